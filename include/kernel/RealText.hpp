@@ -1,0 +1,16 @@
+#pragma once
+// Text of a real for the system's text files.
+//
+// A real is written with `digits` significant digits (6 by default, the stream's default format:
+// "0.001", "1e+30", "12.5") when that text reads back to the same double; otherwise with the
+// fewest digits, up to 17, that read back exactly. Files therefore keep their familiar 6-digit
+// look wherever it is exact, while coordinates such as 1234567.8 and saved state survive a
+// write-read cycle. Infinities and NaN are written as the stream writes them ("inf", "nan").
+
+#include <iosfwd>
+#include <string>
+
+std::string real_to_text(double value, int digits = 6);
+
+// Writes real_to_text(value, digits) to the stream (no padding, no separator).
+void write_real(std::ostream& os, double value, int digits = 6);

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and installs the project, then runs the example.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash .ci/deps
+cmake -S . -B build/example -DCMAKE_BUILD_TYPE=Release -DPython3_EXECUTABLE=/usr/bin/python3 \
+      -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF
+cmake --build build/example -j"$(nproc 2>/dev/null || echo 2)"
+if [ "$(id -u)" -eq 0 ]; then cmake --install build/example; else sudo cmake --install build/example; fi
+tarvo_example

@@ -1,0 +1,11 @@
+#include "Invariant.hpp"
+
+std::string invariant_text(const std::string& expression, const std::string& file, int line)
+{
+  return expression + " failed at [" + file + ", line: " + std::to_string(line) + "]";
+}
+
+void invariant_failure(const char* expression, const char* file, int line)
+{
+  throw invariant_text(expression, file, line);
+}

@@ -1,0 +1,33 @@
+#include "RealText.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+namespace {
+constexpr int MAX_DIGITS = 17;  // enough for every double to read back exactly
+
+std::string with_digits(double value, int digits)
+{
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+  return buffer;
+}
+}  // namespace
+
+std::string real_to_text(double value, int digits)
+{
+  if (!std::isfinite(value)) return with_digits(value, digits);
+  if (digits < 1) digits = 1;
+  for (int d = digits; d < MAX_DIGITS; ++d) {
+    std::string text = with_digits(value, d);
+    if (std::strtod(text.c_str(), nullptr) == value) return text;
+  }
+  return with_digits(value, MAX_DIGITS);
+}
+
+void write_real(std::ostream& os, double value, int digits)
+{
+  os << real_to_text(value, digits);
+}

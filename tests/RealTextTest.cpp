@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "RealText.hpp"
+
+TEST(RealText, SixDigitsWhereExactShortestExactOtherwise)
+{
+  struct Case { double value; const char* text; };
+  const Case cases[] = {
+    {0.001, "0.001"},        {1e30, "1e+30"},          {-1e30, "-1e+30"},     {12.5, "12.5"},
+    {0.0, "0"},              {874, "874"},             {1234567.8, "1234567.8"},
+    {0.1 + 0.2, "0.30000000000000004"},                {1.0 / 3.0, "0.3333333333333333"},
+    {2147483647.0, "2147483647"},                      {4e-8, "4e-08"},        {-360, "-360"}};
+  for (const auto& c : cases) EXPECT_EQ(real_to_text(c.value), c.text) << c.text;
+}
+
+TEST(RealText, EveryTextReadsBackToTheSameDouble)
+{
+  const double values[] = {1234567.891234, 6.02214076e23, 5e-324, 1.7976931348623157e308,
+                           -0.000123456789, 3.14159265};
+  for (double v : values) EXPECT_EQ(std::strtod(real_to_text(v).c_str(), nullptr), v) << v;
+}
+
+TEST(RealText, GivenPrecisionIsTheMinimum)
+{
+  EXPECT_EQ(real_to_text(0.5, 10), "0.5");
+  EXPECT_EQ(real_to_text(2.0 / 3.0, 3), "0.6666666666666666");
+  std::ostringstream os;
+  write_real(os, 1e-6);
+  EXPECT_EQ(os.str(), "1e-06");
+}
+
+TEST(RealText, NonFiniteValuesAsTheStreamWritesThem)
+{
+  EXPECT_EQ(real_to_text(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(real_to_text(std::numeric_limits<double>::quiet_NaN()), "nan");
+}
