@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Invariant.hpp"
+#include "QvMath.hpp"
 
 namespace {
 
@@ -67,8 +68,8 @@ Facies::Facies(unsigned char family_id, double granulo)
 
 unsigned char Facies::granulo_to_class(double g)
 {
-  // r = round(16 g), half away from zero (std::round); class r − 1, kept within the 4 class bits.
-  const double r = std::round(g * MD_NB_CLASS_GR);
+  // r = round(16 g), half away from zero; class r − 1, kept within the 4 class bits.
+  const double r = qv_round(g * MD_NB_CLASS_GR);
   if (!(r >= 1.0)) return 0;  // r = 0, negative granulo, NaN
   if (r > MD_NB_CLASS_GR) return static_cast<unsigned char>(MD_NB_CLASS_GR - 1);
   return static_cast<unsigned char>(r - 1.0);
