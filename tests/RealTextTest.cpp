@@ -39,3 +39,19 @@ TEST(RealText, NonFiniteValuesAsTheStreamWritesThem)
   EXPECT_EQ(real_to_text(std::numeric_limits<double>::infinity()), "inf");
   EXPECT_EQ(real_to_text(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
+
+TEST(RealText, FixedDecimalsWhereExactShortestExactOtherwise)
+{
+  struct Case { double value; int decimals; const char* text; };
+  const Case cases[] = {
+    {2.5, 3, "2.500"},        {0.1, 3, "0.100"},          {-7.0, 0, "-7"},
+    {0.1, 0, "0.1"},          {1234.56789, 4, "1234.56789"},  // 4 decimals would not read back
+    {1e-5, 4, "1e-05"},       {0.1 + 0.2, 3, "0.30000000000000004"},
+    {12.5, -1, "12.5"},       // negative count: the 6-digit form
+  };
+  for (const auto& c : cases) EXPECT_EQ(real_to_fixed_text(c.value, c.decimals), c.text) << c.text;
+  // An absurd count is bounded, and the text still reads back.
+  const std::string text = real_to_fixed_text(5e-324, 1000000);
+  EXPECT_EQ(text.size(), 2u + MAX_FIXED_DECIMALS);
+  EXPECT_EQ(std::strtod(text.c_str(), nullptr), 5e-324);
+}

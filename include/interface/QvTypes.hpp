@@ -58,7 +58,8 @@ enum StatusError {
   STE_ZUL_REACHED = 7, STE_STOPPED = 8
 };
 
-enum TraceLevel {
+// Fixed underlying type: a host may store any 32-bit level (compared unchanged), not only these.
+enum TraceLevel : int {
   TL_NONE = 0, TL_FATAL = 1, TL_ERROR = 2, TL_WARNING = 3, TL_INFO = 4, TL_DEBUG = 5, TL_ALL = 6
 };
 
@@ -70,5 +71,5 @@ enum SteepestError {
 // GFF_UNDEFINED is the plain-values format.
 enum GridFileFormat { GFF_ERROR = -1, GFF_T2Q = 0, GFF_GSLIB = 1, GFF_CPS3 = 2, GFF_UNDEFINED = 3 };
 
-// Receives every traced message, already composed and filtered by level.
-typedef void (*TraceFunc)(const std::string& message, TraceLevel level);
+// Receives every traced message, already composed (null-terminated text) and filtered by level.
+typedef void (*TraceFunc)(char const* text, TraceLevel level);

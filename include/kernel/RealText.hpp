@@ -14,3 +14,12 @@ std::string real_to_text(double value, int digits = 6);
 
 // Writes real_to_text(value, digits) to the stream (no padding, no separator).
 void write_real(std::ostream& os, double value, int digits = 6);
+
+// Text of a real in fixed notation with `decimals` decimals ("2.500" for 2.5 with 3) when that
+// text reads back to the same double; otherwise real_to_text(value) (the shortest exact text,
+// which then always carries more digits). A negative count gives real_to_text(value). Counts
+// above MAX_FIXED_DECIMALS are taken as that many: no double needs more to read back.
+std::string real_to_fixed_text(double value, int decimals);
+
+// 341 decimals place the 17th significant digit of the smallest subnormal (about 4.9e-324).
+inline constexpr int MAX_FIXED_DECIMALS = 341;

@@ -27,6 +27,19 @@ std::string real_to_text(double value, int digits)
   return with_digits(value, MAX_DIGITS);
 }
 
+std::string real_to_fixed_text(double value, int decimals)
+{
+  if (decimals < 0) return real_to_text(value);
+  if (decimals > MAX_FIXED_DECIMALS) decimals = MAX_FIXED_DECIMALS;
+  const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  if (size < 0) return real_to_text(value);
+  std::string text(static_cast<std::string::size_type>(size) + 1, '\0');
+  std::snprintf(&text[0], text.size(), "%.*f", decimals, value);
+  text.pop_back();  // the terminating null
+  if (std::strtod(text.c_str(), nullptr) == value) return text;
+  return real_to_text(value);
+}
+
 void write_real(std::ostream& os, double value, int digits)
 {
   os << real_to_text(value, digits);

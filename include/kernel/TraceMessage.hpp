@@ -1,0 +1,30 @@
+#pragma once
+// Composition of tracer messages: the 16-character level prefixes and the two ways a component
+// hands a line to its tracer.
+//
+// A message line is a level prefix, the text and a newline, composed only when the tracer admits
+// the level (iTracer::traceLevel) and handed to iTracer::trace with that level. A continuation
+// line (the reason behind an error, a line of a group) carries the blank prefix instead and goes
+// out at TL_ALL without a level test of its own. A null tracer receives nothing.
+
+#include <string>
+
+#include "QvTypes.hpp"
+
+class iTracer;
+
+inline constexpr char TRACE_PREFIX_FATAL[] = "### FATAL ### : ";
+inline constexpr char TRACE_PREFIX_ERROR[] = "##  ERROR  ## : ";
+inline constexpr char TRACE_PREFIX_WARNING[] = "#  WARNING  # : ";
+inline constexpr char TRACE_PREFIX_INFO[] = "    Info      : ";
+inline constexpr char TRACE_PREFIX_DEBUG[] = "    Debug     : ";
+inline constexpr char TRACE_PREFIX_CONTINUATION[] = "              : ";
+
+// The prefix of a level from TL_FATAL to TL_DEBUG; the continuation prefix for any other level.
+char const* trace_prefix(TraceLevel level);
+
+// When tracer admits level: hands trace_prefix(level) + text + "\n" to it at level.
+void trace_message(iTracer const* tracer, TraceLevel level, std::string const& text);
+
+// Hands TRACE_PREFIX_CONTINUATION + text + "\n" to tracer at TL_ALL, whatever its level.
+void trace_continuation(iTracer const* tracer, std::string const& text);

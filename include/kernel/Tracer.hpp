@@ -1,0 +1,130 @@
+#pragma once
+// Tracer: the one implementation of iTracer (see iTracer.hpp for the message convention).
+//
+// Owns its settings (id, level, category and statistics switches, statistics interval, the
+// paths of the three statistics files) and the three statistics file streams, the only files of
+// the system that stay open between operations: from resetStatsFiles until the close operations
+// (the simulator closes them at the end of each sequence) or the destructor. Rows are flushed one
+// by one. Borrows its own trace function and progress function (plain function pointers).
+//
+// A new tracer: no id, level TL_INFO, every switch off, interval 50, empty paths, no own trace
+// function, no progress function, call depth 0, files closed. No operation throws; failures of
+// the statistics files are traced at TL_ERROR and reported by resetStatsFiles' false result.
+
+#include <fstream>
+#include <string>
+
+#include "iTracer.hpp"
+
+class Tracer : public iTracer {
+public:
+  Tracer();
+  ~Tracer() override;
+  Tracer(Tracer const&) = delete;
+  Tracer& operator=(Tracer const&) = delete;
+
+  // Copies depth, id, level, own trace function, the three paths, the interval, the progress
+  // function and the switches of other (not its open files), then recreates (truncates) the
+  // enabled statistics files through resetStatsFiles.
+  void resetFrom(Tracer const& other);
+
+  void setTracerId(QV_int id) override;
+  void setVerbose(bool verbose) override;
+  void setTraceAvuls(bool val) override;
+  void setTraceConstruct(bool val) override;
+  void setTraceAggrad(bool val) override;
+  void setTraceMigrat(bool val) override;
+  void setTraceCond(bool val) override;
+  void setTraceMgmt(bool val) override;
+  void setGenerateStatsIteration(bool val) override;
+  void setGenerateStatsAvulsion(bool val) override;
+  void setGenerateStatsProps(bool val) override;
+  void setGenerateCenterlineStats(bool val) override;
+  void setGenerateGrainsizeStats(bool val) override;
+  void setStatsInterval(QV_age val) override;
+  TraceLevel getTraceLevel() const override;
+  void setTraceLevel(TraceLevel tl) override;
+  void setTraceFunction(TraceFunc func) override;
+  void setProgressFunction(ProgressFunc func) override;
+  void setStatsFile(std::string const& stats_file) override;
+  void setCenterlineStatsFile(std::string const& cl_stats_file) override;
+  void setGrainsizeStatsFile(std::string const& gr_stats_file) override;
+  bool resetStatsFiles() override;
+  void dumpStats(std::string const& message) override;
+  void dumpCenterlineStats(std::string const& message) override;
+  void dumpGrainsizeStats(std::string const& message) override;
+  void closeStatsFile() override;
+  void closeCenterlineStatsFile() override;
+  void closeGrainsizeStatsFile() override;
+  ProgressFunc getProgressFunction() const override;
+  void traceCallIn(std::string const& title) override;
+  void traceCallOut(std::string const& title) override;
+  void trace(std::string const& message, TraceLevel trace_level = TL_ALL) const override;
+  bool progress(int step) const override;
+  bool traceLevel(TraceLevel tl) const override;
+  bool traceAvuls() const override;
+  bool traceConstruct() const override;
+  bool traceAggrad() const override;
+  bool traceMigrat() const override;
+  bool traceCond() const override;
+  bool traceMgmt() const override;
+  bool traceSteepest() const override;
+  bool generateStatsIt() const override;
+  bool generateStatsAv() const override;
+  bool generateStatsProps() const override;
+  bool generateStats() const override;
+  bool generateCenterlineStats() const override;
+  bool generateGrainsizeStats() const override;
+  QV_age statsInterval() const override;
+
+  // Header line of the general statistics file: 39 ";"-separated columns, 51 with the twelve
+  // facies-proportion columns inserted after Obsv_Max_max_depth.
+  static std::string stats_header(bool with_props);
+
+  // Header lines of the centerline and grain-size statistics files.
+  static constexpr char CENTERLINE_STATS_HEADER[] =
+      "Iteration;Dist_previous;Curv_abscissa;Cart_abscissa;Cart_ordinate;Elevation;Curvature;"
+      "Vel_perturb;Velocity;Mean_depth;True_elevation";
+  static constexpr char GRAINSIZE_STATS_HEADER[] =
+      "Side;Flow_Max_Thickness;Flow_Eff_Thickness;Flow_Velocity;Elevation;Grainsize";
+
+  // Statistics interval of a new tracer, and after a refused one (iterations).
+  static constexpr QV_age DEFAULT_STATS_INTERVAL = 50;
+  // Largest statistics interval accepted (iterations).
+  static constexpr QV_age MAX_STATS_INTERVAL = 1000;
+
+private:
+  // Closes stream as the close operations do: flush and close when good, else leave it alone.
+  static void close_stream(std::ofstream& stream);
+  // Writes a row and a newline and flushes when on and the stream is open and good.
+  static void dump_row(std::ofstream& stream, bool on, std::string const& row);
+  // Two blanks per call depth (none at depth 0 or below).
+  std::string indent() const;
+  // resetStatsFiles for one file: path check, close, open truncated, header line.
+  bool reset_stats_file(std::ofstream& stream, std::string const& path, char const* undefined,
+                        std::string const& header);
+
+  int _depth;            // call depth: indentation of traced calls
+  QV_int _id;            // tracer id; QV_UNKNOWN_INT_VALUE: none
+  TraceLevel _level;     // messages of a level at most this are admitted
+  TraceFunc _trace_func; // own trace function; null: iTracer::_def_trace_func
+  std::string _stats_file;
+  std::string _cl_stats_file;
+  std::string _gr_stats_file;
+  std::ofstream _stats;
+  std::ofstream _cl_stats;
+  std::ofstream _gr_stats;
+  QV_age _stats_interval;
+  ProgressFunc _progress_func;
+  bool _trace_avuls : 1;
+  bool _trace_construct : 1;
+  bool _trace_mgmt : 1;
+  bool _trace_aggrad : 1;
+  bool _trace_cond : 1;
+  bool _stats_iteration : 1;
+  bool _stats_avulsion : 1;
+  bool _stats_props : 1;
+  bool _cl_stats_on : 1;
+  bool _gr_stats_on : 1;
+  bool _trace_migrat : 1;
+};

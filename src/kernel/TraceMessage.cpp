@@ -1,0 +1,27 @@
+#include "TraceMessage.hpp"
+
+#include "iTracer.hpp"
+
+char const* trace_prefix(TraceLevel level)
+{
+  switch (level) {
+    case TL_FATAL: return TRACE_PREFIX_FATAL;
+    case TL_ERROR: return TRACE_PREFIX_ERROR;
+    case TL_WARNING: return TRACE_PREFIX_WARNING;
+    case TL_INFO: return TRACE_PREFIX_INFO;
+    case TL_DEBUG: return TRACE_PREFIX_DEBUG;
+    default: return TRACE_PREFIX_CONTINUATION;
+  }
+}
+
+void trace_message(iTracer const* tracer, TraceLevel level, std::string const& text)
+{
+  if (tracer == nullptr || !tracer->traceLevel(level)) return;
+  tracer->trace(trace_prefix(level) + text + "\n", level);
+}
+
+void trace_continuation(iTracer const* tracer, std::string const& text)
+{
+  if (tracer == nullptr) return;
+  tracer->trace(TRACE_PREFIX_CONTINUATION + text + "\n", TL_ALL);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by several test files: fixture paths, scratch directories, whole-file reads.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// Path of a hand-written fixture under tests/data.
+inline std::string test_data(std::string const& name)
+{
+  return std::string(TARVO_TEST_DATA_DIR) + "/" + name;
+}
+
+// A fresh, empty directory for the files one test writes; removed with its content afterwards.
+class ScratchDir {
+public:
+  ScratchDir()
+  {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    _dir = std::filesystem::path(::testing::TempDir()) /
+           (std::string("tarvo_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(_dir);
+    std::filesystem::create_directories(_dir);
+  }
+  ~ScratchDir()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(_dir, ignored);
+  }
+  ScratchDir(ScratchDir const&) = delete;
+  ScratchDir& operator=(ScratchDir const&) = delete;
+
+  // Path of a file inside the directory.
+  std::string path(std::string const& name) const { return (_dir / name).string(); }
+
+private:
+  std::filesystem::path _dir;
+};
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string read_file(std::string const& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+
+namespace {
+std::vector<std::pair<std::string, TraceLevel>> g_received;
+
+void record(char const* text, TraceLevel level) { g_received.emplace_back(text, level); }
+}  // namespace
+
+TEST(TraceMessage, PrefixesAreSixteenCharacters)
+{
+  struct Case {
+    TraceLevel level;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {TL_FATAL, "### FATAL ### : "}, {TL_ERROR, "##  ERROR  ## : "},
+      {TL_WARNING, "#  WARNING  # : "}, {TL_INFO, "    Info      : "},
+      {TL_DEBUG, "    Debug     : "}, {TL_ALL, "              : "},
+      {TL_NONE, "              : "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(trace_prefix(c.level), c.prefix) << c.level;
+    EXPECT_EQ(std::string(trace_prefix(c.level)).size(), 16u) << c.level;
+  }
+  EXPECT_STREQ(TRACE_PREFIX_CONTINUATION, "              : ");
+}
+
+TEST(TraceMessage, MessageComposedOnlyWhenTheLevelAdmitsIt)
+{
+  Tracer tracer;
+  tracer.setTraceFunction(record);
+  tracer.setTraceLevel(TL_WARNING);
+  g_received.clear();
+  trace_message(&tracer, TL_ERROR, "bad value");
+  trace_message(&tracer, TL_WARNING, "odd value");
+  trace_message(&tracer, TL_INFO, "not shown");
+  trace_message(&tracer, TL_DEBUG, "not shown");
+  trace_continuation(&tracer, "reason");  // whatever the level
+  trace_message(nullptr, TL_FATAL, "no tracer");
+  ASSERT_EQ(g_received.size(), 3u);
+  EXPECT_EQ(g_received[0].first, "##  ERROR  ## : bad value\n");
+  EXPECT_EQ(g_received[0].second, TL_ERROR);
+  EXPECT_EQ(g_received[1].first, "#  WARNING  # : odd value\n");
+  EXPECT_EQ(g_received[1].second, TL_WARNING);
+  EXPECT_EQ(g_received[2].first, "              : reason\n");
+  EXPECT_EQ(g_received[2].second, TL_ALL);
+}
