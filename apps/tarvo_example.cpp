@@ -1,20 +1,59 @@
-// Shows what the kernel offers so far: the facies catalogue and the grain-size classes.
+// Shows what the kernel offers so far: the facies catalogue, the grain-size classes and a keyword
+// text file written and read back.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "Facies.hpp"
 #include "Grainsize.hpp"
+#include "InDataFile.hpp"
+#include "OutDataFile.hpp"
 
-int main()
+namespace {
+
+void show_catalogue()
 {
   std::cout << "Facies catalogue (id - brief - label):\n"
             << Facies::facies_register().details() << "\n\n";
+}
 
+void show_grain_sizes()
+{
   std::cout << "Grain-size classes (sediment density " << QV_DENSITY_SED << "):\n";
   std::printf("%5s  %13s  %17s\n", "class", "diameter (m)", "settling (m/s)");
   for (int k = 1; k <= MD_NB_CLASS_GR; ++k) {
     const Grainsize g(k, 1.0, QV_DENSITY_SED);
     std::printf("%5d  %13.6g  %17.6g\n", k, g.diameter(), g.settling_velocity());
   }
-  return 0;
+}
+
+bool keyword_round_trip()
+{
+  const std::string path =
+    (std::filesystem::temp_directory_path() / "tarvo_example_keywords.txt").string();
+  {
+    OutDataFile out(path);
+    out.comment("a channel, as a keyword file");
+    out.key_value(KEY_CHNL_WIDTH, 30.0);
+    out.key_value(KEY_CHNL_MAX_DEPTH, 3.0);
+    out.key_value(KEY_DOMAIN_OX, 1234567.8);  // a geographic coordinate keeps every digit
+  }
+  InDataFile in(path);
+  double width = 0, depth = 0, ox = 0;
+  const bool ok = in.get_key_value(KEY_CHNL_WIDTH, width) &&
+                  in.get_key_value(KEY_CHNL_MAX_DEPTH, depth) && in.get_key_value(KEY_DOMAIN_OX, ox);
+  std::cout << "\nKeyword file " << path << " read back: width " << width << " m, depth " << depth
+            << " m, origin x " << std::to_string(ox) << " m\n";
+  std::filesystem::remove(path);
+  return ok && ox == 1234567.8;
+}
+
+}  // namespace
+
+int main()
+{
+  show_catalogue();
+  show_grain_sizes();
+  return keyword_round_trip() ? 0 : 1;
 }
