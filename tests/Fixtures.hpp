@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by several test files: fixture paths, scratch directories, whole-file reads.
+// Helpers shared by several test files: fixture paths, scratch directories, whole-file reads,
+// invariant failures.
 
 #include <gtest/gtest.h>
 
@@ -47,4 +48,22 @@ inline std::string read_file(std::string const& path)
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+// Whether f throws the kernel's invariant text for `expression` in `file`:
+// "<expression> failed at [<file>, line: <n>]".
+template <class F>
+::testing::AssertionResult ThrowsInvariant(F&& f, const std::string& expression,
+                                           const std::string& file)
+{
+  const std::string prefix = expression + " failed at [" + file + ", line: ";
+  try {
+    f();
+  } catch (const std::string& text) {
+    if (text.rfind(prefix, 0) == 0 && text.size() > prefix.size() + 1 && text.back() == ']')
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "threw \"" << text << "\", expected \"" << prefix
+                                         << "<n>]\"";
+  }
+  return ::testing::AssertionFailure() << "no throw, expected \"" << prefix << "<n>]\"";
 }

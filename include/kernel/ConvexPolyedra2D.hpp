@@ -1,0 +1,88 @@
+#pragma once
+// ConvexPolyedra2D: a convex polygon of at most four vertices with its axis-aligned bounding box,
+// used to find the grid nodes under a stretch of channel or a splay lobe.
+//
+// A plain value type: owns its four vertex slots (all (0, 0) at construction; only the first
+// `_offset` are meaningful) and its bounding box; borrows nothing. Coordinates are metres in the
+// relative frame or node indices in the grid frame, as the caller works.
+//
+// The vertices are taken in the order given and are expected to follow the boundary (either
+// way round) of a convex polygon; nothing verifies either.
+//
+// Failures (invariant texts, source src/kernel/ConvexPolyedra2D.cpp):
+//   - a fifth add_vertex throws "_offset <= 3" (the polygon is unchanged);
+//   - can_there_be_integer_coordinates_inside and find_points_with_integer_coordinates_inside on
+//     a polygon without exactly four vertices throw "_offset == 4" (the point search has already
+//     emptied its vector).
+
+#include <iosfwd>
+#include <vector>
+
+#include "Point2D.hpp"
+
+class ConvexPolyedra2D {
+public:
+  // No vertex; bounding box (0, 0, 0, 0).
+  ConvexPolyedra2D();
+  // The empty polygon, then add_vertex for each point in order.
+  explicit ConvexPolyedra2D(std::vector<Point2D> const& points);
+  ConvexPolyedra2D(ConvexPolyedra2D const& other) = default;
+  ConvexPolyedra2D& operator=(ConvexPolyedra2D const& other) = default;
+  virtual ~ConvexPolyedra2D() = default;
+
+  // Appends a vertex and grows the bounding box to include it (the first vertex sets it).
+  void add_vertex(Point2D const& p);
+  // Grows the bounding box to include p; no vertex added.
+  void update_bounding_box(Point2D const& p);
+
+  QV_real minimum_abscissa() const { return _min_x; }
+  QV_real minimum_ordinate() const { return _min_y; }
+  QV_real maximum_abscissa() const { return _max_x; }
+  QV_real maximum_ordinate() const { return _max_y; }
+
+  // Moves the polygon to another frame: every vertex becomes (v + translate)·dilate component by
+  // component, rounded to whole numbers with halves away from zero; the box corners become
+  // (corner + translate)·dilate without rounding and without swapping (a negative dilation leaves
+  // a box whose minimum exceeds its maximum). The box is then the transformed box of the
+  // vertices as they were, not the box of the rounded vertices.
+  void transform(Point2D const& translate, Point2D const& dilate);
+
+  // Whether p lies inside the polygon or on its boundary (within the edge tolerances below);
+  // false for a polygon without vertices.
+  bool is_included(Point2D const& p) const;
+
+  // Whether the bounding box can hold a whole-number point: some whole k with
+  // min < k <= max + QV_EPSILON along x, and likewise along y. Requires four vertices.
+  bool can_there_be_integer_coordinates_inside() const;
+
+  // Empties points, then appends every whole-number point inside the polygon (is_included), row
+  // by row from the lowest y, each row from the lowest x. Requires four vertices. A bounding box
+  // reaching beyond ±QV_MAX_INT_VALUE (undefined or infinite coordinates) yields no point: such a
+  // scan would never end, and no node index lies out there.
+  void find_points_with_integer_coordinates_inside(std::vector<Point2D>& points) const;
+
+  // Tolerances of the inclusion test (grid-frame units):
+  // an edge whose ends differ in y by no more than this is horizontal;
+  static constexpr QV_real HORIZONTAL_EDGE_TOLERANCE = 5e-08;
+  // a point this close in y to a horizontal edge lies on its line;
+  static constexpr QV_real ON_HORIZONTAL_EDGE_TOLERANCE = 5e-07;
+  // relative factor of the tolerance on the horizontal offset from a slanted edge, so that the
+  // rounded vertices of a rasterised polygon still hold the nodes on its boundary.
+  static constexpr QV_real ON_EDGE_RELATIVE_TOLERANCE = 5e-08;
+
+private:
+  static constexpr int MAX_VERTICES = 4;
+
+  int _offset;  // number of vertices set (0 to 4), also the index of the next one
+  QV_real _min_x;
+  QV_real _min_y;
+  QV_real _max_x;
+  QV_real _max_y;
+  Point2D _vertices[MAX_VERTICES];
+
+  friend std::ostream& operator<<(std::ostream& os, ConvexPolyedra2D const& polygon);
+};
+
+// For each of the set vertices: its text (x, a blank, y), a line end and a flush. Nothing for an
+// empty polygon.
+std::ostream& operator<<(std::ostream& os, ConvexPolyedra2D const& polygon);
