@@ -1,0 +1,15 @@
+#include "RandomDistributionGenerator.hpp"
+
+#include "Invariant.hpp"
+#include "SeedGenerator.hpp"
+
+RandomDistributionGenerator::RandomDistributionGenerator(SeedGenerator* seeds)
+  : DistributionGenerator(seeds)
+{
+}
+
+double RandomDistributionGenerator::operator()()
+{
+  QV_ASSERT(_seeds != nullptr);
+  return static_cast<double>(_seeds->get_next());
+}

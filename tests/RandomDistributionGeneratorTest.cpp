@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RandomDistributionGenerator.hpp"
+#include "SeedGenerator.hpp"
+
+namespace {
+// The smallest concrete generator over the raw stream.
+class RawGenerator : public RandomDistributionGenerator {
+public:
+  using RandomDistributionGenerator::RandomDistributionGenerator;
+  DistGenParamType getParam() const override { return DistGenParamType(); }
+};
+}  // namespace
+
+TEST(RandomDistributionGenerator, DrawIsTheStreamsNextInteger)
+{
+  SeedGenerator seeds;
+  seeds.reset(1);
+  RawGenerator g(&seeds);
+  EXPECT_EQ(g(), 16807.0);
+  EXPECT_EQ(g(), 563613512.0);
+  EXPECT_EQ(g.mean(), 0.0);  // the base's mean and comparisons
+  EXPECT_TRUE(g != DistGenParamType());
+}
+
+TEST(RandomDistributionGenerator, DrawWithoutSeedGeneratorIsAnInvariantFailure)
+{
+  RawGenerator g(nullptr);
+  try {
+    g();
+    FAIL() << "no exception";
+  } catch (std::string const& text) {
+    EXPECT_EQ(text.rfind("_seeds != nullptr failed at [src/kernel/RandomDistributionGenerator.cpp, "
+                         "line: ",
+                         0),
+              0u)
+        << text;
+  }
+}
