@@ -1,0 +1,658 @@
+#include "Parameters.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+#include "InDataFile.hpp"
+#include "Invariant.hpp"
+#include "OutDataFile.hpp"
+#include "RealText.hpp"
+#include "TraceMessage.hpp"
+#include "Trim.hpp"
+
+namespace {
+
+// Sediment-load shares are kept in percent; getSedVolumes hands out fractions.
+constexpr double PERCENT = 100.0;
+
+constexpr char NOT_USED_TEXT[] = "Not used";
+
+// The record of key in map, or null.
+template <typename Map>
+const typename Map::mapped_type* find_record(const Map& map, const std::string& key)
+{
+  const auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+// A field of the record of key, or the sentinel when the map has no such key.
+template <typename Map, typename Field, typename T>
+T field_or(const Map& map, const std::string& key, Field field, T sentinel)
+{
+  const auto* record = find_record(map, key);
+  return record == nullptr ? sentinel : record->*field;
+}
+
+// Stores value as the current value of key; false when the map has no such key.
+template <typename Map, typename T>
+bool set_value(Map& map, const std::string& key, const T& value)
+{
+  const auto it = map.find(key);
+  if (it == map.end()) return false;
+  it->second.val = value;
+  return true;
+}
+
+// key + "_" + index in decimal (a negative index keeps its "-").
+std::string indexed_key(const std::string& key, int index)
+{
+  return key + "_" + std::to_string(index);
+}
+
+// x truncated toward zero, when that is an int: false for NaN and beyond the 32-bit range, where
+// the conversion would be undefined.
+bool truncate_to_int(double x, int& truncated)
+{
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
+  truncated = static_cast<int>(x);
+  return true;
+}
+
+// Length of the run of decimal digits of text from position i; i moves past it.
+std::size_t skip_digits(const std::string& text, std::size_t& i)
+{
+  const std::size_t start = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i;
+  return i - start;
+}
+
+// Reads the longest leading part of text that forms a decimal number (optional sign, digits with
+// an optional decimal point, optional exponent with at least one digit); the rest is ignored.
+// False when text does not begin with such a number or its value is beyond the double range.
+// "nan", "inf" and hexadecimal texts are no decimal numbers. Independent of the C locale.
+bool read_leading_number(const std::string& text, double& x)
+{
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa_digits = skip_digits(text, i);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa_digits += skip_digits(text, i);
+  }
+  if (mantissa_digits == 0) return false;
+  std::size_t end = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (skip_digits(text, j) > 0) end = j;
+  }
+  std::istringstream is(text.substr(0, end));
+  is.imbue(std::locale::classic());
+  double value = 0.0;
+  if (!(is >> value) || !std::isfinite(value)) return false;
+  x = value;
+  return true;
+}
+
+// True when the whole of text reads as one decimal number.
+bool read_whole_number(const std::string& text, double& x)
+{
+  std::istringstream is(text);
+  is.imbue(std::locale::classic());
+  return static_cast<bool>(is >> x) && (is >> std::ws).eof();
+}
+
+std::string bool_text(bool value) { return value ? "1" : "0"; }
+
+std::string yes_no(bool value) { return value ? "Yes" : "No"; }
+
+// The text of a real setting that is used, otherwise "Not used".
+std::string used_or_not(bool used, double value)
+{
+  return used ? real_to_text(value) : std::string(NOT_USED_TEXT);
+}
+
+// The range of a key applies when it has no condition or its condition key holds the value.
+template <typename Record>
+bool range_applies(const iParameters& parameters, const Record& record)
+{
+  return record.cond_key.empty() ||
+         parameters.getParamInt(record.cond_key) == record.cond_value;
+}
+
+}  // namespace
+
+// ---- construction and copy ---------------------------------------------------------------------
+
+Parameters::Parameters(const iTracer* tracer)
+    : _version_str(VERSION_TEXT),
+      _version_date(VERSION_DATE),
+      _granulo_names(granulo_class_names()),
+      _tracer(tracer)
+{
+  if (!read_whole_number(_version_str, _version))
+    trace_message(_tracer, TL_ERROR, "Wrong version: " + _version_str);
+  resetString(KEY_SIM_TYPE, DEF_SIM_TYPE);
+  reset(true);
+}
+
+void Parameters::resetFrom(const Parameters& other)
+{
+  if (&other == this) return;
+  _strings = other._strings;
+  _bools = other._bools;
+  _ints = other._ints;
+  _doubles = other._doubles;
+  _sinuo_interval = other._sinuo_interval;
+  _curvature_points = other._curvature_points;
+  _cond_mig_wells_factor = other._cond_mig_wells_factor;
+  _cond_av_wells = other._cond_av_wells;
+  _cond_new_algo = other._cond_new_algo;
+  _dry_channel = other._dry_channel;
+  _variable_pb_grainsize = other._variable_pb_grainsize;
+  _old_filling = other._old_filling;
+  _bank_erod_coeff = other._bank_erod_coeff;
+  _scour_factor = other._scour_factor;
+  _friction_coeff = other._friction_coeff;
+  _concentration = other._concentration;
+  _version = other._version;
+  _version_str = other._version_str;
+  _version_date = other._version_date;
+  _full_version = other._full_version;
+  _granulo_names = other._granulo_names;
+}
+
+// ---- declaring ---------------------------------------------------------------------------------
+
+void Parameters::resetString(const std::string& key, const std::string& value)
+{
+  tstring& record = _strings[key];
+  record.def = value;
+  record.val = value;
+}
+
+void Parameters::resetBool(const std::string& key, bool value)
+{
+  tbool& record = _bools[key];
+  record.def = value;
+  record.val = value;
+}
+
+void Parameters::resetInt(const std::string& key, int def, int min, int max,
+                          const std::string& cond_key, int cond_value)
+{
+  tint& record = _ints[key];
+  record.def = def;
+  record.val = def;
+  record.min = min;
+  record.max = max;
+  record.cond_key = cond_key;
+  record.cond_value = cond_value;
+}
+
+void Parameters::resetDouble(const std::string& key, double def, double min, double max,
+                             const std::string& cond_key, int cond_value)
+{
+  tdouble& record = _doubles[key];
+  record.def = def;
+  record.val = def;
+  record.min = min;
+  record.max = max;
+  record.cond_key = cond_key;
+  record.cond_value = cond_value;
+}
+
+void Parameters::resetDouble(const std::string& key, int index, double def, double min,
+                             double max, const std::string& cond_key, int cond_value)
+{
+  resetDouble(indexed_key(key, index), def, min, max, cond_key, cond_value);
+}
+
+void Parameters::declare(const ParameterRow& row, bool turbidite)
+{
+  const ParameterValues& values = turbidite ? row.turbidite : row.fluvial;
+  switch (row.kind) {
+    case ParameterKind::Bool:
+      resetBool(row.key, values.def != 0.0);
+      break;
+    case ParameterKind::Int:
+      // the table holds whole numbers within the int range (checked by its test)
+      resetInt(row.key, static_cast<int>(values.def), static_cast<int>(values.min),
+               static_cast<int>(values.max), row.cond_key, row.cond_value);
+      break;
+    case ParameterKind::Real:
+      resetDouble(row.key, values.def, values.min, values.max, row.cond_key, row.cond_value);
+      break;
+    case ParameterKind::SharePercent: {
+      const std::vector<double>& shares = sed_templates(turbidite)[MD_STD_IDX];
+      for (std::size_t i = 0; i < shares.size(); ++i)
+        resetDouble(row.key, static_cast<int>(i), shares[i], values.min, values.max,
+                    row.cond_key, row.cond_value);
+      break;
+    }
+  }
+}
+
+void Parameters::reset(bool all)
+{
+  const bool turbidite = usingTurbi();
+  for (const ParameterRow& row : parameter_table()) {
+    if (row.grid && !all) continue;
+    declare(row, turbidite && row.turbi);
+  }
+  _sinuo_interval = DEFAULT_SINUO_INTERVAL;
+  _curvature_points = DEFAULT_CURVATURE_POINTS;
+  _cond_mig_wells_factor = QV_DEFAULT_MIG_WELL_FACTOR;
+  _cond_av_wells = true;
+  _cond_new_algo = true;
+  _dry_channel = false;
+  _variable_pb_grainsize = false;
+  _old_filling = false;
+  _bank_erod_coeff = QV_UNKNOWN_REAL_VALUE;
+  _scour_factor = SETTING_NOT_USED;
+  _friction_coeff = SETTING_NOT_USED;
+  _concentration = SETTING_NOT_USED;
+}
+
+void Parameters::loadSedTemplate(int index, double mean)
+{
+  // a negative index, taken as unsigned, lies beyond the templates too
+  if (static_cast<unsigned int>(index) >= static_cast<unsigned int>(MD_NB_TEMPLATES)) return;
+  const std::vector<double>& volumes = sed_templates(usingTurbi())[index];
+  QV_ASSERT(volumes.size() == MD_NB_CLASS_GR);
+  for (int j = 0; j < MD_NB_CLASS_GR; ++j) setParamDoubleIdx(KEY_SED_LOAD_VOL, j, volumes[j]);
+  setParamDouble(KEY_SED_LOAD_MEAN, mean);
+}
+
+void Parameters::setUsingFluvi()
+{
+  setParamString(KEY_SIM_TYPE, MD_MENU_FLUVIAL);
+  reset(true);
+}
+
+void Parameters::setUsingTurbi()
+{
+  setParamString(KEY_SIM_TYPE, MD_MENU_TURBIDITE);
+  reset(true);
+}
+
+// ---- setters and getters -----------------------------------------------------------------------
+
+bool Parameters::setParamString(const std::string& key, const std::string& value)
+{
+  return set_value(_strings, key, value);
+}
+
+bool Parameters::setParam(const std::string& key, double value)
+{
+  if (setParamDouble(key, value)) return true;
+  int truncated = 0;
+  if (truncate_to_int(value, truncated) && setParamInt(key, truncated)) return true;
+  return setParamBool(key, value != 0.0);
+}
+
+bool Parameters::setParamBool(const std::string& key, bool value)
+{
+  return set_value(_bools, key, value);
+}
+
+bool Parameters::setParamInt(const std::string& key, int value)
+{
+  return set_value(_ints, key, value);
+}
+
+bool Parameters::setParamDouble(const std::string& key, double value)
+{
+  return set_value(_doubles, key, value);
+}
+
+bool Parameters::setParamDoubleIdx(const std::string& key, int index, double value)
+{
+  return setParamDouble(indexed_key(key, index), value);
+}
+
+std::string Parameters::getParamString(const std::string& key) const
+{
+  return field_or(_strings, key, &tstring::val, std::string(QV_UNKNOWN_STRING_VALUE));
+}
+
+bool Parameters::getParamBool(const std::string& key) const
+{
+  return field_or(_bools, key, &tbool::val, false);
+}
+
+int Parameters::getParamInt(const std::string& key) const
+{
+  return field_or(_ints, key, &tint::val, QV_UNKNOWN_INT_VALUE);
+}
+
+double Parameters::getParamDouble(const std::string& key) const
+{
+  return field_or(_doubles, key, &tdouble::val, QV_UNKNOWN_REAL_VALUE);
+}
+
+double Parameters::getParamDoubleIdx(const std::string& key, int index) const
+{
+  return getParamDouble(indexed_key(key, index));
+}
+
+std::string Parameters::getParamDefString(const std::string& key) const
+{
+  return field_or(_strings, key, &tstring::def, std::string(QV_UNKNOWN_STRING_VALUE));
+}
+
+bool Parameters::getParamDefBool(const std::string& key) const
+{
+  return field_or(_bools, key, &tbool::def, false);
+}
+
+int Parameters::getParamDefInt(const std::string& key) const
+{
+  return field_or(_ints, key, &tint::def, QV_UNKNOWN_INT_VALUE);
+}
+
+double Parameters::getParamDefDouble(const std::string& key) const
+{
+  return field_or(_doubles, key, &tdouble::def, QV_UNKNOWN_REAL_VALUE);
+}
+
+double Parameters::getParamDefDoubleIdx(const std::string& key, int index) const
+{
+  return getParamDefDouble(indexed_key(key, index));
+}
+
+int Parameters::getParamMinInt(const std::string& key) const
+{
+  return field_or(_ints, key, &tint::min, QV_UNKNOWN_INT_VALUE);
+}
+
+double Parameters::getParamMinDouble(const std::string& key) const
+{
+  return field_or(_doubles, key, &tdouble::min, QV_UNKNOWN_REAL_VALUE);
+}
+
+double Parameters::getParamMinDoubleIdx(const std::string& key, int index) const
+{
+  return getParamMinDouble(indexed_key(key, index));
+}
+
+int Parameters::getParamMaxInt(const std::string& key) const
+{
+  return field_or(_ints, key, &tint::max, QV_UNKNOWN_INT_VALUE);
+}
+
+double Parameters::getParamMaxDouble(const std::string& key) const
+{
+  return field_or(_doubles, key, &tdouble::max, QV_UNKNOWN_REAL_VALUE);
+}
+
+double Parameters::getParamMaxDoubleIdx(const std::string& key, int index) const
+{
+  return getParamMaxDouble(indexed_key(key, index));
+}
+
+std::vector<double> Parameters::getSedVolumes() const
+{
+  std::vector<double> volumes;
+  volumes.reserve(MD_NB_CLASS_GR);
+  for (int i = 0; i < MD_NB_CLASS_GR; ++i)
+    volumes.push_back(getParamDoubleIdx(KEY_SED_LOAD_VOL, i) / PERCENT);
+  return volumes;
+}
+
+bool Parameters::usingFluvi() const { return getParamString(KEY_SIM_TYPE) == MD_MENU_FLUVIAL; }
+
+bool Parameters::usingTurbi() const { return getParamString(KEY_SIM_TYPE) == MD_MENU_TURBIDITE; }
+
+double Parameters::getVersion() const { return _version; }
+
+const std::string& Parameters::getVersionStr() const { return _version_str; }
+
+const std::string& Parameters::getVersionDate() const { return _version_date; }
+
+const std::string& Parameters::getFullVersion() const { return _full_version; }
+
+const std::vector<std::string>& Parameters::getGranuloNames() const { return _granulo_names; }
+
+// ---- advanced settings -------------------------------------------------------------------------
+
+void Parameters::setSinuoInterval(unsigned int interval)
+{
+  if (interval <= MAX_SINUO_INTERVAL) {
+    _sinuo_interval = interval;
+    return;
+  }
+  trace_message(_tracer, TL_ERROR, "Sinuo interval > 1000 -> Deactivated");
+  _sinuo_interval = 0;
+}
+
+void Parameters::setCurvaturePointsNumber(int points)
+{
+  if (points >= MIN_CURVATURE_POINTS && points <= MAX_CURVATURE_POINTS) {
+    _curvature_points = points;
+    return;
+  }
+  trace_message(_tracer, TL_ERROR, "Point number for curvature < 1 or > 20 -> Use default: 3");
+  _curvature_points = DEFAULT_CURVATURE_POINTS;
+}
+
+void Parameters::setCondMigWells(int factor)
+{
+  if (factor > 0) {
+    _cond_mig_wells_factor = factor;
+    return;
+  }
+  trace_message(_tracer, TL_ERROR, "Mig factor for conditioning is negative -> Deactivated");
+  _cond_mig_wells_factor = QV_UNKNOWN_INT_VALUE;
+}
+
+void Parameters::setCondAvWells(bool active) { _cond_av_wells = active; }
+
+void Parameters::setCondNewAlgo(bool active) { _cond_new_algo = active; }
+
+void Parameters::setDryChannel(bool active) { _dry_channel = active; }
+
+void Parameters::setVariablePBGrainsize(bool active) { _variable_pb_grainsize = active; }
+
+void Parameters::setOldFilling(bool active) { _old_filling = active; }
+
+void Parameters::setBankErodCoeff(double coeff)
+{
+  if (coeff == QV_UNKNOWN_REAL_VALUE || (coeff >= 0.0 && coeff <= 1.0)) {
+    _bank_erod_coeff = coeff;
+    return;
+  }
+  trace_message(_tracer, TL_ERROR, "Bank erodibility coefficient is < 0 or > 1 -> Deactivated");
+  _bank_erod_coeff = QV_UNKNOWN_REAL_VALUE;
+}
+
+void Parameters::setScourFactor(double factor)
+{
+  if (factor == SETTING_NOT_USED || factor >= 0.0) {
+    _scour_factor = factor;
+    return;
+  }
+  trace_message(_tracer, TL_ERROR, "Scour factor is negative -> Deactivated");
+  _scour_factor = SETTING_NOT_USED;
+}
+
+void Parameters::setFrictionCoeff(double coeff)
+{
+  if (coeff == SETTING_NOT_USED || coeff >= 0.0) {
+    _friction_coeff = coeff;
+    return;
+  }
+  trace_message(_tracer, TL_ERROR, "Friction coefficient is negative -> Deactivated");
+  _friction_coeff = SETTING_NOT_USED;
+}
+
+void Parameters::setConcentration(double concentration)
+{
+  if (concentration == SETTING_NOT_USED || concentration >= 0.0) {
+    _concentration = concentration;
+    return;
+  }
+  trace_message(_tracer, TL_ERROR, "Concentration is negative -> Deactivated");
+  _concentration = SETTING_NOT_USED;
+}
+
+unsigned int Parameters::sinuoInterval() const { return _sinuo_interval; }
+
+int Parameters::curvaturePointsNumber() const { return _curvature_points; }
+
+int Parameters::getCondMigWellsFactor() const { return _cond_mig_wells_factor; }
+
+bool Parameters::usingCondMigWells() const
+{
+  return _cond_mig_wells_factor >= 1 && _cond_mig_wells_factor <= QV_MAX_INT_VALUE - 1;
+}
+
+bool Parameters::usingCondAvWells() const { return _cond_av_wells; }
+
+bool Parameters::usingCondNewAlgo() const { return _cond_new_algo; }
+
+bool Parameters::usingDryChannel() const { return _dry_channel; }
+
+bool Parameters::usingVariablePBGrainsize() const { return _variable_pb_grainsize; }
+
+bool Parameters::usingOldFilling() const { return _old_filling; }
+
+bool Parameters::usingBankErodCoeff() const
+{
+  return _bank_erod_coeff > 0.0 && _bank_erod_coeff != QV_UNKNOWN_REAL_VALUE;
+}
+
+double Parameters::getBankErodCoeff() const { return _bank_erod_coeff; }
+
+double Parameters::getScourFactor() const { return _scour_factor; }
+
+double Parameters::getFrictionCoeff() const { return _friction_coeff; }
+
+double Parameters::getConcentration() const { return _concentration; }
+
+// ---- parameter file ----------------------------------------------------------------------------
+
+bool Parameters::write(const std::string& path) const
+{
+  OutDataFile file(path);
+  if (!file.is_open()) return false;
+  for (const auto& entry : _strings) file.key_value(entry.first, entry.second.val);
+  for (const auto& entry : _bools) file.key_value(entry.first, entry.second.val ? 1 : 0);
+  for (const auto& entry : _ints) file.key_value(entry.first, entry.second.val);
+  for (const auto& entry : _doubles) file.key_value(entry.first, entry.second.val);
+  // every line is flushed: a failed write (a full disk) shows in the stream state
+  return !file.fail();
+}
+
+bool Parameters::read(const std::string& path)
+{
+  InDataFile file(path);
+  if (!file.is_open()) return false;
+  // A path that opens but cannot be read (a directory) leaves the set untouched too.
+  file.peek();
+  if (file.bad()) return false;
+  reset(true);
+  std::string line;
+  while (file.next_line(line))
+    if (!apply_line(line)) return false;
+  return !file.bad();
+}
+
+bool Parameters::apply_line(const std::string& line)
+{
+  const std::string::size_type separator = line.rfind('=');
+  if (separator == std::string::npos) return true;  // not a key line: ignored
+  const std::string key = trim_all(line.substr(0, separator));
+  const std::string text = trim_all(line.substr(separator + 1));
+  if (setParamString(key, text)) return true;  // a text key takes the whole text
+  double value = 0.0;
+  if (!read_leading_number(text, value)) return false;
+  return setParam(key, value);
+}
+
+// ---- listing and range check -------------------------------------------------------------------
+
+std::string Parameters::printParams(const std::string& prefix) const
+{
+  std::string text;
+  for (const auto& entry : _strings)
+    text += prefix + entry.first + " = " + entry.second.val + " (" + entry.second.def + ")\n";
+  for (const auto& entry : _bools)
+    text += prefix + entry.first + " = " + bool_text(entry.second.val) + " (" +
+            bool_text(entry.second.def) + ")\n";
+  for (const auto& entry : _ints) {
+    const tint& r = entry.second;
+    text += prefix + entry.first + " = " + std::to_string(r.val) + " (" + std::to_string(r.def) +
+            ") [" + std::to_string(r.min) + ", " + std::to_string(r.max) + "]\n";
+  }
+  for (const auto& entry : _doubles) {
+    const tdouble& r = entry.second;
+    text += prefix + entry.first + " = " + real_to_text(r.val) + " (" + real_to_text(r.def) +
+            ") [" + real_to_text(r.min) + ", " + real_to_text(r.max) + "]\n";
+  }
+  return text + print_advanced(prefix);
+}
+
+std::string Parameters::print_advanced(const std::string& prefix) const
+{
+  std::string text;
+  const auto line = [&](const std::string& label, const std::string& value) {
+    std::string padded = label;
+    if (padded.size() < LISTING_LABEL_WIDTH) padded.resize(LISTING_LABEL_WIDTH, ' ');
+    text += prefix + padded + "= " + value + "\n";
+  };
+  line("Real Sinuosity Computation Interval", std::to_string(sinuoInterval()));
+  line("Number of Points for Curvatures Calculation", std::to_string(curvaturePointsNumber()));
+  line("Maximum Well Influence Distance Factor",
+       usingCondMigWells() ? std::to_string(getCondMigWellsFactor()) : NOT_USED_TEXT);
+  line("Avulsions Conditioned by Wells", yes_no(usingCondAvWells()));
+  line("Conditioning New Algorithm", yes_no(usingCondNewAlgo()));
+  // a dry channel is one whose abandoned reaches are not filled
+  line("Fill Abandoned Channels", yes_no(!usingDryChannel()));
+  line("Bank Erodibility Coefficient", used_or_not(usingBankErodCoeff(), getBankErodCoeff()));
+  line("Using Old Filling Algorithm", yes_no(usingOldFilling()));
+  line("Scour Factor", used_or_not(getScourFactor() > 0.0, getScourFactor()));
+  line("Friction Coefficient", used_or_not(getFrictionCoeff() > 0.0, getFrictionCoeff()));
+  line("Turbidites Concentration", used_or_not(getConcentration() > 0.0, getConcentration()));
+  return text;
+}
+
+bool Parameters::check(std::string& msg)
+{
+  msg.clear();
+  std::string report = "Following parameters are out of range:";
+  const bool ints_out = check_ints(report);
+  const bool doubles_out = check_doubles(report);
+  if (!ints_out && !doubles_out) return false;
+  msg = report;
+  return true;
+}
+
+bool Parameters::check_ints(std::string& report) const
+{
+  bool any = false;
+  for (const auto& entry : _ints) {
+    const tint& r = entry.second;
+    if (!range_applies(*this, r) || (r.val >= r.min && r.val <= r.max)) continue;
+    report += "\n  - " + entry.first + " = " + std::to_string(r.val) + " out of [" +
+              std::to_string(r.min) + ", " + std::to_string(r.max) + "]";
+    any = true;
+  }
+  return any;
+}
+
+bool Parameters::check_doubles(std::string& report) const
+{
+  bool any = false;
+  for (const auto& entry : _doubles) {
+    const tdouble& r = entry.second;
+    // written as a positive test so that a NaN value counts as out of range
+    if (!range_applies(*this, r) || (r.val >= r.min && r.val <= r.max)) continue;
+    report += "\n  - " + entry.first + " = " + real_to_text(r.val) + " out of [" +
+              real_to_text(r.min) + ", " + real_to_text(r.max) + "]";
+    any = true;
+  }
+  return any;
+}
