@@ -13,3 +13,16 @@ inline double qv_round(double x) { return std::round(x); }
 // Degrees to radians and back, with the system's QV_PI (3.14159265, deliberately not full π).
 inline double qv_deg2rad(double degrees) { return degrees * QV_PI / 180.0; }
 inline double qv_rad2deg(double radians) { return radians * 180.0 / QV_PI; }
+
+// Whole number of steps of size `step` (> 0) in x, rounded down, except that an x short of a whole
+// number of steps by less than QV_EPSILON (in the unit of x) counts as that whole number.
+// The deposit piles store thicknesses in whole centimetres, and a thickness meant to be whole
+// often arrives a few ulps short (0.29 / 0.01 gives 28.999999999999996, 2.55 / 0.01 gives
+// 254.99999999999997): a plain floor would drop a centimetre. For thicknesses in metres the
+// tolerance is one micrometre: some seven orders above the rounding error of an elevation or a
+// thickness in a pile (about 1e-13 m at 1000 m), so that the drift of a long run stays inside it,
+// and four orders below the centimetre being counted, so that no real thickness is rounded up
+// by it in practice.
+// The result is a double holding a whole number: negative for a negative x, NaN for NaN, and as
+// large as x / step is; the caller bounds it before turning it into a count.
+inline double qv_whole_steps(double x, double step) { return std::floor((x + QV_EPSILON) / step); }
