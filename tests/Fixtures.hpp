@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "Facies.hpp"
+
 // Path of a hand-written fixture under tests/data.
 inline std::string test_data(std::string const& name)
 {
@@ -66,4 +68,14 @@ template <class F>
                                          << "<n>]\"";
   }
   return ::testing::AssertionFailure() << "no throw, expected \"" << prefix << "<n>]\"";
+}
+
+// A facies from its id and grain class (0 to 15), set as the full byte without the facies
+// register: usable in the static initialisers of a test file, which may run before the catalogue
+// has registered itself.
+inline Facies facies_of(unsigned char id, unsigned char grain_class)
+{
+  Facies f;
+  f.facies_full_id(static_cast<unsigned char>(id | (grain_class << QV_GRANULO_OFFSET)));
+  return f;
 }

@@ -1,0 +1,72 @@
+#include "DepositionUnitCollection.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+template <class T>
+void write_raw(std::ostream& os, T const& value)
+{
+  os.write(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+template <class T>
+void read_raw(std::istream& is, T& value)
+{
+  is.read(reinterpret_cast<char*>(&value), sizeof(T));
+}
+
+}  // namespace
+
+DepositionUnitCollection::DepositionUnitCollection(double z) : VCollection(z) {}
+
+DepositionUnitCollection& DepositionUnitCollection::operator=(DepositionUnitCollection const& other)
+{
+  if (this == &other) return *this;
+  VCollection::operator=(other);
+  _units = other._units;
+  return *this;
+}
+
+std::ostream& DepositionUnitCollection::binary_output(std::ostream& os) const
+{
+  write_raw(os, _zref_geo);
+  write_raw(os, _zbot);
+  write_raw(os, _ztop);
+  write_raw(os, static_cast<std::int32_t>(_units.size()));
+  for (DepositionUnit const& unit : _units) unit.binary_output(os);
+  return os;
+}
+
+bool DepositionUnitCollection::binary_input(std::istream& is)
+{
+  _units.clear();
+  read_raw(is, _zref_geo);
+  read_raw(is, _zbot);
+  read_raw(is, _ztop);
+  std::int32_t count = 0;
+  read_raw(is, count);
+  if (!is.good()) return false;
+  if (count < 0) {
+    // A damaged record: nothing sensible can follow.
+    is.setstate(std::ios::failbit);
+    return false;
+  }
+  _units.reserve(static_cast<std::size_t>(std::min(count, std::int32_t{max_reserved_units})));
+  for (std::int32_t i = 0; i < count; ++i) {
+    DepositionUnit unit;
+    if (!unit.binary_input(is)) return false;
+    _units.push_back(unit);
+  }
+  return true;
+}
+
+std::string DepositionUnitCollection::debug() const
+{
+  std::string text;
+  for (DepositionUnit const& unit : _units) text += unit.debug() + "\n";
+  return text;
+}
