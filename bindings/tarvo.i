@@ -1,0 +1,44 @@
+// The Python module of tarvo: the extension module _tarvo and the proxy module tarvo that SWIG
+// generates from this file (users write "import tarvo").
+//
+// What the import does, in this order: SWIG prepares its runtime and registers the module's types
+// in the registry its modules share; numpy's native array interface is checked (the import fails
+// when it is missing or incompatible); the shared constants are published, then the variable
+// object cvar, then the grid file formats; last, the trace sink becomes the process-wide default
+// trace function, so that every kernel message goes to Python's sys.stdout.
+//
+// Every entry follows the rules of conventions.i. Each published class or group of functions has
+// its own fragment.
+
+%module tarvo
+
+%include "conventions.i"
+%include <std_string.i>
+
+%{
+#include "NumpyImport.hpp"
+#include "QvConstants.hpp"
+#include "QvTypes.hpp"
+#include "TraceSink.hpp"
+%}
+
+%init %{
+  if (!tarvo_binding::import_numpy_array_api()) {
+    Py_DECREF(m);  // the partly built module is not handed out
+    return NULL;
+  }
+%}
+
+// The aliases and enumeration types of the declarations below. The enumerators themselves are
+// published from the constants table, in its order.
+%rename("$ignore", %$isenumitem) "";
+%include "QvTypes.hpp"
+
+%include "records.i"
+%include "text.i"
+
+%include "constants.i"
+
+%init %{
+  iTracer::_def_trace_func = write_f;
+%}
