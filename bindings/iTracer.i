@@ -1,6 +1,7 @@
 // The tracer as Python sees it. For now only its static member, the process-wide default trace
 // function, which the module shows as the variable cvar.iTracer__def_trace_func and the entries
-// iTracer__def_trace_func_get and iTracer__def_trace_func_set.
+// iTracer__def_trace_func_get and iTracer__def_trace_func_set. constants.i includes this file at
+// the first grid-file-format row, which puts cvar in its place among the published constants.
 //
 // Writing the variable accepts only a trace function read from it earlier (or one that another
 // module of the same binding runtime publishes). Stock SWIG would also take None and store a null
