@@ -1,0 +1,272 @@
+#pragma once
+// GridReal: one real value per node of a regular 2D or 3D grid, and the grid files that carry it.
+//
+// The exchange type of every surface and block the system imports or exports: topography and
+// upper limits (Topo), erodibility (EMap), tectonic deformation (TectoMap), a rasterised
+// centerline (CenterlineDisc), and the facies, grain-size and age block of the deposits.
+//
+// It is its own geometry (a GridParams: lags, counts, origin, location, rotation) and owns:
+//   _values       nx·ny·nz reals, node (i, j, k) at i + nx·(j + ny·k): X fastest, then Y, then Z;
+//                 no unit of its own (metres for a surface, a code for a facies block ...);
+//   extremes      the smallest and largest defined value set since the last reset, with the node
+//                 (i, j) that set each; running extremes: overwriting that node never moves them
+//                 back (only the constructors and resets start them afresh);
+//   name          "Var", written in file headers;
+//   undef_string  "NA", the text the writers put for an undefined node;
+//   undef_value   1e30, the value the writers print as undef_string;
+//   last error    the message of the last failure (written by const operations too).
+// It borrows its added variables: further grids of the same lags, counts and origin that the
+// writers put in further columns and that every reset takes along. Their owner keeps them alive
+// while they are attached; the grid never deletes them.
+//
+// "Defined" means different from 1e30 (QV_UNKNOWN_REAL_VALUE): the value operations, the extremes
+// and the statistics test that constant; only the writers use the grid's own undef_value.
+// Values lie within [-1e30, 1e30]: set_at stores a value beyond a bound as that bound, so a value
+// clamped from above becomes undefined.
+//
+// Failures return false and leave their message in last_error(); the object keeps what it held,
+// except where an operation says otherwise. Nothing is traced. The only exceptions are the
+// invariant texts of fill_yxz, fill_zyx and get_at(count, array) (wrong size or null array) and
+// of a value store that no longer matches the geometry (a GridParams reset called through the
+// base class changes the counts without resizing the values).
+//
+// Grid files (read() recognises the format from the content, get_format):
+//   T2Q      the system's keyword grid file, full geometry, any axis order, one or more variables
+//            (GridRealT2Q.cpp);
+//   GSLIB    a title, the variable count and names, then values "+X +Y +Z" (GridRealGslib.cpp);
+//   plain    values only, "+Y +X +Z" (GridRealGslib.cpp);
+//   CPS-3    read only, full geometry, values "-Y +X +Z" (GridRealCps3.cpp).
+// GSLIB and plain files carry no geometry: they fill the nodes of the grid as it stands. T2Q and
+// CPS-3 files replace the geometry. Every reader bounds the node count it accepts by the data the
+// file holds (each value takes at least one character and one separator) before it allocates.
+// Reals are written so that they read back exactly (RealText.hpp: 6 significant digits where
+// that is exact).
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "GridParams.hpp"
+#include "QvConstants.hpp"
+#include "QvTypes.hpp"
+
+class iTracer;
+
+class GridReal : public GridParams {
+public:
+  // Every constructor stores its fill value in each node through set_at(i, j, k, value), k
+  // outermost, then i, then j: the extremes take the fill value when it is defined.
+  // A count of 0 or less on any axis gives a grid without nodes.
+
+  // The default geometry (2D, lags 1, 2 × 2 nodes), every node undefined.
+  GridReal();
+  // 2D geometry (dz 1e30, nz 1, oz 0, location (0, 0, 0), rotation 0), every node value.
+  GridReal(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
+           QV_real const& ox = 0, QV_real const& oy = 0,
+           QV_real const& value = QV_UNKNOWN_REAL_VALUE);
+  // 3D geometry, every node value.
+  GridReal(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+           QV_int const& ny, QV_int const& nz, QV_real const& ox = 0, QV_real const& oy = 0,
+           QV_real const& oz = 0, QV_real const& value = QV_UNKNOWN_REAL_VALUE);
+  // A copy of the geometry (location and rotation included; a GridReal lends its geometry only),
+  // every node undefined.
+  explicit GridReal(GridParams const& grid);
+  // The same, every node value.
+  GridReal(GridParams const& grid, QV_real const& value);
+  // Copies the geometry, the values, the extremes with their nodes and the last error; the copy
+  // has no added variable and the initial name, undefined text and undefined value.
+  GridReal(GridReal const& grid);
+  // Not assignable: a copy differs from its source in name and variables (see above).
+  GridReal& operator=(GridReal const&) = delete;
+  ~GridReal() override;
+
+  // --- Geometry -------------------------------------------------------------------------------
+
+  // The geometry becomes grid's (location and rotation included), extremes afresh, every node
+  // undefined; then every added variable is reset from grid.
+  void reset(GridParams const& grid) override;
+  // New 2D lags, counts and origin (dz 1e30, nz 1, oz 0; location and rotation kept), extremes
+  // afresh, every node value; then every added variable takes this geometry and the value.
+  virtual void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
+                     QV_real const& ox = 0, QV_real const& oy = 0,
+                     QV_real const& value = QV_UNKNOWN_REAL_VALUE);
+  // The same in 3D.
+  virtual void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+                     QV_int const& ny, QV_int const& nz, QV_real const& ox = 0,
+                     QV_real const& oy = 0, QV_real const& oz = 0,
+                     QV_real const& value = QV_UNKNOWN_REAL_VALUE);
+
+  // --- Values ---------------------------------------------------------------------------------
+
+  // True when value lies within [-1e30, 1e30] (1e30 and NaN included). Beyond a bound: false, or,
+  // when correct is true, value is set to that bound and the result is true.
+  virtual bool check(QV_real& value, bool correct = true) const;
+
+  // Every node set to value through set_at(i, j, k, value) (k outermost, then i, then j). The
+  // extremes are not started afresh: they only widen.
+  virtual void fill(QV_real const& value);
+  // Every node from an array of size reals, Y fastest, then X, then Z. size must equal nx·ny·nz
+  // (invariant "size == _nx*_ny*_nz" thrown otherwise) and values must not be null (invariant);
+  // nothing is changed before the checks.
+  virtual void fill_yxz(QV_int size, QV_real const values[]);
+  // The same with Z fastest, then Y, then X.
+  virtual void fill_zyx(QV_int size, QV_real const values[]);
+  // Copies every node into values (room for nx·ny·nz reals, not null: invariant) in the fill_yxz
+  // order, sets count to nx·ny·nz and answers true; false at the first read that fails.
+  virtual bool get_at(QV_int& count, QV_real values[]) const;
+
+  // Node (i, j) in every layer: i in [0, nx) and j in [0, ny), else false with
+  // "Indexes [i,j] out of range [nx,ny]" and nothing changed. The value passes check(value, true);
+  // a defined value strictly below (above) the minimum (maximum) becomes it, with node (i, j).
+  virtual bool set_at(QV_int const& i, QV_int const& j, QV_real const& value);
+  // The one node (i, j, k), k in [0, nz); "Indexes [i,j,k] out of range [nx,ny,nz]".
+  virtual bool set_at(QV_int const& i, QV_int const& j, QV_int const& k, QV_real const& value);
+  // value = 1e30 first; node (i, j, 0) when (i, j) is in range, else false with the index message.
+  virtual bool get_at(QV_int const& i, QV_int const& j, QV_real& value) const;
+  // column emptied; the nz values of (i, j), layer 0 first, when in range, else false.
+  virtual bool get_at(QV_int const& i, QV_int const& j, RealList& column) const;
+  // value = 1e30 first; node (i, j, k) when in range, else false with the three-index message.
+  virtual bool get_at(QV_int const& i, QV_int const& j, QV_int const& k, QV_real& value) const;
+
+  // A copy of the values in storage order (X fastest, then Y, then Z).
+  RealList get_values() const { return _values; }
+
+  // --- Statistics (1e30 is undefined) ---------------------------------------------------------
+
+  // Mean of the defined values over every node; 1e30 (undefined) when no node is defined.
+  QV_real get_mean() const;
+  // The running extremes: 1e30 and -1e30, with nodes 2147483647, before any defined value.
+  QV_real get_min() const { return _min_value; }
+  QV_real get_min(QV_int& i, QV_int& j) const;
+  QV_real get_max() const { return _max_value; }
+  QV_real get_max(QV_int& i, QV_int& j) const;
+  // Number of stored values (all layers) that are defined and strictly positive (negative).
+  QV_int get_nb_positive() const;
+  QV_int get_nb_negative() const;
+
+  // --- Added variables ------------------------------------------------------------------------
+
+  // Appends variable (borrowed) when it is not null, has the same lags, counts and origin
+  // (isCompatibleWith without location and rotation) and does not lead back to this grid (the
+  // grid itself, or a grid whose variables reach it: a reset would follow the loop forever).
+  // Otherwise false, nothing changed.
+  bool add_variable(GridReal* variable);
+
+  // --- Accessors ------------------------------------------------------------------------------
+
+  void set_name(std::string const& name) { _name = name; }
+  std::string get_name() const { return _name; }
+  void set_undef_string(std::string const& undef) { _undef_string = undef; }
+  std::string get_undef_string() const { return _undef_string; }
+  void set_undef_value(QV_real const& undef) { _undef_value = undef; }
+  QV_real get_undef_value() const { return _undef_value; }
+  std::string last_error() const { return _last_error; }
+
+  // --- Files ----------------------------------------------------------------------------------
+
+  // GFF_T2Q: the T2Q file in the axis order given; GFF_GSLIB: a GSLIB file ("+X +Y +Z");
+  // GFF_CPS3: false with "Cannot export CPS3 file format yet!" and no file; any other value:
+  // plain values ("+Y +X +Z"). Each node line holds the grid's value, then a blank and each added
+  // variable's value; a value equal to its grid's undef_value is written as its undef_string.
+  // tracer may be null; otherwise it gets progress(-n) (n the node count of the slowest axis),
+  // then progress(1) after each step of that axis, and a false answer stops the write (false, no
+  // message, no value written). Other failures: "Cannot write grid file <filename>" (file not
+  // created or not written completely), "Order string is not valid!" (T2Q header written, no
+  // values), "Added variable <name> does not match the grid: <its error>" (header only).
+  virtual bool write(std::string const& filename, iTracer const* tracer,
+                     GridFileFormat const& format = GFF_T2Q,
+                     std::string const& order = QV_DEFAULT_CELLS_ORDER) const;
+  // Reads a grid file of the format get_format finds: GFF_T2Q, GFF_GSLIB, GFF_CPS3 go to their
+  // readers, GFF_UNDEFINED to the plain-value reader; GFF_ERROR (file missing or not recognised)
+  // answers false and leaves last_error as it was.
+  virtual bool read(std::string const& filename);
+
+  // The format of a file from its content: GFF_ERROR when it cannot be opened; GFF_CPS3 when a
+  // line begins with "FSASCI"; else GFF_T2Q when a line begins with "T2Q_DIM"; else GFF_UNDEFINED
+  // (plain values) when the first line that is neither empty nor a "#" comment begins with an
+  // integer ("12.5" and "-3e2" qualify, "NA" and ".5" do not); else GFF_GSLIB when the next such
+  // line is one integer and nothing else; else GFF_ERROR.
+  static GridFileFormat get_format(std::string const& filename);
+  // "GFF_T2Q", "GFF_GSLIB", "CPS-3", and "GFF_UNDEFINED" for every other value.
+  static std::string get_format_label(GridFileFormat const& format);
+
+  // Axis orders: three tokens, fastest axis first, each a sign "+" or "-" and a letter X, Y or Z
+  // in either case, the three letters distinct ("+Y +X +Z"). The text form is trimmed of
+  // " \t\r\n" at both ends and split at its first blank, the rest at its first blank; each token
+  // is trimmed the same way (two blanks in a row make an empty token: invalid).
+  static bool is_order_valid(std::string const& order);
+  // The same, with the tokens (meaningful only when the result is true).
+  static bool is_order_valid(std::string const& order, std::string& axis1, std::string& axis2,
+                             std::string& axis3);
+  static bool is_order_valid(std::string const& axis1, std::string const& axis2,
+                             std::string const& axis3);
+
+  // The node lines of the grid and its added variables in the given order, composed in memory
+  // and written to os in one piece (see write for the line layout, the progress calls and the
+  // failures). Nothing is written on failure.
+  bool write_values(std::ostream& os, iTracer const* tracer, std::string const& order) const;
+
+  // The T2Q keyword grid file (GridRealT2Q.cpp). write_t2q: the header, then write_values.
+  bool write_t2q(std::string const& filename, iTracer const* tracer,
+                 std::string const& order) const;
+  // Replaces the geometry (through the 2D or 3D reset: added variables follow), location,
+  // rotation, undefined text (undef_value becomes 1e30) and values by the file's. The grid keeps
+  // its name. variable names the variable to read in a file of several (T2Q_VARIABLE_k); empty
+  // reads the first. A header failure leaves the grid unchanged; a failure among the values
+  // leaves the new geometry with the values read so far and 1e30 elsewhere. Messages begin with
+  // "Invalid T2Q file: " (or are "Cannot read grid file <filename>").
+  bool read_t2q(std::string const& filename, std::string const& variable = std::string());
+
+  // GSLIB and plain values (GridRealGslib.cpp): the writers create the file and call
+  // write_values; the readers fill the current nodes and must find exactly nx·ny·nz values
+  // (reading stops at the end of the file or at a word that is not a number; "NA" is an
+  // undefined node); on failure the nodes read so far keep their new values.
+  bool write_gslib(std::string const& filename, iTracer const* tracer) const;
+  bool write_ascii(std::string const& filename, iTracer const* tracer) const;
+  bool read_gslib(std::string const& filename);
+  bool read_ascii(std::string const& filename);
+
+  // CPS-3 (GridRealCps3.cpp): replaces the geometry (origin 0, location (xmin, ymin, zmin);
+  // rotation kept) and the values. A header failure leaves the grid unchanged; a wrong value
+  // count leaves the new geometry with the values read and 1e30 elsewhere. Messages begin with
+  // "Invalid CPS3 file: " (or are "Cannot read grid file <filename>").
+  bool read_cps3(std::string const& filename);
+
+  // Largest relative disagreement between a CPS-3 file's lags (FSXINC) and the node spacing its
+  // limits give (FSLIMI): limits and lags are printed with few decimals, so they differ by
+  // rounding, far below 0.1%; a larger disagreement means the file contradicts itself.
+  static constexpr QV_real CPS3_LAG_TOLERANCE = 1e-3;
+
+protected:
+  std::vector<QV_real> _values;
+  QV_real _min_value;
+  QV_real _max_value;
+  QV_int _imin;
+  QV_int _jmin;
+  QV_int _imax;
+  QV_int _jmax;
+  std::vector<GridReal*> _variables;  // borrowed
+  std::string _name;
+  std::string _undef_string;
+  QV_real _undef_value;
+  mutable std::string _last_error;
+
+private:
+  // nx·ny·nz, or 0 when a count is 0 or less.
+  std::size_t storage_size() const;
+  // Storage index of node (i, j, k), which the caller has checked against the counts.
+  std::size_t node_index(QV_int i, QV_int j, QV_int k) const;
+  // Extremes back to 1e30 / -1e30 with nodes 2147483647.
+  void reset_extremes();
+  // Widens the extremes with a defined value set at node (i, j).
+  void widen_extremes(QV_real value, QV_int i, QV_int j);
+  // Whether this grid is candidate or is reached through candidate's variables.
+  bool is_reached_from(GridReal const* candidate) const;
+  // The text of one node value of this grid for the node lines.
+  void append_value_text(std::string& buffer, QV_real value) const;
+  // Creates filename for writing; false with "Cannot write grid file <filename>" when it fails.
+  bool check_created(std::ostream const& file, std::string const& filename) const;
+  // After a write: false with "Cannot write grid file <filename>" when the stream failed.
+  bool check_written(std::ostream& file, std::string const& filename) const;
+};

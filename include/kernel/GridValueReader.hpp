@@ -1,0 +1,85 @@
+#pragma once
+// GridValueReader: reads the node values of a grid file from the position of an input stream, one
+// node after another in the order of a NodeWalk, into a GridReal. Shared by the T2Q, GSLIB, CPS-3
+// and plain-value readers, which differ only in the rules below.
+//
+// Values are blank-separated words (blanks, tabs, line ends), taken from the stream one at a
+// time; a word that ends the file without a line end counts like any other. A node takes
+// `columns` words (the variables of its line) and keeps the one at `pick` (0-based). The word
+// kept becomes:
+//   - 1e30 (undefined) when it equals the undefined text (when one is set);
+//   - otherwise, when it is a real (RealParse.hpp: the whole word, finite), that real, or 1e30
+//     when it equals the null value (when one is set; compared as numbers, so "10000000000.0000"
+//     matches a null value written 1e+10);
+//   - otherwise the reading ends: as an error (strict rules: bad_word() is then true) or as the
+//     end of the values (lenient rules).
+// Each value is stored through GridReal::set_at(i, j, k, ...). The end of the stream in the
+// middle of a node ends the reading without that node.
+//
+// Borrows the stream for its life; owns its rules and the description of a refused word.
+// Bounds: capacity() tells how many nodes the rest of the stream can hold at most, so that a
+// reader refuses a declared node count beyond it before it sizes a grid.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "QvTypes.hpp"
+
+class GridReal;
+class NodeWalk;
+
+class GridValueReader {
+public:
+  // Reads from the current position of in; one word per node, no undefined text, no null
+  // value, lenient.
+  explicit GridValueReader(std::istream& in);
+
+  // Words equal to text are undefined nodes.
+  void set_undefined_text(std::string const& text);
+  // Values equal to value are undefined nodes.
+  void set_null_value(QV_real value);
+  // columns words per node (at least 1), the one at pick kept (0 <= pick < columns).
+  void set_columns(QV_int columns, QV_int pick);
+  // A word that is not a real is an error (true) or the end of the values (false).
+  void set_strict(bool strict) { _strict = strict; }
+
+  // Reads the nodes of walk into grid; the number of nodes stored.
+  std::int64_t read(GridReal& grid, NodeWalk walk);
+  // Counts, without storing anything, the nodes (groups of `columns` words) present, up to
+  // limit.
+  std::int64_t count(std::int64_t limit);
+
+  // After read: whether it ended at a word that is not a real under strict rules, that word and
+  // the node (i, j, k) it was meant for.
+  bool bad_word() const { return _bad; }
+  std::string const& word() const { return _word; }
+  QV_int bad_i() const { return _bad_i; }
+  QV_int bad_j() const { return _bad_j; }
+  QV_int bad_k() const { return _bad_k; }
+
+  // The most nodes the rest of the stream can hold: each of their words takes one character
+  // and a separator (the very last word none). 0 when the position or size cannot be told.
+  std::int64_t capacity() const;
+
+private:
+  // The next word into _word; false at the end of the stream.
+  bool next_word();
+  // Reads the words of one node; false when the stream ends first. The kept word is in _word.
+  bool next_node();
+
+  std::istream& _in;
+  std::string _undefined_text;
+  bool _has_undefined_text;
+  QV_real _null_value;
+  bool _has_null_value;
+  QV_int _columns;
+  QV_int _pick;
+  bool _strict;
+  std::string _word;
+  std::string _kept;
+  bool _bad;
+  QV_int _bad_i;
+  QV_int _bad_j;
+  QV_int _bad_k;
+};
