@@ -38,7 +38,9 @@
 //   CPS-3    read only, full geometry, values "-Y +X +Z" (GridRealCps3.cpp).
 // GSLIB and plain files carry no geometry: they fill the nodes of the grid as it stands. T2Q and
 // CPS-3 files replace the geometry. Every reader bounds the node count it accepts by the data the
-// file holds (each value takes at least one character and one separator) before it allocates.
+// file holds (each value takes at least one character and one separator) before it allocates: a
+// T2Q or CPS-3 file too short for the nodes it declares is refused with the count message and
+// leaves the grid unchanged.
 // Reals are written so that they read back exactly (RealText.hpp: 6 significant digits where
 // that is exact).
 
@@ -57,7 +59,9 @@ class GridReal : public GridParams {
 public:
   // Every constructor stores its fill value in each node through set_at(i, j, k, value), k
   // outermost, then i, then j: the extremes take the fill value when it is defined.
-  // A count of 0 or less on any axis gives a grid without nodes.
+  // A count of 0 or less on any axis gives a grid without nodes. As for GridParams, write the
+  // reals as reals: (1., 1., 2, 2, 0., 0., 5.), since whole-number literals match the 2D and the
+  // 3D forms equally.
 
   // The default geometry (2D, lags 1, 2 × 2 nodes), every node undefined.
   GridReal();

@@ -46,8 +46,8 @@ public:
 
   // Reads the nodes of walk into grid; the number of nodes stored.
   std::int64_t read(GridReal& grid, NodeWalk walk);
-  // Counts, without storing anything, the nodes (groups of `columns` words) present, up to
-  // limit.
+  // Counts, without storing anything, the nodes read would store, up to limit (it stops at the
+  // same word as read).
   std::int64_t count(std::int64_t limit);
 
   // After read: whether it ended at a word that is not a real under strict rules, that word and
@@ -65,8 +65,10 @@ public:
 private:
   // The next word into _word; false at the end of the stream.
   bool next_word();
-  // Reads the words of one node; false when the stream ends first. The kept word is in _word.
+  // Reads the words of one node; false when the stream ends first. The kept word is in _kept.
   bool next_node();
+  // The value of the kept word under the rules; false when it is not a real.
+  bool kept_value(QV_real& value) const;
 
   std::istream& _in;
   std::string _undefined_text;

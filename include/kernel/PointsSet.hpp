@@ -12,9 +12,9 @@
 // point without one holds 1e30 there (added before the first elevation came, or after). A set
 // without elevations answers 1e30 as the elevation of the Point3D form of get_at.
 // Auxiliary values: column k (from 0) is named "V<k+1>" until set_name names it; 1e30 stands for a
-// missing value. Every column holds one value per point, except after an add that brings fewer
-// values than there are columns: those columns then miss the point's value and the long form of
-// get_at fails for it.
+// missing value. Every column holds one value per point: a column created after some points holds
+// 1e30 for them, and a point added with fewer values than there are columns holds 1e30 in the
+// others.
 //
 // File (written by write, read by read): keyword lines "N_DIMENSIONS=3D" (or "2D" for a set
 // without elevations), "N_POINTS=<n>", "N_VARIABLES=<m>", "VAR<k>_NAME=<name>", then the section
@@ -55,7 +55,8 @@ public:
   void set_name(QV_int index, std::string const& name);
 
   // Appends the point (x, y), with elevation z unless z is 1e30, and aux[k] to column k for each
-  // k (columns created when missing, holding 1e30 for the earlier points).
+  // k (columns created when missing, holding 1e30 for the earlier points); columns beyond aux
+  // get 1e30 for this point.
   void add(double const& x, double const& y, double const& z, std::vector<double> const& aux);
 
   // x, y set to 0, then those of point i when 0 <= i < size(): true; otherwise false.
@@ -78,8 +79,9 @@ public:
 
   // Writes the file at path; the comment line after the first separator is title followed by
   // " saved by Tarvo". False with "Cannot open PointsSet file <path>" (not created), "Cannot write
-  // point #<i> to file <path>" (a column misses the point's value; the rows before stay in the
-  // file) or "Cannot write PointsSet file <path>" (the file could not be written completely).
+  // point #<i> to file <path>" (a column misses the point's value, which only a subclass that
+  // changes the columns itself can cause; the rows before stay in the file) or "Cannot write
+  // PointsSet file <path>" (the file could not be written completely).
   bool write(std::string const& path, std::string const& title) const;
   // Replaces the content by the file's. False with the last error set: "Unable to read points set
   // from file <path>", "Error while parsing N_DIMENSIONS", "Invalid value for N_DIMENSIONS: should

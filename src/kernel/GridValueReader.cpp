@@ -47,18 +47,25 @@ bool GridValueReader::next_node()
   return true;
 }
 
+bool GridValueReader::kept_value(QV_real& value) const
+{
+  if (_has_undefined_text && _kept == _undefined_text) {
+    value = QV_UNKNOWN_REAL_VALUE;
+    return true;
+  }
+  if (!parse_real(_kept, value)) return false;
+  if (_has_null_value && value == _null_value) value = QV_UNKNOWN_REAL_VALUE;
+  return true;
+}
+
 std::int64_t GridValueReader::read(GridReal& grid, NodeWalk walk)
 {
   _bad = false;
   std::int64_t stored = 0;
+  QV_real value = QV_UNKNOWN_REAL_VALUE;
   for (; !walk.done(); walk.advance()) {
     if (!next_node()) break;
-    QV_real value = QV_UNKNOWN_REAL_VALUE;
-    if (_has_undefined_text && _kept == _undefined_text) {
-      value = QV_UNKNOWN_REAL_VALUE;
-    } else if (parse_real(_kept, value)) {
-      if (_has_null_value && value == _null_value) value = QV_UNKNOWN_REAL_VALUE;
-    } else {
+    if (!kept_value(value)) {
       if (_strict) {
         _bad = true;
         _word = _kept;
@@ -77,7 +84,8 @@ std::int64_t GridValueReader::read(GridReal& grid, NodeWalk walk)
 std::int64_t GridValueReader::count(std::int64_t limit)
 {
   std::int64_t nodes = 0;
-  while (nodes < limit && next_node()) ++nodes;
+  QV_real value = 0;
+  while (nodes < limit && next_node() && kept_value(value)) ++nodes;
   return nodes;
 }
 

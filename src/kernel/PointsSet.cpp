@@ -121,7 +121,10 @@ void PointsSet::add(double const& x, double const& y, double const& z,
     _z.push_back(QV_UNKNOWN_REAL_VALUE);
   }
   if (!aux.empty()) make_columns(static_cast<QV_int>(aux.size()) - 1, earlier);
-  for (std::size_t k = 0; k < aux.size(); ++k) _v[k].push_back(aux[k]);
+  // Columns beyond the values given get the missing value, so that the values of later points
+  // stay on their points.
+  for (std::size_t k = 0; k < _v.size(); ++k)
+    _v[k].push_back(k < aux.size() ? aux[k] : QV_UNKNOWN_REAL_VALUE);
 }
 
 bool PointsSet::get_at(QV_int const& i, double& x, double& y) const
@@ -268,13 +271,16 @@ bool PointsSet::read_rows(InDataFile& file, bool is_3d, QV_int n_points, QV_int 
   std::vector<std::string_view> fields;
   std::vector<double> values;
   const std::size_t first_aux = 4;  // field of the first auxiliary value, in 2D files too
+  const std::size_t n_aux = static_cast<std::size_t>(n_variables);
+  const std::size_t needed = n_aux > 0 ? first_aux - 1 + n_aux : (is_3d ? 3 : 2);
   for (QV_int p = 0; p < n_points && file.next_line(row); ++p) {
     split_fields(row, fields);
     double x = 0, y = 0, z = QV_UNKNOWN_REAL_VALUE;
-    bool ok = field_real(fields, 1, x) && field_real(fields, 2, y) &&
+    // A row too short is refused before anything is sized from the variable count.
+    bool ok = fields.size() >= needed && field_real(fields, 1, x) && field_real(fields, 2, y) &&
               (!is_3d || field_real(fields, 3, z));
-    values.assign(static_cast<std::size_t>(n_variables), 0);
-    for (std::size_t k = 0; ok && k < values.size(); ++k)
+    values.assign(ok ? n_aux : 0, 0);
+    for (std::size_t k = 0; ok && k < n_aux; ++k)
       ok = field_real(fields, first_aux + k, values[k]);
     if (!ok) {
       _last_error = "Wrong line format for point#" + std::to_string(p) + ":\n" + row;

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Fixtures.hpp"
+#include "GridReal.hpp"
+#include "PointsSet.hpp"
+#include "QvConstants.hpp"
+
+namespace {
+
+const char* const SOURCE = "src/kernel/GridReal.cpp";
+
+}  // namespace
+
+TEST(GridReal, ConstructorsFillEveryNodeAndSetTheExtremes)
+{
+  const GridReal empty;
+  EXPECT_EQ(empty.getNx(), 2);
+  EXPECT_EQ(empty.getNy(), 2);
+  EXPECT_EQ(empty.get_values(), RealList(4, 1e30));
+  QV_int i = 0, j = 0;
+  EXPECT_EQ(empty.get_min(i, j), 1e30);
+  EXPECT_EQ(i, QV_UNKNOWN_INT_VALUE);
+  EXPECT_EQ(j, QV_UNKNOWN_INT_VALUE);
+  EXPECT_EQ(empty.get_max(i, j), -1e30);
+  EXPECT_EQ(empty.get_name(), "Var");
+  EXPECT_EQ(empty.get_undef_string(), "NA");
+  EXPECT_EQ(empty.get_undef_value(), 1e30);
+  EXPECT_EQ(empty.last_error(), "");
+
+  const GridReal flat(10., 10., 3, 2, 5., 6., 7.5);
+  EXPECT_FALSE(flat.is3D());
+  EXPECT_EQ(flat.getOx(), 5);
+  EXPECT_EQ(flat.get_values(), RealList(6, 7.5));
+  // The first node visited (k, then i, then j) sets both extremes: (0, 0).
+  EXPECT_EQ(flat.get_min(i, j), 7.5);
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(j, 0);
+  EXPECT_EQ(flat.get_max(), 7.5);
+
+  const GridReal block(1., 2., 3., 2, 2, 3, 0, 0, 0, -1);
+  EXPECT_TRUE(block.is3D());
+  EXPECT_EQ(block.get_values().size(), 12u);
+  EXPECT_EQ(block.get_nb_negative(), 12);
+
+  GridParams geometry(5., 5., 4, 3);
+  geometry.setLocation(100, 200, 30);
+  geometry.setRotation(45);
+  const GridReal on_geometry(geometry, 2);
+  EXPECT_TRUE(on_geometry.isCompatibleWith(geometry, true));
+  EXPECT_EQ(on_geometry.get_values(), RealList(12, 2));
+  // A GridReal given as geometry lends its geometry only.
+  const GridReal from_grid(static_cast<GridParams const&>(flat));
+  EXPECT_EQ(from_grid.get_values(), RealList(6, 1e30));
+}
+
+TEST(GridReal, CopyTakesValuesAndExtremesButNotNameOrVariables)
+{
+  GridReal grid(1., 1., 2, 2, 0., 0., 0.);
+  GridReal aux(1., 1., 2, 2, 0., 0., 0.);
+  ASSERT_TRUE(grid.add_variable(&aux));
+  grid.set_name("Facies");
+  grid.set_undef_string("-1");
+  grid.set_undef_value(-1);
+  grid.set_at(1, 1, 9);
+  double value = 0;
+  grid.get_at(5, 5, value);  // leaves an error behind
+  const GridReal copy(grid);
+  EXPECT_EQ(copy.get_values(), grid.get_values());
+  QV_int i = 0, j = 0;
+  EXPECT_EQ(copy.get_max(i, j), 9);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(copy.last_error(), "Indexes [5,5] out of range [2,2]");
+  EXPECT_EQ(copy.get_name(), "Var");
+  EXPECT_EQ(copy.get_undef_string(), "NA");
+  EXPECT_EQ(copy.get_undef_value(), 1e30);
+  // Without variables, its plain-value file has one column.
+  ScratchDir dir;
+  ASSERT_TRUE(copy.write(dir.path("copy.txt"), nullptr, GFF_UNDEFINED));
+  EXPECT_EQ(read_file(dir.path("copy.txt")), "0\n0\n0\n9\n");
+}
+
+TEST(GridReal, SetAtTwoIndicesWritesEveryLayer)
+{
+  GridReal block(1., 1., 1., 2, 2, 3, 0, 0, 0, 0);
+  ASSERT_TRUE(block.set_at(1, 0, 5));
+  RealList column;
+  ASSERT_TRUE(block.get_at(1, 0, column));
+  EXPECT_EQ(column, (RealList{5, 5, 5}));
+  ASSERT_TRUE(block.set_at(1, 0, 1, 7));
+  ASSERT_TRUE(block.get_at(1, 0, column));
+  EXPECT_EQ(column, (RealList{5, 7, 5}));
+  double value = 0;
+  ASSERT_TRUE(block.get_at(1, 0, value));
+  EXPECT_EQ(value, 5);  // layer 0
+  ASSERT_TRUE(block.get_at(1, 0, 1, value));
+  EXPECT_EQ(value, 7);
+}
+
+TEST(GridReal, IndexErrorsGiveFalseAndTheirMessage)
+{
+  double value = 0;
+  RealList column{1, 2};
+  struct Case {
+    const char* name;
+    std::function<bool(GridReal&)> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"set_at(5, 0)", [](GridReal& g) { return g.set_at(5, 0, 1.0); },
+       "Indexes [5,0] out of range [3,2]"},
+      {"set_at(-1, 0, 0)", [](GridReal& g) { return g.set_at(-1, 0, 0, 1.0); },
+       "Indexes [-1,0,0] out of range [3,2,1]"},
+      {"set_at(0, 0, 1)", [](GridReal& g) { return g.set_at(0, 0, 1, 1.0); },
+       "Indexes [0,0,1] out of range [3,2,1]"},
+      {"get_at(3, 0)", [&](GridReal& g) { return g.get_at(3, 0, value); },
+       "Indexes [3,0] out of range [3,2]"},
+      {"get_at(0, 2, 0)", [&](GridReal& g) { return g.get_at(0, 2, 0, value); },
+       "Indexes [0,2,0] out of range [3,2,1]"},
+      {"get_at(0, -1, column)", [&](GridReal& g) { return g.get_at(0, -1, column); },
+       "Indexes [0,-1] out of range [3,2]"},
+  };
+  for (const Case& c : cases) {
+    GridReal grid(1., 1., 3, 2, 0., 0., 4.);
+    EXPECT_FALSE(c.call(grid)) << c.name;
+    EXPECT_EQ(grid.last_error(), c.message) << c.name;
+    EXPECT_EQ(grid.get_values(), RealList(6, 4)) << c.name;
+    // A later success leaves the message in place.
+    EXPECT_TRUE(grid.set_at(0, 0, 1.0));
+    EXPECT_EQ(grid.last_error(), c.message) << c.name;
+  }
+  EXPECT_EQ(value, 1e30);  // the failed reads set the value to 1e30 ...
+  EXPECT_TRUE(column.empty());  // ... and empty the column
+}
+
+TEST(GridReal, ValuesBeyondTheBoundsAreClamped)
+{
+  GridReal grid(1., 1., 2, 1, 0., 0., 0.);
+  double value = 2e30;
+  EXPECT_FALSE(grid.check(value, false));
+  EXPECT_EQ(value, 2e30);
+  EXPECT_TRUE(grid.check(value, true));
+  EXPECT_EQ(value, 1e30);
+  value = -2e30;
+  EXPECT_TRUE(grid.check(value));
+  EXPECT_EQ(value, -1e30);
+  value = std::nan("");
+  EXPECT_TRUE(grid.check(value, false));
+
+  ASSERT_TRUE(grid.set_at(0, 0, 2e30));  // becomes undefined: extremes untouched
+  EXPECT_EQ(grid.get_values()[0], 1e30);
+  EXPECT_EQ(grid.get_min(), 0);
+  EXPECT_EQ(grid.get_max(), 0);
+  ASSERT_TRUE(grid.set_at(1, 0, -2e30));
+  QV_int i = 0, j = 0;
+  EXPECT_EQ(grid.get_min(i, j), -1e30);
+  EXPECT_EQ(i, 1);
+}
+
+TEST(GridReal, ExtremesOnlyWidenUntilAReset)
+{
+  GridReal grid(1., 1., 3, 2, 0., 0., 1e30);
+  grid.set_at(2, 1, 5);
+  grid.set_at(2, 1, 1);  // overwrites the maximum's node: the maximum stays
+  QV_int i = 0, j = 0;
+  EXPECT_EQ(grid.get_max(i, j), 5);
+  EXPECT_EQ(i, 2);
+  EXPECT_EQ(j, 1);
+  EXPECT_EQ(grid.get_min(), 1);
+  grid.set_at(0, 0, -1);
+  grid.fill(2);  // fill does not start them afresh
+  EXPECT_EQ(grid.get_min(), -1);
+  EXPECT_EQ(grid.get_max(), 5);
+  grid.reset(1., 1., 3, 2, 0., 0., 4.);
+  EXPECT_EQ(grid.get_min(), 4);
+  EXPECT_EQ(grid.get_max(), 4);
+  grid.reset(static_cast<GridParams const&>(grid));
+  EXPECT_EQ(grid.get_min(), 1e30);
+  EXPECT_EQ(grid.get_max(), -1e30);
+}
+
+TEST(GridReal, ArraysInTheirOrders)
+{
+  GridReal grid(1., 1., 1., 2, 2, 1, 0, 0, 0, 0);
+  const double yxz[] = {1, 2, 3, 4};
+  grid.fill_yxz(4, yxz);
+  double value = 0;
+  // (0,0) = a0, (0,1) = a1, (1,0) = a2, (1,1) = a3.
+  grid.get_at(0, 1, value);
+  EXPECT_EQ(value, 2);
+  grid.get_at(1, 0, value);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(grid.get_values(), (RealList{1, 3, 2, 4}));  // storage: X fastest
+
+  GridReal block(1., 1., 1., 2, 1, 2, 0, 0, 0, 0);
+  const double zyx[] = {1, 2, 3, 4};  // (0,0,0), (0,0,1), (1,0,0), (1,0,1)
+  block.fill_zyx(4, zyx);
+  EXPECT_EQ(block.get_values(), (RealList{1, 3, 2, 4}));
+
+  double out[4] = {0, 0, 0, 0};
+  QV_int count = 0;
+  ASSERT_TRUE(grid.get_at(count, out));
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(std::vector<double>(out, out + 4), (std::vector<double>{1, 2, 3, 4}));
+}
+
+TEST(GridReal, ArraysOfTheWrongSizeOrNullBreakTheInvariant)
+{
+  GridReal grid(1., 1., 2, 2, 0., 0., 0.);
+  const double values[5] = {1, 2, 3, 4, 5};
+  EXPECT_TRUE(ThrowsInvariant([&] { grid.fill_yxz(5, values); }, "size == _nx*_ny*_nz", SOURCE));
+  EXPECT_TRUE(ThrowsInvariant([&] { grid.fill_zyx(3, values); }, "size == _nx*_ny*_nz", SOURCE));
+  EXPECT_EQ(grid.get_values(), RealList(4, 0));  // nothing changed before the check
+  EXPECT_TRUE(ThrowsInvariant([&] { grid.fill_yxz(4, nullptr); },
+                              "values != nullptr || size == 0", SOURCE));
+  QV_int count = 0;
+  EXPECT_TRUE(ThrowsInvariant([&] { grid.get_at(count, nullptr); },
+                              "values != nullptr || storage_size() == 0", SOURCE));
+}
+
+TEST(GridReal, ValuesNoLongerMatchingTheGeometryBreakTheInvariant)
+{
+  // The counts changed through the GridParams base, without resizing the values.
+  GridReal grid(1., 1., 2, 2, 0., 0., 0.);
+  static_cast<GridParams&>(grid).reset(1., 1., 4, 4);
+  double value = 0;
+  EXPECT_TRUE(ThrowsInvariant([&] { grid.get_at(3, 3, value); }, "index < _values.size()",
+                              SOURCE));
+}
+
+TEST(GridReal, StatisticsOverDefinedValues)
+{
+  GridReal block(1., 1., 1., 2, 1, 2, 0, 0, 0, 1e30);
+  // Mean of 1, 3, -2 = 2/3; the undefined node is left out.
+  block.set_at(0, 0, 0, 1);
+  block.set_at(1, 0, 0, 3);
+  block.set_at(0, 0, 1, -2);
+  EXPECT_DOUBLE_EQ(block.get_mean(), 2.0 / 3.0);
+  EXPECT_EQ(block.get_nb_positive(), 2);
+  EXPECT_EQ(block.get_nb_negative(), 1);
+  block.set_at(0, 0, 1, 0);  // zero is neither
+  EXPECT_EQ(block.get_nb_negative(), 0);
+}
+
+// Regression: a grid without any defined value had a mean of 0/0 (NaN).
+TEST(GridReal, MeanWithoutDefinedValueIsUndefined)
+{
+  EXPECT_EQ(GridReal().get_mean(), 1e30);
+  EXPECT_EQ(GridReal(1., 1., 0, 3).get_mean(), 1e30);  // a grid without nodes
+}
+
+TEST(GridReal, AddedVariablesMustMatchAndFollowResets)
+{
+  GridReal grid(10., 10., 3, 2, 0., 0., 1.);
+  GridReal other_lags(5., 10., 3, 2, 0., 0., 1.);
+  GridReal rotated(10., 10., 3, 2, 0., 0., 2.);
+  rotated.setRotation(30);
+  rotated.setLocation(1, 2, 3);
+  EXPECT_FALSE(grid.add_variable(nullptr));
+  EXPECT_FALSE(grid.add_variable(&other_lags));
+  EXPECT_TRUE(grid.add_variable(&rotated));
+
+  grid.reset(20., 20., 4, 4, 1., 1., 6.);
+  EXPECT_TRUE(rotated.isCompatibleWith(grid, true));  // takes location and rotation too
+  EXPECT_EQ(rotated.get_values(), RealList(16, 6));
+  grid.reset(2., 2., 2., 2, 2, 2, 0, 0, 0, 3);
+  EXPECT_TRUE(rotated.is3D());
+  EXPECT_EQ(rotated.get_values(), RealList(8, 3));
+  grid.reset(GridParams(1., 1., 3, 1));
+  EXPECT_EQ(rotated.get_values(), RealList(3, 1e30));
+}
+
+// Regression: a variable that leads back to the grid made every reset recurse without end.
+TEST(GridReal, VariableLoopsAreRefused)
+{
+  GridReal a(1., 1., 2, 2), b(1., 1., 2, 2), c(1., 1., 2, 2);
+  EXPECT_FALSE(a.add_variable(&a));
+  ASSERT_TRUE(a.add_variable(&b));
+  ASSERT_TRUE(b.add_variable(&c));
+  EXPECT_FALSE(c.add_variable(&a));
+  EXPECT_FALSE(b.add_variable(&a));
+  EXPECT_TRUE(a.add_variable(&c));  // a second path to c is no loop
+  a.reset(1., 1., 3, 3, 0., 0., 2.);
+  EXPECT_EQ(c.get_values(), RealList(9, 2));
+}
+
+TEST(GridReal, WriteDispatchesOnTheFormat)
+{
+  ScratchDir dir;
+  GridReal grid(1., 1., 2, 1, 0., 0., 1.5);
+  EXPECT_FALSE(grid.write(dir.path("g.cps"), nullptr, GFF_CPS3));
+  EXPECT_EQ(grid.last_error(), "Cannot export CPS3 file format yet!");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("g.cps")));
+  for (int format : {3, -1, 17}) {
+    const std::string path = dir.path("plain" + std::to_string(format));
+    ASSERT_TRUE(grid.write(path, nullptr, static_cast<GridFileFormat>(format))) << format;
+    EXPECT_EQ(read_file(path), "1.5\n1.5\n") << format;
+  }
+  ASSERT_TRUE(grid.write(dir.path("g.gslib"), nullptr, GFF_GSLIB));
+  EXPECT_EQ(GridReal::get_format(dir.path("g.gslib")), GFF_GSLIB);
+  ASSERT_TRUE(grid.write(dir.path("g.t2q"), nullptr));  // T2Q by default
+  EXPECT_EQ(GridReal::get_format(dir.path("g.t2q")), GFF_T2Q);
+}
+
+TEST(GridReal, ReadOfAMissingOrUnrecognisedFileKeepsTheLastError)
+{
+  ScratchDir dir;
+  GridReal grid;
+  double value = 0;
+  grid.get_at(9, 9, value);
+  const std::string before = grid.last_error();
+  EXPECT_FALSE(grid.read(dir.path("missing.t2q")));
+  EXPECT_EQ(grid.last_error(), before);
+  {
+    std::ofstream(dir.path("words.txt")) << "some words\nand more words\n";
+  }
+  EXPECT_EQ(GridReal::get_format(dir.path("words.txt")), GFF_ERROR);
+  EXPECT_FALSE(grid.read(dir.path("words.txt")));
+  EXPECT_EQ(grid.last_error(), before);
+}
+
+TEST(GridReal, FormatLabels)
+{
+  EXPECT_EQ(GridReal::get_format_label(GFF_T2Q), "GFF_T2Q");
+  EXPECT_EQ(GridReal::get_format_label(GFF_GSLIB), "GFF_GSLIB");
+  EXPECT_EQ(GridReal::get_format_label(GFF_CPS3), "CPS-3");
+  EXPECT_EQ(GridReal::get_format_label(GFF_UNDEFINED), "GFF_UNDEFINED");
+  EXPECT_EQ(GridReal::get_format_label(GFF_ERROR), "GFF_UNDEFINED");
+  EXPECT_EQ(GridReal::get_format_label(static_cast<GridFileFormat>(7)), "GFF_UNDEFINED");
+}
+
+// Every reader on every fixture and every external sample, and on every truncation of the
+// fixtures: each answers, none crashes or throws.
+TEST(GridReal, ReadersAnswerEveryFileWithoutCrashing)
+{
+  std::vector<std::string> files = {"grid_3d.t2q", "cps3_v0.cps",   "cps3_v0_xy.cps",
+                                    "cps3_v1.cps", "grid_gslib.dat", "grid_plain.txt",
+                                    "points_3d.txt"};
+  for (std::string& name : files) name = test_data(name);
+  const std::filesystem::path ext(TARVO_EXT_DATA_DIR);
+  if (std::filesystem::is_directory(ext))
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(ext))
+      if (entry.is_regular_file()) files.push_back(entry.path().string());
+
+  ScratchDir dir;
+  const std::string cut = dir.path("cut");
+  auto read_all = [](std::string const& path) {
+    GridReal grid(1., 1., 3, 3);
+    grid.read(path);
+    grid.read_t2q(path);
+    grid.read_t2q(path, "Age");
+    grid.read_cps3(path);
+    grid.read_gslib(path);
+    grid.read_ascii(path);
+    PointsSet points;
+    points.read(path);
+  };
+  for (std::string const& path : files) {
+    EXPECT_NO_THROW(read_all(path)) << path;
+    if (path.rfind(TARVO_TEST_DATA_DIR, 0) != 0) continue;  // every prefix of our own fixtures
+    const std::string content = read_file(path);
+    std::ofstream(cut, std::ios::binary) << content;
+    for (std::size_t size = content.size(); size-- > 0;) {
+      std::filesystem::resize_file(cut, size);
+      EXPECT_NO_THROW(read_all(cut)) << path << " cut at " << size;
+    }
+  }
+}

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "RealParse.hpp"
+
+TEST(RealParse, WholeTextMustBeOneFiniteReal)
+{
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"12", true, 12},          {"-3.5", true, -3.5},     {"+.5", true, 0.5},
+      {"1E31", true, 1e31},      {"0.1E+31", true, 1e30},  {"5.", true, 5},
+      {"10000000000.0000", true, 1e10},
+      {"", false, 0},            {"12.5x", false, 0},      {"NA", false, 0},
+      {"nan", false, 0},         {"inf", false, 0},        {"-inf", false, 0},
+      {"0x10", false, 0},        {"1e400", false, 0},      {"+-1", false, 0},
+      {"++1", false, 0},         {" 1", false, 0},         {"1 ", false, 0},
+      {"1,5", false, 0},
+  };
+  for (const Case& c : cases) {
+    double value = -7;
+    EXPECT_EQ(parse_real(c.text, value), c.ok) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.ok ? c.value : -7) << "'" << c.text << "'";  // unchanged on failure
+  }
+}
