@@ -68,8 +68,11 @@ enum SteepestError {
   STEEP_SHORT = 3, STEEP_TRAP = 4, STEEP_OUT_EXT = 5, STEEP_MARGINS = 6, STEEP_COMPLETE = 7
 };
 
-// GFF_UNDEFINED is the plain-values format.
-enum GridFileFormat { GFF_ERROR = -1, GFF_T2Q = 0, GFF_GSLIB = 1, GFF_CPS3 = 2, GFF_UNDEFINED = 3 };
+// GFF_UNDEFINED is the plain-values format. Fixed underlying type: a host may pass any 32-bit
+// value (the grid writer and the format labels treat the unknown ones as plain values).
+enum GridFileFormat : int {
+  GFF_ERROR = -1, GFF_T2Q = 0, GFF_GSLIB = 1, GFF_CPS3 = 2, GFF_UNDEFINED = 3
+};
 
 // Receives every traced message, already composed (null-terminated text) and filtered by level.
 typedef void (*TraceFunc)(char const* text, TraceLevel level);
