@@ -217,9 +217,10 @@ public:
   // Replaces the geometry (through the 2D or 3D reset: added variables follow), location,
   // rotation, undefined text (undef_value becomes 1e30) and values by the file's. The grid keeps
   // its name. variable names the variable to read in a file of several (T2Q_VARIABLE_k); empty
-  // reads the first. A header failure leaves the grid unchanged; a failure among the values
-  // leaves the new geometry with the values read so far and 1e30 elsewhere. Messages begin with
-  // "Invalid T2Q file: " (or are "Cannot read grid file <filename>").
+  // reads the first. A header failure, or a file too short for the nodes it declares, leaves the
+  // grid unchanged; any other failure among the values (a word that is not a number, too few
+  // values) leaves the new geometry with the values read so far and 1e30 elsewhere. Messages
+  // begin with "Invalid T2Q file: " (or are "Cannot read grid file <filename>").
   bool read_t2q(std::string const& filename, std::string const& variable = std::string());
 
   // GSLIB and plain values (GridRealGslib.cpp): the writers create the file and call
@@ -232,9 +233,11 @@ public:
   bool read_ascii(std::string const& filename);
 
   // CPS-3 (GridRealCps3.cpp): replaces the geometry (origin 0, location (xmin, ymin, zmin);
-  // rotation kept) and the values. A header failure leaves the grid unchanged; a wrong value
-  // count leaves the new geometry with the values read and 1e30 elsewhere. Messages begin with
-  // "Invalid CPS3 file: " (or are "Cannot read grid file <filename>").
+  // rotation kept) and the values. A header failure, or a file too short for the nodes it
+  // declares, leaves the grid unchanged; too few values otherwise leave the new geometry with the
+  // values read and 1e30 elsewhere. FSXINC is read in the order of its two lags that agrees with
+  // the limits (GridRealCps3.cpp). Messages begin with "Invalid CPS3 file: " (or are "Cannot read
+  // grid file <filename>").
   bool read_cps3(std::string const& filename);
 
   // Largest relative disagreement between a CPS-3 file's lags (FSXINC) and the node spacing its
