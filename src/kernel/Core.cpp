@@ -1,0 +1,471 @@
+// Notation: elevations z (m, geographic, up positive), locations (x, y) geographic (m). A sample
+// k spans from its top point T_k (bottom point of sample k − 1, or the head) to its bottom point
+// P_k; its height is T_k.z − P_k.z, its length the distance along the hole (3D distance T_k P_k
+// for a straight hole).
+#include "Core.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <iomanip>
+#include <sstream>
+
+#include "Facies.hpp"
+#include "QvConstants.hpp"
+#include "RealText.hpp"
+
+namespace {
+
+// Whether facies id belongs to the set that mode selects.
+bool selected(unsigned char id, ComputedFacies mode)
+{
+  switch (mode) {
+  case COMP_SAND:
+    return id >= FACIES_CL_ID && id <= FACIES_CSI_ID;
+  case COMP_CHANNELIZED:
+    return id == FACIES_CL_ID || id == FACIES_PB_ID || id == FACIES_SP_ID ||
+           id == FACIES_MP_ID || id == FACIES_CF_ID;
+  case COMP_ALL:
+    return true;
+  }
+  return true;
+}
+
+bool is_sand(CoreSample const& s) { return selected(s.facies(), COMP_SAND); }
+
+}  // namespace
+
+Core::Core() : Core(0, 0, 0) {}
+
+Core::Core(double x, double y, double z)
+    : last_error(), _samples(), _x(x), _y(y), _z(z), _vertical(true), _standard(true)
+{
+}
+
+void Core::clear()
+{
+  _samples.clear();
+  _vertical = true;
+  _standard = true;
+}
+
+void Core::set_top_location(Point2D const& p)
+{
+  _x = p.get_abscissa();
+  _y = p.get_ordinate();
+}
+
+Point3D Core::bottom_point(CoreSample const& s) { return Point3D(s.location(), s.zbot()); }
+
+Point3D Core::bottom() const { return _samples.empty() ? top() : bottom_point(_samples.back()); }
+
+Point2D Core::bottom_location() const
+{
+  return _samples.empty() ? top_location() : _samples.back().location();
+}
+
+double Core::bottom_elevation() const { return _samples.empty() ? _z : _samples.back().zbot(); }
+
+Point3D Core::top_point(std::size_t k) const
+{
+  return k == 0 ? top() : bottom_point(_samples[k - 1]);
+}
+
+double Core::height() const
+{
+  double sum = 0;
+  for (CoreSample const& s : _samples) sum += s.height();
+  return sum;
+}
+
+std::string Core::key() const { return real_to_text(_x) + " " + real_to_text(_y); }
+
+std::string Core::debug_info() const
+{
+  std::ostringstream os;
+  os << "  Core at X,Y,Z = [" << _x << "," << _y << "," << _z << "] :\n";
+  for (std::size_t k = 0; k < _samples.size(); ++k) {
+    CoreSample const& s = _samples[k];
+    if (k > 0) os << "\n";
+    os << "    Sample #" << k + 1 << " " << s.attribute() << "(" << int(s.facies()) << ") : ["
+       << s.zbot() << " => " << s.zbot() + s.height() << "] - bottom = " << s.location().debug()
+       << " - height = " << s.height() << " - length = " << s.length();
+  }
+  return os.str();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+bool Core::refuse(std::string const& what, std::string const& reason)
+{
+  last_error = "Invalid " + what + " for sample #" + std::to_string(_samples.size()) + " (" +
+               reason + ")";
+  return false;
+}
+
+bool Core::check_facies(unsigned char facies)
+{
+  if (facies <= FACIES_MAX_ID) return true;
+  std::ostringstream id;
+  id << std::setw(2) << int(facies);
+  return refuse("facies", "unknown facies identifier: " + id.str());
+}
+
+bool Core::check_below(double zbot)
+{
+  if (zbot < bottom_elevation()) return true;  // NaN refused too
+  return refuse("elevations", "bottom elevation is greater than previous one");
+}
+
+void Core::add_filler(double length, double x, double y, double ztop)
+{
+  const double g = bottom_elevation() - ztop;
+  _samples.emplace_back(FACIES_UDF_ID, length, g, ztop, x, y, 0, 0, FACIES_UDF_BRIEF, 0.0,
+                        std::string());
+}
+
+bool Core::add(unsigned char facies, double zbot, QV_age age, unsigned char granulo,
+               std::string const& attribute, double value, std::string const& code)
+{
+  if (age >= static_cast<QV_age>(QV_UNKNOWN_INT_VALUE)) age = 0;
+  if (!check_facies(facies) || !check_below(zbot)) return false;
+  const double t = bottom_elevation() - zbot;
+  if (!(t >= thickness_tolerance))
+    return refuse("thickness", "sample thickness < 1 cm");
+  const Point2D at = bottom_location();
+  const double h = std::max(t, min_thickness);
+  _samples.emplace_back(facies, h, h, zbot, at.get_abscissa(), at.get_ordinate(), age, granulo,
+                        attribute, value, code);
+  return true;
+}
+
+bool Core::add(unsigned char facies, double zbot, double ztop)
+{
+  if (!(ztop > zbot)) return refuse("elevations", "top elevation is equal or smaller than bottom");
+  const double g = bottom_elevation() - ztop;
+  if (!(g > -QV_EPSILON))
+    return refuse("top elevation", "top elevation upper than previous bottom");
+  if (g >= min_thickness) {
+    const Point2D at = bottom_location();
+    add_filler(g, at.get_abscissa(), at.get_ordinate(), ztop);
+  }
+  const FaciesDescription d = Facies::description(facies);
+  return add(facies, zbot, 0, d.grain(), d.brief(), 0.0, std::string());
+}
+
+bool Core::add(unsigned char facies, double xbot, double ybot, double zbot, QV_age age,
+               unsigned char granulo, std::string const& attribute, double value,
+               std::string const& code)
+{
+  if (!check_facies(facies) || !check_below(zbot)) return false;
+  const Point3D from = bottom();
+  const Point3D to(xbot, ybot, zbot);
+  const double d = from.distance(to);
+  if (!(d >= thickness_tolerance)) return refuse("length", "sample length < 1 cm");
+  _samples.emplace_back(facies, std::max(d, min_thickness), from.get_elevation() - zbot, zbot,
+                        xbot, ybot, age, granulo, attribute, value, code);
+  if (from.distance2D(to) > 0) _vertical = false;
+  return true;
+}
+
+bool Core::add(unsigned char facies, double xbot, double ybot, double zbot, double xtop,
+               double ytop, double ztop)
+{
+  if (!(ztop > zbot)) return refuse("elevations", "top elevation is equal or smaller than bottom");
+  const double g = bottom_elevation() - ztop;
+  if (!(g > -QV_EPSILON))
+    return refuse("top elevation", "top elevation upper than previous bottom");
+  if (g >= min_thickness) {
+    const double length = bottom().distance(Point3D(xtop, ytop, ztop));
+    add_filler(std::max(length, min_thickness), xtop, ytop, ztop);
+  }
+  const FaciesDescription d = Facies::description(facies);
+  return add(facies, xbot, ybot, zbot, 0, d.grain(), d.brief(), 0.0, std::string());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transformations
+
+void Core::concatenate(ComputedFacies mode)
+{
+  std::vector<CoreSample> merged;
+  merged.reserve(_samples.size());
+  for (CoreSample s : _samples) {
+    if (!merged.empty()) {
+      CoreSample const& upper = merged.back();
+      bool merge = upper.facies() == s.facies() && upper.attribute() == s.attribute();
+      if (!merge && mode != COMP_ALL && s.facies() != FACIES_UDF_ID)
+        merge = selected(upper.facies(), mode) == selected(s.facies(), mode);
+      if (merge) {
+        // The lower sample keeps its fields and spans the upper one too.
+        s.length(s.length() + upper.length());
+        s.height(s.height() + upper.height());
+        merged.back() = s;
+        continue;
+      }
+    }
+    merged.push_back(s);
+  }
+  _samples.swap(merged);
+}
+
+void Core::empty_at(double z)
+{
+  clear();
+  _z = z;
+}
+
+void Core::cut(double zbottom, double ztop)
+{
+  const bool has_bottom = zbottom != QV_UNKNOWN_REAL_VALUE;
+  const bool has_top = ztop != QV_UNKNOWN_REAL_VALUE;
+  if (!has_bottom && !has_top) return;
+  // A range that misses the core leaves it whole.
+  if ((has_bottom && zbottom > _z) || (has_top && ztop < bottom_elevation())) return;
+  if (has_bottom && has_top && ztop - zbottom < min_thickness) {
+    empty_at(ztop);
+    return;
+  }
+  if (has_top && ztop < _z) cut_above(ztop);
+  if (has_bottom && zbottom > bottom_elevation()) cut_below(zbottom);
+}
+
+void Core::cut_above(double B)
+{
+  // S: the first sample reaching down to B (one exists: B is not below the core's bottom).
+  std::size_t s = 0;
+  while (s < _samples.size() && _samples[s].zbot() > B) ++s;
+  if (s == _samples.size()) return;
+  const Point3D T = top_point(s);
+  const Point3D S = bottom_point(_samples[s]);
+
+  std::size_t k = s;  // the first sample kept
+  if (B - S.get_elevation() < min_thickness) {
+    if (s + 1 == _samples.size()) {
+      const Point2D at = _samples[s].location();
+      empty_at(B);
+      set_top_location(at);
+      return;
+    }
+    k = s + 1;  // less than a centimetre of S is left: the next sample reaches the head
+  }
+  // The new head is the point of the hole at elevation B, on sample S between T and its bottom:
+  // H = S + t·(T − S), t = (B − S.z) / (T.z − S.z).
+  const double span = T.get_elevation() - S.get_elevation();
+  const double t = span > 0 ? (B - S.get_elevation()) / span : 0.0;
+  const Point3D H(S.get_abscissa() + t * (T.get_abscissa() - S.get_abscissa()),
+                  S.get_ordinate() + t * (T.get_ordinate() - S.get_ordinate()), B);
+  CoreSample& K = _samples[k];
+  const Point3D P = bottom_point(K);
+  K.length(std::max(H.distance(P), min_thickness));
+  K.height(B - P.get_elevation());
+  _samples.erase(_samples.begin(), _samples.begin() + static_cast<std::ptrdiff_t>(k));
+  _x = H.get_abscissa();
+  _y = H.get_ordinate();
+  _z = B;
+}
+
+void Core::cut_below(double A)
+{
+  // S: the first sample reaching down to A (one exists: A is above the core's bottom).
+  std::size_t s = 0;
+  while (s < _samples.size() && _samples[s].zbot() > A) ++s;
+  if (s == _samples.size()) return;
+  const Point3D T = top_point(s);
+  const Point3D P = bottom_point(_samples[s]);
+  // N: the point of the hole at elevation A, N = T + t·(P − T), t = (T.z − A) / (T.z − P.z).
+  const double span = T.get_elevation() - P.get_elevation();
+  const double t = span > 0 ? (T.get_elevation() - A) / span : 0.0;
+  const Point2D N(T.get_abscissa() + t * (P.get_abscissa() - T.get_abscissa()),
+                  T.get_ordinate() + t * (P.get_ordinate() - T.get_ordinate()));
+  const Point3D N3(N, A);
+
+  if (T.get_elevation() - A < min_thickness) {
+    // Less than a centimetre of S would be kept: S goes and the sample above reaches the limit.
+    if (s == 0) {
+      clear();
+      return;
+    }
+    CoreSample& U = _samples[s - 1];
+    U.length(U.length() + T.distance(N3));
+    U.height(U.height() + (T.get_elevation() - A));
+    U.zbot(A);
+    U.location(N);
+    _samples.erase(_samples.begin() + static_cast<std::ptrdiff_t>(s), _samples.end());
+    return;
+  }
+  CoreSample& S = _samples[s];
+  S.location(N);
+  S.zbot(A);
+  S.length(T.distance(N3));
+  S.height(T.get_elevation() - A);
+  _samples.erase(_samples.begin() + static_cast<std::ptrdiff_t>(s) + 1, _samples.end());
+}
+
+void Core::closure(double maxgap)
+{
+  std::vector<CoreSample> out;
+  out.reserve(_samples.size());
+  std::size_t upper = 0;
+  bool have_upper = false;  // a sand sample U is in out at index upper
+  for (CoreSample lower : _samples) {
+    if (!is_sand(lower)) {
+      out.push_back(lower);
+      continue;
+    }
+    if (have_upper && out.size() > upper + 1) {
+      // The gap: out[upper + 1 ..] between the sand samples U and L.
+      double glen = 0;
+      double ghgt = 0;
+      for (std::size_t g = upper + 1; g < out.size(); ++g) {
+        glen += out[g].length();
+        ghgt += out[g].height();
+      }
+      if (glen > 0 && glen < maxgap) {
+        CoreSample& U = out[upper];
+        // Shares by the two sand samples' own lengths and heights:
+        //   rl = U.length / (U.length + L.length), rh = U.height / (U.height + L.height).
+        const double rl = U.length() / (U.length() + lower.length());
+        const double rh = U.height() / (U.height() + lower.height());
+        const Point3D from = bottom_point(U);
+        const Point3D to = bottom_point(out.back());  // the gap's bottom point
+        U.length(U.length() + glen * rl);
+        U.height(U.height() + ghgt * rh);
+        lower.length(lower.length() + glen * (1 - rl));
+        lower.height(lower.height() + ghgt * (1 - rh));
+        // U's bottom moves towards the gap's bottom by rh of the way.
+        U.location(Point2D(from.get_abscissa() + rh * (to.get_abscissa() - from.get_abscissa()),
+                           from.get_ordinate() + rh * (to.get_ordinate() - from.get_ordinate())));
+        U.zbot(from.get_elevation() + rh * (to.get_elevation() - from.get_elevation()));
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(upper) + 1, out.end());
+      }
+    }
+    out.push_back(lower);
+    upper = out.size() - 1;
+    have_upper = true;
+  }
+  _samples.swap(out);
+}
+
+void Core::clean_attributes(ComputedFacies mode)
+{
+  for (CoreSample& s : _samples) {
+    if (mode != COMP_ALL && s.facies() != FACIES_UDF_ID)
+      s.facies(static_cast<unsigned char>(selected(s.facies(), mode) ? FACIES_PB_ID
+                                                                      : FACIES_OB_ID));
+    s.attribute(Facies::description(s.facies()).brief());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measures
+
+void Core::min_and_max_height(double& min, double& max, ComputedFacies mode) const
+{
+  min = QV_UNKNOWN_REAL_VALUE;
+  max = -QV_UNKNOWN_REAL_VALUE;
+  std::size_t i = 0;
+  while (i < _samples.size()) {
+    const unsigned char id = _samples[i].facies();
+    double run = 0;
+    for (; i < _samples.size() && _samples[i].facies() == id; ++i) run += _samples[i].height();
+    if (selected(id, mode)) {
+      min = std::min(min, run);
+      max = std::max(max, run);
+    }
+  }
+  if (max == -QV_UNKNOWN_REAL_VALUE) max = 0;
+}
+
+double Core::min_height(ComputedFacies mode) const
+{
+  double min = 0;
+  double max = 0;
+  min_and_max_height(min, max, mode);
+  return min;
+}
+
+double Core::max_height(ComputedFacies mode) const
+{
+  double min = 0;
+  double max = 0;
+  min_and_max_height(min, max, mode);
+  return max;
+}
+
+double Core::match_non_sand_height(double zb, double zt) const
+{
+  if (_z <= zb) return 0;
+  double sum = 0;
+  double top = _z;
+  for (CoreSample const& s : _samples) {
+    const double bottom = s.zbot();
+    if (s.facies() >= FACIES_CCH_ID && bottom < zt) sum += std::min(zt, top) - std::max(zb, bottom);
+    if (bottom <= zb) break;
+    top = bottom;
+  }
+  return sum;
+}
+
+double Core::facies_match(Core const& other, double zb, double zt) const
+{
+  if (zb == QV_UNKNOWN_REAL_VALUE) zb = other.bottom_elevation();
+  if (zt == QV_UNKNOWN_REAL_VALUE) zt = other.top_elevation();
+  if (zb > zt) {
+    last_error = "Wrong arguments: zb > zt";
+    return -1;
+  }
+  if (_samples.empty() || other._samples.empty()) return 0;
+  for (Core const* c : {this, &other})
+    if (c->bottom_elevation() >= zt || c->top_elevation() <= zb) return 0;
+
+  // Both cores from their bottom sample upwards: index i of the current sample, which spans
+  // [bottom, top] = [zbot(i), zbot(i − 1) or head].
+  auto top_of = [](Core const& c, std::size_t i) {
+    return i == 0 ? c._z : c._samples[i - 1].zbot();
+  };
+  std::size_t i1 = _samples.size() - 1;
+  std::size_t i2 = other._samples.size() - 1;
+  // Align: each core moves up to the sample holding the higher of the two bottoms.
+  const double base = std::max(bottom_elevation(), other.bottom_elevation());
+  while (top_of(*this, i1) <= base) {
+    if (i1 == 0) return -1;
+    --i1;
+  }
+  while (top_of(other, i2) <= base) {
+    if (i2 == 0) return -1;
+    --i2;
+  }
+
+  double total = 0;
+  double matched = 0;
+  for (;;) {
+    CoreSample const& s1 = _samples[i1];
+    CoreSample const& s2 = other._samples[i2];
+    const double t1 = top_of(*this, i1);
+    const double t2 = top_of(other, i2);
+    const double lo = std::max({s1.zbot(), s2.zbot(), zb});
+    const double hi = std::min({t1, t2, zt});
+    if (hi - lo > QV_EPSILON && s1.facies() != FACIES_UDF_ID && s2.facies() != FACIES_UDF_ID) {
+      total += hi - lo;
+      if (s1.facies() == s2.facies()) matched += hi - lo;
+    }
+    if (std::min(t1, t2) >= zt) break;
+    const bool up1 = t1 <= t2;
+    const bool up2 = t2 <= t1;
+    if ((up1 && i1 == 0) || (up2 && i2 == 0)) break;  // a core is exhausted
+    if (up1) --i1;
+    if (up2) --i2;
+  }
+  if (total < QV_EPSILON) {
+    last_error = "Wrong intersection length size";
+    return -1;
+  }
+  return matched / total;
+}
+
+bool Core::has_discrete_attribute() const
+{
+  return std::all_of(_samples.begin(), _samples.end(),
+                     [](CoreSample const& s) { return s.value() == QV_UNKNOWN_REAL_VALUE; });
+}
