@@ -3,7 +3,9 @@
 // sees it. Elevations in m: "Rel" ones relative to the pillar's reference elevation, "Geo" ones
 // geographic (relative + reference). No operation fails or changes the pillar.
 
+#include "DepositUnit.hpp"
 #include "Point2D.hpp"
+#include "QvTypes.hpp"
 
 class iPillarDeposits {
 public:
@@ -22,4 +24,7 @@ public:
   // Location of the pillar: geographic, and in the domain frame (node (i, j) at (i·dx, j·dy)).
   virtual Point2D const& getPosGeo() const = 0;
   virtual Point2D const& getPosRel() const = 0;
+  // One record per deposition unit, bottom first: facies id, thickness (m), age at the unit's
+  // base (iterations), grain size of its class.
+  virtual DepositsList getDeposits() const = 0;
 };

@@ -46,18 +46,52 @@
 // Not refused, silently ignored: deposits of zero, negative or NaN thickness; erosions of
 // negative or NaN thickness. An erosion larger than the pile lowers the pillar below its former
 // bottom.
+//
+// Read-outs (DepositionSetReadouts.cpp) read the pile without changing it: the deposit records,
+// regular samples, the surface at a past age, facies thickness and mean grain size between two
+// elevations, dated points, the conversion into a core, and the pillar's binary record. The base
+// age of the pile is the age of its top minus the sum of the units' age deltas (unsigned
+// arithmetic); it is 0 for a pile built from age 0. One read-out throws:
+//   "dist > 0."               mean_granulo with z2 − z1 not positive (source
+//                             src/kernel/DepositionSetReadouts.cpp).
+//
+// Binary record (binary_output / binary_input), host byte order, no padding; m profile values,
+// n units; 78 + 8m + 3n bytes:
+//   offset 0        last facies, full byte          41 + 8m   pseudo-topography (64-bit real)
+//          1        age (unsigned 32-bit)           49 + 8m   visited (one byte, 0 or 1)
+//          5        water depth (64-bit real)       50 + 8m   reference elevation, bottom, top
+//          13       residual                                  (64-bit reals)
+//          21       slice thickness                 74 + 8m   n (signed 32-bit)
+//          29       base of slice 0                 78 + 8m   units, 3 bytes each, bottom first
+//          37       m (signed 32-bit)
+//          41       the m profile values, slice 0 first
+// Positions, upper limit, slice index, well and tectonic rate are not in it.
 
 #include "DepositionUnitCollection.hpp"
 #include "Facies.hpp"
 #include "iPillarDeposits.hpp"
 
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "QvTypes.hpp"
+
+class Core;
 class MassBalance;
+class PointsSet;
 class Well;
 
 class DepositionSet : public DepositionUnitCollection, private iPillarDeposits {
 public:
+  // Largest counts a pillar record may announce: profile values (8 MB of slices) and units
+  // (50 MB, some 400 km of centimetre units); beyond any pile a simulation builds, so that a
+  // damaged count is refused before anything is sized from it.
+  static constexpr std::int32_t max_record_profile = 1 << 20;
+  static constexpr std::int32_t max_record_units = 1 << 24;
+
   // Largest thickness one deposit or erosion may move (m): 100 km, beyond any sedimentary pile.
   // A larger value is a fault upstream (an undefined 1e30 elevation taken as a target); refusing
   // it keeps one call from laying millions of units or driving the elevations to infinity.
@@ -90,6 +124,8 @@ public:
   double getThickness() const override { return _ztop - _zbot; }
   Point2D const& getPosGeo() const override { return _pos_geo; }
   Point2D const& getPosRel() const override { return _pos_rel; }
+  // get_irregular().
+  DepositsList getDeposits() const override;
 
   // Water depth above the top (m, ≥ 0; "wd >= 0." otherwise); an attached well gets the wet flag
   // wd ≠ 0.
@@ -163,6 +199,81 @@ public:
   double erod_base() const { return _erod_base; }
   // The coefficient of the slice holding the top; 1e30 for an empty profile.
   double erodibility() const;
+
+  // --- Read-outs (DepositionSetReadouts.cpp); none changes the pillar ------------------------
+
+  // Age of the surface the pile lies on (iterations): the top's age minus the units' deltas.
+  unsigned base_age() const;
+
+  // One record per unit, bottom first: facies id, thickness (m), age at the unit's base (the base
+  // age plus the deltas of the units below), grain size of the unit's class. Hiatus units give
+  // records of thickness 0.
+  DepositsList get_irregular() const;
+
+  // n samples at the geographic elevations z0, z0 + dz, ... (m; each the previous plus dz): a
+  // sample below the pile or above it gives facies 255 (UNAVAILABLE_FACIES), age 0 and grain size
+  // 0; inside, the facies id, the age at the top of its unit and the unit's grain size. A sample
+  // belongs to the lowest unit whose top lies more than 1e-6 m above it, so units too thin to
+  // hold a sample are passed over (their age deltas counted). ages and granulo may be null (not
+  // wanted). Unless append, the lists are emptied first; n ≤ 0 then gives empty lists.
+  void get_regular(double z0, int n, double dz, FaciesList& facies, AgeList* ages,
+                   RealList* granulo, bool append) const;
+  // The same, also giving the elevation of every sample.
+  void regular_description(FaciesList& facies, RealList& elevations, AgeList* ages,
+                           RealList* granulo, double z0, int n, double dz, bool append) const;
+
+  // Geographic elevation z (m) of the pile's surface as it stood at iteration age, and facies, the
+  // facies of the top unit then: at or after the top's age, the top and the last facies; at age 0,
+  // or before the oldest remaining unit, or for a pile without units, the base of the pile
+  // (bottom + reference) and the undefined facies.
+  void age_info(unsigned age, double& z, Facies& facies) const;
+
+  // Thickness (m) of the units of f's facies id (class ignored) between the relative elevations
+  // z1 and z2 (either order); 0 for equal bounds, a range outside the pile or an empty pile.
+  double cumulative_thickness(Facies const& f, double z1, double z2) const;
+
+  // Thickness-weighted mean grain size of the units between the relative elevations z1 < z2
+  // (the part of the range above the top or below the bottom does not count); 1e30 for an empty
+  // pile, a range above the pile or no thickness. Throws "dist > 0." unless z2 − z1 > 0.
+  double mean_granulo(double z1, double z2) const;
+
+  // Walking down from the top, each unit with the zero-thickness units (at most 1e-6 m) just
+  // below it forms a group; a group whose age deltas sum to G > min_gap (iterations) adds the
+  // point (relative location x, y, elevation of the group's base, m relative) with the values
+  // (age of the group's base, G). Always true.
+  bool append_points(PointsSet& set, double min_gap) const;
+
+  // Rewrites core from the pile: head at the geographic location and top; runs of units of one
+  // facies id become one vertical sample each (age at its base, grain class of its lowest unit,
+  // brief code as attribute, value 0), top first; runs thinner than 0.01 m give no sample but
+  // still lower the samples below. False, with the core emptied and its last error set, when the
+  // core refuses a sample.
+  bool to_core(Core& core) const;
+
+  // Writes the record above; returns os.
+  std::ostream& binary_output(std::ostream& os) const;
+  // Reads a record written by binary_output. True when it was read whole and holds sound values;
+  // a record without profile values gets the one-value default profile (1e30). False, with a
+  // message (and the stream's fail state set), on a record cut short, a negative count, a count
+  // beyond max_record_profile or max_record_units or beyond the bytes the stream still holds, a
+  // facies id above 13, a visited byte other than 0 or 1, a negative or non-finite water depth, a
+  // residual outside [0, 0.01] m, a non-finite elevation or a top below the bottom. The fields
+  // read before a failure stay in the pillar. The slice index is recomputed.
+  bool binary_input(std::istream& is, std::string& message);
+  bool binary_input(std::istream& is);
+
+  // Deposition events, bottom first: each unit of positive thickness starts one, which also takes
+  // the units just above it whose age delta is 0; for each, the brief code of its first unit, the
+  // geographic (base, top) interval (m) and the age at the top of its first unit. True when the
+  // pile has units.
+  bool description(StringList& names, std::vector<std::pair<double, double>>& intervals,
+                   std::vector<unsigned>& ages) const;
+  // Facies of the unit holding the relative elevation z and the age at that unit's top; the
+  // undefined facies and the top's age outside [bottom, top) or for an empty pile.
+  void slice_info(double z, Facies& facies, unsigned& age) const;
+  // "<brief> <age> <wd> <residual> <slice> <base> <pseudo-topography> <visited 0|1>", a newline,
+  // then the units' debug text (DepositionUnitCollection::debug).
+  std::string debug() const;
 
 private:
   // The two deposit forms: with own_granulo, every unit takes granulo's class.
