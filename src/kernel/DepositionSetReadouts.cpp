@@ -42,7 +42,7 @@ template <class T>
 bool read_raw(std::istream& is, T& value)
 {
   is.read(reinterpret_cast<char*>(&value), sizeof(T));
-  return is.good() || (is.gcount() == static_cast<std::streamsize>(sizeof(T)) && !is.fail());
+  return !is.fail();  // a short read sets the fail state; ending exactly at the end does not
 }
 
 // Whether the stream still holds at least bytes; true when it cannot tell (not seekable).
@@ -316,26 +316,27 @@ bool DepositionSet::binary_input(std::istream& is)
 bool DepositionSet::binary_input(std::istream& is, std::string& message)
 {
   message.clear();
-  auto refuse = [&](std::string const& text) {
-    message = "Pillar record: " + text;
+  auto refuse = [&](std::ostringstream const& text) {
+    message = "Pillar record: " + text.str();
     is.setstate(std::ios::failbit);
     return false;
   };
   auto cut_short = [&](char const* where) {
-    return refuse(std::string("cut short in ") + where);
+    std::ostringstream text;
+    text << "cut short in its " << where;
+    return refuse(text);
   };
   // A count of items of size bytes each, checked before anything is sized from it.
-  auto check_count = [&](std::int32_t count, std::int32_t limit, int size, char const* what) {
+  auto count_ok = [&](std::int32_t count, std::int32_t limit, int size, char const* what) {
     std::ostringstream text;
-    if (count < 0) text << "negative count " << count << " of " << what;
-    else if (count > limit) text << count << " " << what << " beyond the limit of " << limit;
     std::int64_t left = 0;
     const std::int64_t bytes = std::int64_t{count} * size;
-    if (text.str().empty() && bytes > checked_record_bytes && !holds(is, bytes, left))
-      text << count << " " << what << " (" << bytes << " bytes) in the " << left
-           << " bytes left";
-    if (text.str().empty()) return true;
-    return refuse(text.str());
+    if (count < 0) text << "negative count " << count << " of " << what;
+    else if (count > limit) text << count << " " << what << " beyond the limit of " << limit;
+    else if (bytes > checked_record_bytes && !holds(is, bytes, left))
+      text << count << " " << what << " need " << bytes << " bytes, only " << left << " left";
+    else return true;
+    return refuse(text);
   };
 
   unsigned char full_id = 0;
@@ -344,49 +345,65 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
   if (!read_raw(is, full_id) || !read_raw(is, age) || !read_raw(is, _wd) ||
       !read_raw(is, _residual) || !read_raw(is, _erod_slice) || !read_raw(is, _erod_base) ||
       !read_raw(is, m))
-    return cut_short("its header");
+    return cut_short("header");
   _last_facies.facies_full_id(full_id);
   _age = age;
-  if (_last_facies.family() > FACIES_MAX_ID)
-    return refuse("last facies id " + std::to_string(_last_facies.family()) + " above " +
-                  std::to_string(FACIES_MAX_ID));
-  if (!(_wd >= 0 && std::isfinite(_wd))) return refuse("water depth " + std::to_string(_wd) + " not a depth");
-  if (!(_residual >= 0 && _residual <= R))
-    return refuse("residual " + std::to_string(_residual) + " outside [0, 0.01] m");
+  std::ostringstream text;
+  if (_last_facies.family() > FACIES_MAX_ID) {
+    text << "last facies id " << int(_last_facies.family()) << " above " << FACIES_MAX_ID;
+    return refuse(text);
+  }
+  if (!(_wd >= 0 && std::isfinite(_wd))) {
+    text << "water depth " << _wd << " is not a depth";
+    return refuse(text);
+  }
+  if (!(_residual >= 0 && _residual <= R)) {
+    text << "residual " << _residual << " outside [0, " << R << "] m";
+    return refuse(text);
+  }
 
-  if (!check_count(m, max_record_profile, sizeof(double), "erodibility values")) return false;
+  if (!count_ok(m, max_record_profile, sizeof(double), "erodibility values")) return false;
   _erod.clear();
   for (std::int32_t k = 0; k < m; ++k) {
     double e = 0;
-    if (!read_raw(is, e)) return cut_short("its erodibility profile");
+    if (!read_raw(is, e)) return cut_short("erodibility profile");
     _erod.push_back(e);
   }
   // The writer never leaves the profile empty; the slice index needs one value to point at.
   if (_erod.empty()) _erod.assign(1, QV_UNKNOWN_REAL_VALUE);
 
   unsigned char visited = 0;
-  if (!read_raw(is, _pseudo_topo) || !read_raw(is, visited)) return cut_short("its header");
-  if (visited > 1) return refuse("visited flag " + std::to_string(visited) + " is neither 0 nor 1");
+  if (!read_raw(is, _pseudo_topo) || !read_raw(is, visited)) return cut_short("header");
+  if (visited > 1) {
+    text << "visited flag " << int(visited) << " is neither 0 nor 1";
+    return refuse(text);
+  }
   _visited = visited == 1;
 
   // The unit collection: reference, bottom, top, count, units.
   std::int32_t n = 0;
+  _units.clear();
   if (!read_raw(is, _zref_geo) || !read_raw(is, _zbot) || !read_raw(is, _ztop) ||
       !read_raw(is, n))
-    return cut_short("its elevations");
-  if (!(std::isfinite(_zref_geo) && std::isfinite(_zbot) && std::isfinite(_ztop)))
-    return refuse("elevations not finite");
-  if (!(_ztop >= _zbot)) return refuse("top below bottom");
-  _units.clear();
-  if (!check_count(n, max_record_units, 3, "deposition units")) return false;
+    return cut_short("elevations");
+  if (!(std::isfinite(_zref_geo) && std::isfinite(_zbot) && std::isfinite(_ztop))) {
+    text << "elevations not finite";
+    return refuse(text);
+  }
+  if (!(_ztop >= _zbot)) {
+    text << "top " << _ztop << " below bottom " << _zbot;
+    return refuse(text);
+  }
+  if (!count_ok(n, max_record_units, 3, "deposition units")) return false;
   _units.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, checked_record_bytes)));
   for (std::int32_t k = 0; k < n; ++k) {
     DepositionUnit unit;
-    if (!unit.binary_input(is) && (is.fail() || is.gcount() != 3))
-      return cut_short("its deposition units");
-    if (unit.facies().family() > FACIES_MAX_ID)
-      return refuse("unit facies id " + std::to_string(unit.facies().family()) + " above " +
-                    std::to_string(FACIES_MAX_ID));
+    unit.binary_input(is);
+    if (is.fail()) return cut_short("deposition units");
+    if (unit.facies().family() > FACIES_MAX_ID) {
+      text << "unit facies id " << int(unit.facies().family()) << " above " << FACIES_MAX_ID;
+      return refuse(text);
+    }
     _units.push_back(unit);
   }
   update_erodibility();
