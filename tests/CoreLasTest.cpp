@@ -128,6 +128,8 @@ TEST(Core, FormatDetection)
 {
   EXPECT_EQ(Core::get_format(test_data("well_log.las")), WFF_LAS);
   EXPECT_EQ(Core::get_format(test_data("well_tvk_no_version.txt")), WFF_TVK);
+  Core tvk;
+  EXPECT_TRUE(tvk.read(test_data("well_tvk_no_version.txt"), "")) << tvk.last_error;
   EXPECT_EQ(Core::get_format(test_data("well_keywords_only.txt")), WFF_UNDEFINED);
   EXPECT_EQ(Core::get_format(test_data("no_such_file")), WFF_UNDEFINED);
   EXPECT_EQ(Core::get_format_label(WFF_TVK), "TVK");
