@@ -89,7 +89,8 @@ TEST(Core, ProjectOnADeviatedTrajectoryWithColumnsInAnyOrder)
 TEST(Core, StationOnASampleBottomPlacesItExactly)
 {
   Core core;
-  ASSERT_TRUE(core.read_las(test_data("well_log.las"), test_data("trajectory_station_on_bottom.txt")))
+  ASSERT_TRUE(
+      core.read_las(test_data("well_log.las"), test_data("trajectory_station_on_bottom.txt")))
       << core.last_error;
   EXPECT_EQ(core.samples()[0].location(), Point2D(10, 0));
   EXPECT_EQ(core.samples()[0].zbot(), -100);
@@ -207,7 +208,8 @@ TEST(Core, ReadLasFailures)
   }
   // A step of exactly one centimetre is accepted; rows stopping short of STOP are read as they
   // come.
-  write_text(dir.path("fine.las"), las(well_with("STEP.M 0.5", "STEP.M 0.01"), "100.0 a\n100.01 b\n"));
+  write_text(dir.path("fine.las"),
+             las(well_with("STEP.M 0.5", "STEP.M 0.01"), "100.0 a\n100.01 b\n"));
   Core fine;
   EXPECT_TRUE(fine.read_las_facies(dir.path("fine.las"))) << fine.last_error;
   EXPECT_EQ(fine.samples().size(), 2u);
@@ -225,7 +227,8 @@ TEST(Core, ProjectLasFailures)
     const char* station;  // then a newline and this station, when not null
   };
   const Case cases[] = {
-      {"no header", "# only a comment\n", "Cannot read column headers in trajectory file ", nullptr},
+      {"no header", "# only a comment\n", "Cannot read column headers in trajectory file ",
+       nullptr},
       {"three columns", "MD X Y\n0 0 0\n", "Not enough columns in trajectory file ", nullptr},
       {"no Z column", "MD X Y W\n0 0 0 0\n",
        "Missing required columns (MD, X, Y Z) in trajectory file ", nullptr},

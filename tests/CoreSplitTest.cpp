@@ -53,9 +53,8 @@ GridDomain plain_grid() { return GridDomain(GridParams(10.0, 10.0, 5, 5)); }
 
 std::string key_of(GridDomain const& d, int i, int j)
 {
-  return Core(d.getGeoPointFromGrid(i, j).get_abscissa(), d.getGeoPointFromGrid(i, j).get_ordinate(),
-              0)
-      .key();
+  const Point2D at = d.getGeoPointFromGrid(i, j);
+  return Core(at.get_abscissa(), at.get_ordinate(), 0).key();
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ TEST(Core, ReadTvkSkipsRowsCloserThanOneCentimetre)
   write_text(path, header + "~Ascii\n2 1 10\n8 1.005 20\n8 2\n");
   Core core;
   EXPECT_TRUE(core.read_tvk(path));
-  EXPECT_EQ(core.last_error, "Length=0.005 less than 1cm is ignored in file " + path + "\n8 1.005 20");
+  EXPECT_EQ(core.last_error,
+            "Length=0.005 less than 1cm is ignored in file " + path + "\n8 1.005 20");
   ASSERT_EQ(core.samples().size(), 2u);
   EXPECT_EQ(core.samples()[1].height(), 1.0);
   // A row without its age field keeps the previous row's age, the skipped row's included.

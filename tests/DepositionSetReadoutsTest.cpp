@@ -347,7 +347,8 @@ TEST(DepositionSet, TruncatedRecordIsRefusedWithAMessage)
     DepositionSet p;
     std::string message;
     EXPECT_FALSE(p.binary_input(is, message)) << length;
-    EXPECT_EQ(message.rfind("Pillar record: cut short in its ", 0), 0u) << length << ": " << message;
+    EXPECT_EQ(message.rfind("Pillar record: cut short in its ", 0), 0u)
+        << length << ": " << message;
     EXPECT_TRUE(is.fail()) << length;
   }
 }

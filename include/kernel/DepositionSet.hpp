@@ -276,6 +276,9 @@ public:
   std::string debug() const;
 
 private:
+  // The sampling behind get_regular and regular_description (elevations may be null).
+  void sample_regular(FaciesList& facies, RealList* elevations, AgeList* ages, RealList* granulo,
+                      double z0, int n, double dz, bool append) const;
   // The two deposit forms: with own_granulo, every unit takes granulo's class.
   void deposit(double th, Facies f, bool own_granulo, double granulo, unsigned age,
                MassBalance* mb);

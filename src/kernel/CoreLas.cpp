@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "InDataFile.hpp"
@@ -43,12 +44,27 @@ char const* const trajectory_names[4] = {"MD", "X", "Y", "Z"};
 WellFileFormat Core::get_format(std::string const& file)
 {
   InDataFile in(file);
-  if (in.fail() || !seek_any(in, data_sections)) return WFF_UNDEFINED;
-  if (seek_any(in, version_sections) && seek_any(in, well_sections) &&
-      seek_any(in, curve_sections))
-    return WFF_LAS;
-  if (in.seek_keyword("X_WELL")) return WFF_TVK;
-  return WFF_UNDEFINED;
+  if (in.fail()) return WFF_UNDEFINED;
+  // One pass over the file notes the sections and the keyword that tell the formats apart.
+  bool data = false;
+  bool version = false;
+  bool well = false;
+  bool curve = false;
+  bool x_well = false;
+  auto is_any = [&in](std::string const& line, auto const& names) {
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](char const* name) { return in.is_section(line, name); });
+  };
+  for (std::string line; in.next_line(line);) {
+    data = data || is_any(line, data_sections);
+    version = version || is_any(line, version_sections);
+    well = well || is_any(line, well_sections);
+    curve = curve || is_any(line, curve_sections);
+    x_well = x_well || in.is_keyword(line, "X_WELL");
+  }
+  if (!data) return WFF_UNDEFINED;
+  if (version && well && curve) return WFF_LAS;
+  return x_well ? WFF_TVK : WFF_UNDEFINED;
 }
 
 std::string Core::get_format_label(WellFileFormat format)

@@ -12,7 +12,6 @@
 
 #include "Core.hpp"
 #include "CoreList.hpp"
-#include "Facies.hpp"
 #include "QvConstants.hpp"
 #include "iDomain.hpp"
 

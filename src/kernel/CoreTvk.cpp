@@ -169,8 +169,10 @@ bool Core::read_tvk(std::string const& file)
   int depth_col = 0;
   const bool deviated = int_key(in, "XS_BOT", x_col);
   if (deviated) {
-    if (!int_key(in, "YS_BOT", y_col)) return fail("Error when parsing YS_BOT keyword in file " + file);
-    if (!int_key(in, "ZS_BOT", z_col)) return fail("Error when parsing ZS_BOT keyword in file " + file);
+    if (!int_key(in, "YS_BOT", y_col))
+      return fail("Error when parsing YS_BOT keyword in file " + file);
+    if (!int_key(in, "ZS_BOT", z_col))
+      return fail("Error when parsing ZS_BOT keyword in file " + file);
   } else if (!int_key(in, "DEPTH_COLUMN", depth_col)) {
     return fail("Error when parsing DEPTH_COLUMN keyword in file " + file);
   }

@@ -45,7 +45,8 @@ bool read_raw(std::istream& is, T& value)
   return !is.fail();  // a short read sets the fail state; ending exactly at the end does not
 }
 
-// Whether the stream still holds at least bytes; true when it cannot tell (not seekable).
+// Whether the stream still holds at least bytes (left is set to what it holds); true when it
+// cannot tell (not seekable). The reading position is kept.
 bool holds(std::istream& is, std::int64_t bytes, std::int64_t& left)
 {
   left = -1;
@@ -53,12 +54,9 @@ bool holds(std::istream& is, std::int64_t bytes, std::int64_t& left)
   if (here == std::streampos(-1)) return true;
   is.seekg(0, std::ios::end);
   const std::streampos end = is.tellg();
+  is.clear();
   is.seekg(here);
-  if (end == std::streampos(-1) || !is) {
-    is.clear();
-    is.seekg(here);
-    return true;
-  }
+  if (end == std::streampos(-1)) return true;
   left = static_cast<std::int64_t>(end - here);
   return left >= bytes;
 }
@@ -92,17 +90,23 @@ DepositsList DepositionSet::getDeposits() const { return get_irregular(); }
 void DepositionSet::get_regular(double z0, int n, double dz, FaciesList& facies, AgeList* ages,
                                 RealList* granulo, bool append) const
 {
-  RealList elevations;
-  regular_description(facies, elevations, ages, granulo, z0, n, dz, append);
+  sample_regular(facies, nullptr, ages, granulo, z0, n, dz, append);
 }
 
 void DepositionSet::regular_description(FaciesList& facies, RealList& elevations, AgeList* ages,
                                         RealList* granulo, double z0, int n, double dz,
                                         bool append) const
 {
+  sample_regular(facies, &elevations, ages, granulo, z0, n, dz, append);
+}
+
+void DepositionSet::sample_regular(FaciesList& facies, RealList* elevations, AgeList* ages,
+                                   RealList* granulo, double z0, int n, double dz,
+                                   bool append) const
+{
   if (!append) {
     facies.clear();
-    elevations.clear();
+    if (elevations) elevations->clear();
     if (ages) ages->clear();
     if (granulo) granulo->clear();
   }
@@ -112,7 +116,7 @@ void DepositionSet::regular_description(FaciesList& facies, RealList& elevations
   double z = z0;
   auto emit = [&](unsigned char f, unsigned age, double g) {
     facies.push_back(f);
-    elevations.push_back(z);
+    if (elevations) elevations->push_back(z);
     if (ages) ages->push_back(age);
     if (granulo) granulo->push_back(g);
     z += dz;
@@ -123,7 +127,8 @@ void DepositionSet::regular_description(FaciesList& facies, RealList& elevations
   const double top = _zref_geo + _ztop + sample_tolerance;
 
   // Below the pile.
-  while (left > 0 && z < base - sample_tolerance) emit(none, UNAVAILABLE_AGE, UNAVAILABLE_GRAIN_SIZE);
+  while (left > 0 && z < base - sample_tolerance)
+    emit(none, UNAVAILABLE_AGE, UNAVAILABLE_GRAIN_SIZE);
   // Inside: a sample goes to the lowest unit whose top lies more than the tolerance above it.
   // Each unit top is measured from the base, so the tolerance never accumulates over the units.
   if (left > 0 && z < top) {
@@ -133,7 +138,8 @@ void DepositionSet::regular_description(FaciesList& facies, RealList& elevations
       unit_top += u.thickness();
       age += u.age_delta();
       const double h = unit_top - sample_tolerance;
-      while (left > 0 && z < h && z < top) emit(u.facies().family(), age, u.facies().granulo_value());
+      while (left > 0 && z < h && z < top)
+        emit(u.facies().family(), age, u.facies().granulo_value());
       if (left == 0 || !(z < top)) break;
     }
   }
@@ -413,7 +419,8 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
 // ---------------------------------------------------------------------------------------------
 // Diagnostics (nothing in the simulation calls them)
 
-bool DepositionSet::description(StringList& names, std::vector<std::pair<double, double>>& intervals,
+bool DepositionSet::description(StringList& names,
+                                std::vector<std::pair<double, double>>& intervals,
                                 std::vector<unsigned>& ages) const
 {
   names.clear();
