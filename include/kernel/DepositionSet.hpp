@@ -87,7 +87,7 @@ class Well;
 class DepositionSet : public DepositionUnitCollection, private iPillarDeposits {
 public:
   // Largest counts a pillar record may announce: profile values (8 MB of slices) and units
-  // (50 MB, some 400 km of centimetre units); beyond any pile a simulation builds, so that a
+  // (50 MB, 167 km of centimetre units); beyond any pile a simulation builds, so that a
   // damaged count is refused before anything is sized from it.
   static constexpr std::int32_t max_record_profile = 1 << 20;
   static constexpr std::int32_t max_record_units = 1 << 24;
