@@ -12,8 +12,7 @@ namespace {
 
 void write_text(std::string const& path, std::string const& text)
 {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 // An LAS file from 100 m down to 102 m every 0.5 m, with these rows.

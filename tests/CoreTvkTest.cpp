@@ -12,8 +12,7 @@ namespace {
 
 void write_text(std::string const& path, std::string const& text)
 {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 // A minimal vertical standard well: head (0, 0, 0), PB down to 1 m, OB down to 2 m.

@@ -247,6 +247,8 @@ public:
   mutable std::string last_error;
 
 private:
+  // Stores message as the last error; false.
+  bool fail(std::string const& message) const;
   // Message texts shared by the add forms ("... for sample #n ...").
   bool refuse(std::string const& what, std::string const& reason);
   // False with the facies message when id is above 13.

@@ -96,11 +96,16 @@ std::string Core::debug_info() const
 // ---------------------------------------------------------------------------------------------
 // Building
 
+bool Core::fail(std::string const& message) const
+{
+  last_error = message;
+  return false;
+}
+
 bool Core::refuse(std::string const& what, std::string const& reason)
 {
-  last_error = "Invalid " + what + " for sample #" + std::to_string(_samples.size()) + " (" +
-               reason + ")";
-  return false;
+  return fail("Invalid " + what + " for sample #" + std::to_string(_samples.size()) + " (" +
+              reason + ")");
 }
 
 bool Core::check_facies(unsigned char facies)

@@ -122,15 +122,8 @@ bool Core::read_las(std::string const& file, std::string const& trajectory)
 bool Core::read_las_facies(std::string const& file)
 {
   InDataFile in(file);
-  if (in.fail()) {
-    last_error = "Cannot read well file " + file;
-    return false;
-  }
+  if (in.fail()) return fail("Cannot read well file " + file);
   clear();
-  auto fail = [this](std::string const& message) {
-    last_error = message;
-    return false;
-  };
   if (!seek_any(in, well_sections))
     return fail("Error when parsing input file. Well section was not found in file " + file);
 
@@ -183,14 +176,9 @@ bool Core::read_las_facies(std::string const& file)
 bool Core::project_las(std::string const& trajectory)
 {
   InDataFile in(trajectory);
-  if (in.fail()) {
-    last_error = "Cannot read trajectory file " + trajectory;
-    return false;
-  }
-  if (!in.next_line()) {
-    last_error = "Cannot read column headers in trajectory file " + trajectory;
-    return false;
-  }
+  if (in.fail()) return fail("Cannot read trajectory file " + trajectory);
+  if (!in.next_line())
+    return fail("Cannot read column headers in trajectory file " + trajectory);
   // Column names, compared in upper case; the first column of each name is used.
   std::istringstream header(in.get_line());
   std::vector<std::string> names;
@@ -199,17 +187,12 @@ bool Core::project_las(std::string const& trajectory)
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     names.push_back(name);
   }
-  if (names.size() < 4) {
-    last_error = "Not enough columns in trajectory file " + trajectory;
-    return false;
-  }
+  if (names.size() < 4) return fail("Not enough columns in trajectory file " + trajectory);
   int columns[4] = {0, 0, 0, 0};
   for (int c = 0; c < 4; ++c) {
     const auto at = std::find(names.begin(), names.end(), trajectory_names[c]);
-    if (at == names.end()) {
-      last_error = "Missing required columns (MD, X, Y Z) in trajectory file " + trajectory;
-      return false;
-    }
+    if (at == names.end())
+      return fail("Missing required columns (MD, X, Y Z) in trajectory file " + trajectory);
     columns[c] = static_cast<int>(at - names.begin()) + 1;
   }
   if (_samples.empty()) return true;
@@ -218,10 +201,6 @@ bool Core::project_las(std::string const& trajectory)
 
 bool Core::place_on_trajectory(InDataFile& in, int const columns[4], std::string const& name)
 {
-  auto fail = [this](std::string const& message) {
-    last_error = message;
-    return false;
-  };
   std::string station;  // text of the last station read
   auto station_fail = [&](char const* message) { return fail(message + name + "\n" + station); };
 

@@ -58,10 +58,7 @@ bool int_key(InDataFile& in, char const* key, int& value) { return in.get_key_va
 bool Core::write(std::string const& file, std::string const& title) const
 {
   OutDataFile out(file);
-  if (!out) {
-    last_error = "Cannot write well file " + file;
-    return false;
-  }
+  if (!out) return fail("Cannot write well file " + file);
   out.separator();
   out.comment(title);
   out.comment("Coordinates, depth and thickness are expressed in meters");
@@ -134,15 +131,8 @@ bool Core::write(std::string const& file, std::string const& title) const
 bool Core::read_tvk(std::string const& file)
 {
   InDataFile in(file);
-  if (in.fail()) {
-    last_error = "Cannot read well file " + file;
-    return false;
-  }
+  if (in.fail()) return fail("Cannot read well file " + file);
   clear();
-  auto fail = [this](std::string const& message) {
-    last_error = message;
-    return false;
-  };
 
   // Head and bottom.
   double head[4] = {};
