@@ -126,11 +126,15 @@ TEST(Grid2D, ResetToOtherCountsReplacesTheCells)
   grid.getObject(1, 8) = 4;
   EXPECT_EQ(grid.getObject(1, 8), 4);
 
-  // Through the geometry base, too.
+  // Through the geometry base, too, whichever reset form.
   GridParams& base = grid;
   base.reset(GridParams(1.0, 1.0, 12, 12, 0.0, 0.0));
   grid.initialize(1);
   EXPECT_EQ(grid.getObject(11, 11), 1);
+  base.reset(1.0, 1.0, 5, 6);
+  EXPECT_EQ(grid.pointer(4, 5) - grid.pointer(0, 0), 29);
+  base.reset(1.0, 1.0, 1.0, 8, 2, 1);
+  EXPECT_EQ(grid.pointer(7, 1) - grid.pointer(0, 0), 15);
 }
 
 TEST(Grid2D, CellCountFollowsTheNodeCounts)

@@ -224,14 +224,28 @@ TEST(GridReal, ArraysOfTheWrongSizeOrNullBreakTheInvariant)
                               "values != nullptr || storage_size() == 0", SOURCE));
 }
 
-TEST(GridReal, ValuesNoLongerMatchingTheGeometryBreakTheInvariant)
+// Regression: the 2D and 3D resets called through the GridParams base changed the node counts
+// without resizing the values, so that the last nodes lay beyond the stored values.
+TEST(GridReal, ResetThroughTheGeometryBaseResizesTheValues)
 {
-  // The counts changed through the GridParams base, without resizing the values.
-  GridReal grid(1., 1., 2, 2, 0., 0., 0.);
-  static_cast<GridParams&>(grid).reset(1., 1., 4, 4);
-  double value = 0;
-  EXPECT_TRUE(ThrowsInvariant([&] { grid.get_at(3, 3, value); }, "index < _values.size()",
-                              SOURCE));
+  GridReal grid(1., 1., 2, 2, 0., 0., 5.);
+  GridReal variable(1., 1., 2, 2, 0., 0., 7.);
+  ASSERT_TRUE(grid.add_variable(&variable));
+  grid.setLocation(10, 20, 30);
+  GridParams& base = grid;
+
+  base.reset(2., 2., 4, 3, 1., 1.);
+  EXPECT_EQ(grid.get_values(), RealList(12, 1e30));
+  EXPECT_EQ(grid.get_min(), 1e30);  // extremes afresh
+  EXPECT_EQ(grid.get_max(), -1e30);
+  EXPECT_EQ(grid.getLocation(), Point3D(10, 20, 30));  // kept, as by GridReal's own reset
+  EXPECT_TRUE(variable.isCompatibleWith(grid));      // added variables follow
+  EXPECT_EQ(variable.get_values(), RealList(12, 1e30));
+
+  base.reset(1., 1., 1., 2, 2, 3);
+  EXPECT_EQ(grid.get_values(), RealList(12, 1e30));
+  EXPECT_TRUE(grid.set_at(1, 1, 2, 4.));
+  EXPECT_EQ(variable.getNz(), 3);
 }
 
 TEST(GridReal, StatisticsOverDefinedValues)

@@ -13,9 +13,9 @@
 // reset(GridParams const&) and the two-dimensional reset replace the geometry; when the node
 // counts change, an owning grid replaces its cells by nx·ny new default cells (the old cells and
 // their values are gone; none for counts <= 0), so that the cells always match the geometry.
-// A view cannot change its node counts. The non-virtual GridParams::reset forms and the
-// assignments of GridParams and Grid2DGeom, called through a base reference, bypass this and
-// must not change the counts.
+// The three-dimensional reset does the same through the copy form. A view cannot change its
+// node counts. The assignments of GridParams and Grid2DGeom, called through a base reference,
+// bypass this and must not change the counts.
 //
 // Failures (invariant texts, source src/kernel/Grid2D.tpp; nothing is changed before a failed
 // check):
@@ -53,7 +53,11 @@ public:
   // The two-dimensional reset of GridParams (location and rotation kept); new cells when the
   // node counts change.
   void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
-             QV_real const& ox = 0, QV_real const& oy = 0);
+             QV_real const& ox = 0, QV_real const& oy = 0) override;
+  // The three-dimensional reset of GridParams, the same way.
+  void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+             QV_int const& ny, QV_int const& nz, QV_real const& ox = 0, QV_real const& oy = 0,
+             QV_real const& oz = 0) override;
 
 protected:
   struct BorrowCells {};

@@ -2,7 +2,7 @@
 // GridParams: the geometry of a regular grid and the conversions between its three frames.
 //
 // A plain value (copied field by field); owns its fields, borrows nothing. Subclasses (grids of
-// values) replace their geometry through the virtual reset(GridParams const&).
+// values) replace their geometry through the three virtual resets.
 //
 // Fields:
 //   dx, dy (m)      lags (node spacing) along the grid's x and y axes;
@@ -53,16 +53,19 @@ public:
   GridParams& operator=(GridParams const& grid) = default;
   virtual ~GridParams() = default;
 
+  // The three resets are virtual so that a subclass holding one value per node (GridReal,
+  // Grid2D) resizes its values whichever of its types the reset is called through.
+
   // Copies every field of grid (location and rotation included) and recomputes the cached
   // cosine and sine from the copied rotation.
   virtual void reset(GridParams const& grid);
   // Sets these six, dz 1e30, nz 1, oz 0; location and rotation are left as they were.
-  void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
-             QV_real const& ox = 0, QV_real const& oy = 0);
+  virtual void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
+                     QV_real const& ox = 0, QV_real const& oy = 0);
   // Sets these nine; location and rotation are left as they were.
-  void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
-             QV_int const& ny, QV_int const& nz, QV_real const& ox = 0, QV_real const& oy = 0,
-             QV_real const& oz = 0);
+  virtual void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+                     QV_int const& ny, QV_int const& nz, QV_real const& ox = 0,
+                     QV_real const& oy = 0, QV_real const& oz = 0);
 
   void setLocation(QV_real const& x, QV_real const& y, QV_real const& z = 0);
   void setLocation(Point3D const& location);

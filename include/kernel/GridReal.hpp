@@ -27,8 +27,8 @@
 // Failures return false and leave their message in last_error(); the object keeps what it held,
 // except where an operation says otherwise. Nothing is traced. The only exceptions are the
 // invariant texts of fill_yxz, fill_zyx and get_at(count, array) (wrong size or null array) and
-// of a value store that no longer matches the geometry (a GridParams reset called through the
-// base class changes the counts without resizing the values).
+// of a value store that no longer matches the geometry (which no operation leaves behind; the
+// check guards the storage index).
 //
 // Grid files (read() recognises the format from the content, get_format):
 //   T2Q      the system's keyword grid file, full geometry, any axis order, one or more variables
@@ -87,19 +87,25 @@ public:
 
   // --- Geometry -------------------------------------------------------------------------------
 
+  // Every reset, through whichever type it is called, leaves nx·ny·nz values.
+
   // The geometry becomes grid's (location and rotation included), extremes afresh, every node
   // undefined; then every added variable is reset from grid.
   void reset(GridParams const& grid) override;
   // New 2D lags, counts and origin (dz 1e30, nz 1, oz 0; location and rotation kept), extremes
   // afresh, every node value; then every added variable takes this geometry and the value.
   virtual void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
-                     QV_real const& ox = 0, QV_real const& oy = 0,
-                     QV_real const& value = QV_UNKNOWN_REAL_VALUE);
+                     QV_real const& ox, QV_real const& oy, QV_real const& value);
+  // The two-dimensional reset of GridParams: the one above with every node undefined.
+  void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
+             QV_real const& ox = 0, QV_real const& oy = 0) override;
   // The same in 3D.
   virtual void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
-                     QV_int const& ny, QV_int const& nz, QV_real const& ox = 0,
-                     QV_real const& oy = 0, QV_real const& oz = 0,
-                     QV_real const& value = QV_UNKNOWN_REAL_VALUE);
+                     QV_int const& ny, QV_int const& nz, QV_real const& ox, QV_real const& oy,
+                     QV_real const& oz, QV_real const& value);
+  void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+             QV_int const& ny, QV_int const& nz, QV_real const& ox = 0, QV_real const& oy = 0,
+             QV_real const& oz = 0) override;
 
   // --- Values ---------------------------------------------------------------------------------
 

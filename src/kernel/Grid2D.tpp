@@ -86,3 +86,13 @@ void Grid2D<T>::reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV
   geometry.reset(dx, dy, nx, ny, ox, oy);
   reset(geometry);
 }
+
+template <class T>
+void Grid2D<T>::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+                      QV_int const& ny, QV_int const& nz, QV_real const& ox, QV_real const& oy,
+                      QV_real const& oz)
+{
+  GridParams geometry(*this);
+  geometry.reset(dx, dy, dz, nx, ny, nz, ox, oy, oz);
+  reset(geometry);
+}

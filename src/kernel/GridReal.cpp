@@ -105,6 +105,19 @@ void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV
   }
 }
 
+void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
+                     QV_real const& ox, QV_real const& oy)
+{
+  reset(dx, dy, nx, ny, ox, oy, QV_UNKNOWN_REAL_VALUE);
+}
+
+void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+                     QV_int const& ny, QV_int const& nz, QV_real const& ox, QV_real const& oy,
+                     QV_real const& oz)
+{
+  reset(dx, dy, dz, nx, ny, nz, ox, oy, oz, QV_UNKNOWN_REAL_VALUE);
+}
+
 std::size_t GridReal::storage_size() const
 {
   if (_nx <= 0 || _ny <= 0 || _nz <= 0) return 0;
