@@ -6,21 +6,45 @@
 //    ("<Class>_<field>_set") and releases ("delete_<Class>") take None and do nothing, as stock
 //    SWIG already makes them do.
 // 2. A release destroys the native object only when its Python object owns it, then takes the
-//    ownership away (stock SWIG destroys whatever it is given, so a second release or the release
-//    of a borrowed object freed memory that was not its own).
+//    ownership away and clears the pointer, so that a later use of that object is refused as a
+//    None receiver is (stock SWIG destroys whatever it is given, so a second release or the
+//    release of a borrowed object freed memory that was not its own, and the released object
+//    kept pointing at freed memory).
 // 3. An in-place operator (__iadd__ and the like) moves the ownership of self's object to the
 //    object it returns, and only once it has succeeded: stock SWIG takes the ownership away from
 //    self before converting the other arguments, so a refused argument left an object that nobody
-//    would ever destroy, and it gave the result the ownership even when self never had it.
+//    would ever destroy, and it gave the result the ownership even when self never had it. Self's
+//    object, no longer owning, then counts as a borrowed object (rule 5) that keeps the new owner
+//    alive; the result is borrowed too when self did not own its native object.
 // 4. A kernel operation that throws (a broken invariant throws its text as a std::string) raises
 //    RuntimeError with that text instead of ending the process.
+// 5. Borrowed objects (results that refer to a native object without owning it: the point that a
+//    Point2D method changed in place, a point that a grid converted, a grid's location; and the
+//    former owner after an in-place operator) never reach freed memory:
+//    - a borrowed object that has a Python class keeps the argument it was lent by alive (its
+//      "_tarvo_lender" attribute), so that the owner lives at least as long as it, as long as the
+//      ownership stays where it was (%tarvo_lender_self, %tarvo_lender);
+//    - whatever the ownership does, the module keeps every borrowed pointer object, by native
+//      address, until the native object is destroyed through a release entry, and then clears
+//      it: a borrowed object used after that is refused like None (TypeError as a receiver,
+//      ValueError "invalid null reference ..." as a reference argument). This is how a grid's
+//      location handle ends with its grid.
+//    %tarvo_borrowed_reference(Type) makes the results of type Type & borrowed objects; the
+//    release of every class whose objects lend such references calls
+//    tarvo_binding::forget_borrowed with the native address.
 //
 // Names of the module's entries must therefore not end with "_set" or begin with "delete_" unless
 // they are attribute writers or releases.
 
+// An overloaded name has one entry that takes positional arguments only, whatever -keyword says;
+// SWIG warns about each such declaration (warning 511), which here is the intended behaviour.
+#pragma SWIG nowarn=SWIGWARN_LANG_OVERLOAD_KEYWORD
+
 %{
+#include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace tarvo_binding {
 
@@ -53,6 +77,73 @@ constexpr bool receiver_may_be_none(const char* entry)
   return is_release(entry) || ends_with(entry, "_set");
 }
 
+// Rule 5. The pointer objects that do not own the native object they point at and must not
+// outlive it, by its address. The table is never destroyed: it may still hold objects when the
+// interpreter has gone.
+std::map<void*, std::vector<PyObject*>>& lent_pointers()
+{
+  static auto* table = new std::map<void*, std::vector<PyObject*>>();
+  return *table;
+}
+
+// Keeps pointer (a pointer object that does not own its native object) until that native object
+// is destroyed. The ones kept before on the same native object that nothing else refers to any
+// more are dropped first, so that the table holds only pointer objects still in use.
+void watch_borrowed(SwigPyObject* pointer)
+{
+  auto& watched = lent_pointers()[pointer->ptr];
+  auto kept = watched.begin();
+  for (PyObject* other : watched) {
+    if (Py_REFCNT(other) == 1) {
+      Py_DECREF(other);  // not owning: destroys nothing
+    } else {
+      *kept++ = other;
+    }
+  }
+  watched.erase(kept, watched.end());
+  Py_INCREF(reinterpret_cast<PyObject*>(pointer));
+  watched.push_back(reinterpret_cast<PyObject*>(pointer));
+}
+
+// A new borrowed result on ptr: an instance of the type's Python class when it has one, else a
+// plain pointer object. Null with a Python error when it cannot be made.
+PyObject* borrowed_result(void* ptr, swig_type_info* type)
+{
+  PyObject* result = SWIG_NewPointerObj(ptr, type, 0);
+  SwigPyObject* pointer = result ? SWIG_Python_GetSwigThis(result) : 0;
+  if (pointer) watch_borrowed(pointer);
+  return result;
+}
+
+// result keeps lender alive when it is a borrowed object of this call on native with a Python
+// class (an instance with a dict); nothing otherwise.
+void keep_lender(PyObject* result, void* native, PyObject* lender)
+{
+  if (!result || !lender || result == lender) return;
+  PyObject** dict = _PyObject_GetDictPtr(result);
+  if (!dict || !*dict) return;
+  PyObject* pointer = PyDict_GetItem(*dict, SWIG_This());
+  if (!pointer || !SwigPyObject_Check(pointer)) return;
+  auto* object = reinterpret_cast<SwigPyObject*>(pointer);
+  if (object->own || object->ptr != native) return;
+  if (PyDict_SetItemString(*dict, "_tarvo_lender", lender) != 0) PyErr_Clear();
+}
+
+// The native object at ptr is being destroyed: every pointer object kept on it is cleared.
+void forget_borrowed(void* ptr)
+{
+  auto& table = lent_pointers();
+  auto found = table.find(ptr);
+  if (found == table.end()) return;
+  std::vector<PyObject*> watched;
+  watched.swap(found->second);
+  table.erase(found);
+  for (PyObject* pointer : watched) {
+    reinterpret_cast<SwigPyObject*>(pointer)->ptr = 0;
+    Py_DECREF(pointer);
+  }
+}
+
 }  // namespace tarvo_binding
 %}
 
@@ -69,7 +160,7 @@ constexpr bool receiver_may_be_none(const char* entry)
   if (($disown) && argp) {
     if (tarvo_binding::is_release("$symname")) {
       if (own & SWIG_POINTER_OWN) {
-        SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_DISOWN);
+        SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_DISOWN | SWIG_POINTER_CLEAR);
       } else {
         argp = 0;  // borrowed: nothing to destroy
       }
@@ -80,15 +171,60 @@ constexpr bool receiver_may_be_none(const char* entry)
   $1 = %reinterpret_cast(argp, $ltype);
 }
 
-// Rule 3, after the operator succeeded and its result object exists: self gives the ownership up
-// and the result keeps it only when self had it.
-%typemap(argout, noblock=1) SWIGTYPE *self {
+// Rule 3, after the operator succeeded and its result object exists (owning, as SWIG makes it):
+// self gives the ownership over to it and becomes a borrowed object on its former native object
+// that keeps the result alive, or, when self did not own it, the result is borrowed too.
+%define %tarvo_transfer_ownership
   if (transfer$argnum) {
-    SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_DISOWN);
-    SwigPyObject *result_object = SWIG_Python_GetSwigThis($result);
-    if (result_object) result_object->own = (own$argnum & SWIG_POINTER_OWN) ? SWIG_POINTER_OWN : 0;
+    if (own$argnum & SWIG_POINTER_OWN) {
+      SWIG_ConvertPtr($input, 0, $descriptor, SWIG_POINTER_DISOWN);
+      SwigPyObject *self_object = SWIG_Python_GetSwigThis($input);
+      if (self_object) {
+        tarvo_binding::watch_borrowed(self_object);
+        tarvo_binding::keep_lender($input, self_object->ptr, $result);
+      }
+    } else {
+      SwigPyObject *result_object = SWIG_Python_GetSwigThis($result);
+      if (result_object) {
+        result_object->own = 0;
+        tarvo_binding::watch_borrowed(result_object);
+      }
+    }
+  }
+%enddef
+
+%typemap(argout, noblock=1) SWIGTYPE *self {
+  %tarvo_transfer_ownership
+}
+
+// Rule 5: the methods of TYPE that return a borrowed object on self make it keep self alive.
+%define %tarvo_lender_self(TYPE)
+%typemap(argout, noblock=1) TYPE *self {
+  %tarvo_transfer_ownership
+  tarvo_binding::keep_lender($result, SWIG_as_voidptr($1), $input);
+}
+%enddef
+
+// Rule 5: the methods that return a borrowed object on their argument PARAM (a reference) make it
+// keep that argument alive.
+%define %tarvo_lender(PARAM)
+%typemap(argout, noblock=1) PARAM {
+  tarvo_binding::keep_lender($result, SWIG_as_voidptr($1), $input);
+}
+%enddef
+
+// Rule 5 for the results of type TYPE & (an in-place operator's result is made owning first, then
+// settled by rule 3): kept by the module until their native object is destroyed.
+%define %tarvo_borrowed_reference(TYPE)
+%typemap(out, noblock=1) TYPE &, TYPE const & {
+  if ($owner) {
+    $result = SWIG_NewPointerObj(SWIG_as_voidptr($1), $descriptor, $owner);
+  } else {
+    $result = tarvo_binding::borrowed_result(SWIG_as_voidptr($1), $descriptor);
+    if (!$result) SWIG_fail;
   }
 }
+%enddef
 
 // Rule 4. Every wrapper that calls the kernel passes through here, attribute readers and writers
 // included (%allowexception). The wrappers of SWIG 4.1 leave their first parameter (the module

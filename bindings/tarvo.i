@@ -14,6 +14,7 @@
 
 %include "conventions.i"
 %include <std_string.i>
+%include <std_vector.i>
 
 %{
 #include "NumpyImport.hpp"
@@ -38,6 +39,11 @@
 %include "text.i"
 
 %include "constants.i"
+
+%include "sequences.i"
+%include "Point2D.i"
+%include "GridParams.i"
+%include "GridReal.i"
 
 %init %{
   iTracer::_def_trace_func = write_f;

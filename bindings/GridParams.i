@@ -1,0 +1,134 @@
+// The grid geometry GridParams: lags, node counts, origin, location and rotation, and the
+// conversions of points between the geographic, relative and grid frames.
+//
+// Declared here rather than taken from GridParams.hpp: Python gets every operation but
+// assignment and the stream output. Point3D and ConvexPolyedra2D have no Python class: they
+// cross as plain pointer objects (declared opaque below, so that no conversion to Point2D exists).
+//
+// Ownership: constructors and the results by value (getOrigin, grid2Geo, grid2Rel of two
+// indices) are owned. The point conversions return a borrowed result on their argument's point,
+// which keeps the argument alive; getLocation a borrowed handle on the grid's own location
+// (conventions.i rule 5), a plain pointer object that cannot keep the grid alive: it is cleared
+// when the grid is released, whichever release entry destroys it.
+
+%{
+#include <cstdint>
+#include <vector>
+
+#include "ConvexPolyedra2D.hpp"
+#include "GridParams.hpp"
+#include "GridReal.hpp"
+#include "Point3D.hpp"
+
+namespace tarvo_binding {
+
+// The Python objects given to GridReal_add_variable, by the native grid that lists them: a grid
+// borrows its added variables and uses them at every write and reset.
+std::map<void*, std::vector<PyObject*>>& added_variables()
+{
+  static auto* table = new std::map<void*, std::vector<PyObject*>>();
+  return *table;
+}
+
+void keep_added_variable(GridReal* grid, PyObject* variable)
+{
+  Py_INCREF(variable);
+  added_variables()[grid].push_back(variable);
+}
+
+// What a grid lends (its location handle) and holds (its added variables) ends with it. Called
+// by the release entries of GridParams, GridReal and Topo, whichever of them destroys the grid.
+void forget_grid(GridParams* grid)
+{
+  if (!grid) return;
+  forget_borrowed(const_cast<Point3D*>(&grid->getLocation()));
+  auto* values = dynamic_cast<GridReal*>(grid);
+  if (!values) return;
+  auto& table = added_variables();
+  auto found = table.find(values);
+  if (found == table.end()) return;
+  // Taken out first: releasing a variable may release a grid of its own, which changes the table.
+  std::vector<PyObject*> variables;
+  variables.swap(found->second);
+  table.erase(found);
+  for (PyObject* variable : variables) Py_DECREF(variable);
+}
+
+}  // namespace tarvo_binding
+%}
+
+%include <stdint.i>
+
+class Point3D;
+class ConvexPolyedra2D;
+
+%tarvo_borrowed_reference(Point3D)
+%tarvo_lender(Point2D& point)
+
+%feature("compactdefaultargs") GridParams::GridParams;
+%feature("compactdefaultargs") GridParams::reset;
+%feature("compactdefaultargs") GridParams::setLocation;
+%feature("compactdefaultargs") GridParams::rel2Grid;
+
+class GridParams {
+public:
+  GridParams();
+  GridParams(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
+             QV_real const& ox = 0.0, QV_real const& oy = 0.0);
+  GridParams(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+             QV_int const& ny, QV_int const& nz, QV_real const& ox = 0.0, QV_real const& oy = 0.0,
+             QV_real const& oz = 0.0);
+  GridParams(GridParams const& grid);
+  %extend {
+    ~GridParams() {
+      tarvo_binding::forget_grid($self);
+      delete $self;
+    }
+  }
+
+  virtual void reset(GridParams const& grid);
+  virtual void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
+                     QV_real const& ox = 0.0, QV_real const& oy = 0.0);
+  virtual void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
+                     QV_int const& ny, QV_int const& nz, QV_real const& ox = 0.0,
+                     QV_real const& oy = 0.0, QV_real const& oz = 0.0);
+
+  QV_real getDx() const;
+  QV_real getDy() const;
+  QV_real getDz() const;
+  QV_int getNx() const;
+  QV_int getNy() const;
+  QV_int getNz() const;
+  QV_real getOx() const;
+  QV_real getOy() const;
+  QV_real getOz() const;
+  Point2D getOrigin() const;
+  std::int64_t getNbNodes() const;
+  void getApexRel(Point2D& p1, Point2D& p2, Point2D& p3, Point2D& p4) const;
+  void setLocation(QV_real const& x, QV_real const& y, QV_real const& z = 0.0);
+  void setLocation(Point3D const& location);
+  void setLocation(Point2D const& location);
+  Point3D const& getLocation() const;
+  QV_real getZLoc() const;
+  void setRotation(QV_real const& rot);
+  QV_real getRotation() const;
+  QV_real getLength() const;
+  QV_real getWidth() const;
+  QV_real getHeight() const;
+  bool is3D() const;
+  bool isCompatibleWith(GridParams const& grid, bool check_geo = false) const;
+
+  Point2D& geo2Grid(Point2D& point, bool round = true) const;
+  Point2D grid2Geo(QV_int const& ix, QV_int const& iy) const;
+  Point2D& rel2Geo(Point2D& point) const;
+  Point3D& rel2Geo(Point3D& point) const;
+  Point2D& geo2Rel(Point2D& point) const;
+  Point3D& geo2Rel(Point3D& point) const;
+  Point2D& rel2Grid(Point2D& point, bool round = true) const;
+  ConvexPolyedra2D& rel2Grid(ConvexPolyedra2D& polygon) const;
+  Point2D& grid2Rel(Point2D& point) const;
+  Point2D grid2Rel(QV_int const& ix, QV_int const& iy) const;
+  ConvexPolyedra2D& grid2Rel(ConvexPolyedra2D& polygon) const;
+  bool is_on_grid(Point2D const& point) const;
+  bool is_on_grid_nearest(Point2D const& point) const;
+};
