@@ -13,6 +13,7 @@
 
 %{
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "ConvexPolyedra2D.hpp"
@@ -22,36 +23,69 @@
 
 namespace tarvo_binding {
 
-// The Python objects given to GridReal_add_variable, by the native grid that lists them: a grid
-// borrows its added variables and uses them at every write and reset.
-std::map<void*, std::vector<PyObject*>>& added_variables()
+// A grid borrows its added variables and uses them at every write and reset: each variable
+// listed by a grid (GridReal_add_variable) is kept alive, as the Python object it was given as,
+// until that grid is destroyed. A variable whose own release entry is called while a grid still
+// lists it is destroyed once the last grid that lists it is.
+struct AddedVariable {
+  GridReal* grid;
+  PyObject* object;
+};
+
+struct AddedVariables {
+  std::map<GridReal*, std::vector<AddedVariable>> by_holder;  // what each grid lists
+  std::map<GridReal*, int> holders;                           // how many grids list each one
+  std::set<GridReal*> released;                               // released while listed
+};
+
+AddedVariables& added_variables()
 {
-  static auto* table = new std::map<void*, std::vector<PyObject*>>();
-  return *table;
+  static auto* variables = new AddedVariables();
+  return *variables;
 }
 
-void keep_added_variable(GridReal* grid, PyObject* variable)
+void keep_added_variable(GridReal* holder, GridReal* variable, PyObject* object)
 {
-  Py_INCREF(variable);
-  added_variables()[grid].push_back(variable);
+  Py_INCREF(object);
+  added_variables().by_holder[holder].push_back({variable, object});
+  ++added_variables().holders[variable];
 }
 
-// What a grid lends (its location handle) and holds (its added variables) ends with it. Called
-// by the release entries of GridParams, GridReal and Topo, whichever of them destroys the grid.
-void forget_grid(GridParams* grid)
+// Destroys grid, then ends what it lends (its location handle: conventions.i rule 5) and what it
+// holds (its added variables).
+void destroy_grid(GridParams* grid)
+{
+  forget_borrowed(const_cast<Point3D*>(&grid->getLocation()));
+  auto& variables = added_variables();
+  std::vector<AddedVariable> listed;
+  if (auto* values = dynamic_cast<GridReal*>(grid)) {
+    auto found = variables.by_holder.find(values);
+    if (found != variables.by_holder.end()) {
+      listed.swap(found->second);
+      variables.by_holder.erase(found);
+    }
+  }
+  delete grid;
+  for (AddedVariable const& variable : listed) {
+    // Counted down before the object goes: its own release may come with it.
+    if (--variables.holders[variable.grid] == 0) {
+      variables.holders.erase(variable.grid);
+      if (variables.released.erase(variable.grid) != 0) destroy_grid(variable.grid);
+    }
+    Py_DECREF(variable.object);
+  }
+}
+
+// The release entries of GridParams, GridReal and Topo, whichever of them destroys the grid.
+void release_grid(GridParams* grid)
 {
   if (!grid) return;
-  forget_borrowed(const_cast<Point3D*>(&grid->getLocation()));
   auto* values = dynamic_cast<GridReal*>(grid);
-  if (!values) return;
-  auto& table = added_variables();
-  auto found = table.find(values);
-  if (found == table.end()) return;
-  // Taken out first: releasing a variable may release a grid of its own, which changes the table.
-  std::vector<PyObject*> variables;
-  variables.swap(found->second);
-  table.erase(found);
-  for (PyObject* variable : variables) Py_DECREF(variable);
+  if (values && added_variables().holders.count(values) != 0) {
+    added_variables().released.insert(values);
+    return;
+  }
+  destroy_grid(grid);
 }
 
 }  // namespace tarvo_binding
@@ -81,8 +115,7 @@ public:
   GridParams(GridParams const& grid);
   %extend {
     ~GridParams() {
-      tarvo_binding::forget_grid($self);
-      delete $self;
+      tarvo_binding::release_grid($self);
     }
   }
 

@@ -8,7 +8,8 @@
 //
 // Ownership: every GridReal and Topo object owns its grid; no entry returns one. A grid borrows
 // its added variables: add_variable keeps the Python object given as aux alive until the grid is
-// released, since every write and reset of the grid uses it.
+// destroyed, since every write and reset of the grid uses it, and a variable released by its
+// release entry in the meantime lives on until then (GridParams.i).
 //
 // The forms that take QV_real &, QV_int & or QV_real [] arguments need pointer objects that the
 // module never makes; they are published as declared and refuse numbers and lists.
@@ -24,7 +25,7 @@
 
 // The grid keeps the variable alive once the kernel has listed it.
 %typemap(argout, noblock=1) GridReal* aux {
-  if (result) tarvo_binding::keep_added_variable(arg1, $input);
+  if (result) tarvo_binding::keep_added_variable(arg1, $1, $input);
 }
 
 class GridReal : public GridParams {
@@ -41,8 +42,7 @@ public:
   GridReal(GridReal const& grid);
   %extend {
     ~GridReal() {
-      tarvo_binding::forget_grid($self);
-      delete $self;
+      tarvo_binding::release_grid($self);
     }
   }
 
@@ -102,8 +102,7 @@ public:
   Topo(GridParams const& grid, QV_real const& value);
   %extend {
     ~Topo() {
-      tarvo_binding::forget_grid($self);
-      delete $self;
+      tarvo_binding::release_grid($self);
     }
   }
 };

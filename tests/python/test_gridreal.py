@@ -616,6 +616,23 @@ class TestGridReal:
         del grid, grids
         assert sys.getrefcount(variable) == before
 
+    def test_variable_released_while_listed_lives_until_its_grids_go(self, tmp_path):
+        variable = Topo(1.0, 1.0, 2, 1, 0, 0, 5.0)
+        first = GridReal(1.0, 1.0, 2, 1, 0, 0, 1.0)
+        second = GridReal(1.0, 1.0, 2, 1, 0, 0, 2.0)
+        assert first.add_variable(variable) and second.add_variable(variable)
+        _tarvo.delete_Topo(variable)  # destroys nothing while a grid lists it
+        with pytest.raises(TypeError):
+            variable.get_values()     # but the released object is refused
+        del first
+        path = str(tmp_path / "g.txt")
+        assert second.write(path, None, tarvo.GFF_UNDEFINED)
+        assert open(path).read().split() == ["2", "5", "2", "5"]
+        second.reset(1.0, 1.0, 1, 1, 0, 0, 3.0)  # a reset still reaches it
+        assert second.write(path, None, tarvo.GFF_UNDEFINED)
+        assert open(path).read().split() == ["3", "3"]
+        del second                    # the variable is destroyed with the last grid
+
     # --- ownership and lifetime ------------------------------------------------------------------
 
     def test_release_entries(self):
