@@ -7,8 +7,9 @@
 //
 // Ownership: the constructor and the in-place operators give owned objects (an operator moves the
 // ownership of self's object to its result, conventions.i rule 3); the methods that return the
-// point they changed give borrowed results on it, valid until the point's owner is released
-// (conventions.i rule 5). __eq__ and __ne__ answer NotImplemented to anything that is not a point.
+// point they changed give borrowed results on it, which keep self alive and are refused once the
+// point has been destroyed all the same (conventions.i rule 5). __eq__ and __ne__ answer
+// NotImplemented to anything that is not a point.
 
 %{
 #include "Point2D.hpp"

@@ -88,13 +88,15 @@ std::map<void*, std::vector<PyObject*>>& lent_pointers()
 
 // Keeps pointer (a pointer object that does not own its native object) until that native object
 // is destroyed. The ones kept before on the same native object that nothing else refers to any
-// more are dropped first, so that the table holds only pointer objects still in use.
+// more are dropped first, so that the table holds only pointer objects still in use (one that
+// was made owning since, through its thisown attribute, is kept: dropping it would destroy).
 void watch_borrowed(SwigPyObject* pointer)
 {
+  if (!pointer->ptr) return;
   auto& watched = lent_pointers()[pointer->ptr];
   auto kept = watched.begin();
   for (PyObject* other : watched) {
-    if (Py_REFCNT(other) == 1) {
+    if (Py_REFCNT(other) == 1 && !reinterpret_cast<SwigPyObject*>(other)->own) {
       Py_DECREF(other);  // not owning: destroys nothing
     } else {
       *kept++ = other;

@@ -40,6 +40,8 @@
 
 %include "constants.i"
 
+// The classes, each before the classes that use it. None declares a global variable, so that
+// cvar keeps its place among the constants; iTracer.i comes in with the constants (constants.i).
 %include "sequences.i"
 %include "Point2D.i"
 %include "GridParams.i"

@@ -234,7 +234,8 @@ class TestGridParams:
         (30, (2, 0), (100 + 2 * COS30, 200 + 2 * SIN30)),           # (101.732050808, 200.999999999)
         (30, (4, 2), (100 + 4 * COS30 - 2 * SIN30, 200 + 4 * SIN30 + 2 * COS30)),
         (90, (1, 0), (100 + COS90, 201.0)),                          # (100.0000000018, 201)
-        (90, (3, 4), (100 + 3 * COS90 - 4, 200 + 3 + 4 * COS90)),    # (96.0000000054, 203.0000000072)
+        # (96.0000000054, 203.0000000072)
+        (90, (3, 4), (100 + 3 * COS90 - 4, 200 + 3 + 4 * COS90)),
     ], ids=["0", "30 on x", "30", "90 on x", "90"])
     def test_relative_and_geographic(self, rotation, relative, geographic):
         grid = GridParams(10.0, 10.0, 5, 5)
@@ -351,7 +352,8 @@ class TestGridParams:
         (lambda g: g.setRotation("30"), TypeError,
          "in method 'GridParams_setRotation', argument 2 of type 'QV_real'"),
         (lambda g: g.getApexRel(None, Point2D(), Point2D(), Point2D()), ValueError,
-         "invalid null reference in method 'GridParams_getApexRel', argument 2 of type 'Point2D &'"),
+         "invalid null reference in method 'GridParams_getApexRel', argument 2 of type "
+         "'Point2D &'"),
         (lambda g: g.getApexRel(Point2D(), Point2D(), Point2D(), 4), TypeError,
          "in method 'GridParams_getApexRel', argument 5 of type 'Point2D &'"),
         (lambda g: g.isCompatibleWith(None), ValueError,
@@ -375,7 +377,8 @@ class TestGridParams:
     def test_receiver_must_be_a_grid(self, receiver):
         with pytest.raises(TypeError) as raised:
             _tarvo.GridParams_getDx(receiver)
-        assert str(raised.value) == "in method 'GridParams_getDx', argument 1 of type 'GridParams const *'"
+        assert str(raised.value) == ("in method 'GridParams_getDx', argument 1 of type "
+                                     "'GridParams const *'")
         with pytest.raises(TypeError) as raised:
             _tarvo.GridParams_setRotation(receiver, 1.0)
         assert str(raised.value) == ("in method 'GridParams_setRotation', argument 1 of type "

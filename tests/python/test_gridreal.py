@@ -145,7 +145,8 @@ class TestGridReal:
         # The kernel answers the undefined value, not 0/0, for the mean of no defined node.
         assert grid.get_mean() == U
         assert grid.get_nb_positive() == 0 and grid.get_nb_negative() == 0
-        assert (grid.get_name(), grid.get_undef_string(), grid.get_undef_value()) == ("Var", "NA", U)
+        assert grid.get_name() == "Var" and grid.get_undef_string() == "NA"
+        assert grid.get_undef_value() == U
         assert grid.last_error() == ""
 
     def test_topo_extremes_take_its_flat_value(self):
@@ -186,7 +187,8 @@ class TestGridReal:
                                      "Additional information:\n%s"
                                      % (entry, most, most + 1, overload_message(entry)))
 
-    @pytest.mark.parametrize("args", [(1.0, 1.0, 2 ** 31, 2), (1.0, 1.0, 2, 2, 0.0, 0.0, 10 ** 400)],
+    @pytest.mark.parametrize("args", [(1.0, 1.0, 2 ** 31, 2),
+                                      (1.0, 1.0, 2, 2, 0.0, 0.0, 10 ** 400)],
                              ids=["count beyond 32 bits", "value beyond a double"])
     def test_values_out_of_range_fail_the_dispatch(self, args):
         with pytest.raises(TypeError) as raised:
@@ -317,7 +319,8 @@ class TestGridReal:
         assert str(raised.value) == overload_message(entry)
 
     @pytest.mark.parametrize("call, error, text", [
-        (lambda g: g.check(1.0), TypeError, "in method 'GridReal_check', argument 2 of type 'QV_real &'"),
+        (lambda g: g.check(1.0), TypeError,
+         "in method 'GridReal_check', argument 2 of type 'QV_real &'"),
         (lambda g: g.check(None), ValueError,
          "invalid null reference in method 'GridReal_check', argument 2 of type 'QV_real &'"),
         (lambda g: g.fill_yxz(6, [1.0] * 6), TypeError,
@@ -331,7 +334,8 @@ class TestGridReal:
          "values != nullptr || size == 0 failed at [src/kernel/GridReal.cpp, line: 188]"),
         (lambda g: g.fill_zyx(size=5, values=None), RuntimeError,
          "size == _nx*_ny*_nz failed at [src/kernel/GridReal.cpp, line: 196]"),
-        (lambda g: g.fill("1"), TypeError, "in method 'GridReal_fill', argument 2 of type 'QV_real'"),
+        (lambda g: g.fill("1"), TypeError,
+         "in method 'GridReal_fill', argument 2 of type 'QV_real'"),
         (lambda g: g.add_variable(GridParams()), TypeError,
          "in method 'GridReal_add_variable', argument 2 of type 'GridReal *'"),
         (lambda g: g.set_name(None), ValueError,
@@ -396,7 +400,8 @@ class TestGridReal:
         text = str(raised.value)
         if len(args) > 4:
             assert text == ("GridReal_is_order_valid expected at most 4 arguments, got 5\n"
-                            "Additional information:\n" + overload_message("GridReal_is_order_valid"))
+                            "Additional information:\n"
+                            + overload_message("GridReal_is_order_valid"))
         else:
             assert text == overload_message("GridReal_is_order_valid")
 
@@ -560,7 +565,8 @@ class TestGridReal:
         assert str(raised.value) == "GridReal_write() missing required argument 'tracer' (pos 3)"
         with pytest.raises(TypeError) as raised:
             GridReal().write(str(tmp_path / "g.t2q"), GridParams())
-        assert str(raised.value) == "in method 'GridReal_write', argument 3 of type 'iTracer const *'"
+        assert str(raised.value) == ("in method 'GridReal_write', argument 3 of type "
+                                     "'iTracer const *'")
         with pytest.raises(OverflowError) as raised:
             GridReal().write(str(tmp_path / "g.t2q"), None, 2 ** 31)
         assert str(raised.value) == ("in method 'GridReal_write', argument 4 of type "

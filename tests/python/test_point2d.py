@@ -52,7 +52,8 @@ class TestPoint2D:
 
     @pytest.mark.parametrize("args", [(None,), ("3",), (numpy.int64(3),), (Point2D(), 1.0),
                                       (1.0, None)],
-                             ids=["None", "str", "numpy int", "point and number", "number and None"])
+                             ids=["None", "str", "numpy int", "point and number",
+                                  "number and None"])
     def test_constructor_without_matching_form(self, args):
         with pytest.raises(TypeError) as raised:
             Point2D(*args)
@@ -190,7 +191,8 @@ class TestPoint2D:
         (lambda p: p.transform(Point2D(), None), ValueError,
          "invalid null reference in method 'Point2D_transform', argument 3 of type "
          "'Point2D const &'"),
-        (lambda p: p.reset("1"), TypeError, "in method 'Point2D_reset', argument 2 of type 'QV_real'"),
+        (lambda p: p.reset("1"), TypeError,
+         "in method 'Point2D_reset', argument 2 of type 'QV_real'"),
         (lambda p: p.reset(y=10 ** 400), TypeError,
          "in method 'Point2D_reset', argument 3 of type 'QV_real'"),
         (lambda p: p.set_abscissa(None), TypeError,
@@ -210,8 +212,9 @@ class TestPoint2D:
         assert point.set_ordinate(7) is None
         assert xy(point) == (2.0, 7.0)
 
-    @pytest.mark.parametrize("point, text", [((1.5, 2), "1.5 2"), ((1234567, 0.1), "1.23457e+06 0.1"),
-                                             ((-0.0, 1e30), "-0 1e+30"), ((math.inf, math.nan), "inf nan")])
+    @pytest.mark.parametrize("point, text", [
+        ((1.5, 2), "1.5 2"), ((1234567, 0.1), "1.23457e+06 0.1"), ((-0.0, 1e30), "-0 1e+30"),
+        ((math.inf, math.nan), "inf nan")])
     def test_debug_text(self, point, text):
         assert Point2D(*point).debug() == text
 
@@ -238,9 +241,11 @@ class TestPoint2D:
         assert point.get_abscissa() == math.inf and math.isnan(point.get_ordinate())
 
     @pytest.mark.parametrize("operator, argument, error, text", [
-        ("__iadd__", 3, TypeError, "in method 'Point2D___iadd__', argument 2 of type 'Point2D const &'"),
+        ("__iadd__", 3, TypeError,
+         "in method 'Point2D___iadd__', argument 2 of type 'Point2D const &'"),
         ("__isub__", None, ValueError,
-         "invalid null reference in method 'Point2D___isub__', argument 2 of type 'Point2D const &'"),
+         "invalid null reference in method 'Point2D___isub__', argument 2 of type "
+         "'Point2D const &'"),
         ("__imul__", "2", TypeError, "in method 'Point2D___imul__', argument 2 of type 'QV_real'"),
         ("__itruediv__", Point2D(), TypeError,
          "in method 'Point2D___itruediv__', argument 2 of type 'QV_real'"),
