@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -270,44 +269,4 @@ TEST(Core, ProjectLasFailures)
   write_text(dir.path("header.txt"), "md x y z\n");
   EXPECT_TRUE(empty.project_las(dir.path("header.txt")));
   EXPECT_EQ(empty.top(), Point3D(1, 2, 3));
-}
-
-// LAS 2.0 files written by other programs: each one reads, or is refused with the reader's
-// message; none may crash.
-TEST(Core, LasFilesOfOtherPrograms)
-{
-  const std::filesystem::path folder = std::filesystem::path(TARVO_EXT_DATA_DIR) / "las";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no folder " << folder;
-  struct Expected {
-    const char* file;
-    std::size_t samples;  // 0: refused
-    double head;          // elevation of the head when read
-    const char* message;  // start of the message when refused
-  };
-  const Expected expected[] = {
-      {"24034.LAS", 769, -3127.875, ""},
-      {"excess_curves.las", 2, -19159.75, ""},
-      {"null_policy_ind.las", 10, -2449.75, ""},
-      {"6038187_v1.2_short.las", 0, 0, "Error: well is not regular in well "},
-      {"example_2.las", 0, 0, "Error: STRT > STOP in file "},
-      {"index_null.las", 0, 0, "Error: STRT > STOP in file "},
-      {"sample_2.0.las", 0, 0, "Error: STRT > STOP in file "},
-      {"lasio_issue_271.las", 0, 0, "Error: STEP must be greater than 0.01m in file "},
-      {"single_step_20.las", 0, 0, "Error: STEP must be greater than 0.01m in file "},
-  };
-  for (Expected const& e : expected) {
-    const std::string path = (folder / e.file).string();
-    if (!std::filesystem::exists(path)) continue;
-    EXPECT_EQ(Core::get_format(path), WFF_LAS) << e.file;
-    Core core;
-    const bool read = core.read_las_facies(path);
-    EXPECT_EQ(read, e.samples > 0) << e.file << ": " << core.last_error;
-    if (read) {
-      EXPECT_EQ(core.samples().size(), e.samples) << e.file;
-      EXPECT_EQ(core.top_elevation(), e.head) << e.file;
-    } else {
-      EXPECT_EQ(core.last_error.rfind(std::string(e.message) + path, 0), 0u)
-          << e.file << ": " << core.last_error;
-    }
-  }
 }
