@@ -11,6 +11,7 @@
 #include "DepositionSet.hpp"
 #include "Fixtures.hpp"
 #include "MassBalance.hpp"
+#include "Parameters.hpp"
 #include "Well.hpp"
 
 namespace {
@@ -323,7 +324,8 @@ TEST(DepositionSet, WaterDepth)
   EXPECT_TRUE(ThrowsInvariant([&] { p.water_depth(std::nan("")); }, "wd >= 0.", source));
   EXPECT_EQ(p.water_depth(), 2.5) << "a refused depth changes nothing";
 
-  Well well;
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
   p.well(&well);
   p.water_depth(1.0);
   EXPECT_TRUE(well.wet());
@@ -473,7 +475,8 @@ TEST(DepositionSet, QueryInterface)
 TEST(DepositionSet, ElevationSettersReachTheWell)
 {
   DepositionSet p;
-  Well well;
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
   p.well(&well);
   VCollection& base = p;  // the domain sets them through the base
   base.set_zref_geo(100);
@@ -489,7 +492,8 @@ TEST(DepositionSet, ResetFromCopiesAllButTheWell)
 {
   DepositionSet p;
   MassBalance mb(false);
-  Well well;
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
   p.well(&well);
   p._pos_rel.reset(1, 2);
   p.set_zref_geo(50);
@@ -532,7 +536,8 @@ TEST(DepositionSet, WellAttachedThroughDepositsAndErosions)
   // without it.
   DepositionSet with_well;
   DepositionSet alone;
-  Well well;
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
   with_well.well(&well);
   MassBalance mb1(false);
   MassBalance mb2(false);
@@ -576,7 +581,8 @@ TEST(DepositionSet, RandomDepositsAndErosionsKeepTheInvariants)
                               Facies(FACIES_WL_ID, 0.0625),
                               Facies(FACIES_PL_ID, 0.0625)};
     DepositionSet p;
-    Well well;
+    Parameters params(nullptr);
+    Well well(&params, nullptr, nullptr);
     p.well(&well);
     MassBalance mb(turbidite);
     double v[MD_NB_CLASS_GR];

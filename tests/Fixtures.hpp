@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads,
-// invariant failures.
+// invariant failures, captured trace messages, small conditioning wells.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Facies.hpp"
+#include "Tracer.hpp"
+#include "Well.hpp"
 
 // Path of a hand-written fixture under tests/data.
 inline std::string test_data(std::string const& name)
@@ -78,4 +82,61 @@ inline Facies facies_of(unsigned char id, unsigned char grain_class)
   Facies f;
   f.facies_full_id(static_cast<unsigned char>(id | (grain_class << QV_GRANULO_OFFSET)));
   return f;
+}
+
+// Every message a tracer hands to its trace function while the capture lives, in order (the
+// tracer's own trace function is set to the capture's recorder; one capture at a time).
+class TraceCapture {
+public:
+  explicit TraceCapture(Tracer& tracer)
+  {
+    store().clear();
+    tracer.setTraceFunction(&record);
+  }
+  ~TraceCapture() { store().clear(); }
+  TraceCapture(TraceCapture const&) = delete;
+  TraceCapture& operator=(TraceCapture const&) = delete;
+
+  std::vector<std::string> const& lines() const { return store(); }
+  // The messages run together.
+  std::string text() const
+  {
+    std::string all;
+    for (std::string const& line : store()) all += line;
+    return all;
+  }
+  void clear() { store().clear(); }
+
+private:
+  static std::vector<std::string>& store()
+  {
+    static std::vector<std::string> messages;
+    return messages;
+  }
+  static void record(char const* text, TraceLevel) { store().emplace_back(text); }
+};
+
+// Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
+// at the bottom plus the bricks' thickness, then initialises it at the origin (the first brick
+// active, the active level at the bottom).
+inline void fill_well(Well& well, std::string const& name,
+                      std::vector<std::pair<Facies, double>> const& bricks, double bottom = 0)
+{
+  well.name(name);
+  well._bricks.clear();
+  double top = bottom;
+  for (auto const& b : bricks) {
+    well._bricks.emplace_back(b.first, b.second, 0u);
+    top += b.second;
+  }
+  well._zbot = bottom;
+  well._ztop = top;
+  if (!bricks.empty()) well.init(Point2D(0, 0), Point2D(0, 0));
+}
+
+// Channel settings with the given channel maximum depth H (m) and closure thickness (m; not
+// positive: off); width 30 m, levee width 6, flow along x, influence distance 450 m.
+inline Well::ChannelSettings well_settings(double max_depth, double closure = -1)
+{
+  return Well::ChannelSettings{max_depth, 30.0, 6.0, 1.0, 0.0, closure, 450.0};
 }

@@ -1,36 +1,401 @@
 #pragma once
-// Well: the conditioning well that may stand on a deposit pillar's node, seen from the pillar.
+// Well: a conditioning well, the column of described facies intervals (bricks) that the
+// simulation must reproduce in the deposit pillar of the grid node where the well stands.
 //
-// This form holds only what the pillar reaches: the column base (VCollection: locations,
-// reference elevation, bottom, top, upper limit, with their setters), the wet flag, and the three
-// reports of the pillar's deposits and erosions, which change nothing yet. The bricks, the
-// honouring state and the rules that move them replace this form later; the pillar's calls stay
-// as they are. A pillar refers to at most one well and never owns it.
+// Owns its bricks and column (WellUnitCollection), its honouring state and its child wells (the
+// further vertical pieces of a deviated well, deleted with it). Borrows, never deletes: the
+// parameter set and the tracer of the simulation, its parent (null for a top-level well) and its
+// nearest channel point (null when none). The pillar that refers to the well borrows it too.
+//
+// Honouring. The well is honoured from the bottom up. The active brick is the lowest brick not
+// yet honoured (its index, 0-based; equal to the number of bricks once the well is completely
+// honoured) and the active level the elevation up to which the well counts as honoured. The
+// pillar reports every deposit that makes units (deposit), every erosion from its top
+// (erode_down_to) and from its base (erode_up_to); the well then moves its active level and its
+// active brick. Invariants: while not completely honoured, botab and topab are the bottom and top
+// of the active brick and the active level lies in [botab, topab]; once completely honoured, all
+// three equal the top of the last brick.
+//
+// Quantities (all elevations in m, relative to the well's reference elevation, which is the
+// domain's): bottom, top (_zbot, _ztop), active level, botab, topab, zdom (the top of the well's
+// pillar as last reported by a deposit or an erosion); thicknesses in m; the grid node holds the
+// 1-based column and row of the well's pillar as reals (set by the domain).
+//
+// Natures. For honouring a brick counts as a facies called its nature: its own facies, the
+// neutral facies (id 0: nothing to impose) or the thin-sand facies (CSI, grain class 11). Facies
+// ids fall into three natures: Erodable (ids 1, 2, 3, 9, 10, the channel facies), Non-Erodable
+// (4 to 8 and 11 to 13, the fine and overbank facies) and Neutral (0); ids 14 and 15 belong to
+// none. Sand ids are 1 to 4.
+//
+// Two generations of rules. Every honouring operation asks the parameter set's usingCondNewAlgo
+// anew: true selects the current rules, false hands over at once to the earlier form (the
+// operations named *_old). usingTurbi selects the turbidite remainder of case G3.
+//
+// Channel settings: seven reals that the simulator's well configuration writes at each sequence
+// (all seven, into the well and its children) and the channel's well update writes in part (four,
+// into each well it lists). Until then they hold what the parameter set gives (flow direction
+// along x), and a child well starts with its parent's: no setting is ever read unset.
+//
+// Messages go through the tracer: the honouring cases as debug messages of the conditioning
+// category ("Well <name>: ..."), composed only when that category and the debug level are on;
+// "Well <name>: Completely honored!" and "Well <name>: Reactivated!" (earlier rules: "Well <name>
+// completely honored", "Well <name> reactivated") at level Info for a top-level well.
+//
+// Failures throw the kernel's invariant text, with the file and line fixed for these (the state
+// changes made before the throw stay):
+//   "th > 0." (src/kernel/Well.cpp, line 114)   a deposit of zero, negative or NaN thickness;
+//   "(wd > 0. && _wet) || !_wet" (lines 115, 374, 495)   a wet well reported without water;
+//   "tmpb->nature() == facies" (line 233)   a channel deposit whose pillar's top unit is not of
+//                                           the deposited facies id;
+//   "false" (line 342)   an active brick of no nature (id 14 or 15), after the fatal message
+//                        "Active brick is not Erodable, Non-Erodable or Neutral!! (<id>)";
+//   "false" (line 336)   a deposit of no nature (id 14 or 15) on a channel brick, after the fatal
+//                        message "Deposited brick is not Erodable, Non-Erodable or Neutral!!
+//                        (<id>)";
+//   "_al >= _botab || _al <= _topab" (lines 2219, 2274, 2315, 2321)   an active level that is not
+//                        a number in a deposit under the earlier rules;
+//   "params != nullptr"   a well constructed without a parameter set;
+//   "child->parent() == this", "_parent == nullptr"   add_child given a child of another well, or
+//                        called on a child well.
+//
+// Binary record (binary_output / binary_input), host byte order, no padding:
+//   file:    n = 1 + number of child wells (signed 32-bit), then n well records: the well, then
+//            its children in list order;
+//   record:  L (signed 32-bit), the L bytes of the name (no terminator); x, y of the domain-frame
+//            location; x, y of the geographic location; active level; botab; zdom (64-bit reals);
+//            the wet flag (one byte, 0 or 1); then the column (WellUnitCollection: reference
+//            elevation, bottom, top, k, k bricks of 13 bytes). 89 + L + 13k bytes.
+// Not stored: topab and the active brick (found again from botab), the upper limit, the grid node,
+// parent, channel point, the neutral and thin-sand facies and the channel settings.
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "Facies.hpp"
-#include "VCollection.hpp"
+#include "Point2D.hpp"
+#include "QvTypes.hpp"
+#include "TraceMessage.hpp"
+#include "WellUnitCollection.hpp"
+#include "iTracer.hpp"
 
+class ChannelPoint;
 class DepositionSet;
+class iParameters;
 
-class Well : public VCollection {
+class Well : public WellUnitCollection {
 public:
-  // Column at elevation 0 (VCollection(0)), not wet.
-  Well();
-  ~Well() override = default;
+  // The seven channel settings, in their order.
+  struct ChannelSettings {
+    double max_depth;    // H, channel maximum depth (m, > 0): CHNL_MAX_DEPTH
+    double width;        // W, channel width (m, > 0): CHNL_WIDTH
+    double levee_width;  // levee width in channel widths: AG_LV_WIDTH
+    double flow_cos;     // the domain's flow direction in the relative frame: cosine,
+    double flow_sin;     //   and sine
+    double closure;      // closure thickness (m): COND_WELL_CLOSURE when COND_WELL_CLOSURE_ON,
+                         //   else -1; not positive: no closure rule
+    double influence;    // D, influence distance (m): well influence factor × CHNL_WIDTH
+  };
 
-  // Wet flag: true while the well's pillar has a non-zero water depth.
+  // Nature of a facies id for honouring.
+  enum class Nature { neutral, erodable, non_erodable, none };
+
+  // Largest number of well records (the well and its children) a file may announce: beyond any
+  // deviated well (one child per grid cell crossed), far below a harmful allocation.
+  static constexpr std::int32_t max_record_wells = 1 << 16;
+  // Longest name a record may announce (bytes).
+  static constexpr std::int32_t max_record_name = 1 << 12;
+  // Bytes of a record without its name and bricks.
+  static constexpr int record_fixed_bytes = 89;
+
+  // Below the water top, the part of the channel depth under which deposits count as honoured in
+  // case D (the deposit's top minus this fraction of the channel maximum depth), and in the
+  // earlier rules the fraction that sets the level below the water top.
+  static constexpr double near_bottom_fraction = 0.98;
+  static constexpr double near_bottom_fraction_old = 0.8;
+  // Fine share of the pillar above the active level beyond which a channel deposit does not
+  // honour a channel brick (case G0).
+  static constexpr double fine_proportion_limit = 0.2;
+  // Fine share of the well up to a fine deposit at or beyond which the channel brick is given up
+  // for the fine bricks above it (case H3).
+  static constexpr double fine_share_limit = 0.5;
+  // Rest of a channel brick (m) that counts as honoured once a channel deposit leaves less of it
+  // (case G3; times QV_TURBI_SCALE_FACTOR in the turbidite system), and in the earlier rules the
+  // rest of a brick that counts as honoured when the deposit matches it.
+  static constexpr double remainder_honoured = 0.1;
+  // Grain size of the thin-sand facies (normalised; class 11).
+  static constexpr double thin_sand_granulo = 0.75;
+
+  // A well at elevation 0 (bottom, top, reference 0, no upper limit, locations (0, 0)), no
+  // bricks, named "Unknown", active level, botab, topab and zdom 0, active brick 0, grid node
+  // (0, 0), no children, the given parent, no channel point, not wet. Settings: the parent's for
+  // a child, else settings_from(*params, 1, 0). Throws "params != nullptr" without a parameter
+  // set; the tracer may be null (no messages).
+  Well(iParameters const* params, iTracer const* tracer, Well* parent);
+  Well(Well const&) = delete;
+  Well& operator=(Well const&) = delete;
+  // Deletes the child wells; the parent, channel point, parameters and tracer are not touched.
+  ~Well() override;
+
+  // The settings the simulator's well configuration writes, from params, with the flow direction
+  // given (cosine, sine).
+  static ChannelSettings settings_from(iParameters const& params, double flow_cos,
+                                       double flow_sin);
+
+  // Stores the geographic (geo) and domain-frame (rel) locations (m), makes the first brick
+  // active with botab = bottom, topab = bottom + its thickness and the active level at the
+  // bottom, and traces "Init well <name> al : ..." (conditioning debug). A well without bricks
+  // has nothing to honour: false, with the error "Well <name> has no bricks to honour", and the
+  // well is left unchanged.
+  bool init(Point2D const& geo, Point2D const& rel);
+
+  // Makes this well a copy of other (for a duplicated simulation): column, bricks, honouring
+  // state, name, grid node, facies, wet flag, and copies of other's child wells (each built on
+  // this well's parameters and tracer with this well as parent). Parent and channel point become
+  // null; parameters, tracer and settings stay this well's (the children take them too). Copying
+  // a well onto itself changes nothing.
+  void resetFrom(Well const& other);
+
+  // --- State -------------------------------------------------------------------------------
+
+  std::string const& name() const { return _name; }
+  void name(std::string const& n) { _name = n; }
+  // Empty when name can name the well's file (the name followed by ".dat" in a folder); otherwise
+  // why not: an empty name, a path separator ("/" or "\"), ".." or a control character would
+  // write outside the folder or break the list of wells.
+  static std::string file_name_problem(std::string const& name);
+
+  Point2D const& grid_node() const { return _grid_node; }
+  void grid_node(Point2D const& node) { _grid_node = node; }
+  Well* parent() const { return _parent; }
+  iParameters const* params() const { return _params; }
+  iTracer const* tracer() const { return _tracer; }
+
+  // Wet flag: true while the well's pillar has a non-zero water depth (the pillar sets it).
   bool wet() const { return _wet; }
   void wet(bool w) { _wet = w; }
 
-  // The pillar received a deposit of facies, thickness th (m), bottom zdep (m, relative; its top
-  // zdep + th is the pillar's new top), under water depth wd (m). Changes nothing yet.
-  void deposit(const Facies& facies, double th, double zdep, double wd,
-               const DepositionSet& pillar);
-  // The pillar was eroded from its top down to z (m, relative), its new top. Changes nothing yet.
-  void erode_down_to(double z, double wd, const DepositionSet& pillar);
-  // The pillar was eroded from its base up to z (m, relative), its new bottom. Changes nothing yet.
+  // The nearest channel point (null when none). Setting it stores cp; a non-null point is then
+  // linked to this well (ChannelPoint::well). Null only clears the well's side.
+  ChannelPoint* channel_point() const { return _channel_point; }
+  void channel_point(ChannelPoint* cp);
+
+  double al() const { return _al; }
+  double botab() const { return _botab; }
+  double topab() const { return _topab; }
+  double zdom() const { return _zdom; }
+  // Index of the active brick; the number of bricks once the well is completely honoured.
+  std::size_t active_brick() const { return _ab; }
+  bool completely_honored() const { return _ab >= _bricks.size(); }
+
+  Facies const& neutral_facies() const { return _neutral; }
+  Facies const& thin_sand_facies() const { return _thin_sand; }
+
+  ChannelSettings const& channel_settings() const { return _settings; }
+  // All seven, into this well and each of its children.
+  void channel_settings(ChannelSettings const& settings);
+  // The channel's update: maximum depth, width, levee width and influence distance, into this well
+  // only (the channel lists the children itself).
+  void channel_update(double max_depth, double width, double levee_width, double influence);
+
+  // --- Child wells ---------------------------------------------------------------------------
+
+  std::vector<std::unique_ptr<Well>> const& children() const { return _children; }
+  std::size_t children_count() const { return _children.size(); }
+  // Appends child (built with this well as parent) and returns it. Child wells hold no children:
+  // called on a child it throws "_parent == nullptr"; no well or a child of another well throws
+  // "child != nullptr && child->_parent == this" (nothing is appended).
+  Well* add_child(std::unique_ptr<Well> child);
+
+  // --- Natures -------------------------------------------------------------------------------
+
+  static Nature nature_of(unsigned char id);
+  static bool is_sand(unsigned char id) { return id >= FACIES_CL_ID && id <= FACIES_CSI_ID; }
+
+  // The facies the brick at index `brick` counts as (a reference to the brick's own facies or to
+  // the well's neutral or thin-sand facies). Past the last brick: the neutral facies.
+  //  1. Closure (only with a positive closure thickness c): a brick that is not sand, not the
+  //     first, with thickness t < c, is neutral when the run of non-sand bricks around it (up to
+  //     the first sand brick above, which must exist, and down to the first sand brick below)
+  //     is thinner than c: a thin fine gap between sand bodies is not imposed.
+  //  2. Thin sand: an Erodable brick thinner than h = H / 2 whose package (the adjacent Erodable
+  //     and neutral bricks above and below) is thinner than h is thin sand, unless the package
+  //     reaches down to the first brick or its downward scan stops on it.
+  //  3. Otherwise the brick's own facies.
+  // With usingCondNewAlgo false: nature_old.
+  Facies const& nature(std::size_t brick) const;
+  Facies const& ab_nature() const { return nature(_ab); }
+  bool ab_neutral() const { return ab_nature().family() == FACIES_UDF_ID; }
+
+  // --- Honouring (current rules) -------------------------------------------------------------
+
+  // The pillar received a deposit of facies, thickness th (m, > 0) and bottom zdep (its top
+  // zdep + th is the pillar's new top), under water depth wd (m); pillar is the well's pillar.
+  void deposit(Facies const& facies, double th, double zdep, double wd,
+               DepositionSet const& pillar);
+  // The pillar was eroded from its top down to z, its new top; water depth wd.
+  void erode_down_to(double z, double wd, DepositionSet const& pillar);
+  // The pillar was eroded from its base up to z, its new bottom; water depth wd.
   void erode_up_to(double z, double wd);
 
+  // The active brick is honoured: active level = topab, the next brick becomes active. True when
+  // there is none (completely honoured, then botab = topab = the top of the last brick).
+  // nature_out, when given, receives the nature of the new active brick.
+  bool next_ab(Facies* nature_out);
+  // The brick below becomes active again (active level = botab first). True when no step was
+  // possible (the active brick was the first one; the level is then the bottom).
+  bool prev_ab(Facies* nature_out);
+  // Moves the active level to z, stepping bricks; true when the top or the bottom of the well
+  // stopped it (the level is then left where next_ab or prev_ab put it).
+  bool set_al(double z, Facies* nature_out);
+
+  // --- Honouring (earlier rules) ---------------------------------------------------------------
+
+  void deposit_old(Facies const& facies, double th, double zdep, double wd);
+  void erode_down_to_old(double z);
+  void erode_up_to_old(double z);
+  // As next_ab and prev_ab without moving the active level.
+  bool next_ab_old(Facies* nature_out);
+  bool prev_ab_old(Facies* nature_out);
+  // Completely honoured or past the last brick: neutral; then the closure rule; then thin sand
+  // for an Erodable brick whose adjacent Erodable bricks (neutral ones do not join) make less
+  // than H / 2, wherever the package lies; else the brick's own facies.
+  Facies const& nature_old(std::size_t brick) const;
+  // True when a deposit of `deposited` does not honour a brick of nature brick_nature: false for
+  // the same id, a neutral brick, two Erodable ids or two ids in 4 to 7.
+  bool different_old(Facies const& brick_nature, Facies const& deposited) const;
+  // bottom = z − H, near_bottom = z − 0.8 H; returns near_bottom.
+  double channel_bottom_old(double const& z, double& bottom, double& near_bottom) const;
+
+  // --- Text and record -----------------------------------------------------------------------
+
+  // Multi-line description: bottom, top, wet flag (0 or 1), domain elevation; "Well honored" when
+  // completely honoured; otherwise the active level, botab and, at level 0 or less, the active
+  // brick (bounds, thickness, facies), at level 1 or more every brick with the active one marked
+  // "<<<". Numbers in the stream's default format.
+  std::string debug(int level) const;
+
+  // Writes the file (see above); returns os.
+  std::ostream& binary_output(std::ostream& os) const;
+  // Writes one well record; returns os.
+  std::ostream& binary_output_well(std::ostream& os) const;
+
+  // Reads a whole file into this freshly constructed well (children held before are deleted) and
+  // creates its child wells. True when every announced record was read. False, with the reason
+  // in message and the stream's fail state set, on a count below 1, above max_record_wells or
+  // beyond what the stream can hold (nothing is then read or traced), on a record that fails
+  // (binary_input_well) and on fewer child records than announced; these are traced as the error
+  // "Binary well file format not correct for well <name>" with the reason on a continuation line.
+  // A failed child is deleted; the children read before it stay.
+  bool binary_input(std::istream& is, std::string& message);
+  bool binary_input(std::istream& is);
+  // Reads one record into this well and finds its active brick again: the first brick whose
+  // bottom lies within QV_EPSILON of the stored botab (topab its top), or, when the stored botab
+  // is the top of the last brick, completely honoured. False, with the reason in message and the
+  // stream's fail state set, on: a record cut short; a name length below 0, above
+  // max_record_name or beyond the bytes left; a name that cannot name a file
+  // (file_name_problem); a location, level or elevation that is not finite; a wet byte other than
+  // 0 or 1; a column refused by WellUnitCollection::binary_input; no bricks; a stored botab that
+  // is neither a brick bottom nor the top of the last brick; an active level outside its brick,
+  // also traced as the error "Well <name>: well::binary_input_well(): active level <al> out of
+  // active brick [<botab>,<topab>]". The fields read before a failure stay.
+  bool binary_input_well(std::istream& is, std::string& message);
+  bool binary_input_well(std::istream& is);
+
 private:
+  // The invariant messages whose text, file and line are fixed: the file they name, the wet-flag
+  // expression and the lines.
+  static constexpr char invariant_file[] = "src/kernel/Well.cpp";
+  static constexpr char wet_text[] = "(wd > 0. && _wet) || !_wet";
+  enum InvariantLine : int {
+    line_th = 114,                 // deposit: "th > 0."
+    line_wet_deposit = 115,        // deposit: wet flag without water
+    line_top_unit = 233,           // deposit, case G0: "tmpb->nature() == facies"
+    line_deposited_nature = 336,   // deposit: a deposit of no nature on a channel brick
+    line_active_nature = 342,      // deposit: an active brick of no nature
+    line_wet_erode_down = 374,     // erode_down_to: wet flag without water
+    line_wet_erode_up = 495,       // erode_up_to: wet flag without water
+    line_old_climb = 2219,         // deposit_old: the active level in its brick, four checks
+    line_old_through = 2274,
+    line_old_level = 2315,
+    line_old_rest = 2321
+  };
+
+  // --- Nature rules (WellNature.cpp) -----------------------------------------------------------
+  bool closure_gap(std::size_t brick) const;
+  bool thin_sand_package(std::size_t brick) const;
+  bool thin_sand_package_old(std::size_t brick) const;
+
+  // --- Current rules (WellHonouring.cpp) -------------------------------------------------------
+  // Climb, descend or move the active level to z; true when the well's top (climb, completely
+  // honoured) or bottom (descend) stopped it.
+  bool climb_to(double z, Facies* nature_out);
+  bool descend_to(double z, Facies* nature_out);
+  bool move_to(double z, Facies* nature_out);
+  // Fine proportion of the pillar between the active level and z_top (its top).
+  double fine_proportion(DepositionSet const& pillar, double z_top) const;
+  // Cases A1 to A4 of a deposit on a wet well; true when one applied (the call ends).
+  bool deposit_wet(double zdep, double zdom, double wd);
+  // Cases B1, B2, C: the deposit lies outside the well or below its active level.
+  bool deposit_outside(double zdep, double zdom);
+  // Case D, then the loop of cases E to G3; true when the call ends there, false when a
+  // non-channel deposit on a channel brick remains (zdep raised to the active level).
+  bool deposit_honour(Facies const& facies, double& zdep, double zdom, Facies& n,
+                      DepositionSet const& pillar);
+  // Cases H1 to H3: a non-channel deposit on a channel brick.
+  void deposit_fine_on_channel(Facies const& facies, double zdep, double zdom);
+  // Fine share of the well from the active level up to zdom, and zob, the top of the last fine
+  // brick reached (at most zdom).
+  double fine_share(double zdep, double zdom, double& zob) const;
+  // Cases A1 to A4 of an erosion from the top of a wet well; true when one applied.
+  bool erode_wet(double z, double wd);
+  // The fatal message of a facies of no nature, then the invariant "false" at the given line.
+  [[noreturn]] void no_nature(char const* what, Facies const& facies, int line) const;
+
+  // --- Earlier rules (WellHonouringOld.cpp) ----------------------------------------------------
+  // Step 4 of deposit_old: neutral bricks up to zdom; true when the call ends.
+  bool deposit_old_neutral(double zdom);
+  // Steps 7 and 8: up to the level below the water top, then through non-channel bricks; true
+  // when the well became completely honoured.
+  bool deposit_old_climb(double zdom, double zlim, Facies& n);
+  // Step 9: the deposit lies on the active level.
+  void deposit_old_on_level(Facies const& facies, double zdom, Facies& n);
+  // Skips neutral active bricks upwards, then clamps the level into the active brick.
+  void settle_old();
+  // The invariant of deposit_old at the given line.
+  void check_level_old(int line) const;
+
+  // --- Messages ------------------------------------------------------------------------------
+  bool tracing_cond() const;
+  // A conditioning debug message made of the parts, composed only when tracing_cond().
+  template <class... Parts>
+  void trace_cond(Parts const&... parts) const
+  {
+    if (!tracing_cond()) return;
+    std::ostringstream text;
+    (text << ... << parts);
+    trace_message(_tracer, TL_DEBUG, text.str());
+  }
+  static std::string brief(Facies const& f);
+
+  double _al;
+  std::size_t _ab;
+  double _botab;
+  double _topab;
+  double _zdom;
+  std::string _name;
+  Point2D _grid_node;
+  std::vector<std::unique_ptr<Well>> _children;
+  Well* _parent;
+  ChannelPoint* _channel_point;
+  Facies _neutral;
+  Facies _thin_sand;
   bool _wet;
+  iParameters const* _params;
+  iTracer const* _tracer;
+  ChannelSettings _settings;
 };
