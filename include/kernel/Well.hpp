@@ -55,8 +55,9 @@
 //   "_al >= _botab || _al <= _topab" (lines 2219, 2274, 2315, 2321)   an active level that is not
 //                        a number in a deposit under the earlier rules;
 //   "params != nullptr"   a well constructed without a parameter set;
-//   "child->parent() == this", "_parent == nullptr"   add_child given a child of another well, or
-//                        called on a child well.
+//   "child != nullptr && child->_parent == this"   add_child given no well or a child of another
+//                        well;
+//   "_parent == nullptr"   add_child called on a child well.
 //
 // Binary record (binary_output / binary_input), host byte order, no padding:
 //   file:    n = 1 + number of child wells (signed 32-bit), then n well records: the well, then
@@ -81,11 +82,11 @@
 #include "QvTypes.hpp"
 #include "TraceMessage.hpp"
 #include "WellUnitCollection.hpp"
-#include "iTracer.hpp"
 
 class ChannelPoint;
 class DepositionSet;
 class iParameters;
+class iTracer;
 
 class Well : public WellUnitCollection {
 public:
@@ -112,9 +113,9 @@ public:
   // Bytes of a record without its name and bricks.
   static constexpr int record_fixed_bytes = 89;
 
-  // Below the water top, the part of the channel depth under which deposits count as honoured in
-  // case D (the deposit's top minus this fraction of the channel maximum depth), and in the
-  // earlier rules the fraction that sets the level below the water top.
+  // Fractions of the channel maximum depth H: a channel whose top is at z reaches down to
+  // z − 0.98 H, so everything below that counts as honoured (case D); the earlier rules take
+  // 0.8 H below the water top.
   static constexpr double near_bottom_fraction = 0.98;
   static constexpr double near_bottom_fraction_old = 0.8;
   // Fine share of the pillar above the active level beyond which a channel deposit does not
@@ -357,12 +358,13 @@ private:
   [[noreturn]] void no_nature(char const* what, Facies const& facies, int line) const;
 
   // --- Earlier rules (WellHonouringOld.cpp) ----------------------------------------------------
-  // Step 4 of deposit_old: neutral bricks up to zdom; true when the call ends.
+  // Neutral active bricks up to zdom count as honoured; true when the deposit is then dealt with
+  // (the level on a neutral brick, or the well completely honoured).
   bool deposit_old_neutral(double zdom);
-  // Steps 7 and 8: up to the level below the water top, then through non-channel bricks; true
-  // when the well became completely honoured.
+  // The level climbs to zlim (0.8 H below the water top), then through non-channel bricks up to
+  // zdom; true when the well became completely honoured.
   bool deposit_old_climb(double zdom, double zlim, Facies& n);
-  // Step 9: the deposit lies on the active level.
+  // A deposit lying on the active level honours the bricks it matches.
   void deposit_old_on_level(Facies const& facies, double zdom, Facies& n);
   // Skips neutral active bricks upwards, then clamps the level into the active brick.
   void settle_old();
@@ -380,7 +382,11 @@ private:
     (text << ... << parts);
     trace_message(_tracer, TL_DEBUG, text.str());
   }
-  static std::string brief(Facies const& f);
+  // A facies streamed as its brief code, looked up only when a message is composed.
+  struct Brief {
+    Facies facies;
+  };
+  friend std::ostream& operator<<(std::ostream& os, Brief const& b);
 
   double _al;
   std::size_t _ab;

@@ -2,7 +2,8 @@
 
 #include "Well.hpp"
 
-ChannelPoint::ChannelPoint(Point3D const& p) : Point3D(p), _well_factor(0), _well(nullptr), _status(0)
+ChannelPoint::ChannelPoint(Point3D const& p)
+    : Point3D(p), _well_factor(0), _well(nullptr), _status(0)
 {
 }
 

@@ -18,6 +18,7 @@
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
 #include "iParameters.hpp"
+#include "iTracer.hpp"
 
 Well::Well(iParameters const* params, iTracer const* tracer, Well* parent)
     : WellUnitCollection(0), _al(0), _ab(0), _botab(0), _topab(0), _zdom(0), _name("Unknown"),
@@ -62,7 +63,7 @@ bool Well::init(Point2D const& geo, Point2D const& rel)
   _topab = _zbot + _bricks[0].thickness();
   _al = _zbot;
   trace_cond("Init well ", _name, " al : ", _al, " / ab #", _ab, " [", _botab, ",", _topab, "]",
-             " :", brief(_bricks[0].facies()));
+             " :", Brief{_bricks[0].facies()});
   return true;
 }
 
@@ -243,7 +244,10 @@ bool Well::tracing_cond() const
   return _tracer != nullptr && _tracer->traceCond() && _tracer->traceLevel(TL_DEBUG);
 }
 
-std::string Well::brief(Facies const& f) { return f.description().brief(); }
+std::ostream& operator<<(std::ostream& os, Well::Brief const& b)
+{
+  return os << b.facies.description().brief();
+}
 
 namespace {
 

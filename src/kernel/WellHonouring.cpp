@@ -34,7 +34,7 @@ bool Well::next_ab(Facies* nature_out)
   _topab = _botab + _bricks[_ab].thickness();
   if (nature_out != nullptr) *nature_out = nature(_ab);
   trace_cond("Well ", _name, ": New ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", brief(_bricks[_ab].facies()));
+             " : ", Brief{_bricks[_ab].facies()});
   return false;
 }
 
@@ -53,7 +53,7 @@ bool Well::prev_ab(Facies* nature_out)
     _topab = old_botab;
   if (nature_out != nullptr) *nature_out = nature(_ab);
   trace_cond("Well ", _name, ": New ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", brief(_bricks[_ab].facies()));
+             " : ", Brief{_bricks[_ab].facies()});
   return false;
 }
 
@@ -270,7 +270,8 @@ void Well::deposit_fine_on_channel(Facies const& facies, double zdep, double zdo
     trace_cond("Well ", _name, ": Dep. Case H1 or H2 for neutral deposit al=", _al);
     return;
   }
-  if (deposited != Nature::non_erodable) no_nature("Deposited brick", facies, line_deposited_nature);
+  if (deposited != Nature::non_erodable)
+    no_nature("Deposited brick", facies, line_deposited_nature);
   if (_topab > zdom) {
     trace_cond("Well ", _name, ": Dep. Case H1 al=", _al);
     return;

@@ -23,7 +23,7 @@ bool Well::next_ab_old(Facies* nature_out)
   _topab = _botab + _bricks[_ab].thickness();
   if (nature_out != nullptr) *nature_out = nature(_ab);
   trace_cond("Well ", _name, " : new ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " :", brief(_bricks[_ab].facies()));
+             " :", Brief{_bricks[_ab].facies()});
   return false;
 }
 
@@ -40,7 +40,7 @@ bool Well::prev_ab_old(Facies* nature_out)
     _topab = old_botab;
   if (nature_out != nullptr) *nature_out = nature(_ab);
   trace_cond("Well ", _name, " : new ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", brief(_bricks[_ab].facies()));
+             " : ", Brief{_bricks[_ab].facies()});
   return false;
 }
 

@@ -115,7 +115,9 @@ bool Well::different_old(Facies const& brick_nature, Facies const& deposited) co
   if (b == d || b == FACIES_UDF_ID) return false;
   if (nature_of(b) == Nature::erodable && nature_of(d) == Nature::erodable) return false;
   // The crevasse and levee facies, CSI to LV, honour one another.
-  const auto levee_like = [](unsigned char id) { return id >= FACIES_CSI_ID && id <= FACIES_LV_ID; };
+  const auto levee_like = [](unsigned char id) {
+    return id >= FACIES_CSI_ID && id <= FACIES_LV_ID;
+  };
   return !(levee_like(b) && levee_like(d));
 }
 

@@ -171,9 +171,13 @@ bool Well::binary_input_well(std::istream& is, std::string& message)
   }
   _ab = k;
   _topab = completely_honored() ? bottom : bottom + _bricks[k].thickness();
+  if (completely_honored()) {
+    trace_cond("Loading well ", _name, " al : ", _al, " / ab #", _ab, " [", _botab, ",", _topab,
+               "]", " :");
+    return true;
+  }
   trace_cond("Loading well ", _name, " al : ", _al, " / ab #", _ab, " [", _botab, ",", _topab,
-             "]", " :", completely_honored() ? std::string() : brief(_bricks[_ab].facies()));
-  if (completely_honored()) return true;
+             "]", " :", Brief{_bricks[_ab].facies()});
   if (_al < _botab || _al > _topab) {
     text << "Well " << _name << ": well::binary_input_well(): active level " << _al
          << " out of active brick [" << _botab << "," << _topab << "]";

@@ -23,6 +23,7 @@ bool WellUnit::binary_input(std::istream& is)
 std::string WellUnit::debug() const
 {
   std::ostringstream text;
-  text << _facies.description().brief() << " / " << _thickness << "m / " << _iteration << " it";
+  text << _facies.description().brief() << " / " << _thickness << "m / " << _iteration
+       << " it";
   return text.str();
 }
