@@ -336,6 +336,27 @@ TEST(Well, ErosionFromTheTopReactivatesBricks)
   EXPECT_EQ(r.well.zdom(), -0.5);
 }
 
+TEST(Well, ErosionReactivatesACompletelyHonouredWell)
+{
+  Rig r({{OB, 2}, {PB, 2}});
+  r.deposit(2.0, OB);
+  r.deposit(1.95, PB);  // G2, then G3: the well is completely honoured at 4 m
+  ASSERT_TRUE(r.well.completely_honored());
+  r.capture.clear();
+  r.pillar.erode_thickness(0.45, &r.mb);  // down to 3.5 m, inside the PB brick again
+  const Lines expected = {
+      info("Well W: Reactivated!"),
+      debug("Well W: New ab #1 [2,4] al = 4 : PB"),
+      debug("Well W: ErD. Case None al=z=3.5"),
+  };
+  EXPECT_EQ(r.lines(), expected);
+  EXPECT_FALSE(r.well.completely_honored());
+  EXPECT_EQ(r.well.active_brick(), 1u);
+  EXPECT_DOUBLE_EQ(r.well.al(), 3.5);
+  EXPECT_EQ(r.well.botab(), 2);
+  EXPECT_EQ(r.well.topab(), 4);
+}
+
 TEST(Well, ErosionFromTheTopAboveTheActiveLevel)
 {
   // A pile laid before the well was attached, eroded down to 2.5 m: the level rises to 2.5 m

@@ -317,6 +317,14 @@ TEST(Well, FailedChildLeavesTheChildrenBeforeIt)
   EXPECT_EQ(back.children()[0]->name(), "W1_1");
   EXPECT_EQ(capture.lines().at(0),
             "##  ERROR  ## : Binary well file format not correct for well W1\n");
+
+  // A tracer that admits no errors hears neither the message nor its reason.
+  capture.clear();
+  tracer.setTraceLevel(TL_FATAL);
+  std::istringstream again(file, std::ios::binary);
+  Well quiet(&params, &tracer, nullptr);
+  EXPECT_FALSE(quiet.binary_input(again));
+  EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(Well, CorruptedRecordIsRefusedWithAMessage)

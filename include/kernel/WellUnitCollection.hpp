@@ -46,7 +46,7 @@ public:
   std::ostream& binary_output(std::ostream& os) const;
 
   // Removes the bricks held, then reads a record into the column. True when it was read whole and
-  // holds sound values (no brick is sound too: the caller decides). False, with a message
+  // holds sound values (a column without bricks reads; the well refuses it). False, with a message
   // ("Well record: ..."), and the stream's fail state set, on a record cut short, a negative
   // count, a count beyond max_record_bricks or beyond the bytes the stream still holds, an
   // elevation that is not finite, a top below the bottom, a brick facies id above 13 or a brick

@@ -11,6 +11,7 @@
 
 #include "RawIO.hpp"
 #include "Well.hpp"
+#include "iTracer.hpp"
 
 namespace {
 
@@ -77,7 +78,8 @@ bool Well::binary_input(std::istream& is, std::string& message)
   // Every failure from here on is told: the reason follows the well's name on a continuation line.
   const auto failed = [&](std::string const& reason) {
     trace_message(_tracer, TL_ERROR, "Binary well file format not correct for well " + _name);
-    trace_continuation(_tracer, reason);
+    // The reason goes with its message: only when errors are admitted.
+    if (_tracer != nullptr && _tracer->traceLevel(TL_ERROR)) trace_continuation(_tracer, reason);
     return refuse(is, message, reason);
   };
   std::string reason;
