@@ -85,6 +85,10 @@
 
 class ChannelPoint;
 class DepositionSet;
+class DepositionUnitCollection;
+class OutDataFile;
+class Point3D;
+class WellStat;
 class iParameters;
 class iTracer;
 
@@ -180,10 +184,8 @@ public:
   bool wet() const { return _wet; }
   void wet(bool w) { _wet = w; }
 
-  // The nearest channel point (null when none). Setting it stores cp; a non-null point is then
-  // linked to this well (ChannelPoint::well). Null only clears the well's side.
+  // The nearest channel point (null when none); set by channel_point(cp) below.
   ChannelPoint* channel_point() const { return _channel_point; }
-  void channel_point(ChannelPoint* cp);
 
   double al() const { return _al; }
   double botab() const { return _botab; }
@@ -271,6 +273,145 @@ public:
   bool different_old(Facies const& brick_nature, Facies const& deposited) const;
   // bottom = z − H, near_bottom = z − 0.8 H; returns near_bottom.
   double channel_bottom_old(double const& z, double& bottom, double& near_bottom) const;
+
+  // --- Conditioning of migration and avulsions (Well.cpp, WellConditioning.cpp) ---------------
+  //
+  // Beyond honouring its pillar the well steers the channel: it draws it towards the places where
+  // its bricks still need channel deposits and keeps it away from those where they must not be
+  // eroded. The queries read the bricks, bottom and top, the active level and brick, botab, zdom,
+  // the wet flag, the channel point, the children, the parameter set (usingCondMigWells,
+  // usingCondAvWells, usingCondNewAlgo, usingTurbi, asked anew on each call) and six settings
+  // (not the closure): H, W, L = levee width × W, the flow direction (cos θ, sin θ) and D.
+  //
+  // A point p = (x, y, z): x, y in the domain frame (m), z relative to the reference elevation.
+  // Its offset (dx, dy) from the well's domain-frame location gives
+  //   along = cos θ·dx + sin θ·dy,   across = cos θ·dy − sin θ·dx (> 0 left of the flow),
+  //   dc = √(along² + across²) (the horizontal distance),   da = √(along² + 4·across²).
+  // The rules group the id of the active brick's nature: channel (1, 2, 3, 9, 10), fine (8, 11,
+  // 12, 13), levee (4 to 7; a thin-sand package counts here) and the rest (0, 14, 15). In the
+  // turbidite system the gap thresholds are multiplied by QV_TURBI_SCALE_FACTOR.
+  //
+  // A well without bricks has nothing to condition: factor 1, correction 0, flags at their
+  // start values, no avoidance. Nothing here traces.
+  // Failures (the invariant text, file src/kernel/Well.cpp, the line of the check; nothing is
+  // changed):
+  //   "_al >= _botab || _al <= _topab"   correct_mig, correct_avl (current rules) on an active
+  //                                      level that is not a number;
+  //   "lim1<=lim2"                       repulsion_factor, attraction_factor with lim1 > lim2 (or
+  //                                      a NaN limit).
+
+  // Migration factor of a channel point at p, in [0, 2]: 1 neutral, below 1 slows the point's
+  // migration (0 stops it), above 1 speeds it up. 1 when usingCondMigWells is false; the earlier
+  // rules when usingCondNewAlgo is false. Current rules: 1 for a point below the well's bottom,
+  // for a completely honoured well below the point's channel bottom z − H, or with the nearer
+  // bank (d = dc − W / 2, m, negative inside the channel) farther than D; a wet well not
+  // completely honoured: 1 on a channel brick, 2 otherwise; fine: 0 up to 2W from the bank,
+  // rising to 1 at 6W; levee: 0 up to 1.5W, 1 from 2.5W, then 1 + a rise from 0.75L to L, 2 up to
+  // D; the rest: 0 when the channel would cut the first non-channel brick below the active level
+  // (avoidance above √2·d), else 1 for a completely honoured well or a neutral brick, else 2 to 1
+  // for a gap g from 0.1 to 0.2 m up to the next non-channel brick (g < 0.2 m, 2.8 m turbidite),
+  // else by q = (z − al) / H: 1 up to 0.735, 2 from 0.98, linear between.
+  double correct_mig(Point3D const& p) const;
+  // The earlier rules (not switched by usingCondMigWells): no wet rule; avoidance against dc with
+  // the near bottom 0.8 H; 0.5 for a mud plug brick within W / 2; gap ramp below 0.2 m in both
+  // systems, then 1 up to q = 0.6, 2 above 0.8, linear between.
+  double correct_mig_old(Point3D const& p) const;
+
+  // Links the well to its nearest channel point cp (null: the well forgets its point; cp is not
+  // told). Stores cp, the factor f = correct_mig at cp on cp, the status (1 when f > 1, 2 when
+  // f < 1, 0 otherwise) and links cp to this well (ChannelPoint::well: a well cp held before
+  // forgets it). A neutral factor keeps the link under the current rules; under the earlier rules
+  // (usingCondNewAlgo false, or channel_point_old) it unlinks cp and the well's point becomes null.
+  void channel_point(ChannelPoint* cp);
+  void channel_point_old(ChannelPoint* cp);
+
+  // Pseudo-topography correction at the horizontal position of p (p's z is not used; the well's
+  // zdom is): positive draws an avulsion path towards the well, negative pushes it away; in
+  // [−2, 1]. Sets the flags given (each may be null): aggrade false when the well forbids
+  // aggradation, loc / reg true when it asks for a local / regional avulsion (start values true,
+  // false, false). 0 with those start values when usingCondAvWells is false; the earlier rules
+  // when usingCondNewAlgo is false (aggrade stays true). Current rules: 0 when zdom is below the
+  // well's bottom or a completely honoured well lies below zdom − H; a wet well on a non-channel
+  // brick forbids aggradation; fine: −gauss_cov(da, 11W); levee: 0.1·gauss_cov(da, 12W) −
+  // 1.1·gauss_cov(da, 4W); the rest: −2 when the avoidance exceeds dc, 0 for a completely
+  // honoured well or a neutral brick; with q = (zdom − al) / H and g the gap up: q > 0.9555 or
+  // g < 0.05 m (0.7 m turbidite) forbids aggradation and asks for a local avulsion when the well's
+  // channel point lies closer than D (or there is none), a regional one otherwise; q > 0.8575 or
+  // g < 0.1 m (1.4 m turbidite): a sinuous trough of depth 1 through the well swinging up to 2W
+  // left over a wavelength of 20W; q > 0.735: a straight trough 0.5·q deep; else 0.
+  double correct_avl(Point3D const& p, bool* loc, bool* reg, bool* aggrade) const;
+  // The earlier rules: flags start false, reg is never set, loc when g < 0 or q > 1; −2 when the
+  // avoidance (near bottom 0.8 H) exceeds dc; troughs for g < 0.1 or q > 0.8 (sinuous) and
+  // q > 0.7 (straight).
+  double correct_avl_old(Point3D const& p, bool* loc, bool* reg) const;
+
+  // correct_avl at the well's own position (domain-frame location, zdom), then at each child well
+  // in order at its own, until one answers: the reg flag, the loc flag, and an aggrade flag that
+  // is false (block_aggradation; false under the earlier rules).
+  bool want_reg_avulsion() const;
+  bool want_loc_avulsion() const;
+  bool block_aggradation() const;
+  bool block_aggradation_old() const { return false; }
+  // The aggrade, reg and loc flags at the well alone.
+  bool aggrade_ok() const;
+  bool reg_avulsion() const;
+  bool loc_avulsion() const;
+
+  // Building blocks (elevations m, relative):
+  // bottom = z − H, near_bottom = z − 0.98 H; returns near_bottom.
+  double channel_bottom(double z, double& bottom, double& near_bottom) const;
+  // along, across, |along|, |across|, dc, da of the horizontal point p (above).
+  void distance(Point2D const& p, double& along, double& across, double& abs_along,
+                double& abs_across, double& dc, double& da) const;
+  // 0 when x < lim1, 1 when x > lim2, (x − lim1) / (lim2 − lim1) between; lim1 ≤ lim2, else the
+  // invariant "lim1<=lim2" (lim1 = lim2 is a step at lim1). attraction_factor: 1 + that.
+  static double repulsion_factor(double x, double lim1, double lim2);
+  static double attraction_factor(double x, double lim1, double lim2);
+  // Half-width (m, 0 to W / 2) at which a channel whose top is at z, reaching down to z_low, cuts
+  // into the first non-channel brick below the active level: walking down from the active brick
+  // (the last one when completely honoured) through channel bricks while their bottom is above
+  // z_low, a non-channel brick with top t gives (W / 2)·√(1 − c), c = max(0, (z − t) / H) < 1;
+  // 0 when c ≥ 1, when only channel bricks were met, or when the active level is not above z_low.
+  double avoidance(double z_low, double z) const;
+  // Height from z up to the base of the first brick with no channel nature, from the active brick
+  // up, when that base lies below z + H / 2 (negative when below z); 2H otherwise, when the well
+  // is completely honoured or its active level is not above z_bottom.
+  double gap_up(double z_bottom, double z) const;
+  // (z − active level) / H.
+  double above_active_level(double z) const;
+  // exp(−(1.73·d / range)²): 1 at d = 0, e^−1 at d = range / 1.73.
+  static double gauss_cov(double d, double range);
+
+  // --- Conditioning statistics (WellStatistics.cpp) --------------------------------------------
+
+  // Compares the well with its pillar up to the active level: fills stat (name and locations from
+  // the well; Bottom and Top always, geographic; when the two columns overlap below the active
+  // level, the lengths where the facies of the well, of the pillar and of both are defined (m) and
+  // the proportions of the categories in each row), adds the raw sums of columns 0 to 8 to
+  // global and returns the matched length (m) in matched. When there is nothing to compare (no
+  // unit, no brick, no overlap, the active level below both) stat holds only its name, locations,
+  // Bottom and Top, global is unchanged and matched is 0; the reason is a conditioning debug
+  // message. Throws "len >= 0." (src/kernel/WellStatistics.cpp) should an overlap come out
+  // negative, which the walk rules out.
+  void compute_cond_statistics(DepositionUnitCollection const& pillar, WellStat& stat,
+                               WellStat& global, double& matched) const;
+  // True when the ids are equal, both are sand (1 to 4) or both lie in 5 to 7 (CCh, CSII, LV).
+  static bool equivalent_for_stat(Facies const& a, Facies const& b);
+  // Writes the text block of one record: a header row (the well's name, location and node, or
+  // "Global" for the global record; the column titles, "Channel Fill" and "Pelagic" in the
+  // turbidite system), the rows Data, Simu and Matching with three decimals, an empty line. Cells
+  // are right-aligned in their field, followed by a blank, separated by ", ". Reals are written
+  // exactly: three decimals where exact, else the shortest exact text; the location and node as
+  // real_to_text writes them. out's own format is not changed; a failed stream stays failed.
+  static void save_cond_statistics(iParameters const& params, OutDataFile& out,
+                                   WellStat const& stat);
+
+private:
+  // The current rules of correct_mig and correct_avl after their switches and invariant.
+  double mig_factor(Point3D const& p) const;
+  double avl_correction(Point3D const& p, bool* loc, bool* reg, bool* aggrade) const;
+
+public:
 
   // --- Text and record -----------------------------------------------------------------------
 

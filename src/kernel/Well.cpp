@@ -1,7 +1,9 @@
 // The conditioning well: construction, copy, settings, child wells, the entry points of honouring
-// (whose invariant messages name this file and fixed lines) and the debug text. The nature rules
-// are in WellNature.cpp, the current honouring cases in WellHonouring.cpp, the earlier rules in
-// WellHonouringOld.cpp and the binary record in WellRecord.cpp.
+// (whose invariant messages name this file and fixed lines) and of conditioning (whose invariant
+// messages name this file at the line of the check) and the debug text. The nature rules are in
+// WellNature.cpp, the current honouring cases in WellHonouring.cpp, the earlier rules in
+// WellHonouringOld.cpp, the binary record in WellRecord.cpp, the conditioning rules in
+// WellConditioning.cpp and the statistics in WellStatistics.cpp.
 //
 // Notation: elevations in m relative to the well's reference elevation, up positive: the well's
 // bottom zb and top zt, the active level al, the active brick's bottom botab and top topab; zdep
@@ -118,12 +120,6 @@ std::string Well::file_name_problem(std::string const& name)
   return "";
 }
 
-void Well::channel_point(ChannelPoint* cp)
-{
-  _channel_point = cp;
-  if (cp != nullptr) cp->well(this);
-}
-
 void Well::channel_settings(ChannelSettings const& settings)
 {
   _settings = settings;
@@ -234,6 +230,48 @@ void Well::deposit_old(Facies const& facies, double th, double zdep, double wd)
   Facies n = ab_nature();
   if (deposit_old_climb(zdom, zlim, n)) return;
   if (std::fabs(zbase - _al) < QV_EPSILON) deposit_old_on_level(facies, zdom, n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conditioning: entry points and the repulsion ramp, whose invariant messages name this file at
+// the line of the check. The rules themselves are in WellConditioning.cpp.
+
+double Well::correct_mig(Point3D const& p) const
+{
+  if (!_params->usingCondMigWells()) return 1;
+  if (!_params->usingCondNewAlgo()) return correct_mig_old(p);
+  // Holds for any number; fails only for an active level that is not one.
+  QV_ASSERT_AT(_al >= _botab || _al <= _topab, "_al >= _botab || _al <= _topab", invariant_file,
+               __LINE__);
+  return mig_factor(p);
+}
+
+double Well::correct_avl(Point3D const& p, bool* loc, bool* reg, bool* aggrade) const
+{
+  if (aggrade != nullptr) *aggrade = true;
+  if (loc != nullptr) *loc = false;
+  if (reg != nullptr) *reg = false;
+  if (!_params->usingCondAvWells()) return 0;
+  if (!_params->usingCondNewAlgo()) return correct_avl_old(p, loc, reg);
+  QV_ASSERT_AT(_al >= _botab || _al <= _topab, "_al >= _botab || _al <= _topab", invariant_file,
+               __LINE__);
+  return avl_correction(p, loc, reg, aggrade);
+}
+
+// 0 below lim1, 1 above lim2, linear between: r(x) = (x − lim1) / (lim2 − lim1).
+double Well::repulsion_factor(double x, double lim1, double lim2)
+{
+  QV_ASSERT_AT(lim1 <= lim2, "lim1<=lim2", invariant_file, __LINE__);
+  if (x > lim2) return 1;
+  if (x < lim1) return 0;
+  // lim1 = lim2 = x: a step, whose upper (neutral) value it takes rather than 0 / 0.
+  if (!(lim2 > lim1)) return 1;
+  return (x - lim1) / (lim2 - lim1);
+}
+
+double Well::attraction_factor(double x, double lim1, double lim2)
+{
+  return 1 + repulsion_factor(x, lim1, lim2);
 }
 
 // ---------------------------------------------------------------------------------------------

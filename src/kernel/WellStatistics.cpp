@@ -1,0 +1,321 @@
+// Conditioning statistics of a well: the comparison of its bricks with the units of its pillar up
+// to the active level, the equivalence of facies it uses, and the text block of a record.
+//
+// Notation (m, relative to the reference elevation, which the well and its pillar share, the
+// domain's; geographic = relative + reference elevation): the current brick spans [b, t] and the
+// current unit [u, v] (a unit is its code × 0.01 m thick); al the active level; an overlap
+// [lo, hi] of a brick and a unit counts with len = min(hi, al) − min(lo, al), its part at or
+// below the active level. Data, Simu and Matching are the rows of the well, of the pillar and of
+// both (WellStat).
+#include <algorithm>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "DepositionUnitCollection.hpp"
+#include "Invariant.hpp"
+#include "OutDataFile.hpp"
+#include "QvConstants.hpp"
+#include "RealText.hpp"
+#include "Well.hpp"
+#include "WellStat.hpp"
+#include "iParameters.hpp"
+
+namespace {
+
+// Two ids are equivalent when equal, both sand (CL, PB, SP, CSI) or both levee-type (CCh, CSII,
+// LV).
+bool equivalent_ids(unsigned char a, unsigned char b)
+{
+  const auto sand = [](unsigned char id) { return id >= FACIES_CL_ID && id <= FACIES_CSI_ID; };
+  const auto levee = [](unsigned char id) { return id >= FACIES_CCH_ID && id <= FACIES_LV_ID; };
+  return a == b || (sand(a) && sand(b)) || (levee(a) && levee(b));
+}
+
+// The categories, in the order they are tested: a facies belongs to the first whose
+// representatives it is equivalent to (UDF, DR and the ids 14, 15 belong to none).
+struct Category {
+  WellStat::Column column;
+  unsigned char first;   // representative ids
+  unsigned char second;
+};
+const Category categories[] = {
+    {WellStat::sand, FACIES_PB_ID, FACIES_PB_ID},
+    {WellStat::mud_plug, FACIES_MP_ID, FACIES_CF_ID},
+    {WellStat::levee, FACIES_LV_ID, FACIES_LV_ID},
+    {WellStat::overbank, FACIES_OB_ID, FACIES_OB_ID},
+    {WellStat::wetland, FACIES_WL_ID, FACIES_PL_ID},
+};
+
+// The column of the category of a facies, or -1 for none.
+int category_of(Facies const& f)
+{
+  const unsigned char id = f.family();
+  for (Category const& c : categories)
+    if (equivalent_ids(id, c.first) || equivalent_ids(id, c.second)) return c.column;
+  return -1;
+}
+
+// The channel column counts the channel ids CL, PB, SP, MP, CF.
+bool is_channel_id(Facies const& f)
+{
+  return Well::nature_of(f.family()) == Well::Nature::erodable;
+}
+
+// The lengths of one comparison.
+struct Lengths {
+  double data = 0;     // where the well's facies is defined
+  double simu = 0;     // where the pillar's facies is defined
+  double matched = 0;  // where both are
+};
+
+// Books an overlap of length len of a brick of facies w and a unit of facies s into the raw sums.
+void tally(WellStat& stat, Facies const& w, Facies const& s, double len, Lengths& lengths)
+{
+  const bool w_defined = w.family() != FACIES_UDF_ID;
+  const bool s_defined = s.family() != FACIES_UDF_ID;
+  if (w_defined) lengths.data += len;
+  if (s_defined) lengths.simu += len;
+  if (w_defined && s_defined) lengths.matched += len;
+
+  const bool w_channel = is_channel_id(w);
+  if (w_channel) stat.value(WellStat::channel, WellStat::data) += len;
+  const int w_column = category_of(w);
+  if (w_column >= 0) stat.value(w_column, WellStat::data) += len;
+
+  if (is_channel_id(s)) {
+    stat.value(WellStat::channel, WellStat::simu) += len;
+    if (w_channel) stat.value(WellStat::channel, WellStat::matching) += len;
+  }
+  const int s_column = category_of(s);
+  if (s_column >= 0) {
+    stat.value(s_column, WellStat::simu) += len;
+    if (equivalent_ids(w.family(), s.family())) stat.value(s_column, WellStat::matching) += len;
+  }
+}
+
+// A cursor over the bricks of a well or the units of a pillar, bottom first: the current layer
+// spans [bottom, top]. The column must hold at least one layer.
+template <class Layer>
+struct Cursor {
+  Cursor(std::vector<Layer> const& layers, double base)
+      : _layers(layers), _k(0), bottom(base), top(base + layers[0].thickness()), left(true)
+  {
+  }
+  Layer const& current() const { return _layers[_k]; }
+  // The next layer becomes current; at the last one none is left (false, bounds unchanged).
+  bool next()
+  {
+    if (_k + 1 >= _layers.size()) {
+      left = false;
+      return false;
+    }
+    ++_k;
+    bottom = top;
+    top += _layers[_k].thickness();
+    return true;
+  }
+
+  std::vector<Layer> const& _layers;
+  std::size_t _k;
+  double bottom;
+  double top;
+  bool left;
+};
+
+// Where the comparison stops before its walk, or null when it walks.
+char const* early_stop(Cursor<WellUnit> const& brick, Cursor<DepositionUnit> const& unit,
+                       double al)
+{
+  if (!brick.left) return "   - Deposits above well";
+  if (!unit.left) return "   - Deposits below well";
+  if (brick.bottom > al) return "   - Active level below lowest well brick";
+  if (unit.bottom > al) return "   - Active level below lowest deposit brick";
+  return nullptr;
+}
+
+// --- Text block ----------------------------------------------------------------------------------
+
+// Field widths of the block: the first cell and every title and value; the second cell.
+constexpr std::size_t cell_width = 8;
+constexpr std::size_t kind_width = 7;
+constexpr int value_decimals = 3;
+
+// The columns of the block, in the order written, with their titles in each system.
+struct Title {
+  WellStat::Column column;
+  char const* fluvial;
+  char const* turbidite;
+};
+const Title titles[] = {
+    {WellStat::bottom, "Bottom", "Bottom"},
+    {WellStat::top, "Top", "Top"},
+    {WellStat::length, "Length", "Length"},
+    {WellStat::sand, "Sand", "Sand"},
+    {WellStat::mud_plug, "Mud Plug", "Channel Fill"},
+    {WellStat::channel, "Channel", "Channel"},
+    {WellStat::levee, "Levee", "Levee"},
+    {WellStat::overbank, "Overbank", "Overbank"},
+    {WellStat::wetland, "Wetland", "Pelagic"},
+    {WellStat::total, "Total", "Total"},
+};
+
+const struct {
+  WellStat::Row row;
+  char const* label;
+} value_rows[] = {{WellStat::data, "Data"}, {WellStat::simu, "Simu"},
+                  {WellStat::matching, "Matching"}};
+
+// text right-aligned in width (a longer text whole), then one blank.
+std::string cell(std::string const& text, std::size_t width)
+{
+  return (text.size() < width ? std::string(width - text.size(), ' ') + text : text) + " ";
+}
+
+// The cells of a row separated by ", ", then a newline.
+void write_row(std::ostream& out, std::vector<std::string> const& cells)
+{
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (k > 0) out << ", ";
+    out << cells[k];
+  }
+  out << "\n";
+}
+
+}  // namespace
+
+bool Well::equivalent_for_stat(Facies const& a, Facies const& b)
+{
+  return equivalent_ids(a.family(), b.family());
+}
+
+void Well::compute_cond_statistics(DepositionUnitCollection const& pillar, WellStat& stat,
+                                   WellStat& global, double& matched) const
+{
+  stat.reset();
+  stat._name = _name;
+  stat._geo_location = _pos_geo;
+  stat._rel_location = _pos_rel;
+  stat._grid_node = _grid_node;
+  matched = 0;
+  trace_cond("   Well ", _name, ": Statistics for ", _name, " - al = ", _al, "m");
+
+  // Bottom and top, geographic: the simulated interval ends at the active level.
+  const double al_geo = _al + _zref_geo;
+  const double data_bottom = _zbot + _zref_geo;
+  const double simu_bottom = std::min(pillar._zbot + pillar._zref_geo, al_geo);
+  const double data_top = _ztop + _zref_geo;
+  const double simu_top = std::min(pillar._ztop + pillar._zref_geo, al_geo);
+  stat.value(WellStat::bottom, WellStat::data) = data_bottom;
+  stat.value(WellStat::bottom, WellStat::simu) = simu_bottom;
+  stat.value(WellStat::bottom, WellStat::matching) = std::max(simu_bottom, data_bottom);
+  stat.value(WellStat::top, WellStat::data) = data_top;
+  stat.value(WellStat::top, WellStat::simu) = simu_top;
+  stat.value(WellStat::top, WellStat::matching) = std::min(simu_top, data_top);
+
+  if (pillar._units.empty()) {
+    trace_cond("   - No simulated data");
+    return;
+  }
+  if (_bricks.empty()) {
+    trace_cond("   - No well data");
+    return;
+  }
+
+  // Alignment: the lower column skips its layers that end below the other's base.
+  Cursor<WellUnit> brick(_bricks, _zbot);
+  Cursor<DepositionUnit> unit(pillar._units, pillar._zbot);
+  if (brick.bottom <= unit.bottom) {
+    while (brick.top < unit.bottom && brick.next()) {
+    }
+  } else {
+    while (unit.top < brick.bottom && unit.next()) {
+    }
+  }
+  if (char const* reason = early_stop(brick, unit, _al)) {
+    trace_cond(reason);
+    return;
+  }
+  if (tracing_cond()) {
+    trace_cond("   - Lowest Well Brick : [", brick.bottom, ", ", brick.top,
+               "] : ", brick.current().debug());
+    trace_cond("   - Lowest Simu Brick : [", unit.bottom, ", ", unit.top,
+               "] : ", unit.current().debug());
+  }
+
+  // The walk: one overlap per pass, the layer that ends first giving way to the next.
+  Lengths lengths;
+  for (;;) {
+    const Facies w = brick.current().facies();
+    const Facies s = unit.current().facies();
+    const double lo = std::max(brick.bottom, unit.bottom);
+    const double hi = std::min(brick.top, unit.top);
+    trace_cond("   - Intersection [", lo, ", ", hi, "] => Well(", Brief{w}, ") vs Simu(",
+               Brief{s}, ")");
+    if (unit.top <= brick.top) {
+      if (unit.next() && tracing_cond())
+        trace_cond("   - New Simu Brick : [", unit.bottom, ", ", unit.top,
+                   "] : ", unit.current().debug());
+    } else if (brick.next() && tracing_cond()) {
+      trace_cond("   - New Well Brick : [", brick.bottom, ", ", brick.top,
+                 "] : ", brick.current().debug());
+    }
+    const double len = std::min(hi, _al) - std::min(lo, _al);
+    QV_ASSERT(len >= 0.);
+    tally(stat, w, s, len, lengths);
+    if (hi > _al || !brick.left || !unit.left) break;
+  }
+  matched = lengths.matched;
+  stat.value(WellStat::length, WellStat::data) = lengths.data;
+  stat.value(WellStat::length, WellStat::simu) = lengths.simu;
+  stat.value(WellStat::length, WellStat::matching) = lengths.matched;
+
+  // The global record sums raw lengths; the domain divides them once every well is in.
+  for (int c = WellStat::bottom; c < WellStat::total; ++c)
+    for (int r = 0; r < WellStat::rows; ++r) global.value(c, r) += stat.value(c, r);
+
+  const double divisors[WellStat::rows] = {lengths.data, lengths.simu, lengths.matched};
+  for (int r = 0; r < WellStat::rows; ++r) {
+    if (divisors[r] > 0)
+      for (int c = WellStat::sand; c < WellStat::total; ++c) stat.value(c, r) /= divisors[r];
+    stat.value(WellStat::total, r) = stat.value(WellStat::sand, r) +
+                                     stat.value(WellStat::mud_plug, r) +
+                                     stat.value(WellStat::levee, r) +
+                                     stat.value(WellStat::overbank, r) +
+                                     stat.value(WellStat::wetland, r);
+  }
+}
+
+void Well::save_cond_statistics(iParameters const& params, OutDataFile& out,
+                                WellStat const& stat)
+{
+  const bool turbidite = params.usingTurbi();
+  std::vector<std::string> cells;
+  if (stat.is_global()) {
+    cells.push_back(cell("\n", cell_width));
+    cells.push_back(cell("Global", kind_width));
+  } else {
+    cells.push_back(cell("Well name: " + stat._name + "\nWell location: " +
+                             real_to_text(stat._geo_location.get_abscissa()) + "-" +
+                             real_to_text(stat._geo_location.get_ordinate()) + " [" +
+                             real_to_text(stat._grid_node.get_abscissa()) + "-" +
+                             real_to_text(stat._grid_node.get_ordinate()) + "]\n",
+                         cell_width));
+    cells.push_back(cell("Well", kind_width));
+  }
+  for (Title const& t : titles)
+    cells.push_back(cell(turbidite ? t.turbidite : t.fluvial, cell_width));
+  write_row(out, cells);
+
+  for (auto const& row : value_rows) {
+    cells.clear();
+    cells.push_back(cell(row.label, cell_width));
+    for (Title const& t : titles)
+      cells.push_back(
+          cell(real_to_fixed_text(stat.value(t.column, row.row), value_decimals), cell_width));
+    write_row(out, cells);
+  }
+  out << "\n";
+  out.flush();
+}

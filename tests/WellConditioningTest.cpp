@@ -1,0 +1,791 @@
+// Conditioning of the channel by a well: migration factors, the link with the nearest channel
+// point, the pseudo-topography correction with its flags, the decisions of a well and the
+// building blocks, by the current and the earlier rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ChannelPoint.hpp"
+#include "Fixtures.hpp"
+#include "Parameters.hpp"
+#include "Point3D.hpp"
+#include "Well.hpp"
+
+namespace {
+
+const char* const source = "src/kernel/Well.cpp";
+const char* const level_text = "_al >= _botab || _al <= _topab";
+
+const Facies PB = facies_of(FACIES_PB_ID, 11);
+const Facies LV = facies_of(FACIES_LV_ID, 4);
+const Facies OB = facies_of(FACIES_OB_ID, 3);
+const Facies MP = facies_of(FACIES_MP_ID, 1);
+
+using Bricks = std::vector<std::pair<Facies, double>>;
+
+// The settings of every well here (well_settings): H = 4 m, W = 30 m, levee width 6 (L = 180 m),
+// flow along x, D = 450 m, closure off.
+constexpr double H = 4;
+constexpr double W = 30;
+
+// Brick sets (bottom first, from 0):
+// a fine active brick below a channel brick;
+const Bricks fine_bricks = {{OB, 4}, {PB, 6}};
+// a levee active brick;
+const Bricks levee_bricks = {{LV, 4}, {PB, 6}};
+// a channel package reaching the well's base, under a fine brick from 10 m: nothing below the
+// active level to protect (avoidance 0), the gap up ends at 10 m;
+const Bricks channel_bricks = {{PB, 10}, {OB, 2}};
+// a channel brick on a fine brick (top 2 m) that a channel reaching below 2 m would cut;
+const Bricks cut_bricks = {{OB, 2}, {PB, 8}, {OB, 2}};
+// a mud plug package as channel_bricks;
+const Bricks mud_plug_bricks = {{MP, 10}, {OB, 2}};
+// two bricks, OB then PB, 4 m in all, for a completely honoured well (active level set above 4).
+const Bricks short_bricks = {{OB, 2}, {PB, 2}};
+
+// A dry well "W" at the origin of the domain frame on the bricks from bottom (its pillar top at 0
+// until told), its active level moved to al
+// (set_al: a level above the top completes the well) and, when zdom is given (at or above al),
+// its pillar top recorded there by an erosion from the top under the earlier rules, which moves
+// nothing while the top stays at or above the active level.
+struct Rig {
+  explicit Rig(Bricks const& bricks, double al = 0, bool new_rules = true, bool turbidite = false,
+               double bottom = 0)
+  {
+    if (turbidite) params.setUsingTurbi();
+    params.setCondNewAlgo(new_rules);
+    well.channel_settings(well_settings(H));
+    fill_well(well, "W", bricks, bottom);
+    well.set_al(al, nullptr);
+  }
+  Rig& pillar_top(double zdom)
+  {
+    const double al = well.al();
+    well.erode_down_to_old(zdom);
+    EXPECT_EQ(well.al(), al) << "the pillar top must not lie below the active level";
+    return *this;
+  }
+
+  Parameters params{nullptr};
+  Well well{&params, nullptr, nullptr};
+};
+
+// A channel point on the flow axis through the well, downstream, whose nearer bank lies d from
+// the well (dc = d + W / 2), at elevation z.
+Point3D bank_at(double d, double z) { return Point3D(d + W / 2, 0, z); }
+
+// The well's own position with its pillar top (p's z does not count).
+Point3D own(Well const& w) { return Point3D(w._pos_rel, 0); }
+
+struct Avl {
+  double value;
+  bool loc;
+  bool reg;
+  bool aggrade;
+};
+
+// correct_avl at p with every flag first set to the opposite of its start value.
+Avl avl_at(Well const& w, Point3D const& p)
+{
+  Avl a{0, true, true, false};
+  a.value = w.correct_avl(p, &a.loc, &a.reg, &a.aggrade);
+  return a;
+}
+
+// A migration-factor case: a well on the bricks with its active level, wet or dry, fluvial or
+// turbidite, a point at d from the bank at z.
+struct MigCase {
+  const char* name;
+  Bricks bricks;
+  double al;
+  bool wet;
+  bool turbidite;
+  double d;
+  double z;
+  double factor;
+  double tolerance;  // 0: exact
+};
+
+void check_mig(MigCase const& c, bool new_rules)
+{
+  Rig r(c.bricks, c.al, new_rules, c.turbidite);
+  r.well.wet(c.wet);
+  const double f = r.well.correct_mig(bank_at(c.d, c.z));
+  if (c.tolerance == 0)
+    EXPECT_EQ(f, c.factor) << c.name;
+  else
+    EXPECT_NEAR(f, c.factor, c.tolerance) << c.name;
+}
+
+constexpr double tol = 1e-12;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Migration factor
+
+TEST(Well, MigrationFactorCurrentRules)
+{
+  const MigCase cases[] = {
+      // Fine brick, dry: 0 up to 2W = 60 m from the bank, (d − 60) / 120 up to 6W = 180 m.
+      {"fine inside the channel", fine_bricks, 0, false, false, -5, 5, 0, 0},
+      {"fine d=50", fine_bricks, 0, false, false, 50, 5, 0, 0},
+      {"fine d=120: (120-60)/120", fine_bricks, 0, false, false, 120, 5, 0.5, 0},
+      {"fine d=180", fine_bricks, 0, false, false, 180, 5, 1, 0},
+      {"fine d=300", fine_bricks, 0, false, false, 300, 5, 1, 0},
+      {"fine beyond D", fine_bricks, 0, false, false, 451, 5, 1, 0},
+      {"fine, point below the well's bottom", fine_bricks, 0, false, false, 0, -0.5, 1, 0},
+      // Levee brick, dry: (d − 45) / 30 from 1.5W to 2.5W; 1 + (d − 135) / 45 from 0.75L = 135
+      // to L = 180, 2 up to D (strictly below), 1 from D.
+      {"levee d=40", levee_bricks, 0, false, false, 40, 5, 0, 0},
+      {"levee d=60: (60-45)/30", levee_bricks, 0, false, false, 60, 5, 0.5, 0},
+      {"levee d=75", levee_bricks, 0, false, false, 75, 5, 1, 0},
+      {"levee d=130", levee_bricks, 0, false, false, 130, 5, 1, 0},
+      {"levee d=157.5: 1+(157.5-135)/45", levee_bricks, 0, false, false, 157.5, 5, 1.5, 0},
+      {"levee d=180", levee_bricks, 0, false, false, 180, 5, 2, 0},
+      {"levee d=449", levee_bricks, 0, false, false, 449, 5, 2, 0},
+      {"levee d=D", levee_bricks, 0, false, false, 450, 5, 1, 0},
+      {"levee beyond D", levee_bricks, 0, false, false, 451, 5, 1, 0},
+      // Wet well, not completely honoured: 1 on a channel brick, 2 on any other, within D.
+      {"wet PB", channel_bricks, 0, true, false, 0, 5, 1, 0},
+      {"wet OB at the bank", fine_bricks, 0, true, false, 0, 5, 2, 0},
+      {"wet OB d=400", fine_bricks, 0, true, false, 400, 5, 2, 0},
+      {"wet OB beyond D", fine_bricks, 0, true, false, 451, 5, 1, 0},
+      // Channel brick, dry, avoidance 0, z = 7: the gap up is 2H (the fine brick at 10 m lies
+      // above z + H/2 = 9), so q = (7 − al) / 4 decides: 1 + (q − 0.735) / 0.245.
+      {"channel q=0.7", channel_bricks, 4.2, false, false, 0, 7, 1, 0},
+      {"channel q=0.8575", channel_bricks, 7 - 0.8575 * H, false, false, 0, 7, 1.5, tol},
+      {"channel q=0.98", channel_bricks, 7 - 0.98 * H, false, false, 0, 7, 2, tol},
+      {"channel q=0.99", channel_bricks, 7 - 0.99 * H, false, false, 0, 7, 2, 0},
+      // A gap g = 10 − z below 0.2 m: 3 − (1 + (g − 0.1) / 0.1), whatever q.
+      {"gap 0.15, q=0.5", channel_bricks, 9.85 - 0.5 * H, false, false, 0, 9.85, 1.5, tol},
+      {"gap 0.15, q=0.95", channel_bricks, 9.85 - 0.95 * H, false, false, 0, 9.85, 1.5, tol},
+      {"gap 0.05", channel_bricks, 7.95, false, false, 0, 9.95, 2, 0},
+      {"gap 0.25, q=0.5: q decides", channel_bricks, 7.75, false, false, 0, 9.75, 1, 0},
+      // Inside the channel (d < 0) a channel brick always stops it.
+      {"channel inside the channel", channel_bricks, 7 - 0.8575 * H, false, false, -5, 7, 0, 0},
+      // Turbidite: the gap limit is 0.2 × 14 = 2.8 m; the ramp keeps its fluvial bounds.
+      {"turbidite gap 1", channel_bricks, 9 - 0.98 * H, false, true, 0, 9, 1, 0},
+      {"fluvial gap 1 (q=0.98)", channel_bricks, 9 - 0.98 * H, false, false, 0, 9, 2, tol},
+      {"turbidite gap 0.15", channel_bricks, 7.85, false, true, 0, 9.85, 1.5, tol},
+      {"turbidite gap 2H", channel_bricks, 7 - 0.99 * H, false, true, 0, 7, 2, 0},
+      // A channel reaching 0.98H = 3.92 m below z = 5.5 cuts the OB brick topped at 2 m:
+      // c = (5.5 − 2) / 4 = 0.875, A = 15·√0.125 = 5.303 m; stopped while A > √2·d.
+      {"cut at the bank", cut_bricks, 3, false, false, 0, 5.5, 0, 0},
+      {"cut d=3 (√2·3 = 4.24)", cut_bricks, 3, false, false, 3, 5.5, 0, 0},
+      {"cut d=4 (√2·4 = 5.66), q=0.625", cut_bricks, 3, false, false, 4, 5.5, 1, 0},
+      // Completely honoured (level set above the top 4 m): A from the last brick down: z = 5
+      // cuts the OB top 2 m with c = 0.75, A = 7.5 m.
+      {"honoured, cut at the bank", short_bricks, 5, false, false, 0, 5, 0, 0},
+      {"honoured, d=10 (√2·10 > 7.5)", short_bricks, 5, false, false, 10, 5, 1, 0},
+      {"honoured, z=7: c = 1.25, A = 0", short_bricks, 5, false, false, 0, 7, 1, 0},
+      {"honoured, channel bottom above the top", short_bricks, 5, false, false, 0, 9, 1, 0},
+  };
+  for (MigCase const& c : cases) check_mig(c, true);
+}
+
+TEST(Well, MigrationFactorEarlierRules)
+{
+  const MigCase cases[] = {
+      {"fine d=120", fine_bricks, 0, false, false, 120, 5, 0.5, 0},
+      {"levee d=157.5", levee_bricks, 0, false, false, 157.5, 5, 1.5, 0},
+      {"fine beyond D", fine_bricks, 0, false, false, 451, 5, 1, 0},
+      {"below the well's bottom", fine_bricks, 0, false, false, 0, -0.5, 1, 0},
+      // No wet rule: a wet fine brick is repelled as a dry one.
+      {"wet OB at the bank", fine_bricks, 0, true, false, 0, 5, 0, 0},
+      // Channel brick, z = 7, gap up 2H: 1 + (q − 0.6) / 0.2 between 0.6 and 0.8.
+      {"channel q=0.5", channel_bricks, 5, false, false, 0, 7, 1, 0},
+      {"channel q=0.7", channel_bricks, 4.2, false, false, 0, 7, 1.5, tol},
+      {"channel q=0.9", channel_bricks, 3.4, false, false, 0, 7, 2, 0},
+      {"gap 0.15", channel_bricks, 7.85, false, false, 0, 9.85, 1.5, tol},
+      // The gap limit is 0.2 m in both systems: a turbidite gap of 1 m goes on to q = 0.98.
+      {"turbidite gap 1, q=0.98", channel_bricks, 9 - 0.98 * H, false, true, 0, 9, 2, 0},
+      // A mud plug brick within W / 2 of the point halves the migration (dc = 10 m); the
+      // current rules stop it (d = -5 m).
+      {"mud plug within W/2", mud_plug_bricks, 3.57, false, false, -5, 7, 0.5, 0},
+      // At dc = W / 2 the rule gives way to q = (7 − 3.57) / 4 = 0.8575 > 0.8.
+      {"mud plug at W/2", mud_plug_bricks, 3.57, false, false, 0, 7, 2, 0},
+      // Avoidance with the near bottom 0.8H = 3.2 m below z = 5: c = (5 − 2) / 4 = 0.75,
+      // A = 7.5 m, compared with dc itself (not √2·d).
+      {"cut, dc=7", cut_bricks, 3, false, false, -8, 5, 0, 0},
+      {"cut, dc=8, q=0.5", cut_bricks, 3, false, false, -7, 5, 1, 0},
+  };
+  for (MigCase const& c : cases) check_mig(c, false);
+
+  // The same points by the current rules: stopped inside the channel.
+  Rig mud(mud_plug_bricks, 3.57);
+  EXPECT_EQ(mud.well.correct_mig(bank_at(-5, 7)), 0);
+  Rig cut(cut_bricks, 3);
+  EXPECT_EQ(cut.well.correct_mig(bank_at(-7, 5)), 0);
+}
+
+TEST(Well, MigrationConditioningSwitchedOff)
+{
+  for (bool new_rules : {true, false}) {
+    Rig r(fine_bricks, 0, new_rules);
+    EXPECT_EQ(r.well.correct_mig(bank_at(0, 5)), 0) << new_rules;
+    // A factor of 2147483647 means wells do not condition the migration: neutral everywhere.
+    r.params.setCondMigWells(2147483647);
+    ASSERT_FALSE(r.params.usingCondMigWells());
+    EXPECT_EQ(r.well.correct_mig(bank_at(0, 5)), 1) << new_rules;
+    EXPECT_EQ(r.well.correct_mig(bank_at(120, 5)), 1) << new_rules;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link with the nearest channel point
+
+TEST(Well, ChannelPointStoresFactorAndStatus)
+{
+  Rig levee(levee_bricks);
+  ChannelPoint attracted(bank_at(180, 5));
+  levee.well.channel_point(&attracted);
+  EXPECT_EQ(attracted.well_factor(), 2);
+  EXPECT_EQ(attracted.status(), 1);
+  EXPECT_EQ(attracted.well(), &levee.well);
+  EXPECT_EQ(levee.well.channel_point(), &attracted);
+
+  Rig fine(fine_bricks);
+  ChannelPoint repelled(bank_at(120, 5));
+  fine.well.channel_point(&repelled);
+  EXPECT_EQ(repelled.well_factor(), 0.5);
+  EXPECT_EQ(repelled.status(), 2);
+  EXPECT_EQ(repelled.well(), &fine.well);
+
+  // Null: the well forgets its point; the point is not told and keeps its values.
+  fine.well.channel_point(nullptr);
+  EXPECT_EQ(fine.well.channel_point(), nullptr);
+  EXPECT_EQ(repelled.well(), &fine.well);
+  EXPECT_EQ(repelled.well_factor(), 0.5);
+}
+
+TEST(Well, ChannelPointWithANeutralFactor)
+{
+  // Current rules: linked, status 0.
+  Rig current(fine_bricks);
+  ChannelPoint cp(bank_at(300, 5));
+  current.well.channel_point(&cp);
+  EXPECT_EQ(cp.well_factor(), 1);
+  EXPECT_EQ(cp.status(), 0);
+  EXPECT_EQ(cp.well(), &current.well);
+  EXPECT_EQ(current.well.channel_point(), &cp);
+
+  // Earlier rules: the point links no well and the well keeps no point.
+  Rig earlier(fine_bricks, 0, false);
+  ChannelPoint cp2(bank_at(300, 5));
+  earlier.well.channel_point(&cp2);
+  EXPECT_EQ(cp2.well_factor(), 1);
+  EXPECT_EQ(cp2.status(), 0);
+  EXPECT_EQ(cp2.well(), nullptr);
+  EXPECT_EQ(earlier.well.channel_point(), nullptr);
+
+  // channel_point_old takes the earlier path whatever the parameter says.
+  Rig forced(fine_bricks);
+  ChannelPoint cp3(bank_at(300, 5));
+  forced.well.channel_point_old(&cp3);
+  EXPECT_EQ(cp3.well(), nullptr);
+  EXPECT_EQ(forced.well.channel_point(), nullptr);
+  ChannelPoint cp4(bank_at(0, 5));
+  forced.well.channel_point_old(&cp4);  // factor 0: linked
+  EXPECT_EQ(cp4.status(), 2);
+  EXPECT_EQ(cp4.well(), &forced.well);
+  EXPECT_EQ(forced.well.channel_point(), &cp4);
+
+  // With migration conditioning off every factor is 1: linked with status 0 (current rules).
+  Rig off(fine_bricks);
+  off.params.setCondMigWells(2147483647);
+  ChannelPoint cp5(bank_at(0, 5));
+  off.well.channel_point(&cp5);
+  EXPECT_EQ(cp5.well_factor(), 1);
+  EXPECT_EQ(cp5.status(), 0);
+  EXPECT_EQ(cp5.well(), &off.well);
+}
+
+TEST(Well, ChannelPointAlreadyHoldingAnotherWell)
+{
+  for (bool new_rules : {true, false}) {
+    Rig a(levee_bricks, 0, new_rules);
+    Rig b(fine_bricks, 0, new_rules);
+    ChannelPoint cp(bank_at(180, 5));
+    a.well.channel_point(&cp);  // levee at 180 m: 2
+    ASSERT_EQ(cp.well(), &a.well);
+    ASSERT_EQ(a.well.channel_point(), &cp);
+
+    b.well.channel_point(&cp);  // fine at 180 m: neutral
+    EXPECT_EQ(cp.status(), 0) << new_rules;
+    EXPECT_EQ(cp.well_factor(), 1) << new_rules;
+    EXPECT_EQ(a.well.channel_point(), nullptr) << new_rules;  // a forgets the point either way
+    if (new_rules) {
+      // The point now holds b.
+      EXPECT_EQ(cp.well(), &b.well);
+      EXPECT_EQ(b.well.channel_point(), &cp);
+    } else {
+      // Unlinked: neither a nor b keeps it.
+      EXPECT_EQ(cp.well(), nullptr);
+      EXPECT_EQ(b.well.channel_point(), nullptr);
+    }
+  }
+
+  // A point held by a, taken by b with a non-neutral factor: b holds it, a's side is cleared.
+  Rig a(levee_bricks);
+  Rig b(fine_bricks);
+  ChannelPoint cp(bank_at(120, 5));
+  a.well.channel_point(&cp);  // levee at 120 m: 1 (status 0), linked
+  ASSERT_EQ(cp.well(), &a.well);
+  b.well.channel_point(&cp);  // fine at 120 m: 0.5
+  EXPECT_EQ(cp.well(), &b.well);
+  EXPECT_EQ(cp.status(), 2);
+  EXPECT_EQ(cp.well_factor(), 0.5);
+  EXPECT_EQ(a.well.channel_point(), nullptr);
+  EXPECT_EQ(b.well.channel_point(), &cp);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pseudo-topography correction
+
+TEST(Well, CorrectionAtTheWell)
+{
+  struct Case {
+    const char* name;
+    Bricks bricks;
+    double al;
+    double zdom;
+    bool wet;
+    bool turbidite;
+    Avl expected;
+    double tolerance;
+  };
+  const Case cases[] = {
+      // Fine: −gauss(0) = −1; levee: 0.1 − 1.1 = −1.
+      {"fine", fine_bricks, 0, 1, false, false, {-1, false, false, true}, 0},
+      {"fine, wet: no aggradation", fine_bricks, 0, 1, true, false, {-1, false, false, false}, 0},
+      {"levee", levee_bricks, 0, 1, false, false, {-1, false, false, true}, tol},
+      // Channel brick, zdom 7, gap up 2H, q = (7 − al) / 4.
+      {"channel q=0.9: trough depth 1", channel_bricks, 3.4, 7, false, false,
+       {1, false, false, true}, 0},
+      {"channel q=0.8: 0.5·0.8", channel_bricks, 3.8, 7, false, false,
+       {0.4, false, false, true}, tol},
+      {"channel q=0.7", channel_bricks, 4.2, 7, false, false, {0, false, false, true}, 0},
+      {"channel q=0.96: flags, no channel point", channel_bricks, 7 - 0.96 * H, 7, false, false,
+       {1, true, false, false}, 0},
+      {"channel q=0.95: no flag", channel_bricks, 7 - 0.95 * H, 7, false, false,
+       {1, false, false, true}, 0},
+      {"channel, wet: aggradation stays", channel_bricks, 5, 7, true, false,
+       {0, false, false, true}, 0},
+      // The channel would cut the OB brick topped at 2 m (A = 5.3 m > dc = 0).
+      {"cut", cut_bricks, 3, 5.5, false, false, {-2, false, false, true}, 0},
+      // Completely honoured: −2 while a channel at zdom cuts the OB brick, else 0.
+      {"honoured, cut", short_bricks, 5, 5, false, false, {-2, false, false, true}, 0},
+      {"honoured, not cut", short_bricks, 5, 7, false, false, {0, false, false, true}, 0},
+      {"honoured, above", short_bricks, 5, 9, false, false, {0, false, false, true}, 0},
+      // Gap 20 − zdom, q = 0.625 or 0.5: turbidite gaps below 0.7 m raise the flags, below 1.4 m
+      // give the trough; the fluvial limits are 0.05 and 0.1 m.
+      {"turbidite gap 0.5", {{PB, 20}, {OB, 2}}, 17, 19.5, false, true,
+       {1, true, false, false}, 0},
+      {"fluvial gap 0.5", {{PB, 20}, {OB, 2}}, 17, 19.5, false, false,
+       {0, false, false, true}, 0},
+      {"turbidite gap 1", {{PB, 20}, {OB, 2}}, 17, 19, false, true, {1, false, false, true}, 0},
+      {"fluvial gap 0.08", {{PB, 20}, {OB, 2}}, 17, 19.92, false, false,
+       {1, false, false, true}, 0},
+      {"fluvial gap 0.04", {{PB, 20}, {OB, 2}}, 17, 19.96, false, false,
+       {1, true, false, false}, 0},
+  };
+  for (Case const& c : cases) {
+    Rig r(c.bricks, c.al, true, c.turbidite);
+    r.pillar_top(c.zdom);
+    r.well.wet(c.wet);
+    for (double z : {0.0, 1000.0}) {  // p's own z does not count
+      const Avl a = avl_at(r.well, Point3D(0, 0, z));
+      EXPECT_NEAR(a.value, c.expected.value, c.tolerance) << c.name;
+      EXPECT_EQ(a.loc, c.expected.loc) << c.name;
+      EXPECT_EQ(a.reg, c.expected.reg) << c.name;
+      EXPECT_EQ(a.aggrade, c.expected.aggrade) << c.name;
+    }
+  }
+}
+
+TEST(Well, CorrectionAwayFromTheWell)
+{
+  // Fine, p = (0, 10): across 10, da = √(4·100) = 20: −exp(−(1.73·20 / 330)²).
+  Rig fine(fine_bricks);
+  fine.pillar_top(1);
+  EXPECT_NEAR(fine.well.correct_avl(Point3D(0, 10, 0), nullptr, nullptr, nullptr),
+              -std::exp(-std::pow(1.73 * 20 / 330, 2)), tol);
+
+  // Levee, p = (40, 0): da = 40: 0.1·exp(−(1.73·40 / 360)²) − 1.1·exp(−(1.73·40 / 120)²).
+  Rig levee(levee_bricks);
+  levee.pillar_top(1);
+  EXPECT_NEAR(levee.well.correct_avl(Point3D(40, 0, 0), nullptr, nullptr, nullptr),
+              0.1 * std::exp(-std::pow(1.73 * 40 / 360, 2)) -
+                  1.1 * std::exp(-std::pow(1.73 * 40 / 120, 2)),
+              tol);
+
+  // Sinuous trough (q = 0.9): axis across − 30 + 30·cos(2π·along / 600), range |along| + 120.
+  Rig sinuous(channel_bricks, 3.4);
+  sinuous.pillar_top(7);
+  Well const& s = sinuous.well;
+  // (0, 30): axis 30, range 120.
+  EXPECT_NEAR(s.correct_avl(Point3D(0, 30, 0), nullptr, nullptr, nullptr),
+              std::exp(-std::pow(1.73 * 30 / 120, 2)), tol);
+  // Half a wavelength downstream the trough lies 2W to the left: (300, 60) on its axis.
+  EXPECT_NEAR(s.correct_avl(Point3D(300, 60, 0), nullptr, nullptr, nullptr), 1, 1e-9);
+  // (300, 0): axis −60, range 420.
+  EXPECT_NEAR(s.correct_avl(Point3D(300, 0, 0), nullptr, nullptr, nullptr),
+              std::exp(-std::pow(1.73 * 60 / 420, 2)), 1e-9);
+
+  // Straight trough (q = 0.8): 0.5·0.8·exp(−(1.73·|across| / (|along| + 120))²), symmetric.
+  Rig straight(channel_bricks, 3.8);
+  straight.pillar_top(7);
+  const double expected = 0.4 * std::exp(-std::pow(1.73 * 30 / 120, 2));
+  EXPECT_NEAR(straight.well.correct_avl(Point3D(0, 30, 0), nullptr, nullptr, nullptr), expected,
+              tol);
+  EXPECT_NEAR(straight.well.correct_avl(Point3D(0, -30, 0), nullptr, nullptr, nullptr), expected,
+              tol);
+}
+
+TEST(Well, CorrectionBelowTheWell)
+{
+  // The pillar top (0) lies below the well's bottom (2 m): 0, whatever the fine brick would say.
+  for (bool new_rules : {true, false}) {
+    Rig below(fine_bricks, 2, new_rules, false, 2);
+    below.well.wet(true);
+    const Avl a = avl_at(below.well, own(below.well));
+    EXPECT_EQ(a.value, 0) << new_rules;
+    EXPECT_FALSE(a.loc) << new_rules;
+    EXPECT_FALSE(a.reg) << new_rules;
+    EXPECT_TRUE(a.aggrade) << new_rules;
+  }
+}
+
+TEST(Well, AvulsionFlagsByChannelPointDistance)
+{
+  // q = 0.96: the flags are raised; local when the channel point lies within D (450 m).
+  struct Case {
+    const char* name;
+    double distance;
+    bool loc;
+    bool reg;
+  };
+  const Case cases[] = {
+      {"near", 100, true, false},
+      {"just within D", 449.5, true, false},
+      {"at D", 450, false, true},
+      {"far", 500, false, true},
+  };
+  for (Case const& c : cases) {
+    Rig r(channel_bricks, 7 - 0.96 * H);
+    r.pillar_top(7);
+    ChannelPoint cp(Point3D(0, c.distance, 3));
+    r.well.channel_point(&cp);
+    const Avl a = avl_at(r.well, own(r.well));
+    EXPECT_EQ(a.value, 1) << c.name;
+    EXPECT_EQ(a.loc, c.loc) << c.name;
+    EXPECT_EQ(a.reg, c.reg) << c.name;
+    EXPECT_FALSE(a.aggrade) << c.name;
+  }
+}
+
+TEST(Well, CorrectionEarlierRules)
+{
+  struct Case {
+    const char* name;
+    Bricks bricks;
+    double al;
+    double zdom;
+    bool wet;
+    double value;
+    bool loc;
+  };
+  const Case cases[] = {
+      {"fine", fine_bricks, 0, 1, false, -1, false},
+      {"fine, wet: aggradation stays", fine_bricks, 0, 1, true, -1, false},
+      // q = (7 − al) / 4: above 1 a local avulsion; the sinuous trough above 0.8, the straight
+      // one 0.5·q above 0.7.
+      {"q=1.025", channel_bricks, 2.9, 7, false, 1, true},
+      {"q=0.9", channel_bricks, 3.4, 7, false, 1, false},
+      {"q=0.75", channel_bricks, 4, 7, false, 0.375, false},
+      {"q=0.6", channel_bricks, 4.6, 7, false, 0, false},
+      // Gap 10 − 10.5 = −0.5 m: a local avulsion and the sinuous trough.
+      {"negative gap", channel_bricks, 9, 10.5, false, 1, true},
+      // Avoidance (near bottom 0.8H): A = 7.5 m > dc = 0.
+      {"cut", cut_bricks, 3, 5, false, -2, false},
+  };
+  for (Case const& c : cases) {
+    Rig r(c.bricks, c.al, false);
+    r.pillar_top(c.zdom);
+    r.well.wet(c.wet);
+    const Avl a = avl_at(r.well, own(r.well));
+    EXPECT_NEAR(a.value, c.value, tol) << c.name;
+    EXPECT_EQ(a.loc, c.loc) << c.name;
+    EXPECT_FALSE(a.reg) << c.name;
+    EXPECT_TRUE(a.aggrade) << c.name;
+
+    bool loc = true;
+    bool reg = true;
+    EXPECT_NEAR(r.well.correct_avl_old(own(r.well), &loc, &reg), c.value, tol) << c.name;
+    EXPECT_EQ(loc, c.loc) << c.name;
+    EXPECT_FALSE(reg) << c.name;
+  }
+}
+
+TEST(Well, AvulsionConditioningSwitchedOff)
+{
+  for (bool new_rules : {true, false}) {
+    // q = 1.03: a local avulsion by both rules.
+    Rig r(channel_bricks, 7 - 1.03 * H, new_rules);
+    r.pillar_top(7);
+    ASSERT_TRUE(avl_at(r.well, own(r.well)).loc) << new_rules;
+    r.params.setCondAvWells(false);
+    const Avl a = avl_at(r.well, own(r.well));
+    EXPECT_EQ(a.value, 0) << new_rules;
+    EXPECT_FALSE(a.loc) << new_rules;
+    EXPECT_FALSE(a.reg) << new_rules;
+    EXPECT_TRUE(a.aggrade) << new_rules;
+    EXPECT_FALSE(r.well.want_loc_avulsion()) << new_rules;
+    EXPECT_FALSE(r.well.want_reg_avulsion()) << new_rules;
+    EXPECT_FALSE(r.well.block_aggradation()) << new_rules;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decisions of a well
+
+TEST(Well, DecisionsOfAWellAlone)
+{
+  // q = 0.96, no channel point: a local avulsion, no aggradation.
+  Rig r(channel_bricks, 7 - 0.96 * H);
+  r.pillar_top(7);
+  EXPECT_TRUE(r.well.want_loc_avulsion());
+  EXPECT_FALSE(r.well.want_reg_avulsion());
+  EXPECT_TRUE(r.well.block_aggradation());
+  EXPECT_TRUE(r.well.loc_avulsion());
+  EXPECT_FALSE(r.well.reg_avulsion());
+  EXPECT_FALSE(r.well.aggrade_ok());
+
+  // With a channel point farther than D the same well asks for a regional avulsion.
+  ChannelPoint far(Point3D(600, 0, 3));
+  r.well.channel_point(&far);
+  EXPECT_FALSE(r.well.want_loc_avulsion());
+  EXPECT_TRUE(r.well.want_reg_avulsion());
+  EXPECT_TRUE(r.well.reg_avulsion());
+
+  // q = 0.5: nothing asked.
+  Rig quiet(channel_bricks, 5);
+  quiet.pillar_top(7);
+  EXPECT_FALSE(quiet.well.want_loc_avulsion());
+  EXPECT_FALSE(quiet.well.want_reg_avulsion());
+  EXPECT_FALSE(quiet.well.block_aggradation());
+  EXPECT_TRUE(quiet.well.aggrade_ok());
+}
+
+TEST(Well, DecisionsAskTheChildWells)
+{
+  // A quiet parent (q = 0.5) and a child at q = 0.96 whose channel point lies 600 m away.
+  Rig r(channel_bricks, 5);
+  r.pillar_top(7);
+  Well* child = r.well.add_child(std::make_unique<Well>(&r.params, nullptr, &r.well));
+  fill_well(*child, "W", channel_bricks);
+  child->set_al(7 - 0.96 * H, nullptr);
+  child->erode_down_to_old(7);
+  ChannelPoint far(Point3D(600, 0, 3));
+  child->channel_point(&far);
+
+  EXPECT_FALSE(r.well.reg_avulsion());
+  EXPECT_TRUE(r.well.aggrade_ok());
+  EXPECT_TRUE(r.well.want_reg_avulsion());
+  EXPECT_FALSE(r.well.want_loc_avulsion());
+  EXPECT_TRUE(r.well.block_aggradation());
+
+  // The earlier rules never block aggradation.
+  r.params.setCondNewAlgo(false);
+  EXPECT_FALSE(r.well.block_aggradation());
+  EXPECT_FALSE(r.well.block_aggradation_old());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building blocks
+
+TEST(Well, DistanceAlongAndAcrossTheFlow)
+{
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
+  Well::ChannelSettings s = well_settings(H);
+  s.flow_cos = 0.6;
+  s.flow_sin = 0.8;
+  well.channel_settings(s);
+  well._pos_rel = Point2D(100, 200);
+  struct Case {
+    const char* name;
+    Point2D p;
+    double along, across, dc, da;
+  };
+  // along = 0.6·dx + 0.8·dy, across = 0.6·dy − 0.8·dx.
+  const Case cases[] = {
+      {"downstream (3, 4)", Point2D(103, 204), 5, 0, 5, 5},
+      {"left (-4, 3)", Point2D(96, 203), 0, 5, 5, 10},
+      {"upstream (-3, -4)", Point2D(97, 196), -5, 0, 5, 5},
+      {"right (4, -3)", Point2D(104, 197), 0, -5, 5, 10},
+      {"at the well", Point2D(100, 200), 0, 0, 0, 0},
+  };
+  for (Case const& c : cases) {
+    double along, across, abs_along, abs_across, dc, da;
+    well.distance(c.p, along, across, abs_along, abs_across, dc, da);
+    EXPECT_NEAR(along, c.along, tol) << c.name;
+    EXPECT_NEAR(across, c.across, tol) << c.name;
+    EXPECT_NEAR(abs_along, std::fabs(c.along), tol) << c.name;
+    EXPECT_NEAR(abs_across, std::fabs(c.across), tol) << c.name;
+    EXPECT_NEAR(dc, c.dc, tol) << c.name;
+    EXPECT_NEAR(da, c.da, tol) << c.name;
+  }
+}
+
+TEST(Well, RepulsionAndAttractionRamps)
+{
+  struct Case {
+    double x, lim1, lim2, repulsion;
+  };
+  const Case cases[] = {
+      {0, 1, 3, 0}, {1, 1, 3, 0}, {2, 1, 3, 0.5}, {3, 1, 3, 1}, {4, 1, 3, 1},
+      {3, 2, 2, 1}, {1, 2, 2, 0},
+      // Equal limits at x: a step, not 0 / 0 (regression: the ramp divided by zero there).
+      {2, 2, 2, 1},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(Well::repulsion_factor(c.x, c.lim1, c.lim2), c.repulsion)
+        << c.x << " in [" << c.lim1 << ", " << c.lim2 << "]";
+    EXPECT_EQ(Well::attraction_factor(c.x, c.lim1, c.lim2), 1 + c.repulsion);
+  }
+  EXPECT_TRUE(ThrowsInvariant([] { Well::repulsion_factor(1.5, 2, 1); }, "lim1<=lim2", source));
+  EXPECT_TRUE(ThrowsInvariant([] { Well::attraction_factor(1.5, 2, 1); }, "lim1<=lim2", source));
+}
+
+TEST(Well, GaussianCovariance)
+{
+  for (double r : {1.0, 30.0, 330.0}) {
+    EXPECT_EQ(Well::gauss_cov(0, r), 1) << r;
+    EXPECT_NEAR(Well::gauss_cov(r / 1.73, r), std::exp(-1.0), tol) << r;
+  }
+  // 1.73·10 / 20 = 0.865: exp(−0.748225).
+  EXPECT_NEAR(Well::gauss_cov(10, 20), std::exp(-0.748225), tol);
+  EXPECT_EQ(Well::gauss_cov(-10, 20), Well::gauss_cov(10, 20));
+}
+
+TEST(Well, ChannelBottomAndHeightAboveTheActiveLevel)
+{
+  Rig r(channel_bricks, 3);
+  double bottom = 0;
+  double near_bottom = 0;
+  // H = 4: 10 − 4 and 10 − 0.98·4 = 6.08.
+  EXPECT_NEAR(r.well.channel_bottom(10, bottom, near_bottom), 6.08, tol);
+  EXPECT_EQ(bottom, 6);
+  EXPECT_NEAR(near_bottom, 6.08, tol);
+  EXPECT_NEAR(r.well.channel_bottom_old(10, bottom, near_bottom), 6.8, tol);
+  // (7 − 3) / 4 = 1; (2 − 3) / 4 = −0.25.
+  EXPECT_EQ(r.well.above_active_level(7), 1);
+  EXPECT_EQ(r.well.above_active_level(2), -0.25);
+}
+
+TEST(Well, Avoidance)
+{
+  struct Case {
+    const char* name;
+    Bricks bricks;
+    double al;
+    double z_low;
+    double z;
+    double expected;
+  };
+  // The cut well: OB 0-2, PB 2-10 (active at 3), OB 10-12; W / 2 = 15 m, H = 4 m.
+  const Case cases[] = {
+      {"level not above z_low", cut_bricks, 3, 3.5, 5.5, 0},
+      {"walk stops on a channel brick above z_low", cut_bricks, 3, 2.5, 5.5, 0},
+      // Walk to OB (top 2): c = (5.5 − 2) / 4 = 0.875, 15·√0.125.
+      {"c=0.875", cut_bricks, 3, 1.58, 5.5, 15 * std::sqrt(0.125)},
+      // c = (3 − 2) / 4 = 0.25: 15·√0.75.
+      {"c=0.25", cut_bricks, 3, 1.58, 3, 15 * std::sqrt(0.75)},
+      // Top above z: c raised to 0, W / 2.
+      {"top above z", cut_bricks, 3, 1.58, 1.5, 15},
+      // c = (6 − 2) / 4 = 1: 0.
+      {"c=1", cut_bricks, 3, -3, 6, 0},
+      // Only channel bricks down to the first: 0.
+      {"channel down to the base", channel_bricks, 3, -1, 3, 0},
+      // Completely honoured: from the last brick (PB 2-4, bottom 2) down to OB (top 2):
+      // c = (5 − 2) / 4 = 0.75, 15·0.5.
+      {"completely honoured", short_bricks, 5, 1.08, 5, 7.5},
+  };
+  for (Case const& c : cases) {
+    Rig r(c.bricks, c.al);
+    EXPECT_NEAR(r.well.avoidance(c.z_low, c.z), c.expected, tol) << c.name;
+  }
+}
+
+TEST(Well, GapUp)
+{
+  struct Case {
+    const char* name;
+    Bricks bricks;
+    double al;
+    double z_bottom;
+    double z;
+    double expected;
+  };
+  // channel_bricks: PB 0-10 (active), OB 10-12; H = 4 m, so 2H = 8 m and the reach z + 2.
+  const Case cases[] = {
+      {"gap 0.15", channel_bricks, 7, 5.85, 9.85, 10 - 9.85},
+      {"negative gap", channel_bricks, 7, 6.5, 10.5, -0.5},
+      {"base beyond reach", channel_bricks, 5, 3, 7, 8},
+      {"level not above the channel bottom", channel_bricks, 7, 7.5, 9.85, 8},
+      {"no brick above", {{PB, 10}}, 7, 5, 9, 8},
+      {"active brick not channel", fine_bricks, 1, 0.5, 3, 0 - 3},
+      {"completely honoured", short_bricks, 5, 0, 3, 8},
+  };
+  for (Case const& c : cases) {
+    Rig r(c.bricks, c.al);
+    EXPECT_NEAR(r.well.gap_up(c.z_bottom, c.z), c.expected, tol) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Degenerate wells and invariants
+
+TEST(Well, WellWithoutBricksConditionsNothing)
+{
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
+  well.channel_settings(well_settings(H));
+  for (bool new_rules : {true, false}) {
+    params.setCondNewAlgo(new_rules);
+    for (bool wet : {false, true}) {
+      well.wet(wet);
+      EXPECT_EQ(well.correct_mig(Point3D(0, 0, 0)), 1);
+      EXPECT_EQ(well.correct_mig(Point3D(15, 0, 2)), 1);
+      const Avl a = avl_at(well, Point3D(0, 0, 0));
+      EXPECT_EQ(a.value, 0);
+      EXPECT_FALSE(a.loc);
+      EXPECT_FALSE(a.reg);
+      EXPECT_TRUE(a.aggrade);
+    }
+    EXPECT_EQ(well.avoidance(-10, 0), 0);
+    EXPECT_FALSE(well.want_loc_avulsion());
+    EXPECT_FALSE(well.block_aggradation());
+  }
+}
+
+TEST(Well, ConditioningRefusesAnActiveLevelThatIsNoNumber)
+{
+  Rig r(channel_bricks, 3);
+  r.well.set_al(std::numeric_limits<double>::quiet_NaN(), nullptr);
+  ASSERT_TRUE(std::isnan(r.well.al()));
+  EXPECT_TRUE(ThrowsInvariant([&] { r.well.correct_mig(bank_at(0, 5)); }, level_text, source));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { r.well.correct_avl(own(r.well), nullptr, nullptr, nullptr); },
+                      level_text, source));
+  // The earlier rules do not check it.
+  r.params.setCondNewAlgo(false);
+  EXPECT_NO_THROW(r.well.correct_mig(bank_at(0, 5)));
+}
