@@ -2,11 +2,15 @@
 // point bar and overbank, by the number of bricks of the well (alternating 1 m of overbank and
 // of point bar, closure on, so that each nature looks at the bricks around it). The pillar and
 // the well start again (untimed) once the pile passes the well's top.
+// Conditioning cost per query, by the same number of bricks: the migration factor of a channel
+// point and the pseudo-topography correction at a grid node, the query point stepping over a
+// 64 × 64 grid of 10 m around the well, the active level on a point-bar brick half-way up.
 #include <benchmark/benchmark.h>
 
 #include "DepositionSet.hpp"
 #include "MassBalance.hpp"
 #include "Parameters.hpp"
+#include "Point3D.hpp"
 #include "Well.hpp"
 
 namespace {
@@ -60,5 +64,49 @@ void BM_Well_deposit(benchmark::State& state)
   benchmark::DoNotOptimize(well.al());
 }
 BENCHMARK(BM_Well_deposit)->Apply(brick_sizes);
+
+// A well of `bricks` bricks whose active level lies on the point-bar brick half-way up, its
+// pillar top 3 m above it.
+void conditioning_well(Well& well, int bricks)
+{
+  well.channel_settings(Well::ChannelSettings{3.0, 30.0, 6.0, 1.0, 0.0, 0.5, 450.0});
+  build_well(well, bricks);
+  const double al = (bricks / 2 | 1) + 0.5;
+  well.set_al(al, nullptr);
+  well.erode_down_to_old(al + 3);  // records the pillar top, moves nothing above the level
+}
+
+// The k-th query point: a 64 × 64 grid of 10 m centred on the well, at elevation z.
+Point3D query_point(unsigned k, double z)
+{
+  return Point3D(10.0 * (k % 64) - 320, 10.0 * ((k / 64) % 64) - 320, z);
+}
+
+void BM_Well_correct_mig(benchmark::State& state)
+{
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
+  conditioning_well(well, static_cast<int>(state.range(0)));
+  const double z = well.zdom();
+  unsigned k = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(well.correct_mig(query_point(k++, z)));
+}
+BENCHMARK(BM_Well_correct_mig)->Apply(brick_sizes);
+
+void BM_Well_correct_avl(benchmark::State& state)
+{
+  Parameters params(nullptr);
+  Well well(&params, nullptr, nullptr);
+  conditioning_well(well, static_cast<int>(state.range(0)));
+  bool loc = false;
+  bool reg = false;
+  bool aggrade = true;
+  unsigned k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(well.correct_avl(query_point(k++, 0), &loc, &reg, &aggrade));
+    benchmark::DoNotOptimize(aggrade);
+  }
+}
+BENCHMARK(BM_Well_correct_avl)->Apply(brick_sizes);
 
 }  // namespace

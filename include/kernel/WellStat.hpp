@@ -20,9 +20,9 @@
 //
 // A record is global because it was made so (global_record), not because of where it lies: a well
 // in grid column 0 has a domain-frame x of 0 and is still a well.
-// value() with a column or row out of range throws
-// "c >= 0 && r >= 0 && c < columns && r < rows"
-// (src/kernel/WellStat.cpp); nothing else fails.
+//
+// value() with a column or row out of range throws "c >= 0 && r >= 0 && c < columns && r < rows"
+// (src/kernel/WellStat.cpp) and changes nothing; nothing else fails.
 
 #include <array>
 #include <string>
