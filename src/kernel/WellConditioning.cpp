@@ -106,7 +106,7 @@ Group group_of(Facies const& f)
 
 bool is_channel(Facies const& f) { return group_of(f) == Group::channel; }
 
-// --- Shared pieces of the rules ----------------------------------------------------------------
+// --- Steps shared by the rules -------------------------------------------------------------------
 
 // The turbidite system scales the gap thresholds by QV_TURBI_SCALE_FACTOR.
 double gap_scale(iParameters const& params)
