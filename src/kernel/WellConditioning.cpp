@@ -29,7 +29,7 @@
 
 namespace {
 
-// --- The thresholds of the rules ---------------------------------------------------------------
+// --- The thresholds of the rules -----------------------------------------------------------------
 
 // Migration, fine active brick: stopped within 2W of the bank, free beyond 6W (in W).
 constexpr double fine_stop = 2;
@@ -88,7 +88,7 @@ constexpr double q_straight_old = 0.7;
 // Gaussian covariance: 1.73 ≈ √3, so that it falls to e^−3 ≈ 0.05 at d = range.
 constexpr double gauss_factor = 1.73;
 
-// --- Facies groups -----------------------------------------------------------------------------
+// --- Facies groups -------------------------------------------------------------------------------
 
 enum class Group { channel, fine, levee, other };
 
