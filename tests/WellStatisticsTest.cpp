@@ -431,16 +431,15 @@ TEST(Well, StatisticsBlockOfAWellInColumnZero)
             0u);
 }
 
-TEST(Well, StatisticsBlockWritesValuesExactly)
+TEST(Well, StatisticsBlockWritesValuesWithThreeDecimals)
 {
-  // 2/3 is not exact in three decimals: the shortest exact text takes the room it needs.
+  // A report aligned in fields of 8: 2/3 prints as 0.667, 1/3 as 0.333.
   ScratchDir dir;
   Rig r(example_bricks, 3, example_units);
   r.compare();
   const std::string text = block(r.stat, false, dir);
-  EXPECT_NE(text.find("    Data ,  100.000 ,  103.000 ,    3.000 , 0.6666666666666666 ,    "
-                      "0.000 , 0.6666666666666666 ,    0.000 , 0.3333333333333333 ,    0.000 ,    "
-                      "1.000 \n"),
+  EXPECT_NE(text.find("    Data ,  100.000 ,  103.000 ,    3.000 ,    0.667 ,    "
+                      "0.000 ,    0.667 ,    0.000 ,    0.333 ,    0.000 ,    1.000 \n"),
             std::string::npos)
       << text;
 }

@@ -9,6 +9,7 @@
 // both (WellStat).
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -141,6 +142,16 @@ char const* early_stop(Cursor<WellUnit> const& brick, Cursor<DepositionUnit> con
 constexpr std::size_t cell_width = 8;
 constexpr std::size_t kind_width = 7;
 constexpr int value_decimals = 3;
+
+// A value of the block: fixed notation with value_decimals decimals. The block is a report read by
+// people, aligned in columns; nothing reads it back, so the exact-real rule of restorable files
+// does not apply here.
+std::string value_text(double value)
+{
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", value_decimals, value);
+  return buffer;
+}
 
 // The columns of the block, in the order written, with their titles in each system.
 struct Title {
@@ -313,7 +324,7 @@ void Well::save_cond_statistics(iParameters const& params, OutDataFile& out,
     cells.push_back(cell(row.label, cell_width));
     for (Title const& t : titles)
       cells.push_back(
-          cell(real_to_fixed_text(stat.value(t.column, row.row), value_decimals), cell_width));
+          cell(value_text(stat.value(t.column, row.row)), cell_width));
     write_row(out, cells);
   }
   out << "\n";
