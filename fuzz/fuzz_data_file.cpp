@@ -1,6 +1,7 @@
 // Fuzz target: the keyword data file reader (InDataFile): every line and its columns, sections,
-// and keyword values of each kind, filtered and not. The first byte chooses the keyword separator
-// ("=", "." as for LAS files, or none as for the T2Q and CPS-3 grid files); the rest is the file.
+// and keyword values of each kind, filtered and not. The first byte is the keyword separator:
+// "=", "." (as for LAS files), or any other byte for none (as for the T2Q and CPS-3 grid files);
+// the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,10 +34,9 @@ void read_columns(InDataFile const& in)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
   if (size == 0) return 0;
-  static char const separators[] = {'=', '.', 0};
   const std::string path = ScratchFile::write("data.txt", data + 1, size - 1);
   InDataFile in(path);
-  in.key_separator = separators[data[0] % 3];
+  in.key_separator = data[0] == '=' || data[0] == '.' ? static_cast<char>(data[0]) : 0;
 
   std::string line;
   while (in.next_line(line)) read_columns(in);
