@@ -16,7 +16,8 @@ build=$(cd "$1" && pwd)
 runs=$2
 shift 2
 all=(fuzz_core_las fuzz_core_tvk fuzz_data_file fuzz_grid_cps3 fuzz_grid_detect fuzz_grid_gslib
-     fuzz_grid_plain fuzz_grid_t2q fuzz_parameters fuzz_pillar_record fuzz_points_set)
+     fuzz_grid_plain fuzz_grid_t2q fuzz_parameters fuzz_pillar_record fuzz_points_set
+     fuzz_well_record)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 jobs=${FUZZ_JOBS:-1}
 time_limit=""
@@ -74,6 +75,8 @@ seed() {
       [ -d "$ext/las" ] && echo "$ext/las" ;;
     fuzz_pillar_record)
       cp "$work/seeds/pillar_record"/* "$work/corpus/$t/" ;;
+    fuzz_well_record)
+      cp "$work/seeds/well_record"/* "$work/corpus/$t/" ;;
     *) echo "unknown fuzz target $t" >&2; return 1 ;;
   esac
   return 0
