@@ -414,6 +414,35 @@ TEST(DepositionSet, CorruptedRecordIsRefusedWithAMessage)
   EXPECT_TRUE(p._units.empty());
 }
 
+// Guards against sizing the pile from a damaged count when the stream cannot tell how many bytes
+// it still holds (a pipe, a decompressing buffer): the record is refused with a message once the
+// bytes run out, and the room reserved ahead stays bounded.
+TEST(DepositionSet, HugeCountOnAStreamOfUnknownLengthIsRefusedWithAMessage)
+{
+  // A buffer over a string that cannot seek: tellg answers -1.
+  struct OneWayBuffer : std::stringbuf {
+    explicit OneWayBuffer(std::string const& text) : std::stringbuf(text, std::ios::in) {}
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override
+    {
+      return pos_type(off_type(-1));
+    }
+  };
+  DepositionSet rich;
+  rich_pillar(rich);
+  std::string record = record_of(rich);
+  const std::size_t n_at = 74 + 8 * 3;
+  const std::int32_t huge = DepositionSet::max_record_units;  // 16777216: within the limit
+  std::memcpy(&record[n_at], &huge, sizeof(huge));
+  OneWayBuffer buffer(record);
+  std::istream is(&buffer);
+  ASSERT_EQ(is.tellg(), std::streampos(-1));
+  DepositionSet p;
+  std::string message;
+  EXPECT_FALSE(p.binary_input(is, message));
+  EXPECT_EQ(message, "Pillar record: cut short in its deposition units");
+  EXPECT_LE(p._units.capacity(), std::size_t{1} << 16);  // the reserve is bounded
+}
+
 TEST(DepositionSet, DiagnosticReadouts)
 {
   // From the bottom: PB 1 m (delta 3), a hiatus of OB (delta 255), OB 0.5 m (delta 10), OB 0.2 m

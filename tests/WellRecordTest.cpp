@@ -327,6 +327,47 @@ TEST(Well, FailedChildLeavesTheChildrenBeforeIt)
   EXPECT_TRUE(capture.lines().empty());
 }
 
+// Guards against building wells or bricks from damaged counts when the stream cannot tell how
+// many bytes it still holds (a pipe, a decompressing buffer): the file is refused with a message
+// at the first record that is missing, and the room reserved for bricks stays bounded.
+TEST(Well, HugeCountsOnAStreamOfUnknownLengthAreRefusedWithAMessage)
+{
+  // A buffer over a string that cannot seek: tellg answers -1.
+  struct OneWayBuffer : std::stringbuf {
+    explicit OneWayBuffer(std::string const& text) : std::stringbuf(text, std::ios::in) {}
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override
+    {
+      return pos_type(off_type(-1));
+    }
+  };
+  Parameters params(nullptr);
+  Well model(&params, nullptr, nullptr);
+  w1(model);
+  const std::string file = file_of(model);
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"well count at the limit", with(file, 0, Well::max_record_wells),
+       "Well file: announces 65535 child wells, holds only 0"},
+      {"brick count at the limit", with(file, k_at, WellUnitCollection::max_record_bricks),
+       "Well record: cut short in its bricks"},
+  };
+  for (Case const& c : cases) {
+    OneWayBuffer buffer(c.file);
+    std::istream is(&buffer);
+    ASSERT_EQ(is.tellg(), std::streampos(-1)) << c.name;
+    Well back(&params, nullptr, nullptr);
+    std::string message;
+    EXPECT_FALSE(back.binary_input(is, message)) << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+    EXPECT_EQ(back.children_count(), 0u) << c.name;
+    EXPECT_LE(back._bricks.capacity(), std::size_t{1} << 12) << c.name;  // the reserve is bounded
+  }
+}
+
 TEST(Well, CorruptedRecordIsRefusedWithAMessage)
 {
   Parameters params(nullptr);

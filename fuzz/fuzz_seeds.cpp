@@ -1,0 +1,96 @@
+// Writes the seeds of the binary-record fuzz targets, which no text fixture can provide:
+//   fuzz_seeds <directory>
+// writes <directory>/pillar_record/*.bin: pillar records as binary_output writes them (an empty
+// pillar, a pile of several facies with a hiatus, a pillar with an erodibility profile), and
+// <directory>/well_record/*.bin: well files (a well of two bricks, the same with a child well).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "DepositionSet.hpp"
+#include "Facies.hpp"
+#include "MassBalance.hpp"
+#include "Parameters.hpp"
+#include "Point2D.hpp"
+#include "Well.hpp"
+
+namespace {
+
+template <class Record>
+bool save(std::filesystem::path const& file, Record const& record)
+{
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  record.binary_output(out);
+  out.close();
+  return static_cast<bool>(out);
+}
+
+Facies facies(unsigned char id, unsigned char grain_class)
+{
+  Facies f;
+  f.facies_full_id(static_cast<unsigned char>(id | (grain_class << QV_GRANULO_OFFSET)));
+  return f;
+}
+
+// A well named name whose column runs from bottom up through bricks of the given facies and
+// thicknesses (m), its first brick active.
+void build_well(Well& well, std::string const& name, double bottom, Facies const& lower,
+                double lower_th, Facies const& upper, double upper_th)
+{
+  well.name(name);
+  well._bricks.emplace_back(lower, lower_th, 5u);
+  well._bricks.emplace_back(upper, upper_th, 9u);
+  well._zbot = bottom;
+  well._ztop = bottom + lower_th + upper_th;
+  well.init(Point2D(1000.5, 2000.25), Point2D(50, 75));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2) {
+    std::cerr << "usage: fuzz_seeds <directory>\n";
+    return EXIT_FAILURE;
+  }
+  const std::filesystem::path pillars = std::filesystem::path(argv[1]) / "pillar_record";
+  const std::filesystem::path wells = std::filesystem::path(argv[1]) / "well_record";
+  std::filesystem::create_directories(pillars);
+  std::filesystem::create_directories(wells);
+
+  MassBalance mb(false);
+  DepositionSet empty;
+
+  DepositionSet pile;
+  pile.deposit_thickness(1.0, facies(FACIES_PB_ID, 11), 4, &mb);
+  pile.deposit_thickness(0.37, facies(FACIES_OB_ID, 3), 10, &mb);
+  pile.stack_hiatus(255, facies(FACIES_CL_ID, 14));
+  pile.deposit_thickness(2.5, facies(FACIES_CL_ID, 14), 600, &mb);
+  pile.water_depth(2.5);
+
+  DepositionSet profiled;
+  profiled.erodibility_profile({0.5, 0.25, 0.125}, 2.0, -4.0);
+  profiled.deposit_thickness(3.2, facies(FACIES_SP_ID, 7), 1, &mb);
+  profiled.pseudo_topo(17.5);
+  profiled.visited(true);
+
+  const Parameters params(nullptr);
+  Well single(&params, nullptr, nullptr);
+  build_well(single, "W1", 0.0, facies(FACIES_PB_ID, 11), 2.0, facies(FACIES_OB_ID, 3), 2.0);
+  single.wet(true);
+  Well parent(&params, nullptr, nullptr);
+  build_well(parent, "W2", 0.0, facies(FACIES_PB_ID, 11), 2.0, facies(FACIES_OB_ID, 3), 2.0);
+  Well* child = parent.add_child(std::make_unique<Well>(&params, nullptr, &parent));
+  build_well(*child, "W2_1", -2.0, facies(FACIES_CL_ID, 14), 0.5, facies(FACIES_OB_ID, 3), 1.0);
+
+  if (!save(pillars / "empty.bin", empty) || !save(pillars / "pile.bin", pile) ||
+      !save(pillars / "profiled.bin", profiled) || !save(wells / "single.bin", single) ||
+      !save(wells / "with_child.bin", parent)) {
+    std::cerr << "fuzz_seeds: cannot write the seeds into " << argv[1] << "\n";
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}
