@@ -6,46 +6,11 @@
 
 #include "Core.hpp"
 #include "CoreList.hpp"
+#include "Fixtures.hpp"
 #include "GridParams.hpp"
 #include "QvConstants.hpp"
-#include "iDomain.hpp"
 
 namespace {
-
-// The grid queries of a domain, answered by a grid geometry.
-class GridDomain : public iDomain {
-public:
-  explicit GridDomain(GridParams const& grid) : _grid(grid) {}
-  Point2D getRelPointFromGrid(int const& i, int const& j) const override
-  {
-    return _grid.grid2Rel(i, j);
-  }
-  Point2D getGeoPointFromGrid(int const& i, int const& j) const override
-  {
-    return _grid.grid2Geo(i, j);
-  }
-  Point2D getRelPointFromGeo(Point2D const& p) const override
-  {
-    Point2D q(p);
-    return _grid.geo2Rel(q);
-  }
-  Point2D getGridPointFromGeo(Point2D const& p) const override
-  {
-    Point2D q(p);
-    return _grid.geo2Grid(q, true);
-  }
-  bool isValid(int const& i, int const& j) const override
-  {
-    return i >= 0 && i < _grid.getNx() && j >= 0 && j < _grid.getNy();
-  }
-  double getMeshX() const override { return _grid.getDx(); }
-  double getMeshY() const override { return _grid.getDy(); }
-
-  GridParams const& grid() const { return _grid; }
-
-private:
-  GridParams _grid;
-};
 
 // 5 × 5 nodes 10 m apart, origin at 0, not rotated: node (i, j) at (10 i, 10 j), its cell from
 // 10 i − 5 to 10 i + 5.

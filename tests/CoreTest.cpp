@@ -192,6 +192,26 @@ TEST(Core, ClearKeepsHeadAndLastError)
   EXPECT_FALSE(core.last_error.empty());
 }
 
+TEST(Core, SetSampleLabelsKeepsTheGeometry)
+{
+  Core core = three_layers();
+  core.set_sample_labels(1, FACIES_WL_ID, "marsh", 2.5, "m");
+  CoreSample const& s = core.samples()[1];
+  EXPECT_EQ(s.facies(), FACIES_WL_ID);
+  EXPECT_EQ(s.attribute(), "marsh");
+  EXPECT_EQ(s.value(), 2.5);
+  EXPECT_EQ(s.code(), "m");
+  EXPECT_EQ(layers(core), "PB 2@8, marsh 3@5, CL 5@0");
+  EXPECT_EQ(s.length(), 3.0);
+  EXPECT_EQ(s.granulo(), Facies::description(FACIES_OB_ID).grain());
+  // An id above 13 becomes the undefined facies, as in a new sample; an index past the last
+  // sample changes nothing.
+  core.set_sample_labels(0, 14, "x", 1e30, "");
+  EXPECT_EQ(core.samples()[0].facies(), FACIES_UDF_ID);
+  core.set_sample_labels(3, FACIES_CL_ID, "y", 0, "");
+  EXPECT_EQ(layers(core), "x 2@8, marsh 3@5, CL 5@0");
+}
+
 TEST(Core, KeyIsExactSoNearbyHeadsDiffer)
 {
   EXPECT_EQ(Core(1250.5, 3400, 0).key(), "1250.5 3400");

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads,
-// invariant failures, captured trace messages, small conditioning wells.
+// invariant failures, captured trace messages, small conditioning wells, a domain double.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "Facies.hpp"
+#include "GridParams.hpp"
 #include "Tracer.hpp"
 #include "Well.hpp"
+#include "iDomain.hpp"
 
 // Path of a hand-written fixture under tests/data.
 inline std::string test_data(std::string const& name)
@@ -140,3 +142,40 @@ inline Well::ChannelSettings well_settings(double max_depth, double closure = -1
 {
   return Well::ChannelSettings{max_depth, 30.0, 6.0, 1.0, 0.0, closure, 450.0};
 }
+
+// The queries of a domain, answered by a grid geometry: its reference elevation is the elevation
+// of the grid location.
+class GridDomain : public iDomain {
+public:
+  explicit GridDomain(GridParams const& grid) : _grid(grid) {}
+  Point2D getRelPointFromGrid(int const& i, int const& j) const override
+  {
+    return _grid.grid2Rel(i, j);
+  }
+  Point2D getGeoPointFromGrid(int const& i, int const& j) const override
+  {
+    return _grid.grid2Geo(i, j);
+  }
+  Point2D getRelPointFromGeo(Point2D const& p) const override
+  {
+    Point2D q(p);
+    return _grid.geo2Rel(q);
+  }
+  Point2D getGridPointFromGeo(Point2D const& p) const override
+  {
+    Point2D q(p);
+    return _grid.geo2Grid(q, true);
+  }
+  bool isValid(int const& i, int const& j) const override
+  {
+    return i >= 0 && i < _grid.getNx() && j >= 0 && j < _grid.getNy();
+  }
+  double getMeshX() const override { return _grid.getDx(); }
+  double getMeshY() const override { return _grid.getDy(); }
+  double getZrefGeo() const override { return _grid.getZLoc(); }
+
+  GridParams const& grid() const { return _grid; }
+
+private:
+  GridParams _grid;
+};

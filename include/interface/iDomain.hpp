@@ -1,10 +1,11 @@
 #pragma once
 // iDomain: the query interface of the simulation domain, the grid of deposit pillars.
 //
-// This form holds the grid queries that cutting a deviated core over the grid needs (Core::split);
-// the domain's other queries join it with the domain itself. Node indices (i, j) are 0-based;
-// locations are in metres, geographic (the world frame of well files) or relative (the grid
-// location subtracted and the grid rotation undone). No operation fails or changes the domain.
+// This form holds the queries that cutting a deviated core over the grid (Core::split) and loading
+// a well onto it (Well::load) need; the domain's other queries join it with the domain itself.
+// Node indices (i, j) are 0-based; locations are in metres, geographic (the world frame of well
+// files) or relative (the grid location subtracted and the grid rotation undone). No operation
+// fails or changes the domain.
 
 #include "Point2D.hpp"
 
@@ -28,4 +29,7 @@ public:
   // on each side of it.
   virtual double getMeshX() const = 0;
   virtual double getMeshY() const = 0;
+  // The domain's reference elevation (m, geographic): the elevation of the grid location. Pillar
+  // and well elevations are stored relative to it.
+  virtual double getZrefGeo() const = 0;
 };

@@ -77,6 +77,11 @@ public:
   double height() const;
 
   std::vector<CoreSample> const& samples() const { return _samples; }
+  // Relabels sample k (0 = top): its facies (an id above 13 becomes 0, as in a new sample),
+  // attribute, value and code; its geometry, age and grain class stay. An index past the last
+  // sample changes nothing.
+  void set_sample_labels(std::size_t k, unsigned char facies, std::string const& attribute,
+                         double value, std::string const& code);
   bool is_vertical() const { return _vertical; }
   bool is_standard() const { return _standard; }
 
@@ -185,8 +190,9 @@ public:
   // columns. False with "Cannot write well file <file>" when the file cannot be created.
   bool write(std::string const& file, std::string const& title) const;
   // Reads a well file of either format, recognised by get_format: TVK files with read_tvk (no
-  // trajectory), LAS files with read_las. Any other file: false with "Cannot read well file
-  // <file>" (cannot be opened) or "Error: unknown well file format in file <file>".
+  // trajectory), LAS files with read_las (an empty trajectory name: the log stays vertical). Any
+  // other file: false with "Cannot read well file <file>" (cannot be opened) or "Error: unknown
+  // well file format in file <file>".
   bool read(std::string const& file, std::string const& trajectory);
   // Replaces the content by the TVK file's well. Messages: "Cannot read well file <file>";
   // "Error when parsing <KEY> in file <file>" (X_WELL, Y_WELL, Z_BOTTOM, Z_TOP); "Error: Z_TOP <
@@ -202,7 +208,9 @@ public:
   // ("Length=<d> less than 1cm is ignored in file <file>", a newline and the row, in last_error;
   // reading goes on). A failure after the header leaves the samples read so far.
   bool read_tvk(std::string const& file);
-  // read_las_facies(file), then project_las(trajectory) when it succeeded.
+  // read_las_facies(file), then project_las(trajectory) when it succeeded. An empty trajectory
+  // name means a vertical hole: the log stays as read_las_facies leaves it, under the head
+  // location the core had (an LAS header gives none), its elevations the negated depths.
   bool read_las(std::string const& file, std::string const& trajectory);
   // Replaces the content by the vertical core of an LAS log: head elevation −STRT + STEP/2, one
   // sample per data row, STEP thick, centred on the row's depth (elevation = −depth, in the file's

@@ -91,6 +91,12 @@ class Point3D;
 class WellStat;
 class iParameters;
 class iTracer;
+// Loading a well (WellLoading.cpp).
+class Core;
+class InDataFile;
+class QuorColormap;
+class UserClassList;
+class iDomain;
 
 class Well : public WellUnitCollection {
 public:
@@ -213,6 +219,65 @@ public:
   // called on a child it throws "_parent == nullptr"; no well or a child of another well throws
   // "child != nullptr && child->_parent == this" (nothing is appended).
   Well* add_child(std::unique_ptr<Well> child);
+
+  // --- Loading (WellLoading.cpp) -------------------------------------------------------------
+  // A well enters a simulation as a core (geographic head and samples, top first), read from a
+  // well file or given. Loading puts it on the domain's grid: the core is cut into vertical
+  // pieces, one per grid node whose cell its trajectory crosses (Core::split); the first piece
+  // becomes the well, named name, every further piece k (1, 2, ...) one of its child wells, named
+  // name_k, in the order of the split. Each well: reference elevation = the domain's
+  // (getZrefGeo), bottom and top = its piece's bottom and head elevations minus it (m, relative),
+  // bricks from the piece's samples (deposit_facies; like neighbours of the first piece merged
+  // first, Core::concatenate with COMP_ALL), locations = the piece's head location (geographic)
+  // and the same point in the domain frame, then init (first brick active). With the conditioning
+  // category on, the debug message "Well <name_k> loaded with <n> deposition units [<bottom>,
+  // <top>] (Height = <top − bottom>)." Grid node, upper limit, wet flag and channel settings come
+  // later, from the domain and the simulator. The caller owns the result, which owns its child
+  // wells.
+  //
+  // Null, after an error message (TL_ERROR; the reason of a refused split or read on a
+  // continuation line), and nothing made, when:
+  //   - the name cannot name the well's file (file_name_problem): "Cannot load well: <problem>";
+  //   - the head's nearest node is not a node of the grid: "Well <name> head at [<x> <y> <z>]m is
+  //     not inside the grid!";
+  //   - the core has no sample: "Well <name> has no bricks to honour";
+  //   - the core cannot be cut over the grid: "Cannot split deviated well <name>!", then the
+  //     split's reason.
+  // domain must not be null ("domain != nullptr" otherwise).
+  static std::unique_ptr<Well> load(iParameters const* params, iTracer const* tracer,
+                                    std::string const& name, Core const& core,
+                                    iDomain const* domain);
+  // Reads the well file (TVK or LAS, Core::read with no trajectory: an LAS log is a vertical hole
+  // under the geographic origin, elevations the negated depths), relabels its samples by classes
+  // (apply_user_class_list), then loads the core as above. A file that cannot be read: "Error
+  // when reading well file <file>", then the reader's reason; null. The name is checked first.
+  static std::unique_ptr<Well> load(iParameters const* params, iTracer const* tracer,
+                                    std::string const& name, std::string const& file,
+                                    UserClassList const& classes, iDomain const* domain);
+  // Replaces the bricks by one per sample of core, bottom sample first: the sample's facies id
+  // with the default grain class of that facies, its height (m) as thickness and its age as
+  // iteration. Bottom, top and the active brick are not touched.
+  void deposit_facies(Core const& core);
+  // Relabels every sample of core by the type of classes: standard: attribute = the brief code of
+  // its facies, no code, value 1e30; discrete: facies and attribute = the facies and name the
+  // classes give its code, value 1e30; continuous: the same from its value, no code; undefined:
+  // nothing changes. The tracer is not used.
+  static void apply_user_class_list(UserClassList const& classes, iTracer const* tracer,
+                                    Core& core);
+  // Derives user classes from the attribute column of a keyword well file and puts them into
+  // classes: taken whole when classes is undefined, merged otherwise (UserClassList::merge).
+  // Standard files (FACIES_COLUMN, or STANDARD_FACIES 1) need no class, each row's id must be 0
+  // to 13; discrete files (DISCRETE_ATTRIBUTE 1) give a class per attribute text (facies 0, the
+  // colour of entry 0 of colors, which must hold one); continuous files one class "total" over
+  // the range of the values. False, with the reason in classes._last_error and the classes
+  // otherwise unchanged: "Error when parsing ATTRIBUTE_COLUMN keyword in file <file>", "Error when
+  // parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file <file>", "Error when parsing
+  // input file. Ascii section was not found in file <file>", row errors "Error when reading well
+  // in file <file>" with "Facies is not an integer", "Unknown facies id:" (and the list of the
+  // facies), "Attribute is empty" or (two blanks before the file name) "Value is not a number",
+  // and the row; a refused class or merge. colors must not be null ("colors != nullptr").
+  static bool build_user_class_list(InDataFile& file, UserClassList& classes,
+                                    QuorColormap const* colors);
 
   // --- Natures -------------------------------------------------------------------------------
 

@@ -48,6 +48,17 @@ void Core::clear()
   _standard = true;
 }
 
+void Core::set_sample_labels(std::size_t k, unsigned char facies, std::string const& attribute,
+                             double value, std::string const& code)
+{
+  if (k >= _samples.size()) return;
+  CoreSample& s = _samples[k];
+  s.facies(facies > FACIES_MAX_ID ? static_cast<unsigned char>(FACIES_UDF_ID) : facies);
+  s.attribute(attribute);
+  s.value(value);
+  s.code(code);
+}
+
 void Core::set_top_location(Point2D const& p)
 {
   _x = p.get_abscissa();

@@ -116,7 +116,9 @@ bool Core::read(std::string const& file, std::string const& trajectory)
 
 bool Core::read_las(std::string const& file, std::string const& trajectory)
 {
-  return read_las_facies(file) && project_las(trajectory);
+  if (!read_las_facies(file)) return false;
+  // No trajectory: a vertical hole, its depths taken as elevations below the head location.
+  return trajectory.empty() || project_las(trajectory);
 }
 
 bool Core::read_las_facies(std::string const& file)

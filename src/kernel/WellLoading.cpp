@@ -1,0 +1,225 @@
+// Loading a conditioning well from a core or a well file onto the domain's grid, relabelling a
+// core by user facies classes, and deriving user classes from a keyword well file.
+//
+// Frames: a core is geographic (x, y and elevations in m); a well stores its elevations relative
+// to the domain's reference elevation zref (z_rel = z_geo − zref) and its location both
+// geographically and in the domain frame.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <sstream>
+
+#include "Core.hpp"
+#include "CoreList.hpp"
+#include "Facies.hpp"
+#include "InDataFile.hpp"
+#include "Invariant.hpp"
+#include "QuorColormap.hpp"
+#include "QvConstants.hpp"
+#include "UserClassList.hpp"
+#include "Well.hpp"
+#include "iDomain.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// Whether the grid point g (node coordinates, whole numbers once rounded) is a node of the domain;
+// coordinates beyond what an int holds (or NaN) are no node.
+bool is_node(iDomain const& domain, Point2D const& g)
+{
+  const double i = g.get_abscissa();
+  const double j = g.get_ordinate();
+  if (!(i >= INT_MIN && i <= INT_MAX && j >= INT_MIN && j <= INT_MAX)) return false;
+  return domain.isValid(static_cast<int>(i), static_cast<int>(j));
+}
+
+// An error and, when errors are admitted, its reason on a continuation line.
+void trace_error(iTracer const* tracer, std::string const& message, std::string const& reason)
+{
+  trace_message(tracer, TL_ERROR, message);
+  if (tracer != nullptr && tracer->traceLevel(TL_ERROR)) trace_continuation(tracer, reason);
+}
+
+// The well is saved to a file named after it: a name that cannot name a file is refused.
+bool name_accepted(iTracer const* tracer, std::string const& name)
+{
+  const std::string problem = Well::file_name_problem(name);
+  if (problem.empty()) return true;
+  trace_message(tracer, TL_ERROR, "Cannot load well: " + problem);
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* tracer,
+                                 std::string const& name, Core const& core,
+                                 iDomain const* domain)
+{
+  QV_ASSERT(domain != nullptr);
+  if (!name_accepted(tracer, name)) return nullptr;
+
+  // Every failure is found before the first well is made.
+  if (!is_node(*domain, domain->getGridPointFromGeo(core.top_location()))) {
+    std::ostringstream message;
+    message << "Well " << name << " head at [" << core.top() << "]m is not inside the grid!";
+    trace_message(tracer, TL_ERROR, message.str());
+    return nullptr;
+  }
+  if (core.samples().empty()) {
+    trace_message(tracer, TL_ERROR, "Well " + name + " has no bricks to honour");
+    return nullptr;
+  }
+  Core cut(core);
+  CoreList pieces = cut.split(*domain);
+  if (pieces.empty()) {
+    trace_error(tracer, "Cannot split deviated well " + name + "!", cut.last_error);
+    return nullptr;
+  }
+  pieces.front().concatenate(COMP_ALL);
+
+  const double zref = domain->getZrefGeo();
+  std::unique_ptr<Well> first;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    Core const& piece = pieces[k];
+    auto well = std::make_unique<Well>(params, tracer, first.get());
+    well->set_zref_geo(zref);
+    well->_ztop = piece.top_elevation() - zref;
+    well->_zbot = piece.bottom_elevation() - zref;
+    well->name(k == 0 ? name : name + "_" + std::to_string(k));
+    well->deposit_facies(piece);
+    const Point2D geo = piece.top_location();
+    // A piece always holds a sample, so init finds a first brick.
+    if (!well->init(geo, domain->getRelPointFromGeo(geo))) return nullptr;
+    well->trace_cond("Well ", well->_name, " loaded with ", well->_bricks.size(),
+                     " deposition units [", well->_zbot, ",", well->_ztop,
+                     "] (Height = ", well->_ztop - well->_zbot, ").");
+    if (k == 0)
+      first = std::move(well);
+    else
+      first->add_child(std::move(well));
+  }
+  return first;
+}
+
+std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* tracer,
+                                 std::string const& name, std::string const& file,
+                                 UserClassList const& classes, iDomain const* domain)
+{
+  QV_ASSERT(domain != nullptr);
+  if (!name_accepted(tracer, name)) return nullptr;
+  Core core;
+  if (!core.read(file, "")) {
+    trace_error(tracer, "Error when reading well file " + file, core.last_error);
+    return nullptr;
+  }
+  apply_user_class_list(classes, tracer, core);
+  return load(params, tracer, name, core, domain);
+}
+
+void Well::deposit_facies(Core const& core)
+{
+  _bricks.clear();
+  std::vector<CoreSample> const& samples = core.samples();
+  _bricks.reserve(samples.size());
+  // Samples run top first, bricks bottom first. The sample's own grain class is not used: a
+  // brick takes the default class of its facies.
+  for (auto s = samples.rbegin(); s != samples.rend(); ++s)
+    _bricks.emplace_back(Facies(s->facies(), QV_UNKNOWN_REAL_VALUE), s->height(), s->age());
+}
+
+void Well::apply_user_class_list(UserClassList const& classes, iTracer const* /*tracer*/,
+                                 Core& core)
+{
+  std::vector<CoreSample> const& samples = core.samples();
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    CoreSample const& s = samples[k];
+    switch (classes.type()) {
+    case UCT_STANDARD:
+      core.set_sample_labels(k, s.facies(), Facies::description(s.facies()).brief(),
+                             QV_UNKNOWN_REAL_VALUE, "");
+      break;
+    case UCT_DISCRETE:
+      core.set_sample_labels(k, classes.get_facies(s.code()), classes.get_name(s.code()),
+                             QV_UNKNOWN_REAL_VALUE, s.code());
+      break;
+    case UCT_CONTINUOUS:
+      core.set_sample_labels(k, classes.get_facies(s.value()), classes.get_name(s.value()),
+                             s.value(), "");
+      break;
+    default:
+      break;  // undefined classes: the samples stay as read
+    }
+  }
+}
+
+bool Well::build_user_class_list(InDataFile& file, UserClassList& classes,
+                                 QuorColormap const* colors)
+{
+  QV_ASSERT(colors != nullptr);
+  std::string const& file_name = file.name();
+  auto fail = [&classes](std::string const& message) {
+    classes._last_error = message;
+    return false;
+  };
+
+  // Column and type of the attribute.
+  int column = 0;
+  UserClassType type = UCT_STANDARD;
+  if (!file.get_key_value("FACIES_COLUMN", column)) {
+    if (!file.get_key_value("ATTRIBUTE_COLUMN", column))
+      return fail("Error when parsing ATTRIBUTE_COLUMN keyword in file " + file_name);
+    int discrete = 0;
+    int standard = 0;
+    if (!file.get_key_value("DISCRETE_ATTRIBUTE", discrete) ||
+        !file.get_key_value("STANDARD_FACIES", standard))
+      return fail("Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file " +
+                  file_name);
+    type = standard == 1 ? UCT_STANDARD : discrete == 1 ? UCT_DISCRETE : UCT_CONTINUOUS;
+  }
+
+  UserClassList found;
+  found.type(type);
+  if (!file.seek_section("Ascii"))
+    return fail("Error when parsing input file. Ascii section was not found in file " +
+                file_name);
+  const std::string row_error = "Error when reading well in file " + file_name;
+  double low = QV_UNKNOWN_REAL_VALUE;
+  double high = -QV_UNKNOWN_REAL_VALUE;
+  while (file.next_line()) {
+    std::string const& line = file.get_line();
+    if (type == UCT_STANDARD) {
+      int id = 0;
+      if (!file.get_value(column, id))
+        return fail(row_error + "\nFacies is not an integer\n" + line);
+      if (id < FACIES_UDF_ID || id > FACIES_MAX_ID)
+        return fail(row_error + "\n\nUnknown facies id:\n" + line +
+                    "\n\nAvailable facies are:\n\n" + Facies::facies_register().details());
+    } else if (type == UCT_DISCRETE) {
+      std::string text;
+      if (!file.get_value(column, text) || text.empty())
+        return fail(row_error + "\nAttribute is empty\n" + line);
+      if (found.name_exists(text)) continue;
+      const UserClass c(text, colors->color(0), FACIES_UDF_ID, false, -1, text,
+                        QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE, true);
+      if (!found.add(c)) return fail(found._last_error);
+    } else {
+      double value = 0;
+      if (!file.get_value(column, value))
+        return fail("Error when reading well in file  " + file_name +
+                    "\nValue is not a number\n" + line);
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+  }
+  if (type == UCT_CONTINUOUS) {
+    const UserClass total("total", colors->color(0), FACIES_UDF_ID, false, -1, "total", low, high,
+                          false);
+    if (!found.add(total)) return fail(found._last_error);
+  }
+
+  if (classes.type() == UCT_UNDEFINED) {
+    classes = found;
+    return true;
+  }
+  return classes.merge(found);
+}
