@@ -24,8 +24,9 @@
 #include "UserClass.hpp"
 
 // How the classes describe the attribute: not yet known, the system's facies ids (no class
-// needed), discrete attribute texts, continuous attribute values.
-enum UserClassType { UCT_UNDEFINED = 0, UCT_STANDARD = 1, UCT_DISCRETE = 2, UCT_CONTINUOUS = 3 };
+// needed), discrete attribute texts, continuous attribute values. A fixed int type: a type set
+// from outside may hold any number, which type_string() answers as "undefined".
+enum UserClassType : int { UCT_UNDEFINED = 0, UCT_STANDARD = 1, UCT_DISCRETE = 2, UCT_CONTINUOUS = 3 };
 
 class UserClassList {
 public:
