@@ -16,6 +16,7 @@
 #include "Core.hpp"
 #include "Invariant.hpp"
 #include "PointsSet.hpp"
+#include "RawIO.hpp"
 
 namespace {
 
@@ -31,35 +32,6 @@ constexpr double empty_unit = QV_EPSILON;
 // Counts whose records would exceed this many bytes are checked against the bytes the stream
 // still holds before they are read; smaller ones are simply read (a short stream ends them).
 constexpr std::int64_t checked_record_bytes = 1 << 16;
-
-template <class T>
-void write_raw(std::ostream& os, T const& value)
-{
-  os.write(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-template <class T>
-bool read_raw(std::istream& is, T& value)
-{
-  is.read(reinterpret_cast<char*>(&value), sizeof(T));
-  return !is.fail();  // a short read sets the fail state; ending exactly at the end does not
-}
-
-// Whether the stream still holds at least bytes (left is set to what it holds); true when it
-// cannot tell (not seekable). The reading position is kept.
-bool holds(std::istream& is, std::int64_t bytes, std::int64_t& left)
-{
-  left = -1;
-  const std::streampos here = is.tellg();
-  if (here == std::streampos(-1)) return true;
-  is.seekg(0, std::ios::end);
-  const std::streampos end = is.tellg();
-  is.clear();
-  is.seekg(here);
-  if (end == std::streampos(-1)) return true;
-  left = static_cast<std::int64_t>(end - here);
-  return left >= bytes;
-}
 
 }  // namespace
 
@@ -339,7 +311,7 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
     const std::int64_t bytes = std::int64_t{count} * size;
     if (count < 0) text << "negative count " << count << " of " << what;
     else if (count > limit) text << count << " " << what << " beyond the limit of " << limit;
-    else if (bytes > checked_record_bytes && !holds(is, bytes, left))
+    else if (bytes > checked_record_bytes && !stream_holds(is, bytes, left))
       text << count << " " << what << " need " << bytes << " bytes, only " << left << " left";
     else return true;
     return refuse(text);

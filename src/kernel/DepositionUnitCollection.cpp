@@ -5,21 +5,7 @@
 #include <istream>
 #include <ostream>
 
-namespace {
-
-template <class T>
-void write_raw(std::ostream& os, T const& value)
-{
-  os.write(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-template <class T>
-void read_raw(std::istream& is, T& value)
-{
-  is.read(reinterpret_cast<char*>(&value), sizeof(T));
-}
-
-}  // namespace
+#include "RawIO.hpp"
 
 DepositionUnitCollection::DepositionUnitCollection(double z) : VCollection(z) {}
 
