@@ -465,13 +465,24 @@ public:
   // Writes the text block of one record: a header row (the well's name, location and node, or
   // "Global" for the global record; the column titles, "Channel Fill" and "Pelagic" in the
   // turbidite system), the rows Data, Simu and Matching with three decimals, an empty line. Cells
-  // are right-aligned in their field, followed by a blank, separated by ", ". Reals are written
-  // exactly: three decimals where exact, else the shortest exact text; the location and node as
-  // real_to_text writes them. out's own format is not changed; a failed stream stays failed.
+  // are right-aligned in their field, followed by a blank, separated by ", ". Values in fixed
+  // notation with three decimals; the location and node as real_to_text writes them (exact).
+  // out's own format is not changed; a failed stream stays failed.
   static void save_cond_statistics(iParameters const& params, OutDataFile& out,
                                    WellStat const& stat);
 
 private:
+  // What both rule sets of the migration factor measure first: elevation z of the channel point,
+  // channel bottom zb and near-bottom height there, whether the well is completely honoured,
+  // distance dc from the channel's centre and d from its bank (m, horizontal).
+  struct MigReach {
+    double z, zb, near_bottom, dc, d;
+    bool honored;
+  };
+  // Fills reach for p by the current or the earlier rules; false when p lies out of the well's
+  // reach (no bricks, below the well, above a completely honoured well, beyond the influence
+  // distance), where the factor is the neutral 1 whatever the rules.
+  bool mig_reach(Point3D const& p, bool old_rules, MigReach& reach) const;
   // The current rules of correct_mig and correct_avl after their switches and invariant.
   double mig_factor(Point3D const& p) const;
   double avl_correction(Point3D const& p, bool* loc, bool* reg, bool* aggrade) const;

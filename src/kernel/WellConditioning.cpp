@@ -260,22 +260,31 @@ double Well::gap_up(double z_bottom, double z) const
 // ---------------------------------------------------------------------------------------------
 // Migration factor
 
+bool Well::mig_reach(Point3D const& p, bool old_rules, MigReach& r) const
+{
+  if (_bricks.empty()) return false;
+  r.z = p.get_elevation();
+  if (r.z < _zbot) return false;
+  if (old_rules)
+    channel_bottom_old(r.z, r.zb, r.near_bottom);
+  else
+    channel_bottom(r.z, r.zb, r.near_bottom);
+  r.honored = completely_honored();
+  if (r.honored && r.zb > _ztop) return false;
+
+  double along, across, abs_along, abs_across, da;
+  distance(p, along, across, abs_along, abs_across, r.dc, da);
+  r.d = r.dc - 0.5 * _settings.width;
+  return !(r.d > _settings.influence);
+}
+
 double Well::mig_factor(Point3D const& p) const
 {
-  if (_bricks.empty()) return 1;
+  MigReach r;
+  if (!mig_reach(p, false, r)) return 1;
   ChannelSettings const& s = _settings;
-  const double z = p.get_elevation();
-  if (z < _zbot) return 1;
-  double zb;
-  double near_bottom;
-  channel_bottom(z, zb, near_bottom);
-  const bool honored = completely_honored();
-  if (honored && zb > _ztop) return 1;
-
-  double along, across, abs_along, abs_across, dc, da;
-  distance(p, along, across, abs_along, abs_across, dc, da);
-  const double d = dc - 0.5 * s.width;
-  if (d > s.influence) return 1;
+  const double z = r.z, zb = r.zb, near_bottom = r.near_bottom, d = r.d;
+  const bool honored = r.honored;
 
   Facies const& n = ab_nature();
   const Group group = group_of(n);
@@ -297,20 +306,11 @@ double Well::mig_factor(Point3D const& p) const
 
 double Well::correct_mig_old(Point3D const& p) const
 {
-  if (_bricks.empty()) return 1;
+  MigReach r;
+  if (!mig_reach(p, true, r)) return 1;
   ChannelSettings const& s = _settings;
-  const double z = p.get_elevation();
-  if (z < _zbot) return 1;
-  double zb;
-  double near_bottom;
-  channel_bottom_old(z, zb, near_bottom);
-  const bool honored = completely_honored();
-  if (honored && zb > _ztop) return 1;
-
-  double along, across, abs_along, abs_across, dc, da;
-  distance(p, along, across, abs_along, abs_across, dc, da);
-  const double d = dc - 0.5 * s.width;
-  if (d > s.influence) return 1;
+  const double z = r.z, zb = r.zb, near_bottom = r.near_bottom, dc = r.dc, d = r.d;
+  const bool honored = r.honored;
 
   Facies const& n = ab_nature();
   if (!honored) {
