@@ -3,17 +3,7 @@
 #include <vector>
 
 #include "ConstantTimeProcess.hpp"
-
-namespace {
-// The ages in [from, to] at which the clock fires when asked at every one of them.
-std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
-{
-  std::vector<QV_age> ages;
-  for (QV_age age = from; age <= to; ++age)
-    if (clock.occurs(age)) ages.push_back(age);
-  return ages;
-}
-}  // namespace
+#include "Fixtures.hpp"
 
 TEST(ConstantTimeProcess, FiresEveryPeriodFromItsStart)
 {

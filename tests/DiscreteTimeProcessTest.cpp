@@ -11,16 +11,6 @@
 #include "PoissonTimeProcess.hpp"
 #include "SeedGenerator.hpp"
 
-namespace {
-std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
-{
-  std::vector<QV_age> ages;
-  for (QV_age age = from; age <= to; ++age)
-    if (clock.occurs(age)) ages.push_back(age);
-  return ages;
-}
-}  // namespace
-
 TEST(DiscreteTimeProcess, SerializeWritesTheFlagAndTheNextAge)
 {
   ScratchDir dir;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads,
-// invariant failures, captured trace messages, small conditioning wells, a domain double.
+// invariant failures, captured trace messages, small conditioning wells, a domain double,
+// the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "Facies.hpp"
 #include "GridParams.hpp"
+#include "TimeProcess.hpp"
 #include "Tracer.hpp"
 #include "Well.hpp"
 #include "iDomain.hpp"
@@ -179,3 +181,12 @@ public:
 private:
   GridParams _grid;
 };
+
+// The ages in [from, to] at which the clock fires when asked at every one of them, in order.
+inline std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
+{
+  std::vector<QV_age> ages;
+  for (QV_age age = from; age <= to; ++age)
+    if (clock.occurs(age)) ages.push_back(age);
+  return ages;
+}

@@ -4,18 +4,9 @@
 #include <limits>
 #include <vector>
 
+#include "Fixtures.hpp"
 #include "PoissonTimeProcess.hpp"
 #include "SeedGenerator.hpp"
-
-namespace {
-std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
-{
-  std::vector<QV_age> ages;
-  for (QV_age age = from; age <= to; ++age)
-    if (clock.occurs(age)) ages.push_back(age);
-  return ages;
-}
-}  // namespace
 
 TEST(PoissonTimeProcess, IntervalFromAUniformValue)
 {
