@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "Core.hpp"
@@ -8,11 +7,6 @@
 #include "QvConstants.hpp"
 
 namespace {
-
-void write_text(std::string const& path, std::string const& text)
-{
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // An LAS file from 100 m down to 102 m every 0.5 m, with these rows.
 std::string las(std::string const& well, std::string const& data_rows)

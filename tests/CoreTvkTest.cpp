@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "Core.hpp"
@@ -9,11 +8,6 @@
 #include "QvConstants.hpp"
 
 namespace {
-
-void write_text(std::string const& path, std::string const& text)
-{
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // A minimal vertical standard well: head (0, 0, 0), PB down to 1 m, OB down to 2 m.
 const std::string header =

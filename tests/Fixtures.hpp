@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by several test files: fixture paths, scratch directories, whole-file reads,
-// invariant failures, captured trace messages, small conditioning wells, a domain double,
-// the clocks' firing ages.
+// Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
+// writes, edited keyword texts, invariant failures, captured trace messages, small conditioning
+// wells, a domain double, the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,38 @@ inline std::string read_file(std::string const& path)
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+// Writes text as the whole content of the file at path, byte for byte; returns path.
+inline std::string write_text(std::string const& path, std::string const& text)
+{
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  EXPECT_FALSE(out.fail()) << "cannot write " << path;
+  return path;
+}
+
+// Writes text as the whole content of the file name inside dir; returns its path.
+inline std::string write_text(ScratchDir const& dir, std::string const& name,
+                              std::string const& text)
+{
+  return write_text(dir.path(name), text);
+}
+
+// text with its first line that begins with key replaced by line (removed when line is empty);
+// text itself when no line begins with key.
+inline std::string with_line(std::string const& text, std::string const& key,
+                             std::string const& line)
+{
+  std::string::size_type start = 0;
+  while (text.compare(start, key.size(), key) != 0) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return text;
+    ++start;
+  }
+  const std::string::size_type end = text.find('\n', start) + 1;
+  return text.substr(0, start) + (line.empty() ? "" : line + "\n") + text.substr(end);
 }
 
 // Whether f throws the kernel's invariant text for `expression` in `file`:

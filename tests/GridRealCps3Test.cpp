@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include "Fixtures.hpp"
 #include "GridReal.hpp"
 
 namespace {
-
-std::string write_text(ScratchDir const& dir, std::string const& name, std::string const& text)
-{
-  const std::string path = dir.path(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 // The grid of the fixtures cps3_v0.cps and cps3_v0_xy.cps: 4 columns, 3 rows, lags 20 and 10,
 // location (100, 200, 0); node (i, j) holds 10i + j + 1, node (2, 1) is null.
@@ -47,19 +39,6 @@ const std::string BASE =
     "FSXINC 10 20\n"
     "->MSMODL: Surface\n"
     "3 2 1 13 12 11 23 22 21 33 32 31\n";
-
-// text with its first line that begins with key replaced by line (removed when line is empty).
-std::string with_line(std::string const& text, std::string const& key, std::string const& line)
-{
-  std::string::size_type start = 0;
-  while (text.compare(start, key.size(), key) != 0) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return text;
-    ++start;
-  }
-  const std::string::size_type end = text.find('\n', start) + 1;
-  return text.substr(0, start) + (line.empty() ? "" : line + "\n") + text.substr(end);
-}
 
 }  // namespace
 

@@ -2,20 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "Fixtures.hpp"
 #include "GridReal.hpp"
 
 namespace {
-
-std::string write_text(ScratchDir const& dir, std::string const& name, std::string const& text)
-{
-  const std::string path = dir.path(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 // A 3 x 2 grid whose node (i, j) holds 1.5 + i + 3j, with (2, 0) undefined.
 GridReal small_grid()

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,26 +64,6 @@ const std::string BASE_3D =
     "T2Q_UNDEFINED_1 NA\n"
     "T2Q_VALUES \n"
     "1\n2\n3\n4\n5\n6\n7\n8\n";
-
-// text with its first line that begins with key replaced by line (removed when line is empty).
-std::string with_line(std::string const& text, std::string const& key, std::string const& line)
-{
-  std::string::size_type start = 0;
-  while (text.compare(start, key.size(), key) != 0) {
-    start = text.find('\n', start);
-    if (start == std::string::npos) return text;
-    ++start;
-  }
-  const std::string::size_type end = text.find('\n', start) + 1;
-  return text.substr(0, start) + (line.empty() ? "" : line + "\n") + text.substr(end);
-}
-
-std::string write_text(ScratchDir const& dir, std::string const& name, std::string const& text)
-{
-  const std::string path = dir.path(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 // The node lines of a T2Q file (after "T2Q_VALUES ").
 std::string node_lines(std::string const& content)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,13 +9,6 @@
 namespace {
 
 const char* const SOURCE = "src/kernel/PointsSet.cpp";
-
-std::string write_text(ScratchDir const& dir, std::string const& name, std::string const& text)
-{
-  const std::string path = dir.path(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 const std::string HEADER =
     "N_DIMENSIONS=3D\nN_POINTS=2\nN_VARIABLES=1\nVAR1_NAME=Age\n~Ascii\n";

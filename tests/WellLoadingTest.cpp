@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,11 +54,6 @@ std::string bricks(Well const& well)
     text += os.str();
   }
   return text;
-}
-
-void write_text(std::string const& path, std::string const& text)
-{
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 // A vertical keyword well file under (100, 200), head 10, whose attribute column holds the
