@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Facies.hpp"
+#include "Fixtures.hpp"
 
 namespace {
 
@@ -65,18 +66,6 @@ void expect_undefined(const FaciesDescription& d, const std::string& where)
   EXPECT_EQ(d.color().r, 0.6) << where;
   EXPECT_EQ(d.color().g, 0.6) << where;
   EXPECT_EQ(d.color().b, 0.9) << where;
-}
-
-// The message thrown by f, or "" when nothing is thrown.
-template <class F>
-std::string thrown_text(F f)
-{
-  try {
-    f();
-  } catch (const std::string& text) {
-    return text;
-  }
-  return "";
 }
 
 }  // namespace

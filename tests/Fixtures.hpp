@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
-// writes, edited keyword texts, invariant failures, captured trace messages, small conditioning
-// wells, a domain double, the clocks' firing ages.
+// writes, edited keyword texts, invariant failures and thrown texts, captured trace messages,
+// small conditioning wells, a domain double, the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +108,18 @@ template <class F>
                                          << "<n>]\"";
   }
   return ::testing::AssertionFailure() << "no throw, expected \"" << prefix << "<n>]\"";
+}
+
+// The text f throws, or "" when it throws nothing.
+template <class F>
+std::string thrown_text(F&& f)
+{
+  try {
+    f();
+  } catch (std::string const& text) {
+    return text;
+  }
+  return "";
 }
 
 // A facies from its id and grain class (0 to 15), set as the full byte without the facies

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Fixtures.hpp"
 #include "QuorColormap.hpp"
 
 namespace {
@@ -13,18 +14,6 @@ const QuorColor c3{0.7, 0.8, 0.9};
 bool same(QuorColor const& a, QuorColor const& b)
 {
   return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-// The text f throws (empty when it throws nothing).
-template <class F>
-std::string thrown(F&& f)
-{
-  try {
-    f();
-  } catch (std::string const& text) {
-    return text;
-  }
-  return "";
 }
 
 std::string index_failure(int line)
@@ -115,13 +104,13 @@ TEST(QuorColormap, BadIndexThrowsWithTheLineOfItsOperation)
     int line;
   };
   const Case cases[] = {
-      {"color(1)", thrown([&] { map.color(1); }), 32},
-      {"color(-1)", thrown([&] { map.color(-1); }), 32},
-      {"color(\"Z\")", thrown([&] { map.color("Z"); }), 32},
-      {"const color(1)", thrown([&] { fixed.color(1); }), 48},
-      {"const color(\"A\")", thrown([&] { fixed.color("A"); }), 48},
-      {"key(-1)", thrown([&] { map.key(-1); }), 64},
-      {"key(1)", thrown([&] { map.key(1); }), 64},
+      {"color(1)", thrown_text([&] { map.color(1); }), 32},
+      {"color(-1)", thrown_text([&] { map.color(-1); }), 32},
+      {"color(\"Z\")", thrown_text([&] { map.color("Z"); }), 32},
+      {"const color(1)", thrown_text([&] { fixed.color(1); }), 48},
+      {"const color(\"A\")", thrown_text([&] { fixed.color("A"); }), 48},
+      {"key(-1)", thrown_text([&] { map.key(-1); }), 64},
+      {"key(1)", thrown_text([&] { map.key(1); }), 64},
   };
   for (Case const& c : cases) EXPECT_EQ(c.text, index_failure(c.line)) << c.name;
   // The list is unchanged.

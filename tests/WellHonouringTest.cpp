@@ -31,18 +31,6 @@ using Lines = std::vector<std::string>;
 std::string debug(std::string const& text) { return "    Debug     : " + text + "\n"; }
 std::string info(std::string const& text) { return "    Info      : " + text + "\n"; }
 
-// The text a call throws, or "no throw".
-template <class F>
-std::string thrown(F&& f)
-{
-  try {
-    f();
-  } catch (std::string const& text) {
-    return text;
-  }
-  return "no throw";
-}
-
 // A well named W on the bricks given (bottom first, from bottom), with channel maximum depth H,
 // closure off, standing on a pillar at elevation 0; the tracer admits the conditioning debug
 // messages. attach false leaves the pillar without the well (to build a pile first).
@@ -472,23 +460,23 @@ TEST(Well, HonouringInvariants)
   const std::string wet = "(wd > 0. && _wet) || !_wet failed at [src/kernel/Well.cpp, line: ";
   Rig r({{PB, 2}, {OB, 1}});
   const DepositionSet& p = r.pillar;
-  EXPECT_EQ(thrown([&] { r.well.deposit(PB, 0, 0, 0, p); }),
+  EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 0, 0, 0, p); }),
             "th > 0. failed at [src/kernel/Well.cpp, line: 114]");
-  EXPECT_EQ(thrown([&] { r.well.deposit(PB, std::nan(""), 0, 0, p); }),
+  EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, std::nan(""), 0, 0, p); }),
             "th > 0. failed at [src/kernel/Well.cpp, line: 114]");
   r.well.wet(true);
-  EXPECT_EQ(thrown([&] { r.well.deposit(PB, 1, 0, 0, p); }), wet + "115]");
-  EXPECT_EQ(thrown([&] { r.well.erode_down_to(1, 0, p); }), wet + "374]");
-  EXPECT_EQ(thrown([&] { r.well.erode_up_to(1, 0); }), wet + "495]");
+  EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 1, 0, 0, p); }), wet + "115]");
+  EXPECT_EQ(thrown_text([&] { r.well.erode_down_to(1, 0, p); }), wet + "374]");
+  EXPECT_EQ(thrown_text([&] { r.well.erode_up_to(1, 0); }), wet + "495]");
   r.well.wet(false);
   EXPECT_EQ(r.well.al(), 0);
 
   // A channel deposit off the active level on a pillar whose top unit is not that deposit.
-  EXPECT_EQ(thrown([&] { r.well.deposit(PB, 1, 0.5, 0, p); }),
+  EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 1, 0.5, 0, p); }),
             "tmpb->nature() == facies failed at [src/kernel/Well.cpp, line: 233]");
   DepositionSet fine;
   fine._units.emplace_back(OB, 100, 0);
-  EXPECT_EQ(thrown([&] { r.well.deposit(PB, 1, 0.5, 0, fine); }),
+  EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 1, 0.5, 0, fine); }),
             "tmpb->nature() == facies failed at [src/kernel/Well.cpp, line: 233]");
 }
 
@@ -498,14 +486,14 @@ TEST(Well, FaciesOfNoNatureAreFatal)
 {
   Rig r({{facies_of(14, 0), 1}});
   r.tracer.setTraceLevel(TL_WARNING);
-  EXPECT_EQ(thrown([&] { r.well.deposit(OB, 0.5, 0, 0, r.pillar); }),
+  EXPECT_EQ(thrown_text([&] { r.well.deposit(OB, 0.5, 0, 0, r.pillar); }),
             "false failed at [src/kernel/Well.cpp, line: 342]");
   EXPECT_EQ(r.capture.text(),
             "### FATAL ### : Active brick is not Erodable, Non-Erodable or Neutral!! (14)\n");
 
   Rig s({{PB, 2}});
   s.tracer.setTraceLevel(TL_WARNING);
-  EXPECT_EQ(thrown([&] { s.well.deposit(facies_of(15, 2), 0.5, 0, 0, s.pillar); }),
+  EXPECT_EQ(thrown_text([&] { s.well.deposit(facies_of(15, 2), 0.5, 0, 0, s.pillar); }),
             "false failed at [src/kernel/Well.cpp, line: 336]");
   EXPECT_EQ(s.capture.text(),
             "### FATAL ### : Deposited brick is not Erodable, Non-Erodable or Neutral!! (15)\n");
@@ -654,6 +642,6 @@ TEST(Well, EarlierRulesLevelThatIsNotANumber)
 {
   Rig r({{PB, 2}, {OB, 2}}, 4, 0, false);
   r.well.set_al(std::nan(""), nullptr);
-  EXPECT_EQ(thrown([&] { r.well.deposit(PB, 1, 0, 0, r.pillar); }),
+  EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 1, 0, 0, r.pillar); }),
             "_al >= _botab || _al <= _topab failed at [src/kernel/Well.cpp, line: 2219]");
 }
