@@ -47,13 +47,6 @@ void two_deposits(DepositionSet& p, double zbot = 0, double zref = 0)
   fill(p, {unit(PB, 100, 4), unit(OB, 100, 6)}, 10, zbot, zref);
 }
 
-std::string record_of(DepositionSet const& p)
-{
-  std::ostringstream os(std::ios::binary);
-  p.binary_output(os);
-  return os.str();
-}
-
 // A pillar with every recorded field set to a value of its own.
 void rich_pillar(DepositionSet& p)
 {
@@ -285,11 +278,11 @@ TEST(DepositionSet, RecordRoundTrip)
 {
   DepositionSet p;
   fill(p, {unit(PB, 100, 4), unit(OB, 100, 6)}, 10);
-  EXPECT_EQ(record_of(p).size(), 92u);  // m = 1, n = 2: 78 + 8 + 6
+  EXPECT_EQ(binary_record(p).size(), 92u);  // m = 1, n = 2: 78 + 8 + 6
 
   DepositionSet rich;
   rich_pillar(rich);
-  const std::string record = record_of(rich);
+  const std::string record = binary_record(rich);
   ASSERT_EQ(record.size(), 78u + 8 * 3 + 3 * 3);
   // The layout: the age at offset 1, m at 37, n at 74 + 8m.
   std::uint32_t age = 0;
@@ -304,14 +297,14 @@ TEST(DepositionSet, RecordRoundTrip)
   EXPECT_EQ(static_cast<unsigned char>(record[0]), OB.facies_full_id());
 
   // Two records back to back read as two pillars; the second ends the stream exactly.
-  std::istringstream is(record + record_of(p), std::ios::binary);
+  std::istringstream is(record + binary_record(p), std::ios::binary);
   DepositionSet a;
   DepositionSet b;
   std::string message;
   ASSERT_TRUE(a.binary_input(is, message)) << message;
   ASSERT_TRUE(b.binary_input(is, message)) << message;
-  EXPECT_EQ(record_of(a), record);
-  EXPECT_EQ(record_of(b), record_of(p));
+  EXPECT_EQ(binary_record(a), record);
+  EXPECT_EQ(binary_record(b), binary_record(p));
   EXPECT_EQ(a.water_depth(), 2.5);
   EXPECT_EQ(a.residual(), 0.004);
   EXPECT_EQ(a.erodibility_profile(), (std::vector<double>{0.5, 0.25, 0.125}));
@@ -327,7 +320,7 @@ TEST(DepositionSet, RecordWithoutProfileGetsTheDefaultProfile)
   DepositionSet p;
   fill(p, {unit(PB, 10, 1)}, 1);
   p.erodibility_profile({}, 1e30, 0);
-  const std::string record = record_of(p);
+  const std::string record = binary_record(p);
   ASSERT_EQ(record.size(), 78u + 3);
   DepositionSet back;
   std::istringstream is(record, std::ios::binary);
@@ -341,7 +334,7 @@ TEST(DepositionSet, TruncatedRecordIsRefusedWithAMessage)
 {
   DepositionSet rich;
   rich_pillar(rich);
-  const std::string record = record_of(rich);
+  const std::string record = binary_record(rich);
   for (std::size_t length = 0; length < record.size(); ++length) {
     std::istringstream is(record.substr(0, length), std::ios::binary);
     DepositionSet p;
@@ -357,17 +350,13 @@ TEST(DepositionSet, CorruptedRecordIsRefusedWithAMessage)
 {
   DepositionSet rich;
   rich_pillar(rich);
-  const std::string record = record_of(rich);
+  const std::string record = binary_record(rich);
   const std::size_t m_at = 37;
   const std::size_t visited_at = 49 + 8 * 3;
   const std::size_t zbot_at = 58 + 8 * 3;
   const std::size_t n_at = 74 + 8 * 3;
   const std::size_t units_at = 78 + 8 * 3;
-  auto with = [&record](std::size_t at, auto value) {
-    std::string r = record;
-    std::memcpy(&r[at], &value, sizeof(value));
-    return r;
-  };
+  auto with = [&record](std::size_t at, auto value) { return with_bytes(record, at, value); };
   struct Case {
     const char* name;
     std::string record;
@@ -429,10 +418,9 @@ TEST(DepositionSet, HugeCountOnAStreamOfUnknownLengthIsRefusedWithAMessage)
   };
   DepositionSet rich;
   rich_pillar(rich);
-  std::string record = record_of(rich);
   const std::size_t n_at = 74 + 8 * 3;
   const std::int32_t huge = DepositionSet::max_record_units;  // 16777216: within the limit
-  std::memcpy(&record[n_at], &huge, sizeof(huge));
+  const std::string record = with_bytes(binary_record(rich), n_at, huge);
   OneWayBuffer buffer(record);
   std::istream is(&buffer);
   ASSERT_EQ(is.tellg(), std::streampos(-1));

@@ -1,10 +1,11 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
-// writes, edited keyword texts, invariant failures and thrown texts, captured trace messages,
+// writes, edited keyword texts, binary records and damaged copies, invariant failures and thrown texts, captured trace messages,
 // small conditioning wells, a domain double, the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,30 @@ inline std::string with_line(std::string const& text, std::string const& key,
   }
   const std::string::size_type end = text.find('\n', start) + 1;
   return text.substr(0, start) + (line.empty() ? "" : line + "\n") + text.substr(end);
+}
+
+// The bytes object.binary_output writes (a pillar, a well, a brick, a column of units).
+template <class T>
+std::string binary_record(T const& object)
+{
+  std::ostringstream os(std::ios::binary);
+  object.binary_output(os);
+  return os.str();
+}
+
+// record with the bytes of value, in host order, over those from byte at on: a field damaged on
+// purpose. A field that does not fit in the record is a failure, and the record comes back as it
+// was.
+template <class T>
+std::string with_bytes(std::string record, std::size_t at, T value)
+{
+  if (at > record.size() || sizeof(value) > record.size() - at) {
+    ADD_FAILURE() << "a field of " << sizeof(value) << " bytes at " << at
+                  << " lies outside the record of " << record.size() << " bytes";
+    return record;
+  }
+  std::memcpy(&record[at], &value, sizeof(value));
+  return record;
 }
 
 // Whether f throws the kernel's invariant text for `expression` in `file`:

@@ -39,20 +39,6 @@ struct Bytes {
   std::string s;
 };
 
-std::string file_of(Well const& well)
-{
-  std::ostringstream os(std::ios::binary);
-  well.binary_output(os);
-  return os.str();
-}
-
-template <class T>
-std::string with(std::string file, std::size_t at, T value)
-{
-  std::memcpy(&file[at], &value, sizeof(value));
-  return file;
-}
-
 // W1: reference 100, bottom 0, PB 2 m (iteration 5) and OB 2 m (iteration 9); domain-frame
 // location (50, 75), geographic (1000.5, 2000.25); zdom 3, the active level 2.5 in the OB brick;
 // wet.
@@ -113,7 +99,7 @@ TEST(Well, RecordOfTheExampleWell)
                                    .put(2.0)
                                    .put(std::uint32_t{9})
                                    .s;
-  const std::string file = file_of(well);
+  const std::string file = binary_record(well);
   EXPECT_EQ(file.size(), 121u);  // 4 + (89 + 2 + 2 × 13)
   EXPECT_EQ(file, expected);
 
@@ -122,7 +108,7 @@ TEST(Well, RecordOfTheExampleWell)
   Well back(&params, nullptr, nullptr);
   std::string message;
   ASSERT_TRUE(back.binary_input(is, message)) << message;
-  EXPECT_EQ(file_of(back), expected);
+  EXPECT_EQ(binary_record(back), expected);
   EXPECT_EQ(back.name(), "W1");
   EXPECT_EQ(back.active_brick(), 1u);
   EXPECT_EQ(back.botab(), 2);
@@ -142,7 +128,7 @@ TEST(Well, RecordOfAWellWithAChild)
   w1(well);
   well.channel_settings(well_settings(5, 0.3));
   add_child(well, "W1_1");
-  const std::string file = file_of(well);
+  const std::string file = binary_record(well);
   EXPECT_EQ(file.size(), 240u);  // 4 + 117 + (89 + 4 + 2 × 13)
   std::int32_t n = 0;
   std::memcpy(&n, file.data(), 4);
@@ -154,7 +140,7 @@ TEST(Well, RecordOfAWellWithAChild)
   std::istringstream is(file, std::ios::binary);
   std::string message;
   ASSERT_TRUE(back.binary_input(is, message)) << message;
-  EXPECT_EQ(file_of(back), file);
+  EXPECT_EQ(binary_record(back), file);
   ASSERT_EQ(back.children_count(), 1u);
   Well const& child = *back.children()[0];
   EXPECT_EQ(child.parent(), &back);
@@ -174,7 +160,7 @@ TEST(Well, RecordOfACompletelyHonouredWell)
   w1(well);
   well.set_al(9, nullptr);
   ASSERT_TRUE(well.completely_honored());
-  std::istringstream is(file_of(well), std::ios::binary);
+  std::istringstream is(binary_record(well), std::ios::binary);
   Well back(&params, nullptr, nullptr);
   std::string message;
   ASSERT_TRUE(back.binary_input(is, message)) << message;
@@ -196,7 +182,7 @@ TEST(Well, RecordFindsTheActiveBrickWithinAMicrometre)
   well.set_al(3.5, nullptr);
   ASSERT_EQ(well.active_brick(), 3u);
   // Brick 3 starts at 3; a stored botab 5e-7 m above it still finds it.
-  const std::string file = with(file_of(well), botab_at, 3.0000005);
+  const std::string file = with_bytes(binary_record(well), botab_at, 3.0000005);
   std::istringstream is(file, std::ios::binary);
   Well back(&params, &tracer, nullptr);
   TraceCapture capture(tracer);
@@ -212,7 +198,7 @@ TEST(Well, RecordKeepsTheGrainClassOfEachBrick)
   Parameters params(nullptr);
   Well well(&params, nullptr, nullptr);
   fill_well(well, "W1", {{facies_of(FACIES_PB_ID, 5), 1}, {OB, 1}});
-  const std::string file = file_of(well);
+  const std::string file = binary_record(well);
   EXPECT_EQ(static_cast<unsigned char>(file[bricks_at]), 0x52);
   std::istringstream is(file, std::ios::binary);
   Well back(&params, nullptr, nullptr);
@@ -226,7 +212,7 @@ TEST(Well, RecordNameEndsAtAZeroByte)
   Parameters params(nullptr);
   Well well(&params, nullptr, nullptr);
   fill_well(well, std::string("W1\0xy", 5), {{OB, 1}});
-  std::istringstream is(file_of(well), std::ios::binary);
+  std::istringstream is(binary_record(well), std::ios::binary);
   Well back(&params, nullptr, nullptr);
   ASSERT_TRUE(back.binary_input(is));
   EXPECT_EQ(back.name(), "W1");
@@ -239,7 +225,7 @@ TEST(Well, TruncatedRecordIsRefusedWithAMessage)
   Well well(&params, nullptr, nullptr);
   w1(well);
   add_child(well, "W1_1");
-  const std::string file = file_of(well);
+  const std::string file = binary_record(well);
   for (std::size_t length = 0; length < file.size(); ++length) {
     TraceCapture capture(tracer);
     std::istringstream is(file.substr(0, length), std::ios::binary);
@@ -277,7 +263,7 @@ TEST(Well, FileWithFewerChildrenThanAnnouncedIsRefused)
             {{CL, 0.5}, {OB, 1}, {OB, 1}, {OB, 1}, {OB, 1}, {OB, 1}, {OB, 1}, {OB, 1}});
   // 3 announced, 2 present: 4 + 117 + (89 + 4 + 8 × 13) = 318 bytes, enough for three records of
   // the least size (3 × 102), so that only the reading finds the third one missing.
-  const std::string file = with(file_of(well), 0, std::int32_t{3});
+  const std::string file = with_bytes(binary_record(well), 0, std::int32_t{3});
   ASSERT_EQ(file.size(), 318u);
   TraceCapture capture(tracer);
   std::istringstream is(file, std::ios::binary);
@@ -291,7 +277,7 @@ TEST(Well, FileWithFewerChildrenThanAnnouncedIsRefused)
   EXPECT_EQ(back.children_count(), 1u) << "the child read stays";
 
   // The same file announcing what it holds reads whole.
-  std::istringstream whole(file_of(well), std::ios::binary);
+  std::istringstream whole(binary_record(well), std::ios::binary);
   Well again(&params, &tracer, nullptr);
   EXPECT_TRUE(again.binary_input(whole));
   EXPECT_EQ(again.children_count(), 1u);
@@ -306,7 +292,7 @@ TEST(Well, FailedChildLeavesTheChildrenBeforeIt)
   add_child(well, "W1_1");
   add_child(well, "W1_2");
   // The wet byte of the second child: its record starts at 4 + 117 + 119, the byte at 60 + L.
-  const std::string file = with(file_of(well), 4 + 117 + 119 + 64, std::uint8_t{7});
+  const std::string file = with_bytes(binary_record(well), 4 + 117 + 119 + 64, std::uint8_t{7});
   TraceCapture capture(tracer);
   std::istringstream is(file, std::ios::binary);
   Well back(&params, &tracer, nullptr);
@@ -343,16 +329,16 @@ TEST(Well, HugeCountsOnAStreamOfUnknownLengthAreRefusedWithAMessage)
   Parameters params(nullptr);
   Well model(&params, nullptr, nullptr);
   w1(model);
-  const std::string file = file_of(model);
+  const std::string file = binary_record(model);
   struct Case {
     const char* name;
     std::string file;
     const char* message;
   };
   const Case cases[] = {
-      {"well count at the limit", with(file, 0, Well::max_record_wells),
+      {"well count at the limit", with_bytes(file, 0, Well::max_record_wells),
        "Well file: announces 65535 child wells, holds only 0"},
-      {"brick count at the limit", with(file, k_at, WellUnitCollection::max_record_bricks),
+      {"brick count at the limit", with_bytes(file, k_at, WellUnitCollection::max_record_bricks),
        "Well record: cut short in its bricks"},
   };
   for (Case const& c : cases) {
@@ -373,7 +359,7 @@ TEST(Well, CorruptedRecordIsRefusedWithAMessage)
   Parameters params(nullptr);
   Well model(&params, nullptr, nullptr);
   w1(model);
-  const std::string file = file_of(model);
+  const std::string file = binary_record(model);
   Well empty(&params, nullptr, nullptr);
   empty.name("W1");
   struct Case {
@@ -383,35 +369,37 @@ TEST(Well, CorruptedRecordIsRefusedWithAMessage)
   };
   const double nan = std::nan("");
   const Case cases[] = {
-      {"no well", with(file, 0, std::int32_t{0}), "Well file: count 0 of wells below 1"},
-      {"negative count", with(file, 0, std::int32_t{-5}), "Well file: count -5 of wells below 1"},
-      {"huge count", with(file, 0, std::int32_t{2147483647}),
+      {"no well", with_bytes(file, 0, std::int32_t{0}), "Well file: count 0 of wells below 1"},
+      {"negative count", with_bytes(file, 0, std::int32_t{-5}),
+       "Well file: count -5 of wells below 1"},
+      {"huge count", with_bytes(file, 0, std::int32_t{2147483647}),
        "Well file: 2147483647 wells beyond the limit of 65536"},
-      {"count beyond the bytes left", with(file, 0, std::int32_t{5}),
+      {"count beyond the bytes left", with_bytes(file, 0, std::int32_t{5}),
        "Well file: 5 wells need at least 510 bytes, only 117 left"},
-      {"negative name length", with(file, L_at, std::int32_t{-1}),
+      {"negative name length", with_bytes(file, L_at, std::int32_t{-1}),
        "Well record: negative name length -1"},
-      {"huge name length", with(file, L_at, std::int32_t{100000}),
+      {"huge name length", with_bytes(file, L_at, std::int32_t{100000}),
        "Well record: name length 100000 beyond the limit of 4096"},
-      {"name beyond the bytes left", with(file, L_at, std::int32_t{200}),
+      {"name beyond the bytes left", with_bytes(file, L_at, std::int32_t{200}),
        "Well record: name of 200 bytes, only 113 left"},
-      {"name with a separator", with(file, name_at + 1, '/'),
+      {"name with a separator", with_bytes(file, name_at + 1, '/'),
        "Well record: well name \"W/\" contains a path separator"},
-      {"name of two dots", with(with(file, name_at, '.'), name_at + 1, '.'),
+      {"name of two dots", with_bytes(with_bytes(file, name_at, '.'), name_at + 1, '.'),
        "Well record: well name \"..\" contains \"..\""},
-      {"wet byte 2", with(file, wet_at, std::uint8_t{2}),
+      {"wet byte 2", with_bytes(file, wet_at, std::uint8_t{2}),
        "Well record: wet flag 2 of well W1 is neither 0 nor 1"},
-      {"level not a number", with(file, al_at, nan), "Well record: state of well W1 not finite"},
-      {"botab on no brick", with(file, botab_at, 1.5),
+      {"level not a number", with_bytes(file, al_at, nan),
+       "Well record: state of well W1 not finite"},
+      {"botab on no brick", with_bytes(file, botab_at, 1.5),
        "Well record: active brick bottom 1.5 of well W1 is no brick bottom nor the top 4 of the "
        "last brick"},
-      {"level below its brick", with(file, al_at, 1.0),
+      {"level below its brick", with_bytes(file, al_at, 1.0),
        "Well W1: well::binary_input_well(): active level 1 out of active brick [2,4]"},
-      {"brick facies id 14", with(file, bricks_at, std::uint8_t{0x0E}),
+      {"brick facies id 14", with_bytes(file, bricks_at, std::uint8_t{0x0E}),
        "Well record: brick #0 facies id 14 above 13"},
-      {"brick count beyond the bytes left", with(file, k_at, std::int32_t{3}),
+      {"brick count beyond the bytes left", with_bytes(file, k_at, std::int32_t{3}),
        "Well record: 3 bricks need 39 bytes, only 26 left"},
-      {"no bricks: less than a record of the least size", file_of(empty),
+      {"no bricks: less than a record of the least size", binary_record(empty),
        "Well file: 1 wells need at least 102 bytes, only 91 left"},
   };
   for (Case const& c : cases) {
@@ -424,7 +412,7 @@ TEST(Well, CorruptedRecordIsRefusedWithAMessage)
   }
 
   // A record without bricks, read alone.
-  std::istringstream alone(file_of(empty).substr(4), std::ios::binary);
+  std::istringstream alone(binary_record(empty).substr(4), std::ios::binary);
   Well none(&params, nullptr, nullptr);
   std::string message;
   EXPECT_FALSE(none.binary_input_well(alone, message));
@@ -433,7 +421,7 @@ TEST(Well, CorruptedRecordIsRefusedWithAMessage)
   // The level outside its brick is traced as an error of its own.
   Tracer tracer;
   TraceCapture capture(tracer);
-  std::istringstream is(with(file, al_at, 1.0), std::ios::binary);
+  std::istringstream is(with_bytes(file, al_at, 1.0), std::ios::binary);
   Well back(&params, &tracer, nullptr);
   EXPECT_FALSE(back.binary_input(is));
   EXPECT_EQ(capture.lines().at(0),

@@ -25,20 +25,6 @@ WellUnitCollection two_bricks()
   return c;
 }
 
-std::string record_of(WellUnitCollection const& c)
-{
-  std::ostringstream os(std::ios::binary);
-  c.binary_output(os);
-  return os.str();
-}
-
-template <class T>
-std::string with(std::string record, std::size_t at, T value)
-{
-  std::memcpy(&record[at], &value, sizeof(value));
-  return record;
-}
-
 }  // namespace
 
 TEST(WellUnitCollection, NewColumn)
@@ -66,16 +52,16 @@ TEST(WellUnitCollection, CopyAndSelfAssignment)
   const WellUnitCollection c = two_bricks();
   WellUnitCollection copy(0);
   copy = c;
-  EXPECT_EQ(record_of(copy), record_of(c));
+  EXPECT_EQ(binary_record(copy), binary_record(c));
   WellUnitCollection& same = copy;
   copy = same;
-  EXPECT_EQ(record_of(copy), record_of(c));
+  EXPECT_EQ(binary_record(copy), binary_record(c));
 }
 
 TEST(WellUnitCollection, RecordRoundTrip)
 {
   const WellUnitCollection c = two_bricks();
-  const std::string record = record_of(c);
+  const std::string record = binary_record(c);
   ASSERT_EQ(record.size(), 28u + 13 * 2);
   std::int32_t k = 0;
   double zref = 0;
@@ -90,20 +76,20 @@ TEST(WellUnitCollection, RecordRoundTrip)
   std::istringstream is(record, std::ios::binary);
   std::string message;
   ASSERT_TRUE(back.binary_input(is, message)) << message;
-  EXPECT_EQ(record_of(back), record);
+  EXPECT_EQ(binary_record(back), record);
   EXPECT_EQ(back._bricks.size(), 2u);
   EXPECT_EQ(back._bricks[1].iteration(), 20u);
 
   // No bricks reads too (the well decides whether that is enough).
   WellUnitCollection empty(1.0);
-  std::istringstream is2(record_of(empty), std::ios::binary);
+  std::istringstream is2(binary_record(empty), std::ios::binary);
   EXPECT_TRUE(back.binary_input(is2));
   EXPECT_TRUE(back._bricks.empty());
 }
 
 TEST(WellUnitCollection, TruncatedRecordIsRefusedWithAMessage)
 {
-  const std::string record = record_of(two_bricks());
+  const std::string record = binary_record(two_bricks());
   for (std::size_t length = 0; length < record.size(); ++length) {
     std::istringstream is(record.substr(0, length), std::ios::binary);
     WellUnitCollection c(0);
@@ -116,27 +102,27 @@ TEST(WellUnitCollection, TruncatedRecordIsRefusedWithAMessage)
 
 TEST(WellUnitCollection, CorruptedRecordIsRefusedWithAMessage)
 {
-  const std::string record = record_of(two_bricks());
+  const std::string record = binary_record(two_bricks());
   struct Case {
     const char* name;
     std::string record;
     const char* message;
   };
   const Case cases[] = {
-      {"negative count", with(record, 24, std::int32_t{-1}),
+      {"negative count", with_bytes(record, 24, std::int32_t{-1}),
        "Well record: negative count -1 of bricks"},
-      {"huge count", with(record, 24, std::int32_t{2147483647}),
+      {"huge count", with_bytes(record, 24, std::int32_t{2147483647}),
        "Well record: 2147483647 bricks beyond the limit of 1048576"},
-      {"count beyond the bytes left", with(record, 24, std::int32_t{3}),
+      {"count beyond the bytes left", with_bytes(record, 24, std::int32_t{3}),
        "Well record: 3 bricks need 39 bytes, only 26 left"},
-      {"reference not a number", with(record, 0, std::nan("")),
+      {"reference not a number", with_bytes(record, 0, std::nan("")),
        "Well record: column elevations not finite"},
-      {"top below the bottom", with(record, 16, -5.0), "Well record: top -5 below bottom -2"},
-      {"brick facies id 14", with(record, 28 + 13, static_cast<unsigned char>(0xBE)),
+      {"top below the bottom", with_bytes(record, 16, -5.0), "Well record: top -5 below bottom -2"},
+      {"brick facies id 14", with_bytes(record, 28 + 13, static_cast<unsigned char>(0xBE)),
        "Well record: brick #1 facies id 14 above 13"},
-      {"negative thickness", with(record, 29, -1.0),
+      {"negative thickness", with_bytes(record, 29, -1.0),
        "Well record: brick #0 thickness -1 is not a thickness"},
-      {"infinite thickness", with(record, 29 + 13, HUGE_VAL),
+      {"infinite thickness", with_bytes(record, 29 + 13, HUGE_VAL),
        "Well record: brick #1 thickness inf is not a thickness"},
   };
   for (Case const& c : cases) {

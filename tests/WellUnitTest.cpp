@@ -8,17 +8,6 @@
 #include "Fixtures.hpp"
 #include "WellUnit.hpp"
 
-namespace {
-
-std::string record_of(WellUnit const& brick)
-{
-  std::ostringstream os(std::ios::binary);
-  brick.binary_output(os);
-  return os.str();
-}
-
-}  // namespace
-
 TEST(WellUnit, DefaultAndValueBricks)
 {
   const WellUnit none;
@@ -53,7 +42,7 @@ TEST(WellUnit, RecordIsThirteenBytes)
   std::memcpy(&expected[1], &th, 8);
   std::memcpy(&expected[9], &it, 4);
   const WellUnit brick(facies_of(FACIES_PB_ID, 5), 2.25, 300u);
-  EXPECT_EQ(record_of(brick), expected);
+  EXPECT_EQ(binary_record(brick), expected);
 
   std::istringstream is(expected, std::ios::binary);
   WellUnit back;
@@ -66,7 +55,7 @@ TEST(WellUnit, RecordIsThirteenBytes)
 
 TEST(WellUnit, ShortRecordFails)
 {
-  const std::string record = record_of(WellUnit(facies_of(FACIES_OB_ID, 3), 1.0, 1u));
+  const std::string record = binary_record(WellUnit(facies_of(FACIES_OB_ID, 3), 1.0, 1u));
   for (std::size_t length = 0; length < record.size(); ++length) {
     std::istringstream is(record.substr(0, length), std::ios::binary);
     WellUnit back;
