@@ -17,13 +17,6 @@ ConvexPolyedra2D Square(double x0, double y0, double x1, double y1)
   return ConvexPolyedra2D({Point2D(x0, y0), Point2D(x1, y0), Point2D(x1, y1), Point2D(x0, y1)});
 }
 
-std::string Text(const ConvexPolyedra2D& polygon)
-{
-  std::ostringstream os;
-  os << polygon;
-  return os.str();
-}
-
 std::vector<Point2D> IntegerPoints(const ConvexPolyedra2D& polygon)
 {
   std::vector<Point2D> points;
@@ -51,13 +44,13 @@ TEST(ConvexPolyedra2D, VerticesGrowTheBoundingBox)
   polygon.update_bounding_box(Point2D(-1, 20));  // box only
   EXPECT_EQ(polygon.minimum_abscissa(), -1);
   EXPECT_EQ(polygon.maximum_ordinate(), 20);
-  EXPECT_EQ(Text(polygon), "5 6\n7 2\n3 9\n");
+  EXPECT_EQ(streamed_text(polygon), "5 6\n7 2\n3 9\n");
 }
 
 TEST(ConvexPolyedra2D, TextOfTheUnitSquare)
 {
-  EXPECT_EQ(Text(Square(0, 0, 1, 1)), "0 0\n1 0\n1 1\n0 1\n");
-  EXPECT_EQ(Text(ConvexPolyedra2D()), "");
+  EXPECT_EQ(streamed_text(Square(0, 0, 1, 1)), "0 0\n1 0\n1 1\n0 1\n");
+  EXPECT_EQ(streamed_text(ConvexPolyedra2D()), "");
 }
 
 TEST(ConvexPolyedra2D, InclusionCountsTheBoundaryAsInside)
@@ -130,14 +123,14 @@ TEST(ConvexPolyedra2D, TransformRoundsTheVerticesNotTheBox)
 {
   ConvexPolyedra2D polygon = Square(0.4, 0.4, 2.6, 1.6);
   polygon.transform(Point2D(0, 0), Point2D(1, 1));
-  EXPECT_EQ(Text(polygon), "0 0\n3 0\n3 2\n0 2\n");
+  EXPECT_EQ(streamed_text(polygon), "0 0\n3 0\n3 2\n0 2\n");
   EXPECT_EQ(polygon.minimum_abscissa(), 0.4);
   EXPECT_EQ(polygon.maximum_ordinate(), 1.6);
 
   // (v + (−10, −20))·(0.5, 0.25): (13, 26) -> (1.5, 1.5) -> (2, 2).
   ConvexPolyedra2D moved = Square(13, 26, 17, 30);
   moved.transform(Point2D(-10, -20), Point2D(0.5, 0.25));
-  EXPECT_EQ(Text(moved), "2 2\n4 2\n4 3\n2 3\n");
+  EXPECT_EQ(streamed_text(moved), "2 2\n4 2\n4 3\n2 3\n");
   EXPECT_EQ(moved.minimum_abscissa(), 1.5);
   EXPECT_EQ(moved.maximum_ordinate(), 2.5);
 
@@ -153,16 +146,16 @@ TEST(ConvexPolyedra2D, CopiesAreIndependent)
   ConvexPolyedra2D a = Square(0, 0, 1, 1);
   ConvexPolyedra2D b(a);
   a.transform(Point2D(1, 1), Point2D(1, 1));
-  EXPECT_EQ(Text(b), "0 0\n1 0\n1 1\n0 1\n");
+  EXPECT_EQ(streamed_text(b), "0 0\n1 0\n1 1\n0 1\n");
   b = a;
-  EXPECT_EQ(Text(b), "1 1\n2 1\n2 2\n1 2\n");
+  EXPECT_EQ(streamed_text(b), "1 1\n2 1\n2 2\n1 2\n");
 }
 
 TEST(ConvexPolyedra2D, AFifthVertexFails)
 {
   ConvexPolyedra2D polygon = Square(0, 0, 1, 1);
   EXPECT_TRUE(ThrowsInvariant([&] { polygon.add_vertex(Point2D(9, 9)); }, "_offset <= 3", SOURCE));
-  EXPECT_EQ(Text(polygon), "0 0\n1 0\n1 1\n0 1\n");
+  EXPECT_EQ(streamed_text(polygon), "0 0\n1 0\n1 1\n0 1\n");
   EXPECT_EQ(polygon.maximum_abscissa(), 1);
   EXPECT_TRUE(ThrowsInvariant(
       [] {

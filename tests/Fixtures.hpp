@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
-// writes, edited keyword texts, binary records and damaged copies, invariant failures and thrown texts, captured trace messages,
-// small conditioning wells, a domain double, the clocks' firing ages.
+// writes, edited keyword texts, streamed texts, binary records and damaged copies, points within
+// a tolerance, invariant failures and thrown texts, captured trace messages, small conditioning
+// wells, a domain double, the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,22 @@ inline std::string with_line(std::string const& text, std::string const& key,
   }
   const std::string::size_type end = text.find('\n', start) + 1;
   return text.substr(0, start) + (line.empty() ? "" : line + "\n") + text.substr(end);
+}
+
+// The text value's operator<< writes on a fresh stream (default format).
+template <class T>
+std::string streamed_text(T const& value)
+{
+  std::ostringstream os;
+  os << value;
+  return os.str();
+}
+
+// p lies within tol of (x, y), each coordinate on its own; name tells the case.
+inline void ExpectPoint(Point2D const& p, double x, double y, double tol, std::string const& name)
+{
+  EXPECT_NEAR(p.get_abscissa(), x, tol) << name;
+  EXPECT_NEAR(p.get_ordinate(), y, tol) << name;
 }
 
 // The bytes object.binary_output writes (a pillar, a well, a brick, a column of units).

@@ -5,30 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "Fixtures.hpp"
 #include "GridParams.hpp"
 #include "QvConstants.hpp"
 
 namespace {
-
-std::string Text(const GridParams& grid)
-{
-  std::ostringstream os;
-  os << grid;
-  return os.str();
-}
-
-std::string Text(const ConvexPolyedra2D& polygon)
-{
-  std::ostringstream os;
-  os << polygon;
-  return os.str();
-}
-
-void ExpectPoint(const Point2D& p, double x, double y, double tol, const std::string& name)
-{
-  EXPECT_NEAR(p.get_abscissa(), x, tol) << name;
-  EXPECT_NEAR(p.get_ordinate(), y, tol) << name;
-}
 
 // Lags dx, dy, counts 5 by 4, origin (ox, oy), location (lx, ly, lz), rotation rot.
 GridParams Placed(double dx, double dy, double ox, double oy, double lx, double ly, double lz,
@@ -86,13 +67,13 @@ TEST(GridParams, SizesOfTwoAndThreeDimensionalGeometries)
 
 TEST(GridParams, TextOfTwoAndThreeDimensionalGeometries)
 {
-  EXPECT_EQ(Text(GridParams()),
+  EXPECT_EQ(streamed_text(GridParams()),
             "2D Grid characteristics:(dx,dy)=(1,1) (nx,ny)=(2,2) (ox,oy)=(0,0) (location)=(0 0 0) "
             "(rotation)=(0)");
   GridParams block(10.0, 20.0, 0.5, 3, 4, 5, 1.0, 2.0, 3.0);
   block.setLocation(1000.5, 2000, 50);
   block.setRotation(30);
-  EXPECT_EQ(Text(block),
+  EXPECT_EQ(streamed_text(block),
             "3D Grid characteristics:(dx,dy,dz)=(10,20,0.5) (nx,ny,nz)=(3,4,5) (ox,oy,oz)=(1,2,3) "
             "(location)=(1000.5 2000 50) (rotation)=(30)");
   // Numbers follow the stream's formatting, the location keeps its own.
@@ -369,13 +350,13 @@ TEST(GridParams, PolygonConversionsRoundVerticesNotTheBox)
   ConvexPolyedra2D polygon({Point2D(10, 10), Point2D(40, 10), Point2D(40, 30), Point2D(10, 30)});
   // (x − 5)/10: 10 -> 0.5 -> 1, 40 -> 3.5 -> 4, 30 -> 2.5 -> 3.
   EXPECT_EQ(&grid.rel2Grid(polygon), &polygon);
-  EXPECT_EQ(Text(polygon), "1 1\n4 1\n4 3\n1 3\n");
+  EXPECT_EQ(streamed_text(polygon), "1 1\n4 1\n4 3\n1 3\n");
   EXPECT_EQ(polygon.minimum_abscissa(), 0.5);
   EXPECT_EQ(polygon.maximum_abscissa(), 3.5);
   EXPECT_EQ(polygon.maximum_ordinate(), 2.5);
   // Back: x·10 + 5: 1 -> 15, 4 -> 45, 3 -> 35; the box 0.5 -> 10, 3.5 -> 40, 2.5 -> 30.
   EXPECT_EQ(&grid.grid2Rel(polygon), &polygon);
-  EXPECT_EQ(Text(polygon), "15 15\n45 15\n45 35\n15 35\n");
+  EXPECT_EQ(streamed_text(polygon), "15 15\n45 15\n45 35\n15 35\n");
   EXPECT_EQ(polygon.minimum_abscissa(), 10);
   EXPECT_EQ(polygon.maximum_abscissa(), 40);
   EXPECT_EQ(polygon.maximum_ordinate(), 30);

@@ -6,17 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include "Fixtures.hpp"
 #include "Point2D.hpp"
 
 namespace {
 
 const double PI = std::acos(-1.0);
-
-void ExpectPoint(const Point2D& p, double x, double y, double tol, const std::string& name)
-{
-  EXPECT_NEAR(p.get_abscissa(), x, tol) << name;
-  EXPECT_NEAR(p.get_ordinate(), y, tol) << name;
-}
 
 }  // namespace
 
