@@ -16,10 +16,8 @@ namespace {
 
 const char* const source = "src/kernel/DepositionSetReadouts.cpp";
 
-// Facies with their grain classes: PB class 11 (granulo 0.75), OB class 3 (0.25), CL class 14.
-const Facies PB = facies_of(FACIES_PB_ID, 11);
-const Facies OB = facies_of(FACIES_OB_ID, 3);
-const Facies CL = facies_of(FACIES_CL_ID, 14);
+// The example facies: PB class 11 (granulo 0.75), OB class 3 (0.25), CL class 14.
+using namespace example_facies;
 
 // Makes p the pile of units (bottom first) on a bottom at zbot (m, relative) with reference zref,
 // its top at zbot + the codes' thickness, aged age, its last facies that of the top unit.

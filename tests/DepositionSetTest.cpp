@@ -18,16 +18,8 @@ namespace {
 
 const char* const source = "src/kernel/DepositionSet.cpp";
 
-// Facies of the examples with their grain classes: PB class 11, OB class 3, CF class 2.
-const Facies PB = facies_of(FACIES_PB_ID, 11);
-const Facies OB = facies_of(FACIES_OB_ID, 3);
-const Facies CF = facies_of(FACIES_CF_ID, 2);
-
-// "<brief><class>", for example "PB11".
-std::string facies_text(Facies const& f)
-{
-  return f.description().brief() + std::to_string(f.granulo_class());
-}
+// The example facies: PB class 11, OB class 3, CF class 2.
+using namespace example_facies;
 
 // The pile bottom first, one "<brief><class> <code>/<delta>" per unit.
 std::string pile(DepositionSet const& p)

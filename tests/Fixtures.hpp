@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
 // writes, edited keyword texts, streamed texts, binary records and damaged copies, points within
-// a tolerance, invariant failures and thrown texts, captured trace messages, small conditioning
-// wells, a domain double, the clocks' firing ages.
+// a tolerance, invariant failures and thrown texts, the example facies, captured trace messages,
+// small conditioning wells, a domain double, the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +172,32 @@ inline Facies facies_of(unsigned char id, unsigned char grain_class)
   Facies f;
   f.facies_full_id(static_cast<unsigned char>(id | (grain_class << QV_GRANULO_OFFSET)));
   return f;
+}
+
+// The facies of the examples, each with the grain class it has in every test file that uses it.
+// Inline variables: initialised before the static data that a test file builds from them below
+// its include of this header. A test file takes them in with `using namespace example_facies;`.
+namespace example_facies {
+inline const Facies UDF = facies_of(FACIES_UDF_ID, 0);
+inline const Facies CL = facies_of(FACIES_CL_ID, 14);
+inline const Facies PB = facies_of(FACIES_PB_ID, 11);  // byte 0xB2
+inline const Facies SP = facies_of(FACIES_SP_ID, 9);
+inline const Facies CSI = facies_of(FACIES_CSI_ID, 11);
+inline const Facies CCH = facies_of(FACIES_CCH_ID, 6);
+inline const Facies CSII = facies_of(FACIES_CSII_ID, 5);
+inline const Facies LV = facies_of(FACIES_LV_ID, 4);
+inline const Facies OB = facies_of(FACIES_OB_ID, 3);  // byte 0x38
+inline const Facies MP = facies_of(FACIES_MP_ID, 1);
+inline const Facies CF = facies_of(FACIES_CF_ID, 2);
+inline const Facies WL = facies_of(FACIES_WL_ID, 1);
+inline const Facies DR = facies_of(FACIES_DR_ID, 0);
+inline const Facies PL = facies_of(FACIES_PL_ID, 0);
+}  // namespace example_facies
+
+// Brief code and grain class of a facies, for example "CSI11".
+inline std::string facies_text(Facies const& f)
+{
+  return f.description().brief() + std::to_string(f.granulo_class());
 }
 
 // Every message a tracer hands to its trace function while the capture lives, in order (the

@@ -21,10 +21,7 @@ namespace {
 const char* const source = "src/kernel/Well.cpp";
 const char* const level_text = "_al >= _botab || _al <= _topab";
 
-const Facies PB = facies_of(FACIES_PB_ID, 11);
-const Facies LV = facies_of(FACIES_LV_ID, 4);
-const Facies OB = facies_of(FACIES_OB_ID, 3);
-const Facies MP = facies_of(FACIES_MP_ID, 1);
+using namespace example_facies;
 
 using Bricks = std::vector<std::pair<Facies, double>>;
 

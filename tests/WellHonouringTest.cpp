@@ -16,14 +16,7 @@
 
 namespace {
 
-const Facies UDF = facies_of(FACIES_UDF_ID, 0);
-const Facies CL = facies_of(FACIES_CL_ID, 14);
-const Facies PB = facies_of(FACIES_PB_ID, 11);
-const Facies CSI = facies_of(FACIES_CSI_ID, 11);
-const Facies CCH = facies_of(FACIES_CCH_ID, 6);
-const Facies LV = facies_of(FACIES_LV_ID, 4);
-const Facies OB = facies_of(FACIES_OB_ID, 3);
-const Facies MP = facies_of(FACIES_MP_ID, 1);
+using namespace example_facies;
 
 using Bricks = std::vector<std::pair<Facies, double>>;
 using Lines = std::vector<std::string>;

@@ -49,8 +49,7 @@ std::string bricks(Well const& well)
   for (WellUnit const& b : well._bricks) {
     if (!text.empty()) text += ", ";
     std::ostringstream os;
-    os << b.facies().description().brief() << int(b.facies().granulo_class()) << " "
-       << b.thickness() << "/" << b.iteration();
+    os << facies_text(b.facies()) << " " << b.thickness() << "/" << b.iteration();
     text += os.str();
   }
   return text;

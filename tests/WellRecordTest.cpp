@@ -17,9 +17,7 @@
 
 namespace {
 
-const Facies CL = facies_of(FACIES_CL_ID, 14);
-const Facies PB = facies_of(FACIES_PB_ID, 11);  // byte 0xB2
-const Facies OB = facies_of(FACIES_OB_ID, 3);   // byte 0x38
+using namespace example_facies;
 
 using Bricks = std::vector<std::pair<Facies, double>>;
 

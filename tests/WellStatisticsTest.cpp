@@ -18,20 +18,7 @@
 
 namespace {
 
-const Facies UDF = facies_of(FACIES_UDF_ID, 0);
-const Facies CL = facies_of(FACIES_CL_ID, 14);
-const Facies PB = facies_of(FACIES_PB_ID, 11);
-const Facies SP = facies_of(FACIES_SP_ID, 9);
-const Facies CSI = facies_of(FACIES_CSI_ID, 11);
-const Facies CCH = facies_of(FACIES_CCH_ID, 6);
-const Facies CSII = facies_of(FACIES_CSII_ID, 5);
-const Facies LV = facies_of(FACIES_LV_ID, 4);
-const Facies OB = facies_of(FACIES_OB_ID, 3);
-const Facies MP = facies_of(FACIES_MP_ID, 1);
-const Facies CF = facies_of(FACIES_CF_ID, 2);
-const Facies WL = facies_of(FACIES_WL_ID, 1);
-const Facies DR = facies_of(FACIES_DR_ID, 0);
-const Facies PL = facies_of(FACIES_PL_ID, 0);
+using namespace example_facies;
 
 using Layers = std::vector<std::pair<Facies, double>>;
 using Lines = std::vector<std::string>;

@@ -16,20 +16,9 @@ namespace {
 
 const char* const source = "src/kernel/Well.cpp";
 
-const Facies UDF = facies_of(FACIES_UDF_ID, 0);
-const Facies CL = facies_of(FACIES_CL_ID, 14);
-const Facies PB = facies_of(FACIES_PB_ID, 11);
-const Facies CSI = facies_of(FACIES_CSI_ID, 11);
-const Facies LV = facies_of(FACIES_LV_ID, 4);
-const Facies OB = facies_of(FACIES_OB_ID, 3);
+using namespace example_facies;
 
 using Bricks = std::vector<std::pair<Facies, double>>;
-
-// Brief code and grain class, for example "CSI11".
-std::string facies_text(Facies const& f)
-{
-  return f.description().brief() + std::to_string(f.granulo_class());
-}
 
 // Counts the destructions of the wells built as such.
 int g_destroyed = 0;

@@ -11,8 +11,7 @@
 
 namespace {
 
-const Facies PB = facies_of(FACIES_PB_ID, 11);
-const Facies OB = facies_of(FACIES_OB_ID, 3);
+using namespace example_facies;
 
 // Reference 100, bottom −2, top 1.5: OB 1 m (iteration 10), PB 2.5 m (iteration 20).
 WellUnitCollection two_bricks()
