@@ -92,6 +92,16 @@ QuorColormap class_colors()
   return colors;
 }
 
+// Adds the classes of the well file at path to classes (colours from colors); a refusal fails
+// with the list's last error.
+::testing::AssertionResult classes_from(std::string const& path, UserClassList& classes,
+                                        QuorColormap const& colors)
+{
+  InDataFile file(path);
+  if (Well::build_user_class_list(file, classes, &colors)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << path << ": " << classes._last_error;
+}
+
 }  // namespace
 
 TEST(Well, VerticalCoreGivesItsBricksBottomFirst)
@@ -503,12 +513,9 @@ TEST(Well, BuildUserClassListFromDiscreteAndContinuousFiles)
   ScratchDir dir;
   const QuorColormap colors = class_colors();
   // Discrete texts a, b, a: two classes.
-  write_text(dir.path("d.tvk"), keyword_well(discrete_header, {"a", "b", "a"}));
   UserClassList classes;
-  {
-    InDataFile file(dir.path("d.tvk"));
-    ASSERT_TRUE(Well::build_user_class_list(file, classes, &colors)) << classes._last_error;
-  }
+  write_text(dir.path("d.tvk"), keyword_well(discrete_header, {"a", "b", "a"}));
+  ASSERT_TRUE(classes_from(dir.path("d.tvk"), classes, colors));
   EXPECT_EQ(classes.type(), UCT_DISCRETE);
   ASSERT_EQ(classes.size(), 2);
   const UserClass a = classes.at(0);
@@ -524,28 +531,19 @@ TEST(Well, BuildUserClassListFromDiscreteAndContinuousFiles)
   EXPECT_EQ(classes._last_error, "");
   // A second discrete file merges its new texts after them.
   write_text(dir.path("d2.tvk"), keyword_well(discrete_header, {"c", "a"}));
-  {
-    InDataFile file(dir.path("d2.tvk"));
-    ASSERT_TRUE(Well::build_user_class_list(file, classes, &colors)) << classes._last_error;
-  }
+  ASSERT_TRUE(classes_from(dir.path("d2.tvk"), classes, colors));
   ASSERT_EQ(classes.size(), 3);
   EXPECT_EQ(classes.at(2)._name, "c");
   // The shared fixture: sand, shale, sand.
   UserClassList litho;
-  {
-    InDataFile file(test_data("well_discrete.tvk"));
-    ASSERT_TRUE(Well::build_user_class_list(file, litho, &colors)) << litho._last_error;
-  }
+  ASSERT_TRUE(classes_from(test_data("well_discrete.tvk"), litho, colors));
   EXPECT_EQ(litho.size(), 2);
   EXPECT_EQ(litho.at(1)._name, "shale");
 
   // Continuous values 3, 7, 5: one class "total" over ]3, 7].
-  write_text(dir.path("c.tvk"), keyword_well(continuous_header, {"3", "7", "5"}));
   UserClassList range;
-  {
-    InDataFile file(dir.path("c.tvk"));
-    ASSERT_TRUE(Well::build_user_class_list(file, range, &colors)) << range._last_error;
-  }
+  write_text(dir.path("c.tvk"), keyword_well(continuous_header, {"3", "7", "5"}));
+  ASSERT_TRUE(classes_from(dir.path("c.tvk"), range, colors));
   EXPECT_EQ(range.type(), UCT_CONTINUOUS);
   ASSERT_EQ(range.size(), 1);
   const UserClass total = range.at(0);
@@ -556,10 +554,7 @@ TEST(Well, BuildUserClassListFromDiscreteAndContinuousFiles)
   EXPECT_FALSE(total._second_flag);
   // Another well from 1 to 9 widens the class.
   write_text(dir.path("c2.tvk"), keyword_well(continuous_header, {"9", "1"}));
-  {
-    InDataFile file(dir.path("c2.tvk"));
-    ASSERT_TRUE(Well::build_user_class_list(file, range, &colors)) << range._last_error;
-  }
+  ASSERT_TRUE(classes_from(dir.path("c2.tvk"), range, colors));
   EXPECT_EQ(range.at(0)._min, 1);
   EXPECT_EQ(range.at(0)._max, 9);
 }
@@ -572,8 +567,7 @@ TEST(Well, BuildUserClassListFromStandardFiles)
   for (std::string const& file_name :
        {test_data("well_vertical.tvk"), test_data("well_facies_column.tvk")}) {
     UserClassList classes;
-    InDataFile file(file_name);
-    EXPECT_TRUE(Well::build_user_class_list(file, classes, &colors)) << file_name;
+    EXPECT_TRUE(classes_from(file_name, classes, colors));
     EXPECT_EQ(classes.type(), UCT_STANDARD) << file_name;
     EXPECT_EQ(classes.size(), 0) << file_name;
   }
