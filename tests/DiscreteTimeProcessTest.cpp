@@ -11,6 +11,15 @@
 #include "PoissonTimeProcess.hpp"
 #include "SeedGenerator.hpp"
 
+namespace {
+// Whether clock reads its schedule under name from the keyword file at path (closed afterwards).
+bool schedule_read(TimeProcess& clock, std::string const& name, std::string const& path)
+{
+  InDataFile in(path);
+  return clock.deserialize(name, in);
+}
+}  // namespace
+
 TEST(DiscreteTimeProcess, SerializeWritesTheFlagAndTheNextAge)
 {
   ScratchDir dir;
@@ -33,10 +42,7 @@ TEST(DiscreteTimeProcess, DeserializeHandWrittenSchedules)
   // clocks.txt: EP_INIT=1, EP_NEXT=600, RAV_INIT=0, RAV_NEXT=700; no LAV, no STATS.
   SeedGenerator seeds;
   PoissonTimeProcess rav(&seeds, 0, 100);
-  {
-    InDataFile in(test_data("clocks.txt"));
-    EXPECT_TRUE(rav.deserialize("RAV", in));
-  }
+  EXPECT_TRUE(schedule_read(rav, "RAV", test_data("clocks.txt")));
   // Fires at 700 without drawing first; the next interval is drawn when it fires.
   const QV_tseed before = seeds.current_seed();
   EXPECT_TRUE(fired(rav, 650, 699).empty());
@@ -46,10 +52,7 @@ TEST(DiscreteTimeProcess, DeserializeHandWrittenSchedules)
 
   // Pending from 600: the first interval is added at the next call.
   ConstantTimeProcess ep(0, 50);
-  {
-    InDataFile in(test_data("clocks.txt"));
-    EXPECT_TRUE(ep.deserialize("EP", in));
-  }
+  EXPECT_TRUE(schedule_read(ep, "EP", test_data("clocks.txt")));
   EXPECT_EQ(fired(ep, 601, 720), (std::vector<QV_age>{650, 700}));
 }
 
@@ -59,10 +62,7 @@ TEST(DiscreteTimeProcess, DeserializeWithMissingKeywords)
   // "_INIT" absent: false, and the clock is pending from its current next event age.
   ConstantTimeProcess lav(0, 50);
   ASSERT_TRUE(lav.occurs(50));  // next event 100
-  {
-    InDataFile in(test_data("clocks.txt"));
-    EXPECT_FALSE(lav.deserialize("LAV", in));
-  }
+  EXPECT_FALSE(schedule_read(lav, "LAV", test_data("clocks.txt")));
   EXPECT_EQ(fired(lav, 51, 200), (std::vector<QV_age>{150, 200}));
 
   // "_INIT" present, "_NEXT" absent: false, the next event age is the undefined 2147483647.
@@ -72,19 +72,13 @@ TEST(DiscreteTimeProcess, DeserializeWithMissingKeywords)
     out.key_value("STATS_INIT", 0);
   }
   ConstantTimeProcess stats(0, 50);
-  {
-    InDataFile in(path);
-    EXPECT_FALSE(stats.deserialize("STATS", in));
-  }
+  EXPECT_FALSE(schedule_read(stats, "STATS", path));
   EXPECT_TRUE(fired(stats, 1, 1000).empty());
   EXPECT_TRUE(stats.occurs(2147483647u));
 
   // A file that cannot be read: false, nothing changes.
   ConstantTimeProcess agg(0, 50);
-  {
-    InDataFile in(test_data("no_such_file.txt"));
-    EXPECT_FALSE(agg.deserialize("AGG", in));
-  }
+  EXPECT_FALSE(schedule_read(agg, "AGG", test_data("no_such_file.txt")));
   EXPECT_EQ(fired(agg, 1, 100), (std::vector<QV_age>{50, 100}));
 }
 
