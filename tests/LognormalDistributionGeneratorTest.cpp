@@ -8,6 +8,19 @@
 #include "LognormalDistributionGenerator.hpp"
 #include "SeedGenerator.hpp"
 
+namespace {
+// The parameter record of a lognormal generator whose values have this mean and standard
+// deviation.
+DistGenParamType lognormal_record(double mean, double stdev)
+{
+  DistGenParamType record;
+  record.type = DIST_LOGNORMAL;
+  record.lognorm_mean = mean;
+  record.lognorm_stdev = stdev;
+  return record;
+}
+}  // namespace
+
 TEST(LognormalDistributionGenerator, DrawSequenceAfterReset)
 {
   // exp of the normal draws of (μ 0.5, σ 0.25): after reset(1) the standard normal pair is
@@ -39,10 +52,7 @@ TEST(LognormalDistributionGenerator, MomentsOfTheValues)
 TEST(LognormalDistributionGenerator, BuiltFromTheMomentsOfTheValues)
 {
   SeedGenerator seeds;
-  DistGenParamType record;
-  record.type = DIST_LOGNORMAL;
-  record.lognorm_mean = 0.1;
-  record.lognorm_stdev = 0.03;
+  const DistGenParamType record = lognormal_record(0.1, 0.03);
   std::unique_ptr<DistributionGenerator> g(DistributionGenerator::createInstance(&seeds, record));
   EXPECT_NEAR(g->mean(), 0.1, 1e-15);
   EXPECT_TRUE(*g == record);
@@ -61,10 +71,7 @@ TEST(LognormalDistributionGenerator, BuiltFromTheMomentsOfTheValues)
 TEST(LognormalDistributionGenerator, MeanOfZeroOrLessDrawsOne)
 {
   SeedGenerator seeds;
-  DistGenParamType record;
-  record.type = DIST_LOGNORMAL;
-  record.lognorm_mean = 0.0;
-  record.lognorm_stdev = 5.0;
+  const DistGenParamType record = lognormal_record(0.0, 5.0);
   std::unique_ptr<DistributionGenerator> g(DistributionGenerator::createInstance(&seeds, record));
   for (int k = 0; k < 5; ++k) EXPECT_EQ((*g)(), 1.0);
   EXPECT_EQ(g->mean(), 1.0);
