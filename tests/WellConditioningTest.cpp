@@ -121,6 +121,22 @@ void check_mig(MigCase const& c, bool new_rules)
 
 constexpr double tol = 1e-12;
 
+// Whether cp holds factor and status and, when linked, cp and w hold each other; otherwise
+// neither holds the other.
+::testing::AssertionResult linked_as(Well const& w, ChannelPoint const& cp, double factor,
+                                     int status, bool linked)
+{
+  const bool point_holds_well = cp.well() == &w;
+  const bool well_holds_point = w.channel_point() == &cp;
+  if (cp.well_factor() == factor && cp.status() == status && point_holds_well == linked &&
+      well_holds_point == linked)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "factor " << cp.well_factor() << " (expected " << factor << "), status " << cp.status()
+         << " (expected " << status << "), point holds the well " << point_holds_well
+         << ", well holds the point " << well_holds_point << " (expected " << linked << ")";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -242,17 +258,12 @@ TEST(Well, ChannelPointStoresFactorAndStatus)
   Rig levee(levee_bricks);
   ChannelPoint attracted(bank_at(180, 5));
   levee.well.channel_point(&attracted);
-  EXPECT_EQ(attracted.well_factor(), 2);
-  EXPECT_EQ(attracted.status(), 1);
-  EXPECT_EQ(attracted.well(), &levee.well);
-  EXPECT_EQ(levee.well.channel_point(), &attracted);
+  EXPECT_TRUE(linked_as(levee.well, attracted, 2, 1, true));
 
   Rig fine(fine_bricks);
   ChannelPoint repelled(bank_at(120, 5));
   fine.well.channel_point(&repelled);
-  EXPECT_EQ(repelled.well_factor(), 0.5);
-  EXPECT_EQ(repelled.status(), 2);
-  EXPECT_EQ(repelled.well(), &fine.well);
+  EXPECT_TRUE(linked_as(fine.well, repelled, 0.5, 2, true));
 
   // Null: the well forgets its point; the point is not told and keeps its values.
   fine.well.channel_point(nullptr);
@@ -263,44 +274,39 @@ TEST(Well, ChannelPointStoresFactorAndStatus)
 
 TEST(Well, ChannelPointWithANeutralFactor)
 {
-  // Current rules: linked, status 0.
-  Rig current(fine_bricks);
-  ChannelPoint cp(bank_at(300, 5));
-  current.well.channel_point(&cp);
-  EXPECT_EQ(cp.well_factor(), 1);
-  EXPECT_EQ(cp.status(), 0);
-  EXPECT_EQ(cp.well(), &current.well);
-  EXPECT_EQ(current.well.channel_point(), &cp);
-
-  // Earlier rules: the point links no well and the well keeps no point.
-  Rig earlier(fine_bricks, 0, false);
-  ChannelPoint cp2(bank_at(300, 5));
-  earlier.well.channel_point(&cp2);
-  EXPECT_EQ(cp2.well_factor(), 1);
-  EXPECT_EQ(cp2.status(), 0);
-  EXPECT_EQ(cp2.well(), nullptr);
-  EXPECT_EQ(earlier.well.channel_point(), nullptr);
+  // Factor 1, status 0: linked by the current rules; by the earlier rules the point links no
+  // well and the well keeps no point. With migration conditioning off every factor is 1.
+  struct Case {
+    const char* name;
+    bool new_rules;
+    bool conditioning_off;
+    double d;  // from the bank (m)
+    bool linked;
+  };
+  const Case cases[] = {
+      {"current rules", true, false, 300, true},
+      {"earlier rules", false, false, 300, false},
+      {"migration conditioning off, current rules", true, true, 0, true},
+  };
+  for (Case const& c : cases) {
+    Rig r(fine_bricks, 0, c.new_rules);
+    if (c.conditioning_off) r.params.setCondMigWells(2147483647);
+    ChannelPoint cp(bank_at(c.d, 5));
+    r.well.channel_point(&cp);
+    EXPECT_TRUE(linked_as(r.well, cp, 1, 0, c.linked)) << c.name;
+  }
 
   // channel_point_old takes the earlier path whatever the parameter says.
   Rig forced(fine_bricks);
-  ChannelPoint cp3(bank_at(300, 5));
-  forced.well.channel_point_old(&cp3);
-  EXPECT_EQ(cp3.well(), nullptr);
+  ChannelPoint neutral(bank_at(300, 5));
+  forced.well.channel_point_old(&neutral);
+  EXPECT_EQ(neutral.well(), nullptr);
   EXPECT_EQ(forced.well.channel_point(), nullptr);
-  ChannelPoint cp4(bank_at(0, 5));
-  forced.well.channel_point_old(&cp4);  // factor 0: linked
-  EXPECT_EQ(cp4.status(), 2);
-  EXPECT_EQ(cp4.well(), &forced.well);
-  EXPECT_EQ(forced.well.channel_point(), &cp4);
-
-  // With migration conditioning off every factor is 1: linked with status 0 (current rules).
-  Rig off(fine_bricks);
-  off.params.setCondMigWells(2147483647);
-  ChannelPoint cp5(bank_at(0, 5));
-  off.well.channel_point(&cp5);
-  EXPECT_EQ(cp5.well_factor(), 1);
-  EXPECT_EQ(cp5.status(), 0);
-  EXPECT_EQ(cp5.well(), &off.well);
+  ChannelPoint repelled(bank_at(0, 5));
+  forced.well.channel_point_old(&repelled);  // factor 0: linked
+  EXPECT_EQ(repelled.status(), 2);
+  EXPECT_EQ(repelled.well(), &forced.well);
+  EXPECT_EQ(forced.well.channel_point(), &repelled);
 }
 
 TEST(Well, ChannelPointAlreadyHoldingAnotherWell)
