@@ -70,24 +70,18 @@ class TestTraceSink:
 
     # Each case would raise inside print; the ctypes call raises any error left pending, so a
     # clean return shows that nothing escaped. Output works again right after.
-    def test_failures_of_stdout_never_escape(self, sink, capsys):
+    def test_failures_of_stdout_never_escape(self, sink, capsys, monkeypatch):
         for broken in (None, object(), RaisingWriter()):
-            saved = sys.stdout
-            sys.stdout = broken
-            try:
+            with monkeypatch.context() as patch:
+                patch.setattr(sys, "stdout", broken)
                 sink(b"lost\n", _tarvo.TL_ERROR)
-            finally:
-                sys.stdout = saved
         sink(b"kept\n", _tarvo.TL_INFO)
         assert capsys.readouterr().out == "kept\n "
 
-    def test_stdout_missing_from_sys(self, sink, capsys):
-        saved = sys.stdout
-        del sys.stdout
-        try:
+    def test_stdout_missing_from_sys(self, sink, capsys, monkeypatch):
+        with monkeypatch.context() as patch:
+            patch.delattr(sys, "stdout")
             sink(b"lost\n", _tarvo.TL_ERROR)
-        finally:
-            sys.stdout = saved
         sink(b"kept\n", _tarvo.TL_INFO)
         assert capsys.readouterr().out == "kept\n "
 
