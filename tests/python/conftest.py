@@ -16,9 +16,22 @@ def run_python(code, cwd=None):
                           env=dict(os.environ), capture_output=True, text=True, timeout=120)
 
 
+def python_output(code, cwd=None):
+    """What code prints on stdout when run_python runs it; the run must exit with status 0 (the
+    failure shows its stderr)."""
+    done = run_python(code, cwd)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
 @pytest.fixture
 def python_run():
     return run_python
+
+
+@pytest.fixture
+def python_stdout():
+    return python_output
 
 
 @pytest.fixture

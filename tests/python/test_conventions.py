@@ -47,10 +47,10 @@ class TestReceiver:
 
 class TestOwnership:
     # Each case runs in its own process: a double destruction aborts the interpreter.
-    def test_release_destroys_once_and_takes_the_ownership(self, python_run):
+    def test_release_destroys_once_and_takes_the_ownership(self, python_stdout):
         # Stock SWIG destroyed the record on every call: the second call and the final release
         # of the object freed it again.
-        done = python_run("""
+        output = python_stdout("""
             import _tarvo, tarvo
             record = tarvo.InferenceStats()
             _tarvo.delete_InferenceStats(record)
@@ -59,11 +59,10 @@ class TestOwnership:
             del record
             print("done")
             """)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == "False\ndone\n"
+        assert output == "False\ndone\n"
 
-    def test_release_of_an_object_that_does_not_own_destroys_nothing(self, python_run):
-        done = python_run("""
+    def test_release_of_an_object_that_does_not_own_destroys_nothing(self, python_stdout):
+        output = python_stdout("""
             import _tarvo, tarvo
             record = tarvo.TauCutStats()
             record.tau_cut = 4.5
@@ -74,11 +73,10 @@ class TestOwnership:
             del record
             print("done")
             """)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == "4.5\ndone\n"
+        assert output == "4.5\ndone\n"
 
-    def test_owned_record_is_released_with_its_object(self, python_run):
-        done = python_run("""
+    def test_owned_record_is_released_with_its_object(self, python_stdout):
+        output = python_stdout("""
             import gc, tarvo
             for _ in range(1000):
                 records = [tarvo.InferenceStats() for _ in range(100)]
@@ -86,8 +84,7 @@ class TestOwnership:
             gc.collect()
             print("done")
             """)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == "done\n"
+        assert output == "done\n"
 
 
 class TestNumbers:

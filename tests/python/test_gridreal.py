@@ -663,8 +663,8 @@ class TestGridReal:
             with pytest.raises(ValueError):
                 GridParams().setLocation(handle)
 
-    def test_grids_are_released_with_their_objects(self, python_run):
-        done = python_run("""
+    def test_grids_are_released_with_their_objects(self, python_stdout):
+        output = python_stdout("""
             import tarvo
             for _ in range(200):
                 grids = [tarvo.Topo(1.0, 1.0, 100, 100, 0, 0, 1.0) for _ in range(10)]
@@ -673,5 +673,4 @@ class TestGridReal:
             del grids
             print("done")
             """)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == "done\n"
+        assert output == "done\n"

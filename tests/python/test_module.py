@@ -18,10 +18,9 @@ class TestImport:
         assert tarvo.cvar is _tarvo.cvar
         assert _tarvo.__name__ == "_tarvo"
 
-    def test_import_from_another_folder(self, python_run, tmp_path):
-        done = python_run("import tarvo; print(tarvo.QV_FAMILY_MASK)", cwd=tmp_path)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == "15\n"
+    def test_import_from_another_folder(self, python_stdout, tmp_path):
+        output = python_stdout("import tarvo; print(tarvo.QV_FAMILY_MASK)", cwd=tmp_path)
+        assert output == "15\n"
 
     def test_only_the_initialiser_is_exported(self):
         listing = subprocess.run(["nm", "-D", "--defined-only", _tarvo.__file__],

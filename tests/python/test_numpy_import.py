@@ -88,9 +88,9 @@ class TestNumpyImport:
         assert done.stdout == "imported 15 3\n"
         assert done.stderr == ""
 
-    def test_import_succeeds_once_numpy_is_fixed(self, python_run):
+    def test_import_succeeds_once_numpy_is_fixed(self, python_stdout):
         # The failed attempt leaves nothing behind that stops a new one.
-        done = python_run("""
+        output = python_stdout("""
             import sys, types
             fake = types.ModuleType("numpy.core._multiarray_umath")
             sys.modules.update({"numpy": types.ModuleType("numpy"),
@@ -105,11 +105,9 @@ class TestNumpyImport:
             import _tarvo, tarvo
             print("second:", _tarvo.QV_FAMILY_MASK, str(_tarvo.cvar), tarvo.trim_all(" ok "))
             """)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == ("first: %s\nsecond: 15 (iTracer__def_trace_func) ok\n"
-                               % IMPORT_ERROR)
+        assert output == ("first: %s\nsecond: 15 (iTracer__def_trace_func) ok\n"
+                          % IMPORT_ERROR)
 
-    def test_real_numpy_passes(self, python_run):
-        done = python_run("import numpy, _tarvo; print(_tarvo.QV_FAMILY_MASK)")
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == "15\n"
+    def test_real_numpy_passes(self, python_stdout):
+        output = python_stdout("import numpy, _tarvo; print(_tarvo.QV_FAMILY_MASK)")
+        assert output == "15\n"

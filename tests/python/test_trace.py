@@ -85,9 +85,9 @@ class TestTraceSink:
         sink(b"kept\n", _tarvo.TL_INFO)
         assert capsys.readouterr().out == "kept\n "
 
-    def test_sink_is_installed_by_the_import(self, python_run):
+    def test_sink_is_installed_by_the_import(self, python_stdout):
         # A fresh process: the first kernel message after "import tarvo" lands in sys.stdout.
-        done = python_run("""
+        output = python_stdout("""
             import ctypes, io, sys, tarvo
             address = int(tarvo.cvar.iTracer__def_trace_func)
             sink = ctypes.PYFUNCTYPE(None, ctypes.c_char_p, ctypes.c_int)(address)
@@ -97,5 +97,4 @@ class TestTraceSink:
             sys.stdout = saved
             print(repr(buffer.getvalue()))
             """)
-        assert done.returncode == 0, done.stderr
-        assert done.stdout == "'hello\\n '\n"
+        assert output == "'hello\\n '\n"
