@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Facies.hpp"
 #include "GridParams.hpp"
 #include "TimeProcess.hpp"
@@ -28,13 +30,16 @@ inline std::string test_data(std::string const& name)
 }
 
 // A fresh, empty directory for the files one test writes; removed with its content afterwards.
+// Its name holds the test's name and the process id: test programs of several builds that run
+// the same test at the same time share the temporary folder, and must not share its files.
 class ScratchDir {
 public:
   ScratchDir()
   {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     _dir = std::filesystem::path(::testing::TempDir()) /
-           (std::string("tarvo_") + info->test_suite_name() + "_" + info->name());
+           (std::string("tarvo_") + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(::getpid()));
     std::filesystem::remove_all(_dir);
     std::filesystem::create_directories(_dir);
   }
