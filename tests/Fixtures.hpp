@@ -95,7 +95,9 @@ inline std::string with_line(std::string const& text, std::string const& key,
     if (start == std::string::npos) return text;
     ++start;
   }
-  const std::string::size_type end = text.find('\n', start) + 1;
+  // The last line may lack its newline: then it ends with the text.
+  const std::string::size_type newline = text.find('\n', start);
+  const std::string::size_type end = newline == std::string::npos ? text.size() : newline + 1;
   return text.substr(0, start) + (line.empty() ? "" : line + "\n") + text.substr(end);
 }
 
