@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
-// writes, edited keyword texts, streamed texts, binary records and damaged copies, points within
-// a tolerance, invariant failures and thrown texts, the example facies, captured trace messages,
-// small conditioning wells, a domain double, the clocks' firing ages.
+// writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
+// cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
+// captured trace messages, small conditioning wells, a domain double, the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -140,6 +140,16 @@ std::string with_bytes(std::string record, std::size_t at, T value)
   std::memcpy(&record[at], &value, sizeof(value));
   return record;
 }
+
+// A read buffer over text that cannot seek: tellg and seekg answer -1, as on a pipe or a
+// decompressing buffer, so a reader cannot learn how many bytes are left.
+struct OneWayBuffer : std::stringbuf {
+  explicit OneWayBuffer(std::string const& text) : std::stringbuf(text, std::ios::in) {}
+  pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override
+  {
+    return pos_type(off_type(-1));
+  }
+};
 
 // Whether f throws the kernel's invariant text for `expression` in `file`:
 // "<expression> failed at [<file>, line: <n>]".

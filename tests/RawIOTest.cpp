@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "Fixtures.hpp"
+#include "RawIO.hpp"
+
+TEST(RawIO, FieldsRoundTripAsTheirBytes)
+{
+  std::ostringstream os(std::ios::binary);
+  write_raw(os, std::int32_t{-7});
+  write_raw(os, 2.5);
+  write_raw(os, static_cast<unsigned char>(0xB2));
+  const std::string record = os.str();
+  ASSERT_EQ(record.size(), 4u + 8u + 1u);  // no padding between fields
+
+  std::istringstream is(record, std::ios::binary);
+  std::int32_t count = 0;
+  double real = 0;
+  unsigned char byte = 0;
+  EXPECT_TRUE(read_raw(is, count));
+  EXPECT_TRUE(read_raw(is, real));
+  EXPECT_TRUE(read_raw(is, byte));  // ends exactly at the end of the stream: still a success
+  EXPECT_EQ(count, -7);
+  EXPECT_EQ(real, 2.5);
+  EXPECT_EQ(byte, 0xB2);
+}
+
+TEST(RawIO, ShortReadFailsAndSetsTheFailState)
+{
+  std::istringstream is(std::string("\x01\x02\x03", 3), std::ios::binary);
+  std::int32_t value = 0;
+  EXPECT_FALSE(read_raw(is, value));
+  EXPECT_TRUE(is.fail());
+}
+
+TEST(RawIO, StreamHoldsMeasuresWhatIsLeft)
+{
+  std::istringstream is(std::string(10, 'x'), std::ios::binary);
+  char first = 0;
+  ASSERT_TRUE(read_raw(is, first));
+  std::int64_t left = 0;
+  EXPECT_TRUE(stream_holds(is, 9, left));
+  EXPECT_EQ(left, 9);
+  EXPECT_FALSE(stream_holds(is, 10, left));
+  EXPECT_EQ(left, 9);
+  // The reading position and the good state are kept.
+  EXPECT_TRUE(is.good());
+  EXPECT_EQ(is.tellg(), std::streampos(1));
+  char second = 0;
+  EXPECT_TRUE(read_raw(is, second));
+  EXPECT_EQ(second, 'x');
+}
+
+TEST(RawIO, StreamThatCannotTellAnswersTrue)
+{
+  struct Case {
+    const char* name;
+    bool seekable;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"not seekable", false, false},
+      {"already failed", true, true},
+  };
+  for (const Case& c : cases) {
+    OneWayBuffer one_way("abc");
+    std::istringstream seekable("abc");
+    std::istream is(c.seekable ? seekable.rdbuf() : &one_way);
+    if (c.failed) is.setstate(std::ios::failbit);
+    std::int64_t left = 0;
+    EXPECT_TRUE(stream_holds(is, 1000, left)) << c.name;
+    EXPECT_EQ(left, -1) << c.name;
+    EXPECT_EQ(is.good(), !c.failed) << c.name << ": the state is kept";
+  }
+}
