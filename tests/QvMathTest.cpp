@@ -27,3 +27,30 @@ TEST(QvMath, WholeStepsTolerateFloatingError)
   EXPECT_EQ(std::floor(0.29 / 0.01), 28) << "the floating error the tolerance is for";
   EXPECT_TRUE(std::isnan(qv_whole_steps(std::nan(""), 0.01)));
 }
+
+TEST(QvMath, RoundHalfAwayFromZero)
+{
+  struct Case { double x, expected; };
+  const Case cases[] = {
+      {2.5, 3},   {-2.5, -3},  // halves go away from zero, not to the even neighbour
+      {0.5, 1},   {-0.5, -1},  {1.5, 2},     {-1.5, -2},
+      {2.4999, 2}, {-2.4999, -2}, {0.0, 0},  {7.0, 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv_round(c.x), c.expected) << c.x;
+  EXPECT_TRUE(std::isnan(qv_round(std::nan(""))));
+}
+
+TEST(QvMath, AnglesUseTheSystemPi)
+{
+  // QV_PI = 3.14159265: 180 degrees is that number (within an ulp), some 3.6e-9 short of π.
+  EXPECT_DOUBLE_EQ(qv_deg2rad(180.0), QV_PI);
+  EXPECT_NEAR(M_PI - qv_deg2rad(180.0), 3.59e-9, 1e-11);
+  // 90 × 3.14159265 / 180 = 1.570796325; 45 degrees a quarter of QV_PI.
+  EXPECT_DOUBLE_EQ(qv_deg2rad(90.0), 1.570796325);
+  EXPECT_DOUBLE_EQ(qv_deg2rad(-45.0), -0.7853981625);
+  EXPECT_DOUBLE_EQ(qv_rad2deg(QV_PI), 180.0);
+  // 1 rad = 180 / 3.14159265 = 57.2957795786 (57.2957795131 with the full π).
+  EXPECT_NEAR(qv_rad2deg(1.0), 57.2957795786, 1e-10);
+  for (double degrees : {-360.0, -30.0, 0.0, 12.5, 90.0, 270.0})
+    EXPECT_NEAR(qv_rad2deg(qv_deg2rad(degrees)), degrees, 1e-12) << degrees;
+}
