@@ -9,15 +9,6 @@
 
 namespace {
 
-::testing::AssertionResult SameColor(QuorColor const& actual, QuorColor const& expected)
-{
-  if (actual.r == expected.r && actual.g == expected.g && actual.b == expected.b)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") instead of ("
-         << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
-
 // Within a few ulps: for colours computed by more than one product.
 ::testing::AssertionResult NearColor(QuorColor const& actual, QuorColor const& expected)
 {

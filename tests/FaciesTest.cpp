@@ -63,9 +63,7 @@ void expect_undefined(const FaciesDescription& d, const std::string& where)
   EXPECT_EQ(d.label(), "Undefined") << where;
   EXPECT_EQ(d.id(), 0) << where;
   EXPECT_EQ(d.grain(), 0) << where;
-  EXPECT_EQ(d.color().r, 0.6) << where;
-  EXPECT_EQ(d.color().g, 0.6) << where;
-  EXPECT_EQ(d.color().b, 0.9) << where;
+  EXPECT_TRUE(SameColor(d.color(), QuorColor{0.6, 0.6, 0.9})) << where;
 }
 
 }  // namespace
@@ -218,9 +216,7 @@ TEST(Facies, CatalogueAfterLoad)
       EXPECT_EQ(d.brief(), row.brief) << where;
       EXPECT_EQ(d.label(), row.label) << where;
       EXPECT_EQ(d.grain(), row.grain) << where;
-      EXPECT_EQ(d.color().r, row.color.r) << where;
-      EXPECT_EQ(d.color().g, row.color.g) << where;
-      EXPECT_EQ(d.color().b, row.color.b) << where;
+      EXPECT_TRUE(SameColor(d.color(), row.color)) << where;
     }
     if (row.fd != nullptr) {
       EXPECT_EQ(row.fd->id(), row.id) << where;

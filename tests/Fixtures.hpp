@@ -2,7 +2,8 @@
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
 // writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
-// captured trace messages, small conditioning wells, a domain double, the clocks' firing ages.
+// colours compared, captured trace messages, small conditioning wells, a domain double, the
+// clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,16 @@ inline const Facies WL = facies_of(FACIES_WL_ID, 1);
 inline const Facies DR = facies_of(FACIES_DR_ID, 0);
 inline const Facies PL = facies_of(FACIES_PL_ID, 0);
 }  // namespace example_facies
+
+// Whether two colours are the same, component by component exactly; the failure shows both.
+inline ::testing::AssertionResult SameColor(QuorColor const& actual, QuorColor const& expected)
+{
+  if (actual.r == expected.r && actual.g == expected.g && actual.b == expected.b)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") instead of ("
+         << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
 
 // Brief code and grain class of a facies, for example "CSI11".
 inline std::string facies_text(Facies const& f)

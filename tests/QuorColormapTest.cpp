@@ -11,11 +11,6 @@ const QuorColor c1{0.1, 0.2, 0.3};
 const QuorColor c2{0.4, 0.5, 0.6};
 const QuorColor c3{0.7, 0.8, 0.9};
 
-bool same(QuorColor const& a, QuorColor const& b)
-{
-  return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
 std::string index_failure(int line)
 {
   return "i<(QV_int)_map.size() failed at [src/kernel/QuorColormap.cpp, line: " +
@@ -42,8 +37,8 @@ TEST(QuorColormap, AddKeepsInsertionOrderAndRefusesDuplicates)
   EXPECT_FALSE(map.add("A", c3));
   ASSERT_EQ(map.size(), 2);
   EXPECT_EQ(map.keys(), (StringList{"A", "B"}));
-  EXPECT_TRUE(same(map.color(0), c1));  // the refused add changed nothing
-  EXPECT_TRUE(same(map.color("B"), c2));
+  EXPECT_TRUE(SameColor(map.color(0), c1));  // the refused add changed nothing
+  EXPECT_TRUE(SameColor(map.color("B"), c2));
   // Keys are compared exactly: a lower-case key is another key.
   EXPECT_TRUE(map.add("a", c3));
   EXPECT_EQ(map.keys(), (StringList{"A", "B", "a"}));
@@ -70,7 +65,7 @@ TEST(QuorColormap, RemoveMovesLaterEntriesUp)
   EXPECT_TRUE(map.remove(0));
   ASSERT_EQ(map.size(), 1);
   EXPECT_EQ(map.key(0), "B");
-  EXPECT_TRUE(same(map.color(0), c2));
+  EXPECT_TRUE(SameColor(map.color(0), c2));
   EXPECT_TRUE(map.remove("B"));
   EXPECT_EQ(map.size(), 0);
 }
@@ -81,11 +76,11 @@ TEST(QuorColormap, ReplaceByIndexOrKey)
   EXPECT_FALSE(map.replace(-1, c3));
   EXPECT_FALSE(map.replace(2, c3));
   EXPECT_FALSE(map.replace("Z", c3));
-  EXPECT_TRUE(same(map.color(0), c1));
+  EXPECT_TRUE(SameColor(map.color(0), c1));
   EXPECT_TRUE(map.replace(0, c3));
-  EXPECT_TRUE(same(map.color("A"), c3));
+  EXPECT_TRUE(SameColor(map.color("A"), c3));
   EXPECT_TRUE(map.replace("B", c1));
-  EXPECT_TRUE(same(map.color(1), c1));
+  EXPECT_TRUE(SameColor(map.color(1), c1));
   // The modifiable colour is the stored one.
   map.color(1).g = 0.25;
   map.color("A").b = 0.75;
@@ -124,7 +119,7 @@ TEST(QuorColormap, CopiesAreDeep)
   copy.replace(0, c3);
   copy.add("C", c3);
   EXPECT_EQ(original.size(), 2);
-  EXPECT_TRUE(same(original.color(0), c1));
+  EXPECT_TRUE(SameColor(original.color(0), c1));
   QuorColormap assigned;
   assigned = original;
   assigned.remove(0);
@@ -133,5 +128,5 @@ TEST(QuorColormap, CopiesAreDeep)
   QuorColormap& self = copy;
   copy = self;
   EXPECT_EQ(copy.keys(), (StringList{"A", "B", "C"}));
-  EXPECT_TRUE(same(copy.color(0), c3));
+  EXPECT_TRUE(SameColor(copy.color(0), c3));
 }
