@@ -89,6 +89,16 @@ TEST(Grainsize, ClassTwelveMatchesTheWorkedExample)
   EXPECT_EQ(default_class.settling_velocity(), g.settling_velocity());
 }
 
+TEST(Grainsize, ClassFarAboveTheScaleOverflows)
+{
+  // 2^(1100 − 12) mm overflows a double: the diameter is infinite and w = ∞ × ν / ∞ is NaN.
+  const Grainsize g(1100, 1.0, 2.65);
+  EXPECT_TRUE(std::isinf(g.diameter()));
+  EXPECT_TRUE(std::isnan(g.settling_velocity()));
+  // 2^(1000 − 12) mm is still finite.
+  EXPECT_TRUE(std::isfinite(Grainsize(1000, 1.0, 2.65).diameter()));
+}
+
 TEST(Grainsize, FromDiameterTakesTheNominalDiameterOfItsClass)
 {
   // b = log2(3) = 1.585, class trunc(13.585) = 13, nominal diameter 2 mm.

@@ -44,6 +44,7 @@ TEST(TraceMessage, MessageComposedOnlyWhenTheLevelAdmitsIt)
   trace_message(&tracer, TL_DEBUG, "not shown");
   trace_continuation(&tracer, "reason");  // whatever the level
   trace_message(nullptr, TL_FATAL, "no tracer");
+  trace_continuation(nullptr, "no tracer");
   ASSERT_EQ(g_received.size(), 3u);
   EXPECT_EQ(g_received[0].first, "##  ERROR  ## : bad value\n");
   EXPECT_EQ(g_received[0].second, TL_ERROR);
