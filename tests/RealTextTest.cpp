@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "RealText.hpp"
@@ -29,9 +28,7 @@ TEST(RealText, GivenPrecisionIsTheMinimum)
 {
   EXPECT_EQ(real_to_text(0.5, 10), "0.5");
   EXPECT_EQ(real_to_text(2.0 / 3.0, 3), "0.6666666666666666");
-  std::ostringstream os;
-  write_real(os, 1e-6);
-  EXPECT_EQ(os.str(), "1e-06");
+  EXPECT_EQ(real_to_text(1e-6), "1e-06");
 }
 
 TEST(RealText, NonFiniteValuesAsTheStreamWritesThem)

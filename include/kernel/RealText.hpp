@@ -7,13 +7,9 @@
 // look wherever it is exact, while coordinates such as 1234567.8 and saved state survive a
 // write-read cycle. Infinities and NaN are written as the stream writes them ("inf", "nan").
 
-#include <iosfwd>
 #include <string>
 
 std::string real_to_text(double value, int digits = 6);
-
-// Writes real_to_text(value, digits) to the stream (no padding, no separator).
-void write_real(std::ostream& os, double value, int digits = 6);
 
 // Text of a real in fixed notation with `decimals` decimals ("2.500" for 2.5 with 3) when that
 // text reads back to the same double; otherwise real_to_text(value) (the shortest exact text,

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
 
 namespace {
 constexpr int MAX_DIGITS = 17;  // enough for every double to read back exactly
@@ -38,9 +37,4 @@ std::string real_to_fixed_text(double value, int decimals)
   text.pop_back();  // the terminating null
   if (std::strtod(text.c_str(), nullptr) == value) return text;
   return real_to_text(value);
-}
-
-void write_real(std::ostream& os, double value, int digits)
-{
-  os << real_to_text(value, digits);
 }
