@@ -71,7 +71,8 @@ public:
   bool get_value(int n, std::string& value) const;
 
 private:
-  // The keyword's raw value, filtered with set when filter is on.
+  // The keyword's raw value, filtered with set when filter is on: true when the keyword is found
+  // and that value is not empty.
   bool find_value(std::string const& key, bool filter, std::string_view set, std::string& value);
 
   std::string _line;  // current line

@@ -125,34 +125,30 @@ bool InDataFile::seek_keyword(std::string const& key)
 bool InDataFile::find_value(std::string const& key, bool filter, std::string_view set,
                             std::string& value)
 {
-  value.clear();
   if (!seek_keyword(key, value)) return false;
   if (filter) filter_value(value, set);
-  return true;
+  return !value.empty();
 }
 
 bool InDataFile::get_key_value(std::string const& key, int& value, bool filter)
 {
   value = QV_UNKNOWN_INT_VALUE;
   std::string text;
-  if (!find_value(key, filter, _valid_for_int, text) || text.empty()) return false;
-  return read_number(text, value);
+  return find_value(key, filter, _valid_for_int, text) && read_number(text, value);
 }
 
 bool InDataFile::get_key_value(std::string const& key, unsigned& value, bool filter)
 {
   value = QV_UNKNOWN_INT_VALUE;
   std::string text;
-  if (!find_value(key, filter, _valid_for_ulong, text) || text.empty()) return false;
-  return read_number(text, value);
+  return find_value(key, filter, _valid_for_ulong, text) && read_number(text, value);
 }
 
 bool InDataFile::get_key_value(std::string const& key, double& value, bool filter)
 {
   value = QV_UNKNOWN_REAL_VALUE;
   std::string text;
-  if (!find_value(key, filter, _valid_for_real, text) || text.empty()) return false;
-  return read_number(text, value);
+  return find_value(key, filter, _valid_for_real, text) && read_number(text, value);
 }
 
 bool InDataFile::get_key_value(std::string const& key, std::string& value, bool filter)
