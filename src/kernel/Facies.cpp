@@ -58,7 +58,6 @@ constexpr unsigned char id_byte(int id) { return static_cast<unsigned char>(id);
 
 Facies::Facies(unsigned char family_id, double granulo)
 {
-  facies_register();  // every check below sees the register, whatever is used first
   QV_ASSERT_AT(family_id < number_of_facies(), "family < number_of_facies()",
                "src/kernel/Facies.cpp", 102);
   _full_id = family_id;
