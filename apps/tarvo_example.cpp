@@ -1,6 +1,7 @@
 // Shows what the kernel offers so far: the facies catalogue, the grain-size classes and a keyword
 // text file written and read back.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -30,8 +31,14 @@ void show_grain_sizes()
 
 bool keyword_round_trip()
 {
-  const std::string path =
-    (std::filesystem::temp_directory_path() / "tarvo_example_keywords.txt").string();
+  // A fresh private directory rather than a fixed name in the shared temporary folder, which
+  // another run could hold or a link could send elsewhere.
+  std::string dir = (std::filesystem::temp_directory_path() / "tarvo_example_XXXXXX").string();
+  if (::mkdtemp(&dir[0]) == nullptr) {
+    std::cout << "\nNo temporary directory for the keyword file\n";
+    return false;
+  }
+  const std::string path = dir + "/keywords.txt";
   {
     OutDataFile out(path);
     out.comment("a channel, as a keyword file");
@@ -45,7 +52,7 @@ bool keyword_round_trip()
                   in.get_key_value(KEY_CHNL_MAX_DEPTH, depth) && in.get_key_value(KEY_DOMAIN_OX, ox);
   std::cout << "\nKeyword file " << path << " read back: width " << width << " m, depth " << depth
             << " m, origin x " << std::to_string(ox) << " m\n";
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(dir);
   return ok && ox == 1234567.8;
 }
 
