@@ -67,9 +67,23 @@ TEST(NodeWalk, GridWithoutNodesIsDoneAtOnce)
 
 TEST(NodeWalk, InvalidTokensBreakTheInvariant)
 {
-  EXPECT_TRUE(ThrowsInvariant([] { NodeWalk("+X", "+X", "+Z", 2, 2, 1); },
-                              "_axis[0] != _axis[1] && _axis[0] != _axis[2] && _axis[1] != _axis[2]",
-                              "src/kernel/NodeWalk.cpp"));
-  EXPECT_TRUE(ThrowsInvariant([] { NodeWalk("*X", "+Y", "+Z", 2, 2, 1); },
-                              "token[0] == '+' || token[0] == '-'", "src/kernel/NodeWalk.cpp"));
+  struct Case {
+    const char* name;
+    const char* t1;
+    const char* t2;
+    const char* expression;
+  };
+  const Case cases[] = {
+      {"axis given twice", "+X", "+X",
+       "_axis[0] != _axis[1] && _axis[0] != _axis[2] && _axis[1] != _axis[2]"},
+      {"no sign", "*X", "+Y", "token[0] == '+' || token[0] == '-'"},
+      {"not an axis letter", "+X", "+W", "letter == 'X' || letter == 'Y' || letter == 'Z'"},
+      {"letter without sign", "X", "+Y", "token.size() == 2"},
+      {"trailing character", "+X", "+Y ", "token.size() == 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(ThrowsInvariant([&] { NodeWalk(c.t1, c.t2, "+Z", 2, 2, 1); }, c.expression,
+                                "src/kernel/NodeWalk.cpp"))
+        << c.name;
+  }
 }

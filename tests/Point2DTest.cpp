@@ -72,6 +72,9 @@ TEST(Point2D, RotationsWorkedExamples)
       {"rotate_pi", Point2D(1, 2).rotate_pi(), -1, -2, 0},
       // (3, 1) about (1, 1) by pi/6: offset (2, 0) -> (2·cos 30°, 2·sin 30°) = (√3, 1).
       {"rotate by pi/6", Point2D(3, 1).rotate(centre, PI / 6), 1 + std::sqrt(3.0), 2, 1e-15},
+      // Clockwise: offset (2, 0) -> (2·cos 30°, −2·sin 30°) = (√3, −1).
+      {"rotate_inv by pi/6", Point2D(3, 1).rotate_inv(centre, PI / 6), 1 + std::sqrt(3.0), 0,
+       1e-15},
   };
   for (const Case& c : cases) ExpectPoint(c.result, c.x, c.y, c.tol, c.name);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,16 @@ TEST(PointsSet, WriterFailures)
   EXPECT_EQ(set.last_error(), "Cannot open PointsSet file " + missing);
   // The copy keeps the last error.
   EXPECT_EQ(PointsSet(set).last_error(), set.last_error());
+}
+
+TEST(PointsSet, WriteOnAFullDeviceIsReported)
+{
+  // A device that accepts the opening but no byte: the lost rows are reported, not hidden.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  PointsSet set;
+  set.add(1, 2, 3, {4});
+  EXPECT_FALSE(set.write("/dev/full", "Full"));
+  EXPECT_EQ(set.last_error(), "Cannot write PointsSet file /dev/full");
 }
 
 TEST(PointsSet, NamesAndColumnsOutOfStepBreakTheInvariant)

@@ -28,8 +28,8 @@ public:
              QV_real const& ox, QV_real const& oy, QV_int const& refine);
   ~Grid2DGeom() override = default;
 
-  // Copies every field unless assigned to itself.
-  Grid2DGeom& operator=(Grid2DGeom const& geom);
+  // Copies every field (assigning a geometry to itself changes nothing).
+  Grid2DGeom& operator=(Grid2DGeom const& geom) = default;
   // isCompatibleWith(geom, true): lattice, location and rotation exactly equal.
   bool operator==(Grid2DGeom const& geom) const;
 

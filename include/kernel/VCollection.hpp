@@ -24,8 +24,8 @@ public:
   // Both locations (0, 0), reference 0, bottom = top = z (m, relative), no upper limit.
   explicit VCollection(double z);
   VCollection(VCollection const& other) = default;
-  // Copies the six fields unless the source is the object itself.
-  VCollection& operator=(VCollection const& other);
+  // Copies the six fields (assigning a column to itself changes nothing).
+  VCollection& operator=(VCollection const& other) = default;
   virtual ~VCollection() = default;
 
   // Upper limit given relative to the reference elevation (m).

@@ -23,12 +23,6 @@ Grid2DGeom::Grid2DGeom(QV_real const& dx, QV_real const& dy, QV_int const& nx, Q
         ox, oy);
 }
 
-Grid2DGeom& Grid2DGeom::operator=(Grid2DGeom const& geom)
-{
-  if (this != &geom) GridParams::operator=(geom);
-  return *this;
-}
-
 bool Grid2DGeom::operator==(Grid2DGeom const& geom) const { return isCompatibleWith(geom, true); }
 
 bool Grid2DGeom::is_on_grid_on_the_way(Point2D const& point, Vector2D const& vector) const

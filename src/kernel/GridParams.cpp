@@ -33,19 +33,11 @@ GridParams::GridParams(QV_real const& dx, QV_real const& dy, QV_real const& dz, 
   reset(dx, dy, dz, nx, ny, nz, ox, oy, oz);
 }
 
+// The geometry part of grid only (a subclass argument is sliced), then the cached cosine and sine
+// recomputed from the copied rotation rather than taken over.
 void GridParams::reset(GridParams const& grid)
 {
-  _dx = grid._dx;
-  _dy = grid._dy;
-  _dz = grid._dz;
-  _nx = grid._nx;
-  _ny = grid._ny;
-  _nz = grid._nz;
-  _ox = grid._ox;
-  _oy = grid._oy;
-  _oz = grid._oz;
-  _location = grid._location;
-  _rotation = grid._rotation;
+  GridParams::operator=(grid);
   cache_rotation();
 }
 

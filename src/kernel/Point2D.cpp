@@ -77,14 +77,11 @@ Point2D& Point2D::rotate_inv(Point2D const& centre, QV_real const& angle)
   return rotate_inv(centre, std::cos(angle), std::sin(angle));
 }
 
-// Clockwise (the rotation by −a): x' = cx + dx·c + dy·s, y' = cy − dx·s + dy·c.
+// Clockwise: the rotation by −a, whose cosine is c and sine −s, so x' = cx + dx·c + dy·s,
+// y' = cy − dx·s + dy·c (negating s is exact: the same bits as writing these out).
 Point2D& Point2D::rotate_inv(Point2D const& centre, QV_real const& cos, QV_real const& sin)
 {
-  const QV_real dx = _x - centre._x;
-  const QV_real dy = _y - centre._y;
-  _x = centre._x + dx * cos + dy * sin;
-  _y = centre._y - dx * sin + dy * cos;
-  return *this;
+  return rotate(centre, cos, -sin);
 }
 
 Point2D& Point2D::operator+=(Point2D const& p)

@@ -8,18 +8,6 @@ VCollection::VCollection(double z)
 {
 }
 
-VCollection& VCollection::operator=(VCollection const& other)
-{
-  if (this == &other) return *this;
-  _pos_rel = other._pos_rel;
-  _pos_geo = other._pos_geo;
-  _zref_geo = other._zref_geo;
-  _zbot = other._zbot;
-  _ztop = other._ztop;
-  _zul_rel = other._zul_rel;
-  return *this;
-}
-
 void VCollection::set_zul_rel(double z) { _zul_rel = z; }
 
 void VCollection::set_zul_geo(double z) { _zul_rel = z - _zref_geo; }
