@@ -37,7 +37,6 @@ public:
   // True when the record's type is DIST_NORMAL and its normal mean and standard deviation equal
   // the stored ones exactly (a negative standard deviation therefore never compares equal).
   bool operator==(DistGenParamType const& record) const override;
-  bool operator!=(DistGenParamType const& record) const override;
   // Type DIST_NORMAL, normal mean and (stored) standard deviation.
   DistGenParamType getParam() const override;
 

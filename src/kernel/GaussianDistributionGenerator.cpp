@@ -42,11 +42,6 @@ bool GaussianDistributionGenerator::operator==(DistGenParamType const& record) c
   return record.type == DIST_NORMAL && record.norm_mean == _mean && record.norm_stdev == _stdev;
 }
 
-bool GaussianDistributionGenerator::operator!=(DistGenParamType const& record) const
-{
-  return !(*this == record);
-}
-
 DistGenParamType GaussianDistributionGenerator::getParam() const
 {
   DistGenParamType record;
