@@ -45,7 +45,7 @@ public:
   bool serialize(std::string const& name, OutDataFile& file) const override;
   // Reads name + "_NORM_PENDING": an empty value clears the pending value, a real becomes it;
   // true. False and no change when the file is not readable, the line is absent or its value is
-  // not a real.
+  // not wholly one finite real (parse_real).
   bool deserialize(std::string const& name, InDataFile& file) override;
 
   // The stored standard deviation.

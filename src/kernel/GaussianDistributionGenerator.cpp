@@ -9,6 +9,7 @@
 
 #include "InDataFile.hpp"
 #include "OutDataFile.hpp"
+#include "RealParse.hpp"
 
 GaussianDistributionGenerator::GaussianDistributionGenerator(SeedGenerator* seeds, double mean,
                                                              double stdev)
@@ -70,9 +71,8 @@ bool GaussianDistributionGenerator::deserialize(std::string const& name, InDataF
     _pending = false;
     return true;
   }
-  double value = 0.0;
-  if (!file.get_key_value(key, value)) return false;
-  _pending_value = value;
+  // the value was written as exact real text: read all of it, or refuse it
+  if (!parse_real(text, _pending_value)) return false;
   _pending = true;
   return true;
 }
