@@ -114,6 +114,23 @@ std::string used_or_not(bool used, double value)
   return used ? real_to_text(value) : std::string(NOT_USED_TEXT);
 }
 
+// value when valid; otherwise message is traced as an error and fallback is the result. The
+// rule of every advanced setter.
+template <typename T>
+T valid_or_fallback(const iTracer* tracer, bool valid, T value, T fallback, const char* message)
+{
+  if (valid) return value;
+  trace_message(tracer, TL_ERROR, message);
+  return fallback;
+}
+
+// The scour factor, friction coefficient and concentration take -1 (not used) or a value >= 0
+// (a NaN is neither).
+bool not_used_or_non_negative(double value)
+{
+  return value == Parameters::SETTING_NOT_USED || value >= 0.0;
+}
+
 // The range of a key applies when it has no condition or its condition key holds the value.
 template <typename Record>
 bool range_applies(const iParameters& parameters, const Record& record)
@@ -420,32 +437,22 @@ const std::vector<std::string>& Parameters::getGranuloNames() const { return _gr
 
 void Parameters::setSinuoInterval(unsigned int interval)
 {
-  if (interval <= MAX_SINUO_INTERVAL) {
-    _sinuo_interval = interval;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Sinuo interval > 1000 -> Deactivated");
-  _sinuo_interval = 0;
+  _sinuo_interval = valid_or_fallback(_tracer, interval <= MAX_SINUO_INTERVAL, interval, 0u,
+                                      "Sinuo interval > 1000 -> Deactivated");
 }
 
 void Parameters::setCurvaturePointsNumber(int points)
 {
-  if (points >= MIN_CURVATURE_POINTS && points <= MAX_CURVATURE_POINTS) {
-    _curvature_points = points;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Point number for curvature < 1 or > 20 -> Use default: 3");
-  _curvature_points = DEFAULT_CURVATURE_POINTS;
+  _curvature_points = valid_or_fallback(
+      _tracer, points >= MIN_CURVATURE_POINTS && points <= MAX_CURVATURE_POINTS, points,
+      DEFAULT_CURVATURE_POINTS, "Point number for curvature < 1 or > 20 -> Use default: 3");
 }
 
 void Parameters::setCondMigWells(int factor)
 {
-  if (factor > 0) {
-    _cond_mig_wells_factor = factor;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Mig factor for conditioning is negative -> Deactivated");
-  _cond_mig_wells_factor = QV_UNKNOWN_INT_VALUE;
+  _cond_mig_wells_factor =
+      valid_or_fallback(_tracer, factor > 0, factor, QV_UNKNOWN_INT_VALUE,
+                        "Mig factor for conditioning is negative -> Deactivated");
 }
 
 void Parameters::setCondAvWells(bool active) { _cond_av_wells = active; }
@@ -460,42 +467,29 @@ void Parameters::setOldFilling(bool active) { _old_filling = active; }
 
 void Parameters::setBankErodCoeff(double coeff)
 {
-  if (coeff == QV_UNKNOWN_REAL_VALUE || (coeff >= 0.0 && coeff <= 1.0)) {
-    _bank_erod_coeff = coeff;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Bank erodibility coefficient is < 0 or > 1 -> Deactivated");
-  _bank_erod_coeff = QV_UNKNOWN_REAL_VALUE;
+  _bank_erod_coeff = valid_or_fallback(
+      _tracer, coeff == QV_UNKNOWN_REAL_VALUE || (coeff >= 0.0 && coeff <= 1.0), coeff,
+      QV_UNKNOWN_REAL_VALUE, "Bank erodibility coefficient is < 0 or > 1 -> Deactivated");
 }
 
 void Parameters::setScourFactor(double factor)
 {
-  if (factor == SETTING_NOT_USED || factor >= 0.0) {
-    _scour_factor = factor;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Scour factor is negative -> Deactivated");
-  _scour_factor = SETTING_NOT_USED;
+  _scour_factor = valid_or_fallback(_tracer, not_used_or_non_negative(factor), factor,
+                                    SETTING_NOT_USED, "Scour factor is negative -> Deactivated");
 }
 
 void Parameters::setFrictionCoeff(double coeff)
 {
-  if (coeff == SETTING_NOT_USED || coeff >= 0.0) {
-    _friction_coeff = coeff;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Friction coefficient is negative -> Deactivated");
-  _friction_coeff = SETTING_NOT_USED;
+  _friction_coeff =
+      valid_or_fallback(_tracer, not_used_or_non_negative(coeff), coeff, SETTING_NOT_USED,
+                        "Friction coefficient is negative -> Deactivated");
 }
 
 void Parameters::setConcentration(double concentration)
 {
-  if (concentration == SETTING_NOT_USED || concentration >= 0.0) {
-    _concentration = concentration;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Concentration is negative -> Deactivated");
-  _concentration = SETTING_NOT_USED;
+  _concentration =
+      valid_or_fallback(_tracer, not_used_or_non_negative(concentration), concentration,
+                        SETTING_NOT_USED, "Concentration is negative -> Deactivated");
 }
 
 unsigned int Parameters::sinuoInterval() const { return _sinuo_interval; }
