@@ -73,7 +73,6 @@ public:
   explicit Parameters(const iTracer* tracer);
   ~Parameters() override = default;
   Parameters(Parameters const&) = delete;
-  Parameters& operator=(Parameters const&) = delete;
 
   // Copies other's keys (values, defaults, ranges, conditions), advanced settings, version texts
   // and class names; keeps this set's tracer. Copying a set onto itself changes nothing.
@@ -184,6 +183,9 @@ public:
   static constexpr std::size_t LISTING_LABEL_WIDTH = 44;
 
 private:
+  // Member-wise copy, the tracer included: resetFrom only.
+  Parameters& operator=(Parameters const&) = default;
+
   // Declares one row of the key table with the values of the given mode.
   void declare(const ParameterRow& row, bool turbidite);
 

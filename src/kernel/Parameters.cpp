@@ -158,27 +158,9 @@ Parameters::Parameters(const iTracer* tracer)
 void Parameters::resetFrom(const Parameters& other)
 {
   if (&other == this) return;
-  _strings = other._strings;
-  _bools = other._bools;
-  _ints = other._ints;
-  _doubles = other._doubles;
-  _sinuo_interval = other._sinuo_interval;
-  _curvature_points = other._curvature_points;
-  _cond_mig_wells_factor = other._cond_mig_wells_factor;
-  _cond_av_wells = other._cond_av_wells;
-  _cond_new_algo = other._cond_new_algo;
-  _dry_channel = other._dry_channel;
-  _variable_pb_grainsize = other._variable_pb_grainsize;
-  _old_filling = other._old_filling;
-  _bank_erod_coeff = other._bank_erod_coeff;
-  _scour_factor = other._scour_factor;
-  _friction_coeff = other._friction_coeff;
-  _concentration = other._concentration;
-  _version = other._version;
-  _version_str = other._version_str;
-  _version_date = other._version_date;
-  _full_version = other._full_version;
-  _granulo_names = other._granulo_names;
+  const iTracer* const tracer = _tracer;
+  *this = other;  // every field, so that none is forgotten
+  _tracer = tracer;
 }
 
 // ---- declaring ---------------------------------------------------------------------------------
