@@ -195,10 +195,6 @@ private:
   // The listing lines of the advanced settings.
   std::string print_advanced(const std::string& prefix) const;
 
-  // Appends the report line of each int (real) key out of its applicable range; true when any.
-  bool check_ints(std::string& report) const;
-  bool check_doubles(std::string& report) const;
-
   std::map<std::string, tstring> _strings;
   std::map<std::string, tbool> _bools;
   std::map<std::string, tint> _ints;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <type_traits>
 
 #include "InDataFile.hpp"
 #include "Invariant.hpp"
@@ -104,7 +105,36 @@ bool read_whole_number(const std::string& text, double& x)
   return static_cast<bool>(is >> x) && (is >> std::ws).eof();
 }
 
-std::string bool_text(bool value) { return value ? "1" : "0"; }
+// The text of a field of a key record in the listing and the range check: texts as they are,
+// bools as 1 or 0, ints in decimal, reals as real_to_text writes them.
+std::string field_text(const std::string& value) { return value; }
+std::string field_text(bool value) { return value ? "1" : "0"; }
+std::string field_text(int value) { return std::to_string(value); }
+std::string field_text(double value) { return real_to_text(value); }
+
+// Int and real keys have a range (and a range condition); text and bool keys have none.
+template <typename Record>
+constexpr bool has_range = std::is_same_v<Record, tint> || std::is_same_v<Record, tdouble>;
+
+// "[<min>, <max>]" of an int or real key.
+template <typename Record>
+std::string range_text(const Record& record)
+{
+  return "[" + field_text(record.min) + ", " + field_text(record.max) + "]";
+}
+
+// Appends one listing line per key of map, in map order: "<prefix><key> = <value> (<default>)",
+// then " [<min>, <max>]" for a key with a range.
+template <typename Map>
+void list_keys(const Map& map, const std::string& prefix, std::string& text)
+{
+  for (const auto& entry : map) {
+    const auto& r = entry.second;
+    text += prefix + entry.first + " = " + field_text(r.val) + " (" + field_text(r.def) + ")";
+    if constexpr (has_range<std::decay_t<decltype(r)>>) text += " " + range_text(r);
+    text += "\n";
+  }
+}
 
 std::string yes_no(bool value) { return value ? "Yes" : "No"; }
 
@@ -137,6 +167,22 @@ bool range_applies(const iParameters& parameters, const Record& record)
 {
   return record.cond_key.empty() ||
          parameters.getParamInt(record.cond_key) == record.cond_value;
+}
+
+// Appends the report line of each key of map (int or real keys) whose range applies and does not
+// hold its value, in map order; true when there was any.
+template <typename Map>
+bool report_out_of_range(const iParameters& parameters, const Map& map, std::string& report)
+{
+  bool any = false;
+  for (const auto& entry : map) {
+    const auto& r = entry.second;
+    // written as a positive test so that a NaN value counts as out of range
+    if (!range_applies(parameters, r) || (r.val >= r.min && r.val <= r.max)) continue;
+    report += "\n  - " + entry.first + " = " + field_text(r.val) + " out of " + range_text(r);
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -553,21 +599,10 @@ bool Parameters::apply_line(const std::string& line)
 std::string Parameters::printParams(const std::string& prefix) const
 {
   std::string text;
-  for (const auto& entry : _strings)
-    text += prefix + entry.first + " = " + entry.second.val + " (" + entry.second.def + ")\n";
-  for (const auto& entry : _bools)
-    text += prefix + entry.first + " = " + bool_text(entry.second.val) + " (" +
-            bool_text(entry.second.def) + ")\n";
-  for (const auto& entry : _ints) {
-    const tint& r = entry.second;
-    text += prefix + entry.first + " = " + std::to_string(r.val) + " (" + std::to_string(r.def) +
-            ") [" + std::to_string(r.min) + ", " + std::to_string(r.max) + "]\n";
-  }
-  for (const auto& entry : _doubles) {
-    const tdouble& r = entry.second;
-    text += prefix + entry.first + " = " + real_to_text(r.val) + " (" + real_to_text(r.def) +
-            ") [" + real_to_text(r.min) + ", " + real_to_text(r.max) + "]\n";
-  }
+  list_keys(_strings, prefix, text);
+  list_keys(_bools, prefix, text);
+  list_keys(_ints, prefix, text);
+  list_keys(_doubles, prefix, text);
   return text + print_advanced(prefix);
 }
 
@@ -599,36 +634,10 @@ bool Parameters::check(std::string& msg)
 {
   msg.clear();
   std::string report = "Following parameters are out of range:";
-  const bool ints_out = check_ints(report);
-  const bool doubles_out = check_doubles(report);
+  // int keys first, then real keys
+  const bool ints_out = report_out_of_range(*this, _ints, report);
+  const bool doubles_out = report_out_of_range(*this, _doubles, report);
   if (!ints_out && !doubles_out) return false;
   msg = report;
   return true;
-}
-
-bool Parameters::check_ints(std::string& report) const
-{
-  bool any = false;
-  for (const auto& entry : _ints) {
-    const tint& r = entry.second;
-    if (!range_applies(*this, r) || (r.val >= r.min && r.val <= r.max)) continue;
-    report += "\n  - " + entry.first + " = " + std::to_string(r.val) + " out of [" +
-              std::to_string(r.min) + ", " + std::to_string(r.max) + "]";
-    any = true;
-  }
-  return any;
-}
-
-bool Parameters::check_doubles(std::string& report) const
-{
-  bool any = false;
-  for (const auto& entry : _doubles) {
-    const tdouble& r = entry.second;
-    // written as a positive test so that a NaN value counts as out of range
-    if (!range_applies(*this, r) || (r.val >= r.min && r.val <= r.max)) continue;
-    report += "\n  - " + entry.first + " = " + real_to_text(r.val) + " out of [" +
-              real_to_text(r.min) + ", " + real_to_text(r.max) + "]";
-    any = true;
-  }
-  return any;
 }
