@@ -849,6 +849,10 @@ TEST_F(ParametersTest, ReadAppliesLinesUntilTheFirstBadOne)
       {"int beyond the int range", "DOMAIN_NX=1e12\n", false, nx_is(251)},
       {"int below the int range", "DOMAIN_NX=-3e9\n", false, nx_is(251)},
       {"real beyond the double range", "CHNL_WIDTH=1e999\n", false, width_is(30)},
+      // regression: an exponent too small for a double silently read as 0
+      {"real below the double range", "CHNL_WIDTH=1e-999\n", false, width_is(30)},
+      {"smallest positive real", "CHNL_WIDTH=4.9406564584124654e-324\n", true,
+       width_is(4.9406564584124654e-324)},
       {"nan real", "CHNL_WIDTH=nan\n", false, width_is(30)},
       {"nan int", "DOMAIN_NX=NaN\n", false, nx_is(251)},
       {"nan bool", "AV_LV_OB=nan\n", false, defaults},

@@ -1,14 +1,13 @@
 #include "Parameters.hpp"
 
 #include <cctype>
-#include <cmath>
-#include <locale>
-#include <sstream>
+#include <string_view>
 #include <type_traits>
 
 #include "InDataFile.hpp"
 #include "Invariant.hpp"
 #include "OutDataFile.hpp"
+#include "RealParse.hpp"
 #include "RealText.hpp"
 #include "TraceMessage.hpp"
 #include "Trim.hpp"
@@ -71,8 +70,9 @@ std::size_t skip_digits(const std::string& text, std::size_t& i)
 
 // Reads the longest leading part of text that forms a decimal number (optional sign, digits with
 // an optional decimal point, optional exponent with at least one digit); the rest is ignored.
-// False when text does not begin with such a number or its value is beyond the double range.
-// "nan", "inf" and hexadecimal texts are no decimal numbers. Independent of the C locale.
+// False when text does not begin with such a number or its value is beyond the double range
+// (parse_real: too large, or too small to differ from 0). "nan", "inf" and hexadecimal texts are
+// no decimal numbers. Independent of the C locale.
 bool read_leading_number(const std::string& text, double& x)
 {
   std::size_t i = 0;
@@ -89,20 +89,7 @@ bool read_leading_number(const std::string& text, double& x)
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (skip_digits(text, j) > 0) end = j;
   }
-  std::istringstream is(text.substr(0, end));
-  is.imbue(std::locale::classic());
-  double value = 0.0;
-  if (!(is >> value) || !std::isfinite(value)) return false;
-  x = value;
-  return true;
-}
-
-// True when the whole of text reads as one decimal number.
-bool read_whole_number(const std::string& text, double& x)
-{
-  std::istringstream is(text);
-  is.imbue(std::locale::classic());
-  return static_cast<bool>(is >> x) && (is >> std::ws).eof();
+  return parse_real(std::string_view(text).substr(0, end), x);
 }
 
 // The text of a field of a key record in the listing and the range check: texts as they are,
@@ -195,7 +182,7 @@ Parameters::Parameters(const iTracer* tracer)
       _granulo_names(granulo_class_names()),
       _tracer(tracer)
 {
-  if (!read_whole_number(_version_str, _version))
+  if (!parse_real(_version_str, _version))
     trace_message(_tracer, TL_ERROR, "Wrong version: " + _version_str);
   resetString(KEY_SIM_TYPE, DEF_SIM_TYPE);
   reset(true);
