@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,4 +127,24 @@ TEST(DiscreteTimeProcess, RestoredClocksContinueTheirSchedules)
     ASSERT_EQ(rav2->occurs(age), rav->occurs(age)) << "RAV at " << age;
   }
   EXPECT_EQ(restored_seeds.current_seed(), seeds.current_seed());
+}
+
+// Regression: a schedule beyond the largest age wrapped around to an age long past.
+TEST(DiscreteTimeProcess, ScheduleBeyondTheLargestAgeIsHeldThere)
+{
+  const QV_age largest = std::numeric_limits<QV_age>::max();  // 4294967295
+  // 4294967000 + 500 would wrap to 204.
+  ConstantTimeProcess clock(4294967000u, 500);
+  EXPECT_FALSE(clock.occurs(204));
+  EXPECT_FALSE(clock.occurs(largest - 1));
+  EXPECT_TRUE(clock.occurs(largest));
+  // Fired at the largest age, the next event is held there too, not moved to 499.
+  EXPECT_FALSE(clock.occurs(499));
+  ScratchDir dir;
+  const std::string path = dir.path("clock.txt");
+  {
+    OutDataFile out(path);
+    ASSERT_TRUE(clock.serialize("EP", out));
+  }
+  EXPECT_EQ(read_file(path), "EP_INIT=0\nEP_NEXT=4294967295\n");
 }

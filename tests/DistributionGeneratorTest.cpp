@@ -139,14 +139,12 @@ TEST(DistributionGenerator, CopyFromAnotherGeneratorHasItsParameters)
 TEST(DistributionGenerator, CopyFromNullIsAnInvariantFailure)
 {
   SeedGenerator seeds;
-  try {
-    Gen g(DistributionGenerator::createInstance(&seeds, static_cast<DistributionGenerator*>(nullptr)));
-    FAIL() << "no exception";
-  } catch (std::string const& text) {
-    EXPECT_EQ(text.rfind("other != nullptr failed at [src/kernel/DistributionGenerator.cpp, line: ", 0),
-              0u)
-        << text;
-  }
+  EXPECT_TRUE(ThrowsInvariant(
+      [&] {
+        Gen g(DistributionGenerator::createInstance(&seeds,
+                                                    static_cast<DistributionGenerator*>(nullptr)));
+      },
+      "other != nullptr", "src/kernel/DistributionGenerator.cpp"));
 }
 
 TEST(DistributionGenerator, LognormalParametersFromTheMoments)

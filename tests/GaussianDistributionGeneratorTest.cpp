@@ -149,13 +149,15 @@ TEST(GaussianDistributionGenerator, DeserializeHandWrittenLines)
     bool expected_result;
     double expected_draw;  // the next draw after reading
   };
-  // clocks.txt: AGG_NORM_PENDING=0.25, EP_NORM_PENDING= (empty), SCALE_NORM_PENDING=abc, no RAV.
+  // clocks.txt: AGG_NORM_PENDING=0.25, EP_NORM_PENDING= (empty), SCALE_NORM_PENDING=abc,
+  // CUT_NORM_PENDING=0.25abc, no RAV.
   const double fresh_first = -0.37904636821643223;  // first draw of a new pair after reset(1)
   const double pending_of_first = 4.834495584233591;
   const Case cases[] = {
       {"AGG", false, true, 0.25},                      // a value becomes pending
       {"EP", true, true, fresh_first},                 // empty: the pending value is dropped
       {"SCALE", true, false, pending_of_first},         // unreadable: unchanged
+      {"CUT", true, false, pending_of_first},           // a real and more text: unchanged
       {"RAV", true, false, pending_of_first},           // absent (older file): unchanged
       {"RAV", false, false, fresh_first},               // absent, nothing pending: unchanged
   };

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -24,10 +23,6 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// Every message a test tracer received, in order.
-std::vector<std::string> g_messages;
-void record(char const* text, TraceLevel) { g_messages.emplace_back(text); }
 
 // The eight sediment-load templates (percent, finest class first), written out here on their own
 // so that the table under test is compared with an independent copy.
@@ -92,24 +87,14 @@ void expect_same_set(const Parameters& actual, const Parameters& expected, const
 // A tracer whose messages are recorded (level TL_INFO admits errors) and a fresh set on it.
 class ParametersTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    g_messages.clear();
-    tracer.setTraceFunction(record);
-  }
-
   // Writes content to a scratch file and reads it into params.
   bool read_text(Parameters& target, const std::string& content)
   {
-    const std::string path = scratch.path("params.txt");
-    {
-      std::ofstream out(path, std::ios::binary);
-      out << content;
-    }
-    return target.read(path);
+    return target.read(write_text(scratch, "params.txt", content));
   }
 
   Tracer tracer;
+  TraceCapture capture{tracer};
   Parameters params{&tracer};
   ScratchDir scratch;
 };
@@ -364,7 +349,7 @@ TEST_F(ParametersTest, FreshSetHoldsFluvialDefaults)
   const std::vector<double> expected = {0,    0,    0,    0,    0,    0.02, 0.03, 0.06,
                                         0.13, 0.27, 0.26, 0.1,  0.08, 0.05, 0,    0};
   EXPECT_EQ(volumes, expected);
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST_F(ParametersTest, AbsentKeysGiveSentinelsAndSettersFail)
@@ -542,14 +527,14 @@ TEST_F(ParametersTest, AdvancedSettersStoreValidValuesOrFallBackWithTheirMessage
   };
   for (const Case& c : cases) {
     Parameters fresh(&tracer);
-    g_messages.clear();
+    capture.clear();
     c.set(fresh);
     EXPECT_EQ(c.read(fresh), c.stored) << c.name;
     if (c.message.empty()) {
-      EXPECT_TRUE(g_messages.empty()) << c.name;
+      EXPECT_TRUE(capture.lines().empty()) << c.name;
     } else {
-      ASSERT_EQ(g_messages.size(), 1u) << c.name;
-      EXPECT_EQ(g_messages[0], "##  ERROR  ## : " + c.message + "\n") << c.name;
+      ASSERT_EQ(capture.lines().size(), 1u) << c.name;
+      EXPECT_EQ(capture.lines()[0], "##  ERROR  ## : " + c.message + "\n") << c.name;
     }
   }
 }
@@ -561,7 +546,7 @@ TEST_F(ParametersTest, FallbackIsStoredEvenWhenTheMessageIsNotAdmitted)
   params.setScourFactor(-3);
   EXPECT_EQ(params.curvaturePointsNumber(), 3);
   EXPECT_EQ(params.getScourFactor(), -1);
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(capture.lines().empty());
 
   Parameters untraced(nullptr);  // a null tracer drops the message
   untraced.setSinuoInterval(5000);
@@ -663,7 +648,6 @@ TEST_F(ParametersTest, ResetKeepsGridKeysOnlyWhenAskedAndNeverTheMode)
 
 TEST_F(ParametersTest, ResetFromCopiesEverythingButTheTracer)
 {
-  std::vector<std::string> other_messages;
   Tracer silent;
   silent.setTraceLevel(TL_NONE);
   Parameters other(&silent);
@@ -682,7 +666,7 @@ TEST_F(ParametersTest, ResetFromCopiesEverythingButTheTracer)
   EXPECT_EQ(params.getGranuloNames(), other.getGranuloNames());
   // the copy keeps its own tracer
   params.setScourFactor(-5);
-  EXPECT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(capture.lines().size(), 1u);
 
   const std::string before = params.printParams("");
   params.resetFrom(params);
@@ -865,6 +849,10 @@ TEST_F(ParametersTest, ReadAppliesLinesUntilTheFirstBadOne)
       {"int beyond the int range", "DOMAIN_NX=1e12\n", false, nx_is(251)},
       {"int below the int range", "DOMAIN_NX=-3e9\n", false, nx_is(251)},
       {"real beyond the double range", "CHNL_WIDTH=1e999\n", false, width_is(30)},
+      // regression: an exponent too small for a double silently read as 0
+      {"real below the double range", "CHNL_WIDTH=1e-999\n", false, width_is(30)},
+      {"smallest positive real", "CHNL_WIDTH=4.9406564584124654e-324\n", true,
+       width_is(4.9406564584124654e-324)},
       {"nan real", "CHNL_WIDTH=nan\n", false, width_is(30)},
       {"nan int", "DOMAIN_NX=NaN\n", false, nx_is(251)},
       {"nan bool", "AV_LV_OB=nan\n", false, defaults},
@@ -886,7 +874,7 @@ TEST_F(ParametersTest, ReadAppliesLinesUntilTheFirstBadOne)
     c.check(p, c.name);
     EXPECT_EQ(p.getParamDouble("CHNL_MAX_DEPTH"), 3) << c.name;
   }
-  EXPECT_TRUE(g_messages.empty()) << "read traces nothing";
+  EXPECT_TRUE(capture.lines().empty()) << "read traces nothing";
 }
 
 TEST_F(ParametersTest, ReadOfAnUnreadablePathLeavesTheSetUntouched)

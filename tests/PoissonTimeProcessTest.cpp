@@ -24,6 +24,7 @@ TEST(PoissonTimeProcess, IntervalFromAUniformValue)
       {std::exp(-1.0), 2, 2},  // 0.5 + 1.5 = 2.0
       {7.826369259425611e-06, 100, 1170},  // 0.5 + 11.7580118516 × 99.5 = 1170.42
       {0.0, 100, std::numeric_limits<QV_age>::max()},  // a stream stuck at 0 cannot schedule
+      {std::nan(""), 100, std::numeric_limits<QV_age>::max()},  // nor a broken one
       {1.5, 100, 1},  // above 1 (no uniform on [0, 1] gives it): x below 0.5, still 1
   };
   for (const Case& c : cases)

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "Fixtures.hpp"
 #include "RandomDistributionGenerator.hpp"
 #include "SeedGenerator.hpp"
 
@@ -28,14 +27,6 @@ TEST(RandomDistributionGenerator, DrawIsTheStreamsNextInteger)
 TEST(RandomDistributionGenerator, DrawWithoutSeedGeneratorIsAnInvariantFailure)
 {
   RawGenerator g(nullptr);
-  try {
-    g();
-    FAIL() << "no exception";
-  } catch (std::string const& text) {
-    EXPECT_EQ(text.rfind("_seeds != nullptr failed at [src/kernel/RandomDistributionGenerator.cpp, "
-                         "line: ",
-                         0),
-              0u)
-        << text;
-  }
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { g(); }, "_seeds != nullptr", "src/kernel/RandomDistributionGenerator.cpp"));
 }

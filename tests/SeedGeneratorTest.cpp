@@ -11,20 +11,6 @@
 
 namespace {
 
-std::vector<std::string> g_traced;
-void record(char const* text, TraceLevel) { g_traced.emplace_back(text); }
-
-// A tracer at its default level (TL_INFO, warnings admitted) whose messages are recorded.
-class RecordingTracer {
-public:
-  RecordingTracer()
-  {
-    g_traced.clear();
-    tracer.setTraceFunction(record);
-  }
-  Tracer tracer;
-};
-
 std::vector<int> draws(SeedGenerator& gen, int n)
 {
   std::vector<int> result;
@@ -110,13 +96,14 @@ TEST(SeedGenerator, SeedsThatFreezeTheStreamAreReplacedWithAWarning)
   ASSERT_NE(expected.front(), 0);
 
   for (int seed : {0, 2147483647, -2147483647}) {
-    RecordingTracer rec;
-    SeedGenerator gen(&rec.tracer);
+    Tracer tracer;  // default level TL_INFO: warnings admitted
+    TraceCapture capture(tracer);
+    SeedGenerator gen(&tracer);
     gen.reset(seed);
     EXPECT_EQ(draws(gen, 5), expected) << "seed " << seed;
-    ASSERT_EQ(g_traced.size(), 1u) << "seed " << seed;
-    EXPECT_EQ(g_traced[0], "#  WARNING  # : Seed " + std::to_string(seed) +
-                               " would keep the random stream at 0 -> Use seed 165426111\n");
+    ASSERT_EQ(capture.lines().size(), 1u) << "seed " << seed;
+    EXPECT_EQ(capture.lines()[0], "#  WARNING  # : Seed " + std::to_string(seed) +
+                                      " would keep the random stream at 0 -> Use seed 165426111\n");
   }
   // Without a tracer the replacement still happens.
   SeedGenerator silent;
@@ -126,8 +113,9 @@ TEST(SeedGenerator, SeedsThatFreezeTheStreamAreReplacedWithAWarning)
 
 TEST(SeedGenerator, EdgeSeedsOfTheValidRangeRunExactly)
 {
-  RecordingTracer rec;
-  SeedGenerator gen(&rec.tracer);
+  Tracer tracer;
+  TraceCapture capture(tracer);
+  SeedGenerator gen(&tracer);
   gen.reset(2147483646);
   // 2147483646 ≡ −1: its first state is 2147466840, as for −1.
   EXPECT_EQ(gen.get_next(), 2147466840);
@@ -136,7 +124,7 @@ TEST(SeedGenerator, EdgeSeedsOfTheValidRangeRunExactly)
   // The lowest int is −1 modulo the modulus, not a multiple of it: it runs as −1 does.
   gen.reset(-2147483647 - 1);
   EXPECT_EQ(gen.get_next(), 2147466840);
-  EXPECT_TRUE(g_traced.empty());
+  EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(SeedGenerator, CopiesContinueTheSameStream)
@@ -240,11 +228,12 @@ TEST(SeedGenerator, RestoredFreezingSeedIsReplaced)
     file.key_value("SHSEED", 0);
     for (int n = 1; n <= 32; ++n) file.key_value("SEED" + std::to_string(n), 0);
   }
-  RecordingTracer rec;
-  SeedGenerator gen(&rec.tracer);
+  Tracer tracer;
+  TraceCapture capture(tracer);
+  SeedGenerator gen(&tracer);
   InDataFile in(path);
   EXPECT_FALSE(gen.deserialize(in));
-  EXPECT_EQ(g_traced.size(), 1u);
+  EXPECT_EQ(capture.lines().size(), 1u);
   SeedGenerator expected;
   expected.reset(SeedGenerator::_replacement_seed);
   EXPECT_EQ(draws(gen, 10), draws(expected, 10));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 #include "ConstantTimeProcess.hpp"
+#include "Fixtures.hpp"
 #include "PoissonTimeProcess.hpp"
 #include "SeedGenerator.hpp"
 #include "TimeProcess.hpp"
@@ -75,13 +75,9 @@ TEST(TimeProcess, CopyFromAnotherClockHasItsParametersAndAFreshSchedule)
 TEST(TimeProcess, CopyFromNullIsAnInvariantFailure)
 {
   SeedGenerator seeds;
-  try {
-    Clock clock(TimeProcess::createInstance(&seeds, static_cast<TimeProcess*>(nullptr), 0));
-    FAIL() << "no exception";
-  } catch (std::string const& text) {
-    EXPECT_EQ(text.rfind("other != nullptr failed at [src/kernel/TimeProcess.cpp, line: ", 0), 0u)
-        << text;
-  }
+  EXPECT_TRUE(ThrowsInvariant(
+      [&] { Clock clock(TimeProcess::createInstance(&seeds, static_cast<TimeProcess*>(nullptr), 0)); },
+      "other != nullptr", "src/kernel/TimeProcess.cpp"));
 }
 
 TEST(TimeProcess, OwnerKeepsAClockWhileItsRecordIsUnchanged)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 
+#include "Fixtures.hpp"
 #include "SeedGenerator.hpp"
 #include "UniformDistributionGenerator.hpp"
 
@@ -105,11 +105,7 @@ TEST(UniformDistributionGenerator, DrawOutsideTheBoundsIsAnInvariantFailure)
   // Only non-finite bounds can put a draw outside them: a NaN bound gives a NaN range.
   SeedGenerator seeds;
   UniformDistributionGenerator g(&seeds, 0.0, std::nan(""));
-  try {
-    g();
-    FAIL() << "no exception";
-  } catch (std::string const& text) {
-    EXPECT_EQ(text, "value >= _min && value <= _max failed at "
-                    "[src/kernel/UniformDistributionGenerator.cpp, line: 44]");
-  }
+  EXPECT_EQ(thrown_text([&] { g(); }),
+            "value >= _min && value <= _max failed at "
+            "[src/kernel/UniformDistributionGenerator.cpp, line: 44]");
 }

@@ -17,7 +17,6 @@ public:
   double mean() const override;
   // True when the record's type is DIST_CONSTANT and its constant equals the value exactly.
   bool operator==(DistGenParamType const& record) const override;
-  bool operator!=(DistGenParamType const& record) const override;
   // Type DIST_CONSTANT and the constant value (the other fields at their initial values).
   DistGenParamType getParam() const override;
 

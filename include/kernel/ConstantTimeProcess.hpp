@@ -21,7 +21,6 @@ public:
   // True for a FREQ_PERIODIC record of the same period, and for a FREQ_NEVER record when the
   // period is 0.
   bool operator==(TimeProcessParamType const& record) const override;
-  bool operator!=(TimeProcessParamType const& record) const override;
   // Type FREQ_PERIODIC and the period (a never-clock reports period 0, which builds the same
   // clock).
   TimeProcessParamType getParam() const override;

@@ -53,7 +53,7 @@ public:
   // True when this generator is what createInstance builds from record (exact comparisons of
   // doubles); the base answers false.
   virtual bool operator==(DistGenParamType const& record) const;
-  // The negation of operator== (the base answers true).
+  // The negation of operator==, for every generator (so the base answers true).
   virtual bool operator!=(DistGenParamType const& record) const;
   // Writes the generator's state under keywords beginning with name; true when written. The
   // base has no state: writes nothing, false.

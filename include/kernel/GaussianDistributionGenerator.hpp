@@ -37,7 +37,6 @@ public:
   // True when the record's type is DIST_NORMAL and its normal mean and standard deviation equal
   // the stored ones exactly (a negative standard deviation therefore never compares equal).
   bool operator==(DistGenParamType const& record) const override;
-  bool operator!=(DistGenParamType const& record) const override;
   // Type DIST_NORMAL, normal mean and (stored) standard deviation.
   DistGenParamType getParam() const override;
 
@@ -46,7 +45,7 @@ public:
   bool serialize(std::string const& name, OutDataFile& file) const override;
   // Reads name + "_NORM_PENDING": an empty value clears the pending value, a real becomes it;
   // true. False and no change when the file is not readable, the line is absent or its value is
-  // not a real.
+  // not wholly one finite real (parse_real).
   bool deserialize(std::string const& name, InDataFile& file) override;
 
   // The stored standard deviation.

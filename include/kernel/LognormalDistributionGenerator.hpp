@@ -23,7 +23,6 @@ public:
   // True when the record's type is DIST_LOGNORMAL and Lognormal_Z_to_Y of its lognormal mean and
   // standard deviation gives exactly (μ, σ).
   bool operator==(DistGenParamType const& record) const override;
-  bool operator!=(DistGenParamType const& record) const override;
   // Type DIST_LOGNORMAL, lognormal mean mean() and standard deviation standard_deviation().
   DistGenParamType getParam() const override;
 

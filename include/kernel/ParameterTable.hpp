@@ -14,7 +14,6 @@
 // not their published 0.02 / 0.03.
 
 #include <array>
-#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -73,7 +73,6 @@ public:
   explicit Parameters(const iTracer* tracer);
   ~Parameters() override = default;
   Parameters(Parameters const&) = delete;
-  Parameters& operator=(Parameters const&) = delete;
 
   // Copies other's keys (values, defaults, ranges, conditions), advanced settings, version texts
   // and class names; keeps this set's tracer. Copying a set onto itself changes nothing.
@@ -184,6 +183,9 @@ public:
   static constexpr std::size_t LISTING_LABEL_WIDTH = 44;
 
 private:
+  // Member-wise copy, the tracer included: resetFrom only.
+  Parameters& operator=(Parameters const&) = default;
+
   // Declares one row of the key table with the values of the given mode.
   void declare(const ParameterRow& row, bool turbidite);
 
@@ -192,10 +194,6 @@ private:
 
   // The listing lines of the advanced settings.
   std::string print_advanced(const std::string& prefix) const;
-
-  // Appends the report line of each int (real) key out of its applicable range; true when any.
-  bool check_ints(std::string& report) const;
-  bool check_doubles(std::string& report) const;
 
   std::map<std::string, tstring> _strings;
   std::map<std::string, tbool> _bools;

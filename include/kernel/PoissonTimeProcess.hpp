@@ -27,7 +27,6 @@ public:
   // True for a FREQ_POISSON record of the same mean interval, and for a FREQ_NEVER record when
   // the mean interval is 0.
   bool operator==(TimeProcessParamType const& record) const override;
-  bool operator!=(TimeProcessParamType const& record) const override;
   // Type FREQ_POISSON and the mean interval.
   TimeProcessParamType getParam() const override;
 

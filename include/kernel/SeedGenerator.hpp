@@ -30,7 +30,6 @@
 // Nothing throws. serialize and deserialize report through their bool result only.
 
 #include <array>
-#include <string>
 
 #include "QvConstants.hpp"
 

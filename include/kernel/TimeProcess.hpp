@@ -42,7 +42,7 @@ public:
   virtual QV_age mean_interval() const;
   // True when this clock is what createInstance builds from record; the base answers false.
   virtual bool operator==(TimeProcessParamType const& record) const;
-  // The negation of operator== (the base answers true).
+  // The negation of operator==, for every clock (so the base answers true).
   virtual bool operator!=(TimeProcessParamType const& record) const;
   // Writes the schedule under keywords beginning with name; true when written.
   virtual bool serialize(std::string const& name, OutDataFile& file) const = 0;

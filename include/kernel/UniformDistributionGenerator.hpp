@@ -30,7 +30,6 @@ public:
   // True when the record's type is DIST_UNIFORM and its minimum and maximum equal _min and _max
   // exactly (a record with minimum > maximum therefore never compares equal).
   bool operator==(DistGenParamType const& record) const override;
-  bool operator!=(DistGenParamType const& record) const override;
   // Type DIST_UNIFORM, minimum _min and maximum _max.
   DistGenParamType getParam() const override;
 

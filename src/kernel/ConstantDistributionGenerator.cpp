@@ -14,11 +14,6 @@ bool ConstantDistributionGenerator::operator==(DistGenParamType const& record) c
   return record.type == DIST_CONSTANT && record.constant == _value;
 }
 
-bool ConstantDistributionGenerator::operator!=(DistGenParamType const& record) const
-{
-  return !(*this == record);
-}
-
 DistGenParamType ConstantDistributionGenerator::getParam() const
 {
   DistGenParamType record;

@@ -16,11 +16,6 @@ bool ConstantTimeProcess::operator==(TimeProcessParamType const& record) const
   return record.type == FREQ_NEVER && _period == 0;
 }
 
-bool ConstantTimeProcess::operator!=(TimeProcessParamType const& record) const
-{
-  return !(*this == record);
-}
-
 TimeProcessParamType ConstantTimeProcess::getParam() const
 {
   TimeProcessParamType record;

@@ -23,7 +23,10 @@ double DistributionGenerator::mean() const { return 0.0; }
 
 bool DistributionGenerator::operator==(DistGenParamType const&) const { return false; }
 
-bool DistributionGenerator::operator!=(DistGenParamType const&) const { return true; }
+bool DistributionGenerator::operator!=(DistGenParamType const& record) const
+{
+  return !(*this == record);
+}
 
 bool DistributionGenerator::serialize(std::string const&, OutDataFile&) const { return false; }
 

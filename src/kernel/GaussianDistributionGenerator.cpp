@@ -9,6 +9,7 @@
 
 #include "InDataFile.hpp"
 #include "OutDataFile.hpp"
+#include "RealParse.hpp"
 
 GaussianDistributionGenerator::GaussianDistributionGenerator(SeedGenerator* seeds, double mean,
                                                              double stdev)
@@ -42,11 +43,6 @@ bool GaussianDistributionGenerator::operator==(DistGenParamType const& record) c
   return record.type == DIST_NORMAL && record.norm_mean == _mean && record.norm_stdev == _stdev;
 }
 
-bool GaussianDistributionGenerator::operator!=(DistGenParamType const& record) const
-{
-  return !(*this == record);
-}
-
 DistGenParamType GaussianDistributionGenerator::getParam() const
 {
   DistGenParamType record;
@@ -75,9 +71,8 @@ bool GaussianDistributionGenerator::deserialize(std::string const& name, InDataF
     _pending = false;
     return true;
   }
-  double value = 0.0;
-  if (!file.get_key_value(key, value)) return false;
-  _pending_value = value;
+  // the value was written as exact real text: read all of it, or refuse it
+  if (!parse_real(text, _pending_value)) return false;
   _pending = true;
   return true;
 }

@@ -36,11 +36,6 @@ bool LognormalDistributionGenerator::operator==(DistGenParamType const& record) 
   return mu == _mean && sigma == _stdev;
 }
 
-bool LognormalDistributionGenerator::operator!=(DistGenParamType const& record) const
-{
-  return !(*this == record);
-}
-
 DistGenParamType LognormalDistributionGenerator::getParam() const
 {
   DistGenParamType record;

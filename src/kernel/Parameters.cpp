@@ -1,13 +1,13 @@
 #include "Parameters.hpp"
 
 #include <cctype>
-#include <cmath>
-#include <locale>
-#include <sstream>
+#include <string_view>
+#include <type_traits>
 
 #include "InDataFile.hpp"
 #include "Invariant.hpp"
 #include "OutDataFile.hpp"
+#include "RealParse.hpp"
 #include "RealText.hpp"
 #include "TraceMessage.hpp"
 #include "Trim.hpp"
@@ -70,8 +70,9 @@ std::size_t skip_digits(const std::string& text, std::size_t& i)
 
 // Reads the longest leading part of text that forms a decimal number (optional sign, digits with
 // an optional decimal point, optional exponent with at least one digit); the rest is ignored.
-// False when text does not begin with such a number or its value is beyond the double range.
-// "nan", "inf" and hexadecimal texts are no decimal numbers. Independent of the C locale.
+// False when text does not begin with such a number or its value is beyond the double range
+// (parse_real: too large, or too small to differ from 0). "nan", "inf" and hexadecimal texts are
+// no decimal numbers. Independent of the C locale.
 bool read_leading_number(const std::string& text, double& x)
 {
   std::size_t i = 0;
@@ -88,23 +89,39 @@ bool read_leading_number(const std::string& text, double& x)
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (skip_digits(text, j) > 0) end = j;
   }
-  std::istringstream is(text.substr(0, end));
-  is.imbue(std::locale::classic());
-  double value = 0.0;
-  if (!(is >> value) || !std::isfinite(value)) return false;
-  x = value;
-  return true;
+  return parse_real(std::string_view(text).substr(0, end), x);
 }
 
-// True when the whole of text reads as one decimal number.
-bool read_whole_number(const std::string& text, double& x)
+// The text of a field of a key record in the listing and the range check: texts as they are,
+// bools as 1 or 0, ints in decimal, reals as real_to_text writes them.
+std::string field_text(const std::string& value) { return value; }
+std::string field_text(bool value) { return value ? "1" : "0"; }
+std::string field_text(int value) { return std::to_string(value); }
+std::string field_text(double value) { return real_to_text(value); }
+
+// Int and real keys have a range (and a range condition); text and bool keys have none.
+template <typename Record>
+constexpr bool has_range = std::is_same_v<Record, tint> || std::is_same_v<Record, tdouble>;
+
+// "[<min>, <max>]" of an int or real key.
+template <typename Record>
+std::string range_text(const Record& record)
 {
-  std::istringstream is(text);
-  is.imbue(std::locale::classic());
-  return static_cast<bool>(is >> x) && (is >> std::ws).eof();
+  return "[" + field_text(record.min) + ", " + field_text(record.max) + "]";
 }
 
-std::string bool_text(bool value) { return value ? "1" : "0"; }
+// Appends one listing line per key of map, in map order: "<prefix><key> = <value> (<default>)",
+// then " [<min>, <max>]" for a key with a range.
+template <typename Map>
+void list_keys(const Map& map, const std::string& prefix, std::string& text)
+{
+  for (const auto& entry : map) {
+    const auto& r = entry.second;
+    text += prefix + entry.first + " = " + field_text(r.val) + " (" + field_text(r.def) + ")";
+    if constexpr (has_range<std::decay_t<decltype(r)>>) text += " " + range_text(r);
+    text += "\n";
+  }
+}
 
 std::string yes_no(bool value) { return value ? "Yes" : "No"; }
 
@@ -114,12 +131,45 @@ std::string used_or_not(bool used, double value)
   return used ? real_to_text(value) : std::string(NOT_USED_TEXT);
 }
 
+// value when valid; otherwise message is traced as an error and fallback is the result. The
+// rule of every advanced setter.
+template <typename T>
+T valid_or_fallback(const iTracer* tracer, bool valid, T value, T fallback, const char* message)
+{
+  if (valid) return value;
+  trace_message(tracer, TL_ERROR, message);
+  return fallback;
+}
+
+// The scour factor, friction coefficient and concentration take -1 (not used) or a value >= 0
+// (a NaN is neither).
+bool not_used_or_non_negative(double value)
+{
+  return value == Parameters::SETTING_NOT_USED || value >= 0.0;
+}
+
 // The range of a key applies when it has no condition or its condition key holds the value.
 template <typename Record>
 bool range_applies(const iParameters& parameters, const Record& record)
 {
   return record.cond_key.empty() ||
          parameters.getParamInt(record.cond_key) == record.cond_value;
+}
+
+// Appends the report line of each key of map (int or real keys) whose range applies and does not
+// hold its value, in map order; true when there was any.
+template <typename Map>
+bool report_out_of_range(const iParameters& parameters, const Map& map, std::string& report)
+{
+  bool any = false;
+  for (const auto& entry : map) {
+    const auto& r = entry.second;
+    // written as a positive test so that a NaN value counts as out of range
+    if (!range_applies(parameters, r) || (r.val >= r.min && r.val <= r.max)) continue;
+    report += "\n  - " + entry.first + " = " + field_text(r.val) + " out of " + range_text(r);
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -132,7 +182,7 @@ Parameters::Parameters(const iTracer* tracer)
       _granulo_names(granulo_class_names()),
       _tracer(tracer)
 {
-  if (!read_whole_number(_version_str, _version))
+  if (!parse_real(_version_str, _version))
     trace_message(_tracer, TL_ERROR, "Wrong version: " + _version_str);
   resetString(KEY_SIM_TYPE, DEF_SIM_TYPE);
   reset(true);
@@ -141,27 +191,9 @@ Parameters::Parameters(const iTracer* tracer)
 void Parameters::resetFrom(const Parameters& other)
 {
   if (&other == this) return;
-  _strings = other._strings;
-  _bools = other._bools;
-  _ints = other._ints;
-  _doubles = other._doubles;
-  _sinuo_interval = other._sinuo_interval;
-  _curvature_points = other._curvature_points;
-  _cond_mig_wells_factor = other._cond_mig_wells_factor;
-  _cond_av_wells = other._cond_av_wells;
-  _cond_new_algo = other._cond_new_algo;
-  _dry_channel = other._dry_channel;
-  _variable_pb_grainsize = other._variable_pb_grainsize;
-  _old_filling = other._old_filling;
-  _bank_erod_coeff = other._bank_erod_coeff;
-  _scour_factor = other._scour_factor;
-  _friction_coeff = other._friction_coeff;
-  _concentration = other._concentration;
-  _version = other._version;
-  _version_str = other._version_str;
-  _version_date = other._version_date;
-  _full_version = other._full_version;
-  _granulo_names = other._granulo_names;
+  const iTracer* const tracer = _tracer;
+  *this = other;  // every field, so that none is forgotten
+  _tracer = tracer;
 }
 
 // ---- declaring ---------------------------------------------------------------------------------
@@ -420,32 +452,22 @@ const std::vector<std::string>& Parameters::getGranuloNames() const { return _gr
 
 void Parameters::setSinuoInterval(unsigned int interval)
 {
-  if (interval <= MAX_SINUO_INTERVAL) {
-    _sinuo_interval = interval;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Sinuo interval > 1000 -> Deactivated");
-  _sinuo_interval = 0;
+  _sinuo_interval = valid_or_fallback(_tracer, interval <= MAX_SINUO_INTERVAL, interval, 0u,
+                                      "Sinuo interval > 1000 -> Deactivated");
 }
 
 void Parameters::setCurvaturePointsNumber(int points)
 {
-  if (points >= MIN_CURVATURE_POINTS && points <= MAX_CURVATURE_POINTS) {
-    _curvature_points = points;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Point number for curvature < 1 or > 20 -> Use default: 3");
-  _curvature_points = DEFAULT_CURVATURE_POINTS;
+  _curvature_points = valid_or_fallback(
+      _tracer, points >= MIN_CURVATURE_POINTS && points <= MAX_CURVATURE_POINTS, points,
+      DEFAULT_CURVATURE_POINTS, "Point number for curvature < 1 or > 20 -> Use default: 3");
 }
 
 void Parameters::setCondMigWells(int factor)
 {
-  if (factor > 0) {
-    _cond_mig_wells_factor = factor;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Mig factor for conditioning is negative -> Deactivated");
-  _cond_mig_wells_factor = QV_UNKNOWN_INT_VALUE;
+  _cond_mig_wells_factor =
+      valid_or_fallback(_tracer, factor > 0, factor, QV_UNKNOWN_INT_VALUE,
+                        "Mig factor for conditioning is negative -> Deactivated");
 }
 
 void Parameters::setCondAvWells(bool active) { _cond_av_wells = active; }
@@ -460,42 +482,29 @@ void Parameters::setOldFilling(bool active) { _old_filling = active; }
 
 void Parameters::setBankErodCoeff(double coeff)
 {
-  if (coeff == QV_UNKNOWN_REAL_VALUE || (coeff >= 0.0 && coeff <= 1.0)) {
-    _bank_erod_coeff = coeff;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Bank erodibility coefficient is < 0 or > 1 -> Deactivated");
-  _bank_erod_coeff = QV_UNKNOWN_REAL_VALUE;
+  _bank_erod_coeff = valid_or_fallback(
+      _tracer, coeff == QV_UNKNOWN_REAL_VALUE || (coeff >= 0.0 && coeff <= 1.0), coeff,
+      QV_UNKNOWN_REAL_VALUE, "Bank erodibility coefficient is < 0 or > 1 -> Deactivated");
 }
 
 void Parameters::setScourFactor(double factor)
 {
-  if (factor == SETTING_NOT_USED || factor >= 0.0) {
-    _scour_factor = factor;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Scour factor is negative -> Deactivated");
-  _scour_factor = SETTING_NOT_USED;
+  _scour_factor = valid_or_fallback(_tracer, not_used_or_non_negative(factor), factor,
+                                    SETTING_NOT_USED, "Scour factor is negative -> Deactivated");
 }
 
 void Parameters::setFrictionCoeff(double coeff)
 {
-  if (coeff == SETTING_NOT_USED || coeff >= 0.0) {
-    _friction_coeff = coeff;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Friction coefficient is negative -> Deactivated");
-  _friction_coeff = SETTING_NOT_USED;
+  _friction_coeff =
+      valid_or_fallback(_tracer, not_used_or_non_negative(coeff), coeff, SETTING_NOT_USED,
+                        "Friction coefficient is negative -> Deactivated");
 }
 
 void Parameters::setConcentration(double concentration)
 {
-  if (concentration == SETTING_NOT_USED || concentration >= 0.0) {
-    _concentration = concentration;
-    return;
-  }
-  trace_message(_tracer, TL_ERROR, "Concentration is negative -> Deactivated");
-  _concentration = SETTING_NOT_USED;
+  _concentration =
+      valid_or_fallback(_tracer, not_used_or_non_negative(concentration), concentration,
+                        SETTING_NOT_USED, "Concentration is negative -> Deactivated");
 }
 
 unsigned int Parameters::sinuoInterval() const { return _sinuo_interval; }
@@ -577,21 +586,10 @@ bool Parameters::apply_line(const std::string& line)
 std::string Parameters::printParams(const std::string& prefix) const
 {
   std::string text;
-  for (const auto& entry : _strings)
-    text += prefix + entry.first + " = " + entry.second.val + " (" + entry.second.def + ")\n";
-  for (const auto& entry : _bools)
-    text += prefix + entry.first + " = " + bool_text(entry.second.val) + " (" +
-            bool_text(entry.second.def) + ")\n";
-  for (const auto& entry : _ints) {
-    const tint& r = entry.second;
-    text += prefix + entry.first + " = " + std::to_string(r.val) + " (" + std::to_string(r.def) +
-            ") [" + std::to_string(r.min) + ", " + std::to_string(r.max) + "]\n";
-  }
-  for (const auto& entry : _doubles) {
-    const tdouble& r = entry.second;
-    text += prefix + entry.first + " = " + real_to_text(r.val) + " (" + real_to_text(r.def) +
-            ") [" + real_to_text(r.min) + ", " + real_to_text(r.max) + "]\n";
-  }
+  list_keys(_strings, prefix, text);
+  list_keys(_bools, prefix, text);
+  list_keys(_ints, prefix, text);
+  list_keys(_doubles, prefix, text);
   return text + print_advanced(prefix);
 }
 
@@ -623,36 +621,10 @@ bool Parameters::check(std::string& msg)
 {
   msg.clear();
   std::string report = "Following parameters are out of range:";
-  const bool ints_out = check_ints(report);
-  const bool doubles_out = check_doubles(report);
+  // int keys first, then real keys
+  const bool ints_out = report_out_of_range(*this, _ints, report);
+  const bool doubles_out = report_out_of_range(*this, _doubles, report);
   if (!ints_out && !doubles_out) return false;
   msg = report;
   return true;
-}
-
-bool Parameters::check_ints(std::string& report) const
-{
-  bool any = false;
-  for (const auto& entry : _ints) {
-    const tint& r = entry.second;
-    if (!range_applies(*this, r) || (r.val >= r.min && r.val <= r.max)) continue;
-    report += "\n  - " + entry.first + " = " + std::to_string(r.val) + " out of [" +
-              std::to_string(r.min) + ", " + std::to_string(r.max) + "]";
-    any = true;
-  }
-  return any;
-}
-
-bool Parameters::check_doubles(std::string& report) const
-{
-  bool any = false;
-  for (const auto& entry : _doubles) {
-    const tdouble& r = entry.second;
-    // written as a positive test so that a NaN value counts as out of range
-    if (!range_applies(*this, r) || (r.val >= r.min && r.val <= r.max)) continue;
-    report += "\n  - " + entry.first + " = " + real_to_text(r.val) + " out of [" +
-              real_to_text(r.min) + ", " + real_to_text(r.max) + "]";
-    any = true;
-  }
-  return any;
 }

@@ -42,11 +42,6 @@ bool PoissonTimeProcess::operator==(TimeProcessParamType const& record) const
   return record.type == FREQ_NEVER && _mean == 0;
 }
 
-bool PoissonTimeProcess::operator!=(TimeProcessParamType const& record) const
-{
-  return !(*this == record);
-}
-
 TimeProcessParamType PoissonTimeProcess::getParam() const
 {
   TimeProcessParamType record;

@@ -6,6 +6,8 @@
 //   r   Schrage's rest m % a = 2836
 #include "SeedGenerator.hpp"
 
+#include <string>
+
 #include "InDataFile.hpp"
 #include "OutDataFile.hpp"
 #include "TraceMessage.hpp"

@@ -10,7 +10,10 @@ QV_age TimeProcess::mean_interval() const { return 0; }
 
 bool TimeProcess::operator==(TimeProcessParamType const&) const { return false; }
 
-bool TimeProcess::operator!=(TimeProcessParamType const&) const { return true; }
+bool TimeProcess::operator!=(TimeProcessParamType const& record) const
+{
+  return !(*this == record);
+}
 
 TimeProcess* TimeProcess::createInstance(SeedGenerator* seeds, TimeProcessParamType const& record,
                                          QV_age age)

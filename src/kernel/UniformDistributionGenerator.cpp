@@ -45,11 +45,6 @@ bool UniformDistributionGenerator::operator==(DistGenParamType const& record) co
   return record.type == DIST_UNIFORM && record.min == _min && record.max == _max;
 }
 
-bool UniformDistributionGenerator::operator!=(DistGenParamType const& record) const
-{
-  return !(*this == record);
-}
-
 DistGenParamType UniformDistributionGenerator::getParam() const
 {
   DistGenParamType record;
