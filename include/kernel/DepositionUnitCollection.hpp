@@ -51,6 +51,11 @@ public:
   // The stack, bottom unit first.
   std::vector<DepositionUnit> _units;
 
+protected:
+  // Units per stream read or write when a pile's record is written or read: one stream call per
+  // block rather than per unit (3 kB of bytes on the stack).
+  static constexpr int io_block_units = 1024;
+
 private:
   // Units reserved ahead when reading (about 3 MB): beyond any pile a simulation builds, far below
   // a harmful allocation; longer records grow the stack as they are read.
