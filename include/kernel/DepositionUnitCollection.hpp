@@ -25,9 +25,9 @@ class DepositionUnitCollection : public VCollection {
 public:
   // VCollection(z) (bottom = top = z, m relative) with no units.
   explicit DepositionUnitCollection(double z);
+  // Copy the base fields and the units.
   DepositionUnitCollection(DepositionUnitCollection const&) = default;
-  // Copies the base fields and the units unless the source is the object itself.
-  DepositionUnitCollection& operator=(DepositionUnitCollection const& other);
+  DepositionUnitCollection& operator=(DepositionUnitCollection const&) = default;
   ~DepositionUnitCollection() override = default;
 
   // Writes the record above; returns os.

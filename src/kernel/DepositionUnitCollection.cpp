@@ -9,14 +9,6 @@
 
 DepositionUnitCollection::DepositionUnitCollection(double z) : VCollection(z) {}
 
-DepositionUnitCollection& DepositionUnitCollection::operator=(DepositionUnitCollection const& other)
-{
-  if (this == &other) return *this;
-  VCollection::operator=(other);
-  _units = other._units;
-  return *this;
-}
-
 std::ostream& DepositionUnitCollection::binary_output(std::ostream& os) const
 {
   write_raw(os, _zref_geo);
