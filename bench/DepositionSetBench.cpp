@@ -3,8 +3,6 @@
 // counters of its own entry.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include "DepositionSet.hpp"
 #include "MassBalance.hpp"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,6 +314,35 @@ TEST(DepositionSet, RecordRoundTrip)
   EXPECT_EQ(a.get_irregular().size(), 3u);
 }
 
+TEST(DepositionSet, LongRecordRoundTripsAcrossReadBlocks)
+{
+  // Units go through the stream a block of 1024 at a time: 2500 units span three blocks, and a
+  // record cut inside the second block keeps the units read whole before the cut.
+  std::vector<DepositionUnit> units;
+  for (int k = 0; k < 2500; ++k)
+    units.push_back(unit(k % 3 ? PB : OB, static_cast<unsigned char>(1 + k % 200),
+                         static_cast<unsigned char>(k % 7)));
+  DepositionSet p;
+  fill(p, units, 7500, -1.0, 50);
+  const std::string record = binary_record(p);
+  ASSERT_EQ(record.size(), 78u + 8 + 3 * 2500);
+  std::string message;
+  {
+    std::istringstream is(record, std::ios::binary);
+    DepositionSet back;
+    ASSERT_TRUE(back.binary_input(is, message)) << message;
+    EXPECT_EQ(binary_record(back), record);
+  }
+  const std::size_t units_at = 78 + 8;
+  std::istringstream is(record.substr(0, units_at + 3 * 1500 + 2), std::ios::binary);
+  DepositionSet cut;
+  EXPECT_FALSE(cut.binary_input(is, message));
+  EXPECT_EQ(message, "Pillar record: cut short in its deposition units");
+  ASSERT_EQ(cut._units.size(), 1500u);
+  EXPECT_EQ(cut._units[1499].thick_code(), units[1499].thick_code());
+  EXPECT_EQ(cut._units[1499].age_delta(), units[1499].age_delta());
+}
+
 TEST(DepositionSet, RecordWithoutProfileGetsTheDefaultProfile)
 {
   DepositionSet p;
@@ -381,7 +411,10 @@ TEST(DepositionSet, CorruptedRecordIsRefusedWithAMessage)
       {"visited flag 2", with(visited_at, static_cast<unsigned char>(2)),
        "Pillar record: visited flag 2 is neither 0 nor 1"},
       {"negative water depth", with(5, -1.0), "Pillar record: water depth -1 is not a depth"},
+      {"infinite water depth", with(5, std::numeric_limits<double>::infinity()),
+       "Pillar record: water depth inf is not a depth"},
       {"residual of 0.5 m", with(13, 0.5), "Pillar record: residual 0.5 outside [0, 0.01] m"},
+      {"residual not a number", with(13, nan), "Pillar record: residual nan outside [0, 0.01] m"},
       {"bottom not a number", with(zbot_at, nan), "Pillar record: elevations not finite"},
       {"bottom above the top", with(zbot_at, 1000.0),
        "Pillar record: top -2.13 below bottom 1000"},

@@ -284,6 +284,9 @@ private:
                MassBalance* mb);
   // Pushes count codes of f as units of at most 255 codes, the first with delta; raises the top.
   void push_units(Facies const& f, unsigned count, unsigned delta);
+  // The age delta (iterations) of a unit about to be pushed: beyond 255, hiatus units of f take
+  // its whole multiples of 255 and the rest is returned; otherwise delta itself.
+  unsigned hiatus_beyond_one_unit(unsigned delta, Facies const& f);
 
   Facies _last_facies;
   unsigned _age;

@@ -43,7 +43,26 @@ public:
   // Thickness in metres: code × _thratio, 0 to 2.55 m.
   double thickness() const { return _thick_code * _thratio; }
 
-  // Writes the full facies id, the thickness code and the age delta, one byte each; returns os.
+  // Bytes of a unit in a record: the full facies id, the thickness code, the age delta.
+  static constexpr int record_bytes = 3;
+  // The record bytes of the unit into out[0 .. 2], and the unit from in[0 .. 2] (the facies
+  // unchecked). Piles read and write their units through these in blocks.
+  void to_bytes(char* out) const
+  {
+    out[0] = static_cast<char>(_facies.facies_full_id());
+    out[1] = static_cast<char>(_thick_code);
+    out[2] = static_cast<char>(_age_delta);
+  }
+  static DepositionUnit from_bytes(char const* in)
+  {
+    DepositionUnit unit;
+    unit._facies.facies_full_id(static_cast<unsigned char>(in[0]));
+    unit._thick_code = static_cast<unsigned char>(in[1]);
+    unit._age_delta = static_cast<unsigned char>(in[2]);
+    return unit;
+  }
+
+  // Writes the record bytes; returns os.
   std::ostream& binary_output(std::ostream& os) const;
   // Reads the three bytes in the same order (the facies from its full id, unchecked). True when
   // the stream is still good afterwards; on false the unit holds what was read, if anything.

@@ -25,9 +25,9 @@ class DepositionUnitCollection : public VCollection {
 public:
   // VCollection(z) (bottom = top = z, m relative) with no units.
   explicit DepositionUnitCollection(double z);
+  // Copy the base fields and the units.
   DepositionUnitCollection(DepositionUnitCollection const&) = default;
-  // Copies the base fields and the units unless the source is the object itself.
-  DepositionUnitCollection& operator=(DepositionUnitCollection const& other);
+  DepositionUnitCollection& operator=(DepositionUnitCollection const&) = default;
   ~DepositionUnitCollection() override = default;
 
   // Writes the record above; returns os.
@@ -50,6 +50,11 @@ public:
 
   // The stack, bottom unit first.
   std::vector<DepositionUnit> _units;
+
+protected:
+  // Units per stream read or write when a pile's record is written or read: one stream call per
+  // block rather than per unit (3 kB of bytes on the stack).
+  static constexpr int io_block_units = 1024;
 
 private:
   // Units reserved ahead when reading (about 3 MB): beyond any pile a simulation builds, far below

@@ -27,9 +27,9 @@ class MassBalance {
 public:
   // Every account 0, mesh area 1 m², turbidite mode from the argument.
   explicit MassBalance(bool turbidite);
+  // Copy every field.
   MassBalance(MassBalance const&) = default;
-  // Copies every field; assignment to itself does nothing.
-  MassBalance& operator=(MassBalance const& other);
+  MassBalance& operator=(MassBalance const&) = default;
   virtual ~MassBalance() = default;
 
   // Area of one grid cell (m²). Not checked: the simulator passes dx · dy.
@@ -73,10 +73,10 @@ public:
 private:
   static constexpr int nb_classes = MD_NB_CLASS_GR;
 
-  double _input[nb_classes];
-  double _available[nb_classes];
-  double _eroded[nb_classes];
-  double _deposited[nb_classes];
+  double _input[nb_classes] = {};
+  double _available[nb_classes] = {};
+  double _eroded[nb_classes] = {};
+  double _deposited[nb_classes] = {};
   double _mesh_area;
   bool _turbidite;
 };

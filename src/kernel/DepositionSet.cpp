@@ -124,14 +124,9 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
   const unsigned n = static_cast<unsigned>(whole);
   _residual = rest;
 
-  // The first unit carries the time since the top; beyond T iterations, hiatus units of code 0
-  // and delta T carry whole multiples of T (a delta of exactly T stays on the first unit).
-  unsigned delta = age - _age;
+  // The first unit carries the time since the top.
+  unsigned delta = hiatus_beyond_one_unit(age - _age, f);
   _age = age;
-  if (delta > T) {
-    stack_hiatus(delta - delta % T, f);
-    delta %= T;
-  }
 
   // Only what becomes units is booked, n·R: the residual carried in was not booked when it was
   // deposited and the one carried out is booked when a later deposit lays it.
@@ -178,6 +173,15 @@ void DepositionSet::stack_hiatus(unsigned t, Facies const& f)
 {
   QV_ASSERT_AT(t % T == 0, "t%T == 0", __FILE__, __LINE__);
   _units.insert(_units.end(), t / T, DepositionUnit(f, 0, static_cast<unsigned char>(T)));
+}
+
+unsigned DepositionSet::hiatus_beyond_one_unit(unsigned delta, Facies const& f)
+{
+  // Beyond T iterations, hiatus units of code 0 and delta T carry the whole multiples of T; a
+  // delta of exactly T stays whole on the unit above.
+  if (delta <= T) return delta;
+  stack_hiatus(delta - delta % T, f);
+  return delta % T;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,11 +298,7 @@ void DepositionSet::replace_facies(Facies const& f)
   const double d = _ztop - _zbot;
   _units.clear();
   // The total age goes on hiatus units and the first unit; the thickness on units of at most T.
-  unsigned delta = _age;
-  if (delta > T) {
-    stack_hiatus(delta - delta % T, f);
-    delta %= T;
-  }
+  unsigned delta = hiatus_beyond_one_unit(_age, f);
   double k = qv_whole_steps(d, R);
   while (k > 0) {
     const unsigned code = k > T ? T : static_cast<unsigned>(k);

@@ -294,27 +294,26 @@ bool DepositionSet::binary_input(std::istream& is)
 bool DepositionSet::binary_input(std::istream& is, std::string& message)
 {
   message.clear();
-  auto refuse = [&](std::ostringstream const& text) {
-    message = "Pillar record: " + text.str();
+  // A refusal: the message composed from its parts (only then: a record read whole builds no
+  // text) and the stream's fail state set.
+  auto refuse = [&](auto const&... parts) {
+    std::ostringstream text;
+    text << "Pillar record: ";
+    (text << ... << parts);
+    message = text.str();
     is.setstate(std::ios::failbit);
     return false;
   };
-  auto cut_short = [&](char const* where) {
-    std::ostringstream text;
-    text << "cut short in its " << where;
-    return refuse(text);
-  };
+  auto cut_short = [&](char const* where) { return refuse("cut short in its ", where); };
   // A count of items of size bytes each, checked before anything is sized from it.
   auto count_ok = [&](std::int32_t count, std::int32_t limit, int size, char const* what) {
-    std::ostringstream text;
+    if (count < 0) return refuse("negative count ", count, " of ", what);
+    if (count > limit) return refuse(count, " ", what, " beyond the limit of ", limit);
     std::int64_t left = 0;
     const std::int64_t bytes = std::int64_t{count} * size;
-    if (count < 0) text << "negative count " << count << " of " << what;
-    else if (count > limit) text << count << " " << what << " beyond the limit of " << limit;
-    else if (bytes > checked_record_bytes && !stream_holds(is, bytes, left))
-      text << count << " " << what << " need " << bytes << " bytes, only " << left << " left";
-    else return true;
-    return refuse(text);
+    if (bytes > checked_record_bytes && !stream_holds(is, bytes, left))
+      return refuse(count, " ", what, " need ", bytes, " bytes, only ", left, " left");
+    return true;
   };
 
   unsigned char full_id = 0;
@@ -326,19 +325,11 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
     return cut_short("header");
   _last_facies.facies_full_id(full_id);
   _age = age;
-  std::ostringstream text;
-  if (_last_facies.family() > FACIES_MAX_ID) {
-    text << "last facies id " << int(_last_facies.family()) << " above " << FACIES_MAX_ID;
-    return refuse(text);
-  }
-  if (!(_wd >= 0 && std::isfinite(_wd))) {
-    text << "water depth " << _wd << " is not a depth";
-    return refuse(text);
-  }
-  if (!(_residual >= 0 && _residual <= R)) {
-    text << "residual " << _residual << " outside [0, " << R << "] m";
-    return refuse(text);
-  }
+  if (_last_facies.family() > FACIES_MAX_ID)
+    return refuse("last facies id ", int(_last_facies.family()), " above ", FACIES_MAX_ID);
+  if (!(_wd >= 0 && std::isfinite(_wd))) return refuse("water depth ", _wd, " is not a depth");
+  if (!(_residual >= 0 && _residual <= R))
+    return refuse("residual ", _residual, " outside [0, ", R, "] m");
 
   if (!count_ok(m, max_record_profile, sizeof(double), "erodibility values")) return false;
   _erod.clear();
@@ -352,10 +343,7 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
 
   unsigned char visited = 0;
   if (!read_raw(is, _pseudo_topo) || !read_raw(is, visited)) return cut_short("header");
-  if (visited > 1) {
-    text << "visited flag " << int(visited) << " is neither 0 nor 1";
-    return refuse(text);
-  }
+  if (visited > 1) return refuse("visited flag ", int(visited), " is neither 0 nor 1");
   _visited = visited == 1;
 
   // The unit collection: reference, bottom, top, count, units.
@@ -364,25 +352,25 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
   if (!read_raw(is, _zref_geo) || !read_raw(is, _zbot) || !read_raw(is, _ztop) ||
       !read_raw(is, n))
     return cut_short("elevations");
-  if (!(std::isfinite(_zref_geo) && std::isfinite(_zbot) && std::isfinite(_ztop))) {
-    text << "elevations not finite";
-    return refuse(text);
-  }
-  if (!(_ztop >= _zbot)) {
-    text << "top " << _ztop << " below bottom " << _zbot;
-    return refuse(text);
-  }
-  if (!count_ok(n, max_record_units, 3, "deposition units")) return false;
+  if (!(std::isfinite(_zref_geo) && std::isfinite(_zbot) && std::isfinite(_ztop)))
+    return refuse("elevations not finite");
+  if (!(_ztop >= _zbot)) return refuse("top ", _ztop, " below bottom ", _zbot);
+  if (!count_ok(n, max_record_units, DepositionUnit::record_bytes, "deposition units"))
+    return false;
   _units.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, checked_record_bytes)));
-  for (std::int32_t k = 0; k < n; ++k) {
-    DepositionUnit unit;
-    unit.binary_input(is);
-    if (is.fail()) return cut_short("deposition units");
-    if (unit.facies().family() > FACIES_MAX_ID) {
-      text << "unit facies id " << int(unit.facies().family()) << " above " << FACIES_MAX_ID;
-      return refuse(text);
+  // A block of units per stream read; the units read whole are kept, up to a refused one.
+  constexpr int unit_bytes = DepositionUnit::record_bytes;
+  char bytes[io_block_units * unit_bytes];
+  for (std::int32_t left = n; left > 0; left -= io_block_units) {
+    is.read(bytes, std::min(left, std::int32_t{io_block_units}) * unit_bytes);
+    const std::streamsize whole = is.gcount() / unit_bytes;
+    for (std::streamsize k = 0; k < whole; ++k) {
+      const DepositionUnit unit = DepositionUnit::from_bytes(bytes + k * unit_bytes);
+      if (unit.facies().family() > FACIES_MAX_ID)
+        return refuse("unit facies id ", int(unit.facies().family()), " above ", FACIES_MAX_ID);
+      _units.push_back(unit);
     }
-    _units.push_back(unit);
+    if (is.fail()) return cut_short("deposition units");
   }
   update_erodibility();
   return !is.fail();

@@ -6,14 +6,14 @@
 
 std::ostream& DepositionUnit::binary_output(std::ostream& os) const
 {
-  const char bytes[3] = {static_cast<char>(_facies.facies_full_id()),
-                         static_cast<char>(_thick_code), static_cast<char>(_age_delta)};
-  return os.write(bytes, sizeof(bytes));
+  char bytes[record_bytes];
+  to_bytes(bytes);
+  return os.write(bytes, record_bytes);
 }
 
 bool DepositionUnit::binary_input(std::istream& is)
 {
-  char bytes[3] = {0, 0, 0};
+  char bytes[record_bytes] = {};
   is.read(bytes, sizeof(bytes));
   if (is.gcount() >= 1) _facies.facies_full_id(static_cast<unsigned char>(bytes[0]));
   if (is.gcount() >= 2) _thick_code = static_cast<unsigned char>(bytes[1]);

@@ -9,21 +9,21 @@
 
 DepositionUnitCollection::DepositionUnitCollection(double z) : VCollection(z) {}
 
-DepositionUnitCollection& DepositionUnitCollection::operator=(DepositionUnitCollection const& other)
-{
-  if (this == &other) return *this;
-  VCollection::operator=(other);
-  _units = other._units;
-  return *this;
-}
-
 std::ostream& DepositionUnitCollection::binary_output(std::ostream& os) const
 {
   write_raw(os, _zref_geo);
   write_raw(os, _zbot);
   write_raw(os, _ztop);
   write_raw(os, static_cast<std::int32_t>(_units.size()));
-  for (DepositionUnit const& unit : _units) unit.binary_output(os);
+  // The units' bytes a block at a time.
+  constexpr std::size_t block = io_block_units;
+  char bytes[block * DepositionUnit::record_bytes];
+  for (std::size_t first = 0; first < _units.size(); first += block) {
+    const std::size_t count = std::min(block, _units.size() - first);
+    for (std::size_t k = 0; k < count; ++k)
+      _units[first + k].to_bytes(bytes + k * DepositionUnit::record_bytes);
+    os.write(bytes, static_cast<std::streamsize>(count * DepositionUnit::record_bytes));
+  }
   return os;
 }
 

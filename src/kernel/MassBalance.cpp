@@ -42,25 +42,7 @@ void write_row(std::ostream& os, std::string const& label, const double (&values
 
 }  // namespace
 
-MassBalance::MassBalance(bool turbidite) : _mesh_area(1.0), _turbidite(turbidite)
-{
-  std::fill(std::begin(_input), std::end(_input), 0.0);
-  std::fill(std::begin(_available), std::end(_available), 0.0);
-  std::fill(std::begin(_eroded), std::end(_eroded), 0.0);
-  std::fill(std::begin(_deposited), std::end(_deposited), 0.0);
-}
-
-MassBalance& MassBalance::operator=(MassBalance const& other)
-{
-  if (this == &other) return *this;
-  std::copy(std::begin(other._input), std::end(other._input), std::begin(_input));
-  std::copy(std::begin(other._available), std::end(other._available), std::begin(_available));
-  std::copy(std::begin(other._eroded), std::end(other._eroded), std::begin(_eroded));
-  std::copy(std::begin(other._deposited), std::end(other._deposited), std::begin(_deposited));
-  _mesh_area = other._mesh_area;
-  _turbidite = other._turbidite;
-  return *this;
-}
+MassBalance::MassBalance(bool turbidite) : _mesh_area(1.0), _turbidite(turbidite) {}
 
 void MassBalance::setMeshArea(double area) { _mesh_area = area; }
 
@@ -136,22 +118,13 @@ std::ostream& operator<<(std::ostream& os, MassBalance const& mb)
   for (const char* cell : header_cells) os << std::setw(header_width) << cell;
   os << '\n';
   double totals[5] = {0, 0, 0, 0, 0};
-  double sum_eroded = 0;
-  double sum_deposited = 0;
   for (int c = 0; c < MassBalance::nb_classes; ++c) {
-    const double eroded = mb._eroded[c] * area;
-    const double deposited = mb._deposited[c] * area;
-    const double row[5] = {mb._input[c] * area, eroded, deposited,
+    const double row[5] = {mb._input[c] * area, mb._eroded[c] * area, mb._deposited[c] * area,
                            (mb._eroded[c] - mb._deposited[c]) * area, mb._available[c] * area};
     write_row(os, std::to_string(MassBalance::nb_classes - c), row);
-    totals[0] += row[0];
-    sum_eroded += eroded;
-    sum_deposited += deposited;
-    totals[4] += row[4];
+    for (int k : {0, 1, 2, 4}) totals[k] += row[k];
   }
-  totals[1] = sum_eroded;
-  totals[2] = sum_deposited;
-  totals[3] = sum_eroded - sum_deposited;
+  totals[3] = totals[1] - totals[2];  // the summed eroded minus the summed deposited
   write_row(os, "All", totals);
   return os;
 }
