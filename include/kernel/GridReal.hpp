@@ -272,6 +272,9 @@ private:
   std::size_t node_index(QV_int i, QV_int j, QV_int k) const;
   // Extremes back to 1e30 / -1e30 with nodes 2147483647.
   void reset_extremes();
+  // After a 2D or 3D reset of the geometry: extremes afresh, every node value, then every added
+  // variable takes this geometry (location and rotation included) and the value.
+  void start_afresh(QV_real value);
   // Widens the extremes with a defined value set at node (i, j).
   void widen_extremes(QV_real value, QV_int i, QV_int j);
   // Whether this grid is candidate or is reached through candidate's variables.

@@ -84,12 +84,7 @@ void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_
                      QV_real const& ox, QV_real const& oy, QV_real const& value)
 {
   GridParams::reset(dx, dy, nx, ny, ox, oy);
-  reset_extremes();
-  fill(value);
-  for (GridReal* variable : _variables) {
-    variable->reset(static_cast<GridParams const&>(*this));
-    variable->fill(value);
-  }
+  start_afresh(value);
 }
 
 void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
@@ -97,12 +92,7 @@ void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV
                      QV_real const& oz, QV_real const& value)
 {
   GridParams::reset(dx, dy, dz, nx, ny, nz, ox, oy, oz);
-  reset_extremes();
-  fill(value);
-  for (GridReal* variable : _variables) {
-    variable->reset(static_cast<GridParams const&>(*this));
-    variable->fill(value);
-  }
+  start_afresh(value);
 }
 
 void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
@@ -140,6 +130,16 @@ void GridReal::reset_extremes()
   _min_value = QV_MAX_REAL_VALUE;
   _max_value = QV_MIN_REAL_VALUE;
   _imin = _jmin = _imax = _jmax = QV_UNKNOWN_INT_VALUE;
+}
+
+void GridReal::start_afresh(QV_real value)
+{
+  reset_extremes();
+  fill(value);
+  for (GridReal* variable : _variables) {
+    variable->reset(static_cast<GridParams const&>(*this));
+    variable->fill(value);
+  }
 }
 
 void GridReal::widen_extremes(QV_real value, QV_int i, QV_int j)
