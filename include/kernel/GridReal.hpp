@@ -281,6 +281,8 @@ private:
   bool is_reached_from(GridReal const* candidate) const;
   // The text of one node value of this grid for the node lines.
   void append_value_text(std::string& buffer, QV_real value) const;
+  // Whether filename was opened for reading; false with "Cannot read grid file <filename>".
+  bool check_opened(std::istream const& file, std::string const& filename) const;
   // Creates filename for writing; false with "Cannot write grid file <filename>" when it fails.
   bool check_created(std::ostream const& file, std::string const& filename) const;
   // After a write: false with "Cannot write grid file <filename>" when the stream failed.

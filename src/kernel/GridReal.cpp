@@ -5,6 +5,7 @@
 #include "GridReal.hpp"
 
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <sstream>
 
@@ -397,6 +398,13 @@ std::string GridReal::get_format_label(GridFileFormat const& format)
   default:
     return "GFF_UNDEFINED";
   }
+}
+
+bool GridReal::check_opened(std::istream const& file, std::string const& filename) const
+{
+  if (!file.fail()) return true;
+  _last_error = "Cannot read grid file " + filename;
+  return false;
 }
 
 bool GridReal::check_created(std::ostream const& file, std::string const& filename) const

@@ -201,10 +201,7 @@ std::string count_message(std::int64_t count, std::int64_t expected)
 bool GridReal::read_cps3(std::string const& filename)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   Cps3Header h;
   std::string error;

@@ -63,10 +63,7 @@ bool GridReal::write_ascii(std::string const& filename, iTracer const* tracer) c
 bool GridReal::read_gslib(std::string const& filename)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   // The title (ignored), then the number of variables.
   int nvar = 0;
   if (!file.next_line() || !file.next_line() || !file.get_value(1, nvar) || nvar < 1) {
@@ -89,10 +86,7 @@ bool GridReal::read_gslib(std::string const& filename)
 bool GridReal::read_ascii(std::string const& filename)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   const std::int64_t count = read_lenient(file, *this, QV_DEFAULT_CELLS_ORDER);
   const std::int64_t expected = static_cast<std::int64_t>(storage_size());
   if (count == expected) return true;

@@ -350,10 +350,7 @@ bool GridReal::write_t2q(std::string const& filename, iTracer const* tracer,
 bool GridReal::read_t2q(std::string const& filename, std::string const& variable)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   T2QHeader h;
   std::string error;
