@@ -123,8 +123,6 @@ bool read_origin(InDataFile& file, T2QHeader& h, std::string& error)
   return true;
 }
 
-bool count_ok(int n) { return n >= 2 && n <= QV_MAX_GRID_SIZE; }
-
 bool read_nodes(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_NB_NODES")) return not_found(error, "T2Q_NB_NODES");
@@ -132,8 +130,8 @@ bool read_nodes(InDataFile& file, T2QHeader& h, std::string& error)
   const bool read_x = file.get_value(2, h.nx);
   const bool read_y = file.get_value(3, h.ny);
   const bool read_z = h.dim != 3 || file.get_value(4, h.nz);
-  if (read_x && read_y && read_z && count_ok(h.nx) && count_ok(h.ny) &&
-      (h.dim != 3 || count_ok(h.nz)))
+  if (read_x && read_y && read_z && GridValueReader::axis_count_ok(h.nx) &&
+      GridValueReader::axis_count_ok(h.ny) && (h.dim != 3 || GridValueReader::axis_count_ok(h.nz)))
     return true;
   std::ostringstream text;
   text << "Wrong value for T2Q_NB_NODES:\n  NX = " << h.nx << "\n  NY = " << h.ny;
@@ -224,10 +222,7 @@ bool read_header(InDataFile& file, std::string const& variable, T2QHeader& h,
 
 std::string count_message(std::int64_t count, std::int64_t expected)
 {
-  std::ostringstream text;
-  text << INVALID << "Wrong number of values!\nWe read " << count << " values (" << expected
-       << " expected).";
-  return text.str();
+  return INVALID + "Wrong number of values!\n" + GridValueReader::count_text(count, expected);
 }
 
 std::string quoted(std::string const& word)
