@@ -16,6 +16,16 @@ namespace {
 
 const char* const SOURCE = "src/kernel/GridReal.cpp";
 
+// A grid whose check refuses negative values, as a subclass may.
+class PositiveGrid : public GridReal {
+public:
+  PositiveGrid() : GridReal(1., 1., 1., 2, 2, 2, 0, 0, 0, 3) {}
+  bool check(QV_real& value, bool correct) const override
+  {
+    return !(value < 0) && GridReal::check(value, correct);
+  }
+};
+
 }  // namespace
 
 TEST(GridReal, ConstructorsFillEveryNodeAndSetTheExtremes)
@@ -161,6 +171,17 @@ TEST(GridReal, ValuesBeyondTheBoundsAreClamped)
   QV_int i = 0, j = 0;
   EXPECT_EQ(grid.get_min(i, j), -1e30);
   EXPECT_EQ(i, 1);
+}
+
+TEST(GridReal, ValueRefusedByTheCheckGivesFalseAndItsMessage)
+{
+  PositiveGrid grid;
+  EXPECT_FALSE(grid.set_at(1, 0, -2.5));
+  EXPECT_EQ(grid.last_error(), "Value -2.5 at [1,0] out of range");
+  EXPECT_FALSE(grid.set_at(0, 1, 1, -4));
+  EXPECT_EQ(grid.last_error(), "Value -4 at [0,1,1] out of range");
+  EXPECT_EQ(grid.get_values(), RealList(8, 3));  // nothing changed
+  EXPECT_EQ(grid.get_min(), 3);
 }
 
 TEST(GridReal, ExtremesOnlyWidenUntilAReset)

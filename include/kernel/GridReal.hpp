@@ -129,8 +129,11 @@ public:
   // Node (i, j) in every layer: i in [0, nx) and j in [0, ny), else false with
   // "Indexes [i,j] out of range [nx,ny]" and nothing changed. The value passes check(value, true);
   // a defined value strictly below (above) the minimum (maximum) becomes it, with node (i, j).
+  // A check that refuses the value (only a subclass's can) gives false with
+  // "Value <value> at [i,j] out of range" and nothing changed.
   virtual bool set_at(QV_int const& i, QV_int const& j, QV_real const& value);
-  // The one node (i, j, k), k in [0, nz); "Indexes [i,j,k] out of range [nx,ny,nz]".
+  // The one node (i, j, k), k in [0, nz); "Indexes [i,j,k] out of range [nx,ny,nz]" and
+  // "Value <value> at [i,j,k] out of range".
   virtual bool set_at(QV_int const& i, QV_int const& j, QV_int const& k, QV_real const& value);
   // value = 1e30 first; node (i, j, 0) when (i, j) is in range, else false with the index message.
   virtual bool get_at(QV_int const& i, QV_int const& j, QV_real& value) const;
