@@ -176,7 +176,6 @@ bool GridReal::check(QV_real& value, bool correct) const
 void GridReal::fill(QV_real const& value)
 {
   _values.assign(storage_size(), QV_UNKNOWN_REAL_VALUE);
-  if (_values.empty()) return;
   for (QV_int k = 0; k < _nz; ++k)
     for (QV_int i = 0; i < _nx; ++i)
       for (QV_int j = 0; j < _ny; ++j) set_at(i, j, k, value);

@@ -99,10 +99,9 @@ bool read_location(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_LOCATION")) return not_found(error, "T2Q_LOCATION");
   bool ok = file.get_value(2, h.x) && file.get_value(3, h.y);
-  // The elevation is written for 2D grids too; a 2D line without it reads as elevation 0.
+  // The elevation is written for 2D grids too; a 2D line without it keeps elevation 0.
   std::string word;
   if (h.dim == 3 || file.get_value(4, word)) ok = ok && file.get_value(4, h.z);
-  else h.z = 0;
   if (!ok) return fail(error, "Wrong values for T2Q_LOCATION");
   return true;
 }
