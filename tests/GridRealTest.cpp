@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -352,9 +351,7 @@ TEST(GridReal, ReadOfAMissingOrUnrecognisedFileKeepsTheLastError)
   const std::string before = grid.last_error();
   EXPECT_FALSE(grid.read(dir.path("missing.t2q")));
   EXPECT_EQ(grid.last_error(), before);
-  {
-    std::ofstream(dir.path("words.txt")) << "some words\nand more words\n";
-  }
+  write_text(dir, "words.txt", "some words\nand more words\n");
   EXPECT_EQ(GridReal::get_format(dir.path("words.txt")), GFF_ERROR);
   EXPECT_FALSE(grid.read(dir.path("words.txt")));
   EXPECT_EQ(grid.last_error(), before);
@@ -400,7 +397,7 @@ TEST(GridReal, ReadersAnswerEveryFileWithoutCrashing)
     EXPECT_NO_THROW(read_all(path)) << path;
     if (path.rfind(TARVO_TEST_DATA_DIR, 0) != 0) continue;  // every prefix of our own fixtures
     const std::string content = read_file(path);
-    std::ofstream(cut, std::ios::binary) << content;
+    write_text(cut, content);
     for (std::size_t size = content.size(); size-- > 0;) {
       std::filesystem::resize_file(cut, size);
       EXPECT_NO_THROW(read_all(cut)) << path << " cut at " << size;
