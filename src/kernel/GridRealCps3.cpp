@@ -201,11 +201,7 @@ bool GridReal::read_cps3(std::string const& filename)
   if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   Cps3Header h;
-  std::string error;
-  if (!read_header(file, h, error)) {
-    _last_error = error;
-    return false;
-  }
+  if (!read_header(file, h, _last_error)) return false;
   GridValueReader reader(file);
   reader.set_null_value(h.null_value);
   const std::int64_t expected = static_cast<std::int64_t>(h.nx) * h.ny * h.nz;

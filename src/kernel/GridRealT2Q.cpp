@@ -208,7 +208,14 @@ bool read_variable(InDataFile& file, std::string const& name, T2QHeader& h, std:
   return true;
 }
 
-// Every header step in the order of the file format; the first failure gives the message.
+bool find_values(InDataFile& file, std::string& error)
+{
+  if (!file.seek_keyword("T2Q_VALUES")) return not_found(error, "T2Q_VALUES");
+  return true;
+}
+
+// Every header step in the order of the file format; the first failure gives the message. The
+// file is left after the "T2Q_VALUES" line.
 bool read_header(InDataFile& file, std::string const& variable, T2QHeader& h,
                  std::string& error)
 {
@@ -216,7 +223,7 @@ bool read_header(InDataFile& file, std::string const& variable, T2QHeader& h,
          read_location(file, h, error) && read_rotation(file, h, error) &&
          read_origin(file, h, error) && read_nodes(file, h, error) && read_lags(file, h, error) &&
          read_order(file, h, error) && read_variable_count(file, h, error) &&
-         read_variable(file, variable, h, error);
+         read_variable(file, variable, h, error) && find_values(file, error);
 }
 
 std::string count_message(std::int64_t count, std::int64_t expected)
@@ -347,15 +354,7 @@ bool GridReal::read_t2q(std::string const& filename, std::string const& variable
   if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   T2QHeader h;
-  std::string error;
-  if (!read_header(file, variable, h, error)) {
-    _last_error = error;
-    return false;
-  }
-  if (!file.seek_keyword("T2Q_VALUES")) {
-    _last_error = INVALID + "could not find T2Q_VALUES keyword";
-    return false;
-  }
+  if (!read_header(file, variable, h, _last_error)) return false;
   GridValueReader reader(file);
   reader.set_columns(h.nvar, h.pick);
   reader.set_undefined_text(h.undef);
