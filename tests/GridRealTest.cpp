@@ -342,6 +342,20 @@ TEST(GridReal, WriteDispatchesOnTheFormat)
   EXPECT_EQ(GridReal::get_format(dir.path("g.t2q")), GFF_T2Q);
 }
 
+// A file created but not written completely (here a device that is always full) is a failure
+// of every writer, not a success.
+TEST(GridReal, WriteThatCannotCompleteFails)
+{
+  const std::string full = "/dev/full";
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << full << " is absent";
+  for (GridFileFormat format : {GFF_T2Q, GFF_GSLIB, GFF_UNDEFINED}) {
+    const GridReal grid(1., 1., 2, 2, 0., 0., 1.);
+    EXPECT_FALSE(grid.write(full, nullptr, format)) << GridReal::get_format_label(format);
+    EXPECT_EQ(grid.last_error(), "Cannot write grid file " + full)
+        << GridReal::get_format_label(format);
+  }
+}
+
 TEST(GridReal, ReadOfAMissingOrUnrecognisedFileKeepsTheLastError)
 {
   ScratchDir dir;
