@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "EMap.hpp"
@@ -84,13 +83,11 @@ TEST(EMap, UnreadableNodeStopsTheMeanAndTheConversion)
 TEST(EMap, ReadConvReadsThenConverts)
 {
   ScratchDir dir;
-  std::ofstream(dir.path("e.txt")) << "1\n3\n";
   EMap map(1., 1., 1, 2, 0., 0., 0.);
-  ASSERT_TRUE(map.readConv(dir.path("e.txt"), 4, 0));  // mean 2 -> 2, 6
+  ASSERT_TRUE(map.readConv(write_text(dir, "e.txt", "1\n3\n"), 4, 0));  // mean 2 -> 2, 6
   EXPECT_EQ(map.get_values(), (RealList{2, 6}));
   EXPECT_FALSE(map.readConv(dir.path("missing.txt"), 4, 0));
-  std::ofstream(dir.path("short.txt")) << "1\n";
-  EXPECT_FALSE(map.readConv(dir.path("short.txt"), 4, 0));
+  EXPECT_FALSE(map.readConv(write_text(dir, "short.txt", "1\n"), 4, 0));
   EXPECT_EQ(map.last_error().rfind("Error while reading data", 0), 0u);
 }
 

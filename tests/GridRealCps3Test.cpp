@@ -40,6 +40,14 @@ const std::string BASE =
     "->MSMODL: Surface\n"
     "3 2 1 13 12 11 23 22 21 33 32 31\n";
 
+// Eight FSLIMI numbers make a 3D grid: nz from FSNROW, dz from FSXINC, zmin as elevation.
+const std::string BASE_3D =
+    "FSASCI 0 1 COMPUTED 1 -999\nFSATTR 0 0\n"
+    "FSLIMI 0 10 0 20 -50 -40 1 8\n"
+    "FSNROW 2 3 2\nFSXINC 10 10 10\n->MSMODL\n"
+    "3 2 1 6 5 4\n"      // layer 0, columns i = 0, 1, rows j = 2, 1, 0
+    "-999 8 7 9 9 9\n";  // layer 1
+
 }  // namespace
 
 TEST(GridRealCps3, VersionZeroFixtureReadsColumnsFromTheTopRow)
@@ -117,16 +125,9 @@ TEST(GridRealCps3, NullNodesAreWrittenBackAsNA)
 
 TEST(GridRealCps3, ThreeDimensionalFile)
 {
-  // Eight FSLIMI numbers make a 3D grid: nz from FSNROW, dz from FSXINC, zmin as elevation.
-  const std::string text =
-      "FSASCI 0 1 COMPUTED 1 -999\nFSATTR 0 0\n"
-      "FSLIMI 0 10 0 20 -50 -40 1 8\n"
-      "FSNROW 2 3 2\nFSXINC 10 10 10\n->MSMODL\n"
-      "3 2 1 6 5 4\n"      // layer 0, columns i = 0, 1, rows j = 2, 1, 0
-      "-999 8 7 9 9 9\n";  // layer 1
   ScratchDir dir;
   GridReal grid;
-  ASSERT_TRUE(grid.read_cps3(write_text(dir, "b.cps", text))) << grid.last_error();
+  ASSERT_TRUE(grid.read_cps3(write_text(dir, "b.cps", BASE_3D))) << grid.last_error();
   EXPECT_TRUE(grid.is3D());
   EXPECT_EQ(grid.getNx(), 2);
   EXPECT_EQ(grid.getNy(), 3);
@@ -144,6 +145,7 @@ TEST(GridRealCps3, ReaderMessages)
     const char* key;
     const char* line;
     std::string message;
+    std::string base = BASE;
   };
   const Case cases[] = {
       {"no FSASCI", "FSASCI", "", "could not find FSASCI keyword"},
@@ -180,11 +182,16 @@ TEST(GridRealCps3, ReaderMessages)
        "wrong number of values!\nWe read 11 values (12 expected)."},
       {"a word stops", "3 2 1", "3 2 1 13 x", "wrong number of values!\nWe read 4 values (12 "
                                               "expected)."},
+      // 3D files name the third count and lag too (version 1: x, y, z).
+      {"3D one layer", "FSNROW", "FSNROW 2 3 1",
+       "The grid size is not correct:\n  NX = 2\n  NY = 3\n  NZ = 1", BASE_3D},
+      {"3D zero lag", "FSXINC", "FSXINC 10 10 0",
+       "Bad grid lags:\n  LAGX = 10\n  LAGY = 10\n LAGZ = 0", BASE_3D},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
-    const std::string text = with_line(BASE, c.key, c.line);
-    ASSERT_NE(text, BASE) << c.name;
+    const std::string text = with_line(c.base, c.key, c.line);
+    ASSERT_NE(text, c.base) << c.name;
     GridReal grid(1., 1., 2, 2, 0., 0., 5.);
     EXPECT_FALSE(grid.read_cps3(write_text(dir, "case.cps", text))) << c.name;
     EXPECT_EQ(grid.last_error(), "Invalid CPS3 file: " + c.message) << c.name;

@@ -298,6 +298,9 @@ TEST(GridRealT2Q, ReaderMessages)
       {"not a number", BASE_2D, "4", "4.5x", "value '4.5x' at node [1,0,0] is not a number"},
       {"comment among values", BASE_2D, "2", "# two",
        "value '#' at node [0,1,0] is not a number"},
+      // A long refused word is quoted up to 40 characters.
+      {"long word", BASE_2D, "4", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ",
+       "value 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN...' at node [1,0,0] is not a number"},
   };
   ScratchDir dir;
   for (const Case& c : cases) {

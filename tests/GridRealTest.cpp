@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,16 @@
 namespace {
 
 const char* const SOURCE = "src/kernel/GridReal.cpp";
+
+// A grid whose check refuses negative values, as a subclass may.
+class PositiveGrid : public GridReal {
+public:
+  PositiveGrid() : GridReal(1., 1., 1., 2, 2, 2, 0, 0, 0, 3) {}
+  bool check(QV_real& value, bool correct) const override
+  {
+    return !(value < 0) && GridReal::check(value, correct);
+  }
+};
 
 }  // namespace
 
@@ -161,6 +170,17 @@ TEST(GridReal, ValuesBeyondTheBoundsAreClamped)
   QV_int i = 0, j = 0;
   EXPECT_EQ(grid.get_min(i, j), -1e30);
   EXPECT_EQ(i, 1);
+}
+
+TEST(GridReal, ValueRefusedByTheCheckGivesFalseAndItsMessage)
+{
+  PositiveGrid grid;
+  EXPECT_FALSE(grid.set_at(1, 0, -2.5));
+  EXPECT_EQ(grid.last_error(), "Value -2.5 at [1,0] out of range");
+  EXPECT_FALSE(grid.set_at(0, 1, 1, -4));
+  EXPECT_EQ(grid.last_error(), "Value -4 at [0,1,1] out of range");
+  EXPECT_EQ(grid.get_values(), RealList(8, 3));  // nothing changed
+  EXPECT_EQ(grid.get_min(), 3);
 }
 
 TEST(GridReal, ExtremesOnlyWidenUntilAReset)
@@ -322,6 +342,20 @@ TEST(GridReal, WriteDispatchesOnTheFormat)
   EXPECT_EQ(GridReal::get_format(dir.path("g.t2q")), GFF_T2Q);
 }
 
+// A file created but not written completely (here a device that is always full) is a failure
+// of every writer, not a success.
+TEST(GridReal, WriteThatCannotCompleteFails)
+{
+  const std::string full = "/dev/full";
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << full << " is absent";
+  for (GridFileFormat format : {GFF_T2Q, GFF_GSLIB, GFF_UNDEFINED}) {
+    const GridReal grid(1., 1., 2, 2, 0., 0., 1.);
+    EXPECT_FALSE(grid.write(full, nullptr, format)) << GridReal::get_format_label(format);
+    EXPECT_EQ(grid.last_error(), "Cannot write grid file " + full)
+        << GridReal::get_format_label(format);
+  }
+}
+
 TEST(GridReal, ReadOfAMissingOrUnrecognisedFileKeepsTheLastError)
 {
   ScratchDir dir;
@@ -331,9 +365,7 @@ TEST(GridReal, ReadOfAMissingOrUnrecognisedFileKeepsTheLastError)
   const std::string before = grid.last_error();
   EXPECT_FALSE(grid.read(dir.path("missing.t2q")));
   EXPECT_EQ(grid.last_error(), before);
-  {
-    std::ofstream(dir.path("words.txt")) << "some words\nand more words\n";
-  }
+  write_text(dir, "words.txt", "some words\nand more words\n");
   EXPECT_EQ(GridReal::get_format(dir.path("words.txt")), GFF_ERROR);
   EXPECT_FALSE(grid.read(dir.path("words.txt")));
   EXPECT_EQ(grid.last_error(), before);
@@ -379,7 +411,7 @@ TEST(GridReal, ReadersAnswerEveryFileWithoutCrashing)
     EXPECT_NO_THROW(read_all(path)) << path;
     if (path.rfind(TARVO_TEST_DATA_DIR, 0) != 0) continue;  // every prefix of our own fixtures
     const std::string content = read_file(path);
-    std::ofstream(cut, std::ios::binary) << content;
+    write_text(cut, content);
     for (std::size_t size = content.size(); size-- > 0;) {
       std::filesystem::resize_file(cut, size);
       EXPECT_NO_THROW(read_all(cut)) << path << " cut at " << size;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "GridReal.hpp"
 #include "GridValueReader.hpp"
 #include "NodeWalk.hpp"
+#include "QvConstants.hpp"
 
 TEST(GridValueReader, CapacityCountsAWordAndASeparatorPerValue)
 {
@@ -53,4 +55,15 @@ TEST(GridValueReader, LastWordWithoutLineEndCountsAndPartialNodeDoesNot)
   GridValueReader two(pairs);
   two.set_columns(2, 0);
   EXPECT_EQ(two.count(5), 1);  // "3" alone is not a node
+}
+
+TEST(GridValueReader, AxisCountsAndCountText)
+{
+  // A file with a geometry declares 2 .. 5000 nodes along each axis.
+  EXPECT_FALSE(GridValueReader::axis_count_ok(1));
+  EXPECT_TRUE(GridValueReader::axis_count_ok(2));
+  EXPECT_TRUE(GridValueReader::axis_count_ok(QV_MAX_GRID_SIZE));
+  EXPECT_FALSE(GridValueReader::axis_count_ok(QV_MAX_GRID_SIZE + 1));
+  EXPECT_EQ(GridValueReader::count_text(3, 125000000000),
+            "We read 3 values (125000000000 expected).");
 }

@@ -129,8 +129,11 @@ public:
   // Node (i, j) in every layer: i in [0, nx) and j in [0, ny), else false with
   // "Indexes [i,j] out of range [nx,ny]" and nothing changed. The value passes check(value, true);
   // a defined value strictly below (above) the minimum (maximum) becomes it, with node (i, j).
+  // A check that refuses the value (only a subclass's can) gives false with
+  // "Value <value> at [i,j] out of range" and nothing changed.
   virtual bool set_at(QV_int const& i, QV_int const& j, QV_real const& value);
-  // The one node (i, j, k), k in [0, nz); "Indexes [i,j,k] out of range [nx,ny,nz]".
+  // The one node (i, j, k), k in [0, nz); "Indexes [i,j,k] out of range [nx,ny,nz]" and
+  // "Value <value> at [i,j,k] out of range".
   virtual bool set_at(QV_int const& i, QV_int const& j, QV_int const& k, QV_real const& value);
   // value = 1e30 first; node (i, j, 0) when (i, j) is in range, else false with the index message.
   virtual bool get_at(QV_int const& i, QV_int const& j, QV_real& value) const;
@@ -272,12 +275,17 @@ private:
   std::size_t node_index(QV_int i, QV_int j, QV_int k) const;
   // Extremes back to 1e30 / -1e30 with nodes 2147483647.
   void reset_extremes();
+  // After a 2D or 3D reset of the geometry: extremes afresh, every node value, then every added
+  // variable takes this geometry (location and rotation included) and the value.
+  void start_afresh(QV_real value);
   // Widens the extremes with a defined value set at node (i, j).
   void widen_extremes(QV_real value, QV_int i, QV_int j);
   // Whether this grid is candidate or is reached through candidate's variables.
   bool is_reached_from(GridReal const* candidate) const;
   // The text of one node value of this grid for the node lines.
   void append_value_text(std::string& buffer, QV_real value) const;
+  // Whether filename was opened for reading; false with "Cannot read grid file <filename>".
+  bool check_opened(std::istream const& file, std::string const& filename) const;
   // Creates filename for writing; false with "Cannot write grid file <filename>" when it fails.
   bool check_created(std::ostream const& file, std::string const& filename) const;
   // After a write: false with "Cannot write grid file <filename>" when the stream failed.

@@ -18,7 +18,8 @@
 //
 // Borrows the stream for its life; owns its rules and the description of a refused word.
 // Bounds: capacity() tells how many nodes the rest of the stream can hold at most, so that a
-// reader refuses a declared node count beyond it before it sizes a grid.
+// reader refuses a declared node count beyond it before it sizes a grid; axis_count_ok is the
+// range of the node count a file with a geometry may declare along one axis.
 
 #include <cstdint>
 #include <iosfwd>
@@ -61,6 +62,12 @@ public:
   // The most nodes the rest of the stream can hold: each of their words takes one character
   // and a separator (the very last word none). 0 when the position or size cannot be told.
   std::int64_t capacity() const;
+
+  // Whether a grid file may declare count nodes along one axis: [2, QV_MAX_GRID_SIZE].
+  static bool axis_count_ok(QV_int count);
+  // The line every grid reader gives when it did not find the nodes it expected:
+  // "We read <count> values (<expected> expected).".
+  static std::string count_text(std::int64_t count, std::int64_t expected);
 
 private:
   // The next word into _word; false at the end of the stream.

@@ -76,7 +76,7 @@ bool EMap::convert(QV_real const& coef, QV_real const& offset)
 
 QV_real EMap::convertValue(QV_real const& coef, QV_real const& offset, QV_real const& value) const
 {
-  return coef * (value - offset) / meanConv(offset);
+  return convertValue(coef, offset, meanConv(offset), value);
 }
 
 QV_real EMap::convertValue(QV_real const& coef, QV_real const& offset, QV_real const& mean,

@@ -5,6 +5,7 @@
 #include "GridReal.hpp"
 
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <sstream>
 
@@ -84,12 +85,7 @@ void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_
                      QV_real const& ox, QV_real const& oy, QV_real const& value)
 {
   GridParams::reset(dx, dy, nx, ny, ox, oy);
-  reset_extremes();
-  fill(value);
-  for (GridReal* variable : _variables) {
-    variable->reset(static_cast<GridParams const&>(*this));
-    variable->fill(value);
-  }
+  start_afresh(value);
 }
 
 void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
@@ -97,12 +93,7 @@ void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV
                      QV_real const& oz, QV_real const& value)
 {
   GridParams::reset(dx, dy, dz, nx, ny, nz, ox, oy, oz);
-  reset_extremes();
-  fill(value);
-  for (GridReal* variable : _variables) {
-    variable->reset(static_cast<GridParams const&>(*this));
-    variable->fill(value);
-  }
+  start_afresh(value);
 }
 
 void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
@@ -142,6 +133,16 @@ void GridReal::reset_extremes()
   _imin = _jmin = _imax = _jmax = QV_UNKNOWN_INT_VALUE;
 }
 
+void GridReal::start_afresh(QV_real value)
+{
+  reset_extremes();
+  fill(value);
+  for (GridReal* variable : _variables) {
+    variable->reset(static_cast<GridParams const&>(*this));
+    variable->fill(value);
+  }
+}
+
 void GridReal::widen_extremes(QV_real value, QV_int i, QV_int j)
 {
   if (value == QV_UNKNOWN_REAL_VALUE) return;
@@ -175,7 +176,6 @@ bool GridReal::check(QV_real& value, bool correct) const
 void GridReal::fill(QV_real const& value)
 {
   _values.assign(storage_size(), QV_UNKNOWN_REAL_VALUE);
-  if (_values.empty()) return;
   for (QV_int k = 0; k < _nz; ++k)
     for (QV_int i = 0; i < _nx; ++i)
       for (QV_int j = 0; j < _ny; ++j) set_at(i, j, k, value);
@@ -397,6 +397,13 @@ std::string GridReal::get_format_label(GridFileFormat const& format)
   default:
     return "GFF_UNDEFINED";
   }
+}
+
+bool GridReal::check_opened(std::istream const& file, std::string const& filename) const
+{
+  if (!file.fail()) return true;
+  _last_error = "Cannot read grid file " + filename;
+  return false;
 }
 
 bool GridReal::check_created(std::ostream const& file, std::string const& filename) const

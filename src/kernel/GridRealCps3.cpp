@@ -117,8 +117,6 @@ bool read_fslimi(InDataFile& file, Cps3Header& h, std::string& error)
   return true;
 }
 
-bool count_ok(int n) { return n >= 2 && n <= QV_MAX_GRID_SIZE; }
-
 bool read_fsnrow(InDataFile& file, Cps3Header& h, std::string& error)
 {
   int first = 0, second = 0;
@@ -127,7 +125,9 @@ bool read_fsnrow(InDataFile& file, Cps3Header& h, std::string& error)
                               !h.three || file.get_value(4, h.nz)});
   h.nx = h.version == XY_ORDER_VERSION ? first : second;
   h.ny = h.version == XY_ORDER_VERSION ? second : first;
-  if (read && count_ok(h.nx) && count_ok(h.ny) && (!h.three || count_ok(h.nz))) return true;
+  if (read && GridValueReader::axis_count_ok(h.nx) && GridValueReader::axis_count_ok(h.ny) &&
+      (!h.three || GridValueReader::axis_count_ok(h.nz)))
+    return true;
   std::ostringstream text;
   text << "The grid size is not correct:\n  NX = " << h.nx << "\n  NY = " << h.ny;
   if (h.three) text << "\n  NZ = " << h.nz;
@@ -190,10 +190,7 @@ bool read_header(InDataFile& file, Cps3Header& h, std::string& error)
 
 std::string count_message(std::int64_t count, std::int64_t expected)
 {
-  std::ostringstream text;
-  text << INVALID << "wrong number of values!\nWe read " << count << " values (" << expected
-       << " expected).";
-  return text.str();
+  return INVALID + "wrong number of values!\n" + GridValueReader::count_text(count, expected);
 }
 
 }  // namespace
@@ -201,17 +198,10 @@ std::string count_message(std::int64_t count, std::int64_t expected)
 bool GridReal::read_cps3(std::string const& filename)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   Cps3Header h;
-  std::string error;
-  if (!read_header(file, h, error)) {
-    _last_error = error;
-    return false;
-  }
+  if (!read_header(file, h, _last_error)) return false;
   GridValueReader reader(file);
   reader.set_null_value(h.null_value);
   const std::int64_t expected = static_cast<std::int64_t>(h.nx) * h.ny * h.nz;

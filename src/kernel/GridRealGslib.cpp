@@ -6,8 +6,6 @@
 // Neither carries a geometry: the readers fill the grid's current nodes. Undefined nodes are
 // written as the undefined text ("NA" by default), and the readers take "NA" as undefined.
 
-#include <sstream>
-
 #include "GridReal.hpp"
 #include "GridValueReader.hpp"
 #include "InDataFile.hpp"
@@ -15,14 +13,6 @@
 #include "OutDataFile.hpp"
 
 namespace {
-
-// "We read <count> values (<expected> expected)."
-std::string we_read(std::int64_t count, std::int64_t expected)
-{
-  std::ostringstream text;
-  text << "We read " << count << " values (" << expected << " expected).";
-  return text.str();
-}
 
 // The nodes of grid in order, from the current position of in; lenient: the values end at the
 // end of the file or at the first word that is not a number.
@@ -63,10 +53,7 @@ bool GridReal::write_ascii(std::string const& filename, iTracer const* tracer) c
 bool GridReal::read_gslib(std::string const& filename)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   // The title (ignored), then the number of variables.
   int nvar = 0;
   if (!file.next_line() || !file.next_line() || !file.get_value(1, nvar) || nvar < 1) {
@@ -82,23 +69,20 @@ bool GridReal::read_gslib(std::string const& filename)
   const std::int64_t expected = static_cast<std::int64_t>(storage_size());
   if (count == expected) return true;
   _last_error = "Invalid GSLIB file: wrong number of values! Do you have NA ?\n" +
-                we_read(count, expected);
+                GridValueReader::count_text(count, expected);
   return false;
 }
 
 bool GridReal::read_ascii(std::string const& filename)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   const std::int64_t count = read_lenient(file, *this, QV_DEFAULT_CELLS_ORDER);
   const std::int64_t expected = static_cast<std::int64_t>(storage_size());
   if (count == expected) return true;
   _last_error = "Error while reading data from the input data ASCII file"
                 "(no CPS3, GSLIB or T2Q format detected).\n" +
-                we_read(count, expected);
+                GridValueReader::count_text(count, expected);
   return false;
 }
 

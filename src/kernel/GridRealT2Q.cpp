@@ -99,10 +99,9 @@ bool read_location(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_LOCATION")) return not_found(error, "T2Q_LOCATION");
   bool ok = file.get_value(2, h.x) && file.get_value(3, h.y);
-  // The elevation is written for 2D grids too; a 2D line without it reads as elevation 0.
+  // The elevation is written for 2D grids too; a 2D line without it keeps elevation 0.
   std::string word;
   if (h.dim == 3 || file.get_value(4, word)) ok = ok && file.get_value(4, h.z);
-  else h.z = 0;
   if (!ok) return fail(error, "Wrong values for T2Q_LOCATION");
   return true;
 }
@@ -123,8 +122,6 @@ bool read_origin(InDataFile& file, T2QHeader& h, std::string& error)
   return true;
 }
 
-bool count_ok(int n) { return n >= 2 && n <= QV_MAX_GRID_SIZE; }
-
 bool read_nodes(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_NB_NODES")) return not_found(error, "T2Q_NB_NODES");
@@ -132,8 +129,8 @@ bool read_nodes(InDataFile& file, T2QHeader& h, std::string& error)
   const bool read_x = file.get_value(2, h.nx);
   const bool read_y = file.get_value(3, h.ny);
   const bool read_z = h.dim != 3 || file.get_value(4, h.nz);
-  if (read_x && read_y && read_z && count_ok(h.nx) && count_ok(h.ny) &&
-      (h.dim != 3 || count_ok(h.nz)))
+  if (read_x && read_y && read_z && GridValueReader::axis_count_ok(h.nx) &&
+      GridValueReader::axis_count_ok(h.ny) && (h.dim != 3 || GridValueReader::axis_count_ok(h.nz)))
     return true;
   std::ostringstream text;
   text << "Wrong value for T2Q_NB_NODES:\n  NX = " << h.nx << "\n  NY = " << h.ny;
@@ -211,7 +208,14 @@ bool read_variable(InDataFile& file, std::string const& name, T2QHeader& h, std:
   return true;
 }
 
-// Every header step in the order of the file format; the first failure gives the message.
+bool find_values(InDataFile& file, std::string& error)
+{
+  if (!file.seek_keyword("T2Q_VALUES")) return not_found(error, "T2Q_VALUES");
+  return true;
+}
+
+// Every header step in the order of the file format; the first failure gives the message. The
+// file is left after the "T2Q_VALUES" line.
 bool read_header(InDataFile& file, std::string const& variable, T2QHeader& h,
                  std::string& error)
 {
@@ -219,15 +223,12 @@ bool read_header(InDataFile& file, std::string const& variable, T2QHeader& h,
          read_location(file, h, error) && read_rotation(file, h, error) &&
          read_origin(file, h, error) && read_nodes(file, h, error) && read_lags(file, h, error) &&
          read_order(file, h, error) && read_variable_count(file, h, error) &&
-         read_variable(file, variable, h, error);
+         read_variable(file, variable, h, error) && find_values(file, error);
 }
 
 std::string count_message(std::int64_t count, std::int64_t expected)
 {
-  std::ostringstream text;
-  text << INVALID << "Wrong number of values!\nWe read " << count << " values (" << expected
-       << " expected).";
-  return text.str();
+  return INVALID + "Wrong number of values!\n" + GridValueReader::count_text(count, expected);
 }
 
 std::string quoted(std::string const& word)
@@ -350,21 +351,10 @@ bool GridReal::write_t2q(std::string const& filename, iTracer const* tracer,
 bool GridReal::read_t2q(std::string const& filename, std::string const& variable)
 {
   InDataFile file(filename);
-  if (file.fail()) {
-    _last_error = "Cannot read grid file " + filename;
-    return false;
-  }
+  if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   T2QHeader h;
-  std::string error;
-  if (!read_header(file, variable, h, error)) {
-    _last_error = error;
-    return false;
-  }
-  if (!file.seek_keyword("T2Q_VALUES")) {
-    _last_error = INVALID + "could not find T2Q_VALUES keyword";
-    return false;
-  }
+  if (!read_header(file, variable, h, _last_error)) return false;
   GridValueReader reader(file);
   reader.set_columns(h.nvar, h.pick);
   reader.set_undefined_text(h.undef);

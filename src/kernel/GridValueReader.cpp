@@ -1,6 +1,7 @@
 #include "GridValueReader.hpp"
 
 #include <istream>
+#include <sstream>
 
 #include "GridReal.hpp"
 #include "NodeWalk.hpp"
@@ -100,4 +101,16 @@ std::int64_t GridValueReader::capacity() const
   if (end == std::streampos(-1) || end < here) return 0;
   const std::int64_t bytes = static_cast<std::int64_t>(end - here);
   return (bytes + 1) / (2 * static_cast<std::int64_t>(_columns));
+}
+
+bool GridValueReader::axis_count_ok(QV_int count)
+{
+  return count >= 2 && count <= QV_MAX_GRID_SIZE;
+}
+
+std::string GridValueReader::count_text(std::int64_t count, std::int64_t expected)
+{
+  std::ostringstream text;
+  text << "We read " << count << " values (" << expected << " expected).";
+  return text.str();
 }
