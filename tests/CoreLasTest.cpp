@@ -177,27 +177,26 @@ TEST(Core, ReadLasFailures)
     const char* message;  // the file name follows
     const char* row;      // then a newline and this row, when not null
   };
-  auto well_with = [](std::string const& from, std::string const& to) {
-    std::string text = well_block;
-    text.replace(text.find(from), from.size(), to);
-    return text;
+  // The well section with the line of a mnemonic replaced (removed when line is empty).
+  auto well_with = [](std::string const& mnemonic, std::string const& line) {
+    return with_line(well_block, " " + mnemonic + ".", line);
   };
   const Case cases[] = {
       {"no well section", "~Version\n~Curve\n~A\n100 sand\n",
        "Error when parsing input file. Well section was not found in file ", nullptr},
-      {"no STRT", las(well_with(" STRT.M 100.0 : START\n", ""), regular_rows),
+      {"no STRT", las(well_with("STRT", ""), regular_rows),
        "Error when parsing STRT in file ", nullptr},
-      {"no STOP", las(well_with(" STOP.M 102.0 : STOP\n", ""), regular_rows),
+      {"no STOP", las(well_with("STOP", ""), regular_rows),
        "Error when parsing STOP in file ", nullptr},
-      {"decreasing depths", las(well_with("STOP.M 102.0", "STOP.M 99.5"), regular_rows),
+      {"decreasing depths", las(well_with("STOP", " STOP.M 99.5 : STOP"), regular_rows),
        "Error: STRT > STOP in file ", nullptr},
-      {"no STEP", las(well_with(" STEP.M 0.5 : STEP\n", ""), regular_rows),
+      {"no STEP", las(well_with("STEP", ""), regular_rows),
        "Error when parsing STEP in file ", nullptr},
-      {"zero STEP", las(well_with("STEP.M 0.5", "STEP.M 0.0000"), regular_rows),
+      {"zero STEP", las(well_with("STEP", " STEP.M 0.0000 : STEP"), regular_rows),
        "Error: STEP must be greater than 0.01m in file ", nullptr},
-      {"negative STEP", las(well_with("STEP.M 0.5", "STEP.M -0.5"), regular_rows),
+      {"negative STEP", las(well_with("STEP", " STEP.M -0.5 : STEP"), regular_rows),
        "Error: STEP must be greater than 0.01m in file ", nullptr},
-      {"no NULL", las(well_with(" NULL. -999.25 : NULL\n", ""), regular_rows),
+      {"no NULL", las(well_with("NULL", ""), regular_rows),
        "Error when parsing NULL in file ", nullptr},
       {"no data section", "~Version\n" + well_block + "~Curve\n",
        "Error when parsing input file. Ascii section was not found in file ", nullptr},
@@ -229,7 +228,7 @@ TEST(Core, ReadLasFailures)
   // A step of exactly one centimetre is accepted; rows stopping short of STOP are read as they
   // come.
   write_text(dir.path("fine.las"),
-             las(well_with("STEP.M 0.5", "STEP.M 0.01"), "100.0 a\n100.01 b\n"));
+             las(well_with("STEP", " STEP.M 0.01 : STEP"), "100.0 a\n100.01 b\n"));
   Core fine;
   EXPECT_TRUE(fine.read_las_facies(dir.path("fine.las"))) << fine.last_error;
   EXPECT_EQ(fine.samples().size(), 2u);
@@ -291,4 +290,26 @@ TEST(Core, ProjectLasFailures)
   write_text(dir.path("header.txt"), "md x y z\n");
   EXPECT_TRUE(empty.project_las(dir.path("header.txt")));
   EXPECT_EQ(empty.top(), Point3D(1, 2, 3));
+}
+
+TEST(Core, ProjectLasFailureKeepsTheSamplesPlacedSoFar)
+{
+  // A vertical hole under (7, 0) that ends at 101 m: the head and the samples ending at 100.25 and
+  // 100.75 m are placed under it; the sample ending at 101.25 m finds no station and stays under
+  // the head location the log reader left, (0, 0), like every sample below it.
+  ScratchDir dir;
+  const std::string path = write_text(dir, "short.txt", "MD X Y Z\n0 7 0 0\n101 7 0 -101\n");
+  Core core;
+  ASSERT_TRUE(core.read_las_facies(test_data("well_log.las")));
+  EXPECT_FALSE(core.project_las(path));
+  EXPECT_EQ(core.last_error, "Error: Not enough trajectory data in file " + path + "\n101 7 0 -101");
+  EXPECT_EQ(core.top_location(), Point2D(7, 0));
+  ASSERT_EQ(core.samples().size(), 5u);
+  const double x[5] = {7, 7, 0, 0, 0};
+  for (std::size_t k = 0; k < 5; ++k)
+    EXPECT_EQ(core.samples()[k].location(), Point2D(x[k], 0)) << k;
+  // Placed: on the hole, (100.25 / 101)·(−101) = −100.25 up to rounding; not placed: the
+  // negated depth as read.
+  EXPECT_NEAR(core.samples()[0].zbot(), -100.25, 1e-12);
+  EXPECT_EQ(core.samples()[2].zbot(), -101.25);
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "Core.hpp"
 #include "CoreList.hpp"

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "Core.hpp"
 #include "CoreList.hpp"
@@ -25,14 +26,21 @@ std::string layers(Core const& core)
   return text;
 }
 
+// A vertical core under (0, 0) with head elevation head and, top first, one sample per (facies,
+// bottom elevation), each from the bottom of the one above (the two-elevation add: default grain
+// class, the brief code as attribute, value 0).
+Core column(double head, std::initializer_list<std::pair<unsigned char, double>> samples)
+{
+  Core core(0, 0, head);
+  for (auto const& [facies, zbot] : samples)
+    EXPECT_TRUE(core.add(facies, zbot, core.bottom_elevation())) << core.last_error;
+  return core;
+}
+
 // A vertical core under (0, 0), head 10: PB down to 8, OB down to 5, CL down to 0.
 Core three_layers()
 {
-  Core core(0, 0, 10);
-  EXPECT_TRUE(core.add(FACIES_PB_ID, 8.0, 10.0));
-  EXPECT_TRUE(core.add(FACIES_OB_ID, 5.0, 8.0));
-  EXPECT_TRUE(core.add(FACIES_CL_ID, 0.0, 5.0));
-  return core;
+  return column(10, {{FACIES_PB_ID, 8}, {FACIES_OB_ID, 5}, {FACIES_CL_ID, 0}});
 }
 
 }  // namespace
@@ -241,10 +249,7 @@ TEST(Core, DebugInfo)
 
 TEST(Core, Concatenate)
 {
-  Core core(0, 0, 6);
-  core.add(FACIES_PB_ID, 4.0, 6.0);
-  core.add(FACIES_CL_ID, 3.0, 4.0);
-  core.add(FACIES_OB_ID, 0.0, 3.0);
+  Core core = column(6, {{FACIES_PB_ID, 4}, {FACIES_CL_ID, 3}, {FACIES_OB_ID, 0}});
   Core all = core;
   // Sand: PB and CL merge into CL (lengths and heights added, CL's bottom kept); OB stays.
   core.concatenate(COMP_SAND);
@@ -256,22 +261,18 @@ TEST(Core, Concatenate)
 
   // Equal facies and text merge in every mode; an undefined sample above a non-selected one is
   // absorbed by it, one below is not.
-  Core mixed(0, 0, 10);
-  mixed.add(FACIES_OB_ID, 9.0, 10.0);
-  mixed.add(FACIES_OB_ID, 8.0, 9.0);
-  mixed.add(FACIES_UDF_ID, 7.0, 8.0);
-  mixed.add(FACIES_LV_ID, 6.0, 7.0);
-  mixed.add(FACIES_UDF_ID, 5.0, 6.0);
+  Core mixed = column(10, {{FACIES_OB_ID, 9},
+                           {FACIES_OB_ID, 8},
+                           {FACIES_UDF_ID, 7},
+                           {FACIES_LV_ID, 6},
+                           {FACIES_UDF_ID, 5}});
   Core mixed_all = mixed;
   mixed.concatenate(COMP_SAND);
   EXPECT_EQ(layers(mixed), "OB 2@8, LV 2@6, UDF 1@5");
   mixed_all.concatenate(COMP_ALL);
   EXPECT_EQ(layers(mixed_all), "OB 2@8, UDF 1@7, LV 1@6, UDF 1@5");
   // Channelized: mud plug and channel fill are selected, levee is not.
-  Core channel(0, 0, 3);
-  channel.add(FACIES_MP_ID, 2.0, 3.0);
-  channel.add(FACIES_CF_ID, 1.0, 2.0);
-  channel.add(FACIES_LV_ID, 0.0, 1.0);
+  Core channel = column(3, {{FACIES_MP_ID, 2}, {FACIES_CF_ID, 1}, {FACIES_LV_ID, 0}});
   channel.concatenate(COMP_CHANNELIZED);
   EXPECT_EQ(layers(channel), "CF 2@1, LV 1@0");
 }
@@ -346,32 +347,25 @@ TEST(Core, CutDeviated)
 TEST(Core, Closure)
 {
   // Sand 2 m, shale 0.5 m, sand 2 m (lengths = heights): each sand sample takes half the gap.
-  auto core = []() {
-    Core c(0, 0, 4.5);
-    c.add(FACIES_PB_ID, 2.5, 4.5);
-    c.add(FACIES_OB_ID, 2.0, 2.5);
-    c.add(FACIES_CL_ID, 0.0, 2.0);
-    return c;
-  };
-  Core closed = core();
+  const Core core = column(4.5, {{FACIES_PB_ID, 2.5}, {FACIES_OB_ID, 2}, {FACIES_CL_ID, 0}});
+  Core closed = core;
   closed.closure(1);
   // U grows by 0.5 × 0.5 and its bottom moves from 2.5 halfway to the gap's bottom (2.0).
   EXPECT_EQ(layers(closed), "PB 2.25@2.25, CL 2.25@0");
   EXPECT_EQ(closed.samples()[0].length(), 2.25);
   EXPECT_EQ(closed.samples()[1].length(), 2.25);
   // The gap must be strictly shorter than maxgap.
-  Core kept = core();
+  Core kept = core;
   kept.closure(0.5);
   EXPECT_EQ(layers(kept), "PB 2@2.5, OB 0.5@2, CL 2@0");
 
   // Unequal sand samples, a two-sample gap, shale above the first sand untouched:
   // U 1 m, gap 0.2 + 0.2 m, L 3 m: rh = 1/4, U gets 0.1, L 0.3; U's bottom 8 − 0.25·0.4 = 7.9.
-  Core unequal(0, 0, 10);
-  unequal.add(FACIES_OB_ID, 9.0, 10.0);
-  unequal.add(FACIES_SP_ID, 8.0, 9.0);
-  unequal.add(FACIES_UDF_ID, 7.8, 8.0);
-  unequal.add(FACIES_MP_ID, 7.6, 7.8);
-  unequal.add(FACIES_CSI_ID, 4.6, 7.6);
+  Core unequal = column(10, {{FACIES_OB_ID, 9},
+                             {FACIES_SP_ID, 8},
+                             {FACIES_UDF_ID, 7.8},
+                             {FACIES_MP_ID, 7.6},
+                             {FACIES_CSI_ID, 4.6}});
   unequal.closure(1);
   ASSERT_EQ(unequal.samples().size(), 3u);
   EXPECT_EQ(unequal.samples()[0].attribute(), "OB");
@@ -383,23 +377,17 @@ TEST(Core, Closure)
 
 TEST(Core, CleanAttributes)
 {
-  auto core = []() {
-    Core c(0, 0, 4);
-    c.add(FACIES_PB_ID, 3.0, 4.0);
-    c.add(FACIES_MP_ID, 2.0, 3.0);
-    c.add(FACIES_OB_ID, 1.0, 2.0);
-    c.add(FACIES_UDF_ID, 0.0, 1.0);
-    return c;
-  };
-  Core sand = core();
+  const Core core =
+      column(4, {{FACIES_PB_ID, 3}, {FACIES_MP_ID, 2}, {FACIES_OB_ID, 1}, {FACIES_UDF_ID, 0}});
+  Core sand = core;
   sand.clean_attributes(COMP_SAND);
   EXPECT_EQ(layers(sand), "PB 1@3, OB 1@2, OB 1@1, UDF 1@0");
   EXPECT_EQ(sand.samples()[1].facies(), FACIES_OB_ID);
   EXPECT_EQ(sand.samples()[1].granulo(), Facies::description(FACIES_MP_ID).grain());  // kept
-  Core channel = core();
+  Core channel = core;
   channel.clean_attributes(COMP_CHANNELIZED);
   EXPECT_EQ(layers(channel), "PB 1@3, PB 1@2, OB 1@1, UDF 1@0");
-  Core all = core();
+  Core all = core;
   all.clean_attributes(COMP_ALL);
   EXPECT_EQ(layers(all), "PB 1@3, MP 1@2, OB 1@1, UDF 1@0");
 }
@@ -407,20 +395,18 @@ TEST(Core, CleanAttributes)
 TEST(Core, RunHeights)
 {
   // Runs: PB 1, CL 2, OB 1, PB 3 (1 + 2: one run), OB 10 (the last run, a thick shale).
-  Core core(0, 0, 18);
-  core.add(FACIES_PB_ID, 17.0, 18.0);
-  core.add(FACIES_CL_ID, 15.0, 17.0);
-  core.add(FACIES_OB_ID, 14.0, 15.0);
-  core.add(FACIES_PB_ID, 13.0, 14.0);
-  core.add(FACIES_PB_ID, 11.0, 13.0);
-  core.add(FACIES_OB_ID, 1.0, 11.0);
+  const Core core = column(18, {{FACIES_PB_ID, 17},
+                                {FACIES_CL_ID, 15},
+                                {FACIES_OB_ID, 14},
+                                {FACIES_PB_ID, 13},
+                                {FACIES_PB_ID, 11},
+                                {FACIES_OB_ID, 1}});
   EXPECT_EQ(core.max_height(COMP_SAND), 3.0);
   EXPECT_EQ(core.min_height(COMP_SAND), 1.0);
   EXPECT_EQ(core.max_height(COMP_ALL), 10.0);
   double min = 0;
   double max = 0;
-  Core shale(0, 0, 1);
-  shale.add(FACIES_OB_ID, 0.0, 1.0);
+  const Core shale = column(1, {{FACIES_OB_ID, 0}});
   shale.min_and_max_height(min, max, COMP_SAND);
   EXPECT_EQ(min, 1e30);
   EXPECT_EQ(max, 0);
@@ -429,11 +415,8 @@ TEST(Core, RunHeights)
 TEST(Core, MatchNonSandHeight)
 {
   // PB 10 → 8, OB 8 → 5, CL 5 → 3, LV 3 → 0. In [1, 9]: OB 3 m, LV 2 m.
-  Core core(0, 0, 10);
-  core.add(FACIES_PB_ID, 8.0, 10.0);
-  core.add(FACIES_OB_ID, 5.0, 8.0);
-  core.add(FACIES_CL_ID, 3.0, 5.0);
-  core.add(FACIES_LV_ID, 0.0, 3.0);
+  const Core core =
+      column(10, {{FACIES_PB_ID, 8}, {FACIES_OB_ID, 5}, {FACIES_CL_ID, 3}, {FACIES_LV_ID, 0}});
   EXPECT_EQ(core.match_non_sand_height(1, 9), 5.0);
   EXPECT_EQ(core.match_non_sand_height(6, 20), 2.0);  // OB from 8 down to 6
   EXPECT_EQ(core.match_non_sand_height(10, 20), 0.0);  // head at zb
@@ -443,11 +426,8 @@ TEST(Core, FaciesMatch)
 {
   // A: PB 10 → 8, OB 8 → 5, CL 5 → 0. B: PB 10 → 7, OB 7 → 4, UDF 4 → 3, CL 3 → 0.
   Core a = three_layers();
-  Core b(0, 0, 10);
-  b.add(FACIES_PB_ID, 7.0, 10.0);
-  b.add(FACIES_OB_ID, 4.0, 7.0);
-  b.add(FACIES_UDF_ID, 3.0, 4.0);
-  b.add(FACIES_CL_ID, 0.0, 3.0);
+  const Core b =
+      column(10, {{FACIES_PB_ID, 7}, {FACIES_OB_ID, 4}, {FACIES_UDF_ID, 3}, {FACIES_CL_ID, 0}});
   // Whole range [0, 10]: CL/CL 3, (UDF skipped), CL/OB 1, OB/OB 2, OB/PB 1, PB/PB 2:
   // matched 7 of 9.
   EXPECT_DOUBLE_EQ(a.facies_match(b, 1e30, 1e30), 7.0 / 9.0);
@@ -460,14 +440,12 @@ TEST(Core, FaciesMatch)
   EXPECT_EQ(a.facies_match(b, 20, 30), 0);              // both cores below the range
 
   // Cores that do not overlap each other: −1 without a message.
-  Core high(0, 0, 30);
-  high.add(FACIES_PB_ID, 20.0, 30.0);
+  const Core high = column(30, {{FACIES_PB_ID, 20}});
   a.last_error.clear();
   EXPECT_EQ(a.facies_match(high, 0, 30), -1);
   EXPECT_EQ(a.last_error, "");
   // Nothing defined in common.
-  Core undefined(0, 0, 10);
-  undefined.add(FACIES_UDF_ID, 0.0, 10.0);
+  const Core undefined = column(10, {{FACIES_UDF_ID, 0}});
   EXPECT_EQ(a.facies_match(undefined, 1e30, 1e30), -1);
   EXPECT_EQ(a.last_error, "Wrong intersection length size");
 }

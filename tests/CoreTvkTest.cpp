@@ -15,15 +15,6 @@ const std::string header =
     "AGE_COLUMN=3\nDISCRETE_ATTRIBUTE=1\nSTANDARD_FACIES=1\n";
 const std::string rows = "~Ascii\n2 1 10\n8 2 20\n";
 
-// Replaces the first occurrence of from in text by to.
-std::string replaced(std::string text, std::string const& from, std::string const& to)
-{
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 }  // namespace
 
 TEST(Core, WriteVerticalStandardWellGivesTheExactRows)
@@ -179,21 +170,21 @@ TEST(Core, ReadTvkFailures)
     std::size_t samples;  // left in the core
   };
   const Case cases[] = {
-      {"missing X_WELL", replaced(header, "X_WELL=0\n", "") + rows,
+      {"missing X_WELL", with_line(header, "X_WELL", "") + rows,
        "Error when parsing X_WELL in file ", nullptr, 0},
-      {"unreadable Z_TOP", replaced(header, "Z_TOP=0", "Z_TOP=high") + rows,
+      {"unreadable Z_TOP", with_line(header, "Z_TOP", "Z_TOP=high") + rows,
        "Error when parsing Z_TOP in file ", nullptr, 0},
-      {"bottom above top", replaced(header, "Z_BOTTOM=-2", "Z_BOTTOM=5") + rows,
+      {"bottom above top", with_line(header, "Z_BOTTOM", "Z_BOTTOM=5") + rows,
        "Error: Z_TOP < Z_BOTTOM in file ", nullptr, 0},
-      {"no attribute column", replaced(header, "ATTRIBUTE_COLUMN=1\n", "") + rows,
+      {"no attribute column", with_line(header, "ATTRIBUTE_COLUMN", "") + rows,
        "Error when parsing ATTRIBUTE_COLUMN keyword in file ", nullptr, 0},
-      {"no depth column", replaced(header, "DEPTH_COLUMN=2\n", "") + rows,
+      {"no depth column", with_line(header, "DEPTH_COLUMN", "") + rows,
        "Error when parsing DEPTH_COLUMN keyword in file ", nullptr, 0},
       {"XS_BOT without YS_BOT", header + "XS_BOT=2\nZS_BOT=3\n" + rows,
        "Error when parsing YS_BOT keyword in file ", nullptr, 0},
       {"XS_BOT without ZS_BOT", header + "XS_BOT=2\nYS_BOT=3\n" + rows,
        "Error when parsing ZS_BOT keyword in file ", nullptr, 0},
-      {"no kind of attribute", replaced(header, "STANDARD_FACIES=1\n", "") + rows,
+      {"no kind of attribute", with_line(header, "STANDARD_FACIES", "") + rows,
        "Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file ", nullptr, 0},
       {"no Ascii section", header + "2 1 10\n",
        "Error when parsing input file. Ascii section was not found in file ", nullptr, 0},
@@ -207,7 +198,7 @@ TEST(Core, ReadTvkFailures)
        "Error: increasing elevation forbidden in well ", "8 0.5 20", 1},
       {"no rows", header + "~Ascii\n", "Error: no deposits read", nullptr, 0},
       // A keyword line after the section line is also a row.
-      {"keyword after the section", replaced(header, "X_WELL=0\n", "") + "~Ascii\nX_WELL=0\n",
+      {"keyword after the section", with_line(header, "X_WELL", "") + "~Ascii\nX_WELL=0\n",
        "Error: facies is not an integer in file ", "X_WELL=0", 0},
       {"discrete without its field",
        "X_WELL=0\nY_WELL=0\nZ_BOTTOM=-2\nZ_TOP=0\nATTRIBUTE_COLUMN=3\nDEPTH_COLUMN=1\n"
@@ -218,13 +209,12 @@ TEST(Core, ReadTvkFailures)
        "DISCRETE_ATTRIBUTE=0\nSTANDARD_FACIES=0\n~Ascii\nhigh 2\n",
        "Error: value is not a number in file ", "high 2", 0},
       {"deviated row without elevation",
-       replaced(header, "DEPTH_COLUMN=2", "XS_BOT=2\nYS_BOT=3\nZS_BOT=4") + "~Ascii\n2 0 0\n",
+       with_line(header, "DEPTH_COLUMN", "XS_BOT=2\nYS_BOT=3\nZS_BOT=4") + "~Ascii\n2 0 0\n",
        "Error: bottom point is not a number in file ", "2 0 0", 0},
   };
   ScratchDir dir;
   for (Case const& c : cases) {
-    const std::string path = dir.path("w.tvk");
-    write_text(path, c.text);
+    const std::string path = write_text(dir, "w.tvk", c.text);
     Core core(7, 7, 7);
     ASSERT_TRUE(core.add(FACIES_PB_ID, 6.0, 7.0));
     EXPECT_FALSE(core.read_tvk(path)) << c.name;
@@ -236,11 +226,26 @@ TEST(Core, ReadTvkFailures)
   }
 }
 
+TEST(Core, ReadTvkGivesTheMessageOfARefusedSample)
+{
+  // The second row lies 1 m aside of the first at its elevation: the reader's own checks pass
+  // (not higher, 1 m away), the add refuses a bottom that is not below the point above it.
+  ScratchDir dir;
+  const std::string path =
+      write_text(dir, "w.tvk",
+                 with_line(header, "DEPTH_COLUMN", "XS_BOT=2\nYS_BOT=3\nZS_BOT=4") +
+                     "~Ascii\n2 0 0 -1\n8 1 0 -1\n");
+  Core core;
+  EXPECT_FALSE(core.read_tvk(path));
+  EXPECT_EQ(core.last_error,
+            "Invalid elevations for sample #1 (bottom elevation is greater than previous one)");
+  EXPECT_EQ(core.samples().size(), 1u);
+}
+
 TEST(Core, ReadTvkBottomNotReachedKeepsTheSamples)
 {
   ScratchDir dir;
-  const std::string path = dir.path("w.tvk");
-  write_text(path, header + "~Ascii\n2 1 10\n8 1.5 20\n");
+  const std::string path = write_text(dir, "w.tvk", header + "~Ascii\n2 1 10\n8 1.5 20\n");
   Core core;
   EXPECT_FALSE(core.read_tvk(path));
   EXPECT_EQ(core.last_error, "The bottom of the well has not been reached!Well Bottom = -2 Last "
@@ -251,9 +256,8 @@ TEST(Core, ReadTvkBottomNotReachedKeepsTheSamples)
 TEST(Core, ReadTvkSkipsRowsCloserThanOneCentimetre)
 {
   ScratchDir dir;
-  const std::string path = dir.path("w.tvk");
   // The 5 mm row is skipped with a message; the next row spans from 1 m down to 2 m.
-  write_text(path, header + "~Ascii\n2 1 10\n8 1.005 20\n8 2\n");
+  const std::string path = write_text(dir, "w.tvk", header + "~Ascii\n2 1 10\n8 1.005 20\n8 2\n");
   Core core;
   EXPECT_TRUE(core.read_tvk(path));
   EXPECT_EQ(core.last_error,

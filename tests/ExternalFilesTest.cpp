@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -319,9 +318,7 @@ void check_gslib(std::string const& file, std::string const& path)
 // elevation −D for the quarter-metre depths of the logs.
 std::string write_vertical_trajectory(ScratchDir const& dir)
 {
-  const std::string path = dir.path("vertical.txt");
-  std::ofstream(path, std::ios::binary) << "MD X Y Z\n0 1000 2000 0\n32768 1000 2000 -32768\n";
-  return path;
+  return write_text(dir, "vertical.txt", "MD X Y Z\n0 1000 2000 0\n32768 1000 2000 -32768\n");
 }
 
 void check_las(std::string const& file, std::string const& path, std::string const& trajectory)
@@ -386,21 +383,18 @@ void check_file(FileOutcome const& row, std::string const& path, std::string con
   {
     GridReal by_format = caller_grid();
     GridReal direct = caller_grid();
-    bool read = false;
+    const bool read = by_format.read(path);
     bool expected = false;
     switch (row.grid_format) {
     case GFF_CPS3:
-      read = by_format.read(path);
       expected = direct.read_cps3(path);
       break;
     case GFF_GSLIB:
-      read = by_format.read(path);
       expected = direct.read_gslib(path);
       break;
     default:
       // No row of the folder is T2Q or plain values: those would need a column of their own.
       ASSERT_EQ(row.grid_format, GFF_ERROR);
-      read = by_format.read(path);
       break;
     }
     EXPECT_EQ(read, expected) << "read";

@@ -263,11 +263,19 @@ private:
   bool check_facies(unsigned char facies);
   // False with the elevation message when zbot is not strictly below the current bottom.
   bool check_below(double zbot);
+  // The two-bound forms: false with the elevation message when ztop is not above zbot, with the
+  // top message when ztop lies 1e-6 m or more above the current bottom.
+  bool check_top(double zbot, double ztop);
+  // The deviated add of a sample with the facies, age, grain class, attribute, value and code of
+  // s, whose bottom point is bottom: a part of s, or s itself moved to another core.
+  bool add_like(CoreSample const& s, Point3D const& bottom);
   // Appends an undefined filler from the current bottom down to (x, y, ztop) with the given length.
   void add_filler(double length, double x, double y, double ztop);
   // Top point of sample k: the bottom point of sample k − 1, or the head.
   Point3D top_point(std::size_t k) const;
   static Point3D bottom_point(CoreSample const& s);
+  // Index of the first sample whose bottom lies at or below z (m); the number of samples when none.
+  std::size_t first_reaching(double z) const;
   // The two halves of cut.
   void cut_above(double ztop);
   void cut_below(double zbottom);

@@ -155,12 +155,18 @@ bool Core::add(unsigned char facies, double zbot, QV_age age, unsigned char gran
   return true;
 }
 
-bool Core::add(unsigned char facies, double zbot, double ztop)
+bool Core::check_top(double zbot, double ztop)
 {
   if (!(ztop > zbot)) return refuse("elevations", "top elevation is equal or smaller than bottom");
-  const double g = bottom_elevation() - ztop;
-  if (!(g > -QV_EPSILON))
+  if (!(bottom_elevation() - ztop > -QV_EPSILON))
     return refuse("top elevation", "top elevation upper than previous bottom");
+  return true;
+}
+
+bool Core::add(unsigned char facies, double zbot, double ztop)
+{
+  if (!check_top(zbot, ztop)) return false;
+  const double g = bottom_elevation() - ztop;
   if (g >= min_thickness) {
     const Point2D at = bottom_location();
     add_filler(g, at.get_abscissa(), at.get_ordinate(), ztop);
@@ -187,16 +193,19 @@ bool Core::add(unsigned char facies, double xbot, double ybot, double zbot, QV_a
 bool Core::add(unsigned char facies, double xbot, double ybot, double zbot, double xtop,
                double ytop, double ztop)
 {
-  if (!(ztop > zbot)) return refuse("elevations", "top elevation is equal or smaller than bottom");
-  const double g = bottom_elevation() - ztop;
-  if (!(g > -QV_EPSILON))
-    return refuse("top elevation", "top elevation upper than previous bottom");
-  if (g >= min_thickness) {
+  if (!check_top(zbot, ztop)) return false;
+  if (bottom_elevation() - ztop >= min_thickness) {
     const double length = bottom().distance(Point3D(xtop, ytop, ztop));
     add_filler(std::max(length, min_thickness), xtop, ytop, ztop);
   }
   const FaciesDescription d = Facies::description(facies);
   return add(facies, xbot, ybot, zbot, 0, d.grain(), d.brief(), 0.0, std::string());
+}
+
+bool Core::add_like(CoreSample const& s, Point3D const& bottom)
+{
+  return add(s.facies(), bottom.get_abscissa(), bottom.get_ordinate(), bottom.get_elevation(),
+             s.age(), s.granulo(), s.attribute(), s.value(), s.code());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,11 +255,17 @@ void Core::cut(double zbottom, double ztop)
   if (has_bottom && zbottom > bottom_elevation()) cut_below(zbottom);
 }
 
+std::size_t Core::first_reaching(double z) const
+{
+  std::size_t s = 0;
+  while (s < _samples.size() && _samples[s].zbot() > z) ++s;
+  return s;
+}
+
 void Core::cut_above(double B)
 {
   // S: the first sample reaching down to B (one exists: B is not below the core's bottom).
-  std::size_t s = 0;
-  while (s < _samples.size() && _samples[s].zbot() > B) ++s;
+  const std::size_t s = first_reaching(B);
   if (s == _samples.size()) return;
   const Point3D T = top_point(s);
   const Point3D S = bottom_point(_samples[s]);
@@ -269,8 +284,8 @@ void Core::cut_above(double B)
   // H = S + t·(T − S), t = (B − S.z) / (T.z − S.z).
   const double span = T.get_elevation() - S.get_elevation();
   const double t = span > 0 ? (B - S.get_elevation()) / span : 0.0;
-  const Point3D H(S.get_abscissa() + t * (T.get_abscissa() - S.get_abscissa()),
-                  S.get_ordinate() + t * (T.get_ordinate() - S.get_ordinate()), B);
+  Point3D H = S + t * (T - S);
+  H.set_elevation(B);
   CoreSample& K = _samples[k];
   const Point3D P = bottom_point(K);
   K.length(std::max(H.distance(P), min_thickness));
@@ -284,17 +299,15 @@ void Core::cut_above(double B)
 void Core::cut_below(double A)
 {
   // S: the first sample reaching down to A (one exists: A is above the core's bottom).
-  std::size_t s = 0;
-  while (s < _samples.size() && _samples[s].zbot() > A) ++s;
+  const std::size_t s = first_reaching(A);
   if (s == _samples.size()) return;
   const Point3D T = top_point(s);
   const Point3D P = bottom_point(_samples[s]);
   // N: the point of the hole at elevation A, N = T + t·(P − T), t = (T.z − A) / (T.z − P.z).
   const double span = T.get_elevation() - P.get_elevation();
   const double t = span > 0 ? (T.get_elevation() - A) / span : 0.0;
-  const Point2D N(T.get_abscissa() + t * (P.get_abscissa() - T.get_abscissa()),
-                  T.get_ordinate() + t * (P.get_ordinate() - T.get_ordinate()));
-  const Point3D N3(N, A);
+  Point3D N = T + t * (P - T);
+  N.set_elevation(A);
 
   if (T.get_elevation() - A < min_thickness) {
     // Less than a centimetre of S would be kept: S goes and the sample above reaches the limit.
@@ -303,7 +316,7 @@ void Core::cut_below(double A)
       return;
     }
     CoreSample& U = _samples[s - 1];
-    U.length(U.length() + T.distance(N3));
+    U.length(U.length() + T.distance(N));
     U.height(U.height() + (T.get_elevation() - A));
     U.zbot(A);
     U.location(N);
@@ -313,7 +326,7 @@ void Core::cut_below(double A)
   CoreSample& S = _samples[s];
   S.location(N);
   S.zbot(A);
-  S.length(T.distance(N3));
+  S.length(T.distance(N));
   S.height(T.get_elevation() - A);
   _samples.erase(_samples.begin() + static_cast<std::ptrdiff_t>(s) + 1, _samples.end());
 }
@@ -350,9 +363,9 @@ void Core::closure(double maxgap)
         lower.length(lower.length() + glen * (1 - rl));
         lower.height(lower.height() + ghgt * (1 - rh));
         // U's bottom moves towards the gap's bottom by rh of the way.
-        U.location(Point2D(from.get_abscissa() + rh * (to.get_abscissa() - from.get_abscissa()),
-                           from.get_ordinate() + rh * (to.get_ordinate() - from.get_ordinate())));
-        U.zbot(from.get_elevation() + rh * (to.get_elevation() - from.get_elevation()));
+        const Point3D moved = from + rh * (to - from);
+        U.location(moved);
+        U.zbot(moved.get_elevation());
         out.erase(out.begin() + static_cast<std::ptrdiff_t>(upper) + 1, out.end());
       }
     }

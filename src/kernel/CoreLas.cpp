@@ -35,9 +35,14 @@ bool seek_any(InDataFile& in, char const* const (&names)[N])
 // Tolerance of the regular depths and of the trajectory's measured depths (m).
 constexpr double depth_tolerance = QV_EPSILON;
 
-// The trajectory columns, in the order of Core::place_on_trajectory's column table.
+// The trajectory columns, in the order of Core::place_on_trajectory's column table: their names
+// and the message of a station whose value in that column is not a number.
 enum TrajectoryColumn { COL_MD = 0, COL_X = 1, COL_Y = 2, COL_Z = 3 };
 char const* const trajectory_names[4] = {"MD", "X", "Y", "Z"};
+char const* const wrong_value[4] = {"Error: Wrong MD value in trajectory file ",
+                                    "Error: Wrong X value in trajectory file ",
+                                    "Error: Wrong Y value in trajectory file ",
+                                    "Error: Wrong Z value in trajectory file "};
 
 }  // namespace
 
@@ -221,12 +226,8 @@ bool Core::place_on_trajectory(InDataFile& in, int const columns[4], std::string
       if (!in.next_line()) return station_fail("Error: Not enough trajectory data in file ");
       station = in.get_line();
       double v[4] = {0, 0, 0, 0};
-      char const* const wrong[4] = {"Error: Wrong MD value in trajectory file ",
-                                    "Error: Wrong X value in trajectory file ",
-                                    "Error: Wrong Y value in trajectory file ",
-                                    "Error: Wrong Z value in trajectory file "};
       for (int c = 0; c < 4; ++c)
-        if (!in.get_value(columns[c], v[c])) return station_fail(wrong[c]);
+        if (!in.get_value(columns[c], v[c])) return station_fail(wrong_value[c]);
       const Point3D p(v[COL_X], v[COL_Y], v[COL_Z]);
       const double m = v[COL_MD];
       if (!started) {

@@ -93,10 +93,7 @@ CoreList Core::split(iDomain const& domain) const
     return Core(at.get_abscissa(), at.get_ordinate(), z);
   };
   auto add_part = [this](Core& piece, CoreSample const& s, Point3D const& bottom) {
-    if (piece.add(s.facies(), bottom.get_abscissa(), bottom.get_ordinate(),
-                  bottom.get_elevation(), s.age(), s.granulo(), s.attribute(), s.value(),
-                  s.code()))
-      return true;
+    if (piece.add_like(s, bottom)) return true;
     last_error = piece.last_error;
     return false;
   };
@@ -189,9 +186,7 @@ bool Core::_merge(Core const& piece, CoreList& list) const
     stacked.add(FACIES_UDF_ID, head.get_abscissa(), head.get_ordinate(), head.get_elevation(), age,
                 0, FACIES_UDF_BRIEF, 0.0, std::string());
   }
-  for (CoreSample const& s : lower->_samples)
-    stacked.add(s.facies(), s.location().get_abscissa(), s.location().get_ordinate(), s.zbot(),
-                s.age(), s.granulo(), s.attribute(), s.value(), s.code());
+  for (CoreSample const& s : lower->_samples) stacked.add_like(s, bottom_point(s));
   *found = stacked;
   return true;
 }

@@ -50,9 +50,6 @@ std::string real_field(double value, int width)
   return field(real_to_fixed_text(value, decimals), width);
 }
 
-// Reads an int keyword; false when absent or unreadable.
-bool int_key(InDataFile& in, char const* key, int& value) { return in.get_key_value(key, value); }
-
 }  // namespace
 
 bool Core::write(std::string const& file, std::string const& title) const
@@ -150,29 +147,29 @@ bool Core::read_tvk(std::string const& file)
   int attr_col = 0;
   bool standard = true;
   bool discrete = true;
-  const bool facies_column = int_key(in, "FACIES_COLUMN", attr_col);
-  if (!facies_column && !int_key(in, "ATTRIBUTE_COLUMN", attr_col))
+  const bool facies_column = in.get_key_value("FACIES_COLUMN", attr_col);
+  if (!facies_column && !in.get_key_value("ATTRIBUTE_COLUMN", attr_col))
     return fail("Error when parsing ATTRIBUTE_COLUMN keyword in file " + file);
   int x_col = 0;
   int y_col = 0;
   int z_col = 0;
   int depth_col = 0;
-  const bool deviated = int_key(in, "XS_BOT", x_col);
+  const bool deviated = in.get_key_value("XS_BOT", x_col);
   if (deviated) {
-    if (!int_key(in, "YS_BOT", y_col))
+    if (!in.get_key_value("YS_BOT", y_col))
       return fail("Error when parsing YS_BOT keyword in file " + file);
-    if (!int_key(in, "ZS_BOT", z_col))
+    if (!in.get_key_value("ZS_BOT", z_col))
       return fail("Error when parsing ZS_BOT keyword in file " + file);
-  } else if (!int_key(in, "DEPTH_COLUMN", depth_col)) {
+  } else if (!in.get_key_value("DEPTH_COLUMN", depth_col)) {
     return fail("Error when parsing DEPTH_COLUMN keyword in file " + file);
   }
   int age_col = 0;
-  const bool has_age = int_key(in, "AGE_COLUMN", age_col);
+  const bool has_age = in.get_key_value("AGE_COLUMN", age_col);
   if (!facies_column) {
     int discrete_key = 0;
     int standard_key = 0;
-    if (!int_key(in, "DISCRETE_ATTRIBUTE", discrete_key) ||
-        !int_key(in, "STANDARD_FACIES", standard_key))
+    if (!in.get_key_value("DISCRETE_ATTRIBUTE", discrete_key) ||
+        !in.get_key_value("STANDARD_FACIES", standard_key))
       return fail("Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file " +
                   file);
     discrete = discrete_key == 1;

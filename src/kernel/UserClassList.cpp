@@ -5,7 +5,6 @@
 #include <sstream>
 #include <vector>
 
-#include "Facies.hpp"
 #include "Invariant.hpp"
 
 namespace {
