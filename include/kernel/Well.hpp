@@ -549,11 +549,10 @@ private:
   bool thin_sand_package_old(std::size_t brick) const;
 
   // --- Current rules (WellHonouring.cpp) -------------------------------------------------------
-  // Climb, descend or move the active level to z; true when the well's top (climb, completely
+  // The two ways of set_al: climb or descend to z; true when the well's top (climb, completely
   // honoured) or bottom (descend) stopped it.
   bool climb_to(double z, Facies* nature_out);
   bool descend_to(double z, Facies* nature_out);
-  bool move_to(double z, Facies* nature_out);
   // Fine proportion of the pillar between the active level and z_top (its top).
   double fine_proportion(DepositionSet const& pillar, double z_top) const;
   // Cases A1 to A4 of a deposit on a wet well; true when one applied (the call ends).

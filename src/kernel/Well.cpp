@@ -186,7 +186,7 @@ void Well::erode_down_to(double z, double wd, DepositionSet const& pillar)
       return;
     }
   }
-  move_to(z, nullptr);
+  set_al(z, nullptr);
   trace_cond("Well ", _name, ": ErD. Case None al=z=", z);
 }
 

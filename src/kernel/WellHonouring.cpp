@@ -57,19 +57,6 @@ bool Well::prev_ab(Facies* nature_out)
   return false;
 }
 
-bool Well::set_al(double z, Facies* nature_out)
-{
-  if (z > _al) {
-    while (z > _topab)
-      if (next_ab(nature_out)) return true;
-  } else {
-    while (z < _botab)
-      if (prev_ab(nature_out)) return true;
-  }
-  _al = z;
-  return false;
-}
-
 bool Well::climb_to(double z, Facies* nature_out)
 {
   for (;;) {
@@ -92,7 +79,7 @@ bool Well::descend_to(double z, Facies* nature_out)
   }
 }
 
-bool Well::move_to(double z, Facies* nature_out)
+bool Well::set_al(double z, Facies* nature_out)
 {
   return z > _al ? climb_to(z, nature_out) : descend_to(z, nature_out);
 }
@@ -172,7 +159,7 @@ bool Well::deposit_wet(double zdep, double zdom, double wd)
     return true;
   }
   if (twat > _ztop && zdom < _ztop) {
-    move_to(_ztop, nullptr);
+    set_al(_ztop, nullptr);
     trace_cond("Well ", _name, ": Dep. Case A3 al=zt=", _al);
     return true;
   }
@@ -283,7 +270,7 @@ void Well::deposit_fine_on_channel(Facies const& facies, double zdep, double zdo
     return;
   }
   // Mostly fine bricks up to the deposit's top: the channel brick is given up for them.
-  move_to(zob, nullptr);
+  set_al(zob, nullptr);
   trace_cond("Well ", _name, ": Dep. Case H3 al=zob=", _al, " as pob=", share);
 }
 
@@ -315,7 +302,7 @@ bool Well::erode_wet(double z, double wd)
     return true;
   }
   if (twat > _ztop && _ztop > z) {
-    move_to(_ztop, nullptr);
+    set_al(_ztop, nullptr);
     trace_cond("Well ", _name, ": ErD. Case A3 al=zt=", _al);
     return true;
   }
