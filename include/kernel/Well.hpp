@@ -555,8 +555,10 @@ private:
   bool descend_to(double z, Facies* nature_out);
   // Fine proportion of the pillar between the active level and z_top (its top).
   double fine_proportion(DepositionSet const& pillar, double z_top) const;
-  // Cases A1 to A4 of a deposit on a wet well; true when one applied (the call ends).
-  bool deposit_wet(double zdep, double zdom, double wd);
+  // Cases A1 to A4 of a deposit (step "Dep.": top zdom, low zdep) or of an erosion from the top
+  // (step "ErD.": top and low z) on a wet well under water depth wd; true when one applied (the
+  // call ends). low_name names low in the message of case A4.
+  bool honour_wet(char const* step, double top, double low, char const* low_name, double wd);
   // Cases B1, B2, C: the deposit lies outside the well or below its active level.
   bool deposit_outside(double zdep, double zdom);
   // Case D, then the loop of cases E to G3; true when the call ends there, false when a
@@ -568,8 +570,6 @@ private:
   // Fine share of the well from the active level up to zdom, and zob, the top of the last fine
   // brick reached (at most zdom).
   double fine_share(double zdep, double zdom, double& zob) const;
-  // Cases A1 to A4 of an erosion from the top of a wet well; true when one applied.
-  bool erode_wet(double z, double wd);
   // The fatal message of a facies of no nature, then the invariant "false" at the given line.
   [[noreturn]] void no_nature(char const* what, Facies const& facies, int line) const;
 

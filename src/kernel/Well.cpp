@@ -157,7 +157,7 @@ void Well::deposit(Facies const& facies, double th, double zdep, double wd,
                line_wet_deposit);
   const double zdom = zdep + th;
   _zdom = zdom;
-  if (wd > 0 && _wet && deposit_wet(zdep, zdom, wd)) return;
+  if (wd > 0 && _wet && honour_wet("Dep.", zdom, zdep, "zdep", wd)) return;
   if (deposit_outside(zdep, zdom)) return;
   Facies n = ab_nature();
   if (deposit_honour(facies, zdep, zdom, n, pillar)) return;
@@ -173,7 +173,7 @@ void Well::erode_down_to(double z, double wd, DepositionSet const& pillar)
   QV_ASSERT_AT((wd > 0. && _wet) || !_wet, wet_text, invariant_file,
                line_wet_erode_down);
   _zdom = z;
-  if (wd > 0 && _wet && erode_wet(z, wd)) return;
+  if (wd > 0 && _wet && honour_wet("ErD.", z, z, "z", wd)) return;
   if (_zbot > z) {
     trace_cond("Well ", _name, ": ErD. Case B1 zdom=", _zdom, " < zb=", _zbot);
     return;

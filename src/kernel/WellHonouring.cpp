@@ -139,36 +139,41 @@ double Well::fine_share(double zdep, double zdom, double& zob) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Deposit cases
+// Wet cases, of a deposit and of an erosion from the top
 
-bool Well::deposit_wet(double zdep, double zdom, double wd)
+// The water top twat = top + wd. top is the pillar's new top (zdom of a deposit, z of an
+// erosion) and low the bottom of what was laid (zdep; z for an erosion, which lays nothing).
+bool Well::honour_wet(char const* step, double top, double low, char const* low_name, double wd)
 {
-  const double twat = zdom + wd;
+  const double twat = top + wd;
   if (_zbot > twat) {
-    trace_cond("Well ", _name, ": Dep. Case A1 twat=", twat, " < zb=", _zbot);
+    trace_cond("Well ", _name, ": ", step, " Case A1 twat=", twat, " < zb=", _zbot);
     return true;
   }
   if (_zbot < twat && twat < _ztop) {
     // The water top lies inside the well: what is under water up to it counts as honoured.
-    if (zdom < _al && _al < twat) {
+    if (top < _al && _al < twat) {
       climb_to(twat, nullptr);
-      trace_cond("Well ", _name, ": Dep. Case A2a al=twat=", _al);
+      trace_cond("Well ", _name, ": ", step, " Case A2a al=twat=", _al);
     } else {
-      trace_cond("Well ", _name, ": Dep. Case A2b al=", _al, " < zdom=", zdom);
+      trace_cond("Well ", _name, ": ", step, " Case A2b al=", _al, " < zdom=", top);
     }
     return true;
   }
-  if (twat > _ztop && zdom < _ztop) {
+  if (twat > _ztop && top < _ztop) {
     set_al(_ztop, nullptr);
-    trace_cond("Well ", _name, ": Dep. Case A3 al=zt=", _al);
+    trace_cond("Well ", _name, ": ", step, " Case A3 al=zt=", _al);
     return true;
   }
-  if (zdep > _ztop) {
-    trace_cond("Well ", _name, ": Dep. Case A4 zdep=", zdep, " > zt=", _ztop);
+  if (low > _ztop) {
+    trace_cond("Well ", _name, ": ", step, " Case A4 ", low_name, "=", low, " > zt=", _ztop);
     return true;
   }
   return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Deposit cases
 
 bool Well::deposit_outside(double zdep, double zdom)
 {
@@ -280,35 +285,4 @@ void Well::no_nature(char const* what, Facies const& facies, int line) const
                 std::string(what) + " is not Erodable, Non-Erodable or Neutral!! (" +
                     std::to_string(int(facies.family())) + ")");
   invariant_failure("false", invariant_file, line);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Erosion cases
-
-bool Well::erode_wet(double z, double wd)
-{
-  const double twat = z + wd;
-  if (_zbot > twat) {
-    trace_cond("Well ", _name, ": ErD. Case A1 twat=", twat, " < zb=", _zbot);
-    return true;
-  }
-  if (_zbot < twat && twat < _ztop) {
-    if (z < _al && _al < twat) {
-      climb_to(twat, nullptr);
-      trace_cond("Well ", _name, ": ErD. Case A2a al=twat=", _al);
-    } else {
-      trace_cond("Well ", _name, ": ErD. Case A2b al=", _al, " < zdom=", _zdom);
-    }
-    return true;
-  }
-  if (twat > _ztop && _ztop > z) {
-    set_al(_ztop, nullptr);
-    trace_cond("Well ", _name, ": ErD. Case A3 al=zt=", _al);
-    return true;
-  }
-  if (z > _ztop) {
-    trace_cond("Well ", _name, ": ErD. Case A4 z=", z, " > zt=", _ztop);
-    return true;
-  }
-  return false;
 }
