@@ -548,6 +548,27 @@ private:
   bool thin_sand_package(std::size_t brick) const;
   bool thin_sand_package_old(std::size_t brick) const;
 
+  // --- Stepping the active brick (WellHonouring.cpp) ------------------------------------------
+  // The words of the stepping messages, which differ between the two rule sets: after "Well
+  // <name>", the message of a top-level well that becomes completely honoured and of one that is
+  // reactivated (level Info); the text before the number of the new active brick, and the text
+  // before its brief code after a step up and after a step down (conditioning debug).
+  struct StepWords {
+    char const* honored;
+    char const* reactivated;
+    char const* new_ab;
+    char const* brief_up;
+    char const* brief_down;
+  };
+  static constexpr StepWords step_words{": Completely honored!", ": Reactivated!", ": New ab #",
+                                        " : ", " : "};
+  static constexpr StepWords step_words_old{" completely honored", " reactivated", " : new ab #",
+                                            " :", " : "};
+  // The active brick one up or one down, with its bounds, the active level untouched: the results
+  // of next_ab and prev_ab, the messages in words.
+  bool step_up(Facies* nature_out, StepWords const& words);
+  bool step_down(Facies* nature_out, StepWords const& words);
+
   // --- Current rules (WellHonouring.cpp) -------------------------------------------------------
   // The two ways of set_al: climb or descend to z; true when the well's top (climb, completely
   // honoured) or bottom (descend) stopped it.

@@ -22,38 +22,47 @@ bool Well::next_ab(Facies* nature_out)
 {
   if (!_params->usingCondNewAlgo()) return next_ab_old(nature_out);
   _al = _topab;
-  if (completely_honored()) return true;
-  _botab += _bricks[_ab].thickness();
-  ++_ab;
-  if (completely_honored()) {
-    // topab keeps its value: botab = topab = the top of the last brick.
-    if (_parent == nullptr)
-      trace_message(_tracer, TL_INFO, "Well " + _name + ": Completely honored!");
-    return true;
-  }
-  _topab = _botab + _bricks[_ab].thickness();
-  if (nature_out != nullptr) *nature_out = nature(_ab);
-  trace_cond("Well ", _name, ": New ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", Brief{_bricks[_ab].facies()});
-  return false;
+  return step_up(nature_out, step_words);
 }
 
 bool Well::prev_ab(Facies* nature_out)
 {
   if (!_params->usingCondNewAlgo()) return prev_ab_old(nature_out);
   _al = _botab;
+  return step_down(nature_out, step_words);
+}
+
+bool Well::step_up(Facies* nature_out, StepWords const& words)
+{
+  if (completely_honored()) return true;
+  _botab += _bricks[_ab].thickness();
+  ++_ab;
+  if (completely_honored()) {
+    // topab keeps its value: botab = topab = the top of the last brick.
+    if (_parent == nullptr) trace_message(_tracer, TL_INFO, "Well " + _name + words.honored);
+    return true;
+  }
+  _topab = _botab + _bricks[_ab].thickness();
+  if (nature_out != nullptr) *nature_out = nature(_ab);
+  trace_cond("Well ", _name, words.new_ab, _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
+             words.brief_up, Brief{_bricks[_ab].facies()});
+  return false;
+}
+
+bool Well::step_down(Facies* nature_out, StepWords const& words)
+{
   if (_ab == 0) return true;
   const bool was_honored = completely_honored();
   const double old_botab = _botab;
   --_ab;
   _botab -= _bricks[_ab].thickness();
   if (was_honored)  // topab is already the top of the last brick, active again
-    trace_message(_tracer, TL_INFO, "Well " + _name + ": Reactivated!");
+    trace_message(_tracer, TL_INFO, "Well " + _name + words.reactivated);
   else
     _topab = old_botab;
   if (nature_out != nullptr) *nature_out = nature(_ab);
-  trace_cond("Well ", _name, ": New ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", Brief{_bricks[_ab].facies()});
+  trace_cond("Well ", _name, words.new_ab, _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
+             words.brief_down, Brief{_bricks[_ab].facies()});
   return false;
 }
 
