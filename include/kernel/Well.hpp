@@ -472,17 +472,23 @@ public:
                                    WellStat const& stat);
 
 private:
-  // What both rule sets of the migration factor measure first: elevation z of the channel point,
-  // channel bottom zb and near-bottom height there, whether the well is completely honoured,
-  // distance dc from the channel's centre and d from its bank (m, horizontal).
-  struct MigReach {
-    double z, zb, near_bottom, dc, d;
+  // What every rule set of the migration factor and of the correction measures first, for a
+  // channel whose top is at z (m, relative) and a horizontal point p: the channel bottom zb and
+  // near-bottom height at z (current or earlier rules), whether the well is completely honoured,
+  // p's offsets from the well (along, across, their absolute values, dc, da, m) and d = dc − W/2,
+  // the distance from the well to the nearer bank of a channel centred on p (m).
+  struct Reach {
+    double z, zb, near_bottom;
+    double along, across, abs_along, abs_across, dc, da, d;
     bool honored;
   };
-  // Fills reach for p by the current or the earlier rules; false when p lies out of the well's
-  // reach (no bricks, below the well, above a completely honoured well, beyond the influence
-  // distance), where the factor is the neutral 1 whatever the rules.
-  bool mig_reach(Point3D const& p, bool old_rules, MigReach& reach) const;
+  // Fills r; false when the well has nothing to say at z (no bricks, z below the well's bottom, a
+  // completely honoured well below the channel bottom zb), where the factor is the neutral 1 and
+  // the correction 0 whatever the rules.
+  bool reach(Point2D const& p, double z, bool old_rules, Reach& r) const;
+  // reach at p's own elevation, and false too when the nearer bank lies beyond the influence
+  // distance.
+  bool mig_reach(Point3D const& p, bool old_rules, Reach& r) const;
   // The current rules of correct_mig and correct_avl after their switches and invariant.
   double mig_factor(Point3D const& p) const;
   double avl_correction(Point3D const& p, bool* loc, bool* reg, bool* aggrade) const;
