@@ -616,6 +616,9 @@ private:
 
   // --- Messages ------------------------------------------------------------------------------
   bool tracing_cond() const;
+  // The error message and, when the tracer admits errors, its reason on a continuation line.
+  static void trace_error(iTracer const* tracer, std::string const& message,
+                          std::string const& reason);
   // A conditioning debug message made of the parts, composed only when tracing_cond().
   template <class... Parts>
   void trace_cond(Parts const&... parts) const

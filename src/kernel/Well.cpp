@@ -15,7 +15,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "ChannelPoint.hpp"
 #include "DepositionSet.hpp"
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
@@ -280,6 +279,14 @@ double Well::attraction_factor(double x, double lim1, double lim2)
 bool Well::tracing_cond() const
 {
   return _tracer != nullptr && _tracer->traceCond() && _tracer->traceLevel(TL_DEBUG);
+}
+
+void Well::trace_error(iTracer const* tracer, std::string const& message,
+                       std::string const& reason)
+{
+  trace_message(tracer, TL_ERROR, message);
+  // The reason goes with its message: only when errors are admitted.
+  if (tracer != nullptr && tracer->traceLevel(TL_ERROR)) trace_continuation(tracer, reason);
 }
 
 std::ostream& operator<<(std::ostream& os, Well::Brief const& b)
