@@ -29,9 +29,8 @@ namespace {
 // LV).
 bool equivalent_ids(unsigned char a, unsigned char b)
 {
-  const auto sand = [](unsigned char id) { return id >= FACIES_CL_ID && id <= FACIES_CSI_ID; };
   const auto levee = [](unsigned char id) { return id >= FACIES_CCH_ID && id <= FACIES_LV_ID; };
-  return a == b || (sand(a) && sand(b)) || (levee(a) && levee(b));
+  return a == b || (Well::is_sand(a) && Well::is_sand(b)) || (levee(a) && levee(b));
 }
 
 // The categories, in the order they are tested: a facies belongs to the first whose
