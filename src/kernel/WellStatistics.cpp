@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -147,7 +148,9 @@ constexpr int value_decimals = 3;
 // does not apply here.
 std::string value_text(double value)
 {
-  char buffer[64];
+  // Room for any double: up to max_exponent10 + 1 whole digits, a sign, the point, the decimals
+  // and the terminating null (a smaller buffer cut huge values short without a word).
+  char buffer[std::numeric_limits<double>::max_exponent10 + 1 + 1 + 1 + value_decimals + 1];
   std::snprintf(buffer, sizeof buffer, "%.*f", value_decimals, value);
   return buffer;
 }
