@@ -637,4 +637,13 @@ TEST(Well, EarlierRulesLevelThatIsNotANumber)
   r.well.set_al(std::nan(""), nullptr);
   EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 1, 0, 0, r.pillar); }),
             "_al >= _botab || _al <= _topab failed at [src/kernel/Well.cpp, line: 2219]");
+
+  // A level that stops being a number while the deposit honours the bricks it matches: bricks of
+  // infinite thickness (−inf then +inf) put the top of the third brick at −inf + inf = NaN, and
+  // the level, raised to it, fails the check at the head of the next pass. (The checks of lines
+  // 2274 and 2321 follow a climb that only takes numbers and cannot fail.)
+  const double inf = HUGE_VAL;
+  Rig s({{PB, 1}, {PB, -inf}, {PB, inf}, {PB, 1}}, 4, 0, false);
+  EXPECT_EQ(thrown_text([&] { s.well.deposit(PB, 3, 0, 0, s.pillar); }),
+            "_al >= _botab || _al <= _topab failed at [src/kernel/Well.cpp, line: 2315]");
 }

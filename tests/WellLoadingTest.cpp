@@ -626,6 +626,18 @@ TEST(Well, BuildUserClassListRefusals)
     EXPECT_EQ(classes.type(), UCT_UNDEFINED) << c.name;
     EXPECT_EQ(classes.size(), 0) << c.name;
   }
+  // A refused class: a continuous file without rows has no range for its class "total".
+  {
+    const std::string path = dir.path("empty.tvk");
+    write_text(path, keyword_well(continuous_header, {}));
+    UserClassList classes;
+    InDataFile file(path);
+    EXPECT_FALSE(Well::build_user_class_list(file, classes, &colors));
+    EXPECT_EQ(classes._last_error,
+              "Interval limits must be defined as user class is deduced from continuous variable");
+    EXPECT_EQ(classes.type(), UCT_UNDEFINED);
+    EXPECT_EQ(classes.size(), 0);
+  }
   // No colour list is a broken invariant.
   const std::string path = dir.path("d.tvk");
   write_text(path, keyword_well(discrete_header, {"a"}));

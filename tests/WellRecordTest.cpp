@@ -149,6 +149,12 @@ TEST(Well, RecordOfAWellWithAChild)
   EXPECT_EQ(child.al(), -1);
   EXPECT_EQ(child.params(), &other);
   EXPECT_EQ(child.channel_settings().closure, 0.4) << "the reading well's settings";
+
+  // Read again: the children held before are deleted, not kept beside the new ones.
+  std::istringstream again(file, std::ios::binary);
+  ASSERT_TRUE(back.binary_input(again, message)) << message;
+  EXPECT_EQ(back.children_count(), 1u);
+  EXPECT_EQ(binary_record(back), file);
 }
 
 TEST(Well, RecordOfACompletelyHonouredWell)

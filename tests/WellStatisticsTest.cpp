@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ios>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -429,4 +432,22 @@ TEST(Well, StatisticsBlockWritesValuesWithThreeDecimals)
                       "0.000 ,    0.667 ,    0.000 ,    0.333 ,    0.000 ,    1.000 \n"),
             std::string::npos)
       << text;
+
+  // Regression: values were composed in 64 characters, so that one of 1e59 or more came out cut
+  // short. The largest double is written whole, 309 digits and ".000", and reads back exactly.
+  const double max = std::numeric_limits<double>::max();
+  WellStat huge;
+  huge.value(WellStat::bottom, WellStat::data) = max;
+  huge.value(WellStat::top, WellStat::data) = -max;
+  const std::string wide = block(huge, false, dir);
+  const std::size_t row = wide.find("    Data , ");
+  ASSERT_NE(row, std::string::npos) << wide;
+  std::istringstream cells(wide.substr(row + 11));
+  std::string bottom, comma, top;
+  cells >> bottom >> comma >> top;
+  EXPECT_EQ(bottom.size(), 313u) << bottom;
+  EXPECT_EQ(std::strtod(bottom.c_str(), nullptr), max) << bottom;
+  EXPECT_EQ(comma, ",");
+  EXPECT_EQ(top.size(), 314u) << top;
+  EXPECT_EQ(std::strtod(top.c_str(), nullptr), -max) << top;
 }

@@ -472,17 +472,23 @@ public:
                                    WellStat const& stat);
 
 private:
-  // What both rule sets of the migration factor measure first: elevation z of the channel point,
-  // channel bottom zb and near-bottom height there, whether the well is completely honoured,
-  // distance dc from the channel's centre and d from its bank (m, horizontal).
-  struct MigReach {
-    double z, zb, near_bottom, dc, d;
+  // What every rule set of the migration factor and of the correction measures first, for a
+  // channel whose top is at z (m, relative) and a horizontal point p: the channel bottom zb and
+  // near-bottom height at z (current or earlier rules), whether the well is completely honoured,
+  // p's offsets from the well (along, across, their absolute values, dc, da, m) and d = dc − W/2,
+  // the distance from the well to the nearer bank of a channel centred on p (m).
+  struct Reach {
+    double z, zb, near_bottom;
+    double along, across, abs_along, abs_across, dc, da, d;
     bool honored;
   };
-  // Fills reach for p by the current or the earlier rules; false when p lies out of the well's
-  // reach (no bricks, below the well, above a completely honoured well, beyond the influence
-  // distance), where the factor is the neutral 1 whatever the rules.
-  bool mig_reach(Point3D const& p, bool old_rules, MigReach& reach) const;
+  // Fills r; false when the well has nothing to say at z (no bricks, z below the well's bottom, a
+  // completely honoured well below the channel bottom zb), where the factor is the neutral 1 and
+  // the correction 0 whatever the rules.
+  bool reach(Point2D const& p, double z, bool old_rules, Reach& r) const;
+  // reach at p's own elevation, and false too when the nearer bank lies beyond the influence
+  // distance.
+  bool mig_reach(Point3D const& p, bool old_rules, Reach& r) const;
   // The current rules of correct_mig and correct_avl after their switches and invariant.
   double mig_factor(Point3D const& p) const;
   double avl_correction(Point3D const& p, bool* loc, bool* reg, bool* aggrade) const;
@@ -548,16 +554,38 @@ private:
   bool thin_sand_package(std::size_t brick) const;
   bool thin_sand_package_old(std::size_t brick) const;
 
+  // --- Stepping the active brick (WellHonouring.cpp) ------------------------------------------
+  // The words of the stepping messages, which differ between the two rule sets: after "Well
+  // <name>", the message of a top-level well that becomes completely honoured and of one that is
+  // reactivated (level Info); the text before the number of the new active brick, and the text
+  // before its brief code after a step up and after a step down (conditioning debug).
+  struct StepWords {
+    char const* honored;
+    char const* reactivated;
+    char const* new_ab;
+    char const* brief_up;
+    char const* brief_down;
+  };
+  static constexpr StepWords step_words{": Completely honored!", ": Reactivated!", ": New ab #",
+                                        " : ", " : "};
+  static constexpr StepWords step_words_old{" completely honored", " reactivated", " : new ab #",
+                                            " :", " : "};
+  // The active brick one up or one down, with its bounds, the active level untouched: the results
+  // of next_ab and prev_ab, the messages in words.
+  bool step_up(Facies* nature_out, StepWords const& words);
+  bool step_down(Facies* nature_out, StepWords const& words);
+
   // --- Current rules (WellHonouring.cpp) -------------------------------------------------------
-  // Climb, descend or move the active level to z; true when the well's top (climb, completely
+  // The two ways of set_al: climb or descend to z; true when the well's top (climb, completely
   // honoured) or bottom (descend) stopped it.
   bool climb_to(double z, Facies* nature_out);
   bool descend_to(double z, Facies* nature_out);
-  bool move_to(double z, Facies* nature_out);
   // Fine proportion of the pillar between the active level and z_top (its top).
   double fine_proportion(DepositionSet const& pillar, double z_top) const;
-  // Cases A1 to A4 of a deposit on a wet well; true when one applied (the call ends).
-  bool deposit_wet(double zdep, double zdom, double wd);
+  // Cases A1 to A4 of a deposit (step "Dep.": top zdom, low zdep) or of an erosion from the top
+  // (step "ErD.": top and low z) on a wet well under water depth wd; true when one applied (the
+  // call ends). low_name names low in the message of case A4.
+  bool honour_wet(char const* step, double top, double low, char const* low_name, double wd);
   // Cases B1, B2, C: the deposit lies outside the well or below its active level.
   bool deposit_outside(double zdep, double zdom);
   // Case D, then the loop of cases E to G3; true when the call ends there, false when a
@@ -569,8 +597,6 @@ private:
   // Fine share of the well from the active level up to zdom, and zob, the top of the last fine
   // brick reached (at most zdom).
   double fine_share(double zdep, double zdom, double& zob) const;
-  // Cases A1 to A4 of an erosion from the top of a wet well; true when one applied.
-  bool erode_wet(double z, double wd);
   // The fatal message of a facies of no nature, then the invariant "false" at the given line.
   [[noreturn]] void no_nature(char const* what, Facies const& facies, int line) const;
 
@@ -590,6 +616,9 @@ private:
 
   // --- Messages ------------------------------------------------------------------------------
   bool tracing_cond() const;
+  // The error message and, when the tracer admits errors, its reason on a continuation line.
+  static void trace_error(iTracer const* tracer, std::string const& message,
+                          std::string const& reason);
   // A conditioning debug message made of the parts, composed only when tracing_cond().
   template <class... Parts>
   void trace_cond(Parts const&... parts) const

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "ChannelPoint.hpp"
 #include "DepositionSet.hpp"
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
@@ -157,7 +156,7 @@ void Well::deposit(Facies const& facies, double th, double zdep, double wd,
                line_wet_deposit);
   const double zdom = zdep + th;
   _zdom = zdom;
-  if (wd > 0 && _wet && deposit_wet(zdep, zdom, wd)) return;
+  if (wd > 0 && _wet && honour_wet("Dep.", zdom, zdep, "zdep", wd)) return;
   if (deposit_outside(zdep, zdom)) return;
   Facies n = ab_nature();
   if (deposit_honour(facies, zdep, zdom, n, pillar)) return;
@@ -173,7 +172,7 @@ void Well::erode_down_to(double z, double wd, DepositionSet const& pillar)
   QV_ASSERT_AT((wd > 0. && _wet) || !_wet, wet_text, invariant_file,
                line_wet_erode_down);
   _zdom = z;
-  if (wd > 0 && _wet && erode_wet(z, wd)) return;
+  if (wd > 0 && _wet && honour_wet("ErD.", z, z, "z", wd)) return;
   if (_zbot > z) {
     trace_cond("Well ", _name, ": ErD. Case B1 zdom=", _zdom, " < zb=", _zbot);
     return;
@@ -186,7 +185,7 @@ void Well::erode_down_to(double z, double wd, DepositionSet const& pillar)
       return;
     }
   }
-  move_to(z, nullptr);
+  set_al(z, nullptr);
   trace_cond("Well ", _name, ": ErD. Case None al=z=", z);
 }
 
@@ -280,6 +279,14 @@ double Well::attraction_factor(double x, double lim1, double lim2)
 bool Well::tracing_cond() const
 {
   return _tracer != nullptr && _tracer->traceCond() && _tracer->traceLevel(TL_DEBUG);
+}
+
+void Well::trace_error(iTracer const* tracer, std::string const& message,
+                       std::string const& reason)
+{
+  trace_message(tracer, TL_ERROR, message);
+  // The reason goes with its message: only when errors are admitted.
+  if (tracer != nullptr && tracer->traceLevel(TL_ERROR)) trace_continuation(tracer, reason);
 }
 
 std::ostream& operator<<(std::ostream& os, Well::Brief const& b)

@@ -258,29 +258,35 @@ double Well::gap_up(double z_bottom, double z) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Migration factor
+// Reach of the rules
 
-bool Well::mig_reach(Point3D const& p, bool old_rules, MigReach& r) const
+bool Well::reach(Point2D const& p, double z, bool old_rules, Reach& r) const
 {
   if (_bricks.empty()) return false;
-  r.z = p.get_elevation();
-  if (r.z < _zbot) return false;
+  r.z = z;
+  if (z < _zbot) return false;
   if (old_rules)
-    channel_bottom_old(r.z, r.zb, r.near_bottom);
+    channel_bottom_old(z, r.zb, r.near_bottom);
   else
-    channel_bottom(r.z, r.zb, r.near_bottom);
+    channel_bottom(z, r.zb, r.near_bottom);
   r.honored = completely_honored();
   if (r.honored && r.zb > _ztop) return false;
-
-  double along, across, abs_along, abs_across, da;
-  distance(p, along, across, abs_along, abs_across, r.dc, da);
+  distance(p, r.along, r.across, r.abs_along, r.abs_across, r.dc, r.da);
   r.d = r.dc - 0.5 * _settings.width;
-  return !(r.d > _settings.influence);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Migration factor
+
+bool Well::mig_reach(Point3D const& p, bool old_rules, Reach& r) const
+{
+  return reach(p, p.get_elevation(), old_rules, r) && !(r.d > _settings.influence);
 }
 
 double Well::mig_factor(Point3D const& p) const
 {
-  MigReach r;
+  Reach r;
   if (!mig_reach(p, false, r)) return 1;
   ChannelSettings const& s = _settings;
   const double z = r.z, zb = r.zb, near_bottom = r.near_bottom, d = r.d;
@@ -306,7 +312,7 @@ double Well::mig_factor(Point3D const& p) const
 
 double Well::correct_mig_old(Point3D const& p) const
 {
-  MigReach r;
+  Reach r;
   if (!mig_reach(p, true, r)) return 1;
   ChannelSettings const& s = _settings;
   const double z = r.z, zb = r.zb, near_bottom = r.near_bottom, dc = r.dc, d = r.d;
@@ -368,18 +374,13 @@ void Well::channel_point_old(ChannelPoint* cp)
 
 double Well::avl_correction(Point3D const& p, bool* loc, bool* reg, bool* aggrade) const
 {
-  if (_bricks.empty()) return 0;
+  Reach r;
+  // The well's own pillar top, wherever p lies.
+  if (!reach(p, _zdom, false, r)) return 0;
   ChannelSettings const& s = _settings;
-  const double z = _zdom;  // the well's own pillar top, wherever p lies
-  if (z < _zbot) return 0;
-  double zb;
-  double near_bottom;
-  channel_bottom(z, zb, near_bottom);
-  const bool honored = completely_honored();
-  if (honored && zb > _ztop) return 0;
+  const double z = r.z, zb = r.zb, near_bottom = r.near_bottom, dc = r.dc, da = r.da;
+  const bool honored = r.honored;
 
-  double along, across, abs_along, abs_across, dc, da;
-  distance(p, along, across, abs_along, abs_across, dc, da);
   Facies const& n = ab_nature();
   const Group group = group_of(n);
   // A wet well on a brick the channel cannot build must not be buried by aggradation first.
@@ -403,8 +404,8 @@ double Well::avl_correction(Point3D const& p, bool* loc, bool* reg, bool* aggrad
     }
   }
   if (q > q_trough || g < gap_trough * scale)
-    return sinuous_trough(along, across, abs_along, s.width);
-  if (q > q_draw) return straight_trough(q, abs_along, abs_across, s.width);
+    return sinuous_trough(r.along, r.across, r.abs_along, s.width);
+  if (q > q_draw) return straight_trough(q, r.abs_along, r.abs_across, s.width);
   return 0;
 }
 
@@ -412,18 +413,12 @@ double Well::correct_avl_old(Point3D const& p, bool* loc, bool* reg) const
 {
   if (loc != nullptr) *loc = false;
   if (reg != nullptr) *reg = false;  // never set by these rules
-  if (_bricks.empty()) return 0;
+  Reach r;
+  if (!reach(p, _zdom, true, r)) return 0;
   ChannelSettings const& s = _settings;
-  const double z = _zdom;
-  if (z < _zbot) return 0;
-  double zb;
-  double near_bottom;
-  channel_bottom_old(z, zb, near_bottom);
-  const bool honored = completely_honored();
-  if (honored && zb > _ztop) return 0;
+  const double z = r.z, zb = r.zb, near_bottom = r.near_bottom, dc = r.dc, da = r.da;
+  const bool honored = r.honored;
 
-  double along, across, abs_along, abs_across, dc, da;
-  distance(p, along, across, abs_along, abs_across, dc, da);
   Facies const& n = ab_nature();
   if (!honored) {
     const Group group = group_of(n);
@@ -437,8 +432,8 @@ double Well::correct_avl_old(Point3D const& p, bool* loc, bool* reg) const
   if (a > dc) return avoided;
   if (honored || n.family() == FACIES_UDF_ID) return 0;
   if (g < gap_trough_old || q > q_trough_old)
-    return sinuous_trough(along, across, abs_along, s.width);
-  if (q > q_straight_old) return straight_trough(q, abs_along, abs_across, s.width);
+    return sinuous_trough(r.along, r.across, r.abs_along, s.width);
+  if (q > q_straight_old) return straight_trough(q, r.abs_along, r.abs_across, s.width);
   return 0;
 }
 

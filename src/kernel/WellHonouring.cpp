@@ -22,51 +22,47 @@ bool Well::next_ab(Facies* nature_out)
 {
   if (!_params->usingCondNewAlgo()) return next_ab_old(nature_out);
   _al = _topab;
-  if (completely_honored()) return true;
-  _botab += _bricks[_ab].thickness();
-  ++_ab;
-  if (completely_honored()) {
-    // topab keeps its value: botab = topab = the top of the last brick.
-    if (_parent == nullptr)
-      trace_message(_tracer, TL_INFO, "Well " + _name + ": Completely honored!");
-    return true;
-  }
-  _topab = _botab + _bricks[_ab].thickness();
-  if (nature_out != nullptr) *nature_out = nature(_ab);
-  trace_cond("Well ", _name, ": New ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", Brief{_bricks[_ab].facies()});
-  return false;
+  return step_up(nature_out, step_words);
 }
 
 bool Well::prev_ab(Facies* nature_out)
 {
   if (!_params->usingCondNewAlgo()) return prev_ab_old(nature_out);
   _al = _botab;
+  return step_down(nature_out, step_words);
+}
+
+bool Well::step_up(Facies* nature_out, StepWords const& words)
+{
+  if (completely_honored()) return true;
+  _botab += _bricks[_ab].thickness();
+  ++_ab;
+  if (completely_honored()) {
+    // topab keeps its value: botab = topab = the top of the last brick.
+    if (_parent == nullptr) trace_message(_tracer, TL_INFO, "Well " + _name + words.honored);
+    return true;
+  }
+  _topab = _botab + _bricks[_ab].thickness();
+  if (nature_out != nullptr) *nature_out = nature(_ab);
+  trace_cond("Well ", _name, words.new_ab, _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
+             words.brief_up, Brief{_bricks[_ab].facies()});
+  return false;
+}
+
+bool Well::step_down(Facies* nature_out, StepWords const& words)
+{
   if (_ab == 0) return true;
   const bool was_honored = completely_honored();
   const double old_botab = _botab;
   --_ab;
   _botab -= _bricks[_ab].thickness();
   if (was_honored)  // topab is already the top of the last brick, active again
-    trace_message(_tracer, TL_INFO, "Well " + _name + ": Reactivated!");
+    trace_message(_tracer, TL_INFO, "Well " + _name + words.reactivated);
   else
     _topab = old_botab;
   if (nature_out != nullptr) *nature_out = nature(_ab);
-  trace_cond("Well ", _name, ": New ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", Brief{_bricks[_ab].facies()});
-  return false;
-}
-
-bool Well::set_al(double z, Facies* nature_out)
-{
-  if (z > _al) {
-    while (z > _topab)
-      if (next_ab(nature_out)) return true;
-  } else {
-    while (z < _botab)
-      if (prev_ab(nature_out)) return true;
-  }
-  _al = z;
+  trace_cond("Well ", _name, words.new_ab, _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
+             words.brief_down, Brief{_bricks[_ab].facies()});
   return false;
 }
 
@@ -92,7 +88,7 @@ bool Well::descend_to(double z, Facies* nature_out)
   }
 }
 
-bool Well::move_to(double z, Facies* nature_out)
+bool Well::set_al(double z, Facies* nature_out)
 {
   return z > _al ? climb_to(z, nature_out) : descend_to(z, nature_out);
 }
@@ -152,36 +148,41 @@ double Well::fine_share(double zdep, double zdom, double& zob) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Deposit cases
+// Wet cases, of a deposit and of an erosion from the top
 
-bool Well::deposit_wet(double zdep, double zdom, double wd)
+// The water top twat = top + wd. top is the pillar's new top (zdom of a deposit, z of an
+// erosion) and low the bottom of what was laid (zdep; z for an erosion, which lays nothing).
+bool Well::honour_wet(char const* step, double top, double low, char const* low_name, double wd)
 {
-  const double twat = zdom + wd;
+  const double twat = top + wd;
   if (_zbot > twat) {
-    trace_cond("Well ", _name, ": Dep. Case A1 twat=", twat, " < zb=", _zbot);
+    trace_cond("Well ", _name, ": ", step, " Case A1 twat=", twat, " < zb=", _zbot);
     return true;
   }
   if (_zbot < twat && twat < _ztop) {
     // The water top lies inside the well: what is under water up to it counts as honoured.
-    if (zdom < _al && _al < twat) {
+    if (top < _al && _al < twat) {
       climb_to(twat, nullptr);
-      trace_cond("Well ", _name, ": Dep. Case A2a al=twat=", _al);
+      trace_cond("Well ", _name, ": ", step, " Case A2a al=twat=", _al);
     } else {
-      trace_cond("Well ", _name, ": Dep. Case A2b al=", _al, " < zdom=", zdom);
+      trace_cond("Well ", _name, ": ", step, " Case A2b al=", _al, " < zdom=", top);
     }
     return true;
   }
-  if (twat > _ztop && zdom < _ztop) {
-    move_to(_ztop, nullptr);
-    trace_cond("Well ", _name, ": Dep. Case A3 al=zt=", _al);
+  if (twat > _ztop && top < _ztop) {
+    set_al(_ztop, nullptr);
+    trace_cond("Well ", _name, ": ", step, " Case A3 al=zt=", _al);
     return true;
   }
-  if (zdep > _ztop) {
-    trace_cond("Well ", _name, ": Dep. Case A4 zdep=", zdep, " > zt=", _ztop);
+  if (low > _ztop) {
+    trace_cond("Well ", _name, ": ", step, " Case A4 ", low_name, "=", low, " > zt=", _ztop);
     return true;
   }
   return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Deposit cases
 
 bool Well::deposit_outside(double zdep, double zdom)
 {
@@ -283,7 +284,7 @@ void Well::deposit_fine_on_channel(Facies const& facies, double zdep, double zdo
     return;
   }
   // Mostly fine bricks up to the deposit's top: the channel brick is given up for them.
-  move_to(zob, nullptr);
+  set_al(zob, nullptr);
   trace_cond("Well ", _name, ": Dep. Case H3 al=zob=", _al, " as pob=", share);
 }
 
@@ -293,35 +294,4 @@ void Well::no_nature(char const* what, Facies const& facies, int line) const
                 std::string(what) + " is not Erodable, Non-Erodable or Neutral!! (" +
                     std::to_string(int(facies.family())) + ")");
   invariant_failure("false", invariant_file, line);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Erosion cases
-
-bool Well::erode_wet(double z, double wd)
-{
-  const double twat = z + wd;
-  if (_zbot > twat) {
-    trace_cond("Well ", _name, ": ErD. Case A1 twat=", twat, " < zb=", _zbot);
-    return true;
-  }
-  if (_zbot < twat && twat < _ztop) {
-    if (z < _al && _al < twat) {
-      climb_to(twat, nullptr);
-      trace_cond("Well ", _name, ": ErD. Case A2a al=twat=", _al);
-    } else {
-      trace_cond("Well ", _name, ": ErD. Case A2b al=", _al, " < zdom=", _zdom);
-    }
-    return true;
-  }
-  if (twat > _ztop && _ztop > z) {
-    move_to(_ztop, nullptr);
-    trace_cond("Well ", _name, ": ErD. Case A3 al=zt=", _al);
-    return true;
-  }
-  if (z > _ztop) {
-    trace_cond("Well ", _name, ": ErD. Case A4 z=", z, " > zt=", _ztop);
-    return true;
-  }
-  return false;
 }

@@ -10,39 +10,9 @@
 #include "Invariant.hpp"
 #include "Well.hpp"
 
-bool Well::next_ab_old(Facies* nature_out)
-{
-  if (completely_honored()) return true;
-  _botab += _bricks[_ab].thickness();
-  ++_ab;
-  if (completely_honored()) {
-    if (_parent == nullptr)
-      trace_message(_tracer, TL_INFO, "Well " + _name + " completely honored");
-    return true;
-  }
-  _topab = _botab + _bricks[_ab].thickness();
-  if (nature_out != nullptr) *nature_out = nature(_ab);
-  trace_cond("Well ", _name, " : new ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " :", Brief{_bricks[_ab].facies()});
-  return false;
-}
+bool Well::next_ab_old(Facies* nature_out) { return step_up(nature_out, step_words_old); }
 
-bool Well::prev_ab_old(Facies* nature_out)
-{
-  if (_ab == 0) return true;
-  const bool was_honored = completely_honored();
-  const double old_botab = _botab;
-  --_ab;
-  _botab -= _bricks[_ab].thickness();
-  if (was_honored)
-    trace_message(_tracer, TL_INFO, "Well " + _name + " reactivated");
-  else
-    _topab = old_botab;
-  if (nature_out != nullptr) *nature_out = nature(_ab);
-  trace_cond("Well ", _name, " : new ab #", _ab, " [", _botab, ",", _topab, "]", " al = ", _al,
-             " : ", Brief{_bricks[_ab].facies()});
-  return false;
-}
+bool Well::prev_ab_old(Facies* nature_out) { return step_down(nature_out, step_words_old); }
 
 void Well::erode_down_to_old(double z)
 {

@@ -6,7 +6,6 @@
 // geographically and in the domain frame.
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <sstream>
 
 #include "Core.hpp"
@@ -19,7 +18,6 @@
 #include "UserClassList.hpp"
 #include "Well.hpp"
 #include "iDomain.hpp"
-#include "iTracer.hpp"
 
 namespace {
 
@@ -31,13 +29,6 @@ bool is_node(iDomain const& domain, Point2D const& g)
   const double j = g.get_ordinate();
   if (!(i >= INT_MIN && i <= INT_MAX && j >= INT_MIN && j <= INT_MAX)) return false;
   return domain.isValid(static_cast<int>(i), static_cast<int>(j));
-}
-
-// An error and, when errors are admitted, its reason on a continuation line.
-void trace_error(iTracer const* tracer, std::string const& message, std::string const& reason)
-{
-  trace_message(tracer, TL_ERROR, message);
-  if (tracer != nullptr && tracer->traceLevel(TL_ERROR)) trace_continuation(tracer, reason);
 }
 
 // The well is saved to a file named after it: a name that cannot name a file is refused.

@@ -11,7 +11,6 @@
 
 #include "RawIO.hpp"
 #include "Well.hpp"
-#include "iTracer.hpp"
 
 namespace {
 
@@ -77,9 +76,7 @@ bool Well::binary_input(std::istream& is, std::string& message)
 
   // Every failure from here on is told: the reason follows the well's name on a continuation line.
   const auto failed = [&](std::string const& reason) {
-    trace_message(_tracer, TL_ERROR, "Binary well file format not correct for well " + _name);
-    // The reason goes with its message: only when errors are admitted.
-    if (_tracer != nullptr && _tracer->traceLevel(TL_ERROR)) trace_continuation(_tracer, reason);
+    trace_error(_tracer, "Binary well file format not correct for well " + _name, reason);
     return refuse(is, message, reason);
   };
   std::string reason;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,9 +30,8 @@ namespace {
 // LV).
 bool equivalent_ids(unsigned char a, unsigned char b)
 {
-  const auto sand = [](unsigned char id) { return id >= FACIES_CL_ID && id <= FACIES_CSI_ID; };
   const auto levee = [](unsigned char id) { return id >= FACIES_CCH_ID && id <= FACIES_LV_ID; };
-  return a == b || (sand(a) && sand(b)) || (levee(a) && levee(b));
+  return a == b || (Well::is_sand(a) && Well::is_sand(b)) || (levee(a) && levee(b));
 }
 
 // The categories, in the order they are tested: a facies belongs to the first whose
@@ -148,7 +148,9 @@ constexpr int value_decimals = 3;
 // does not apply here.
 std::string value_text(double value)
 {
-  char buffer[64];
+  // Room for any double: up to max_exponent10 + 1 whole digits, a sign, the point, the decimals
+  // and the terminating null (a smaller buffer cut huge values short without a word).
+  char buffer[std::numeric_limits<double>::max_exponent10 + 1 + 1 + 1 + value_decimals + 1];
   std::snprintf(buffer, sizeof buffer, "%.*f", value_decimals, value);
   return buffer;
 }
