@@ -36,10 +36,54 @@ static_assert(NPY_CPU_UNKNOWN_ENDIAN == 0 && NPY_CPU_LITTLE == 1, "numpy byte-or
 using VersionFunc = unsigned int (*)();
 using ByteOrderFunc = int (*)();
 
-// The table of the last successful check, kept for the life of the process, and its capsule, kept
-// alive with it whatever numpy later does with its module.
-void** g_table = nullptr;
+// The capsule of the last successful check, kept alive, with the table it holds, for the life of
+// the process whatever numpy later does with its module.
 PyObject* g_capsule = nullptr;
+
+// The table that capsule holds, or null with the Python error that tells why there is none.
+void** table_of(PyObject* capsule)
+{
+  if (!PyCapsule_CheckExact(capsule)) {
+    PyErr_SetString(PyExc_RuntimeError, "_ARRAY_API is not PyCapsule object");
+    return nullptr;
+  }
+  // numpy's capsule has no name; a named one fails here like a null pointer.
+  void** table = static_cast<void**>(PyCapsule_GetPointer(capsule, nullptr));
+  if (table == nullptr) PyErr_SetString(PyExc_RuntimeError, "_ARRAY_API is NULL pointer");
+  return table;
+}
+
+// True when table is the interface the module was written for; otherwise false with the Python
+// error that tells why.
+bool table_matches(void** table)
+{
+  const unsigned int abi = reinterpret_cast<VersionFunc>(table[kAbiVersionSlot])();
+  if (abi != kAbiVersion) {
+    PyErr_Format(PyExc_RuntimeError,
+                 "module compiled against ABI version 0x%x but this version of numpy is 0x%x",
+                 static_cast<int>(kAbiVersion), static_cast<int>(abi));
+    return false;
+  }
+  const unsigned int feature = reinterpret_cast<VersionFunc>(table[kFeatureVersionSlot])();
+  if (feature < kFeatureVersion) {
+    PyErr_Format(PyExc_RuntimeError,
+                 "module compiled against API version 0x%x but this version of numpy is 0x%x",
+                 static_cast<int>(kFeatureVersion), static_cast<int>(feature));
+    return false;
+  }
+  const int order = reinterpret_cast<ByteOrderFunc>(table[kByteOrderSlot])();
+  if (order == NPY_CPU_UNKNOWN_ENDIAN) {
+    PyErr_SetString(PyExc_RuntimeError, "FATAL: module compiled as unknown endian");
+    return false;
+  }
+  if (order != NPY_CPU_LITTLE) {
+    PyErr_SetString(PyExc_RuntimeError,
+                    "FATAL: module compiled as little endian, but detected different "
+                    "endianness at runtime");
+    return false;
+  }
+  return true;
+}
 
 // Sets the Python error that describes why the table cannot be used; returns false then.
 bool take_table()
@@ -52,52 +96,13 @@ bool take_table()
     PyErr_SetString(PyExc_AttributeError, "_ARRAY_API not found");
     return false;
   }
-  if (!PyCapsule_CheckExact(capsule)) {
-    PyErr_SetString(PyExc_RuntimeError, "_ARRAY_API is not PyCapsule object");
+  void** table = table_of(capsule);
+  if (table == nullptr || !table_matches(table)) {
     Py_DECREF(capsule);
     return false;
   }
-  // numpy's capsule has no name; a named one fails here like a null pointer.
-  void** table = static_cast<void**>(PyCapsule_GetPointer(capsule, nullptr));
-  if (table == nullptr) {
-    PyErr_SetString(PyExc_RuntimeError, "_ARRAY_API is NULL pointer");
-    Py_DECREF(capsule);
-    return false;
-  }
-
-  const unsigned int abi = reinterpret_cast<VersionFunc>(table[kAbiVersionSlot])();
-  if (abi != kAbiVersion) {
-    PyErr_Format(PyExc_RuntimeError,
-                 "module compiled against ABI version 0x%x but this version of numpy is 0x%x",
-                 static_cast<int>(kAbiVersion), static_cast<int>(abi));
-    Py_DECREF(capsule);
-    return false;
-  }
-  const unsigned int feature = reinterpret_cast<VersionFunc>(table[kFeatureVersionSlot])();
-  if (feature < kFeatureVersion) {
-    PyErr_Format(PyExc_RuntimeError,
-                 "module compiled against API version 0x%x but this version of numpy is 0x%x",
-                 static_cast<int>(kFeatureVersion), static_cast<int>(feature));
-    Py_DECREF(capsule);
-    return false;
-  }
-  const int order = reinterpret_cast<ByteOrderFunc>(table[kByteOrderSlot])();
-  if (order == NPY_CPU_UNKNOWN_ENDIAN) {
-    PyErr_SetString(PyExc_RuntimeError, "FATAL: module compiled as unknown endian");
-    Py_DECREF(capsule);
-    return false;
-  }
-  if (order != NPY_CPU_LITTLE) {
-    PyErr_SetString(PyExc_RuntimeError,
-                    "FATAL: module compiled as little endian, but detected different "
-                    "endianness at runtime");
-    Py_DECREF(capsule);
-    return false;
-  }
-
   Py_XDECREF(g_capsule);  // a former successful import in the same process
   g_capsule = capsule;
-  g_table = table;
   return true;
 }
 

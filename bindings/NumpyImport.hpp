@@ -12,8 +12,8 @@
 
 namespace tarvo_binding {
 
-// Imports and checks the table. True when it matches; the table's address is then kept for the
-// life of the process. False when it is missing or does not match: the reason
+// Imports and checks the table. True when it matches; its capsule is then kept for the life of
+// the process. False when it is missing or does not match: the reason
 // has been printed with its traceback on sys.stderr and ImportError
 // "numpy.core.multiarray failed to import" is set, ready to fail the import.
 bool import_numpy_array_api();

@@ -20,10 +20,9 @@ void write_f(char const* text, TraceLevel /*level*/)
                                              "replace");
     if (decoded == nullptr) throw py::error_already_set();
     py::print(py::reinterpret_steal<py::str>(decoded), py::arg("end") = " ");
-  } catch (py::error_already_set&) {
-    // Dropped: a message must never raise into the kernel.
   } catch (...) {
-    // Dropped for the same reason (a failed allocation inside pybind11).
+    // Dropped (a Python error of print, a failed allocation inside pybind11): a message must
+    // never raise into the kernel.
   }
   PyErr_Clear();
 }

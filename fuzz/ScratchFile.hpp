@@ -31,10 +31,6 @@ public:
     return path;
   }
 
-  // A path in the directory where nothing has been written yet (for a reader's missing file or
-  // a writer's output).
-  static std::string path(std::string const& name) { return (directory() / name).string(); }
-
 private:
   struct Directory {
     std::filesystem::path path;

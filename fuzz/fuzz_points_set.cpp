@@ -13,11 +13,11 @@ namespace {
 
 void visit(PointsSet const& set)
 {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+  std::vector<double> aux;  // emptied by each get_at
   for (QV_int i = 0; i < set.size(); ++i) {
-    double x = 0;
-    double y = 0;
-    double z = 0;
-    std::vector<double> aux;
     (void)set.get_at(i, x, y, z, aux);
     (void)set.get_at(i);
   }

@@ -28,11 +28,10 @@ bool save(std::filesystem::path const& file, Record const& record)
   return static_cast<bool>(out);
 }
 
+// The facies id with grain class grain_class (0 to 15).
 Facies facies(unsigned char id, unsigned char grain_class)
 {
-  Facies f;
-  f.facies_full_id(static_cast<unsigned char>(id | (grain_class << QV_GRANULO_OFFSET)));
-  return f;
+  return Facies(id, Facies::class_to_granulo(grain_class));
 }
 
 // A well named name whose column runs from bottom up through bricks of the given facies and

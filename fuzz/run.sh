@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets for a fixed budget from seed corpora, and fails on any finding.
-#   fuzz/run.sh <fuzz build dir> <runs per target> [target ...]   (default: every target)
+#   fuzz/run.sh <fuzz build dir> <runs per target> [target ...]   (default: every target, as
+#   listed by the build in <fuzz build dir>/fuzz/targets.txt)
 # Seeds: the project's fixtures (tests/data) and the binary records fuzz_seeds writes, copied into
 # a temporary corpus; the real files of ../shared/data/ext, when that folder is present, read
 # where they lie (libFuzzer only reads the corpus folders after the first). The seed of the
@@ -15,10 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 runs=$2
 shift 2
-all=(fuzz_core_las fuzz_core_tvk fuzz_data_file fuzz_grid_cps3 fuzz_grid_detect fuzz_grid_gslib
-     fuzz_grid_plain fuzz_grid_t2q fuzz_parameters fuzz_pillar_record fuzz_points_set
-     fuzz_well_record)
-if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
+if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets < "$build/fuzz/targets.txt"; fi
 jobs=${FUZZ_JOBS:-1}
 time_limit=""
 [ -n "${FUZZ_MAX_SECONDS:-}" ] && time_limit="-max_total_time=$FUZZ_MAX_SECONDS"
@@ -43,7 +41,8 @@ copy() {
   done
 }
 
-# The seeds of one target; the read-only folders of real files are echoed.
+# The seeds of one target; the read-only folders of real files are echoed. A target without
+# seeds here fails its run.
 seed() {
   local t=$1
   mkdir -p "$work/corpus/$t"
@@ -73,10 +72,8 @@ seed() {
         done
       done
       [ -d "$ext/las" ] && echo "$ext/las" ;;
-    fuzz_pillar_record)
-      cp "$work/seeds/pillar_record"/* "$work/corpus/$t/" ;;
-    fuzz_well_record)
-      cp "$work/seeds/well_record"/* "$work/corpus/$t/" ;;
+    fuzz_pillar_record|fuzz_well_record)
+      cp "$work/seeds/${t#fuzz_}"/* "$work/corpus/$t/" ;;
     *) echo "unknown fuzz target $t" >&2; return 1 ;;
   esac
   return 0
@@ -85,7 +82,7 @@ seed() {
 run() {
   local t=$1
   local extra
-  extra=$(seed "$t")
+  extra=$(seed "$t") || return 1
   local log="$logs/$t.log"
   # shellcheck disable=SC2086  # the read-only folders are words of their own
   if (cd "$work" && TMPDIR="$work" "$build/fuzz/$t" -runs="$runs" -seed=1 -timeout=10 \

@@ -53,6 +53,14 @@ bool answer_stop(int step)
   return false;
 }
 
+// What record holds, leaving it empty.
+std::string take(std::string& record)
+{
+  std::string text;
+  text.swap(record);
+  return text;
+}
+
 }  // namespace
 %}
 
@@ -72,7 +80,7 @@ class iTracer;
 iTracer* new_tracer(bool go_on = true)
 {
   static auto* tracers = new std::vector<std::unique_ptr<Tracer>>();
-  tracers->emplace_back(new Tracer());
+  tracers->push_back(std::make_unique<Tracer>());
   Tracer* tracer = tracers->back().get();
   tracer->setTraceFunction(record_trace);
   tracer->setProgressFunction(go_on ? answer_go_on : answer_stop);
@@ -80,18 +88,8 @@ iTracer* new_tracer(bool go_on = true)
 }
 
 // The messages traced since the last call, each as "<level>text".
-std::string take_traced()
-{
-  std::string text;
-  text.swap(traced());
-  return text;
-}
+std::string take_traced() { return take(traced()); }
 
 // The progress steps asked since the last call, each followed by a blank.
-std::string take_progress()
-{
-  std::string text;
-  text.swap(progress_steps());
-  return text;
-}
+std::string take_progress() { return take(progress_steps()); }
 %}
