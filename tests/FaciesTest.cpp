@@ -143,6 +143,19 @@ TEST(Facies, DefaultGranuloOfEachId)
     EXPECT_EQ(Facies::default_granulo(static_cast<unsigned char>(c.id)), c.granulo) << "id " << c.id;
 }
 
+TEST(Facies, SandAndChannelizedGroups)
+{
+  // Every id, registered or not: only these are in each group.
+  const std::set<int> sand = {FACIES_CL_ID, FACIES_PB_ID, FACIES_SP_ID, FACIES_CSI_ID};
+  const std::set<int> channelized = {FACIES_CL_ID, FACIES_PB_ID, FACIES_SP_ID, FACIES_MP_ID,
+                                     FACIES_CF_ID};
+  for (int id = 0; id < 16; ++id) {
+    const auto c = static_cast<unsigned char>(id);
+    EXPECT_EQ(Facies::is_sand(c), sand.count(id) == 1) << id;
+    EXPECT_EQ(Facies::is_channelized(c), channelized.count(id) == 1) << id;
+  }
+}
+
 TEST(Facies, SettersChangeOnlyTheirBits)
 {
   Facies f(6, 0.5);  // CSII, class 7

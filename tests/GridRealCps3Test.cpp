@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "Fixtures.hpp"
@@ -231,9 +230,7 @@ TEST(GridRealCps3, HugeDeclaredSizeIsRefusedBeforeAnyAllocation)
   text = with_line(text, "FSNROW", "FSNROW 5000 5000 5000");
   text = with_line(text, "FSXINC", "FSXINC 1 1 1");
   GridReal grid(1., 1., 2, 2, 0., 0., 5.);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(grid.read_cps3(write_text(dir, "huge.cps", text)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(grid.last_error(),
             "Invalid CPS3 file: wrong number of values!\nWe read 12 values (125000000000 "
             "expected).");

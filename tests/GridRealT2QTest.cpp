@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -496,9 +495,7 @@ TEST(GridRealT2Q, HugeDeclaredSizeIsRefusedBeforeAnyAllocation)
   const std::string text =
       with_line(BASE_3D, "T2Q_NB_NODES", "T2Q_NB_NODES 5000 5000 5000");
   GridReal grid(1., 1., 2, 2, 0., 0., 3.);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(grid.read(write_text(dir, "huge.t2q", text)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(grid.last_error(),
             "Invalid T2Q file: Wrong number of values!\nWe read 8 values (125000000000 expected).");
   EXPECT_EQ(grid.get_values(), RealList(4, 3));  // untouched

@@ -183,7 +183,7 @@ TEST(Well, NatureTable)
   };
   for (Row const& r : rows) {
     EXPECT_EQ(Well::nature_of(r.id), r.nature) << int(r.id);
-    EXPECT_EQ(Well::is_sand(r.id), r.sand) << int(r.id);
+    EXPECT_EQ(Facies::is_sand(r.id), r.sand) << int(r.id);
     // The grain class plays no part.
     EXPECT_EQ(Well::nature_of(static_cast<unsigned char>(r.id | 0xA0)), r.nature) << int(r.id);
   }

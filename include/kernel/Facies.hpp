@@ -83,6 +83,16 @@ public:
   // the undefined description's class 0, so 0.0625).
   static double default_granulo(unsigned char id);
 
+  // Facies groups shared by cores, wells and user classes (family ids):
+  // sand is channel lag, point bar, sand plug and crevasse splay (CL to CSI);
+  // channelized is what a channel itself lays down (CL, PB, SP, MP, CF).
+  static bool is_sand(unsigned char id) { return id >= FACIES_CL_ID && id <= FACIES_CSI_ID; }
+  static bool is_channelized(unsigned char id)
+  {
+    return id == FACIES_CL_ID || id == FACIES_PB_ID || id == FACIES_SP_ID || id == FACIES_MP_ID ||
+           id == FACIES_CF_ID;
+  }
+
   // The whole byte (binary output) and its unchecked setter (binary input).
   unsigned char facies_full_id() const { return _full_id; }
   void facies_full_id(unsigned char full_id) { _full_id = full_id; }

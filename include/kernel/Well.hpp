@@ -282,7 +282,6 @@ public:
   // --- Natures -------------------------------------------------------------------------------
 
   static Nature nature_of(unsigned char id);
-  static bool is_sand(unsigned char id) { return id >= FACIES_CL_ID && id <= FACIES_CSI_ID; }
 
   // The facies the brick at index `brick` counts as (a reference to the brick's own facies or to
   // the well's neutral or thin-sand facies). Past the last brick: the neutral facies.

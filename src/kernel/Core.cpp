@@ -20,10 +20,9 @@ bool selected(unsigned char id, ComputedFacies mode)
 {
   switch (mode) {
   case COMP_SAND:
-    return id >= FACIES_CL_ID && id <= FACIES_CSI_ID;
+    return Facies::is_sand(id);
   case COMP_CHANNELIZED:
-    return id == FACIES_CL_ID || id == FACIES_PB_ID || id == FACIES_SP_ID ||
-           id == FACIES_MP_ID || id == FACIES_CF_ID;
+    return Facies::is_channelized(id);
   case COMP_ALL:
     return true;
   }

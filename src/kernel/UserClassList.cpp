@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Facies.hpp"
 #include "Invariant.hpp"
 
 namespace {
@@ -13,13 +14,7 @@ const char* const not_homogeneous =
     "Well files are not homogeneous (mixing standard, discrete and continuous attribute "
     "description)";
 
-// The channel facies and the clay facies that a list of user classes should both map.
-bool is_channelized(unsigned char id)
-{
-  return id == FACIES_CL_ID || id == FACIES_PB_ID || id == FACIES_SP_ID || id == FACIES_MP_ID ||
-         id == FACIES_CF_ID;
-}
-
+// The clay facies that a list of user classes should map, as well as a channelized one.
 bool is_clay(unsigned char id)
 {
   return id == FACIES_OB_ID || id == FACIES_WL_ID || id == FACIES_DR_ID || id == FACIES_PL_ID;
@@ -337,7 +332,7 @@ bool UserClassList::check_consistency()
         return fail("Your classes must be ordered in decreasing grain size");
       previous = c._facies;
     }
-    channelized = channelized || is_channelized(c._facies);
+    channelized = channelized || Facies::is_channelized(c._facies);
     clay = clay || is_clay(c._facies);
     ++k;
   }

@@ -47,20 +47,20 @@ bool Well::closure_gap(std::size_t k) const
   const double c = _settings.closure;
   if (!(c > 0)) return false;
   double gap = _bricks[k].thickness();
-  if (k == 0 || is_sand(_bricks[k].facies().family()) || !(gap < c)) return false;
+  if (k == 0 || Facies::is_sand(_bricks[k].facies().family()) || !(gap < c)) return false;
 
   std::size_t j = k + 1;
-  for (; j < _bricks.size() && !is_sand(_bricks[j].facies().family()); ++j)
+  for (; j < _bricks.size() && !Facies::is_sand(_bricks[j].facies().family()); ++j)
     gap += _bricks[j].thickness();
   if (j == _bricks.size()) return false;  // no sand above
 
   j = k - 1;
-  while (!is_sand(_bricks[j].facies().family())) {
+  while (!Facies::is_sand(_bricks[j].facies().family())) {
     gap += _bricks[j].thickness();
     if (j == 0) break;  // the first brick was added: the scan stops on it
     --j;
   }
-  return is_sand(_bricks[j].facies().family()) && gap < c;
+  return Facies::is_sand(_bricks[j].facies().family()) && gap < c;
 }
 
 // Thin sand: an Erodable brick k with t_k < h, together with the adjacent Erodable and neutral

@@ -31,7 +31,7 @@ namespace {
 bool equivalent_ids(unsigned char a, unsigned char b)
 {
   const auto levee = [](unsigned char id) { return id >= FACIES_CCH_ID && id <= FACIES_LV_ID; };
-  return a == b || (Well::is_sand(a) && Well::is_sand(b)) || (levee(a) && levee(b));
+  return a == b || (Facies::is_sand(a) && Facies::is_sand(b)) || (levee(a) && levee(b));
 }
 
 // The categories, in the order they are tested: a facies belongs to the first whose
