@@ -343,6 +343,39 @@ TEST(DepositionSet, LongRecordRoundTripsAcrossReadBlocks)
   EXPECT_EQ(cut._units[1499].age_delta(), units[1499].age_delta());
 }
 
+TEST(DepositionSet, ReplacingFaciesOfAPileThickerThanItsUnitsIsRefused)
+{
+  // Guards against a damaged top making replace_facies lay an unbounded run of units: a record
+  // whose top is far above its units is read (the elevations are finite and ordered), and one
+  // cut short keeps the top of the whole pile over fewer units.
+  DepositionSet p;
+  fill(p, {unit(PB, 100, 4), unit(OB, 100, 6)}, 10);
+  std::string record = binary_record(p);
+  const double far_top = 1e300;
+  std::memcpy(&record[66 + 8], &far_top, 8);  // the top lies at 66 + 8m, m = 1
+  std::string message;
+  std::istringstream is(record, std::ios::binary);
+  DepositionSet damaged;
+  ASSERT_TRUE(damaged.binary_input(is, message)) << message;
+  ASSERT_EQ(damaged._ztop, far_top);
+  const std::string pile_source = "src/kernel/DepositionSet.cpp";
+  EXPECT_TRUE(ThrowsInvariant([&] { damaged.replace_facies(CF); }, "qv_whole_steps(d, R) <= codes",
+                              pile_source));
+  EXPECT_EQ(damaged._units.size(), 2u);  // unchanged
+
+  std::istringstream cut_is(binary_record(p).substr(0, 78 + 8 + 3), std::ios::binary);
+  DepositionSet cut;
+  EXPECT_FALSE(cut.binary_input(cut_is, message));
+  ASSERT_EQ(cut._units.size(), 1u);
+  EXPECT_TRUE(ThrowsInvariant([&] { cut.replace_facies(CF); }, "qv_whole_steps(d, R) <= codes",
+                              pile_source));
+
+  // A sound pile is rebuilt: 2 m in units of 200 codes → 200 (one unit, code 200).
+  p.replace_facies(CF);
+  ASSERT_EQ(p._units.size(), 1u);
+  EXPECT_EQ(p._units[0].thick_code(), 200u);
+}
+
 TEST(DepositionSet, RecordWithoutProfileGetsTheDefaultProfile)
 {
   DepositionSet p;

@@ -167,7 +167,9 @@ public:
   void update_erodibility();
   // Turns a non-empty pile into facies f with the same thickness and total age (hiatus units for
   // the age beyond 255, then units of at most 255 codes); top, bottom, age, last facies,
-  // residual, well and erod_index unchanged. An empty pile is left as it is.
+  // residual, well and erod_index unchanged. An empty pile is left as it is. A pile thicker than
+  // its units' codes (only a refused record leaves one) throws the invariant text of
+  // "qv_whole_steps(d, R) <= codes" and is left unchanged.
   void replace_facies(Facies const& f);
   // Bottom and top both move by n × tecto_rate (m); nothing else changes.
   void apply_tecto(unsigned const& n);

@@ -296,6 +296,11 @@ void DepositionSet::replace_facies(Facies const& f)
 {
   if (_units.empty()) return;
   const double d = _ztop - _zbot;
+  // A sound pile is exactly as thick as its units' codes. One left otherwise by a refused record
+  // (a damaged top) is refused here rather than rebuilt into an unbounded run of units.
+  double codes = 0;
+  for (DepositionUnit const& u : _units) codes += u.thick_code();
+  QV_ASSERT(qv_whole_steps(d, R) <= codes);
   _units.clear();
   // The total age goes on hiatus units and the first unit; the thickness on units of at most T.
   unsigned delta = hiatus_beyond_one_unit(_age, f);
