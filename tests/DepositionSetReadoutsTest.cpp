@@ -472,14 +472,6 @@ TEST(DepositionSet, CorruptedRecordIsRefusedWithAMessage)
 // bytes run out, and the room reserved ahead stays bounded.
 TEST(DepositionSet, HugeCountOnAStreamOfUnknownLengthIsRefusedWithAMessage)
 {
-  // A buffer over a string that cannot seek: tellg answers -1.
-  struct OneWayBuffer : std::stringbuf {
-    explicit OneWayBuffer(std::string const& text) : std::stringbuf(text, std::ios::in) {}
-    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override
-    {
-      return pos_type(off_type(-1));
-    }
-  };
   DepositionSet rich;
   rich_pillar(rich);
   const std::size_t n_at = 74 + 8 * 3;

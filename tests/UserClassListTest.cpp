@@ -426,8 +426,8 @@ TEST(UserClassList, ColormapClearAndCopies)
   ASSERT_TRUE(list.add(clay));
   const QuorColormap colors = list.get_colormap();
   EXPECT_EQ(colors.keys(), (StringList{"Sand", "Clay"}));
-  EXPECT_EQ(colors.color("Clay").g, 1.0);
-  EXPECT_EQ(colors.color(0).r, 0.5);
+  EXPECT_TRUE(SameColor(colors.color("Clay"), QuorColor{0.0, 1.0, 0.0}));
+  EXPECT_TRUE(SameColor(colors.color(0), grey));
 
   UserClassList copy(list);
   copy.del(0);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Fixtures.hpp"
 #include "QvConstants.hpp"
 #include "UserClass.hpp"
 
@@ -9,9 +10,7 @@ TEST(UserClass, DefaultAndFullConstruction)
 {
   const UserClass none;
   EXPECT_EQ(none._name, "");
-  EXPECT_EQ(none._color.r, 0);
-  EXPECT_EQ(none._color.g, 0);
-  EXPECT_EQ(none._color.b, 0);
+  EXPECT_TRUE(SameColor(none._color, QuorColor{0, 0, 0}));
   EXPECT_EQ(none._facies, FACIES_UDF_ID);
   EXPECT_FALSE(none._first_flag);
   EXPECT_EQ(none._index, -1);
@@ -25,7 +24,7 @@ TEST(UserClass, DefaultAndFullConstruction)
   const UserClass copy(full);
   for (UserClass const* c : {&full, &copy}) {
     EXPECT_EQ(c->_name, "Sand");
-    EXPECT_EQ(c->_color.g, 0.2);
+    EXPECT_TRUE(SameColor(c->_color, QuorColor{0.1, 0.2, 0.3}));
     EXPECT_EQ(c->_facies, FACIES_PB_ID);
     EXPECT_TRUE(c->_first_flag);
     EXPECT_EQ(c->_index, 4);

@@ -322,14 +322,6 @@ TEST(Well, FailedChildLeavesTheChildrenBeforeIt)
 // at the first record that is missing, and the room reserved for bricks stays bounded.
 TEST(Well, HugeCountsOnAStreamOfUnknownLengthAreRefusedWithAMessage)
 {
-  // A buffer over a string that cannot seek: tellg answers -1.
-  struct OneWayBuffer : std::stringbuf {
-    explicit OneWayBuffer(std::string const& text) : std::stringbuf(text, std::ios::in) {}
-    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override
-    {
-      return pos_type(off_type(-1));
-    }
-  };
   Parameters params(nullptr);
   Well model(&params, nullptr, nullptr);
   w1(model);
