@@ -76,3 +76,40 @@ TEST(RawIO, StreamThatCannotTellAnswersTrue)
     EXPECT_EQ(is.good(), !c.failed) << c.name << ": the state is kept";
   }
 }
+
+TEST(RawIO, RefusedRecordComposesItsMessageAndFailsTheStream)
+{
+  std::istringstream is("abc");
+  std::string message = "stale";
+  EXPECT_FALSE(refuse_record(is, message, "Record: ", "top ", 2.5, " below bottom ", 3));
+  EXPECT_EQ(message, "Record: top 2.5 below bottom 3");
+  EXPECT_TRUE(is.fail());
+}
+
+TEST(RawIO, RecordCounts)
+{
+  // A stream of 10 bytes; items of 4 bytes each, at most 100 of them.
+  struct Case {
+    const char* name;
+    std::int32_t count;
+    std::int64_t measured_above;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"none", 0, 0, ""},
+      {"what the stream holds", 2, 0, ""},
+      {"negative", -1, 0, "R: negative count -1 of items"},
+      {"beyond the limit", 101, 0, "R: 101 items beyond the limit of 100"},
+      {"beyond the bytes left", 3, 0, "R: 3 items need 12 bytes, only 10 left"},
+      {"small enough not to measure", 3, 12, ""},
+      {"measured above the threshold", 4, 12, "R: 4 items need 16 bytes, only 10 left"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream is("0123456789");
+    std::string message;
+    const bool ok = record_count_ok(is, message, "R: ", c.count, 100, 4, "items", c.measured_above);
+    EXPECT_EQ(ok, c.message[0] == '\0') << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+    EXPECT_EQ(is.fail(), !ok) << c.name;
+  }
+}

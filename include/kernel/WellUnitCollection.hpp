@@ -33,8 +33,7 @@ public:
   // limit; no bricks.
   explicit WellUnitCollection(double z);
   WellUnitCollection(WellUnitCollection const&) = default;
-  // Copies the base fields and the bricks unless the source is the object itself.
-  WellUnitCollection& operator=(WellUnitCollection const& other);
+  WellUnitCollection& operator=(WellUnitCollection const& other) = default;
   ~WellUnitCollection() override = default;
 
   // Bottom of brick k (m, relative): the column's bottom plus the thicknesses of the bricks below

@@ -294,26 +294,11 @@ bool DepositionSet::binary_input(std::istream& is)
 bool DepositionSet::binary_input(std::istream& is, std::string& message)
 {
   message.clear();
-  // A refusal: the message composed from its parts (only then: a record read whole builds no
-  // text) and the stream's fail state set.
-  auto refuse = [&](auto const&... parts) {
-    std::ostringstream text;
-    text << "Pillar record: ";
-    (text << ... << parts);
-    message = text.str();
-    is.setstate(std::ios::failbit);
-    return false;
-  };
+  const char* const prefix = "Pillar record: ";
+  auto refuse = [&](auto const&... parts) { return refuse_record(is, message, prefix, parts...); };
   auto cut_short = [&](char const* where) { return refuse("cut short in its ", where); };
-  // A count of items of size bytes each, checked before anything is sized from it.
   auto count_ok = [&](std::int32_t count, std::int32_t limit, int size, char const* what) {
-    if (count < 0) return refuse("negative count ", count, " of ", what);
-    if (count > limit) return refuse(count, " ", what, " beyond the limit of ", limit);
-    std::int64_t left = 0;
-    const std::int64_t bytes = std::int64_t{count} * size;
-    if (bytes > checked_record_bytes && !stream_holds(is, bytes, left))
-      return refuse(count, " ", what, " need ", bytes, " bytes, only ", left, " left");
-    return true;
+    return record_count_ok(is, message, prefix, count, limit, size, what, checked_record_bytes);
   };
 
   unsigned char full_id = 0;
