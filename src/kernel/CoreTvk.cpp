@@ -12,6 +12,7 @@
 #include "OutDataFile.hpp"
 #include "QvConstants.hpp"
 #include "RealText.hpp"
+#include "TextCell.hpp"
 
 namespace {
 
@@ -32,22 +33,16 @@ constexpr int deviated_age_column = 6;
 constexpr int deviated_facies_column = 7;
 
 // Widths of the row fields (a wider text takes the room it needs).
-constexpr int facies_width = 3;
-constexpr int attribute_width = 12;
-constexpr int real_width = 7;
-constexpr int age_width = 8;
-constexpr int brief_width = 4;
+constexpr std::size_t facies_width = 3;
+constexpr std::size_t attribute_width = 12;
+constexpr std::size_t real_width = 7;
+constexpr std::size_t age_width = 8;
+constexpr std::size_t brief_width = 4;
 
-// text right-aligned in width, then the one blank that ends every field.
-std::string field(std::string const& text, int width)
+// A real in fixed notation, right-aligned in its field.
+std::string real_field(double value, std::size_t width)
 {
-  const std::size_t w = static_cast<std::size_t>(width);
-  return (text.size() < w ? std::string(w - text.size(), ' ') + text : text) + " ";
-}
-
-std::string real_field(double value, int width)
-{
-  return field(real_to_fixed_text(value, decimals), width);
+  return right_aligned_cell(real_to_fixed_text(value, decimals), width);
 }
 
 }  // namespace
@@ -101,11 +96,11 @@ bool Core::write(std::string const& file, std::string const& title) const
   for (CoreSample const& s : _samples) {
     depth += s.height();
     std::string row;
-    if (_standard) row += field(std::to_string(int(s.facies())), facies_width);
+    if (_standard) row += right_aligned_cell(std::to_string(int(s.facies())), facies_width);
     else if (discrete)
       // An empty code would leave an empty field and shift the columns of the row.
-      row += field(s.code().empty() ? std::string(QV_UNKNOWN_STRING_VALUE) : s.code(),
-                   attribute_width);
+      row += right_aligned_cell(
+          s.code().empty() ? std::string(QV_UNKNOWN_STRING_VALUE) : s.code(), attribute_width);
     else row += real_field(s.value(), attribute_width);
     if (_vertical) {
       row += real_field(depth, real_width);
@@ -116,8 +111,8 @@ bool Core::write(std::string const& file, std::string const& title) const
     }
     row += real_field(s.height(), real_width);
     if (_standard) {
-      row += field(std::to_string(s.age()), age_width);
-      row += field(Facies::description(s.facies()).brief(), brief_width);
+      row += right_aligned_cell(std::to_string(s.age()), age_width);
+      row += right_aligned_cell(Facies::description(s.facies()).brief(), brief_width);
     }
     out << row << '\n';
   }

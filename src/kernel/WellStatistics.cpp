@@ -20,6 +20,7 @@
 #include "OutDataFile.hpp"
 #include "QvConstants.hpp"
 #include "RealText.hpp"
+#include "TextCell.hpp"
 #include "Well.hpp"
 #include "WellStat.hpp"
 #include "iParameters.hpp"
@@ -180,12 +181,6 @@ const struct {
 } value_rows[] = {{WellStat::data, "Data"}, {WellStat::simu, "Simu"},
                   {WellStat::matching, "Matching"}};
 
-// text right-aligned in width (a longer text whole), then one blank.
-std::string cell(std::string const& text, std::size_t width)
-{
-  return (text.size() < width ? std::string(width - text.size(), ' ') + text : text) + " ";
-}
-
 // The cells of a row separated by ", ", then a newline.
 void write_row(std::ostream& out, std::vector<std::string> const& cells)
 {
@@ -306,27 +301,27 @@ void Well::save_cond_statistics(iParameters const& params, OutDataFile& out,
   const bool turbidite = params.usingTurbi();
   std::vector<std::string> cells;
   if (stat.is_global()) {
-    cells.push_back(cell("\n", cell_width));
-    cells.push_back(cell("Global", kind_width));
+    cells.push_back(right_aligned_cell("\n", cell_width));
+    cells.push_back(right_aligned_cell("Global", kind_width));
   } else {
-    cells.push_back(cell("Well name: " + stat._name + "\nWell location: " +
+    cells.push_back(right_aligned_cell("Well name: " + stat._name + "\nWell location: " +
                              real_to_text(stat._geo_location.get_abscissa()) + "-" +
                              real_to_text(stat._geo_location.get_ordinate()) + " [" +
                              real_to_text(stat._grid_node.get_abscissa()) + "-" +
                              real_to_text(stat._grid_node.get_ordinate()) + "]\n",
                          cell_width));
-    cells.push_back(cell("Well", kind_width));
+    cells.push_back(right_aligned_cell("Well", kind_width));
   }
   for (Title const& t : titles)
-    cells.push_back(cell(turbidite ? t.turbidite : t.fluvial, cell_width));
+    cells.push_back(right_aligned_cell(turbidite ? t.turbidite : t.fluvial, cell_width));
   write_row(out, cells);
 
   for (auto const& row : value_rows) {
     cells.clear();
-    cells.push_back(cell(row.label, cell_width));
+    cells.push_back(right_aligned_cell(row.label, cell_width));
     for (Title const& t : titles)
       cells.push_back(
-          cell(value_text(stat.value(t.column, row.row)), cell_width));
+          right_aligned_cell(value_text(stat.value(t.column, row.row)), cell_width));
     write_row(out, cells);
   }
   out << "\n";
