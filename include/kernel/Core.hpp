@@ -153,8 +153,8 @@ public:
   void min_and_max_height(double& min, double& max, ComputedFacies mode) const;
   double min_height(ComputedFacies mode) const;
   double max_height(ComputedFacies mode) const;
-  // Thickness (m) of the samples with facies id 5 or more inside [zb, zt]; 0 when the head is at
-  // or below zb.
+  // Thickness (m) of the defined samples that are not sand (facies id 5 or more) inside
+  // [zb, zt]; 0 when the head is at or below zb.
   double match_non_sand_height(double zb, double zt) const;
   // Fraction (0 to 1) of the thickness common to both cores inside [zb, zt] (1e30: the other
   // core's bottom, head) where both facies are defined, that has equal facies ids. 0 when a core

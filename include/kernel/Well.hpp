@@ -23,7 +23,7 @@
 //
 // Natures. For honouring a brick counts as a facies called its nature: its own facies, the
 // neutral facies (id 0: nothing to impose) or the thin-sand facies (CSI, grain class 11). Facies
-// ids fall into three natures: Erodable (ids 1, 2, 3, 9, 10, the channel facies), Non-Erodable
+// ids fall into three natures, as the facies catalogue's traits table gives them: Erodable (ids 1, 2, 3, 9, 10, the channel facies), Non-Erodable
 // (4 to 8 and 11 to 13, the fine and overbank facies) and Neutral (0); ids 14 and 15 belong to
 // none. Sand ids are 1 to 4.
 //
@@ -112,8 +112,8 @@ public:
     double influence;    // D, influence distance (m): well influence factor × CHNL_WIDTH
   };
 
-  // Nature of a facies id for honouring.
-  enum class Nature { neutral, erodable, non_erodable, none };
+  // Nature of a facies id for honouring (the facies catalogue's traits table holds it).
+  using Nature = FaciesNature;
 
   // Largest number of well records (the well and its children) a file may announce: beyond any
   // deviated well (one child per grid cell crossed), far below a harmful allocation.
@@ -281,6 +281,7 @@ public:
 
   // --- Natures -------------------------------------------------------------------------------
 
+  // The nature of the id (low 4 bits): Facies::traits(id).nature.
   static Nature nature_of(unsigned char id);
 
   // The facies the brick at index `brick` counts as (a reference to the brick's own facies or to

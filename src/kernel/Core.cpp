@@ -428,7 +428,8 @@ double Core::match_non_sand_height(double zb, double zt) const
   double top = _z;
   for (CoreSample const& s : _samples) {
     const double bottom = s.zbot();
-    if (s.facies() >= FACIES_CCH_ID && bottom < zt) sum += std::min(zt, top) - std::max(zb, bottom);
+    const bool defined_non_sand = s.facies() != FACIES_UDF_ID && !Facies::is_sand(s.facies());
+    if (defined_non_sand && bottom < zt) sum += std::min(zt, top) - std::max(zb, bottom);
     if (bottom <= zb) break;
     top = bottom;
   }

@@ -27,43 +27,39 @@
 
 namespace {
 
-// Two ids are equivalent when equal, both sand (CL, PB, SP, CSI) or both levee-type (CCh, CSII,
-// LV).
+// Two ids are equivalent when equal, both sand (CL, PB, SP, CSI) or both of the levee category
+// (CCh, CSII, LV).
 bool equivalent_ids(unsigned char a, unsigned char b)
 {
-  const auto levee = [](unsigned char id) { return id >= FACIES_CCH_ID && id <= FACIES_LV_ID; };
-  return a == b || (Facies::is_sand(a) && Facies::is_sand(b)) || (levee(a) && levee(b));
+  FaciesTraits const& ta = Facies::traits(a);
+  FaciesTraits const& tb = Facies::traits(b);
+  const auto levee = [](FaciesTraits const& t) { return t.stat == FaciesStatCategory::levee; };
+  return a == b || (ta.sand && tb.sand) || (levee(ta) && levee(tb));
 }
 
-// The categories, in the order they are tested: a facies belongs to the first whose
-// representatives it is equivalent to (UDF, DR and the ids 14, 15 belong to none).
-struct Category {
-  WellStat::Column column;
-  unsigned char first;   // representative ids
-  unsigned char second;
-};
-const Category categories[] = {
-    {WellStat::sand, FACIES_PB_ID, FACIES_PB_ID},
-    {WellStat::mud_plug, FACIES_MP_ID, FACIES_CF_ID},
-    {WellStat::levee, FACIES_LV_ID, FACIES_LV_ID},
-    {WellStat::overbank, FACIES_OB_ID, FACIES_OB_ID},
-    {WellStat::wetland, FACIES_WL_ID, FACIES_PL_ID},
-};
-
-// The column of the category of a facies, or -1 for none.
+// The column of each statistics category of the facies catalogue, -1 for none (UDF, DR and the
+// ids 14, 15).
 int category_of(Facies const& f)
 {
-  const unsigned char id = f.family();
-  for (Category const& c : categories)
-    if (equivalent_ids(id, c.first) || equivalent_ids(id, c.second)) return c.column;
+  switch (Facies::traits(f.family()).stat) {
+  case FaciesStatCategory::sand:
+    return WellStat::sand;
+  case FaciesStatCategory::mud_plug:
+    return WellStat::mud_plug;
+  case FaciesStatCategory::levee:
+    return WellStat::levee;
+  case FaciesStatCategory::overbank:
+    return WellStat::overbank;
+  case FaciesStatCategory::wetland:
+    return WellStat::wetland;
+  case FaciesStatCategory::none:
+    break;
+  }
   return -1;
 }
 
-// The channel column counts the channel ids CL, PB, SP, MP, CF.
-bool is_channel_id(Facies const& f)
-{
-  return Well::nature_of(f.family()) == Well::Nature::erodable;
-}
+// The channel column counts the channelized ids (CL, PB, SP, MP, CF).
+bool is_channel_id(Facies const& f) { return Facies::traits(f.family()).channelized; }
 
 // The lengths of one comparison.
 struct Lengths {
