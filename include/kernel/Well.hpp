@@ -516,7 +516,11 @@ public:
   // "Binary well file format not correct for well <name>" with the reason on a continuation line.
   // A failed child is deleted; the children read before it stay.
   bool binary_input(std::istream& is, std::string& message);
-  bool binary_input(std::istream& is);
+  bool binary_input(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input(is, ignored);
+  }
   // Reads one record into this well and finds its active brick again: the first brick whose
   // bottom lies within QV_EPSILON of the stored botab (topab its top), or, when the stored botab
   // is the top of the last brick, completely honoured. False, with the reason in message and the
@@ -528,9 +532,19 @@ public:
   // also traced as the error "Well <name>: well::binary_input_well(): active level <al> out of
   // active brick [<botab>,<topab>]". The fields read before a failure stay.
   bool binary_input_well(std::istream& is, std::string& message);
-  bool binary_input_well(std::istream& is);
+  bool binary_input_well(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input_well(is, ignored);
+  }
 
 private:
+  // The active brick of a record found again from its stored botab: walking up from the bottom
+  // brick, k the first brick whose bottom lies within QV_EPSILON of botab and bottom that bottom
+  // (m, relative); when none does, k = the number of bricks and bottom the top of the last brick,
+  // true when botab is that top (completely honoured), false when it is neither.
+  bool find_active_brick(std::size_t& k, double& bottom) const;
+
   // The invariant messages whose text, file and line are fixed: the file they name, the wet-flag
   // expression and the lines.
   static constexpr char invariant_file[] = "src/kernel/Well.cpp";

@@ -286,12 +286,6 @@ std::ostream& DepositionSet::binary_output(std::ostream& os) const
   return DepositionUnitCollection::binary_output(os);
 }
 
-bool DepositionSet::binary_input(std::istream& is)
-{
-  std::string ignored;
-  return binary_input(is, ignored);
-}
-
 bool DepositionSet::binary_input(std::istream& is, std::string& message)
 {
   message.clear();

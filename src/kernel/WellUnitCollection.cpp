@@ -38,12 +38,6 @@ std::ostream& WellUnitCollection::binary_output(std::ostream& os) const
   return os;
 }
 
-bool WellUnitCollection::binary_input(std::istream& is)
-{
-  std::string ignored;
-  return binary_input(is, ignored);
-}
-
 bool WellUnitCollection::binary_input(std::istream& is, std::string& message)
 {
   message.clear();
