@@ -472,6 +472,12 @@ public:
                                    WellStat const& stat);
 
 private:
+  // The walk of compute_cond_statistics over the bricks and the pillar's units, both from their
+  // bottom: books every overlap below the active level into stat's raw category sums and its
+  // length column. False, with its reason as a conditioning debug message and stat untouched,
+  // when the two columns do not overlap below the active level. Both columns hold a layer.
+  bool walk_cond_statistics(DepositionUnitCollection const& pillar, WellStat& stat) const;
+
   // What every rule set of the migration factor and of the correction measures first, for a
   // channel whose top is at z (m, relative) and a horizontal point p: the channel bottom zb and
   // near-bottom height at z (current or earlier rules), whether the well is completely honoured,
