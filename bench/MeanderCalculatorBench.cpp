@@ -21,13 +21,15 @@ void systems(benchmark::internal::Benchmark* b)
   for (int system : {FLUVIAL_SYSTEM, TURBIDITE_SYSTEM}) b->Arg(system);
 }
 
-void set_system(Parameters& params, std::int64_t system)
-{
-  if (system == TURBIDITE_SYSTEM)
-    params.setUsingTurbi();
-  else
-    params.setUsingFluvi();
-}
+// A calculator on a stock parameter set of the benchmark's system, without tracer.
+struct Calculator {
+  Parameters params{nullptr};
+  MeanderCalculator calc{&params, nullptr};
+  explicit Calculator(benchmark::State const& state)
+  {
+    if (state.range(0) == TURBIDITE_SYSTEM) params.setUsingTurbi();
+  }
+};
 
 // Allocations since `before`, per iteration of the timed loop.
 void report_allocations(benchmark::State& state, std::uint64_t before)
@@ -39,24 +41,16 @@ void report_allocations(benchmark::State& state, std::uint64_t before)
 
 void BM_MeanderCalculator_pde(benchmark::State& state)
 {
-  Parameters params(nullptr);
-  set_system(params, state.range(0));
-  const MeanderCalculator calc(&params, nullptr);
-  double w = 30, h = 2, u = 0.85, cf = 0.0158;
-  double c = calc.global_concentration();
+  const Calculator setup(state);
+  MeanderCalculator const& calc = setup.calc;
+  const double w = 30, u = 0.85, cf = 0.0158, c = calc.global_concentration();
+  double h = 2;
   double p1 = 0, p2 = 0, p3 = 0, p4 = 0;
   const std::uint64_t before = allocation_count();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(w);
-    benchmark::DoNotOptimize(h);
-    benchmark::DoNotOptimize(u);
-    benchmark::DoNotOptimize(cf);
-    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(h);  // not a constant to the compiler
     calc.compute_pde_parameters(w, h, u, cf, c, p1, p2, p3, p4);
-    benchmark::DoNotOptimize(p1);
-    benchmark::DoNotOptimize(p2);
-    benchmark::DoNotOptimize(p3);
-    benchmark::DoNotOptimize(p4);
+    benchmark::DoNotOptimize(p1 + p2 + p3 + p4);
   }
   report_allocations(state, before);
 }
@@ -64,16 +58,13 @@ BENCHMARK(BM_MeanderCalculator_pde)->Apply(systems);
 
 void BM_MeanderCalculator_velocity(benchmark::State& state)
 {
-  Parameters params(nullptr);
-  set_system(params, state.range(0));
-  const MeanderCalculator calc(&params, nullptr);
-  double h = 2, wl = 375, slope = 0.001, sinuosity = 1e30;
+  const Calculator setup(state);
+  MeanderCalculator const& calc = setup.calc;
+  const double wl = 375, slope = 0.001, sinuosity = 1e30;
+  double h = 2;
   const std::uint64_t before = allocation_count();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(h);
-    benchmark::DoNotOptimize(wl);
-    benchmark::DoNotOptimize(slope);
-    benchmark::DoNotOptimize(sinuosity);
+    benchmark::DoNotOptimize(h);  // not a constant to the compiler
     const double cf = calc.cf_from_hmean_and_wavelength(h, wl);
     const double u = calc.velocity_from_hmean_and_cf(h, cf, slope, sinuosity);
     benchmark::DoNotOptimize(u);

@@ -41,6 +41,13 @@ Relation pde(int which, double c = NONE)
   };
 }
 
+// A relation, named, with its expected result.
+struct RelationCase {
+  const char* name;
+  Relation f;
+  double expected;
+};
+
 struct ModeCase {
   const char* name;
   Relation f;
@@ -304,12 +311,7 @@ TEST_F(MeanderCalculatorTest, HoldsItsParametersAndTracer)
 // The stock fluvial relations, as the rest of the system reads them.
 TEST_F(MeanderCalculatorTest, FluvialRelationsOfTheStockTables)
 {
-  struct Case {
-    const char* name;
-    Relation f;
-    double expected;
-  };
-  const Case cases[] = {
+  const RelationCase cases[] = {
       {"hmax_from_hmean(2)", [](auto& m) { return m.hmax_from_hmean(2); }, 3},
       {"hmean_from_hmax(3)", [](auto& m) { return m.hmean_from_hmax(3); }, 2},
       {"hmean_from_width(30)", [](auto& m) { return m.hmean_from_width(30); }, 2},
@@ -372,7 +374,7 @@ TEST_F(MeanderCalculatorTest, FluvialRelationsOfTheStockTables)
        3230},
       {"effective_length(3, 4, 2)", [](auto& m) { return m.effective_length(3, 4, 2); }, 6},
   };
-  for (const Case& c : cases) ExpectClose(c.f(calc), c.expected, c.name);
+  for (const RelationCase& c : cases) ExpectClose(c.f(calc), c.expected, c.name);
   EXPECT_TRUE(capture.lines().empty()) << capture.text();
   // Given as exact doubles.
   EXPECT_EQ(calc.beta_prime(), 2.1178482887682417);
@@ -583,12 +585,7 @@ TEST_F(MeanderCalculatorTest, MigrationEquationCoefficients)
 // The fluvial forecasts of the examples: h = 2, w = 30, wl = 375, slope 0.001, e = 4e-8.
 TEST_F(MeanderCalculatorTest, FluvialForecastsOfTheStockTables)
 {
-  struct Case {
-    const char* name;
-    Relation f;
-    double expected;
-  };
-  const Case cases[] = {
+  const RelationCase cases[] = {
       // round(4.3035171 × (0.87 × 30 × 0.8546661) / 375, 1000) = round(0.2559946, 1000).
       {"forecast_mean_velocity_perturbation",
        [](auto& m) { return m.forecast_mean_velocity_perturbation(30, 375, U_FLU); }, 0.256},
@@ -647,7 +644,7 @@ TEST_F(MeanderCalculatorTest, FluvialForecastsOfTheStockTables)
       {"tlvb_from_tav_and_tob(10, 20)", [](auto& m) { return m.tlvb_from_tav_and_tob(10, 20); },
        20},
   };
-  for (const Case& c : cases) ExpectClose(c.f(calc), c.expected, c.name);
+  for (const RelationCase& c : cases) ExpectClose(c.f(calc), c.expected, c.name);
   EXPECT_EQ(calc.forecast_mean_velocity_perturbation(30, 375, U_FLU), 0.256);
   EXPECT_TRUE(capture.lines().empty()) << capture.text();
 }
@@ -712,44 +709,36 @@ TEST_F(MeanderCalculatorTest, OverbankPeriodRounding)
   }
 }
 
-// Regional avulsion period: whole units up to 50, tens up to 500, hundreds above.
-TEST_F(MeanderCalculatorTest, RegionalAvulsionPeriodRounding)
+// Local avulsion period: never shorter than the overbank period, a whole number of them beyond
+// 1.8. Regional avulsion period: whole units up to 50, tens up to 500, hundreds above.
+TEST_F(MeanderCalculatorTest, AvulsionPeriods)
 {
+  using Period = double (MeanderCalculator::*)(double, double) const;
+  const Period tlvb = &MeanderCalculator::tlvb_from_tav_and_tob;
+  const Period trav = &MeanderCalculator::trav_from_tav_and_tlvb;
   struct Case {
-    double tav, tlvb, expected;
+    Period f;
+    double tav, other, expected;
     const char* why;
   };
   const Case cases[] = {
-      {20, 20, 27, "400 / 15 = 26.67 → 27"},
-      {0, 20, 1, "0 → at least 1"},
-      {44, 55, 60, "d = 44, 44 × 55 / 44 = 55 → 60: the half goes up"},
-      {40, 60, 48, "d = −10 + 60: 2400 / 50 = 48 is kept"},
-      {520, 650, 700, "d = 520, 650 → 700: the half goes up (not 600)"},
-      {400, 500, 500, "200000 / 400 = 500 is not above 500: tens, 500"},
-      {365.8925303282372, 280, 500, "543.42 → 543 → 500"},
+      {tlvb, 30, 20, 25, "tlvb: c 25, r 1.25: c"},
+      {tlvb, 10, 20, 20, "tlvb: c 8 below tob: tob"},
+      {tlvb, 24, 20, 20, "tlvb: c 20 = tob: the candidate, 20"},
+      {tlvb, 45, 20, 40, "tlvb: c round(37.5) = 38, r 1.9 > 1.8: round(1.9) × 20"},
+      {tlvb, 0.1, 20, 20, "tlvb: c at least 1"},
+      {tlvb, 365.8925303282372, 70, 280, "tlvb: c 305, r 4.357: 4 × 70"},
+      {tlvb, 30, 0, 0, "tlvb: tob 0: r infinite, the candidate NaN: tob"},
+      {trav, 20, 20, 27, "trav: 400 / 15 = 26.67 → 27"},
+      {trav, 0, 20, 1, "trav: 0 → at least 1"},
+      {trav, 44, 55, 60, "trav: d = 44, 44 × 55 / 44 = 55 → 60: the half goes up"},
+      {trav, 40, 60, 48, "trav: d = −10 + 60: 2400 / 50 = 48 is kept"},
+      {trav, 520, 650, 700, "trav: d = 520, 650 → 700: the half goes up (not 600)"},
+      {trav, 400, 500, 500, "trav: 200000 / 400 = 500 is not above 500: tens, 500"},
+      {trav, 365.8925303282372, 280, 500, "trav: 543.42 → 543 → 500"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(calc.trav_from_tav_and_tlvb(c.tav, c.tlvb), c.expected) << c.why;
+  for (const Case& c : cases) EXPECT_EQ((calc.*c.f)(c.tav, c.other), c.expected) << c.why;
   EXPECT_TRUE(capture.lines().empty()) << capture.text();
-}
-
-TEST_F(MeanderCalculatorTest, LocalAvulsionPeriod)
-{
-  struct Case {
-    double tav, tob, expected;
-    const char* why;
-  };
-  const Case cases[] = {
-      {30, 20, 25, "c 25, r 1.25: c"},
-      {10, 20, 20, "c 8 below tob: tob"},
-      {24, 20, 20, "c 20 = tob: the candidate, 20"},
-      {45, 20, 40, "c round(37.5) = 38, r 1.9 > 1.8: round(1.9) × 20"},
-      {0.1, 20, 20, "c at least 1"},
-      {365.8925303282372, 70, 280, "c 305, r 4.357: 4 × 70"},
-      {30, 0, 0, "tob 0: r infinite, the candidate NaN: tob"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(calc.tlvb_from_tav_and_tob(c.tav, c.tob), c.expected) << c.why;
 }
 
 // Every reported failure: its exact text with its prefix at its level, and its fallback; nothing
@@ -777,12 +766,7 @@ TEST_F(MeanderCalculatorTest, FailuresTraceTheirMessageAndReturnTheirFallback)
 // that divides by it.
 TEST_F(MeanderCalculatorTest, SilentFallbacks)
 {
-  struct Case {
-    const char* name;
-    Relation f;
-    double fallback;
-  };
-  const Case cases[] = {
+  const RelationCase cases[] = {
       {"forecast_pb_proportion, obp = 0",
        [](auto& m) { return m.forecast_pb_proportion(30, 2, 874, 0.1, 0, 4e-8, 0.001, 375, NONE); },
        0},
@@ -820,10 +804,10 @@ TEST_F(MeanderCalculatorTest, SilentFallbacks)
        [](auto& m) { return m.inferred_kmig(0.4, 30, 2, 0.001, 375, 4e-8, 874, 0.1, 50); }, -1},
       {"inferred_kvp, u = 0", [](auto& m) { return m.inferred_kvp(0.256, 30, 0, 375); }, 0},
   };
-  for (const Case& c : cases) {
+  for (const RelationCase& c : cases) {
     double result = 0;
     EXPECT_TRUE(traced(c.f, result).empty()) << c.name << ": " << capture.text();
-    EXPECT_EQ(result, c.fallback) << c.name;
+    EXPECT_EQ(result, c.expected) << c.name;
   }
 }
 
