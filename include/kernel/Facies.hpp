@@ -18,6 +18,10 @@
 //
 // The thirteen static descriptions ChannelLag::_fd ... Pelagic::_fd are built, and so registered,
 // by the static initialisation of the facies source, in id order.
+//
+// FaciesTraits: what the rules of cores, wells, statistics and user classes know of each id (sand,
+// channelized, nature, setting, statistics category), one const table of rows by id in the facies
+// source, read through Facies::traits. A caller never restates these groups as id ranges.
 
 #include <cstddef>
 #include <iosfwd>
@@ -52,7 +56,7 @@ struct FaciesTraits {
   bool sand;                   // channel lag, point bar, sand plug, crevasse splay I
   bool channelized;            // laid down by a channel itself
   FaciesNature nature;         // for honouring a well
-  FaciesSetting setting;       // for the well rules of migration and avulsion
+  FaciesSetting setting;       // for the well rules; the fine ones are a user list's clays
   FaciesStatCategory stat;     // for the conditioning statistics
 };
 
@@ -113,7 +117,7 @@ public:
   // table (FaciesTraits below). An argument above 15 is no id: it gets the row of 15, an
   // unregistered id that belongs to no group.
   static FaciesTraits const& traits(unsigned char id);
-  // The whole table, row = id, 0 to 15 (for its self-test and for listings).
+  // The whole table, row = id, 0 to 15 (its self-test reads it whole).
   static FaciesTraits const* traits_table();
   static constexpr std::size_t traits_rows = QV_FAMILY_MASK + 1;
 

@@ -108,12 +108,11 @@ char const* early_stop(BrickCursor const& brick, UnitCursor const& unit, double 
   return nullptr;
 }
 
-// Bottom and top of the compared interval, geographic: the simulated one ends at the active
-// level al (relative, like the well's and the pillar's elevations).
-void set_bounds(WellStat& stat, Well const& well, DepositionUnitCollection const& pillar,
-                double al)
+// Bottom and top of the compared interval, geographic: the simulated one ends at the well's
+// active level.
+void set_bounds(WellStat& stat, Well const& well, DepositionUnitCollection const& pillar)
 {
-  const double al_geo = al + well._zref_geo;
+  const double al_geo = well.al() + well._zref_geo;
   const double data_bottom = well._zbot + well._zref_geo;
   const double simu_bottom = std::min(pillar._zbot + pillar._zref_geo, al_geo);
   const double data_top = well._ztop + well._zref_geo;
@@ -218,7 +217,7 @@ void Well::compute_cond_statistics(DepositionUnitCollection const& pillar, WellS
   stat._grid_node = _grid_node;
   matched = 0;
   trace_cond("   Well ", _name, ": Statistics for ", _name, " - al = ", _al, "m");
-  set_bounds(stat, *this, pillar, _al);
+  set_bounds(stat, *this, pillar);
 
   if (pillar._units.empty()) {
     trace_cond("   - No simulated data");
