@@ -294,11 +294,7 @@ TEST_F(MeanderCalculatorConsistency, StockTablesPassAndEmptyAnEarlierMessage)
 TEST_F(MeanderCalculatorConsistency, EachRuleWithItsText)
 {
   for (RuleCase const& c : rule_cases()) {
-    if (c.turbidite) {
-      params.setUsingTurbi();
-    } else {
-      params.setUsingFluvi();
-    }
+    use_system(params, c.turbidite);
     params.setCondMigWells(c.well_factor != 0 ? c.well_factor : QV_DEFAULT_MIG_WELL_FACTOR);
     for (Setting const& s : c.settings) ASSERT_TRUE(params.setParam(s.key, s.value)) << c.name;
     MeanderCalculator::_msg = "stale";

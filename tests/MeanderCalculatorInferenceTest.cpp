@@ -270,11 +270,7 @@ TEST_F(MeanderCalculatorInference, DepthsOfBothSystems)
         {KEY_AG_OB_NORM_STDEV, 7.5}, {KEY_DOMAIN_DX, 2500}}},
   };
   for (Case const& c : cases) {
-    if (c.turbidite) {
-      params.setUsingTurbi();
-    } else {
-      params.setUsingFluvi();
-    }
+    use_system(params, c.turbidite);
     MeanderCalculator::_msg = "stale";
     EXPECT_TRUE(apply(false, c.input, false)) << c.name;
     EXPECT_EQ(MeanderCalculator::_msg, "") << c.name;
@@ -319,11 +315,7 @@ TEST_F(MeanderCalculatorInference, RejectsOutOfRangeInputs)
   for (Case const& c : cases) {
     for (bool neqsus : {false, true}) {
       const std::string name = std::string(c.name) + (neqsus ? " (neqsus)" : " (nexus)");
-      if (c.turbidite) {
-        params.setUsingTurbi();
-      } else {
-        params.setUsingFluvi();
-      }
+      use_system(params, c.turbidite);
       const std::string before = file();
       MeanderCalculator::_msg = "stale";
       EXPECT_FALSE(apply(neqsus, c.input, false)) << name;
@@ -593,11 +585,7 @@ TEST_F(MeanderCalculatorInference, ScaledPeriods)
       {"tob of a negative fraction", false, [](auto& m) { return m.tob_neqsus(-0.5); }, -29},
   };
   for (Case const& c : cases) {
-    if (c.turbidite) {
-      params.setUsingTurbi();
-    } else {
-      params.setUsingFluvi();
-    }
+    use_system(params, c.turbidite);
     EXPECT_EQ(c.f(calc), c.expected) << c.name;
   }
   EXPECT_TRUE(capture.lines().empty()) << capture.text();
@@ -620,11 +608,7 @@ TEST_F(MeanderCalculatorInference, NeqsusReplacesOnlyThePeriods)
       {"fluvial 20, 99", false, nexus(3, 20, 99), 50, 95, 332},
   };
   for (Case const& c : cases) {
-    if (c.turbidite) {
-      params.setUsingTurbi();
-    } else {
-      params.setUsingFluvi();
-    }
+    use_system(params, c.turbidite);
     ASSERT_TRUE(apply(false, c.input, false)) << c.name;
     const std::map<std::string, double> nexus_values = values();
     ASSERT_TRUE(apply(true, c.input, false)) << c.name;

@@ -212,31 +212,30 @@ double mean_overbank_thickness(iParameters const& p, SeedGenerator* seeds)
   return law->mean();
 }
 
+// Rules 10 and 11: the avulsions of one kind ("local", "regional"), with the clock keys given, no
+// more frequent than floods: interval ≠ 0 (they happen) and below ob.
+void check_avulsion_interval(iParameters const& p, SeedGenerator* seeds, QV_age ob,
+                             char const* kind, char const* const keys[3], Findings& f)
+{
+  const QV_age interval = mean_interval(p, seeds, keys[0], keys[1], keys[2]);
+  if (!(interval != 0 && interval < ob)) return;
+  f.warning() << "- Inconsistency between overbank period and " << kind
+              << " avulsion period. Interval between " << kind << " avulsions (" << interval
+              << " iterations) should be greater or equal than interval between overbank flow ("
+              << ob << " iterations)";
+}
+
 // Rules 10 to 12, with overbank aggradation only: avulsions no more frequent than floods, and
 // pelagic drape below half the mean overbank intensity, half = mean × 10000 / ob × 0.5 (m per
 // 10000 iterations; not finite, and so never exceeded, when ob = 0).
 void check_event_periods(iParameters const& p, SeedGenerator* seeds, Findings& f)
 {
+  static char const* const LOCAL[3] = {KEY_AV_LOC_FREQ, KEY_AV_LOC_PERIOD, KEY_AV_LOC_POISSON};
+  static char const* const REGIONAL[3] = {KEY_AV_REG_FREQ, KEY_AV_REG_PERIOD, KEY_AV_REG_POISSON};
   if (p.getParamInt(KEY_AG_TYPE) != AGG_OB) return;
   const QV_age ob = mean_interval(p, seeds, KEY_AG_OB_FREQ, KEY_AG_OB_PERIOD, KEY_AG_OB_POISSON);
-  const QV_age loc =
-      mean_interval(p, seeds, KEY_AV_LOC_FREQ, KEY_AV_LOC_PERIOD, KEY_AV_LOC_POISSON);
-  if (loc != 0 && loc < ob) {
-    f.warning() << "- Inconsistency between overbank period and local avulsion period. Interval "
-                   "between local avulsions ("
-                << loc << " iterations) should be greater or equal than interval between "
-                          "overbank flow ("
-                << ob << " iterations)";
-  }
-  const QV_age reg =
-      mean_interval(p, seeds, KEY_AV_REG_FREQ, KEY_AV_REG_PERIOD, KEY_AV_REG_POISSON);
-  if (reg != 0 && reg < ob) {
-    f.warning() << "- Inconsistency between overbank period and regional avulsion period. "
-                   "Interval between regional avulsions ("
-                << reg << " iterations) should be greater or equal than interval between "
-                          "overbank flow ("
-                << ob << " iterations)";
-  }
+  check_avulsion_interval(p, seeds, ob, "local", LOCAL, f);
+  check_avulsion_interval(p, seeds, ob, "regional", REGIONAL, f);
   const double mean = mean_overbank_thickness(p, seeds);
   const double half = mean * INTENSITY_ITERATIONS / double(ob) * PELAGIC_SHARE_OF_OVERBANK;
   if (p.getParamDouble(KEY_AG_OB_PEL_DRAP_INT) > half) {
