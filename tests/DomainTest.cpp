@@ -27,6 +27,13 @@ const std::string border_error =
 constexpr double default_erod = 4e-08;  // the default of EROD_COEF
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// One read-out of a table: its name, the value read and the value expected.
+struct NamedValue {
+  const char* name;
+  double value;
+  double expected;
+};
+
 // A count or an age as a real, for the rows of a table of reals.
 template <class T>
 double as_real(T value)
@@ -92,12 +99,7 @@ TEST(Domain, ConstructionGivesTheGridAndItsPillars)
   const Domain d(&s.calculator, &s.seed_generator, &s.balance, 10, 20, 3, 2, Point2D(100, 200),
                  0, 50, 7u, PB);
   iDomain const& host = d;
-  struct Row {
-    const char* name;
-    double value;
-    double expected;
-  };
-  const Row rows[] = {
+  const NamedValue rows[] = {
       {"getMeshX", host.getMeshX(), 10},
       {"getMeshY", host.getMeshY(), 20},
       {"getNbNodeX", as_real(host.getNbNodeX()), 3},
@@ -125,7 +127,7 @@ TEST(Domain, ConstructionGivesTheGridAndItsPillars)
       {"grid nx", as_real(host.getGrid().getNx()), 3},
       {"grid location z", host.getGrid().getZLoc(), 50},
   };
-  for (Row const& r : rows) EXPECT_EQ(r.value, r.expected) << r.name;
+  for (NamedValue const& r : rows) EXPECT_EQ(r.value, r.expected) << r.name;
   ExpectPoint(d.up_margin_corner(), 0, 0, 0, "margin corner before update_slope");
   ExpectPoint(d.box_corners()[3], 0, 0, 0, "box corner before update_slope");
   EXPECT_EQ(d.calc(), &s.calculator);
@@ -220,12 +222,7 @@ TEST(Domain, WholeGridValuesCountEveryPillar)
     pillar.residual(0.005);
   }
   iDomain const& host = d;
-  struct Row {
-    const char* name;
-    double value;
-    double expected;
-  };
-  const Row rows[] = {
+  const NamedValue rows[] = {
       {"getZMaxGeo", host.getZMaxGeo(), 54},  // top 4 + 50
       {"getZMinGeo", host.getZMinGeo(), 46},  // bottom −4 + 50
       {"getZMaxRel", host.getZMaxRel(), 4},
@@ -238,7 +235,7 @@ TEST(Domain, WholeGridValuesCountEveryPillar)
       {"getMeanTopo(false)", host.getMeanTopo(false), 52},  // 50 + 12 / 6
       {"getMeanTopo()", host.getMeanTopo(), 50 + 15.5 / 6},
   };
-  for (Row const& r : rows) EXPECT_DOUBLE_EQ(r.value, r.expected) << r.name;
+  for (NamedValue const& r : rows) EXPECT_DOUBLE_EQ(r.value, r.expected) << r.name;
 
   d.forget_remaining();
   for (Pillar const& p : pillars) EXPECT_EQ(d.getObject(p.i, p.j).residual(), 0) << p.i << p.j;
@@ -368,12 +365,8 @@ TEST(Domain, RotatedFrameBoxAndCopy)
   src.erod_max(0.25);
   TestDomain copy(geometry(10, 20, 4, 3, 500, 600, 10, 30));
   copy.resetFrom(src);
-  struct Row {
-    const char* name;
-    double copied;
-    double source;
-  };
-  const Row rows[] = {
+  // Each row: the copy's value, then the source's.
+  const NamedValue rows[] = {
       {"margin_x", as_real(copy.margin_x()), as_real(src.margin_x())},
       {"margin_y", as_real(copy.margin_y()), as_real(src.margin_y())},
       {"mesh_diag", copy.mesh_diag(), src.mesh_diag()},
@@ -395,7 +388,7 @@ TEST(Domain, RotatedFrameBoxAndCopy)
       {"pseudo", copy.getObject(1, 2).pseudo_topo(), 7},
       {"rotated flow", copy.getRotFlowGeo(), 15},
   };
-  for (Row const& r : rows) EXPECT_EQ(r.copied, r.source) << r.name;
+  for (NamedValue const& r : rows) EXPECT_EQ(r.value, r.expected) << r.name;
   EXPECT_EQ(copy.getObject(2, 1).well(), nullptr);
   EXPECT_EQ(copy.up_margin_corner(), src.up_margin_corner());
   EXPECT_EQ(copy.down_margin_corner(), src.down_margin_corner());
