@@ -322,6 +322,26 @@ TEST(Domain, UnsetMarginsGiveFarButFiniteCorners)
   EXPECT_TRUE(std::isfinite(d.box_corners()[1].get_abscissa()));
 }
 
+TEST(Domain, UpdateSlopeRefusesADirectionThatIsNotFinite)
+{
+  // A NaN or infinite direction has no cosine or sine: no border line can be drawn, and the
+  // frame set before stays whole.
+  TestDomain d(geometry(10, 20, 4, 3));
+  d.margin_x(2);
+  d.margin_y(1);
+  d.update_slope(0.001, 90);
+  for (double direction : {std::nan(""), inf, -inf}) {
+    EXPECT_TRUE(ThrowsInvariant([&] { d.update_slope(0.5, direction); }, "_norm > QV_EPSILON",
+                                "src/kernel/Line2D.cpp"))
+        << direction;
+    EXPECT_EQ(d.getSlope(), 0.001);
+    EXPECT_EQ(d.flow_dir(), 0);
+    EXPECT_EQ(d.getRotFlowGeo(), 90);
+    ExpectPoint(d.up_margin_corner(), -20, -20, 0, "upstream margin corner kept");
+    ExpectPoint(d.box_corners()[2], 50, -20, 1e-9, "box corner kept");
+  }
+}
+
 TEST(Domain, RotatedFrameBoxAndCopy)
 {
   // Turned 30 degrees, flow 15 degrees: relative direction 90 − 15 − 30 = 45 degrees,

@@ -53,6 +53,8 @@
 //       (src/kernel/Domain.cpp);
 //   "uniform != NULL"   compute_pseudo_topo without a generator (src/kernel/DomainTopography.cpp;
 //       nothing drawn or changed).
+//   "_norm > QV_EPSILON"   update_slope with a direction whose cosine and sine are not finite
+//       (src/kernel/Line2D.cpp).
 // get_vector refuses an angle that is not finite or exceeds 1000 rad in size with a fatal
 // message and the zero step (see there); nothing else here fails.
 

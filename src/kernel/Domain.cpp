@@ -110,13 +110,7 @@ Domain::Domain(MeanderCalculator const* calc, SeedGenerator* seeds, MassBalance*
   _mesh_diag = std::sqrt(_dx * _dx + _dy * _dy);
 }
 
-Domain::~Domain()
-{
-  _calc = nullptr;
-  _tracer = nullptr;
-  _seeds = nullptr;
-  _mass_balance = nullptr;
-}
+Domain::~Domain() = default;
 
 void Domain::resetFrom(Domain const& dom)
 {
@@ -315,24 +309,18 @@ void Domain::refuse_extrapolation() const
 void Domain::update_slope(double slope, double direction)
 {
   // θ = (90 − direction − rotation)·QV_PI / 180
-  _flow_dir = _calc->relative_flow_direction(_rotation, direction);
-  _slope = slope;
-  _cos_flow = std::cos(_flow_dir);
-  _sin_flow = std::sin(_flow_dir);
-  _slope_x = slope * _cos_flow;
-  _slope_y = slope * _sin_flow;
-  const Point2D f(_cos_flow, _sin_flow);
-  for (std::size_t k = 0; k < _grid_vectors.size(); ++k)
-    _neigh_dot[k] = f.scalar(_grid_vectors[k]);
+  const double theta = _calc->relative_flow_direction(_rotation, direction);
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
 
   // The upstream grid corner lies on the high x side when the flow runs towards −x (c ≤ −ε), on
   // the high y side when it runs towards −y (s < 0), unless the flow runs along x (|c| ≥ ε,
   // |s| < ε). The downstream corner is the opposite one; each margin corner is its grid corner
   // pushed outward by mx along x and my along y. Real arithmetic: nx − 1 + mx stays finite for
   // unset margins (2147483647).
-  const bool along_x = !(std::fabs(_cos_flow) < QV_EPSILON) && std::fabs(_sin_flow) < QV_EPSILON;
-  const bool up_high_x = !(std::fabs(_cos_flow) < QV_EPSILON) && _cos_flow < 0;
-  const bool up_high_y = !along_x && _sin_flow < 0;
+  const bool along_x = !(std::fabs(c) < QV_EPSILON) && std::fabs(s) < QV_EPSILON;
+  const bool up_high_x = !(std::fabs(c) < QV_EPSILON) && c < 0;
+  const bool up_high_y = !along_x && s < 0;
   const double low_x = 0;
   const double high_x = _nx - 1.0;
   const double low_y = 0;
@@ -343,30 +331,44 @@ void Domain::update_slope(double slope, double direction)
     Point2D p(gx, gy);
     return grid2Rel(p);
   };
-  _up_grid_corner = rel(up_high_x ? high_x : low_x, up_high_y ? high_y : low_y);
-  _down_grid_corner = rel(up_high_x ? low_x : high_x, up_high_y ? low_y : high_y);
-  _up_margin_corner =
+  const Point2D up_grid = rel(up_high_x ? high_x : low_x, up_high_y ? high_y : low_y);
+  const Point2D down_grid = rel(up_high_x ? low_x : high_x, up_high_y ? low_y : high_y);
+  const Point2D up_margin =
       rel(up_high_x ? high_x + mx : low_x - mx, up_high_y ? high_y + my : low_y - my);
-  _down_margin_corner =
+  const Point2D down_margin =
       rel(up_high_x ? low_x - mx : high_x + mx, up_high_y ? low_y - my : high_y + my);
 
   // Both border lines run across the flow: direction (−s, c), f turned a quarter turn
-  // counter-clockwise.
-  const Vector2D across(-_sin_flow, _cos_flow);
-  _up_border.reset(_up_margin_corner, across);
-  _down_border.reset(_down_margin_corner, across);
+  // counter-clockwise. A direction that is not finite gives no line: the line's invariant is
+  // thrown here, before any field changes.
+  const Vector2D across(-s, c);
+  const Line2D up_border(up_margin, across);
+  const Line2D down_border(down_margin, across);
 
   // The box: lines A through (D.x, U.y) and B through (U.x, D.y), both along f, cut by the two
-  // borders.
-  const Vector2D along(_cos_flow, _sin_flow);
-  const Point2D& U = _up_margin_corner;
-  const Point2D& D = _down_margin_corner;
-  const Line2D a(Point2D(D.get_abscissa(), U.get_ordinate()), along);
-  const Line2D b(Point2D(U.get_abscissa(), D.get_ordinate()), along);
-  a.intersection(_up_border, _box_corners[0]);
-  b.intersection(_down_border, _box_corners[1]);
-  a.intersection(_down_border, _box_corners[2]);
-  b.intersection(_up_border, _box_corners[3]);
+  // borders (never parallel to them).
+  const Vector2D along(c, s);
+  const Line2D a(Point2D(down_margin.get_abscissa(), up_margin.get_ordinate()), along);
+  const Line2D b(Point2D(up_margin.get_abscissa(), down_margin.get_ordinate()), along);
+  a.intersection(up_border, _box_corners[0]);
+  b.intersection(down_border, _box_corners[1]);
+  a.intersection(down_border, _box_corners[2]);
+  b.intersection(up_border, _box_corners[3]);
+
+  _flow_dir = theta;
+  _slope = slope;
+  _cos_flow = c;
+  _sin_flow = s;
+  _slope_x = slope * c;
+  _slope_y = slope * s;
+  for (std::size_t k = 0; k < _grid_vectors.size(); ++k)
+    _neigh_dot[k] = along.scalar(_grid_vectors[k]);
+  _up_grid_corner = up_grid;
+  _down_grid_corner = down_grid;
+  _up_margin_corner = up_margin;
+  _down_margin_corner = down_margin;
+  _up_border = up_border;
+  _down_border = down_border;
 }
 
 double Domain::flow_direction() const
