@@ -52,7 +52,7 @@
 //       the error "Domain border elevations not yet computed... Is there any valid domain?"
 //       (src/kernel/Domain.cpp);
 //   "uniform != NULL"   compute_pseudo_topo without a generator (src/kernel/DomainTopography.cpp;
-//       nothing drawn or changed).
+//       nothing drawn or changed);
 //   "_norm > QV_EPSILON"   update_slope with a direction whose cosine and sine are not finite
 //       (src/kernel/Line2D.cpp).
 // get_vector refuses an angle that is not finite or exceeds 1000 rad in size with a fatal
@@ -94,7 +94,7 @@ public:
   // the reference elevation zref (passed on to its well through the pillar's setter). Margins
   // undefined, slope and flow frame 1e30, erodibility extremes the default EROD_COEF, border
   // elevations not computed, corners at (0, 0), border lines through (0, 0) and (1, 0).
-  // Failures: the null-service checks, then the grid's own checks (see above).
+  // Failures: the grid's own checks, then the null-service checks (see above).
   Domain(MeanderCalculator const* calc, SeedGenerator* seeds, MassBalance* mass_balance,
          double const& dx, double const& dy, int const& nx, int const& ny, Point2D const& origin,
          double const& rotation, double const& zref, unsigned const& age, Facies const& facies);
@@ -280,8 +280,8 @@ public:
   // like the topography over the domain's margins without clamping, and never below 0.
   double get_erodibility_extrapolated(int i, int j) const;
   // The highest top plus water depth among the dry (water depth exactly 0) neighbours of (i, j)
-  // on the grid; with none (also for a node off the grid) the node's own extrapolated true
-  // topography with water.
+  // on the grid (a node one cell off the grid has its neighbours on the border); with none (also
+  // for a node farther off) the node's own extrapolated true topography with water.
   double get_topo_neigh_dry(int i, int j) const;
   // Recompute the lowest (highest) border elevations of both kinds over the ring of nodes with
   // i = 0, i = nx − 1, j = 0 or j = ny − 1.
