@@ -2,8 +2,8 @@
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
 // writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
-// colours compared, captured trace messages, small conditioning wells, a real domain with the
-// services it borrows, the clocks' firing ages.
+// colours compared, captured trace messages and their levels, small conditioning wells, a real
+// domain with the services it borrows, the clocks' firing ages.
 
 #include <gtest/gtest.h>
 
@@ -232,20 +232,23 @@ inline std::string facies_text(Facies const& f)
   return f.description().brief() + std::to_string(f.granulo_class());
 }
 
-// Every message a tracer hands to its trace function while the capture lives, in order (the
-// tracer's own trace function is set to the capture's recorder; one capture at a time).
+// Every message a tracer hands to its trace function while the capture lives, in order, with the
+// level it was handed at (the tracer's own trace function is set to the capture's recorder; one
+// capture at a time).
 class TraceCapture {
 public:
   explicit TraceCapture(Tracer& tracer)
   {
-    store().clear();
+    clear();
     tracer.setTraceFunction(&record);
   }
-  ~TraceCapture() { store().clear(); }
+  ~TraceCapture() { clear(); }
   TraceCapture(TraceCapture const&) = delete;
   TraceCapture& operator=(TraceCapture const&) = delete;
 
   std::vector<std::string> const& lines() const { return store(); }
+  // The level of each line, in the same order.
+  std::vector<TraceLevel> const& levels() const { return level_store(); }
   // The messages run together.
   std::string text() const
   {
@@ -253,7 +256,11 @@ public:
     for (std::string const& line : store()) all += line;
     return all;
   }
-  void clear() { store().clear(); }
+  void clear()
+  {
+    store().clear();
+    level_store().clear();
+  }
 
 private:
   static std::vector<std::string>& store()
@@ -261,7 +268,16 @@ private:
     static std::vector<std::string> messages;
     return messages;
   }
-  static void record(char const* text, TraceLevel) { store().emplace_back(text); }
+  static std::vector<TraceLevel>& level_store()
+  {
+    static std::vector<TraceLevel> levels;
+    return levels;
+  }
+  static void record(char const* text, TraceLevel level)
+  {
+    store().emplace_back(text);
+    level_store().push_back(level);
+  }
 };
 
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top

@@ -40,6 +40,23 @@ TEST(QvMath, RoundHalfAwayFromZero)
   EXPECT_TRUE(std::isnan(qv_round(std::nan(""))));
 }
 
+TEST(QvMath, RoundToStepsMultipliesFirst)
+{
+  struct Case { const char* name; double x, k, expected; };
+  const Case cases[] = {
+      {"whole steps", 0.125, 1000, 0.125},          // 125.0 exactly
+      {"half away from zero", 0.25, 10, 0.3},       // 2.5 → 3 (banker's rounding gives 2)
+      {"below the half", 0.0125, 100, 0.01},       // 1.25 → 1
+      {"one decimal", 2.0666666666666664, 10, 2.1},  // 20.67 → 21
+      {"negative half", -2.5, 1, -3},
+      // 0.145 × 100 is 14.499999999999998 and 2.675 × 100 is 267.5: the product, not the exact
+      // decimal, decides the side of the half.
+      {"product below the half", 0.145, 100, 0.14},
+      {"product on the half", 2.675, 100, 2.68},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv_round(c.x, c.k), c.expected) << c.name;
+}
+
 TEST(QvMath, AnglesUseTheSystemPi)
 {
   // QV_PI = 3.14159265: 180 degrees is that number (within an ulp), some 3.6e-9 short of π.

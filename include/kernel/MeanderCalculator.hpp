@@ -4,16 +4,31 @@
 // Borrows the simulation's parameter set and tracer (never frees them). Every relation is a const
 // function of its arguments, of the current system (asked of the parameter set at every call:
 // nothing is cached, so switching SIM_TYPE between two calls switches every mode-dependent answer)
-// and of a few key defaults and advanced settings read at the moment of the call.
+// and of a few key defaults (getParamDefDouble: the default of the current declaration, not the
+// current value) and advanced settings read at the moment of the call. No relation changes the
+// parameter set.
 //
-// Failures: no relation throws. A bad argument is reported through the tracer (composed only when
-// the tracer admits the level) and a fallback value is returned.
+// Advanced settings: the scour factor, the friction coefficient and the concentration count as
+// set only when strictly greater than 0. A = the scour factor when set, else QV_CHANNEL_A (7).
+// A sinuosity or a concentration of 1e30 means "none given": the system default is used
+// (sinuosity 1.7 fluvial, 1.5 turbidite; concentration global_concentration()).
+//
+// Rounding: round(x) is half away from zero (qv_round); round(x, k) = round(x · k) / k computed
+// in that order. Every formula below is evaluated in the order written, which is part of the
+// contract: the inference and the channel code rely on the exact doubles.
+//
+// Failures: no relation throws or returns a status. A bad argument is reported through the tracer
+// at TL_ERROR ("##  ERROR  ## : <text>\n"), or TL_WARNING for the two warnings, composed only
+// when the tracer admits that level, and a stated fallback value is returned. A condition written
+// "x < 1e-6" below also catches a NaN x (it is tested as !(x >= QV_EPSILON)). Relations called
+// inside another keep their own messages and fallbacks, in the order they are called.
 //
 // _msg is the process-wide last message of the checking and inference operations; each writer
 // empties it when it starts.
 
 #include <string>
 
+#include "QvConstants.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
 
@@ -31,22 +46,274 @@ public:
   const iParameters* params() const { return _params; }
   const iTracer* tracer() const { return _tracer; }
 
-  // Defaults read from the parameter set.
+  // ---- Defaults ------------------------------------------------------------------------------
+  // Fluvial / turbidite values in brackets; "key default" reads getParamDefDouble of the key.
+  // Key default of CHNL_MAX_DEPTH (m).
+  double default_hmax() const;
+  // Sand-body extension index, entries 0 to 3: default, low, default, high [80, 50, 80, 110 /
+  // 60, 30, 60, 90]. Any other index gives entry 0.
+  int default_isbx(int i) const;
+  // Net-to-gross (percent), entries 0 to 3 [50, 30, 50, 70 / 6, 3, 6, 10]; other index: entry 0.
+  double default_sand(int i) const;
+  // Sinuosity [1.7 / 1.5]; for a sinuosity measured by the Allen method [2.0 / 1.7].
+  double default_sinuo(bool allen) const;
+  // Width / mean depth [15 / 30].
+  double default_d2w_factor() const;
+  // Meander wavelength / width [12.5 / 5].
+  double default_w2wl_factor() const;
+  // Overbank decay length / width [30 / 10].
+  double default_w2lob_factor() const;
+  // Overbank, migration and velocity-perturbation coefficients of the forecasts [0.5, 0.75, 0.87
+  // / 1.25, 0.95, 0.76].
+  double default_kob() const;
+  double default_kmig() const;
+  double default_kvp() const;
+  // Reference abstract time of a meander cutoff [2.39e-9 / 4.94e-9].
+  double default_tau_cut() const;
   // Key default of EROD_COEF (m/s per m/s of excess velocity, > 0).
   double default_erod_coef() const;
   // Maximum of EROD_COEF: the largest erodibility the parameter set admits.
   double max_erod_coef() const;
+  // Sediment concentration (fraction): the concentration setting when set, else the key default
+  // of SED_LOAD_MEAN (the default, not the current value).
+  double global_concentration() const;
+  // Key defaults of CHNL_WAVELENGTH (m), AG_LV_WIDTH and DOMAIN_SLOPE.
+  double default_wavelength() const;
+  double default_levee_width() const;
+  double default_slope() const;
 
-  // Frame geometry. Angles of grid and flow in degrees.
+  // ---- Channel depths and widths (metres) -----------------------------------------------------
+  // h = mean depth, hmax = maximum depth, w = width. No argument check unless stated.
+  // h × 1.5.
+  double hmax_from_hmean(double h) const;
+  // hmax × 0.6666666666666666 (the double nearest to 2/3).
+  double hmean_from_hmax(double hmax) const;
+  // Maximum flow depth: hmax × 3 turbidite, hmax fluvial.
+  double hflow_max_from_hmax(double hmax) const;
+  // Effective from maximum flow depth: hf / 3 turbidite, hf / 1.5 fluvial; and the inverse.
+  double hflow_eff_from_hflow_max(double hf) const;
+  double hflow_max_from_hflow_eff(double he) const;
+  // Effective flow depth: ((h × 1.5) [× 3 turbidite]) / [1.5 / 3], i.e. h fluvial, 1.5 h
+  // turbidite up to rounding. h < 1e-6: error "Mean channel depth cannot be negative or null",
+  // then computed with h = key default of CHNL_MAX_DEPTH × 0.6666666666666666.
+  double hfloweff_from_hmean(double h) const;
+  // Depth (m, ≥ 0) of the parabolic cross-section of width w and mean depth h at distance x from
+  // the axis: (1 − (x / (w/2))²) × 1.5 × h; 0 outside [−w/2, w/2] (also for a NaN x), without
+  // message. w/2 < 1e-6: error "Channel width cannot be negative or null", 0. A negative (or NaN)
+  // depth: warning "Negative parabolic depth encountered!", 0.
+  double parabolic_cross_section_depth(double x, double w, double h) const;
+  // round(d2w × h).
+  double width_from_hmean(double h) const;
+  // round(w / d2w, k), k = 10 fluvial (0.1 m), 1 turbidite (1 m).
+  double hmean_from_width(double w) const;
+  // round(hmax × 0.6666666666666666 × d2w).
+  double width_from_hmax(double hmax) const;
+  // round(round(w / d2w, k) × 1.5, k), k as in hmean_from_width: the mean depth is rounded first.
+  double hmax_from_width(double w) const;
+  // Grid mesh for a width: floor(w / 3) fluvial, floor(w / 4) turbidite.
+  double mesh_from_width(double w) const;
+  // round(w2wl × w).
+  double wavelength_from_width(double w) const;
+  // Raw overbank decay length w × w2lob (not rounded).
+  double lambda_from_width(double w) const;
+  // Mean thickness (m) of one overbank flood deposit: fluvial max(round(h / 20, 1000), 0.04),
+  // turbidite max(round(h × 3 / 40, 100), 0.4).
+  double iob_from_hmean(double h) const;
+  // Its standard deviation: round(iob × 0.3, 100).
+  double ios_from_iob(double iob) const;
+  // Erodibility coefficient for a wavelength wl (m): v = √(wl / wl0) × e0 with the key defaults
+  // wl0 of CHNL_WAVELENGTH and e0 of EROD_COEF, kept to two decimals in units of 1e-8:
+  // round(v / 1e-8 × 100) / 100 × 1e-8. A negative wl gives NaN (no message).
+  double erod_from_wavelength(double wl) const;
+  // e × 31557600: the coefficient times the seconds of one iteration (one year).
+  double erod_year(double e) const;
+
+  // ---- Hydraulics ------------------------------------------------------------------------------
+  // u = mean velocity (m/s), cf = friction coefficient, c = concentration (1e30: none given).
+  // √(4 √B − 4), B = scour factor × 0.5 + 1 (with A: 4.5 when the scour factor is not set).
+  double beta_prime() const;
+  // Along-channel slope: slope / S, S = sinuosity (1e30: system default); slope itself when S is
+  // below 1 (or NaN).
+  double channel_slope(double slope, double sinuosity) const;
+  // Discharge (m³/s): he × u × w, and the same quantity multiplied as he × w × u;
+  // he = hfloweff_from_hmean(h) with its message.
+  double flow_discharge_from_width_hmean_and_velocity(double w, double h, double u) const;
+  double flow_from_width_hmean_and_velocity(double w, double h, double u) const;
+  // u × u / (he × g′), g′ = c × 1.65 × 9.81 turbidite, 9.81 fluvial. This is the square of the
+  // usual Froude number, kept as such: compute_pde_parameters squares it again.
+  double froude_from_hmean_and_velocity(double h, double u, double c) const;
+  // round(cf, 10000) with cf = the friction setting when set, else 2π × he / (β′ × wl),
+  // 2π = 6.2831853. he is computed first (depth message first); wl < 1e-6: error "Wavelength
+  // cannot be negative or null", 0.
+  double cf_from_hmean_and_wavelength(double h, double wl) const;
+  // Mean velocity (m/s): √(s × (he × g′) / cf), s = channel_slope(slope, sinuosity), g′ as in
+  // the Froude relation with c = global_concentration(). he is computed first; cf < 1e-6: error
+  // "Friction coefficient cannot be negative or null", 0.
+  double velocity_from_hmean_and_cf(double h, double cf, double slope, double sinuosity) const;
+  // Coefficients of p1·u1′ + p2·u1 = p3·κ′ + p4·κ (velocity perturbation u1 along the centerline,
+  // curvature κ): p1 = u, p2 = (cf + cf) × u / he, p3 = −(w/2) × u × u,
+  // p4 = (F × F + A − 1) × (u × u / he × (w/2 × cf)), F = froude_from_hmean_and_velocity(h, u, c).
+  // A bad depth is reported by both steps that read it (he, then F). Writes all four; allocates
+  // nothing.
+  void compute_pde_parameters(double w, double h, double u, double cf, double c, double& p1,
+                              double& p2, double& p3, double& p4) const;
+
+  // ---- Frame and domain geometry ------------------------------------------------------------
+  // Angles of grid and flow in degrees.
   // (90 − flow_dir − grid_dir) × QV_PI / 180, subtracted in that order (radians, relative frame).
   double relative_flow_direction(double grid_dir, double flow_dir) const;
   // The inverse: round(rel × (−180) / QV_PI + 90 − grid_dir), a whole number of degrees.
   double absolute_flow_direction(double grid_dir, double rel) const;
+  // Breadth (m) of the domain lx × ly with margins mx, my (m) seen across the relative flow
+  // direction theta (radians): (lx + 2·mx) × |sin θ| + (ly + 2·my) × |cos θ|.
+  double apparent_diameter_extended(double lx, double ly, double theta, double mx,
+                                    double my) const;
+  // a × b / d; d < 1e-6: error "Apparent diameter extended cannot be negative or null", −1.
+  double effective_length(double a, double b, double d) const;
+
+  // ---- Forecasts (MeanderCalculatorForecasts.cpp) --------------------------------------------
+  // w width, h mean depth, hmax maximum depth, wl wavelength (m); λ overbank decay length (m);
+  // obm mean thickness of one overbank deposit (m), obp overbank period (iterations); e erodibility
+  // coefficient; S sinuosity (1e30: system default); lx, ly domain size, mx, my margins (m);
+  // theta relative flow direction (radians). With L = kob × λ + w:
+  //
+  // Mean velocity perturbation u1 (m/s): round(A^0.75 × (kvp × w × u) / wl, 1000).
+  // wl < 1e-6: error "Wavelength cannot be negative or null", 0.
+  double forecast_mean_velocity_perturbation(double w, double wl, double u) const;
+  // Point-bar proportion (0 to 1): 1 − exp(u1 × (h × kmig) × (−e × 31557600) / D),
+  // D = ((1 / obp) × obm) × L, with cf, u and u1 from h, wl, slope and S. obm or obp < 1e-6, or
+  // D < 1e-6: 0 without message.
+  double forecast_pb_proportion(double w, double h, double lambda, double obm, double obp,
+                                double e, double slope, double wl, double sinuosity) const;
+  // Channel-lag proportion: 1 − exp(−w / L); L < 1e-6: 0 without message.
+  double forecast_cl_proportion(double w, double lambda) const;
+  // Sand proportion: forecast_pb_proportion of the same arguments.
+  double forecast_sand_proportion(double w, double h, double lambda, double obm, double obp,
+                                  double e, double slope, double wl, double sinuosity) const;
+  // Aggradation rate (m per iteration): S × obm × (1 / obp) × L / D, D =
+  // apparent_diameter_extended(lx, ly, theta, mx, my). obm or obp < 1e-6: −1 without message;
+  // D < 1e-6: error "Apparent diameter extended cannot be negative or null", −1.
+  double forecast_aggradation_rate(double w, double lx, double ly, double theta, double mx,
+                                   double my, double lambda, double obm, double obp,
+                                   double sinuosity) const;
+  // Migration rate (m per iteration): u1 × (e × 31557600), h = hmax × 0.6666666666666666; no
+  // migration coefficient enters it.
+  double forecast_migration_rate(double w, double hmax, double e, double slope, double wl,
+                                 double sinuosity) const;
+
+  // ---- Inferred coefficients ----------------------------------------------------------------
+  // kob from an observed aggradation rate (m per iteration) and the extended apparent diameter d
+  // (m): r = (1 / obp) × (S0 × obm), S0 the default sinuosity; (rate × d − r × w) / (λ × r).
+  // obm or obp < 1e-6, or λ × r < 1e-6: −1 without message; d < 1e-6: error "Apparent diameter
+  // extended cannot be negative or null", 0.
+  double inferred_kob(double rate, double d, double w, double lambda, double obm,
+                      double obp) const;
+  // kmig from an observed point-bar proportion pb (below 1): with u1 forecast from w, wl, u and
+  // m = u1 × h × (e × 31557600), (1 / obp) × obm × (L × (−ln(1 − pb))) / m. obm or obp < 1e-6,
+  // or m < 1e-6: −1 without message; wl < 1e-6: error "Wavelength cannot be negative or null",
+  // −1.
+  double inferred_kmig(double pb, double w, double h, double u, double wl, double e,
+                       double lambda, double obm, double obp) const;
+  // kvp from an observed mean velocity perturbation u1 (m/s): u1 / t, t = A^0.75 × (w × u) / wl.
+  // wl < 1e-6: error "Wavelength cannot be negative or null", 0; t < 1e-6: 0 without message.
+  double inferred_kvp(double u1, double w, double u, double wl) const;
+
+  // ---- Event periods ----------------------------------------------------------------------------
+  // s sand fraction (0 to 1), iob mean overbank deposit thickness (m), tob overbank period,
+  // tav avulsion period, tlvb local avulsion period (iterations).
+  //
+  // Overbank period (whole iterations, held in a real): t = (−ln(1 − s) × iob) × L / M,
+  // M = h × kmig × u1 × (e × 31557600); below 10 (or NaN) the warning "Capping Tob to 10
+  // iterations!!" and 10; else round(t), then above 100 to hundreds, then above 50 to tens
+  // (51 → 50, 55 → 60, 104 → 100, 150 → 200). Errors and fallbacks: s < 1e-6 "Sand proportion
+  // cannot be negative or null", 1; s ≥ 1 "Sand proportion cannot be greater or equal to 1.",
+  // 1e30; u < 1e-6 "Velocity cannot be negative or null", 0; M < 1e-6 "Migration parameters
+  // cannot be negative or null", 1e30. The 1e30 fallbacks are reals: callers refuse them before
+  // storing a period in an int key.
+  double tob_from_sand(double s, double h, double w, double u, double wl, double e, double iob,
+                       double lambda) const;
+  // Decay length (whole metres): g = ln(1 − s), K = kob × (−g),
+  // round((u1 × (h × kmig) × (e × 31557600) × tob / iob + g × w) / K). Errors and fallbacks:
+  // s < 1e-6 "Sand proportion cannot be negative or null", 1e30; s ≥ 1 "Sand proportion cannot
+  // be greater or equal to 1.", 0; u < 1e-6 "Velocity cannot be negative or null", 0;
+  // K < 1e-6 "Migration parameters cannot be negative or null", 1e30. iob is not checked (the
+  // callers pass iob_from_hmean, at least 0.04).
+  double lambda_from_tob(double s, double h, double w, double u, double wl, double e, double iob,
+                         double tob) const;
+  // Abstract time per iteration: wl^(−1.5) × (√slope × (w × e)).
+  double abstract_time_factor(double w, double wl, double slope, double e) const;
+  // Avulsion period (iterations, not rounded): isbx × k / abstract_time_factor, k = 2.39e-11
+  // fluvial, 4.94e-11 turbidite (one hundredth of default_tau_cut).
+  double tav_from_width_wavelength_and_isbx(double w, double wl, int isbx, double e,
+                                            double slope) const;
+  // Local avulsion period: c = max(round(tav / 1.2), 1), r = c / tob; the candidate is
+  // round(r) × tob when r > 1.8, else c; the larger of tob and the candidate (the candidate on a
+  // tie; tob when the candidate is NaN, as for tob = 0).
+  double tlvb_from_tav_and_tob(double tav, double tob) const;
+  // Regional avulsion period: d = −0.25 × tav + tlvb; t = max(round(tav × tlvb / d), 1), above
+  // 500 to hundreds, then above 50 to tens. d < 1e-6: error "Local + global avulsion period
+  // cannot be negative or null", 0.
+  double trav_from_tav_and_tlvb(double tav, double tlvb) const;
 
   // Last message of the checking and inference operations (empty at start).
   static std::string _msg;
 
 private:
+  // The factors of one system: one row per system (MeanderCalculator.cpp), looked up by the mode
+  // at each public call.
+  struct Laws {
+    bool turbidite;
+    double d2w;                // width / mean depth
+    double w2wl;               // wavelength / width
+    double w2lob;              // overbank decay length / width
+    double kob, kmig, kvp;     // forecast coefficients
+    double tau_cut;            // reference abstract time of a cutoff
+    double tav_factor;         // k of the avulsion period: tau_cut / 100, as a literal
+    double sinuo, sinuo_allen;
+    double hmax_to_max_hflow;  // maximum flow depth / maximum channel depth
+    double eff_to_max_hflow;   // maximum / effective flow depth
+    double mesh_divisor;       // width / grid mesh
+    double hmean_rounding;     // k of round(w / d2w, k)
+    double iob_numerator, iob_denominator, iob_rounding, iob_floor;  // max(round(h·n/d, k), floor)
+    int isbx[QV_MAX_MEANDER_DEFAULT_VALUES];
+    double sand[QV_MAX_MEANDER_DEFAULT_VALUES];  // percent
+  };
+  Laws const& laws() const;
+
+  // Texts of the relations' messages (traced with the level prefix and a newline).
+  static constexpr char const* MSG_DEPTH = "Mean channel depth cannot be negative or null";
+  static constexpr char const* MSG_WIDTH = "Channel width cannot be negative or null";
+  static constexpr char const* MSG_NEGATIVE_DEPTH = "Negative parabolic depth encountered!";
+  static constexpr char const* MSG_WAVELENGTH = "Wavelength cannot be negative or null";
+  static constexpr char const* MSG_FRICTION = "Friction coefficient cannot be negative or null";
+  static constexpr char const* MSG_DIAMETER =
+      "Apparent diameter extended cannot be negative or null";
+  static constexpr char const* MSG_SAND_LOW = "Sand proportion cannot be negative or null";
+  static constexpr char const* MSG_SAND_HIGH = "Sand proportion cannot be greater or equal to 1.";
+  static constexpr char const* MSG_VELOCITY = "Velocity cannot be negative or null";
+  static constexpr char const* MSG_MIGRATION = "Migration parameters cannot be negative or null";
+  static constexpr char const* MSG_TOB_CAPPED = "Capping Tob to 10 iterations!!";
+  static constexpr char const* MSG_AVULSION =
+      "Local + global avulsion period cannot be negative or null";
+
+  // The relations above for a system already looked up: one mode query per public call.
+  double hfloweff(double h, Laws const& s) const;
+  double sinuosity_or_default(double sinuosity, Laws const& s) const;
+  double slope_along(double slope, double sinuosity, Laws const& s) const;
+  double reduced_gravity(double c, Laws const& s) const;
+  double froude(double h, double u, double c, Laws const& s) const;
+  double friction(double h, double wl, Laws const& s) const;
+  double velocity(double h, double cf, double slope, double sinuosity, Laws const& s) const;
+  double perturbation(double w, double wl, double u, Laws const& s) const;
+  double pb_proportion(double w, double h, double lambda, double obm, double obp, double e,
+                       double slope, double wl, double sinuosity, Laws const& s) const;
+  // L = kob × λ + w.
+  double overbank_width(double w, double lambda, Laws const& s) const;
+  // A: the scour factor when set, else QV_CHANNEL_A.
+  double scour() const;
+  // The message at level, when the tracer admits it.
+  void report(TraceLevel level, char const* text) const;
+
   const iParameters* _params;
   const iTracer* _tracer;
 };

@@ -10,6 +10,11 @@
 // Rounds half away from zero: 2.5 gives 3, -2.5 gives -3.
 inline double qv_round(double x) { return std::round(x); }
 
+// Rounds to steps of 1/k, half away from zero: round(x · k) / k, computed in that order (k = 10
+// keeps one decimal, 1000 three). The order matters: x · k can land on the other side of a half
+// than the exact product, and callers rely on the double this order gives.
+inline double qv_round(double x, double k) { return std::round(x * k) / k; }
+
 // Degrees to radians and back, with the system's QV_PI (3.14159265, deliberately not full π).
 inline double qv_deg2rad(double degrees) { return degrees * QV_PI / 180.0; }
 inline double qv_rad2deg(double radians) { return radians * 180.0 / QV_PI; }
