@@ -765,6 +765,9 @@ TEST(Domain, HighestDryNeighbour)
       // Two columns off: no neighbour on the grid; the node's own extrapolated topography:
       // i' = 2 mirrored, wx = 4/9, 2·7 − (4·7 + 5·10) / 9 = 48/9.
       {"two columns outside", -2, 2, 48.0 / 9},
+      // Regression: i + 1 overflowed at the largest index. r = (2147483647 − 4) mod 6 = 3:
+      // i' = 1 mirrored, wx = (3/3)²: the border value 6.
+      {"largest index", std::numeric_limits<int>::max(), 2, 6},
   };
   for (Row const& r : rows)
     EXPECT_NEAR(d.get_topo_neigh_dry(r.i, r.j), r.expected, 1e-12) << r.name;
