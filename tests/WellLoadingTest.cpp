@@ -27,19 +27,19 @@ const std::string continuation = "              : ";
 // 5 × 5 nodes 10 m apart; the grid location, node (0, 0), at (1000, 2000) and elevation 50, the
 // domain's reference elevation. Node (i, j) lies at (1000 + 10 i, 2000 + 10 j); its cell reaches
 // 5 m on each side.
-GridDomain small_grid()
+TestDomain small_grid()
 {
   GridParams grid(10.0, 10.0, 5, 5);
   grid.setLocation(1000, 2000, 50);
-  return GridDomain(grid);
+  return TestDomain(grid);
 }
 
 // The same grid placed so that node (2, 2) lies at (x, y), reference elevation zref.
-GridDomain grid_around(double x, double y, double zref)
+TestDomain grid_around(double x, double y, double zref)
 {
   GridParams grid(10.0, 10.0, 5, 5);
   grid.setLocation(x - 20, y - 20, zref);
-  return GridDomain(grid);
+  return TestDomain(grid);
 }
 
 // The bricks bottom first, each "<brief><class> <thickness>/<iteration>".
@@ -109,7 +109,7 @@ TEST(Well, VerticalCoreGivesItsBricksBottomFirst)
   Parameters params(nullptr);
   Tracer tracer;
   TraceCapture capture(tracer);
-  const GridDomain domain = small_grid();
+  const TestDomain domain = small_grid();
   // Under (1012, 2021), in the cell of node (1, 2): PB 2 m, OB 1 m, CL 0.5 m, top first, with
   // ages and a grain class (5) of their own.
   Core core(1012, 2021, 100);
@@ -151,7 +151,7 @@ TEST(Well, DeviatedCoreGivesChildWellsInOrder)
   TraceCapture capture(tracer);
   tracer.setTraceLevel(TL_DEBUG);
   tracer.setTraceCond(true);
-  const GridDomain domain = small_grid();
+  const TestDomain domain = small_grid();
   // From (1001, 2001, 100) in the cell of node (0, 0) through the cell of node (1, 0) to
   // (1019, 2001, 91) in the cell of node (2, 0). The hole leaves the first cell at x = 1005
   // (t = (5 − 1) / 8 = 0.5 of the PB sample: z = 100 − 0.5 × 4 = 98) and the second at x = 1015
@@ -216,7 +216,7 @@ TEST(Well, LikeSamplesMergeInTheFirstPieceOnly)
   Parameters params(nullptr);
   Tracer tracer;
   TraceCapture capture(tracer);
-  const GridDomain domain = small_grid();
+  const TestDomain domain = small_grid();
   // Two PB samples in the cell of node (0, 0), the hole then leaving at x = 1005 (z = 98) into
   // the cell of node (1, 0), where two OB samples follow.
   Core core(1000, 2000, 100);
@@ -240,7 +240,7 @@ TEST(Well, HeadOnTheLastNodeLoadsHalfAMeshBeyondIsRefused)
   Parameters params(nullptr);
   Tracer tracer;
   TraceCapture capture(tracer);
-  const GridDomain domain = small_grid();
+  const TestDomain domain = small_grid();
   // The last node (4, 4) lies at (1040, 2040).
   Core on_last(1040, 2040, 100);
   ASSERT_TRUE(on_last.add(FACIES_PB_ID, 98.0, 100.0));
@@ -269,7 +269,7 @@ TEST(Well, RefusedCoresMakeNothing)
   Parameters params(nullptr);
   Tracer tracer;
   TraceCapture capture(tracer);
-  const GridDomain domain = small_grid();
+  const TestDomain domain = small_grid();
   // A sample whose bottom lies outside the grid: the split fails, its reason on a second line.
   Core outside(1040, 2040, 100);
   ASSERT_TRUE(outside.add(FACIES_PB_ID, 1060.0, 2040.0, 98.0, 0, 0, "PB", QV_UNKNOWN_REAL_VALUE,
@@ -300,7 +300,7 @@ TEST(Well, NameThatCannotNameAFileIsRefused)
   Tracer tracer;
   TraceCapture capture(tracer);
   // The well is saved to a file named after it: such a name would write outside its folder.
-  const GridDomain domain = small_grid();
+  const TestDomain domain = small_grid();
   Core core(1010, 2010, 100);
   ASSERT_TRUE(core.add(FACIES_PB_ID, 98.0, 100.0));
   const UserClassList none;
@@ -333,7 +333,7 @@ TEST(Well, KeywordWellFileLoads)
   Tracer tracer;
   TraceCapture capture(tracer);
   // well_vertical.tvk: under (100, 200), head 10: OB 1.75 m (age 100), PB 1.5 m (age 120).
-  const GridDomain domain = grid_around(100, 200, 4);
+  const TestDomain domain = grid_around(100, 200, 4);
   UserClassList standard;
   standard.type(UCT_STANDARD);
   for (UserClassList const& classes : {standard, UserClassList()}) {
@@ -357,7 +357,7 @@ TEST(Well, LasWellWithoutTrajectoryLoads)
   // well_log.las read without a trajectory: a vertical hole under the geographic origin, head
   // −99.75, five samples of 0.5 m down to −102.25; here node (2, 2) lies at the origin and the
   // reference elevation is −100.
-  const GridDomain domain = grid_around(0, 0, -100);
+  const TestDomain domain = grid_around(0, 0, -100);
   // Without classes every sample stays undefined, with its own attribute text: no merge.
   std::unique_ptr<Well> well = Well::load(&params, &tracer, "L", test_data("well_log.las"),
                                           UserClassList(), &domain);
@@ -374,7 +374,7 @@ TEST(Well, LasWellWithoutTrajectoryLoads)
   ASSERT_NE(well, nullptr) << capture.text();
   EXPECT_EQ(bricks(*well), "UDF0 0.5/0, PB11 0.5/0, UDF0 0.5/0, OB3 0.5/0, PB11 0.5/0");
   // A log whose location the grid does not hold is refused by the head test.
-  const GridDomain elsewhere = small_grid();
+  const TestDomain elsewhere = small_grid();
   EXPECT_EQ(Well::load(&params, &tracer, "L", test_data("well_log.las"), UserClassList(),
                        &elsewhere),
             nullptr);
@@ -387,7 +387,7 @@ TEST(Well, UnreadableWellFile)
   Parameters params(nullptr);
   Tracer tracer;
   TraceCapture capture(tracer);
-  const GridDomain domain = small_grid();
+  const TestDomain domain = small_grid();
   struct Case {
     std::string file;
     std::string reason;
@@ -420,7 +420,7 @@ TEST(Well, ExternalLasLogLoadsAsAVerticalWell)
   ASSERT_TRUE(core.read(file, "")) << core.last_error;
   Core merged(core);
   merged.concatenate(COMP_ALL);
-  const GridDomain domain = grid_around(0, 0, 0);
+  const TestDomain domain = grid_around(0, 0, 0);
   const std::unique_ptr<Well> well =
       Well::load(&params, &tracer, "ROSSOW", file, UserClassList(), &domain);
   ASSERT_NE(well, nullptr) << capture.text();
