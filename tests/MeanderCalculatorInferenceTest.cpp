@@ -455,6 +455,39 @@ TEST_F(MeanderCalculatorInference, ExtremeInputsWithForce)
   }
 }
 
+// Inputs in range whose periods cannot be set are refused without force too. A turbidity current
+// of concentration 1e-12 flows at about 8.5e-6 m/s: its velocity perturbation rounds to 0, no
+// bend migrates, and the overbank period falls back to 1e30 (and tlvb = max(tob, c) with it).
+TEST_F(MeanderCalculatorInference, InRangeInputsWithAnUnusablePeriodAreRefused)
+{
+  params.setUsingTurbi();
+  params.setConcentration(1e-12);
+  const std::string before = file();
+  EXPECT_FALSE(apply(false, nexus(40, 60, 6), false));
+  EXPECT_EQ(MeanderCalculator::_msg, OUT_OF_RANGE +
+                                         "\n- Cannot derive tlvb from these inputs (1e+30)"
+                                         "\n- Cannot derive tob from these inputs (1e+30)");
+  EXPECT_TRUE(params.keys.empty());
+  EXPECT_EQ(file(), before);
+}
+
+// A null parameter set is a broken invariant, as for any calculator.
+TEST_F(MeanderCalculatorInference, NullParameterSetIsAnInvariantFailure)
+{
+  for (bool neqsus : {false, true}) {
+    EXPECT_TRUE(ThrowsInvariant(
+        [neqsus] {
+          if (neqsus) {
+            MeanderCalculator::apply_neqsus(nullptr, nullptr, nexus(3, 80, 50), false);
+          } else {
+            MeanderCalculator::apply_nexus(nullptr, nullptr, nexus(3, 80, 50), false);
+          }
+        },
+        "params != NULL", "src/kernel/MeanderCalculator.cpp"))
+        << neqsus;
+  }
+}
+
 // A refusal for an unusable value traces the Debug line of its message, as any refusal.
 TEST_F(MeanderCalculatorInference, UnusableValueRefusalTracesItsDebugLine)
 {

@@ -265,7 +265,7 @@ public:
 
   // ---- Consistency check (MeanderCalculatorConsistency.cpp) -----------------------------------
   // Checks that the current keys fit together, rule by rule in this order, every rule every time
-  // (f = 1 fluvial / 2 turbidite columns in brackets; ratios and products in reals):
+  // (bounds written fluvial / turbidite; ratios and products in reals):
   //   1  DOMAIN_SLOPE outside [0.0005, 0.016]: warning.
   //   2  r = CHNL_WIDTH / (CHNL_MAX_DEPTH × 0.6666666666666666): error outside [10, 30 / 8, 70],
   //      else warning outside [12, 27 / 10, 60].
@@ -311,8 +311,9 @@ public:
   // Every value about to be set is then checked before any key is: width, the mesh (with
   // adapt_grid), e, wavelength, trav, tlvb, tob, iob, lambda and ios must be finite, and trav,
   // tlvb and tob must truncate into an int. Each failing one adds the line "- Cannot derive
-  // <label> from these inputs (<value>)" (the mesh under the label dx) and refuses the call. Only
-  // inputs let through by force can get there.
+  // <label> from these inputs (<value>)" (the mesh under the label dx) and refuses the call. With
+  // inputs in range this takes an advanced setting far from its use (a concentration of 1e-12
+  // leaves no migration, and so no overbank period); otherwise only force gets there.
   // Whenever a line was added (refused or forced): _msg = "Following parameters are out of
   // range:" + the lines, and at TL_DEBUG the line "    Debug     : " + _msg. Otherwise _msg
   // stays empty.
