@@ -68,6 +68,13 @@ bool settable(double value, bool period)
   return std::isfinite(value) && (!period || qv_truncate_to_int(value, truncated));
 }
 
+// A whole period held in a real as an int; the undefined int when it is none.
+int period_or_undefined(double t)
+{
+  int period = 0;
+  return qv_truncate_to_int(t, period) ? period : QV_UNKNOWN_INT_VALUE;
+}
+
 void write_underivable(std::ostream& os, char const* label, double value)
 {
   os << std::endl << "- Cannot derive " << label << " from these inputs (" << value << ")";
@@ -100,9 +107,10 @@ struct Frame {
 
 // ---- Scaled periods ----------------------------------------------------------------------------
 
-// tob = round(d × (−ln(1 − s)) / (−ln q)): the overbank period grows as the thickness of sand a
-// flood must bury, −ln(1 − s), and equals d at s = 1 − q. The division is skipped for a q of 1
-// (−ln q not above 1e-6), which neither system has.
+// tob = round(d × (−ln(1 − s)) / (−ln q)). In the point-bar forecast s = 1 − exp(−M × tob /
+// (iob × L)): with the channel fixed, tob is proportional to −ln(1 − s), and the constant makes
+// it d at s = 1 − q. The division is skipped for a q of 1 (−ln q not below −1e-6), which
+// neither system has.
 double MeanderCalculator::scaled_tob(double s) const
 {
   const double d = static_cast<double>(_params->getParamDefInt(KEY_AG_OB_PERIOD));
@@ -124,18 +132,6 @@ MeanderCalculator::Periods MeanderCalculator::scaled_periods(NexusParams const& 
   return Periods{scaled_avulsion(KEY_AV_REG_PERIOD, nexus.isbx),
                  scaled_avulsion(KEY_AV_LOC_PERIOD, nexus.isbx), scaled_tob(nexus.sand / 100.0)};
 }
-
-namespace {
-
-// A whole period held in a real as an int; the undefined int when it is none.
-int period_or_undefined(double t)
-{
-  int period = QV_UNKNOWN_INT_VALUE;
-  if (!qv_truncate_to_int(t, period)) return QV_UNKNOWN_INT_VALUE;
-  return period;
-}
-
-}  // namespace
 
 int MeanderCalculator::tob_neqsus(double s) const { return period_or_undefined(scaled_tob(s)); }
 
