@@ -13,9 +13,9 @@ namespace {
 
 // 5 × 5 nodes 10 m apart, origin at 0, not rotated: node (i, j) at (10 i, 10 j), its cell from
 // 10 i − 5 to 10 i + 5.
-GridDomain plain_grid() { return GridDomain(GridParams(10.0, 10.0, 5, 5)); }
+TestDomain plain_grid() { return TestDomain(GridParams(10.0, 10.0, 5, 5)); }
 
-std::string key_of(GridDomain const& d, int i, int j)
+std::string key_of(Domain const& d, int i, int j)
 {
   const Point2D at = d.getGeoPointFromGrid(i, j);
   return Core(at.get_abscissa(), at.get_ordinate(), 0).key();
@@ -25,7 +25,7 @@ std::string key_of(GridDomain const& d, int i, int j)
 
 TEST(Core, SplitVerticalCoreGivesOnePieceAtItsNode)
 {
-  const GridDomain domain = plain_grid();
+  const TestDomain domain = plain_grid();
   Core core(12, 21, 100);
   ASSERT_TRUE(core.add(FACIES_PB_ID, 98.0, 100.0));
   ASSERT_TRUE(core.add(FACIES_OB_ID, 95.0, 98.0));
@@ -54,7 +54,7 @@ TEST(Core, SplitTrajectoryAcrossThreeCells)
 {
   // One sample from (10, 20, 100) to (34, 20, 76), 1 m down per metre east: it leaves node
   // (1, 2) at x = 15 (z = 95) and node (2, 2) at x = 25 (z = 85), and ends in node (3, 2).
-  const GridDomain domain = plain_grid();
+  const TestDomain domain = plain_grid();
   Core core(10, 20, 100);
   ASSERT_TRUE(core.add(FACIES_PB_ID, 34.0, 20.0, 76.0, 7, 11, "PB", 1e30, ""));
   const CoreList pieces = core.split(domain);
@@ -80,7 +80,7 @@ TEST(Core, SplitStacksATrajectoryThatComesBack)
   // East from (10, 20, 100) to (17, 20, 90), then back west to (13, 20, 80): node (1, 2) holds
   // the part down to the first crossing (x = 15 at z = 100 − 10·5/7) and, below an undefined
   // filler, the part from the second crossing (z = 85) down to 80.
-  const GridDomain domain = plain_grid();
+  const TestDomain domain = plain_grid();
   Core core(10, 20, 100);
   ASSERT_TRUE(core.add(FACIES_PB_ID, 17.0, 20.0, 90.0, 0, 11, "PB", 1e30, ""));
   ASSERT_TRUE(core.add(FACIES_CL_ID, 13.0, 20.0, 80.0, 0, 14, "CL", 1e30, ""));
@@ -107,7 +107,7 @@ TEST(Core, SplitSpansPartsThinnerThanOneCentimetre)
 {
   // The head lies 1 mm from the cell's side: the part inside node (1, 2) drops less than 1 cm,
   // gives no sample and no piece; the next piece's sample spans it.
-  const GridDomain domain = plain_grid();
+  const TestDomain domain = plain_grid();
   Core core(14.999, 20, 100);
   ASSERT_TRUE(core.add(FACIES_PB_ID, 16.0, 20.0, 90.0, 0, 11, "PB", 1e30, ""));
   const CoreList pieces = core.split(domain);
@@ -119,7 +119,7 @@ TEST(Core, SplitSpansPartsThinnerThanOneCentimetre)
 
 TEST(Core, SplitFailures)
 {
-  const GridDomain domain = plain_grid();
+  const TestDomain domain = plain_grid();
   Core outside(-6, 20, 100);  // nearest node (−1, 2)
   ASSERT_TRUE(outside.add(FACIES_PB_ID, 90.0, 100.0));
   EXPECT_TRUE(outside.split(domain).empty());
@@ -194,7 +194,7 @@ TEST(Core, SplitOverARotatedGrid)
   GridParams grid(10.0, 10.0, 10, 10);
   grid.setLocation(1000, 2000, 0);
   grid.setRotation(45);
-  const GridDomain domain(grid);
+  const TestDomain domain(grid);
   auto geo = [&grid](double x, double y) {
     Point2D p(x, y);
     return grid.rel2Geo(p);

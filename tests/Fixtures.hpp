@@ -2,8 +2,8 @@
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
 // writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
-// colours compared, captured trace messages and their levels, small conditioning wells, a domain
-// double, the clocks' firing ages.
+// colours compared, captured trace messages and their levels, small conditioning wells, a real
+// domain with the services it borrows, the clocks' firing ages, the system of a parameter set.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,16 @@
 
 #include <unistd.h>
 
+#include "Domain.hpp"
 #include "Facies.hpp"
 #include "GridParams.hpp"
+#include "MassBalance.hpp"
+#include "MeanderCalculator.hpp"
+#include "Parameters.hpp"
+#include "SeedGenerator.hpp"
 #include "TimeProcess.hpp"
 #include "Tracer.hpp"
 #include "Well.hpp"
-#include "iDomain.hpp"
 
 // Path of a hand-written fixture under tests/data.
 inline std::string test_data(std::string const& name)
@@ -301,41 +305,32 @@ inline Well::ChannelSettings well_settings(double max_depth, double closure = -1
   return Well::ChannelSettings{max_depth, 30.0, 6.0, 1.0, 0.0, closure, 450.0};
 }
 
-// The queries of a domain, answered by a grid geometry: its reference elevation is the elevation
-// of the grid location.
-class GridDomain : public iDomain {
+// The services a domain borrows, owned together: the parameter set at its defaults (fluvial), a
+// tracer, the meander calculator on both, a seed generator at its start state and a fluvial mass
+// balance. (Named apart from the domain's accessors calc(), tracer(), seeds() and
+// mass_balance().)
+struct DomainServices {
+  Parameters parameters{nullptr};
+  Tracer tracing;
+  MeanderCalculator calculator{&parameters, &tracing};
+  SeedGenerator seed_generator;
+  MassBalance balance{false};
+};
+
+// A real Domain on the geometry of grid: its lags, node counts, location (whose elevation is the
+// reference elevation) and rotation; the origin must be (0, 0). Every pillar at age 0 with the
+// undefined facies. Owns the services the domain borrows.
+class TestDomain : public DomainServices, public Domain {
 public:
-  explicit GridDomain(GridParams const& grid) : _grid(grid) {}
-  Point2D getRelPointFromGrid(int const& i, int const& j) const override
+  explicit TestDomain(GridParams const& grid)
+      : Domain(&calculator, &seed_generator, &balance, grid.getDx(), grid.getDy(), grid.getNx(),
+               grid.getNy(),
+               Point2D(grid.getLocation().get_abscissa(), grid.getLocation().get_ordinate()),
+               grid.getRotation(), grid.getZLoc(), 0u, Facies())
   {
-    return _grid.grid2Rel(i, j);
   }
-  Point2D getGeoPointFromGrid(int const& i, int const& j) const override
-  {
-    return _grid.grid2Geo(i, j);
-  }
-  Point2D getRelPointFromGeo(Point2D const& p) const override
-  {
-    Point2D q(p);
-    return _grid.geo2Rel(q);
-  }
-  Point2D getGridPointFromGeo(Point2D const& p) const override
-  {
-    Point2D q(p);
-    return _grid.geo2Grid(q, true);
-  }
-  bool isValid(int const& i, int const& j) const override
-  {
-    return i >= 0 && i < _grid.getNx() && j >= 0 && j < _grid.getNy();
-  }
-  double getMeshX() const override { return _grid.getDx(); }
-  double getMeshY() const override { return _grid.getDy(); }
-  double getZrefGeo() const override { return _grid.getZLoc(); }
-
-  GridParams const& grid() const { return _grid; }
-
-private:
-  GridParams _grid;
+  // The largest erodibility coefficient, which only loading an erodibility map changes.
+  void erod_max(double e) { _erod_max = e; }
 };
 
 // The ages in [from, to] at which the clock fires when asked at every one of them, in order.
@@ -345,4 +340,14 @@ inline std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
   for (QV_age age = from; age <= to; ++age)
     if (clock.occurs(age)) ages.push_back(age);
   return ages;
+}
+
+// Switches params to the turbidite (true) or fluvial system: every key at that system's default.
+inline void use_system(iParameters& params, bool turbidite)
+{
+  if (turbidite) {
+    params.setUsingTurbi();
+  } else {
+    params.setUsingFluvi();
+  }
 }

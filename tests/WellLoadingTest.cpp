@@ -27,25 +27,25 @@ const std::string continuation = "              : ";
 // 5 × 5 nodes 10 m apart; the grid location, node (0, 0), at (1000, 2000) and elevation 50, the
 // domain's reference elevation. Node (i, j) lies at (1000 + 10 i, 2000 + 10 j); its cell reaches
 // 5 m on each side.
-GridDomain small_grid()
+GridParams small_grid()
 {
   GridParams grid(10.0, 10.0, 5, 5);
   grid.setLocation(1000, 2000, 50);
-  return GridDomain(grid);
+  return grid;
 }
 
 // The same grid placed so that node (2, 2) lies at (x, y), reference elevation zref.
-GridDomain grid_around(double x, double y, double zref)
+GridParams grid_around(double x, double y, double zref)
 {
   GridParams grid(10.0, 10.0, 5, 5);
   grid.setLocation(x - 20, y - 20, zref);
-  return GridDomain(grid);
+  return grid;
 }
 
 // What the loading tests share: a parameter set, a tracer whose output is captured and a grid
 // (small_grid unless another is given).
 struct LoadingRig {
-  explicit LoadingRig(GridDomain const& grid = small_grid()) : domain(grid) {}
+  explicit LoadingRig(GridParams const& grid = small_grid()) : domain(grid) {}
 
   // Well::load of a core or of a well file with the rig's parameters, tracer and grid.
   std::unique_ptr<Well> load(std::string const& name, Core const& core) const
@@ -61,7 +61,7 @@ struct LoadingRig {
   Parameters params{nullptr};
   Tracer tracer;
   TraceCapture capture{tracer};
-  const GridDomain domain;
+  const TestDomain domain;
 };
 
 // The bricks bottom first, each "<brief><class> <thickness>/<iteration>".
@@ -376,7 +376,7 @@ TEST(Well, LasWellWithoutTrajectoryLoads)
   ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(bricks(*well), "UDF0 0.5/0, PB11 0.5/0, UDF0 0.5/0, OB3 0.5/0, PB11 0.5/0");
   // A log whose location the grid does not hold is refused by the head test.
-  const GridDomain elsewhere = small_grid();
+  const TestDomain elsewhere(small_grid());
   EXPECT_EQ(Well::load(&rig.params, &rig.tracer, "L", test_data("well_log.las"), UserClassList(),
                        &elsewhere),
             nullptr);

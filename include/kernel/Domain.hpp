@@ -1,0 +1,352 @@
+#pragma once
+// Domain: the simulation domain, a regular and possibly rotated grid of nx × ny nodes each
+// holding one deposit pillar (DepositionSet), with what the rest of the simulation needs of the
+// grid as a whole: the margins that extend it on every side, the regional slope and the flow
+// direction in the grid's frame, the upstream and downstream sides derived from them, the border
+// elevations used to extrapolate surfaces beyond the grid, the erodibility extremes, and the
+// randomised pseudo-topography that new channel courses follow.
+//
+// Owns its pillars (the Grid2D cells) and nothing else. Borrows, never deletes, from the
+// simulation driver, which keeps them alive longer than the domain: the meander calculator (the
+// empirical relations and, through them, the parameters), the calculator's tracer (every message
+// of the domain goes through it), the seed generator (noise of the pseudo-topography) and the
+// mass balance (every deposit and erosion done through the domain). A pillar may refer to a
+// conditioning well, which the domain borrows too.
+//
+// Frames (GridParams): the grid has origin (0, 0) and no refinement; its location is (origin x,
+// origin y, zref) and its rotation the given angle. Node (i, j) lies at (i·dx, j·dy) in the
+// relative frame; the geographic frame is the relative frame turned by the rotation and moved to
+// the location. Pillar elevations are relative to zref (m, geographic). Pillar (i, j) is cell
+// i + nx·j; walks over all pillars go in grid order, i fastest, then j, from (0, 0), and the
+// random draws made during such walks follow that order.
+//
+// The extended grid: the grid plus mx columns on each side along x and my rows on each side
+// along y (the margins, in cells). The network writes the margins directly (2147483647 until
+// then) and calls update_slope afterwards: the margin geometry is rebuilt only there.
+//
+// Flow direction: the absolute direction (degrees, the parameter CHNL_FLW_DIR) becomes, relative
+// to the grid, _flow_dir = (90 − direction − rotation)·QV_PI / 180 (radians, counter-clockwise
+// from the grid's x axis), with QV_PI the system's 3.14159265: directions 0 and 180 leave a
+// cosine of about 1.8e-09 and 270 a sine of about −3.6e-09, which count as zero (below
+// QV_EPSILON) where the upstream side is chosen.
+//
+// Until update_slope runs, slope, flow frame and margin geometry hold their construction values
+// (1e30, corners at (0, 0)); until the first pseudo-topography (or the first read of a simulation
+// block) the border elevations are not computed (1e30 / −1e30) and extrapolated read-outs outside
+// the grid refuse to work.
+//
+// Sources: Domain.cpp (construction, copy, accessors, whole-grid values, flow frame and margins)
+// and DomainTopography.cpp (extrapolated read-outs, border elevations, pseudo-topography); the
+// steepest path, deposition, surfaces, erodibility maps, the simulation block, read-outs, exports
+// and wells each live in a topic file Domain<Topic>.cpp of their own.
+//
+// Failures throw the kernel's invariant text (nothing is changed before the failed check):
+//   "calc != NULL", "seeds != NULL", "mass_balance != NULL"   construction without one of the
+//       borrowed services (src/kernel/Domain.cpp);
+//   the grid's construction checks "dx != 0", "dy != 0", "nx > 0", "ny > 0" (Grid2DGeom);
+//   "_first_element != NULL", "i >= 0", "j >= 0", "i < _nx", "j < _ny"   pillar access off the
+//       grid (getObject, pointer; src/kernel/Grid2D.tpp);
+//   "isCompatibleWith(dom, true)"   resetFrom of a domain of another geometry
+//       (src/kernel/Domain.cpp);
+//   "false"   an extrapolated read-out outside the grid before the border elevations exist, after
+//       the error "Domain border elevations not yet computed... Is there any valid domain?"
+//       (src/kernel/Domain.cpp);
+//   "uniform != NULL"   compute_pseudo_topo without a generator (src/kernel/DomainTopography.cpp;
+//       nothing drawn or changed);
+//   "_norm > QV_EPSILON"   update_slope with a direction whose cosine and sine are not finite
+//       (src/kernel/Line2D.cpp).
+// get_vector refuses an angle that is not finite or exceeds 1000 rad in size with a fatal
+// message and the zero step (see there); nothing else here fails.
+
+#include <array>
+#include <vector>
+
+#include "DepositionSet.hpp"
+#include "Facies.hpp"
+#include "Grid2D.hpp"
+#include "GridParams.hpp"
+#include "Line2D.hpp"
+#include "Point2D.hpp"
+#include "QvTypes.hpp"
+#include "Vector2D.hpp"
+#include "iDomain.hpp"
+
+class MassBalance;
+class MeanderCalculator;
+class SeedGenerator;
+class UniformDistributionGenerator;
+class Well;
+class iTracer;
+
+class Domain : public Grid2D<DepositionSet>, public iDomain {
+public:
+  // The eight neighbour offsets, in this order: 0 (−1, −1), 1 (0, −1), 2 (1, −1), 3 (−1, 0),
+  // 4 (1, 0), 5 (−1, 1), 6 (0, 1), 7 (1, 1). The same order serves the flow's dot products,
+  // get_vector and the steepest-path search.
+  static const std::array<Vector2D, 8> _grid_vectors;
+
+  // --- Construction and copy -----------------------------------------------------------------
+
+  // A grid of nx × ny pillars with lags dx, dy (m, non-zero), origin (0, 0), located at
+  // (origin x, origin y, zref) (geographic, m) and turned by rotation (degrees). Every pillar, in
+  // grid order: the given age (iterations) and last facies, the one-value erodibility profile
+  // {default EROD_COEF}, relative position (i·dx, j·dy), geographic position of node (i, j), and
+  // the reference elevation zref (passed on to its well through the pillar's setter). Margins
+  // undefined, slope and flow frame 1e30, erodibility extremes the default EROD_COEF, border
+  // elevations not computed, corners at (0, 0), border lines through (0, 0) and (1, 0).
+  // Failures: the grid's own checks, then the null-service checks (see above).
+  Domain(MeanderCalculator const* calc, SeedGenerator* seeds, MassBalance* mass_balance,
+         double const& dx, double const& dy, int const& nx, int const& ny, Point2D const& origin,
+         double const& rotation, double const& zref, unsigned const& age, Facies const& facies);
+  Domain(Domain const&) = delete;
+  Domain& operator=(Domain const&) = delete;
+  // Destroys the pillars (through either interface); the borrowed services are not touched.
+  ~Domain() override;
+
+  // Becomes a copy of dom, a domain of the same geometry (lags, counts, origin, location and
+  // rotation exactly equal; "isCompatibleWith(dom, true)" otherwise, nothing changed): every
+  // pillar reset from dom's pillar of the same node (the copies have no well), then the margins,
+  // mesh diagonal, slope, flow frame, erodibility extremes, border elevations, dot products,
+  // corners, border lines and box corners. The borrowed services stay this domain's own.
+  void resetFrom(Domain const& dom);
+
+  // --- iDomain, in this class's own slot order ---------------------------------------------
+
+  // x and y of the grid location (m, geographic).
+  Point2D getOriginGeo() const override;
+  // The reference elevation zref (m, geographic).
+  QV_real getZrefGeo() const override;
+  // The grid rotation (degrees).
+  QV_real getRotGridGeo() const override;
+  // The absolute flow direction in whole degrees: round(−_flow_dir·180 / QV_PI + 90 − rotation),
+  // halves away from zero (a huge number before update_slope).
+  QV_real getRotFlowGeo() const override;
+  // The regional slope and its components along the grid's x and y (1e30 before update_slope).
+  QV_real getSlope() const override;
+  QV_real getSlopeAlongX() const override;
+  QV_real getSlopeAlongY() const override;
+  // The largest erodibility coefficient: the default EROD_COEF until an erodibility map is
+  // loaded, then the stored value whatever it is (0 included).
+  QV_real getErodMax() const override;
+  // oldest_age().
+  QV_age getOldestAge() const override;
+  // maximum_elevation() and minimum_elevation() (m, geographic).
+  QV_real getZMaxGeo() const override;
+  QV_real getZMinGeo() const override;
+  // The same minus zref.
+  QV_real getZMaxRel() const override;
+  QV_real getZMinRel() const override;
+  // Frame conversions (GridParams): any indices and points are accepted; grid results are
+  // rounded to the nearest node, halves away from zero, and may lie off the grid.
+  Point2D getRelPointFromGrid(QV_int const& ix, QV_int const& iy) const override;
+  Point2D getGeoPointFromGrid(QV_int const& ix, QV_int const& iy) const override;
+  Point2D getRelPointFromGeo(Point2D const& geoPoint) const override;
+  Point2D getGeoPointFromRel(Point2D const& relPoint) const override;
+  Point2D getGridPointFromGeo(Point2D const& geoPoint) const override;
+  Point2D getGridPointFromRel(Point2D const& relPoint) const override;
+  // 0 <= ix <= nx − 1 and 0 <= iy <= ny − 1.
+  bool isValid(QV_int const& ix, QV_int const& iy) const override;
+  // dx, dy (m); nx, ny.
+  QV_real getMeshX() const override;
+  QV_real getMeshY() const override;
+  QV_int getNbNodeX() const override;
+  QV_int getNbNodeY() const override;
+  // A copy of the domain's geometry.
+  GridParams getGrid() const override;
+  // min_topo, max_topo and mean_topo of with_water_depth.
+  QV_real getMinTopo(bool with_water_depth = true) const override;
+  QV_real getMaxTopo(bool with_water_depth = true) const override;
+  QV_real getMeanTopo(bool with_water_depth = true) const override;
+
+  // --- Whole-grid values (one walk over every pillar, (0, 0) included) ----------------------
+
+  // The largest pillar age (iterations), starting from the age of pillar (0, 0).
+  unsigned oldest_age() const;
+  // The highest top + zref and the lowest bottom + zref (m, geographic).
+  double maximum_elevation() const;
+  double minimum_elevation() const;
+  // The lowest, highest and mean geographic top, top + zref (+ water depth when with_water)
+  // (m); the mean is the sum over nx·ny.
+  double min_topo(bool with_water) const;
+  double max_topo(bool with_water) const;
+  double mean_topo(bool with_water) const;
+
+  // --- Pillars ---------------------------------------------------------------------------------
+
+  // Sets every pillar's residual thickness (the sub-centimetre remainder kept for its next
+  // deposit) to 0.
+  void forget_remaining();
+
+  // --- Flow frame and margins (Domain.cpp) ---------------------------------------------------
+
+  // Margin widths in cells (2147483647 until the network sets them). Setting them does not
+  // rebuild the margin geometry: call update_slope afterwards.
+  int margin_x() const { return _margin_x; }
+  int margin_y() const { return _margin_y; }
+  void margin_x(int mx) { _margin_x = mx; }
+  void margin_y(int my) { _margin_y = my; }
+
+  // Rebuilds the flow frame and the margin geometry from the regional slope (m/m) and the
+  // absolute flow direction (degrees): _flow_dir, cosine c and sine s of it, slopes along x and
+  // y (slope·c, slope·s), the dot products of (c, s) with the neighbour offsets, the upstream and
+  // downstream grid and margin corners (relative frame, m; chosen by the signs of c and s, a
+  // component below QV_EPSILON in size counting as zero; computed in real arithmetic, so that
+  // unset margins give far but finite corners), the two border lines through the margin corners
+  // perpendicular to the flow, and the corners of the flow-aligned box around grid and margins.
+  void update_slope(double slope, double direction);
+  // The absolute flow direction in whole degrees, as getRotFlowGeo.
+  double flow_direction() const;
+
+  // The neighbour offset of the π/4 sector that holds the angle a (radians): a is brought into
+  // [0, QV_2PI) one turn at a time, then the sectors are bounded by the odd multiples of
+  // QV_2PI / 16, each lower bound included, (1, 0) around 0. An angle that is not finite or
+  // exceeds 1000 rad in size (the flow direction of a domain before update_slope is 1e30) is
+  // refused: the fatal message "Wrong angle: a=<a> should be inside [0, 2*PI=6.28319]" and
+  // (0, 0).
+  Vector2D get_vector(double a) const;
+  // Moves (i, j) one neighbour step along the flow (against it when reverse); a refused angle
+  // (before update_slope) leaves (i, j) unchanged after the fatal message.
+  void next_steepest_node(int& i, int& j, bool reverse) const;
+
+  // Margin tests of a point p of the relative frame (m), with f = (c, s), all strict:
+  //   inside the upstream margin:    (p − upstream grid corner)·f < 0;
+  //   inside the downstream margin:  (p − downstream grid corner)·f > 0;
+  //   beyond the upstream margin:    (p − upstream margin corner)·f < 0;
+  //   beyond the downstream margin:  (p − downstream margin corner)·f > 0.
+  bool is_inside_upstream_margin(Point2D const& p) const;
+  bool is_inside_downstream_margin(Point2D const& p) const;
+  bool is_beyond_upstream_margin(Point2D const& p) const;
+  bool is_beyond_downstream_margin(Point2D const& p) const;
+  // Node (i, j), at (i·dx, j·dy), beyond the upstream margin when reverse, else beyond the
+  // downstream one.
+  bool steepest_stop(int i, int j, bool reverse) const;
+  // Not inside the downstream margin when downstream, else not inside the upstream one.
+  bool cutoff_ok(Point2D const& p, bool downstream) const;
+
+  // Folds an index lying outside [0, n − 1] into the band of m cells next to the border, for a
+  // node count n >= 1. m is first clamped to [1, max(1, n − 1)]. Inside: unchanged, false.
+  // Beyond the last node: r = (idx − (n − 1)) mod 2m; r <= m gives n − 1 − r (mirrored, true),
+  // else n − 1 − (2m − r) (false). Before the first: t = (−idx) mod 2m; t <= m gives t (true),
+  // else 2m − t (false). The band repeats with period 2m, alternating mirrored and plain copies.
+  // A grid one node wide (n = 1) folds every index to 0, not mirrored. Any int index is taken
+  // (no overflow).
+  bool margin_idx(int n, int& idx, int& m) const;
+
+  // --- Field accessors (read directly by the network and the channel) -----------------------
+
+  double mesh_diag() const { return _mesh_diag; }
+  double cos_flow() const { return _cos_flow; }
+  double sin_flow() const { return _sin_flow; }
+  // Flow direction relative to the grid (radians).
+  double flow_dir() const { return _flow_dir; }
+  double erod_mean() const { return _erod_mean; }
+  // Dot products of (c, s) with the neighbour offsets, in _grid_vectors order.
+  std::array<double, 8> const& neigh_dot() const { return _neigh_dot; }
+  // Corners and lines of the margin geometry (relative frame, m).
+  Point2D const& up_margin_corner() const { return _up_margin_corner; }
+  Point2D const& down_margin_corner() const { return _down_margin_corner; }
+  Line2D const& up_border() const { return _up_border; }
+  Line2D const& down_border() const { return _down_border; }
+  Point2D const& up_grid_corner() const { return _up_grid_corner; }
+  Point2D const& down_grid_corner() const { return _down_grid_corner; }
+  // [0] on line A (through (D.x, U.y) along the flow) and the upstream border, [1] on line B
+  // (through (U.x, D.y)) and the downstream border, [2] on A and the downstream border, [3] on B
+  // and the upstream border; U and D the upstream and downstream margin corners.
+  std::array<Point2D, 4> const& box_corners() const { return _box_corners; }
+  // Lowest and highest border elevations, [0] of the true topography with water, [1] of the
+  // pseudo-topography (m, relative); 1e30 and −1e30 while not computed.
+  std::array<double, 2> const& zmin_border() const { return _zmin_border; }
+  std::array<double, 2> const& zmax_border() const { return _zmax_border; }
+  // The borrowed services.
+  MeanderCalculator const* calc() const { return _calc; }
+  iTracer const* tracer() const { return _tracer; }
+  SeedGenerator* seeds() const { return _seeds; }
+  MassBalance* mass_balance() const { return _mass_balance; }
+
+  // --- Extrapolated topography and pseudo-topography (DomainTopography.cpp) -----------------
+
+  // The true topography (topo true: pillar top, plus the water depth when with_water) or the
+  // pseudo-topography (topo false; with detrend the regional slope is removed:
+  // − i·dx·slope_x − j·dy·slope_y with the given i, j) at node (i, j) of the extended grid (m,
+  // relative). Any int indices; mx, my the margins to fold with (2147483647: the domain's own),
+  // clamped to [1, n − 1]. Outside the grid: the folded node's value blended quadratically
+  // towards the border node's value and, for a mirrored fold, reflected about it, each step
+  // clamped to the border elevations of the kind read (those with water for the true
+  // topography, whatever with_water says). Outside the grid before the border elevations exist:
+  // the error message, then the invariant "false". Constant work, no allocation.
+  double get_topo_extrapolated(bool topo, bool with_water, int i, int j, int mx, int my,
+                               bool detrend) const;
+  // The current erodibility of pillar (i, j) inside the grid (as stored); outside, extrapolated
+  // like the topography over the domain's margins without clamping, and never below 0.
+  double get_erodibility_extrapolated(int i, int j) const;
+  // The highest top plus water depth among the dry (water depth exactly 0) neighbours of (i, j)
+  // on the grid (a node one cell off the grid has its neighbours on the border); with none (also
+  // for a node farther off) the node's own extrapolated true topography with water.
+  double get_topo_neigh_dry(int i, int j) const;
+  // Recompute the lowest (highest) border elevations of both kinds over the ring of nodes with
+  // i = 0, i = nx − 1, j = 0 or j = ny − 1.
+  void compute_border_zmin();
+  void compute_border_zmax();
+  // Recomputes every pillar's pseudo-topography: (top + water + n) − (W + e·(1 + r) / erod_max)·A,
+  // then shifts them all so that the highest equals the highest top, then both border
+  // computations. A = max(amplitude (m), highest top − lowest top); e the pillar's current
+  // erodibility (the term is 0 for every pillar while erod_max is not above 0); W the sum over
+  // the pillars holding a well of (1 + one draw of uniform) × the well's avulsion correction at
+  // the pillar; r one draw of uniform; n a noise draw on [−1e-05, 1e-05] from the domain's seed
+  // generator. Draws in this order: one of uniform per well pillar (grid order), r, then one
+  // noise draw per pillar (grid order). uniform is borrowed ("uniform != NULL"). Linear in the
+  // pillars times the wells; allocates only to grow the reused well list.
+  void compute_pseudo_topo(double amplitude, UniformDistributionGenerator* uniform);
+
+protected:
+  int _margin_x;
+  int _margin_y;
+  double _mesh_diag;             // sqrt(dx² + dy²) (m)
+  double _slope;                 // regional slope, as last given to update_slope
+  double _cos_flow;              // cosine of _flow_dir
+  double _sin_flow;              // sine of _flow_dir
+  double _slope_x;               // _slope·_cos_flow
+  double _slope_y;               // _slope·_sin_flow
+  double _erod_max;              // largest erodibility coefficient
+  double _erod_mean;             // mean erodibility coefficient
+  double _flow_dir;              // flow direction relative to the grid (radians)
+  std::array<double, 2> _zmin_border;
+  std::array<double, 2> _zmax_border;
+  std::array<double, 8> _neigh_dot;
+  Point2D _up_margin_corner;
+  Point2D _down_margin_corner;
+  Line2D _up_border;
+  Line2D _down_border;
+  Point2D _up_grid_corner;
+  Point2D _down_grid_corner;
+  std::array<Point2D, 4> _box_corners;
+  MeanderCalculator const* _calc;
+  iTracer const* _tracer;
+  SeedGenerator* _seeds;
+  MassBalance* _mass_balance;
+
+private:
+  // A well of the pseudo-topography and its weight, 1 + a draw.
+  struct WeightedWell {
+    Well const* well;
+    double weight;
+  };
+  // Scratch of compute_pseudo_topo, refilled at every call (its capacity is kept): not state,
+  // not copied.
+  std::vector<WeightedWell> _pseudo_wells;
+
+  // The value read at node (a, b) of the grid: for the true topography the top, plus the water
+  // depth when with_water; for the pseudo-topography the stored pseudo-topography.
+  double node_topo(bool topo, bool with_water, int a, int b) const;
+  // The extrapolation outside the grid shared by every surface: value(a, b) reads grid node
+  // (a, b); clamp bounds each blended value (the identity for the erodibility); mx, my the
+  // margins before clamping.
+  template <class Value, class Clamp>
+  double extrapolate(Value value, Clamp clamp, int i, int j, int mx, int my) const;
+  // Traces the error "Domain border elevations not yet computed... Is there any valid domain?"
+  // and throws the invariant "false".
+  [[noreturn]] void refuse_extrapolation() const;
+  // Visits the border ring in its order (corners more than once).
+  template <class Visit>
+  void walk_border(Visit visit) const;
+};
