@@ -415,8 +415,13 @@ double Flow::flow_mean_grainsize_from_to(double z1, double z2, int side) const
 
 double Flow::cached_c0(std::size_t i, int side, C0Cache& cache) const
 {
-  (void)cache;
-  return cmp_c0(_grains[i], side);
+  // c0 depends on the class and the side only, not on the height: one computation per class per
+  // query, the same number every time.
+  if (!cache.known[i]) {
+    cache.value[i] = cmp_c0(_grains[i], side);
+    cache.known[i] = true;
+  }
+  return cache.value[i];
 }
 
 double Flow::percent_grainsize(double z, double p, int side, C0Cache& cache) const
