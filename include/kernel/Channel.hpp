@@ -229,6 +229,13 @@ protected:
   void build_points(std::vector<Point3D> const& v, double width);
   // The length of the chain from cp and its last point.
   static int chain_length(ChannelPoint* cp, ChannelPoint*& last);
+  // Empties other (not null, not this, with points) and returns its count with its ends in first
+  // and last; 0 and nothing taken otherwise.
+  int take_points(Channel* other, ChannelPoint*& first, ChannelPoint*& last);
+  // Links the chain first..last of count points after the last point (as the list of an empty
+  // channel), or before the first point.
+  void link_after_last(ChannelPoint* first, ChannelPoint* last, int count);
+  void link_before_first(ChannelPoint* first, ChannelPoint* last, int count);
 
   double _hw;          // half-width (m)
   double _wavelength;  // initial meander wavelength (m)

@@ -266,18 +266,10 @@ Channel* Channel::divide(ChannelPoint* cp)
 
 void Channel::append(Channel* other)
 {
-  if (other == nullptr || other == this || other->_first == nullptr) return;
-  if (_last != nullptr) {
-    _last->set_next(other->_first);
-    other->_first->set_prev(_last);
-  } else {
-    _first = other->_first;
-  }
-  _last = other->_last;
-  _nb_points += other->_nb_points;
-  other->_first = nullptr;
-  other->_last = nullptr;
-  other->_nb_points = 0;
+  ChannelPoint* first = nullptr;
+  ChannelPoint* last = nullptr;
+  const int count = take_points(other, first, last);
+  if (count > 0) link_after_last(first, last, count);
 }
 
 void Channel::append(ChannelPoint* cp)
@@ -285,29 +277,15 @@ void Channel::append(ChannelPoint* cp)
   if (cp == nullptr) return;
   ChannelPoint* chain_last = nullptr;
   const int length = chain_length(cp, chain_last);
-  cp->set_prev(_last);
-  if (_last != nullptr)
-    _last->set_next(cp);
-  else
-    _first = cp;
-  _last = chain_last;
-  _nb_points += length;
+  link_after_last(cp, chain_last, length);
 }
 
 void Channel::prepend(Channel* other)
 {
-  if (other == nullptr || other == this || other->_first == nullptr) return;
-  if (_first != nullptr) {
-    other->_last->set_next(_first);
-    _first->set_prev(other->_last);
-  } else {
-    _last = other->_last;
-  }
-  _first = other->_first;
-  _nb_points += other->_nb_points;
-  other->_first = nullptr;
-  other->_last = nullptr;
-  other->_nb_points = 0;
+  ChannelPoint* first = nullptr;
+  ChannelPoint* last = nullptr;
+  const int count = take_points(other, first, last);
+  if (count > 0) link_before_first(first, last, count);
 }
 
 void Channel::prepend(ChannelPoint* cp)
@@ -315,14 +293,42 @@ void Channel::prepend(ChannelPoint* cp)
   if (cp == nullptr) return;
   ChannelPoint* chain_last = nullptr;
   const int length = chain_length(cp, chain_last);
-  if (_first != nullptr) {
-    chain_last->set_next(_first);
-    _first->set_prev(chain_last);
-  } else {
-    _last = chain_last;
-  }
-  _first = cp;
-  _nb_points += length;
+  link_before_first(cp, chain_last, length);
+}
+
+int Channel::take_points(Channel* other, ChannelPoint*& first, ChannelPoint*& last)
+{
+  if (other == nullptr || other == this || other->_first == nullptr) return 0;
+  first = other->_first;
+  last = other->_last;
+  const int count = other->_nb_points;
+  other->_first = nullptr;
+  other->_last = nullptr;
+  other->_nb_points = 0;
+  return count;
+}
+
+void Channel::link_after_last(ChannelPoint* first, ChannelPoint* last, int count)
+{
+  first->set_prev(_last);
+  if (_last != nullptr)
+    _last->set_next(first);
+  else
+    _first = first;
+  _last = last;
+  _nb_points += count;
+}
+
+void Channel::link_before_first(ChannelPoint* first, ChannelPoint* last, int count)
+{
+  first->set_prev(nullptr);
+  last->set_next(_first);
+  if (_first != nullptr)
+    _first->set_prev(last);
+  else
+    _last = last;
+  _first = first;
+  _nb_points += count;
 }
 
 int Channel::chain_length(ChannelPoint* cp, ChannelPoint*& last)
