@@ -534,9 +534,10 @@ TEST(ChannelPoint, DestroyedWellUnlinksItsPoint)
     Well w(&r.params, nullptr, nullptr);
     w.channel_point(&p);
     w.channel_point(&other);
-    p.well(&stays);  // p now names another well (which is told nothing: it names no point)
+    stays.channel_point(&p);  // p now names another well, which names p
   }
   EXPECT_EQ(p.well(), &stays);
+  EXPECT_EQ(stays.channel_point(), &p);
   EXPECT_EQ(other.well(), nullptr);
 }
 
