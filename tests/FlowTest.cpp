@@ -33,7 +33,7 @@ std::vector<double> shares(std::vector<std::pair<int, double>> const& given)
 struct Rig {
   explicit Rig(bool turbidite = false)
   {
-    if (turbidite) params.setUsingTurbi();
+    use_system(params, turbidite);
     params.setConcentration(0.01);
   }
   // A record initialised with width 30 m, mean depth 2 m (H = 3 m fluvial, 9 m turbidite),
