@@ -149,7 +149,10 @@ public:
   Well(iParameters const* params, iTracer const* tracer, Well* parent);
   Well(Well const&) = delete;
   Well& operator=(Well const&) = delete;
-  // Deletes the child wells; the parent, channel point, parameters and tracer are not touched.
+  // Deletes the child wells (each unlinking its own channel point). The channel point linked to
+  // this well, when it still names the well, is unlinked (ChannelPoint::drop_well: no well,
+  // status 0, factor 1) so that it never reads a destroyed well; the parent, parameters and
+  // tracer are not touched.
   ~Well() override;
 
   // The settings the simulator's well configuration writes, from params, with the flow direction
@@ -167,8 +170,9 @@ public:
   // Makes this well a copy of other (for a duplicated simulation): column, bricks, honouring
   // state, name, grid node, facies, wet flag, and copies of other's child wells (each built on
   // this well's parameters and tracer with this well as parent). Parent and channel point become
-  // null; parameters, tracer and settings stay this well's (the children take them too). Copying
-  // a well onto itself changes nothing.
+  // null (a point that still named this well, or one of its former children, is unlinked as on
+  // destruction); parameters, tracer and settings stay this well's (the children take them too).
+  // Copying a well onto itself changes nothing.
   void resetFrom(Well const& other);
 
   // --- State -------------------------------------------------------------------------------
@@ -389,6 +393,12 @@ public:
   // (usingCondNewAlgo false, or channel_point_old) it unlinks cp and the well's point becomes null.
   void channel_point(ChannelPoint* cp);
   void channel_point_old(ChannelPoint* cp);
+  // Forgets cp when it is the well's channel point (a channel point being destroyed); reads and
+  // tells nothing else.
+  void drop_channel_point(ChannelPoint const* cp)
+  {
+    if (_channel_point == cp) _channel_point = nullptr;
+  }
 
   // Pseudo-topography correction at the horizontal position of p (p's z is not used; the well's
   // zdom is): positive draws an avulsion path towards the well, negative pushes it away; in
