@@ -36,9 +36,11 @@
 // the grid refuse to work.
 //
 // Sources: Domain.cpp (construction, copy, accessors, whole-grid values, flow frame and margins)
-// and DomainTopography.cpp (extrapolated read-outs, border elevations, pseudo-topography); the
-// steepest path, deposition, surfaces, erodibility maps, the simulation block, read-outs, exports
-// and wells each live in a topic file Domain<Topic>.cpp of their own.
+// and DomainTopography.cpp (extrapolated read-outs, border elevations, pseudo-topography);
+// deposition over the grid (DomainDeposition.cpp), imported surfaces and tectonic maps
+// (DomainSurfaces.cpp) and erodibility maps (DomainErodibility.cpp); the steepest path, the
+// simulation block, read-outs, exports and wells each live in a topic file Domain<Topic>.cpp of
+// their own.
 //
 // Failures throw the kernel's invariant text (nothing is changed before the failed check):
 //   "calc != NULL", "seeds != NULL", "mass_balance != NULL"   construction without one of the
@@ -54,26 +56,36 @@
 //   "uniform != NULL"   compute_pseudo_topo without a generator (src/kernel/DomainTopography.cpp;
 //       nothing drawn or changed);
 //   "_norm > QV_EPSILON"   update_slope with a direction whose cosine and sine are not finite
-//       (src/kernel/Line2D.cpp).
+//       (src/kernel/Line2D.cpp);
+//   the failures of deposition, surfaces and erodibility maps are listed in their blocks below.
 // get_vector refuses an angle that is not finite or exceeds 1000 rad in size with a fatal
 // message and the zero step (see there); nothing else here fails.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "DepositionSet.hpp"
+#include "EMap.hpp"
 #include "Facies.hpp"
 #include "Grid2D.hpp"
 #include "GridParams.hpp"
+#include "IPos.hpp"
 #include "Line2D.hpp"
 #include "Point2D.hpp"
 #include "QvTypes.hpp"
 #include "Vector2D.hpp"
 #include "iDomain.hpp"
 
+class Channel;
+class Flow;
+class GridReal;
 class MassBalance;
 class MeanderCalculator;
 class SeedGenerator;
+class TectoMap;
+class Topo;
 class UniformDistributionGenerator;
 class Well;
 class iTracer;
@@ -165,6 +177,10 @@ public:
   // The highest top + zref and the lowest bottom + zref (m, geographic).
   double maximum_elevation() const;
   double minimum_elevation() const;
+  // Both in one walk (DomainDeposition.cpp): *zmin, when zmin is given, starts at 1e30 and
+  // becomes the lowest bottom + zref; *zmax, when given, starts at −1e30 and becomes the highest
+  // top + zref. Either pointer may be null.
+  void minimum_and_maximum_elevation(double* zmin, double* zmax) const;
   // The lowest, highest and mean geographic top, top + zref (+ water depth when with_water)
   // (m); the mean is the sum over nx·ny.
   double min_topo(bool with_water) const;
@@ -298,6 +314,166 @@ public:
   // pillars times the wells; allocates only to grow the reused well list.
   void compute_pseudo_topo(double amplitude, UniformDistributionGenerator* uniform);
 
+  // --- Deposition over the grid (DomainDeposition.cpp) ---------------------------------------
+  //
+  // Layers laid over many pillars at once, each handed to the pillar (deposit_thickness,
+  // deposit_up_to), which books it in the domain's mass balance and tells its well. Walks go in
+  // grid order; node lists in list order. Facies: Wetland (id 11, grain size 0.0625, class 0),
+  // Draping (12) in the fluvial system or Pelagic (13) otherwise (grain size 0, class 0), Point
+  // Bar (2, grain size 0.6875, class 10). Thicknesses in m, ages in iterations. Nothing is kept
+  // between calls but the capacity of the scratch lists. The pillars' own refusals (a deposit
+  // older than a pillar's top, "a >= _age"; a thickness beyond max_step) stop a walk where they
+  // occur, the pillars before having been served.
+
+  // Wetland in the lowest part of the dry plain. Nothing when quantile or dt is not above 0 (NaN
+  // included). The dry pillars (water depth exactly 0; a top that is not a number has no place
+  // in the order and is left out) sorted by top, lowest first, equal tops in grid order; n of
+  // them, k = trunc(min(quantile, 1)·n), n − 1 when that reaches n; ref = the k-th top (0-based).
+  // Every dry pillar whose top lies below ref receives (ref − top)·(1 − exp(−dt·rate))·factor·0.1
+  // of Wetland at age. dt (iterations since the last overbank or incision event), rate (per
+  // iteration), factor (−). Linear in the pillars plus the sort; the dry list is a reused buffer.
+  void deposit_wetland(double dt, double quantile, double rate, double factor, unsigned age);
+  // dt·pel_drap_int / 10000 of Draping (fluvial system) or Pelagic (turbidite) on every dry
+  // pillar, at age. dt (iterations) and pel_drap_int (the drape rate) must both be above 0:
+  // otherwise "dt > 0 && pel_drap_int > 0" (src/kernel/Domain.cpp) is thrown, nothing laid.
+  void deposit_pel_drap(double dt, double pel_drap_int, unsigned age);
+  // thickness (m) of facies at age on every pillar, wet or dry (a thickness not above 0 lays
+  // nothing).
+  void deposit_uniform_thickness(double const& thickness, Facies const& facies, unsigned age);
+  // For each node in list order, a wet pillar (water depth not 0) whose visited flag is clear
+  // becomes dry and receives as much Point Bar as its water depth was, at age. Visited or dry
+  // pillars are skipped. A node off the grid throws the grid's pillar-access text; the nodes
+  // before it have been handled.
+  void make_point_bar(std::vector<IPos> const& nodes, unsigned age);
+  // The same with the bar's top and grain sizes from the channel's last rasterisation: for node
+  // k, levels[k] the centerline elevation (m, relative), sides[k] the bank side (+1 outer, −1
+  // inner), flows[k] the channel's flow there. A wet, unvisited pillar, top t and water depth w:
+  //   target = min(get_topo_neigh_dry(i, j), t + w), read while its water is still in place, so
+  //            that a node without dry neighbour fills to its old water surface t + w and one
+  //            with dry neighbours rises no higher than the highest of them;
+  //   then its water depth becomes 0; base = levels[k] − flows[k].get_flow_height(0); the
+  //   profile of flows[k] between t − base and target − base (fraction 0.75, side sides[k]) gives
+  //   layers (grain size g_m, top h_m above base), each laid up to h_m + base with its own grain
+  //   size (deposit_up_to); an empty profile lays Point Bar up to target.
+  // Lists of unequal length throw "levels.size() == nodes.size() && sides.size() ==
+  // nodes.size() && flows.size() == nodes.size()" before any deposit. A node off the grid: as
+  // make_point_bar. No flow record is copied; the profile lists are reused across nodes and
+  // calls.
+  void make_point_bar_new(std::vector<IPos> const& nodes, std::vector<double> const& levels,
+                          std::vector<int> const& sides, std::vector<Flow> const& flows,
+                          unsigned age);
+
+  // --- Imported surfaces and tectonic maps (DomainSurfaces.cpp) -------------------------------
+  //
+  // A surface (Topo) or map (TectoMap) given on any grid, in geographic coordinates, is
+  // resampled onto the domain's nodes by nearest node, never interpolated: node (i, j), at
+  // grid2Geo(i, j), is taken to the imported grid's coordinates rounded half away from zero,
+  // (gi, gj). On that grid (is_on_grid) it takes the value there (layer 0); off it, a warning
+  // (below). An undefined value (1e30) is then looked for in a window around (gi, gj), 5 × 5 for
+  // surfaces (gi − 2 … gi + 2 outer, gj − 2 … gj + 2 inner) and 3 × 3 for tectonic maps: the
+  // first defined value in that scan order, nodes off the imported grid skipped (not the nearest
+  // one). Coordinates whose window does not fit an int (a far or degenerate grid) lie off the
+  // imported grid and their window finds nothing. Nodes in the order i outer, j inner.
+  // Messages, through the domain's tracer: the uncovered-node warnings, "not fully covered"
+  // (TL_WARNING), at most 10 per call, the 11th a line "..." and later ones dropped; the errors
+  // at TL_ERROR. (gi, gj) and (i, j) are written as a point's text: "x y", reals in the stream's
+  // default format. A failed operation changes no pillar.
+
+  // result takes the domain's geometry (getGrid) with every node undefined, then node (i, j) the
+  // resampled value minus zref (m, relative). Warning "Domain at {i j} not fully covered by
+  // Imported Surface at {gi gj}". A node whose window finds nothing: error "At Domain location {i
+  // j} the topography is not defined!" and false at once (result holds the nodes written).
+  bool migrate_topo(Topo const& surface, Topo& result) const;
+  // Reshapes the deposits to a surface (geographic elevations), z its resampled value, t the
+  // pillar top and w its water depth (m, relative), the thicknesses taken before any change:
+  //   SURF_REPL       erodes t + w − z, deposits z − (t + w) of facies (only the positive one
+  //                   acts: the top with water ends at z, the water depth stays);
+  //   SURF_AGGR       only deposits z − (t + w);
+  //   SURF_EROD_DOWN  only erodes t + w − z;
+  //   SURF_EROD_UP    removes z − bottom from the base (not booked in the mass balance).
+  // Erosion from the top and deposits are booked in the mass balance; a thickness not above 0
+  // is not handed to the pillar. facies (its default grain class) and age (iterations) for the
+  // deposits. Failures, no pillar changed: SURF_EXCD: error "SURF_EXCD mode not supported to
+  // replace topography!", false; resampling failed: its error, then "Cannot migrate input
+  // topography!", false; another mode: "Unknown mode (<mode>) to replace topography!", false;
+  // a facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp).
+  bool load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies);
+  // Every pillar's upper limit becomes the resampled surface (m, relative; set_zul_rel, which
+  // tells its well). Resampling failed: "Cannot migrate input upper limit topography!", false.
+  bool load_zul(Topo const& surface);
+  // Percentage (0 to 100) of the pillars whose upper limit is defined (not 1e30) and lies
+  // strictly above top + water depth: 0 for none, 1 when below 1 %, else truncated (999 of 1000
+  // give 99). Linear, no allocation.
+  int upper_limit_zul() const;
+  // Every pillar's tectonic rate (m per iteration) becomes the resampled map, used as it is.
+  // Warning "Domain not fully covered by Imported Tectonic Map at : gi gj"; a node whose window
+  // finds nothing: error "At location iX=<i>,iY=<j> the tectonic value is not defined!", false,
+  // no rate changed.
+  bool load_tecto(TectoMap const& map);
+  // Every pillar's bottom and top move by n times its tectonic rate (m); n = 0 changes nothing.
+  void apply_tecto(unsigned const& n);
+  // Every pillar's deposits become facies (its default grain class), thickness and ages kept.
+  // True. A facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp)
+  // before any pillar changes.
+  bool replace_facies(FillingFacies facies);
+
+  // --- Erodibility maps (DomainErodibility.cpp) ------------------------------------------------
+  //
+  // A pillar's erodibility profile holds one coefficient (the migration's erodibility, in the
+  // units of EROD_COEF) per elevation slice; its current value is the slice holding its top.
+  // Coefficients are kept within [0, max_erod_coef] (the maximum of EROD_COEF, MAX_EROD_COEF).
+
+  // Loads an erodibility map, possibly layered (nz layers dz apart (m), location elevation zl),
+  // into every pillar's profile: layer k covers base + k·dz to base + (k + 1)·dz (relative),
+  // base = zl − dz/2 − zref; a one-layer map covers every elevation. Node (i, j) (i outer, j
+  // inner) takes the column of nz values at the nearest map node (resampled as the surfaces
+  // above); off the map, the warning "Domain not fully covered by Imported Emap at : gi gj" (10
+  // per call, then "...") and a column of undefined values. Layer k from 0 up, an undefined value
+  // is settled by, in order: the first defined value of layer k in the 3 × 3 window around
+  // (gi, gj); the settled layer below (k > 0); the first defined layer above in the column as
+  // loaded; the map mean m (the mean of the defined values over all layers, 0 when none), with
+  // the debug line "Erodibility map value at [i,j,k] is undefined and has been set to emap mean
+  // value". Then a value below 0 (or not a number) becomes 0 and one above max_erod_coef that
+  // maximum, with the debug line "Erodibility map value <v> at [i,j,k] is < to minimal value and
+  // has been set to 0" (or "is > to maximal value and has been set to <max>"). The three debug
+  // kinds share one count per call: 10 lines, then "...". The settled column becomes the
+  // pillar's profile (slice thickness dz, base base; slice index recomputed). Afterwards
+  // getErodMax gives the largest settled value and erod_mean their sum over nx·ny·nz. True.
+  // Refused before any pillar changes, false: a map with no layer (nz < 1): error "Erodibility
+  // map has no layer"; a map whose layers a pillar record could not hold
+  // (nz > DepositionSet::max_record_profile) or whose profiles would hold more than
+  // max_profile_values values (nx·ny·nz, the domain's nodes): error "Erodibility map too large:
+  // <nz> layers over <nx> x <ny> nodes". A column of another size than nz throws
+  // "(QV_int)f_erod.size() == f_nz" (src/kernel/Domain.cpp; cannot happen with a map as read).
+  bool load_emap(EMap const& map);
+  // Rebuilds every pillar's erodibility from the distance d (m) of its top + water depth below
+  // its upper limit (max(zul − z, 0), 0 without limit): with lo = max(0, 0.5·erod) and hi =
+  // max(0, 1.5·erod), each replaced by MAX_EROD_COEF when above max_erod_coef, a node gets lo
+  // where d is smallest rising linearly to hi where it is largest, (d·(hi − lo) + dmax·lo −
+  // dmin·hi) / (dmax − dmin), and lo everywhere when dmax − dmin is not above 0. Then load_emap
+  // of that one-layer map on the domain's grid. erod: the reference erodibility (EROD_COEF).
+  // Runs every iteration with a stratigraphic upper limit: one scratch map, reused, and no
+  // allocation per pillar.
+  void build_emap_zul(double erod);
+  // A map of raised erodibility along the channel, the domain unchanged: map takes the domain's
+  // geometry; sx = w·fx, sy = w·fy (w the channel width, m; fx, fy the band widths along x and y
+  // in channel widths); lo and hi as build_emap_zul. With sx or sy not above 0: false, every node
+  // undefined. Otherwise every node lo, then each segment P0 → P1 of the centerline from the
+  // first point to the last, every one painted (a zero-length one skipped), raises the nodes of
+  // its box (P0, P1 widened by 3·sx and 3·sy, clamped to the grid) to lo + (hi − lo)·exp(−u² −
+  // v²) where that is larger, (u, v) = ((X − Q.x)/sx, (Y − Q.y)/sy), Q the point of the segment
+  // nearest to the node (X, Y) = (i·dx, j·dy) (relative frame). True. channel must be given
+  // ("channel != NULL").
+  bool get_emap_built_CP(EMap& map, Channel const* channel, double erod, double fx,
+                         double fy) const;
+
+  // Most profile values load_emap puts into the pillars, nx·ny·nz: 2^28 (2 GB of coefficients),
+  // far beyond any layered map a simulation uses; a larger product is a map meant for another
+  // grid or a damaged count.
+  static constexpr std::int64_t max_profile_values = std::int64_t(1) << 28;
+  // Source named by the invariant texts whose file is fixed, whichever topic file raises them.
+  static constexpr char invariant_file[] = "src/kernel/Domain.cpp";
+
 protected:
   int _margin_x;
   int _margin_y;
@@ -334,6 +510,54 @@ private:
   // Scratch of compute_pseudo_topo, refilled at every call (its capacity is kept): not state,
   // not copied.
   std::vector<WeightedWell> _pseudo_wells;
+
+  // A dry pillar of deposit_wetland: its top (m, relative) and its cell (grid order).
+  struct DryPillar {
+    double top;
+    std::size_t cell;
+  };
+  // Scratch of the deposition, surfaces and erodibility maps, refilled at every call (capacity
+  // kept): the wetland's dry list, a point bar's profile (grain sizes, layer tops), a pillar's
+  // erodibility column and the map build_emap_zul hands to load_emap. Not state, not copied.
+  std::vector<DryPillar> _dry_pillars;
+  std::vector<double> _bar_grains;
+  std::vector<double> _bar_levels;
+  std::vector<double> _erod_column;
+  EMap _zul_emap;
+
+  // Where a domain node falls on an imported grid: the imported grid coordinates of the node's
+  // geographic position, rounded half away from zero to the nearest node.
+  struct ImportedNode {
+    Point2D at;    // (gi, gj) as reals, also for the messages
+    bool on_grid;  // at lies on the imported grid (then its indices fit an int)
+  };
+  // Node (i, j) of the domain on the imported geometry.
+  ImportedNode locate_on(GridParams const& imported, int i, int j) const;
+  // The first defined value (not 1e30) of layer k of grid in the window of half-width h around
+  // node, scanned gi − h … gi + h outer and gj − h … gj + h inner, nodes off grid skipped; false,
+  // value unchanged, when there is none or the window does not fit an int.
+  static bool first_defined_in_window(GridReal const& grid, ImportedNode const& node, int h,
+                                      int k, double& value);
+  // Layer 0 of grid resampled at domain node (i, j): the nearest node's value when on grid,
+  // else warn(gi, gj) for the first 10 uncovered nodes of the call (counted in uncovered, the 11th
+  // gets "..."); an undefined value then taken from the window of half-width h; 1e30 when none.
+  template <class Warn>
+  double resampled_value(GridReal const& grid, int i, int j, int h, int& uncovered,
+                         Warn warn) const;
+  // One line of a run of messages limited per call: count (the caller's, 0 at the start of its
+  // call) grows by one; true, so that the caller composes and writes its line, for the first 10
+  // when tracer admits level; the 11th writes "..." at level itself; later ones nothing.
+  static bool capped_line(iTracer const* tracer, TraceLevel level, int& count);
+  // The bounds of a built erodibility map from a reference erodibility erod: lo = max(0,
+  // 0.5·erod), hi = max(0, 1.5·erod), each replaced by MAX_EROD_COEF when above max_erod_coef.
+  void built_emap_bounds(double erod, double& lo, double& hi) const;
+  // One pillar of load_topo (see there): z the resampled surface (m, relative).
+  void reshape_pillar(DepositionSet& pillar, SurfMode mode, double z, Facies const& facies,
+                      unsigned age);
+  // The layers of one node's erodibility column settled in place (see load_emap); sum and
+  // highest take every settled value; events counts the debug lines of the call.
+  void settle_erod_column(EMap const& map, ImportedNode const& node, int i, int j, double mean,
+                          double& sum, double& highest, int& events);
 
   // The value read at node (a, b) of the grid: for the true topography the top, plus the water
   // depth when with_water; for the pseudo-topography the stored pseudo-topography.
