@@ -331,6 +331,17 @@ struct DomainServices {
   MassBalance balance{false};
 };
 
+// The geometry of a test domain: nx × ny nodes dx by dy apart (m), origin (0, 0), located at
+// (x, y, zref) (geographic, m; zref the reference elevation), turned by rotation (degrees).
+inline GridParams domain_grid(double dx, double dy, int nx, int ny, double x = 0, double y = 0,
+                              double zref = 0, double rotation = 0)
+{
+  GridParams grid(dx, dy, nx, ny);
+  grid.setLocation(x, y, zref);
+  grid.setRotation(rotation);
+  return grid;
+}
+
 // A real Domain on the geometry of grid: its lags, node counts, location (whose elevation is the
 // reference elevation) and rotation; the origin must be (0, 0). Every pillar at age 0 with the
 // undefined facies. Owns the services the domain borrows.
@@ -346,6 +357,16 @@ public:
   // The largest erodibility coefficient, which only loading an erodibility map changes.
   void erod_max(double e) { _erod_max = e; }
 };
+
+// Every pillar's binary record, one after the other in grid order: equal for two domains
+// whose pillars hold the same state byte for byte ("nothing changed", "the same twice").
+inline std::string pillar_records(Domain const& d)
+{
+  std::string bytes;
+  for (int j = 0; j < d.getNbNodeY(); ++j)
+    for (int i = 0; i < d.getNbNodeX(); ++i) bytes += binary_record(d.getObject(i, j));
+  return bytes;
+}
 
 // The ages in [from, to] at which the clock fires when asked at every one of them, in order.
 inline std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)

@@ -1,0 +1,497 @@
+// Deposition over the grid: wetland in the low dry plain, drapes on the dry pillars, a uniform
+// layer, point bars where the channel has left, the whole-grid elevation extremes, and the same
+// sequence of grid operations giving the same pillars twice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Channel.hpp"
+#include "Domain.hpp"
+#include "EMap.hpp"
+#include "Fixtures.hpp"
+#include "Flow.hpp"
+#include "TectoMap.hpp"
+#include "Topo.hpp"
+
+namespace {
+
+using namespace example_facies;
+
+const std::string domain_source = "src/kernel/Domain.cpp";
+const std::string deposition_source = "src/kernel/DomainDeposition.cpp";
+const double not_a_number = std::nan("");
+
+// The thickness laid on a pillar since it stood at top_before with no residual: the whole
+// centimetres that became units plus the remainder it carries.
+double laid(DepositionSet const& p, double top_before)
+{
+  return p._ztop - top_before + p.residual();
+}
+
+// The facies bytes (id and grain class) of a pillar's units, bottom first.
+std::vector<int> unit_bytes(DepositionSet const& p)
+{
+  std::vector<int> bytes;
+  for (DepositionUnit const& u : p._units) bytes.push_back(u.facies().facies_full_id());
+  return bytes;
+}
+
+// The full byte of facies id with grain class c.
+int byte_of(int id, int c) { return id | (c << QV_GRANULO_OFFSET); }
+
+// A flow record of the standard shares: width 30 m, mean depth 2 m (flow height H = 3 m in the
+// fluvial system), u0 1 m/s, u1 0.2 m/s, friction 0.01.
+Flow standard_flow(DomainServices const& s)
+{
+  Flow f(&s.calculator);
+  f.init_flow(30, 2, 1.0, 0.2, 0.01, s.parameters.getSedVolumes());
+  return f;
+}
+
+}  // namespace
+
+// --- Wetland -----------------------------------------------------------------------------------
+
+TEST(Domain, WetlandFillsTheDryPlainBelowAQuantile)
+{
+  // 4 × 2 pillars: row 0 dry with tops 4, 2, 3, 1 (grid order), row 1 under 1 m of water on
+  // tops 0. Sorted dry tops 1, 2, 3, 4 (n = 4).
+  // dt 10, rate 0.05, factor 0.6: f = 1 − e^−0.5 = 0.3934693402873666; a pillar d below ref gets
+  // d·f·0.6·0.1 = d·0.023608160417241996 m.
+  const double per_metre = (1 - std::exp(-0.5)) * 0.6 * 0.1;
+  struct Case {
+    const char* name;
+    double quantile;
+    std::vector<double> depth;  // below ref, row 0 in grid order (0: nothing)
+  };
+  const Case cases[] = {
+      // k = trunc(0.5·4) = 2, ref = 3: tops 2 and 1 get 1 and 2 (the Part's example).
+      {"quantile 0.5", 0.5, {0, 1, 0, 2}},
+      // k = 4 reaches n: n − 1 = 3, ref = the highest dry top 4; the highest gets none.
+      {"quantile 1", 1.0, {0, 2, 1, 3}},
+      {"quantile above 1 taken as 1", 3.0, {0, 2, 1, 3}},
+      // k = trunc(0.4) = 0, ref = the lowest top: nothing lies below it.
+      {"quantile 0.1", 0.1, {0, 0, 0, 0}},
+  };
+  for (Case const& c : cases) {
+    TestDomain d(domain_grid(10, 10, 4, 2));
+    const double tops[] = {4, 2, 3, 1};
+    for (int i = 0; i < 4; ++i) {
+      d.getObject(i, 0)._ztop = tops[i];
+      d.getObject(i, 1).water_depth(1);
+    }
+    const std::string wet_before = binary_record(d.getObject(0, 1));
+    d.deposit_wetland(10, c.quantile, 0.05, 0.6, 5);
+    for (int i = 0; i < 4; ++i) {
+      DepositionSet const& p = d.getObject(i, 0);
+      const double expected = c.depth[static_cast<std::size_t>(i)] * per_metre;
+      EXPECT_NEAR(laid(p, tops[i]), expected, 1e-12) << c.name << ", pillar " << i;
+      if (expected > 0) {
+        EXPECT_EQ(unit_bytes(p), std::vector<int>{byte_of(FACIES_WL_ID, 0)}) << c.name << i;
+        EXPECT_EQ(p.age(), 5u) << c.name;
+      }
+      EXPECT_EQ(binary_record(d.getObject(i, 1)), wet_before) << c.name << ", wet " << i;
+    }
+  }
+}
+
+TEST(Domain, WetlandLaysNothingWithoutRankOrTime)
+{
+  // Every pillar under water: no dry top to rank. And a dt or quantile that is not above 0, NaN
+  // included (no int is made of a NaN rank).
+  struct Case {
+    const char* name;
+    bool all_wet;
+    double dt, quantile;
+  };
+  const Case cases[] = {
+      {"all wet", true, 10, 0.5},
+      {"quantile 0", false, 10, 0},
+      {"quantile < 0", false, 10, -1},
+      {"dt 0", false, 0, 0.5},
+      {"dt < 0", false, -3, 0.5},
+      {"dt NaN", false, not_a_number, 0.5},
+      {"quantile NaN", false, 10, not_a_number},
+  };
+  for (Case const& c : cases) {
+    TestDomain d(domain_grid(10, 10, 3, 2));
+    for (int j = 0; j < 2; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        d.getObject(i, j)._ztop = i + 2 * j;
+        if (c.all_wet) d.getObject(i, j).water_depth(0.5);
+      }
+    }
+    const std::string before = pillar_records(d);
+    d.deposit_wetland(c.dt, c.quantile, 0.05, 0.6, 1);
+    EXPECT_EQ(pillar_records(d), before) << c.name;
+  }
+}
+
+TEST(Domain, WetlandRanksEqualTopsInGridOrder)
+{
+  // Dry tops 2, 1, 2, 1: sorted (1, cell 1), (1, cell 3), (2, cell 0), (2, cell 2). Quantile
+  // 0.5: k = 2, ref = 2; both pillars at 1 get 1·f·factor·0.1, in the order of their cells,
+  // and the two runs give the same pillars.
+  const double per_metre = (1 - std::exp(-0.5)) * 0.6 * 0.1;
+  TestDomain a(domain_grid(10, 10, 4, 1));
+  TestDomain b(domain_grid(10, 10, 4, 1));
+  for (Domain* d : {static_cast<Domain*>(&a), static_cast<Domain*>(&b)}) {
+    const double tops[] = {2, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) d->getObject(i, 0)._ztop = tops[i];
+    d->deposit_wetland(10, 0.5, 0.05, 0.6, 2);
+  }
+  EXPECT_NEAR(laid(a.getObject(1, 0), 1), per_metre, 1e-12);
+  EXPECT_NEAR(laid(a.getObject(3, 0), 1), per_metre, 1e-12);
+  EXPECT_TRUE(a.getObject(0, 0)._units.empty());
+  EXPECT_TRUE(a.getObject(2, 0)._units.empty());
+  EXPECT_EQ(pillar_records(a), pillar_records(b));
+}
+
+// --- Drapes and uniform layers -----------------------------------------------------------------
+
+TEST(Domain, PelagicDrapeOnDryPillarsByTheSystem)
+{
+  // dt 100, rate 2: 100·2 / 10000 = 0.02 m, two centimetre codes, grain class 0 (grain size 0),
+  // Draping in the fluvial system and Pelagic in the turbidite one; the wet pillar keeps its
+  // record.
+  struct Case {
+    const char* name;
+    bool turbidite;
+    int id;
+  };
+  const Case cases[] = {{"fluvial", false, FACIES_DR_ID}, {"turbidite", true, FACIES_PL_ID}};
+  for (Case const& c : cases) {
+    TestDomain d(domain_grid(10, 10, 3, 1));
+    use_system(d.parameters, c.turbidite);
+    d.getObject(1, 0).water_depth(0.4);
+    const std::string wet_before = binary_record(d.getObject(1, 0));
+    d.deposit_pel_drap(100, 2, 4);
+    for (int i : {0, 2}) {
+      DepositionSet const& p = d.getObject(i, 0);
+      EXPECT_NEAR(p._ztop, 0.02, 1e-12) << c.name;
+      ASSERT_EQ(p._units.size(), 1u) << c.name;
+      EXPECT_EQ(p._units[0].thick_code(), 2) << c.name;
+      EXPECT_EQ(unit_bytes(p), std::vector<int>{byte_of(c.id, 0)}) << c.name;
+      EXPECT_EQ(p.age(), 4u) << c.name;
+    }
+    EXPECT_EQ(binary_record(d.getObject(1, 0)), wet_before) << c.name;
+  }
+}
+
+TEST(Domain, PelagicDrapeRefusesATimeOrRateNotAboveZero)
+{
+  struct Case {
+    const char* name;
+    double dt, rate;
+  };
+  const Case cases[] = {{"dt 0", 0, 2},           {"rate 0", 100, 0},
+                        {"dt < 0", -1, 2},         {"rate < 0", 5, -2},
+                        {"dt NaN", not_a_number, 2}, {"rate NaN", 100, not_a_number}};
+  for (Case const& c : cases) {
+    TestDomain d(domain_grid(10, 10, 2, 2));
+    const std::string before = pillar_records(d);
+    EXPECT_TRUE(ThrowsInvariant([&] { d.deposit_pel_drap(c.dt, c.rate, 1); },
+                                "dt > 0 && pel_drap_int > 0", domain_source))
+        << c.name;
+    EXPECT_EQ(pillar_records(d), before) << c.name;
+  }
+}
+
+TEST(Domain, UniformLayerOnEveryPillarWetOrDry)
+{
+  // 0.3 m of Overbank (class 3) on a dry and a wet pillar: 30 codes each, the water depth kept.
+  // A thickness not above 0 lays nothing.
+  TestDomain d(domain_grid(10, 10, 2, 1));
+  d.getObject(1, 0).water_depth(2);
+  const std::string before = pillar_records(d);
+  d.deposit_uniform_thickness(0.0, OB, 3);
+  d.deposit_uniform_thickness(-0.5, OB, 3);
+  EXPECT_EQ(pillar_records(d), before);
+
+  d.deposit_uniform_thickness(0.3, OB, 3);
+  for (int i = 0; i < 2; ++i) {
+    DepositionSet const& p = d.getObject(i, 0);
+    EXPECT_NEAR(p._ztop, 0.3, 1e-12) << i;
+    ASSERT_EQ(p._units.size(), 1u) << i;
+    EXPECT_EQ(p._units[0].thick_code(), 30) << i;
+    EXPECT_EQ(unit_bytes(p), std::vector<int>{OB.facies_full_id()}) << i;
+  }
+  EXPECT_EQ(d.getObject(1, 0).water_depth(), 2);
+}
+
+// --- Point bars --------------------------------------------------------------------------------
+
+TEST(Domain, PointBarFillsTheNodesTheChannelHasLeft)
+{
+  // 4 × 1: (0, 0) wet 1.5 m and not visited: ends dry with 1.5 m of Point Bar of grain class 10
+  // (round(0.6875·16) − 1); (1, 0) wet but visited (under the channel now) and (2, 0) dry are
+  // skipped; (0, 0) listed again is dry by then.
+  TestDomain d(domain_grid(10, 10, 4, 1));
+  d.getObject(0, 0).water_depth(1.5);
+  d.getObject(1, 0).water_depth(2);
+  d.getObject(1, 0).visited(true);
+  const std::string visited_before = binary_record(d.getObject(1, 0));
+  const std::string dry_before = binary_record(d.getObject(2, 0));
+  d.make_point_bar({{0, 0}, {1, 0}, {2, 0}, {0, 0}}, 6);
+
+  DepositionSet const& left = d.getObject(0, 0);
+  EXPECT_EQ(left.water_depth(), 0);
+  EXPECT_NEAR(left._ztop, 1.5, 1e-12);
+  ASSERT_EQ(left._units.size(), 1u);
+  EXPECT_EQ(left._units[0].thick_code(), 150);
+  EXPECT_EQ(unit_bytes(left), std::vector<int>{byte_of(FACIES_PB_ID, 10)});
+  EXPECT_EQ(left.age(), 6u);
+  EXPECT_EQ(binary_record(d.getObject(1, 0)), visited_before);
+  EXPECT_EQ(binary_record(d.getObject(2, 0)), dry_before);
+}
+
+TEST(Domain, PointBarStopsAtANodeOffTheGrid)
+{
+  // The nodes before the one off the grid have been handled.
+  TestDomain d(domain_grid(10, 10, 2, 1));
+  d.getObject(0, 0).water_depth(1);
+  d.getObject(1, 0).water_depth(1);
+  EXPECT_TRUE(ThrowsInvariant([&] { d.make_point_bar({{0, 0}, {2, 0}, {1, 0}}, 1); }, "i < _nx",
+                              "src/kernel/Grid2D.tpp"));
+  EXPECT_EQ(d.getObject(0, 0).water_depth(), 0);
+  EXPECT_EQ(d.getObject(1, 0).water_depth(), 1);
+}
+
+namespace {
+
+// 3 × 3 pillars on tops 0 under 3 m of water, the centre (1, 1) left by the channel; the
+// centerline level there 3 m, so base = 3 − H = 0 with the standard flow (H = 3 m): the bar's
+// profile runs from the bottom of the flow column, where its percentile class falls from 12 to
+// 8 over the first 1.5 m.
+struct LeftNode : TestDomain {
+  LeftNode() : TestDomain(domain_grid(10, 10, 3, 3)), flow(standard_flow(*this))
+  {
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) getObject(i, j).water_depth(3);
+  }
+  // make_point_bar_new on the centre alone, side side.
+  void fill_centre(int side) { make_point_bar_new({{1, 1}}, {3.0}, {side}, {flow}, 9); }
+  // The profile the centre's bar takes from its top 0 up to target (m, relative).
+  void expected_profile(double target, int side, std::vector<double>& grains,
+                        std::vector<double>& levels) const
+  {
+    const double base = 3 - flow.get_flow_height(0);
+    flow.discretized_grainsize_profile(0 - base, target - base, grains, levels, 0.75, side,
+                                       nullptr);
+  }
+  Flow flow;
+};
+
+// The grain classes of the layers of a profile whose thickness makes at least one centimetre
+// code, consecutive equal classes once: the classes a bar laid from it shows, bottom first.
+std::vector<int> classes_laid(std::vector<double> const& grains,
+                              std::vector<double> const& levels, double zbot)
+{
+  std::vector<int> classes;
+  double below = zbot;
+  for (std::size_t m = 0; m < grains.size(); ++m) {
+    const int c = Facies::granulo_to_class(grains[m]);
+    if (levels[m] - below >= 0.01 && (classes.empty() || classes.back() != c))
+      classes.push_back(c);
+    below = levels[m];
+  }
+  return classes;
+}
+
+// The grain classes of a pillar's units, consecutive equal classes once.
+std::vector<int> classes_of(DepositionSet const& p)
+{
+  std::vector<int> classes;
+  for (DepositionUnit const& u : p._units) {
+    const int c = u.facies().granulo_class();
+    if (classes.empty() || classes.back() != c) classes.push_back(c);
+  }
+  return classes;
+}
+
+}  // namespace
+
+TEST(Domain, PointBarProfileRisesNoHigherThanTheHighestDryNeighbour)
+{
+  // Dry neighbours (0, 0) at 1.2 m and (2, 2) at 0.7 m, both below the old water surface 3 m:
+  // target = min(1.2, 0 + 3) = 1.2 m. Profile from 0 − 0 to 1.2 m above the base; the bar's
+  // layers follow it, Point Bar at the profile's grain sizes.
+  for (int side : {1, -1}) {
+    LeftNode d;
+    d.getObject(0, 0)._ztop = 1.2;
+    d.getObject(0, 0).water_depth(0);
+    d.getObject(2, 2)._ztop = 0.7;
+    d.getObject(2, 2).water_depth(0);
+    d.fill_centre(side);
+    DepositionSet const& p = d.getObject(1, 1);
+    EXPECT_EQ(p.water_depth(), 0) << side;
+    EXPECT_NEAR(p._ztop, 1.2, 1e-6) << side;
+    EXPECT_LT(p.residual(), 0.01) << side;
+    std::vector<double> grains;
+    std::vector<double> levels;
+    d.expected_profile(1.2, side, grains, levels);
+    ASSERT_GE(classes_laid(grains, levels, 0).size(), 2u) << side;  // a graded bar
+    EXPECT_EQ(classes_of(p), classes_laid(grains, levels, 0)) << side;
+    for (DepositionUnit const& u : p._units) EXPECT_EQ(u.facies().family(), FACIES_PB_ID);
+    EXPECT_EQ(p.age(), 9u);
+  }
+}
+
+TEST(Domain, PointBarWithoutDryNeighbourFillsToTheOldWaterSurface)
+{
+  // Regression: the water depth was cleared before the highest dry neighbour was asked, whose
+  // fallback (no dry neighbour) then read the bare top 0: the node was left dry as a 3 m pit.
+  // With the water in place the fallback is top + water = 3 m, the old water surface.
+  LeftNode d;
+  d.fill_centre(1);
+  DepositionSet const& p = d.getObject(1, 1);
+  EXPECT_EQ(p.water_depth(), 0);
+  EXPECT_NEAR(p._ztop, 3.0, 1e-6);
+  std::vector<double> grains;
+  std::vector<double> levels;
+  d.expected_profile(3.0, 1, grains, levels);
+  ASSERT_GE(classes_laid(grains, levels, 0).size(), 2u);
+  EXPECT_EQ(classes_of(p), classes_laid(grains, levels, 0));
+  // Its wet neighbours are untouched.
+  EXPECT_EQ(d.getObject(0, 1).water_depth(), 3);
+  EXPECT_TRUE(d.getObject(0, 1)._units.empty());
+}
+
+TEST(Domain, PointBarProfileSkipsVisitedAndDryNodes)
+{
+  LeftNode d;
+  d.getObject(1, 1).visited(true);
+  d.getObject(0, 0).water_depth(0);
+  const std::string before = pillar_records(d);
+  d.make_point_bar_new({{1, 1}, {0, 0}}, {3.0, 3.0}, {1, 1}, {d.flow, d.flow}, 9);
+  EXPECT_EQ(pillar_records(d), before);
+}
+
+TEST(Domain, PointBarProfileRefusesListsOfUnequalLength)
+{
+  // Checked before the first node: nothing laid, no water cleared.
+  const std::string text =
+      "levels.size() == nodes.size() && sides.size() == nodes.size() && flows.size() == "
+      "nodes.size()";
+  struct Case {
+    const char* name;
+    std::size_t levels, sides, flows;
+  };
+  const Case cases[] = {{"levels short", 1, 2, 2}, {"sides short", 2, 1, 2},
+                        {"flows short", 2, 2, 1},  {"levels long", 3, 2, 2}};
+  for (Case const& c : cases) {
+    LeftNode d;
+    const std::string before = pillar_records(d);
+    const std::vector<IPos> nodes = {{1, 1}, {0, 0}};
+    const std::vector<double> levels(c.levels, 3.0);
+    const std::vector<int> sides(c.sides, 1);
+    const std::vector<Flow> flows(c.flows, d.flow);
+    EXPECT_TRUE(ThrowsInvariant([&] { d.make_point_bar_new(nodes, levels, sides, flows, 9); },
+                                text, deposition_source))
+        << c.name;
+    EXPECT_EQ(pillar_records(d), before) << c.name;
+  }
+}
+
+// --- Whole-grid extremes -----------------------------------------------------------------------
+
+TEST(Domain, ExtremesCountPillarZeroZero)
+{
+  // 2 × 2 pillars, zref 10; pillar (0, 0) holds the lowest bottom −5, the highest top 7 and the
+  // oldest age 9; the others bottoms −1, −2, −3, tops 1, 2, 3, ages 1, 2, 3.
+  TestDomain d(domain_grid(10, 10, 2, 2, 0, 0, 10));
+  const struct {
+    int i, j;
+    double bottom, top;
+    unsigned age;
+  } pillars[] = {{0, 0, -5, 7, 9}, {1, 0, -1, 1, 1}, {0, 1, -2, 2, 2}, {1, 1, -3, 3, 3}};
+  for (auto const& p : pillars) {
+    d.getObject(p.i, p.j)._zbot = p.bottom;
+    d.getObject(p.i, p.j)._ztop = p.top;
+    d.getObject(p.i, p.j).age(p.age);
+  }
+  // Start values the call must replace, not compare against.
+  double zmin = -999;
+  double zmax = 999;
+  d.minimum_and_maximum_elevation(&zmin, &zmax);
+  double zmin_only = -999;
+  d.minimum_and_maximum_elevation(&zmin_only, nullptr);
+  double zmax_only = 999;
+  d.minimum_and_maximum_elevation(nullptr, &zmax_only);
+  d.minimum_and_maximum_elevation(nullptr, nullptr);  // nothing to set, nothing read wrongly
+  struct Row {
+    const char* name;
+    double value, expected;
+  };
+  const Row rows[] = {
+      {"maximum_elevation", d.maximum_elevation(), 17},  // 7 + 10
+      {"minimum_elevation", d.minimum_elevation(), 5},   // −5 + 10
+      {"both: zmin", zmin, 5},
+      {"both: zmax", zmax, 17},
+      {"zmin alone", zmin_only, 5},
+      {"zmax alone", zmax_only, 17},
+      {"oldest_age", static_cast<double>(d.oldest_age()), 9},
+  };
+  for (Row const& r : rows) EXPECT_EQ(r.value, r.expected) << r.name;
+}
+
+// --- Repeatability -----------------------------------------------------------------------------
+
+namespace {
+
+// One run of grid operations of every kind on a 4 × 3 domain (zref 100): wetland, drapes, a
+// uniform layer, both point bars, a surface, an upper limit and its erodibility, a layered
+// erodibility map, tectonics and a facies replacement.
+void run_sequence(TestDomain& d)
+{
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 4; ++i) {
+      const double thickness = 0.1 + 0.37 * ((i * 5 + j * 3) % 7);
+      d.getObject(i, j).deposit_thickness(thickness, OB, 0, &d.balance);
+      if ((i + j) % 3 == 0) d.getObject(i, j).water_depth(1.3);
+    }
+  }
+  const Flow flow = standard_flow(d);
+  d.deposit_wetland(7, 0.6, 0.05, 0.6, 1);
+  d.deposit_pel_drap(50, 3, 2);
+  d.deposit_uniform_thickness(0.123, OB, 3);
+  d.make_point_bar_new({{0, 0}, {3, 0}}, {-0.5, 0.2}, {1, -1}, {flow, flow}, 4);
+  d.make_point_bar({{1, 2}, {2, 1}}, 5);
+
+  Topo surface(d.getGrid(), 101.5);
+  surface.set_at(2, 2, 99.2);
+  d.load_topo(surface, SURF_REPL, 6, FILL_LEVEE);
+  d.load_zul(Topo(d.getGrid(), 104));
+  d.build_emap_zul(4e-08);
+  EMap layered(10., 10., 1.5, 4, 3, 2);
+  layered.setLocation(0, 0, 100);
+  layered.set_at(1, 1, 0, 3e-08);
+  layered.set_at(2, 2, 1, 5e-08);
+  d.load_emap(layered);
+  d.load_tecto(TectoMap(d.getGrid(), 0.001));
+  d.apply_tecto(7);
+  d.replace_facies(FILL_CHANNEL_FILL);
+  d.deposit_wetland(3, 1, 0.05, 0.6, 8);
+}
+
+}  // namespace
+
+TEST(Domain, SameSequenceTwiceGivesTheSameRecords)
+{
+  TestDomain a(domain_grid(10, 10, 4, 3, 0, 0, 100));
+  TestDomain b(domain_grid(10, 10, 4, 3, 0, 0, 100));
+  EXPECT_EQ(thrown_text([&] { run_sequence(a); }), "");
+  EXPECT_EQ(thrown_text([&] { run_sequence(b); }), "");
+  EXPECT_EQ(pillar_records(a), pillar_records(b));
+  EXPECT_EQ(a.getErodMax(), b.getErodMax());
+  EXPECT_EQ(a.erod_mean(), b.erod_mean());
+  for (int c = 0; c < MD_NB_CLASS_GR; ++c) {
+    EXPECT_EQ(a.balance.deposited(c), b.balance.deposited(c)) << c;
+    EXPECT_EQ(a.balance.eroded(c), b.balance.eroded(c)) << c;
+  }
+  // The sequence did lay something everywhere.
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(a.getObject(i, j)._units.empty()) << i << j;
+}
