@@ -129,11 +129,11 @@ TEST(Domain, WetlandLaysNothingWithoutRankOrTime)
   }
 }
 
-TEST(Domain, WetlandRanksEqualTopsInGridOrder)
+TEST(Domain, WetlandRanksEqualTopsAlike)
 {
-  // Dry tops 2, 1, 2, 1: sorted (1, cell 1), (1, cell 3), (2, cell 0), (2, cell 2). Quantile
-  // 0.5: k = 2, ref = 2; both pillars at 1 get 1·f·factor·0.1, in the order of their cells,
-  // and the two runs give the same pillars.
+  // Dry tops 2, 1, 2, 1: ranked 1, 1, 2, 2 (equal tops in any order give the same values).
+  // Quantile 0.5: k = 2, ref = 2; both pillars at 1 get 1·f·factor·0.1, those at 2 nothing, and
+  // two runs give the same pillars byte for byte.
   const double per_metre = (1 - std::exp(-0.5)) * 0.6 * 0.1;
   TestDomain a(domain_grid(10, 10, 4, 1));
   TestDomain b(domain_grid(10, 10, 4, 1));

@@ -75,21 +75,26 @@ struct ThreePillars : TestDomain {
 TEST(Domain, SurfaceOnTheDomainsGridGivesEveryNodeItsOwnValue)
 {
   // A rotated, located domain (zref 100) and a surface on its very geometry: node (i, j) takes
-  // 100 + i + 10·j − 100, without a message even at the debug level.
+  // 100 + i + 10·j − 100, without a message even at the debug level. The same with a surface one
+  // column and one row larger, whose nodes are found through the geographic frame.
   TestDomain d(domain_grid(10, 20, 4, 3, 1000, 2000, 100, 30));
   d.tracing.setTraceLevel(TL_DEBUG);
   TraceCapture capture(d.tracing);
-  Topo surface(d.getGrid());
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j) surface.set_at(i, j, 100.0 + i + 10 * j);
-  Topo result;
-  ASSERT_TRUE(d.migrate_topo(surface, result));
-  EXPECT_TRUE(result.isCompatibleWith(d.getGrid(), true));
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      double v = 0;
-      result.get_at(i, j, v);
-      EXPECT_EQ(v, i + 10.0 * j) << i << ", " << j;
+  for (int extra = 0; extra < 2; ++extra) {
+    GridParams grid = d.getGrid();
+    grid.reset(10., 20., 4 + extra, 3 + extra);
+    Topo surface(grid);
+    for (int i = 0; i < 4 + extra; ++i)
+      for (int j = 0; j < 3 + extra; ++j) surface.set_at(i, j, 100.0 + i + 10 * j);
+    Topo result;
+    ASSERT_TRUE(d.migrate_topo(surface, result)) << extra;
+    EXPECT_TRUE(result.isCompatibleWith(d.getGrid(), true));
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        double v = 0;
+        result.get_at(i, j, v);
+        EXPECT_EQ(v, i + 10.0 * j) << extra << ": " << i << ", " << j;
+      }
     }
   }
   EXPECT_TRUE(capture.lines().empty());

@@ -644,6 +644,33 @@ TEST(Flow, DiscretizedProfileFollowsThePercentileClass)
   EXPECT_EQ(heights, std::vector<double>{ztop});
 }
 
+TEST(Flow, DiscretizedProfileAgreesWithSingleQueries)
+{
+  // The profile computes each class's reference concentration once per call; a single query
+  // computes it afresh. Every pair must still hold, bit for bit, the percentile class a single
+  // query gives at its height: standard shares, both systems, both banks and the centerline,
+  // layers low, high and across the whole column.
+  for (bool turbidite : {false, true}) {
+    Rig r(turbidite);
+    const Flow f = r.record(r.params.getSedVolumes(), 0.2);
+    const double h = f.get_flow_height(1);
+    const double layers[][2] = {{0.0, h}, {0.05, 0.5 * h}, {0.3 * h, 0.97 * h}};
+    for (int side : {1, -1, 0}) {
+      for (auto const& layer : layers) {
+        std::vector<double> grains;
+        std::vector<double> heights;
+        ASSERT_TRUE(f.discretized_grainsize_profile(layer[0], layer[1], grains, heights, 0.75,
+                                                    side, nullptr));
+        ASSERT_EQ(grains.size(), heights.size());
+        for (std::size_t m = 0; m < grains.size(); ++m)
+          EXPECT_EQ(grains[m], f.flow_percent_grainsize_at(heights[m], 0.75, side))
+              << (turbidite ? "turbidite" : "fluvial") << ", side " << side << ", layer from "
+              << layer[0] << ", pair " << m;
+      }
+    }
+  }
+}
+
 TEST(Flow, Description)
 {
   Rig r;

@@ -326,12 +326,13 @@ public:
   // occur, the pillars before having been served.
 
   // Wetland in the lowest part of the dry plain. Nothing when quantile or dt is not above 0 (NaN
-  // included). The dry pillars (water depth exactly 0; a top that is not a number has no place
-  // in the order and is left out) sorted by top, lowest first, equal tops in grid order; n of
-  // them, k = trunc(min(quantile, 1)·n), n − 1 when that reaches n; ref = the k-th top (0-based).
-  // Every dry pillar whose top lies below ref receives (ref − top)·(1 − exp(−dt·rate))·factor·0.1
-  // of Wetland at age. dt (iterations since the last overbank or incision event), rate (per
-  // iteration), factor (−). Linear in the pillars plus the sort; the dry list is a reused buffer.
+  // included). The dry pillars (water depth exactly 0; a top that is not a number has no rank
+  // and is left out), n of them, ranked by top from the lowest; k = trunc(min(quantile, 1)·n),
+  // n − 1 when that reaches n; ref = the top of rank k (0-based). Every dry pillar whose top
+  // lies below ref receives (ref − top)·(1 − exp(−dt·rate))·factor·0.1 of Wetland at age, in
+  // grid order. dt (iterations since the last overbank or incision event), rate (per
+  // iteration), factor (−). Linear in the pillars on average (the rank is selected, not sorted);
+  // the list of dry tops is a reused buffer.
   void deposit_wetland(double dt, double quantile, double rate, double factor, unsigned age);
   // dt·pel_drap_int / 10000 of Draping (fluvial system) or Pelagic (turbidite) on every dry
   // pillar, at age. dt (iterations) and pel_drap_int (the drape rate) must both be above 0:
@@ -511,15 +512,11 @@ private:
   // not copied.
   std::vector<WeightedWell> _pseudo_wells;
 
-  // A dry pillar of deposit_wetland: its top (m, relative) and its cell (grid order).
-  struct DryPillar {
-    double top;
-    std::size_t cell;
-  };
   // Scratch of the deposition, surfaces and erodibility maps, refilled at every call (capacity
-  // kept): the wetland's dry list, a point bar's profile (grain sizes, layer tops), a pillar's
-  // erodibility column and the map build_emap_zul hands to load_emap. Not state, not copied.
-  std::vector<DryPillar> _dry_pillars;
+  // kept): the wetland's dry tops (m, relative), a point bar's profile (grain sizes, layer
+  // tops), a pillar's erodibility column and the map build_emap_zul hands to load_emap. Not
+  // state, not copied.
+  std::vector<double> _dry_tops;
   std::vector<double> _bar_grains;
   std::vector<double> _bar_levels;
   std::vector<double> _erod_column;
@@ -531,8 +528,12 @@ private:
     Point2D at;    // (gi, gj) as reals, also for the messages
     bool on_grid;  // at lies on the imported grid (then its indices fit an int)
   };
-  // Node (i, j) of the domain on the imported geometry.
-  ImportedNode locate_on(GridParams const& imported, int i, int j) const;
+  // Whether imported lies on the domain's plan: the same lags, counts, origin, location (x, y)
+  // and rotation. Its node (i, j) is then the domain's own, found without the round trip
+  // through the geographic frame (which gives the same node, at a cost per node).
+  bool same_plan(GridParams const& imported) const;
+  // Node (i, j) of the domain on the imported geometry; same_plan: same_plan(imported).
+  ImportedNode locate_on(GridParams const& imported, bool same_plan, int i, int j) const;
   // The first defined value (not 1e30) of layer k of grid in the window of half-width h around
   // node, scanned gi − h … gi + h outer and gj − h … gj + h inner, nodes off grid skipped; false,
   // value unchanged, when there is none or the window does not fit an int.
@@ -542,8 +543,8 @@ private:
   // else warn(gi, gj) for the first 10 uncovered nodes of the call (counted in uncovered, the 11th
   // gets "..."); an undefined value then taken from the window of half-width h; 1e30 when none.
   template <class Warn>
-  double resampled_value(GridReal const& grid, int i, int j, int h, int& uncovered,
-                         Warn warn) const;
+  double resampled_value(GridReal const& grid, bool same_plan, int i, int j, int h,
+                         int& uncovered, Warn warn) const;
   // One line of a run of messages limited per call: count (the caller's, 0 at the start of its
   // call) grows by one; true, so that the caller composes and writes its line, for the first 10
   // when tracer admits level; the 11th writes "..." at level itself; later ones nothing.
@@ -554,10 +555,11 @@ private:
   // One pillar of load_topo (see there): z the resampled surface (m, relative).
   void reshape_pillar(DepositionSet& pillar, SurfMode mode, double z, Facies const& facies,
                       unsigned age);
-  // The layers of one node's erodibility column settled in place (see load_emap); sum and
-  // highest take every settled value; events counts the debug lines of the call.
+  // The layers of one node's erodibility column settled in place (see load_emap), e_max the
+  // largest coefficient; sum and highest take every settled value; events counts the debug
+  // lines of the call.
   void settle_erod_column(EMap const& map, ImportedNode const& node, int i, int j, double mean,
-                          double& sum, double& highest, int& events);
+                          double e_max, double& sum, double& highest, int& events);
 
   // The value read at node (a, b) of the grid: for the true topography the top, plus the water
   // depth when with_water; for the pseudo-topography the stored pseudo-topography.

@@ -58,6 +58,10 @@ void Domain::minimum_and_maximum_elevation(double* zmin, double* zmax) const
 // (k = n − 1 when q = 1); a dry pillar below it receives
 //   th = (ref − t)·f·factor·0.1,   f = 1 − exp(−dt·rate),
 // the filled share f growing from 0 towards 1 with the time elapsed.
+// Only the value of rank k is needed, not the whole order: it is selected (linear on average),
+// and the pillars below it then receive their wetland in grid order. Each pillar's deposit
+// depends on its own top and ref alone, and the mass balance books no wetland, so this gives
+// what a walk up the sorted list gives, in one fixed order whatever the order of equal tops.
 void Domain::deposit_wetland(double dt, double quantile, double rate, double factor,
                              unsigned age)
 {
@@ -66,31 +70,28 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
 
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
-  _dry_pillars.clear();
+  _dry_tops.clear();
   for (std::size_t c = 0; c < count; ++c) {
     DepositionSet const& pillar = cells[c];
-    // A top that is not a number cannot be ordered: such a pillar takes no part.
-    if (pillar.water_depth() == 0 && !std::isnan(pillar._ztop))
-      _dry_pillars.push_back({pillar._ztop, c});
+    // A top that is not a number has no rank: such a pillar takes no part.
+    if (pillar.water_depth() == 0 && !std::isnan(pillar._ztop)) _dry_tops.push_back(pillar._ztop);
   }
-  if (_dry_pillars.empty()) return;
-  // Ordered by top, equal tops in grid order: the deposits, and so the mass balance's sums, come
-  // in one fixed order (a stable order without the stable sort's own buffer).
-  std::sort(_dry_pillars.begin(), _dry_pillars.end(), [](DryPillar const& a, DryPillar const& b) {
-    return a.top < b.top || (a.top == b.top && a.cell < b.cell);
-  });
+  if (_dry_tops.empty()) return;
 
-  const std::size_t n = _dry_pillars.size();
+  const std::size_t n = _dry_tops.size();
   std::size_t k = static_cast<std::size_t>(q * static_cast<double>(n));
   if (k >= n) k = n - 1;
-  const double ref = _dry_pillars[k].top;
+  const auto rank = _dry_tops.begin() + static_cast<std::ptrdiff_t>(k);
+  std::nth_element(_dry_tops.begin(), rank, _dry_tops.end());
+  const double ref = *rank;
   const double f = 1 - std::exp(-dt * rate);
   const Facies wetland(FACIES_WL_ID, wetland_granulo);
-  for (DryPillar const& dry : _dry_pillars) {
-    const double depth = ref - dry.top;
-    if (!(depth > 0)) break;  // sorted: every later pillar is at or above ref
-    cells[dry.cell].deposit_thickness(depth * f * factor * wetland_fill, wetland, age,
-                                      _mass_balance);
+  for (std::size_t c = 0; c < count; ++c) {
+    DepositionSet& pillar = cells[c];
+    if (pillar.water_depth() != 0) continue;
+    const double depth = ref - pillar._ztop;
+    if (depth > 0)
+      pillar.deposit_thickness(depth * f * factor * wetland_fill, wetland, age, _mass_balance);
   }
 }
 

@@ -43,9 +43,9 @@ constexpr double band_reach = 3.0;
 //   still undefined → the map mean;
 //   then v = 0 when v < 0 (or not a number), v = e_max when v > e_max.
 void Domain::settle_erod_column(EMap const& map, ImportedNode const& node, int i, int j,
-                                double mean, double& sum, double& highest, int& events)
+                                double mean, double e_max, double& sum, double& highest,
+                                int& events)
 {
-  const double e_max = _calc->max_erod_coef();
   const std::size_t nz = _erod_column.size();
   for (std::size_t k = 0; k < nz; ++k) {
     const int layer = static_cast<int>(k);
@@ -96,6 +96,8 @@ bool Domain::load_emap(EMap const& map)
   if (mean == QV_UNKNOWN_REAL_VALUE) mean = 0;
   const double dz = map.getDz();
   const double base = map.getZLoc() - dz / 2 - getZrefGeo();
+  const double e_max = _calc->max_erod_coef();
+  const bool plan = same_plan(map);
 
   int uncovered = 0;
   int events = 0;
@@ -103,7 +105,7 @@ bool Domain::load_emap(EMap const& map)
   double highest = QV_MIN_REAL_VALUE;
   for (int i = 0; i < _nx; ++i) {
     for (int j = 0; j < _ny; ++j) {
-      const ImportedNode node = locate_on(map, i, j);
+      const ImportedNode node = locate_on(map, plan, i, j);
       if (node.on_grid) {
         map.get_at(static_cast<int>(node.at.get_abscissa()),
                    static_cast<int>(node.at.get_ordinate()), _erod_column);
@@ -115,7 +117,7 @@ bool Domain::load_emap(EMap const& map)
       }
       QV_ASSERT_AT(static_cast<QV_int>(_erod_column.size()) == nz,
                    "(QV_int)f_erod.size() == f_nz", invariant_file, __LINE__);
-      settle_erod_column(map, node, i, j, mean, sum, highest, events);
+      settle_erod_column(map, node, i, j, mean, e_max, sum, highest, events);
       getObject(i, j).erodibility_profile(_erod_column, dz, base);
     }
   }
@@ -140,11 +142,13 @@ void Domain::built_emap_bounds(double erod, double& lo, double& hi) const
 // (lo everywhere when dmax − dmin ≤ 0).
 void Domain::build_emap_zul(double erod)
 {
+  // The distances and the map in storage order (x fastest, as the pillars and the map store
+  // them): neither the extremes nor the values depend on the order.
   _zul_emap.reset(getGrid());
   double dmin = QV_MAX_REAL_VALUE;
   double dmax = QV_MIN_REAL_VALUE;
-  for (int i = 0; i < _nx; ++i) {
-    for (int j = 0; j < _ny; ++j) {
+  for (int j = 0; j < _ny; ++j) {
+    for (int i = 0; i < _nx; ++i) {
       DepositionSet const& pillar = getObject(i, j);
       const double zul = pillar.getZulRel();
       const double z = pillar._ztop + pillar.water_depth();
@@ -158,8 +162,8 @@ void Domain::build_emap_zul(double erod)
   double hi = 0;
   built_emap_bounds(erod, lo, hi);
   const double range = dmax - dmin;
-  for (int i = 0; i < _nx; ++i) {
-    for (int j = 0; j < _ny; ++j) {
+  for (int j = 0; j < _ny; ++j) {
+    for (int i = 0; i < _nx; ++i) {
       double d = 0;
       _zul_emap.get_at(i, j, d);
       _zul_emap.set_at(i, j, range > 0 ? (d * (hi - lo) + dmax * lo - dmin * hi) / range : lo);

@@ -45,8 +45,19 @@ Facies filling(FillingFacies facies)
 
 // --- Resampling pieces -------------------------------------------------------------------------
 
-Domain::ImportedNode Domain::locate_on(GridParams const& imported, int i, int j) const
+bool Domain::same_plan(GridParams const& imported) const
 {
+  return imported.getDx() == _dx && imported.getDy() == _dy && imported.getNx() == _nx &&
+         imported.getNy() == _ny && imported.getOx() == _ox && imported.getOy() == _oy &&
+         imported.getLocation().get_abscissa() == _location.get_abscissa() &&
+         imported.getLocation().get_ordinate() == _location.get_ordinate() &&
+         imported.getRotation() == _rotation;
+}
+
+Domain::ImportedNode Domain::locate_on(GridParams const& imported, bool same_plan, int i,
+                                       int j) const
+{
+  if (same_plan) return ImportedNode{Point2D(i, j), true};
   Point2D at = grid2Geo(i, j);
   imported.geo2Grid(at, true);
   return ImportedNode{at, imported.is_on_grid(at)};
@@ -87,10 +98,10 @@ bool Domain::capped_line(iTracer const* tracer, TraceLevel level, int& count)
 // --- Surfaces ----------------------------------------------------------------------------------
 
 template <class Warn>
-double Domain::resampled_value(GridReal const& grid, int i, int j, int h, int& uncovered,
-                               Warn warn) const
+double Domain::resampled_value(GridReal const& grid, bool same_plan, int i, int j, int h,
+                               int& uncovered, Warn warn) const
 {
-  const ImportedNode node = locate_on(grid, i, j);
+  const ImportedNode node = locate_on(grid, same_plan, i, j);
   double v = QV_UNKNOWN_REAL_VALUE;
   if (node.on_grid) {
     grid.get_at(static_cast<int>(node.at.get_abscissa()), static_cast<int>(node.at.get_ordinate()),
@@ -106,11 +117,12 @@ bool Domain::migrate_topo(Topo const& surface, Topo& result) const
 {
   result.reset(getGrid());
   const double zref = getZrefGeo();
+  const bool plan = same_plan(surface);
   int uncovered = 0;
   for (int i = 0; i < _nx; ++i) {
     for (int j = 0; j < _ny; ++j) {
-      const double v =
-          resampled_value(surface, i, j, surface_window, uncovered, [&](Point2D const& at) {
+      const double v = resampled_value(
+          surface, plan, i, j, surface_window, uncovered, [&](Point2D const& at) {
             trace_parts(_tracer, TL_WARNING, "Domain at {", Point2D(i, j),
                         "} not fully covered by Imported Surface at {", at, "}");
           });
@@ -213,13 +225,15 @@ bool Domain::load_tecto(TectoMap const& map)
 {
   // Every rate is found before the first is set: a node without one changes nothing.
   TectoMap rates(getGrid());
+  const bool plan = same_plan(map);
   int uncovered = 0;
   for (int i = 0; i < _nx; ++i) {
     for (int j = 0; j < _ny; ++j) {
-      const double v = resampled_value(map, i, j, tecto_window, uncovered, [&](Point2D const& at) {
-        trace_parts(_tracer, TL_WARNING, "Domain not fully covered by Imported Tectonic Map at : ",
-                    at);
-      });
+      const double v =
+          resampled_value(map, plan, i, j, tecto_window, uncovered, [&](Point2D const& at) {
+            trace_parts(_tracer, TL_WARNING,
+                        "Domain not fully covered by Imported Tectonic Map at : ", at);
+          });
       if (v == QV_UNKNOWN_REAL_VALUE) {
         trace_parts(_tracer, TL_ERROR, "At location iX=", i, ",iY=", j,
                     " the tectonic value is not defined!");

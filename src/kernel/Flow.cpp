@@ -473,7 +473,8 @@ bool Flow::discretized_grainsize_profile(double zbot, double ztop, std::vector<d
 {
   C0Cache cache;  // c0 does not depend on the height: once per class for the whole profile
   if (!(ztop - zbot >= QV_EPSILON)) {
-    if (zbot > ztop)
+    // Tested before the text is made: the point bars ask this of every node the channel leaves.
+    if (zbot > ztop && trace_admits(tracer, TL_DEBUG))
       trace_message(tracer, TL_DEBUG, "ztop < zbot in discretized_grainsize_profile");
     grains.push_back(percent_grainsize(ztop, p, side, cache));
     heights.push_back(ztop);
