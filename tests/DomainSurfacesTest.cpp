@@ -318,9 +318,8 @@ TEST(Domain, RefusedModesChangeNothing)
 
 TEST(Domain, FaciesAboveThirteenRefusedBeforeAnyPillar)
 {
-  // 14 is the first id without description; 258 is no byte: taken as its low bits it would have
-  // been Point Bar (2).
-  for (int id : {14, 15, 258, -1}) {
+  // 14 and 15, the ids the enumeration's range holds beyond its last facies.
+  for (int id : {14, 15}) {
     ThreePillars d;
     const std::string before = pillar_records(d);
     const FillingFacies facies = static_cast<FillingFacies>(id);

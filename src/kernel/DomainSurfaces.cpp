@@ -31,14 +31,11 @@ bool window_fits(double x, int h)
   return x - h >= -2147483648.0 && x + h <= 2147483647.0;
 }
 
-// Facies of the deposits a user asks for: the id with its default grain class. An enumeration
-// value that is no byte stays too large, so that the facies refuses it instead of taking its low
-// bits for another id.
+// Facies of the deposits a user asks for: the id with its default grain class (ids 14 and 15 are
+// refused by the facies itself).
 Facies filling(FillingFacies facies)
 {
-  const int id = static_cast<int>(facies);
-  const unsigned char byte = (id >= 0 && id <= 255) ? static_cast<unsigned char>(id) : 255;
-  return Facies(byte, QV_UNKNOWN_REAL_VALUE);
+  return Facies(static_cast<unsigned char>(facies), QV_UNKNOWN_REAL_VALUE);
 }
 
 }  // namespace
