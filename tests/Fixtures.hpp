@@ -317,6 +317,17 @@ struct DomainServices {
   MassBalance balance{false};
 };
 
+// The geometry of a test domain: nx × ny nodes dx by dy apart (m), origin (0, 0), located at
+// (x, y, zref) (geographic, m; zref the reference elevation), turned by rotation (degrees).
+inline GridParams domain_grid(double dx, double dy, int nx, int ny, double x = 0, double y = 0,
+                              double zref = 0, double rotation = 0)
+{
+  GridParams grid(dx, dy, nx, ny);
+  grid.setLocation(x, y, zref);
+  grid.setRotation(rotation);
+  return grid;
+}
+
 // A real Domain on the geometry of grid: its lags, node counts, location (whose elevation is the
 // reference elevation) and rotation; the origin must be (0, 0). Every pillar at age 0 with the
 // undefined facies. Owns the services the domain borrows.
@@ -331,6 +342,49 @@ public:
   }
   // The largest erodibility coefficient, which only loading an erodibility map changes.
   void erod_max(double e) { _erod_max = e; }
+};
+
+// The steps a tracer hands to its progress function while the recorder lives, in order; the
+// answer is true until the call numbered stop_from (1-based) and false from it on (0: never
+// false). The tracer's progress function is the recorder's while it lives, none afterwards (one
+// recorder at a time).
+class ProgressRecorder {
+public:
+  explicit ProgressRecorder(Tracer& tracer, int stop_from = 0) : _tracer(tracer)
+  {
+    steps().clear();
+    stop() = stop_from;
+    tracer.setProgressFunction(&record);
+  }
+  ~ProgressRecorder() { _tracer.setProgressFunction(nullptr); }
+  ProgressRecorder(ProgressRecorder const&) = delete;
+  ProgressRecorder& operator=(ProgressRecorder const&) = delete;
+
+  std::vector<int> const& calls() const { return steps(); }
+  // Forget the calls so far and answer false from the call numbered stop_from on (0: never).
+  void restart(int stop_from)
+  {
+    steps().clear();
+    stop() = stop_from;
+  }
+
+private:
+  static std::vector<int>& steps()
+  {
+    static std::vector<int> recorded;
+    return recorded;
+  }
+  static int& stop()
+  {
+    static int from = 0;
+    return from;
+  }
+  static bool record(int step)
+  {
+    steps().push_back(step);
+    return stop() == 0 || static_cast<int>(steps().size()) < stop();
+  }
+  Tracer& _tracer;
 };
 
 // The ages in [from, to] at which the clock fires when asked at every one of them, in order.
