@@ -280,6 +280,21 @@ private:
   }
 };
 
+// Makes p the pile of units (bottom first) on a bottom at zbot (m, relative) with reference zref,
+// its top at zbot + the codes' thickness, aged age, its last facies that of the top unit.
+inline void fill_pile(DepositionSet& p, std::vector<DepositionUnit> const& units, unsigned age,
+                      double zbot = 0, double zref = 0)
+{
+  p._units = units;
+  p._zbot = zbot;
+  unsigned codes = 0;
+  for (DepositionUnit const& u : units) codes += u.thick_code();
+  p._ztop = zbot + codes * DepositionUnit::_thratio;
+  p._zref_geo = zref;
+  p.age(age);
+  if (!units.empty()) p.last_facies(units.back().facies());
+}
+
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
 // at the bottom plus the bricks' thickness, then initialises it at the origin (the first brick
 // active, the active level at the bottom).
