@@ -477,7 +477,8 @@ TEST(DepositionSet, DiagnosticReadouts)
   // From the bottom: PB 1 m (delta 3), a hiatus of OB (delta 255), OB 0.5 m (delta 10), OB 0.2 m
   // (delta 0); reference 100.
   DepositionSet p;
-  fill_pile(p, {unit(PB, 100, 3), unit(OB, 0, 255), unit(OB, 50, 10), unit(OB, 20, 0)}, 268, 0, 100);
+  fill_pile(p, {unit(PB, 100, 3), unit(OB, 0, 255), unit(OB, 50, 10), unit(OB, 20, 0)}, 268, 0,
+            100);
   StringList names;
   std::vector<std::pair<double, double>> intervals;
   std::vector<unsigned> ages;

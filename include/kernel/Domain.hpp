@@ -94,8 +94,8 @@ class WellStat;
 class iChannel;
 class iTracer;
 
-// Which of the bounds and the count of a regular vertical read-out are given (discretize_elevation):
-// the others come from the domain's lowest pillar bottom and highest pillar top.
+// Which of the bounds and the count of a regular vertical read-out are given
+// (discretize_elevation): the others come from the domain's lowest bottom and highest top.
 enum VerticalDiscretizationPolicy : std::int32_t {
   VDP_DOMAIN_RANGE = 0,  // neither bound nor count: the domain's range in whole cells
   VDP_ZMIN = 1,          // the bottom; the top from the domain, the count rounded
