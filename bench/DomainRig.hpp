@@ -1,0 +1,52 @@
+#pragma once
+// A benchmark domain with the services it borrows, owned together: the parameter set at its
+// defaults, a tracer, the meander calculator, a seed generator and a fluvial mass balance; nx × ny
+// pillars 10 m apart at the origin, reference elevation 0, age 0. And piles of a chosen number of
+// units, varied from pillar to pillar, for the read-out and block benchmarks.
+
+#include "Domain.hpp"
+#include "Facies.hpp"
+#include "MassBalance.hpp"
+#include "MeanderCalculator.hpp"
+#include "Parameters.hpp"
+#include "Point2D.hpp"
+#include "SeedGenerator.hpp"
+#include "Tracer.hpp"
+
+struct DomainRig {
+  DomainRig(int nx, int ny)
+      : domain(&calc, &seeds, &balance, 10, 10, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies())
+  {
+  }
+
+  // Every pillar gets `units` units of 1 to 50 cm cycling through PB, OB, CL and LV, one
+  // iteration apart, on a bottom from 0 down to −0.99 m.
+  void fill_piles(int units)
+  {
+    const Facies cycle[] = {Facies(FACIES_PB_ID, 0.75), Facies(FACIES_OB_ID, 0.25),
+                            Facies(FACIES_CL_ID, 0.9), Facies(FACIES_LV_ID, 0.3)};
+    for (int j = 0; j < domain.getNbNodeY(); ++j) {
+      for (int i = 0; i < domain.getNbNodeX(); ++i) {
+        DepositionSet& pillar = domain.getObject(i, j);
+        pillar._units.clear();
+        unsigned codes = 0;
+        for (int k = 0; k < units; ++k) {
+          const auto code = static_cast<unsigned char>(1 + (i * 7 + j * 13 + k * 29) % 50);
+          pillar._units.emplace_back(cycle[k % 4], code, static_cast<unsigned char>(1));
+          codes += code;
+        }
+        pillar._zbot = -0.01 * ((i * 3 + j * 5) % 100);
+        pillar._ztop = pillar._zbot + codes * DepositionUnit::_thratio;
+        pillar.age(static_cast<unsigned>(units));
+        pillar.last_facies(cycle[(units + 3) % 4]);
+      }
+    }
+  }
+
+  Parameters params{nullptr};
+  Tracer tracer;
+  MeanderCalculator calc{&params, &tracer};
+  SeedGenerator seeds;
+  MassBalance balance{false};
+  Domain domain;
+};
