@@ -21,19 +21,6 @@ void grid_sizes(benchmark::internal::Benchmark* b)
   b->Args({1000, 1000});
 }
 
-// Pillar count, time per pillar and allocations per call of a whole-grid benchmark.
-void report(benchmark::State& state, std::int64_t nodes, std::uint64_t allocations)
-{
-  state.SetItemsProcessed(state.iterations() * nodes);
-  state.SetComplexityN(nodes);
-  // Seconds per pillar, shown with an SI prefix (n for nanoseconds).
-  state.counters["time_per_pillar"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * nodes),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
-}
-
 void BM_Domain_getRegular(benchmark::State& state)
 {
   const int nx = static_cast<int>(state.range(0));
@@ -56,7 +43,7 @@ void BM_Domain_getRegular(benchmark::State& state)
   if (!read()) state.SkipWithError("the read-out failed");  // sizes the lists
   const std::uint64_t before = allocation_count();
   for (auto _ : state) benchmark::DoNotOptimize(read());
-  report(state, static_cast<std::int64_t>(nx) * ny, allocation_count() - before);
+  report_per_pillar(state, static_cast<std::int64_t>(nx) * ny, allocation_count() - before);
 }
 BENCHMARK(BM_Domain_getRegular)
     ->Apply(grid_sizes)
@@ -71,7 +58,7 @@ void BM_Domain_mean_topo(benchmark::State& state)
   rig.fill_piles(units_per_pillar);
   const std::uint64_t before = allocation_count();
   for (auto _ : state) benchmark::DoNotOptimize(rig.domain.mean_topo(true));
-  report(state, static_cast<std::int64_t>(nx) * ny, allocation_count() - before);
+  report_per_pillar(state, static_cast<std::int64_t>(nx) * ny, allocation_count() - before);
 }
 BENCHMARK(BM_Domain_mean_topo)
     ->Apply(grid_sizes)

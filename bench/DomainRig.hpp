@@ -2,7 +2,12 @@
 // A benchmark domain with the services it borrows, owned together: the parameter set at its
 // defaults, a tracer, the meander calculator, a seed generator and a fluvial mass balance; nx × ny
 // pillars 10 m apart at the origin, reference elevation 0, age 0. And piles of a chosen number of
-// units, varied from pillar to pillar, for the read-out and block benchmarks.
+// units, varied from pillar to pillar, for the read-out and block benchmarks; and the counters of
+// a benchmark that walks every pillar.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 
 #include "Domain.hpp"
 #include "Facies.hpp"
@@ -50,3 +55,18 @@ struct DomainRig {
   MassBalance balance{false};
   Domain domain;
 };
+
+// The counters of a whole-grid benchmark: the pillars per call as items and as its complexity,
+// the time per pillar (seconds, shown with an SI prefix: n for nanoseconds) and the allocations
+// per call made in the timed loop.
+inline void report_per_pillar(benchmark::State& state, std::int64_t pillars,
+                              std::uint64_t allocations)
+{
+  state.SetItemsProcessed(state.iterations() * pillars);
+  state.SetComplexityN(pillars);
+  state.counters["time_per_pillar"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * pillars),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}

@@ -10,13 +10,14 @@
 
 #include "Domain.hpp"
 #include "Fixtures.hpp"
+#include "TraceMessage.hpp"
 #include "Well.hpp"
 
 namespace {
 
 using namespace example_facies;
 
-const std::string error_prefix = "##  ERROR  ## : ";
+const std::string error_prefix = TRACE_PREFIX_ERROR;
 
 // The 3 × 2 block (dx 10, dy 20, zref 100), pillar k = i + 3j: PB (0.5 + 0.25k) m at age 2, OB
 // 0.3 m at age 5; water 2 m on pillar 1 and 1.5 m on pillar 4; pseudo-topography 1.5k; visited

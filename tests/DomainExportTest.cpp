@@ -10,6 +10,7 @@
 #include "Domain.hpp"
 #include "EMap.hpp"
 #include "Fixtures.hpp"
+#include "TraceMessage.hpp"
 #include "GridReal.hpp"
 #include "PointsSet.hpp"
 #include "TectoMap.hpp"
@@ -20,13 +21,8 @@ namespace {
 using namespace example_facies;
 
 const std::string export_source = "src/kernel/DomainExport.cpp";
-const std::string error_prefix = "##  ERROR  ## : ";
+const std::string error_prefix = TRACE_PREFIX_ERROR;
 constexpr double open = 1e30;
-
-DepositionUnit unit(Facies const& f, unsigned char code, unsigned char delta)
-{
-  return DepositionUnit(f, code, delta);
-}
 
 // 2 × ny pillars (dx 10, dy 20) located at (1000, 2000), zref 50, turned by rotation:
 //   (0, 0)  PB [0, 1] age 3, OB [1, 2] age 8 (relative); water 0.5 m; upper limit 7 m;
@@ -40,12 +36,12 @@ struct Pair : TestDomain {
       : TestDomain(domain_grid(10, 20, 2, ny, 1000, 2000, 50, rotation))
   {
     DepositionSet& a = getObject(0, 0);
-    fill_pile(a, {unit(PB, 100, 3), unit(OB, 100, 5)}, 8, 0, 50);
+    fill_pile(a, {unit_of(PB, 100, 3), unit_of(OB, 100, 5)}, 8, 0, 50);
     a.water_depth(0.5);
     a.set_zul_rel(7);
     a.tecto_rate(0.002);
     a.erodibility_profile({0.5, 0.25}, 1, 0);
-    fill_pile(getObject(1, 0), {unit(CL, 100, 2)}, 2, 0, 50);
+    fill_pile(getObject(1, 0), {unit_of(CL, 100, 2)}, 2, 0, 50);
   }
 };
 
@@ -153,8 +149,8 @@ TEST(Domain, ExportChoicesAndBounds)
   // found there (PB up to 0.6 m, OB above).
   TestDomain flat(domain_grid(10, 10, 2, 2));
   fill_pile(flat.getObject(0, 0),
-            {unit(PB, 60, 1), unit(OB, 235, 2), unit(OB, 235, 0), unit(OB, 235, 0),
-             unit(OB, 235, 0)},
+            {unit_of(PB, 60, 1), unit_of(OB, 235, 2), unit_of(OB, 235, 0), unit_of(OB, 235, 0),
+             unit_of(OB, 235, 0)},
             3);
   ASSERT_TRUE(flat.saveT2Q(dir.path("ten.t2q"), 1, true, false, false, 0, 10));
   GridReal ten;
@@ -176,7 +172,7 @@ TEST(Domain, ExportOfABoxOfTheGrid)
   // 3 × 2 pillars (dx 10, dy 20) at (1000, 2000), zref 50, turned by 90 degrees; pillar (1, 0)
   // holds CL [0, 1] (relative), the others nothing.
   TestDomain d(domain_grid(10, 20, 3, 2, 1000, 2000, 50, 90));
-  fill_pile(d.getObject(1, 0), {unit(CL, 100, 2)}, 2, 0, 50);
+  fill_pile(d.getObject(1, 0), {unit_of(CL, 100, 2)}, 2, 0, 50);
   // Columns 1 and 2, located at node (1, 0): relative (10, 0) turned by 90 degrees (QV_PI is
   // 3.14159265: cos 90° ≈ 1.79e-09) → (1000, 2010).
   ASSERT_TRUE(d.save_simu(dir.path("box.t2q"), GFF_T2Q, 1, 1, 2, 0, 1, true, false, false, 50,

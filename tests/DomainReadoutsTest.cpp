@@ -11,22 +11,18 @@
 #include "DepositUnit.hpp"
 #include "Domain.hpp"
 #include "Fixtures.hpp"
+#include "TraceMessage.hpp"
 
 namespace {
 
 using namespace example_facies;
 
 const std::string readouts_source = "src/kernel/DomainReadouts.cpp";
-const std::string error_prefix = "##  ERROR  ## : ";
-const std::string warning_prefix = "#  WARNING  # : ";
+const std::string error_prefix = TRACE_PREFIX_ERROR;
+const std::string warning_prefix = TRACE_PREFIX_WARNING;
 constexpr double open = 1e30;
 constexpr int no_count = 2147483647;
 const Facies PB5 = facies_of(FACIES_PB_ID, 5);  // another grain class than PB's default 11
-
-DepositionUnit unit(Facies const& f, unsigned char code, unsigned char delta)
-{
-  return DepositionUnit(f, code, delta);
-}
 
 // 2 × 2 pillars (dx 10, dy 20), zref 100; relative elevations, units bottom first, ages at the
 // top of each unit:
@@ -38,9 +34,9 @@ DepositionUnit unit(Facies const& f, unsigned char code, unsigned char delta)
 struct Piles : TestDomain {
   Piles() : TestDomain(domain_grid(10, 20, 2, 2, 0, 0, 100))
   {
-    fill_pile(getObject(0, 0), {unit(PB, 100, 3), unit(OB, 100, 5)}, 8, 0, 100);
-    fill_pile(getObject(1, 0), {unit(PB, 100, 3), unit(OB, 200, 5)}, 8, -2, 100);
-    fill_pile(getObject(1, 1), {unit(PB5, 100, 4)}, 4, 0.5, 100);
+    fill_pile(getObject(0, 0), {unit_of(PB, 100, 3), unit_of(OB, 100, 5)}, 8, 0, 100);
+    fill_pile(getObject(1, 0), {unit_of(PB, 100, 3), unit_of(OB, 200, 5)}, 8, -2, 100);
+    fill_pile(getObject(1, 1), {unit_of(PB5, 100, 4)}, 4, 0.5, 100);
   }
 };
 
@@ -176,6 +172,9 @@ TEST(Domain, VerticalDiscretizationByPolicy)
   };
   const auto d104 = ranged(10.4);
   const auto d106 = ranged(10.6);
+  TraceCapture capture104(d104->tracing);
+  const std::string no_cell = warning_prefix + "Vertical discretization between [";
+  const std::string wrong_policy = "### FATAL ### : Wrong vertical discretization policy\n";
   struct Case {
     const char* name;
     Domain const& domain;
@@ -183,62 +182,43 @@ TEST(Domain, VerticalDiscretizationByPolicy)
     Cells given;
     int policy;
     Cells expected;
+    std::string message;
   };
   const Case cases[] = {
       // R = 10.4: nz = 10, δ = 0.4 (not above 0.5 + 1e-6): zmin 100 − 0.2 + 0.5.
-      {"0, range 10.4", *d104, 1, {0, 0, 0}, 0, {100.3, 109.3, 10}},
+      {"0, range 10.4", *d104, 1, {0, 0, 0}, 0, {100.3, 109.3, 10}, ""},
       // R = 10.6: δ = 0.6 > 0.5: nz = 11, zmin 100 − 0.3 + 0.5.
-      {"0, range 10.6", *d106, 1, {0, 0, 0}, 0, {100.2, 110.2, 11}},
+      {"0, range 10.6", *d106, 1, {0, 0, 0}, 0, {100.2, 110.2, 11}, ""},
       // zmax = 110.4: nz = round(9.4) = 9 from 101.
-      {"1, bottom 101", *d104, 1, {101, 0, 0}, 1, {101.5, 109.5, 9}},
-      {"2, [0, 10]", *d104, 1, {0, 10, 0}, 2, {0.5, 9.5, 10}},
+      {"1, bottom 101", *d104, 1, {101, 0, 0}, 1, {101.5, 109.5, 9}, ""},
+      {"2, [0, 10]", *d104, 1, {0, 10, 0}, 2, {0.5, 9.5, 10}, ""},
       // 2.5 cells round away from zero: 3.
-      {"2, [0, 2.5]", *d104, 1, {0, 2.5, 0}, 2, {0.5, 2.5, 3}},
-      {"2, [0, 5] by 2", *d104, 2, {0, 5, 0}, 2, {1, 5, 3}},
-      {"3, bottom 102, 4 cells", *d104, 0.5, {102, 0, 4}, 3, {102.25, 103.75, 4}},
-      {"4, 3 cells from the lowest bottom", *d104, 2, {0, 0, 3}, 4, {101, 105, 3}},
+      {"2, [0, 2.5]", *d104, 1, {0, 2.5, 0}, 2, {0.5, 2.5, 3}, ""},
+      {"2, [0, 5] by 2", *d104, 2, {0, 5, 0}, 2, {1, 5, 3}, ""},
+      {"3, bottom 102, 4 cells", *d104, 0.5, {102, 0, 4}, 3, {102.25, 103.75, 4}, ""},
+      {"4, 3 cells from the lowest bottom", *d104, 2, {0, 0, 3}, 4, {101, 105, 3}, ""},
       // An unknown policy uses what it was given.
-      {"7, as given", *d104, 1, {5, 0, 2}, 7, {5.5, 6.5, 2}},
+      {"7, as given", *d104, 1, {5, 0, 2}, 7, {5.5, 6.5, 2}, wrong_policy},
+      // No cell: the warning, and everything as it stands.
+      {"2, reversed bounds: −10 cells", *d104, 1, {10, 0, 0}, 2, {10, 0, -10},
+       no_cell + "10, 0] will return 0 sample\n"},
+      {"2, equal bounds", *d104, 1, {3, 3, 0}, 2, {3, 3, 0},
+       no_cell + "3, 3] will return 0 sample\n"},
+      // The top is the domain's highest, 110.4, when the count comes with the bottom.
+      {"3, no count", *d104, 1, {1, 0, 0}, 3, {1, 110.4, 0},
+       no_cell + "1, 110.4] will return 0 sample\n"},
+      {"unknown policy, nothing given", *d104, 1, {0, 0, 0}, -1, {0, 0, 0},
+       wrong_policy + no_cell + "0, 0] will return 0 sample\n"},
   };
   for (Case const& c : cases) {
+    capture104.clear();
     const Cells got = discretized(c.domain, c.dz, c.given, c.policy);
     EXPECT_NEAR(got.zmin, c.expected.zmin, 1e-9) << c.name;
     EXPECT_NEAR(got.zmax, c.expected.zmax, 1e-9) << c.name;
     EXPECT_EQ(got.nz, c.expected.nz) << c.name;
-  }
-}
-
-TEST(Domain, VerticalDiscretizationWithoutCells)
-{
-  TestDomain d(domain_grid(10, 10, 2, 1, 0, 0, 100));
-  d.getObject(0, 0)._ztop = 10.4;
-  TraceCapture capture(d.tracing);
-  struct Case {
-    const char* name;
-    Cells given;
-    int policy;
-    Cells expected;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"reversed bounds: −10 cells", {10, 0, 0}, 2, {10, 0, -10},
-       warning_prefix + "Vertical discretization between [10, 0] will return 0 sample\n"},
-      {"equal bounds", {3, 3, 0}, 2, {3, 3, 0},
-       warning_prefix + "Vertical discretization between [3, 3] will return 0 sample\n"},
-      // The top is the domain's highest, 110.4, when the count is given with the bottom.
-      {"no count with the bottom", {1, 0, 0}, 3, {1, 110.4, 0},
-       warning_prefix + "Vertical discretization between [1, 110.4] will return 0 sample\n"},
-      {"unknown policy, nothing given", {0, 0, 0}, -1, {0, 0, 0},
-       "### FATAL ### : Wrong vertical discretization policy\n" + warning_prefix +
-           "Vertical discretization between [0, 0] will return 0 sample\n"},
-  };
-  for (Case const& c : cases) {
-    capture.clear();
-    const Cells got = discretized(d, 1, c.given, c.policy);
-    EXPECT_DOUBLE_EQ(got.zmin, c.expected.zmin) << c.name;
-    EXPECT_DOUBLE_EQ(got.zmax, c.expected.zmax) << c.name;
-    EXPECT_EQ(got.nz, c.expected.nz) << c.name;
-    EXPECT_EQ(capture.text(), c.message) << c.name;
+    if (&c.domain == d104.get()) {
+      EXPECT_EQ(capture104.text(), c.message) << c.name;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "CoreList.hpp"
 #include "Domain.hpp"
 #include "Fixtures.hpp"
+#include "TraceMessage.hpp"
 #include "Well.hpp"
 #include "WellStat.hpp"
 
@@ -19,13 +20,8 @@ namespace {
 using namespace example_facies;
 
 const std::string wells_source = "src/kernel/DomainWells.cpp";
-const std::string error_prefix = "##  ERROR  ## : ";
+const std::string error_prefix = TRACE_PREFIX_ERROR;
 constexpr double open = 1e30;
-
-DepositionUnit unit(Facies const& f, unsigned char code, unsigned char delta)
-{
-  return DepositionUnit(f, code, delta);
-}
 
 // 3 × 2 pillars (dx 10, dy 20) located at (1000, 2000), zref 100; relative node positions
 // (10 i, 20 j). Pillar (1, 0) is flooded (1 m) and has an upper limit 7 m above zref.
@@ -192,7 +188,7 @@ TEST(Domain, PillarAsACore)
 {
   Field d;
   // Pillar (2, 1), 1-based (3, 2): PB [0, 1] age 3, OB [1, 2] age 8 (relative), at (1020, 2020).
-  fill_pile(d.getObject(2, 1), {unit(PB, 100, 3), unit(OB, 100, 5)}, 8, 0, 100);
+  fill_pile(d.getObject(2, 1), {unit_of(PB, 100, 3), unit_of(OB, 100, 5)}, 8, 0, 100);
   Core core;
   ASSERT_TRUE(d.to_core(3, 2, core, open, open));
   EXPECT_EQ(core.top_elevation(), 102);
@@ -213,7 +209,7 @@ TEST(Domain, CoreRefusals)
 {
   Field d;
   // A unit of facies id 14 cannot become a sample.
-  fill_pile(d.getObject(0, 0), {unit(facies_of(14, 0), 100, 1)}, 1, 0, 100);
+  fill_pile(d.getObject(0, 0), {unit_of(facies_of(14, 0), 100, 1)}, 1, 0, 100);
   TraceCapture capture(d.tracing);
   struct Case {
     int i, j;
@@ -261,7 +257,7 @@ TEST(Domain, CoresOfABlock)
   EXPECT_TRUE(list.empty());
 
   // A pillar that cannot become a core: no partial list; its column's step is still reported.
-  fill_pile(d.getObject(1, 0), {unit(facies_of(14, 0), 100, 1)}, 1, 0, 100);
+  fill_pile(d.getObject(1, 0), {unit_of(facies_of(14, 0), 100, 1)}, 1, 0, 100);
   progress.restart(0);
   list.emplace_back();
   EXPECT_FALSE(d.vcollections(list, 1, 1, 3, 2, open, open));
@@ -279,8 +275,8 @@ TEST(Domain, ConditioningStatisticsByHand)
   //                  bottom 100 (all rows), top 102 (all rows); matched 2.
   //               B  length 1, 1, 1; overbank 1, 1, 1; bottom 100, top 101; matched 1.
   Field d;
-  fill_pile(d.getObject(0, 0), {unit(PB, 200, 1)}, 1, 0, 100);
-  fill_pile(d.getObject(1, 0), {unit(OB, 100, 1)}, 1, 0, 100);
+  fill_pile(d.getObject(0, 0), {unit_of(PB, 200, 1)}, 1, 0, 100);
+  fill_pile(d.getObject(1, 0), {unit_of(OB, 100, 1)}, 1, 0, 100);
   Well& a = d.well("A", 0, 0);
   fill_well(a, "A", {{PB, 1.0}, {OB, 1.0}});  // which puts it at the origin again
   Well& b = d.well("B", 10, 0);

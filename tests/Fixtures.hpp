@@ -280,6 +280,12 @@ private:
   }
 };
 
+// A deposition unit of facies f, code centimetres thick, laid delta iterations after the one below.
+inline DepositionUnit unit_of(Facies const& f, unsigned char code, unsigned char delta)
+{
+  return DepositionUnit(f, code, delta);
+}
+
 // Makes p the pile of units (bottom first) on a bottom at zbot (m, relative) with reference zref,
 // its top at zbot + the codes' thickness, aged age, its last facies that of the top unit.
 inline void fill_pile(DepositionSet& p, std::vector<DepositionUnit> const& units, unsigned age,

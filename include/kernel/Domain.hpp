@@ -586,6 +586,12 @@ private:
   // no row reports progress for its columns on the grid only.
   bool append_cells(int ix_min, int ix_max, int iy_min, int iy_max, double z0, int nz, double dz,
                     FaciesList& facies, AgeList* ages, RealList* granulo) const;
+  // discretize_elevation for a box of nodes, then its cells: nx'·ny'·max(nz, 0), 0 for a
+  // reversed box. False when that exceeds 2147483647 (nothing traced: the read-out that asked
+  // says it refused). Throws what discretize_elevation throws.
+  bool box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
+                 double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
+                 QV_int& cells) const;
   // getRegular over the whole grid into the given lists.
   bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
                        AgeList* ages, RealList* granulo) const;

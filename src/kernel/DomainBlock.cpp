@@ -12,12 +12,10 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
-#include <sstream>
 
 #include "RawIO.hpp"
 #include "TraceMessage.hpp"
 #include "Well.hpp"
-#include "iTracer.hpp"
 
 std::ostream& Domain::binary_output(std::ostream& os) const
 {
@@ -35,12 +33,7 @@ std::ostream& Domain::binary_output(std::ostream& os) const
 bool Domain::binary_input(std::istream& is)
 {
   auto refuse = [this](auto const&... parts) {
-    if (_tracer != nullptr && _tracer->traceLevel(TL_ERROR)) {
-      std::ostringstream text;
-      text << "Simulation block: ";
-      (text << ... << parts);
-      trace_message(_tracer, TL_ERROR, text.str());
-    }
+    trace_parts(_tracer, TL_ERROR, "Simulation block: ", parts...);
     return false;
   };
 

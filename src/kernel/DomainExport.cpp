@@ -22,15 +22,6 @@
 
 namespace {
 
-// Largest number of values one exported variable may hold (its count is an int).
-constexpr double max_values = 2147483647.0;
-
-// Nodes of the inclusive range [first, last]; 0 when reversed.
-double span(int first, int last)
-{
-  return std::max(0.0, static_cast<double>(last) - static_cast<double>(first) + 1.0);
-}
-
 // The values of a list as reals, for a grid.
 template <class List>
 std::vector<double> as_reals(List const& list)
@@ -128,13 +119,11 @@ bool Domain::save_simu(std::string const& path, GridFileFormat const& format, do
       zmax = max_z;
       policy = VDP_ZMIN_ZMAX;
     }
-    discretize_elevation(dz, zmin, zmax, nz, policy);
-    const double values = span(ix_min, ix_max) * span(iy_min, iy_max) * std::max(nz, 0);
-    if (values > max_values) {
+    QV_int nv = 0;
+    if (!box_cells(ix_min, ix_max, iy_min, iy_max, dz, zmin, zmax, nz, policy, nv)) {
       trace_message(_tracer, TL_ERROR, "Error in saveSimu!");
       return false;
     }
-    const QV_int nv = static_cast<QV_int>(values);
 
     // The cells, read as getRegular reads them; a stop of the host ends the export here, before
     // any file is touched.

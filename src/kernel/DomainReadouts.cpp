@@ -66,6 +66,42 @@ double span(int first, int last)
   return std::max(0.0, static_cast<double>(last) - static_cast<double>(first) + 1.0);
 }
 
+// V = Σ over the nx·ny pillars of the part inside [lo, hi], over nx·ny; an open zmin stands for
+// zref itself. Equal bounds give 0.
+template <class Slab>
+double grid_mean(Domain const& d, double zmin, double zmax, Slab part)
+{
+  double lo = 0, hi = 0;
+  thickness_bounds(zmin, zmax, d.getZrefGeo(), 0.0, lo, hi);
+  if (lo == hi) return 0;
+  const int nx = d.getNbNodeX();
+  const int ny = d.getNbNodeY();
+  double sum = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) sum += part(d.getObject(i, j), lo, hi);
+  return sum / (static_cast<double>(nx) * static_cast<double>(ny));
+}
+
+// The same over the nodes of a box (x outer, y inner), an open zmin standing for no lower bound,
+// divided by the nodes of the box (0 / 0 for an empty one). A corner off the grid: "Wrong
+// indices!" and 0.
+template <class Slab>
+double box_mean(Domain const& d, int ix_min, int ix_max, int iy_min, int iy_max, double zmin,
+                double zmax, Slab part)
+{
+  if (!d.isValid(ix_min, iy_min) || !d.isValid(ix_max, iy_max)) {
+    trace_message(d.tracer(), TL_ERROR, "Wrong indices!");
+    return 0;
+  }
+  double lo = 0, hi = 0;
+  thickness_bounds(zmin, zmax, d.getZrefGeo(), QV_MIN_REAL_VALUE, lo, hi);
+  if (lo == hi) return 0;
+  double sum = 0;
+  for (int ix = ix_min; ix <= ix_max; ++ix)
+    for (int iy = iy_min; iy <= iy_max; ++iy) sum += part(d.getObject(ix, iy), lo, hi);
+  return sum / (span(ix_min, ix_max) * span(iy_min, iy_max));
+}
+
 // The policy of a sampling read-out from its optional bottom and count, with their values: the
 // domain's range, then the bottom when given, then the count (with or without the bottom).
 void choose_policy(QV_real const* zBot, QV_int const* nbSample, double& zmin, double& zmax,
@@ -100,60 +136,31 @@ void make_room(List* list, std::size_t extra)
 
 // --- Volumes and proportions -------------------------------------------------------------------
 
-// V = Σ over the nx·ny pillars of the part inside [lo, hi], over nx·ny.
 double Domain::volume1D(double zmin, double zmax) const
 {
-  double lo = 0, hi = 0;
-  thickness_bounds(zmin, zmax, getZrefGeo(), 0.0, lo, hi);
-  if (lo == hi) return 0;
-  double sum = 0;
-  for (int j = 0; j < _ny; ++j)
-    for (int i = 0; i < _nx; ++i) sum += slab(getObject(i, j), lo, hi);
-  return sum / (static_cast<double>(_nx) * static_cast<double>(_ny));
+  return grid_mean(*this, zmin, zmax, slab);
 }
 
 double Domain::volume1D(Facies const& facies, double zmin, double zmax) const
 {
-  double lo = 0, hi = 0;
-  thickness_bounds(zmin, zmax, getZrefGeo(), 0.0, lo, hi);
-  if (lo == hi) return 0;
-  double sum = 0;
-  for (int j = 0; j < _ny; ++j)
-    for (int i = 0; i < _nx; ++i) sum += facies_slab(getObject(i, j), facies, lo, hi);
-  return sum / (static_cast<double>(_nx) * static_cast<double>(_ny));
+  return grid_mean(*this, zmin, zmax, [&facies](DepositionSet const& pillar, double lo, double hi) {
+    return facies_slab(pillar, facies, lo, hi);
+  });
 }
 
 double Domain::volume1D(int ix_min, int ix_max, int iy_min, int iy_max, double zmin,
                         double zmax) const
 {
-  if (!isValid(ix_min, iy_min) || !isValid(ix_max, iy_max)) {
-    trace_message(_tracer, TL_ERROR, "Wrong indices!");
-    return 0;
-  }
-  double lo = 0, hi = 0;
-  thickness_bounds(zmin, zmax, getZrefGeo(), QV_MIN_REAL_VALUE, lo, hi);
-  if (lo == hi) return 0;
-  double sum = 0;
-  for (int ix = ix_min; ix <= ix_max; ++ix)
-    for (int iy = iy_min; iy <= iy_max; ++iy) sum += slab(getObject(ix, iy), lo, hi);
-  return sum / (span(ix_min, ix_max) * span(iy_min, iy_max));
+  return box_mean(*this, ix_min, ix_max, iy_min, iy_max, zmin, zmax, slab);
 }
 
 double Domain::volume1D(Facies const& facies, int ix_min, int ix_max, int iy_min, int iy_max,
                         double zmin, double zmax) const
 {
-  if (!isValid(ix_min, iy_min) || !isValid(ix_max, iy_max)) {
-    trace_message(_tracer, TL_ERROR, "Wrong indices!");
-    return 0;
-  }
-  double lo = 0, hi = 0;
-  thickness_bounds(zmin, zmax, getZrefGeo(), QV_MIN_REAL_VALUE, lo, hi);
-  if (lo == hi) return 0;
-  double sum = 0;
-  for (int ix = ix_min; ix <= ix_max; ++ix)
-    for (int iy = iy_min; iy <= iy_max; ++iy)
-      sum += facies_slab(getObject(ix, iy), facies, lo, hi);
-  return sum / (span(ix_min, ix_max) * span(iy_min, iy_max));
+  return box_mean(*this, ix_min, ix_max, iy_min, iy_max, zmin, zmax,
+                  [&facies](DepositionSet const& pillar, double lo, double hi) {
+                    return facies_slab(pillar, facies, lo, hi);
+                  });
 }
 
 double Domain::volume3D(double zmin, double zmax) const
@@ -276,11 +283,9 @@ void Domain::discretize_elevation(double dz, double& zmin, double& zmax, int& nz
     // Centres of the lowest and the highest cell.
     zmin += dz / 2;
     zmax = zmin + (nz - 1) * dz;
-  } else if (_tracer != nullptr && _tracer->traceLevel(TL_WARNING)) {
-    std::ostringstream text;
-    text << "Vertical discretization between [" << zmin << ", " << zmax
-         << "] will return 0 sample";
-    trace_message(_tracer, TL_WARNING, text.str());
+  } else {
+    trace_parts(_tracer, TL_WARNING, "Vertical discretization between [", zmin, ", ", zmax,
+                "] will return 0 sample");
   }
 }
 
@@ -333,8 +338,8 @@ bool Domain::getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_m
     int nz = 0;
     VerticalDiscretizationPolicy policy = VDP_DOMAIN_RANGE;
     choose_policy(zBot, nbSample, zmin, zmax, nz, policy);
-    discretize_elevation(zStep, zmin, zmax, nz, policy);
-    if (span(ix_min, ix_max) * span(iy_min, iy_max) * std::max(nz, 0) > max_cells) {
+    QV_int cells = 0;
+    if (!box_cells(ix_min, ix_max, iy_min, iy_max, zStep, zmin, zmax, nz, policy, cells)) {
       trace_message(_tracer, TL_ERROR, error);
       return false;
     }
@@ -343,6 +348,17 @@ bool Domain::getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_m
     trace_message(_tracer, TL_ERROR, error);
     return false;
   }
+}
+
+bool Domain::box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
+                       double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
+                       QV_int& cells) const
+{
+  discretize_elevation(dz, zmin, zmax, nz, policy);
+  const double count = span(ix_min, ix_max) * span(iy_min, iy_max) * std::max(nz, 0);
+  if (count > max_cells) return false;
+  cells = static_cast<QV_int>(count);
+  return true;
 }
 
 void Domain::announce_box(int ix_min, int ix_max) const

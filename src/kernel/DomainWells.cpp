@@ -6,7 +6,6 @@
 #include "Domain.hpp"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "TraceMessage.hpp"
 #include "Well.hpp"
 #include "WellStat.hpp"
-#include "iTracer.hpp"
 
 namespace {
 
@@ -57,11 +55,7 @@ bool Domain::add_one_well(Well* well)
   }
   DepositionSet& pillar = getObject(i, j);
   if (pillar.well() != nullptr) {
-    if (_tracer != nullptr && _tracer->traceLevel(TL_ERROR)) {
-      std::ostringstream text;
-      text << "There is already a well at " << Point2D(i, j);
-      trace_message(_tracer, TL_ERROR, text.str());
-    }
+    trace_parts(_tracer, TL_ERROR, "There is already a well at ", Point2D(i, j));
     return false;
   }
   well->grid_node(Point2D(i + 1, j + 1));
@@ -116,12 +110,8 @@ void Domain::erase_well(Well* well)
 bool Domain::to_core(int i, int j, Core& core, double zmin, double zmax) const
 {
   if (i < 1 || j < 1 || i > _nx || j > _ny) {
-    if (_tracer != nullptr && _tracer->traceLevel(TL_ERROR)) {
-      std::ostringstream text;
-      text << "Core indices [" << i << ";" << j << "] out of range [" << _nx << ";" << _ny
-           << "]";
-      trace_message(_tracer, TL_ERROR, text.str());
-    }
+    trace_parts(_tracer, TL_ERROR, "Core indices [", i, ";", j, "] out of range [", _nx, ";",
+                _ny, "]");
     return false;
   }
   if (!getObject(i - 1, j - 1).to_core(core)) {
