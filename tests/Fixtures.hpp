@@ -2,8 +2,9 @@
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
 // writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
-// colours compared, captured trace messages and their levels, small conditioning wells, a real
-// domain with the services it borrows, the clocks' firing ages.
+// colours compared, captured trace messages and their levels, small conditioning wells (one that
+// asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
+// system of a parameter set.
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,19 @@ inline Well::ChannelSettings well_settings(double max_depth, double closure = -1
   return Well::ChannelSettings{max_depth, 30.0, 6.0, 1.0, 0.0, closure, 450.0};
 }
 
+// Makes well a well "W" at the origin that asks for an avulsion and reads its channel point to
+// choose which: a 10 m channel brick (point bar) under 2 m of overbank from 0, channel settings
+// of well_settings(4) (H = 4 m, influence distance D = 450 m), its active level 0.96·H below its
+// pillar top at 7 m. It asks for a local avulsion without a channel point or with one nearer than
+// D, a regional one with a point farther away.
+inline void make_avulsion_well(Well& well)
+{
+  well.channel_settings(well_settings(4));
+  fill_well(well, "W", {{facies_of(FACIES_PB_ID, 11), 10}, {facies_of(FACIES_OB_ID, 3), 2}});
+  well.set_al(7 - 0.96 * 4, nullptr);
+  well.erode_down_to_old(7);  // records the pillar top; the active level stays
+}
+
 // The services a domain borrows, owned together: the parameter set at its defaults (fluvial), a
 // tracer, the meander calculator on both, a seed generator at its start state and a fluvial mass
 // balance. (Named apart from the domain's accessors calc(), tracer(), seeds() and
@@ -415,4 +429,14 @@ inline std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
   for (QV_age age = from; age <= to; ++age)
     if (clock.occurs(age)) ages.push_back(age);
   return ages;
+}
+
+// Switches params to the turbidite (true) or fluvial system: every key at that system's default.
+inline void use_system(iParameters& params, bool turbidite)
+{
+  if (turbidite) {
+    params.setUsingTurbi();
+  } else {
+    params.setUsingFluvi();
+  }
 }
