@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CenterlineDisc.hpp"
+#include "iChannel.hpp"
 #include "Domain.hpp"
 #include "EMap.hpp"
 #include "Fixtures.hpp"
@@ -43,6 +44,27 @@ struct Pair : TestDomain {
     a.erodibility_profile({0.5, 0.25}, 1, 0);
     fill_pile(getObject(1, 0), {unit_of(CL, 100, 2)}, 2, 0, 50);
   }
+};
+
+// A channel interface that is not the kernel's channel: every answer 0.
+struct ForeignChannel : iChannel {
+  QV_real width() const override { return 0; }
+  QV_real flow() const override { return 0; }
+  QV_real slope() const override { return 0; }
+  QV_real mean_elevation() const override { return 0; }
+  QV_real max_elevation() const override { return 0; }
+  QV_real min_elevation() const override { return 0; }
+  QV_real mean_flow_velocity() const override { return 0; }
+  QV_real mean_velocity_perturbation() override { return 0; }
+  QV_real mean_depth() const override { return 0; }
+  QV_real compute_real_sinuosity(bool, iDomain const*) const override { return 0; }
+  QV_real compute_real_tortuosity(bool, iDomain const*) const override { return 0; }
+  QV_real compute_real_wavelength() const override { return 0; }
+  QV_real compute_sand_body_extension() const override { return 0; }
+  QV_int number_of_points() const override { return 0; }
+  iChannelPoint* get_point(QV_int) const override { return nullptr; }
+  void compute_velocity_perturbation() override {}
+  void max_depth_limits(QV_real& min, QV_real& max) const override { min = max = 0; }
 };
 
 // The values of node (i, j) of a grid, layer 0 only.
@@ -376,5 +398,10 @@ TEST(Domain, ChannelRasterRefusals)
   CenterlineDisc through_interface;
   EXPECT_FALSE(d.getCenterlineDisc(through_interface, nullptr));
   EXPECT_EQ(through_interface.get_values(), RealList(6, -1.0));
-  EXPECT_EQ(capture.text(), refused + refused);
+  // Another implementation of the channel interface lists no node either.
+  const ForeignChannel foreign;
+  CenterlineDisc other;
+  EXPECT_FALSE(d.getCenterlineDisc(other, &foreign));
+  EXPECT_EQ(other.get_values(), RealList(6, -1.0));
+  EXPECT_EQ(capture.text(), refused + refused + refused);
 }

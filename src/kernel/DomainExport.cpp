@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CenterlineDisc.hpp"
+#include "Channel.hpp"
 #include "EMap.hpp"
 #include "Invariant.hpp"
 #include "PointsSet.hpp"
@@ -187,20 +188,18 @@ bool Domain::save_simu(std::string const& path, GridFileFormat const& format, do
 
 bool Domain::getCenterlineDisc(CenterlineDisc& disc, iChannel const* channel) const
 {
-  // The channel implementation behind the interface. Until the channel's grid walk
-  // (Channel::find_grid_points) joins the kernel, no interface is taken for one, and a channel
-  // handed in here is refused like a missing one.
-  (void)channel;
-  Channel const* implementation = nullptr;
-  return get_cl_disc(disc, implementation, 1.0);
+  // Only the kernel's own channel can list the nodes it covers; another implementation of the
+  // interface is refused like a missing channel.
+  return get_cl_disc(disc, dynamic_cast<Channel const*>(channel), 1.0);
 }
 
 bool Domain::get_cl_disc(CenterlineDisc& disc, Channel const* channel, double value) const
 {
   disc.reset(getGrid());
   disc.fill(-1);
-  // The nodes under the channel and the centerline elevation at each, from the channel's grid
-  // walk once it is part of the kernel; a missing channel lists none.
+  // The nodes under the channel and the centerline elevation at each come from the channel's
+  // walk over the grid (Channel::find_grid_points with this domain's geometry), which joins the
+  // channel with its deposits; until then, and for a missing channel, none is listed.
   std::vector<IPos> nodes;
   std::vector<double> elevations;
   (void)channel;
