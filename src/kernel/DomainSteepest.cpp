@@ -386,11 +386,13 @@ int Domain::select_steepest_neighbors(Point2D const& cur, double z_cur, double p
     if (!is_valid_dir(relaxed, reverse, last, offset)) continue;
     const int ni = static_cast<int>(n.get_abscissa());
     const int nj = static_cast<int>(n.get_ordinate());
+    // The tests read nothing but values and all must hold: the one that rejects most neighbours
+    // of a strict step, lower (reverse: higher) ground, goes first.
+    const double q = get_topo_extrapolated(false, true, ni, nj, _margin_x, _margin_y, true);
+    if (!relaxed && !(reverse ? q > p_cur : q < p_cur)) continue;
     if (!(get_erodibility_extrapolated(ni, nj) > 0)) continue;
     const double z = get_topo_extrapolated(true, true, ni, nj, _margin_x, _margin_y, true);
     if (!(std::fabs(z - z_cur) < dz_max)) continue;
-    const double q = get_topo_extrapolated(false, true, ni, nj, _margin_x, _margin_y, true);
-    if (!relaxed && !(reverse ? q > p_cur : q < p_cur)) continue;
 
     const double length = ni == ci ? _dy : (nj == cj ? _dx : _mesh_diag);
     const double slope = (q - p_cur) / length;
