@@ -13,12 +13,9 @@
 
 #include "AllocationCounter.hpp"
 #include "Domain.hpp"
-#include "MassBalance.hpp"
-#include "MeanderCalculator.hpp"
-#include "Parameters.hpp"
+#include "DomainServices.hpp"
 #include "Point2D.hpp"
 #include "SeedGenerator.hpp"
-#include "Tracer.hpp"
 #include "UniformDistributionGenerator.hpp"
 
 namespace {
@@ -35,7 +32,7 @@ void grid_sizes(benchmark::internal::Benchmark* b)
 
 // A domain with the services it borrows, its tops and pseudo-topography the tilted plane
 // −tilt·x, margins set, the frame along +x with the same regional slope, borders computed.
-struct Rig {
+struct Rig : DomainServices {
   Rig(int nx, int ny)
       : domain(&calc, &seeds, &balance, mesh, mesh, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies())
   {
@@ -53,11 +50,6 @@ struct Rig {
     domain.compute_border_zmax();
   }
 
-  Parameters params{nullptr};
-  Tracer tracer;
-  MeanderCalculator calc{&params, &tracer};
-  SeedGenerator seeds;
-  MassBalance balance{false};
   Domain domain;
 };
 

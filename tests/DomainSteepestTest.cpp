@@ -78,21 +78,23 @@ public:
 class RouteGrid {
 public:
   explicit RouteGrid(Domain const& d)
-      : _mx(d.margin_x()),
+      : grid(d.getMeshX(), d.getMeshY(), d.getNbNodeX() + 2 * d.margin_x(),
+             d.getNbNodeY() + 2 * d.margin_y(), -d.margin_x() * d.getMeshX(),
+             -d.margin_y() * d.getMeshY(), 1),
+        _mx(d.margin_x()),
         _my(d.margin_y()),
         _dx(d.getMeshX()),
-        _dy(d.getMeshY()),
-        grid(_dx, _dy, d.getNbNodeX() + 2 * _mx, d.getNbNodeY() + 2 * _my, -_mx * _dx,
-             -_my * _dy, 1)
+        _dy(d.getMeshY())
   {
     grid.initialize(nullptr);
   }
-  ChannelPoint* put(int i, int j)
+  void put(int i, int j)
   {
     _points.push_back(channel_point_at(i * _dx, j * _dy));
     grid.getObject(i + _mx, j + _my) = _points.back().get();
-    return _points.back().get();
   }
+
+  Grid2D<ChannelPoint*> grid;
 
 private:
   int _mx;
@@ -100,9 +102,6 @@ private:
   double _dx;
   double _dy;
   std::vector<std::unique_ptr<ChannelPoint>> _points;
-
-public:
-  Grid2D<ChannelPoint*> grid;
 };
 
 std::string node_text(IPos const& n)
@@ -123,6 +122,26 @@ std::vector<IPos> path_nodes(Domain::SteepestPath const& path)
   for (auto const& node : path) nodes.push_back(node.first);
   return nodes;
 }
+
+// What a search takes and gives back: its generator on [0, 1] (counting its draws, over a seed
+// generator at its start state unless reset), the join, the path and the code.
+struct Search {
+  SeedGenerator seeds;
+  CountingUniform uniform{&seeds};
+  ChannelPoint* join = nullptr;
+  Domain::SteepestPath path;
+  SteepestError error = STEEP_UNKNOWN;
+
+  // find_steepest from (from) → (to) with the given tolerance (m), way and route grid.
+  bool run(Domain const& d, IPos from, IPos to, double tolerance, bool reverse,
+           Grid2D<ChannelPoint*>* route = nullptr)
+  {
+    return d.find_steepest(route, &uniform, from.i, from.j, to.i, to.j, join, path, error,
+                           tolerance, reverse);
+  }
+  // The path's nodes as text.
+  std::string nodes() const { return nodes_text(path_nodes(path)); }
+};
 
 }  // namespace
 
@@ -471,6 +490,12 @@ const WalkCase walk_cases[] = {
      {6, 2}, {7, 2}, 1, true, STEEP_OK, {{7, 2}, {8, 2}}, false, {}},
     {"trap: nothing erodible ahead", 2, 1, [](int i, int j) { return j == 2 && i != 3; }, flat,
      descending, {}, {0, 2}, {1, 2}, 1, false, STEEP_TRAP, {{1, 2}, {2, 2}}, false, {}},
+    // (3, 2) lies 1 m below its neighbours: reached from (2, 2), but the rim ahead, (4, 2) at
+    // 0.5 m, stands 1.5 m = 2·tolerance above it.
+    {"trap: a pit whose rim stands 2·tolerance above", 2, 1, corridor,
+     [](int i, int j) { return j != 2 ? 0.0 : (i == 3 ? -1.0 : (i == 4 ? 0.5 : 0.0)); },
+     descending, {}, {0, 2}, {1, 2}, 0.75, false, STEEP_TRAP, {{1, 2}, {2, 2}, {3, 2}}, false,
+     {}},
     {"a hollow of the pseudo-topography is left on a relaxed step", 2, 1, corridor, flat,
      [](int i, int j) { return i == 3 && j == 2 ? 50.0 : 100.0 - i; }, {}, {0, 2}, {1, 2}, 1,
      true, STEEP_OK, full_corridor, false, {}},
@@ -533,28 +558,23 @@ void check_walk(WalkCase const& c, bool reverse)
   RouteGrid route(g);
   for (IPos const& n : c.route) route.put(col(n.i), n.j);
 
-  SeedGenerator seeds;
-  CountingUniform uniform(&seeds);
-  ChannelPoint* join = nullptr;
-  Domain::SteepestPath path;
-  SteepestError error = STEEP_COMPLETE;
-  const IPos from = mirror(c.from);
-  const IPos to = mirror(c.to);
-  const bool ok = g.find_steepest(c.route.empty() ? nullptr : &route.grid, &uniform, from.i,
-                                  from.j, to.i, to.j, join, path, error, c.tolerance, reverse);
+  Search search;
+  search.error = STEEP_COMPLETE;
+  const bool ok = search.run(g, mirror(c.from), mirror(c.to), c.tolerance, reverse,
+                             c.route.empty() ? nullptr : &route.grid);
   EXPECT_EQ(ok, c.ok) << name;
-  EXPECT_EQ(error, c.error) << name << ": " << g.steepest_error(error);
+  EXPECT_EQ(search.error, c.error) << name << ": " << g.steepest_error(search.error);
   std::vector<IPos> expected;
   for (IPos const& n : c.path) expected.push_back(mirror(n));
-  EXPECT_EQ(nodes_text(path_nodes(path)), nodes_text(expected)) << name;
+  EXPECT_EQ(search.nodes(), nodes_text(expected)) << name;
   if (c.joined) {
-    ASSERT_NE(join, nullptr) << name;
+    ASSERT_NE(search.join, nullptr) << name;
     const IPos at = mirror(c.join);
-    EXPECT_EQ(join, route.grid.getObject(at.i + c.mx, at.j + c.my)) << name;
+    EXPECT_EQ(search.join, route.grid.getObject(at.i + c.mx, at.j + c.my)) << name;
   } else {
-    EXPECT_EQ(join, nullptr) << name;
+    EXPECT_EQ(search.join, nullptr) << name;
   }
-  EXPECT_EQ(uniform.draws, 0) << name;
+  EXPECT_EQ(search.uniform.draws, 0) << name;
 }
 
 // The hook: from (4,3) → (3,3) west along row 3, down to (2,2), then east along row 2 beyond the
@@ -616,12 +636,9 @@ TEST(DomainSteepest, PathHoldsTheTrueTopographyWithWater)
   g.water(2, 2, 0.5);
   g.water(4, 2, 0.5);
   g.ready(2, 1);
-  SeedGenerator seeds;
-  CountingUniform uniform(&seeds);
-  ChannelPoint* join = nullptr;
-  Domain::SteepestPath path;
-  SteepestError error = STEEP_UNKNOWN;
-  ASSERT_TRUE(g.find_steepest(nullptr, &uniform, 0, 2, 1, 2, join, path, error, 5, false));
+  Search search;
+  ASSERT_TRUE(search.run(g, {0, 2}, {1, 2}, 5, false));
+  Domain::SteepestPath const& path = search.path;
   ASSERT_EQ(path.size(), 8u);
   const double in_grid[] = {3.1, 3.2 + 0.5, 3.3, 3.4 + 0.5, 3.5};  // (1, 2) to (5, 2)
   for (std::size_t k = 0; k < 5; ++k) EXPECT_DOUBLE_EQ(path[k].second, in_grid[k]) << k;
@@ -635,12 +652,7 @@ TEST(DomainSteepest, MarginsNotSetReadAndDrawNothing)
 {
   // Before the network sets the margins (2147483647), and with a negative one, nothing is read:
   // reading the start nodes, off the grid before any border elevation exists, would throw.
-  struct Row {
-    int mx, my;
-  };
-  const Row rows[] = {{QV_UNKNOWN_INT_VALUE, QV_UNKNOWN_INT_VALUE}, {2, QV_UNKNOWN_INT_VALUE},
-                      {-1, 1}, {2, -3}};
-  for (Row const& r : rows) {
+  for (MarginPair const& r : margins_not_set) {
     Ground g;
     g.margin_x(r.mx);
     g.margin_y(r.my);
@@ -696,16 +708,12 @@ TEST(DomainSteepest, FixedSeedReproducesThePathWithOneDrawPerChoice)
   };
   auto run = [&](std::vector<IPos>& nodes, int& draws) {
     auto g = make();
-    SeedGenerator seeds;
-    seeds.reset(20240611);
-    CountingUniform uniform(&seeds);
-    ChannelPoint* join = nullptr;
-    Domain::SteepestPath path;
-    SteepestError error = STEEP_UNKNOWN;
-    EXPECT_TRUE(g->find_steepest(nullptr, &uniform, -2, 2, -1, 2, join, path, error, 1, false));
-    EXPECT_EQ(error, STEEP_OK);
-    nodes = path_nodes(path);
-    draws = uniform.draws;
+    Search search;
+    search.seeds.reset(20240611);
+    EXPECT_TRUE(search.run(*g, {-2, 2}, {-1, 2}, 1, false));
+    EXPECT_EQ(search.error, STEEP_OK);
+    nodes = path_nodes(search.path);
+    draws = search.uniform.draws;
   };
   std::vector<IPos> first;
   std::vector<IPos> second;
@@ -794,13 +802,9 @@ struct DebugGround : Ground {
   }
   bool walk(bool reverse)
   {
-    SeedGenerator seeds;
-    CountingUniform uniform(&seeds);
-    ChannelPoint* join = nullptr;
-    Domain::SteepestPath path;
-    SteepestError error = STEEP_UNKNOWN;
-    return reverse ? find_steepest(nullptr, &uniform, 0, 2, -1, 2, join, path, error, 1, true)
-                   : find_steepest(nullptr, &uniform, 5, 2, 6, 2, join, path, error, 1, false);
+    Search search;
+    return reverse ? search.run(*this, {0, 2}, {-1, 2}, 1, true)
+                   : search.run(*this, {5, 2}, {6, 2}, 1, false);
   }
 };
 
@@ -811,54 +815,54 @@ TEST(DomainSteepest, DebugLinesWithTheSteepestCategoryAtDebugLevel)
   const std::string debug = "    Debug     : ";
   const std::string topo = " true_topo_prev = 12.5 true_topo_cur = 12.5";
   const std::string erod = " true_erod_prev = 3e-08 true_erod_cur = 3e-08\n";
-  {
-    // Downstream from (5, 2): (6, 2) at 94.25 is a new lowest (strict, no line), (7, 2) at 95
-    // is not (relaxed), (8, 2) lies beyond the margin.
-    DebugGround g;
-    g.tracing.setTraceLevel(TL_DEBUG);
-    g.tracing.setTraceAvuls(true);
-    TraceCapture capture(g.tracing);
-    EXPECT_TRUE(g.walk(false));
-    const std::vector<std::string> expected = {
-        debug + "     Start point (5, 2) :" + topo + erod,
+  struct Row {
+    const char* name;
+    bool reverse;
+    bool avulsions;  // the category switched on: avulsions, else construction
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      // Downstream from (5, 2): (6, 2) at 94.25 is a new lowest (strict, no line), (7, 2) at 95
+      // is not (relaxed), (8, 2) lies beyond the margin.
+      {"downstream, avulsions traced", false, true,
+       {debug + "     Start point (5, 2) :" + topo + erod,
         debug + "     Current point (6, 2) : " + topo + erod,
         debug + "     Current point (7, 2) : " + topo + erod,
         debug + "     Leaving depression (95 > 94.25) at i,j = 7,2\n",
-        debug + "     Current point (8, 2) : true_topo = 12.5\n",
-    };
-    EXPECT_EQ(capture.lines(), expected);
-    for (TraceLevel level : capture.levels()) EXPECT_EQ(level, TL_DEBUG);
-  }
-  {
-    // Upstream from (0, 2) at 100: (−1, 2) and (−2, 2) at 100 are no new highest (relaxed),
-    // (−3, 2) lies beyond the upstream margin.
-    DebugGround g;
-    g.tracing.setTraceLevel(TL_DEBUG);
-    g.tracing.setTraceConstruct(true);
-    TraceCapture capture(g.tracing);
-    EXPECT_TRUE(g.walk(true));
-    const std::vector<std::string> expected = {
-        debug + "     Start point (0, 2) :" + topo + erod,
+        debug + "     Current point (8, 2) : true_topo = 12.5\n"}},
+      // Upstream from (0, 2) at 100: (−1, 2) and (−2, 2) at 100 are no new highest (relaxed),
+      // (−3, 2) lies beyond the upstream margin.
+      {"upstream, construction traced", true, false,
+       {debug + "     Start point (0, 2) :" + topo + erod,
         debug + "     Current point (-1, 2) : " + topo + erod,
         debug + "     Leaving bump (100 < 100) at i,j = -1,2\n",
         debug + "     Current point (-2, 2) : " + topo + erod,
         debug + "     Leaving bump (100 < 100) at i,j = -2,2\n",
-        debug + "     Current point (-3, 2) : true_topo = 12.5\n",
-    };
-    EXPECT_EQ(capture.lines(), expected);
-  }
-  {
-    // Without the category, or below the debug level: nothing.
+        debug + "     Current point (-3, 2) : true_topo = 12.5\n"}},
+  };
+  for (Row const& r : rows) {
     DebugGround g;
-    g.tracing.setTraceLevel(TL_ALL);
+    g.tracing.setTraceLevel(TL_DEBUG);
+    if (r.avulsions)
+      g.tracing.setTraceAvuls(true);
+    else
+      g.tracing.setTraceConstruct(true);
     TraceCapture capture(g.tracing);
-    EXPECT_TRUE(g.walk(false));
-    g.tracing.setTraceLevel(TL_INFO);
-    g.tracing.setTraceAvuls(true);
-    g.tracing.setTraceConstruct(true);
-    EXPECT_TRUE(g.walk(true));
-    EXPECT_TRUE(capture.lines().empty()) << capture.text();
+    EXPECT_TRUE(g.walk(r.reverse)) << r.name;
+    EXPECT_EQ(capture.lines(), r.lines) << r.name;
+    for (TraceLevel level : capture.levels()) EXPECT_EQ(level, TL_DEBUG) << r.name;
   }
+
+  // Without the category, or below the debug level: nothing.
+  DebugGround g;
+  g.tracing.setTraceLevel(TL_ALL);
+  TraceCapture capture(g.tracing);
+  EXPECT_TRUE(g.walk(false));
+  g.tracing.setTraceLevel(TL_INFO);
+  g.tracing.setTraceAvuls(true);
+  g.tracing.setTraceConstruct(true);
+  EXPECT_TRUE(g.walk(true));
+  EXPECT_TRUE(capture.lines().empty()) << capture.text();
 }
 
 // --- Scratch between searches --------------------------------------------------------------------
@@ -878,24 +882,19 @@ TEST(DomainSteepest, EverySearchStartsWithoutMarks)
   g.margin_x(2);
   g.margin_y(1);
   g.update_slope(0, 90);
-  SeedGenerator seeds;
-  CountingUniform uniform(&seeds);
-  ChannelPoint* join = nullptr;
-  Domain::SteepestPath path;
-  SteepestError error = STEEP_UNKNOWN;
+  Search search;
   TraceCapture capture(g.tracing);  // the refusal's error line
-  EXPECT_TRUE(ThrowsInvariant(
-      [&] { g.find_steepest(nullptr, &uniform, 1, 2, 2, 2, join, path, error, 1, false); },
-      "false", "src/kernel/Domain.cpp"));
-  EXPECT_EQ(path.size(), 4u);
+  EXPECT_TRUE(ThrowsInvariant([&] { search.run(g, {1, 2}, {2, 2}, 1, false); }, "false",
+                              "src/kernel/Domain.cpp"));
+  EXPECT_EQ(search.path.size(), 4u);
 
   g.compute_border_zmin();
   g.compute_border_zmax();
   const std::vector<IPos> expected = {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}};
   for (int run = 0; run < 2; ++run) {
-    EXPECT_TRUE(g.find_steepest(nullptr, &uniform, 1, 2, 2, 2, join, path, error, 1, false))
-        << run << ": " << g.steepest_error(error);
-    EXPECT_EQ(nodes_text(path_nodes(path)), nodes_text(expected)) << run;
+    EXPECT_TRUE(search.run(g, {1, 2}, {2, 2}, 1, false))
+        << run << ": " << g.steepest_error(search.error);
+    EXPECT_EQ(search.nodes(), nodes_text(expected)) << run;
   }
   // A search that ends on a self-crossing leaves no mark either.
   Ground loop;
@@ -908,9 +907,8 @@ TEST(DomainSteepest, EverySearchStartsWithoutMarks)
     }
   loop.ready(2, 1);
   for (int run = 0; run < 2; ++run) {
-    EXPECT_FALSE(loop.find_steepest(nullptr, &uniform, 1, 3, 2, 3, join, path, error, 0.75,
-                                    false));
-    EXPECT_EQ(error, STEEP_SELF_CUT) << run;
-    EXPECT_EQ(path.size(), 7u) << run;
+    EXPECT_FALSE(search.run(loop, {1, 3}, {2, 3}, 0.75, false));
+    EXPECT_EQ(search.error, STEEP_SELF_CUT) << run;
+    EXPECT_EQ(search.path.size(), 7u) << run;
   }
 }

@@ -148,12 +148,7 @@ TEST(EntryPoints, UpstreamFacesByFlowDirection)
 
 TEST(EntryPoints, NothingToListWithoutMargins)
 {
-  struct Row {
-    int mx, my;
-  };
-  const Row rows[] = {{QV_UNKNOWN_INT_VALUE, QV_UNKNOWN_INT_VALUE}, {2, QV_UNKNOWN_INT_VALUE},
-                      {-1, 1}, {2, -1}};
-  for (Row const& r : rows) {
+  for (MarginPair const& r : margins_not_set) {
     FlowDomain d(4, 3, r.mx, r.my);
     d.flow(1, 0);
     ThreeCandidates previous;
