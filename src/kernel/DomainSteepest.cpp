@@ -180,6 +180,42 @@ private:
   std::int64_t _h;
 };
 
+// The debug lines of a search, each one message at TL_DEBUG (the caller has checked that the
+// tracer admits them), numbers in the stream's default format.
+void trace_start(iTracer const* tracer, int i0, int j0, double z0, double z1, double e0,
+                 double e1)
+{
+  std::ostringstream os;
+  os << "     Start point (" << i0 << ", " << j0 << ") :" << " true_topo_prev = " << z0
+     << " true_topo_cur = " << z1 << " true_erod_prev = " << e0 << " true_erod_cur = " << e1;
+  trace_message(tracer, TL_DEBUG, os.str());
+}
+
+void trace_node(iTracer const* tracer, int i, int j, double z_prev, double z, double e_prev,
+                double e)
+{
+  std::ostringstream os;
+  os << "     Current point (" << i << ", " << j << ") : " << " true_topo_prev = " << z_prev
+     << " true_topo_cur = " << z << " true_erod_prev = " << e_prev << " true_erod_cur = " << e;
+  trace_message(tracer, TL_DEBUG, os.str());
+}
+
+// A relaxed step: p not below the running minimum (reverse: not above the running maximum).
+void trace_relaxed(iTracer const* tracer, bool reverse, double p, double extreme, int i, int j)
+{
+  std::ostringstream os;
+  os << (reverse ? "     Leaving bump (" : "     Leaving depression (") << p
+     << (reverse ? " < " : " > ") << extreme << ") at i,j = " << i << "," << j;
+  trace_message(tracer, TL_DEBUG, os.str());
+}
+
+void trace_end(iTracer const* tracer, int i, int j, double z)
+{
+  std::ostringstream os;
+  os << "     Current point (" << i << ", " << j << ") : " << "true_topo = " << z;
+  trace_message(tracer, TL_DEBUG, os.str());
+}
+
 }  // namespace
 
 // --- The walk ------------------------------------------------------------------------------------
@@ -235,13 +271,7 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
   double z = true_topo(i1, j1);
   const double e_start = get_erodibility_extrapolated(i0, j0);
   const double e_next = get_erodibility_extrapolated(i1, j1);
-  if (debug) {
-    std::ostringstream os;
-    os << "     Start point (" << i0 << ", " << j0 << ") :" << " true_topo_prev = " << z_start
-       << " true_topo_cur = " << z << " true_erod_prev = " << e_start
-       << " true_erod_cur = " << e_next;
-    trace_message(_tracer, TL_DEBUG, os.str());
-  }
+  if (debug) trace_start(_tracer, i0, j0, z_start, z, e_start, e_next);
   // Both start nodes erodible and no step of 2·tol or more between them (equality passes).
   if (!(e_start > 0 && e_next > 0 && std::fabs(z - z_start) <= 2 * tolerance)) {
     error = STEEP_SHORT;
@@ -271,14 +301,9 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
   for (;;) {
     if (!(j > low_j && j < high_j) || !(i > low_i && i < high_i) || steepest_stop(i, j, reverse))
       break;
-    if (debug) {
-      std::ostringstream os;
-      os << "     Current point (" << i << ", " << j << ") : " << " true_topo_prev = " << z_prev
-         << " true_topo_cur = " << z
-         << " true_erod_prev = " << get_erodibility_extrapolated(prev_i, prev_j)
-         << " true_erod_cur = " << get_erodibility_extrapolated(i, j);
-      trace_message(_tracer, TL_DEBUG, os.str());
-    }
+    if (debug)
+      trace_node(_tracer, i, j, z_prev, z, get_erodibility_extrapolated(prev_i, prev_j),
+                 get_erodibility_extrapolated(i, j));
 
     // Nodes beyond the margins are neither tested nor marked.
     const bool inside = marks.inside(i, j);
@@ -306,14 +331,10 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
     // and must go with the flow.
     const double p = pseudo(i, j);
     const bool strict = reverse ? p > extreme : p < extreme;
-    if (strict) {
+    if (strict)
       extreme = p;
-    } else if (debug) {
-      std::ostringstream os;
-      os << (reverse ? "     Leaving bump (" : "     Leaving depression (") << p
-         << (reverse ? " < " : " > ") << extreme << ") at i,j = " << i << "," << j;
-      trace_message(_tracer, TL_DEBUG, os.str());
-    }
+    else if (debug)
+      trace_relaxed(_tracer, reverse, p, extreme, i, j);
     const Point2D cur(i, j);
     const Point2D prev(prev_i, prev_j);
     int n = select_steepest_neighbors(cur, z, p, prev, !strict, reverse, 2 * tolerance, nodes,
@@ -347,11 +368,7 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
   }
   path.emplace_back(IPos(i, j), z);
   error = STEEP_OK;
-  if (debug) {
-    std::ostringstream os;
-    os << "     Current point (" << i << ", " << j << ") : " << "true_topo = " << z;
-    trace_message(_tracer, TL_DEBUG, os.str());
-  }
+  if (debug) trace_end(_tracer, i, j, z);
   return true;
 }
 
