@@ -3,7 +3,7 @@
 // writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
 // colours compared, captured trace messages and their levels, small conditioning wells, a real
-// domain with the services it borrows, the clocks' firing ages.
+// domain with the services it borrows, the clocks' firing ages, the system of a parameter set.
 
 #include <gtest/gtest.h>
 
@@ -348,4 +348,14 @@ inline std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
   for (QV_age age = from; age <= to; ++age)
     if (clock.occurs(age)) ages.push_back(age);
   return ages;
+}
+
+// Switches params to the turbidite (true) or fluvial system: every key at that system's default.
+inline void use_system(iParameters& params, bool turbidite)
+{
+  if (turbidite) {
+    params.setUsingTurbi();
+  } else {
+    params.setUsingFluvi();
+  }
 }

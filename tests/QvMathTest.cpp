@@ -71,3 +71,26 @@ TEST(QvMath, AnglesUseTheSystemPi)
   for (double degrees : {-360.0, -30.0, 0.0, 12.5, 90.0, 270.0})
     EXPECT_NEAR(qv_rad2deg(qv_deg2rad(degrees)), degrees, 1e-12) << degrees;
 }
+
+TEST(QvMath, TruncationToAnIntRefusesWhatNoIntHolds)
+{
+  struct Case { const char* name; double x; bool fits; int expected; };
+  const Case cases[] = {
+      {"toward zero", 2.9, true, 2},
+      {"negative toward zero", -2.9, true, -2},
+      {"largest int", 2147483647.0, true, 2147483647},
+      {"just below the next", 2147483647.9, true, 2147483647},
+      {"lowest int", -2147483648.0, true, -2147483647 - 1},
+      {"just above the one below", -2147483648.9, true, -2147483647 - 1},
+      {"one above the range", 2147483648.0, false, 0},
+      {"one below the range", -2147483649.0, false, 0},
+      {"1e30, the undefined real", 1e30, false, 0},
+      {"infinity", HUGE_VAL, false, 0},
+      {"NaN", std::nan(""), false, 0},
+  };
+  for (const Case& c : cases) {
+    int truncated = 0;
+    EXPECT_EQ(qv_truncate_to_int(c.x, truncated), c.fits) << c.name;
+    EXPECT_EQ(truncated, c.expected) << c.name << ": unchanged when refused";
+  }
+}

@@ -24,13 +24,21 @@
 // inside another keep their own messages and fallbacks, in the order they are called.
 //
 // _msg is the process-wide last message of the checking and inference operations; each writer
-// empties it when it starts.
+// empties it when it starts, so that it never carries the text of an earlier call.
+//
+// Beside the relations the class holds the consistency check of a parameter set
+// (MeanderCalculatorConsistency.cpp) and the inference of a parameter set from three numbers
+// (MeanderCalculatorInference.cpp): these read and write the parameter set and are documented
+// with their declarations.
 
 #include <string>
 
 #include "QvConstants.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
+
+class SeedGenerator;
+struct NexusParams;
 
 class MeanderCalculator {
 public:
@@ -255,6 +263,105 @@ public:
   // cannot be negative or null", 0.
   double trav_from_tav_and_tlvb(double tav, double tlvb) const;
 
+  // ---- Consistency check (MeanderCalculatorConsistency.cpp) -----------------------------------
+  // Checks that the current keys fit together, rule by rule in this order, every rule every time
+  // (bounds written fluvial / turbidite; ratios and products in reals):
+  //   1  DOMAIN_SLOPE outside [0.0005, 0.016]: warning.
+  //   2  r = CHNL_WIDTH / (CHNL_MAX_DEPTH × 0.6666666666666666): error outside [10, 30 / 8, 70],
+  //      else warning outside [12, 27 / 10, 60].
+  //   3  r = CHNL_WAVELENGTH / CHNL_WIDTH: error outside [2, 20 / 2, 12], else warning outside
+  //      [2.5, 16 / 2.2, 9].
+  //   4  CHNL_WIDTH < 1.9 × max(DOMAIN_DX, DOMAIN_DY): warning.
+  //   5  ly = DOMAIN_DY × DOMAIN_NY < k × CHNL_WIDTH, k = 40 / 10: warning.
+  //   6  lx = DOMAIN_DX × DOMAIN_NX < k × CHNL_WIDTH: warning.
+  //   7  m = CHNL_WIDTH × CHNL_MARGIN > lx or > ly: warning.
+  //   8  n = DOMAIN_NX × DOMAIN_NY, in 64 bits (so that keys far beyond their range cannot
+  //      overflow it): error above 25000000, else warning above 1000000.
+  //   9  AG_OB_DIST normal and AG_OB_NORM_STDEV > 0.5 × AG_OB_NORM_MEAN: warning.
+  //   10-12  only with AG_TYPE overbank: ob, loc, reg = the mean intervals of event clocks built
+  //      from the AG_OB_, AV_LOC_ and AV_REG_ clock keys (0 for a clock that never fires); loc ≠ 0
+  //      and loc < ob: warning (10); reg ≠ 0 and reg < ob: warning (11); AG_OB_PEL_DRAP_INT >
+  //      mean × 10000 / ob × 0.5, mean = the mean of the AG_OB_ thickness distribution: warning
+  //      (12; never with ob = 0, where the bound is not finite).
+  //   13 AG_EXP_DEC_THICK < CHNL_WIDTH × AG_LV_WIDTH / (key default of AG_LV_WIDTH) × 3: warning.
+  //   14 AG_LV_WIDTH > the well influence factor getCondMigWellsFactor(): warning.
+  // Bounds are strict: a ratio on a bound passes it. A NaN key fails no rule (the range check of
+  // the parameter set reports it).
+  // Result: STE_NO_ERROR, STE_CONSISTENCY_WARN (warnings only) or STE_CONSISTENCY_ERROR. _msg is
+  // emptied first, then holds every finding in rule order, each after a newline (no final
+  // newline), numbers in the default stream format; empty for STE_NO_ERROR.
+  // seeds (may be null) only feeds the temporary clocks and distribution of rules 10 to 12, which
+  // draw nothing: the random stream is unchanged. Changes no key, traces nothing, never throws.
+  StatusError check_consistency(SeedGenerator* seeds) const;
+
+  // ---- Inference from three numbers (MeanderCalculatorInference.cpp) ----------------------------
+  // Derives a complete parameter set from nexus.hmax (m), nexus.isbx and nexus.sand (percent) and
+  // writes it into params (not null: invariant failure "params != NULL"); the report goes to
+  // tracer (may be null). True when the keys were set; false, with no key changed, otherwise.
+  //
+  // _msg is emptied first. Input check, every check in this order, each failing one adding a
+  // newline and a line to the rejected list:
+  //   hmax below [1 / 10] or NaN:  "- Channel maximum depth (<hmax>m) must be >= <min>m"
+  //   hmax above [15 / 500]:        "- Channel maximum depth (<hmax>m) must be <= <max>m"
+  //   isbx outside [20, 160]:       "- Sandbodies extension index (<isbx>) must be >= 20 and
+  //                                 <= 160" (one line)
+  //   sand outside [1, 99] or NaN:  "- Net to gross (<sand>%) must be >=1% and <= 99%"
+  // An input out of range is refused unless force is true; a NaN or infinite hmax or sand is
+  // refused even with force. The bounds themselves pass.
+  // Every value about to be set is then checked before any key is: width, the mesh (with
+  // adapt_grid), e, wavelength, trav, tlvb, tob, iob, lambda and ios must be finite, and trav,
+  // tlvb and tob must truncate into an int. Each failing one adds the line "- Cannot derive
+  // <label> from these inputs (<value>)" (the mesh under the label dx) and refuses the call. With
+  // inputs in range this takes an advanced setting far from its use (a concentration of 1e-12
+  // leaves no migration, and so no overbank period); otherwise only force gets there.
+  // Whenever a line was added (refused or forced): _msg = "Following parameters are out of
+  // range:" + the lines, and at TL_DEBUG the line "    Debug     : " + _msg. Otherwise _msg
+  // stays empty.
+  //
+  // Keys set, through setParam(key, real) in this order (round half away from zero, truncate
+  // toward zero; "default": the key default of the current system):
+  //   CHNL_WIDTH w = round(d2w × hmax × 0.6666666666666666), CHNL_MAX_DEPTH hmax,
+  //   CHNL_WAVELENGTH round(w2wl × w), EROD_COEF erod_from_wavelength, DOMAIN_SLOPE default;
+  //   with adapt_grid DOMAIN_NX, DOMAIN_NY default, DOMAIN_DX, DOMAIN_DY mesh_from_width(w);
+  //   CHNL_SCALE_DIST and the seven CHNL_SCALE_ values default; AV_LV_OB false;
+  //   AV_LOC_FREQ default, AV_LOC_PERIOD and AV_LOC_POISSON truncate(tlvb); AV_REG_FREQ default,
+  //   AV_REG_PERIOD and AV_REG_POISSON truncate(trav); AG_TYPE default; AG_EXP_DEC_THICK lambda;
+  //   AG_RAND_LAMBDA true; AG_OB_FREQ default, AG_OB_PERIOD and AG_OB_POISSON truncate(tob);
+  //   AG_OB_DIST default; AG_OB_CONST iob, AG_OB_MIN iob − ios, AG_OB_MAX iob + ios,
+  //   AG_OB_NORM_MEAN iob, AG_OB_NORM_STDEV ios, AG_OB_LOGNORM_MEAN iob, AG_OB_LOGNORM_STDEV
+  //   ios; AG_LV_WIDTH default; AG_EP_INIT_ELEV and AG_EP_FREQ default.
+  // with tob = tob_from_sand, lambda = lambda_from_tob, tav = tav_from_width_wavelength_and_isbx,
+  // tlvb = tlvb_from_tav_and_tob, trav = trav_from_tav_and_tlvb, iob = iob_from_hmean,
+  // ios = ios_from_iob, all on the mode's default slope and sinuosity. Every other key keeps its
+  // value. The relations report their own argument errors and fallbacks.
+  //
+  // When the tracer admits TL_INFO and the keys were set: the Info line "Tarvo Non Expert User
+  // (old):" and its continuation lines at TL_ALL (inputs, outputs, intermediate values and
+  // forecasts of sand proportion, aggradation rate and migration rate). The forecasts are only
+  // computed for it.
+  static bool apply_nexus(iParameters* params, const iTracer* tracer, NexusParams const& nexus,
+                          bool force);
+  // apply_nexus, then the three event periods replaced by scalings of the mode's default
+  // periods (below), set through setParam in this order: AV_LOC_PERIOD, AV_LOC_POISSON = tlvb,
+  // AV_REG_PERIOD, AV_REG_POISSON = trav, AG_OB_PERIOD, AG_OB_POISSON = tob. The periods are
+  // computed in reals and checked before anything else once the inputs are accepted: one that
+  // is not finite or not an int refuses the call (no key changed, apply_nexus not called), with
+  // the "Cannot derive" lines of trav, tlvb and tob in that order after the rejected inputs. A
+  // refusal of apply_nexus is returned as it is. At TL_INFO continuation lines with the periods
+  // and forecasts made with the raw decay length and the new overbank period follow the report
+  // of apply_nexus.
+  static bool apply_neqsus(iParameters* params, const iTracer* tracer, NexusParams const& nexus,
+                           bool force);
+  // Overbank period for a sand fraction s (0 to 1): round(d × (−ln(1 − s)) / (−ln q)),
+  // d = default of AG_OB_PERIOD, q = 0.5 fluvial, 0.94 turbidite (the non-sand fraction at which
+  // the period is its default).
+  // Avulsion periods: round(d × isbx / r), d = default of AV_REG_PERIOD (trav) or AV_LOC_PERIOD
+  // (tlvb), r = 80 fluvial, 60 turbidite (the index at which the periods are their defaults).
+  // All three answer 2147483647 for a period that is not finite or not an int.
+  int tob_neqsus(double s) const;
+  int trav_neqsus(int isbx) const;
+  int tlvb_neqsus(int isbx) const;
+
   // Last message of the checking and inference operations (empty at start).
   static std::string _msg;
 
@@ -277,6 +384,16 @@ private:
     double iob_numerator, iob_denominator, iob_rounding, iob_floor;  // max(round(h·n/d, k), floor)
     int isbx[QV_MAX_MEANDER_DEFAULT_VALUES];
     double sand[QV_MAX_MEANDER_DEFAULT_VALUES];  // percent
+    // Consistency: bounds {error low, error high, warning low, warning high} of width / mean
+    // depth and of wavelength / width; channel widths a domain side should span.
+    double width_depth[4];
+    double wavelength_width[4];
+    double domain_widths;
+    // Inference: accepted channel maximum depths (m).
+    double hmax_min, hmax_max;
+    // Scaled periods: non-sand fraction and sand-body extension index of the default periods.
+    double neqsus_q;
+    double neqsus_isbx;
   };
   Laws const& laws() const;
 
@@ -313,6 +430,33 @@ private:
   double scour() const;
   // The message at level, when the tracer admits it.
   void report(TraceLevel level, char const* text) const;
+
+  // Inference (MeanderCalculatorInference.cpp). Nexus: every quantity derived from the three
+  // numbers; Periods: the three scaled periods of apply_neqsus, in reals.
+  struct Nexus;
+  struct Periods;
+  // The rejected-input lines of nexus, each after a newline; usable false when an input is NaN
+  // or infinite (refused even with force).
+  std::string rejected_inputs(NexusParams const& nexus, bool& usable) const;
+  // apply_nexus, with the derived quantities left in d when it returns true.
+  static bool infer(iParameters* params, const iTracer* tracer, NexusParams const& nexus,
+                    bool force, Nexus& d);
+  Nexus derive(NexusParams const& nexus) const;
+  Periods scaled_periods(NexusParams const& nexus) const;
+  // The "Cannot derive" lines of the values that cannot be set, each after a newline.
+  static std::string underivable(Nexus const& d, bool adapt_grid);
+  static std::string underivable(Periods const& p);
+  // The keys of apply_nexus, in their order.
+  static void set_keys(iParameters* params, Nexus const& d, bool adapt_grid);
+  // _msg = the out-of-range header + lines, and its Debug line, when lines is not empty.
+  void keep_rejections(std::string const& lines) const;
+  void report_nexus(NexusParams const& nexus, Nexus const& d) const;
+  void report_neqsus(Nexus const& d, Periods const& p) const;
+  // The three forecast lines of a report, with the decay length and overbank period given.
+  void report_forecasts(Nexus const& d, double lambda, double tob) const;
+  // The scaled periods in reals, rounded (see tob_neqsus).
+  double scaled_tob(double s) const;
+  double scaled_avulsion(char const* key, int isbx) const;
 
   const iParameters* _params;
   const iTracer* _tracer;

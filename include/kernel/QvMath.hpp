@@ -1,7 +1,8 @@
 #pragma once
-// The shared numeric helpers: rounding and angle conversion. Every rounding to a whole number and
-// every degree/radian conversion of the kernel goes through these, so that two places never
-// round or convert differently. Tolerance comparisons join them as they are needed.
+// The shared numeric helpers: rounding, truncation to an int and angle conversion. Every rounding
+// to a whole number, every conversion of a real to an int and every degree/radian conversion of
+// the kernel goes through these, so that two places never round or convert differently.
+// Tolerance comparisons join them as they are needed.
 
 #include <cmath>
 
@@ -14,6 +15,16 @@ inline double qv_round(double x) { return std::round(x); }
 // keeps one decimal, 1000 three). The order matters: x · k can land on the other side of a half
 // than the exact product, and callers rely on the double this order gives.
 inline double qv_round(double x, double k) { return std::round(x * k) / k; }
+
+// x truncated toward zero into truncated, when that is a 32-bit int: false (truncated unchanged)
+// for NaN, for an infinity and beyond the int range, where the conversion would be undefined
+// behaviour. -2147483648.9 truncates to the lowest int; 2147483648 does not fit.
+inline bool qv_truncate_to_int(double x, int& truncated)
+{
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
+  truncated = static_cast<int>(x);
+  return true;
+}
 
 // Degrees to radians and back, with the system's QV_PI (3.14159265, deliberately not full π).
 inline double qv_deg2rad(double degrees) { return degrees * QV_PI / 180.0; }

@@ -53,17 +53,23 @@ MeanderCalculator::Laws const& MeanderCalculator::laws() const
 {
   // One row per system, columns as in Laws. The mesh divisor, the depth rounding and the overbank
   // thickness rule are the systems' own conventions: a river is meshed at a third of its width
-  // and its depths kept to 0.1 m, a submarine channel at a quarter and to 1 m.
+  // and its depths kept to 0.1 m, a submarine channel at a quarter and to 1 m. A submarine channel
+  // is wider for its depth and shorter in wavelength for its width than a river, and spans fewer
+  // widths of its domain; the accepted maximum depths are the range of CHNL_MAX_DEPTH.
   static const Laws fluvial = {
       false, QV_FLU_D2W_FACTOR, QV_FLU_W2WL_FACTOR, QV_FLU_W2LOB_FACTOR, QV_FLU_KOB,
       QV_FLU_KMIG_OLD, QV_FLU_KVP, QV_FLU_TAU_CUT, 2.39e-11, QV_FLU_SINUO, QV_FLU_SINUO_ALLEN,
       QV_FLU_HMAX_TO_MAX_HFLOW, QV_FLU_EFF_TO_MAX_HFLOW, 3.0, 10.0, 1.0, 20.0, 1000.0, 0.04,
-      {80, 50, 80, 110}, {50.0, 30.0, 50.0, 70.0}};
+      {80, 50, 80, 110}, {50.0, 30.0, 50.0, 70.0},
+      {10.0, 30.0, 12.0, 27.0}, {2.0, 20.0, 2.5, 16.0}, 40.0,
+      MIN_CHNL_MAX_DEPTH, MAX_CHNL_MAX_DEPTH, 0.5, 80.0};
   static const Laws turbidite = {
       true, QV_TUR_D2W_FACTOR, QV_TUR_W2WL_FACTOR, QV_TUR_W2LOB_FACTOR, QV_TUR_KOB,
       QV_TUR_KMIG_OLD, QV_TUR_KVP, QV_TUR_TAU_CUT, 4.94e-11, QV_TUR_SINUO, QV_TUR_SINUO_ALLEN,
       QV_TUR_HMAX_TO_MAX_HFLOW, QV_TUR_EFF_TO_MAX_HFLOW, 4.0, 1.0, 3.0, 40.0, 100.0, 0.4,
-      {60, 30, 60, 90}, {6.0, 3.0, 6.0, 10.0}};
+      {60, 30, 60, 90}, {6.0, 3.0, 6.0, 10.0},
+      {8.0, 70.0, 10.0, 60.0}, {2.0, 12.0, 2.2, 9.0}, 10.0,
+      MIN_TURBI_CHNL_MAX_DEPTH, MAX_TURBI_CHNL_MAX_DEPTH, 0.94, 60.0};
   return _params->usingTurbi() ? turbidite : fluvial;
 }
 

@@ -7,6 +7,7 @@
 #include "InDataFile.hpp"
 #include "Invariant.hpp"
 #include "OutDataFile.hpp"
+#include "QvMath.hpp"
 #include "RealParse.hpp"
 #include "RealText.hpp"
 #include "TraceMessage.hpp"
@@ -49,15 +50,6 @@ bool set_value(Map& map, const std::string& key, const T& value)
 std::string indexed_key(const std::string& key, int index)
 {
   return key + "_" + std::to_string(index);
-}
-
-// x truncated toward zero, when that is an int: false for NaN and beyond the 32-bit range, where
-// the conversion would be undefined.
-bool truncate_to_int(double x, int& truncated)
-{
-  if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
-  truncated = static_cast<int>(x);
-  return true;
 }
 
 // Length of the run of decimal digits of text from position i; i moves past it.
@@ -321,7 +313,7 @@ bool Parameters::setParam(const std::string& key, double value)
 {
   if (setParamDouble(key, value)) return true;
   int truncated = 0;
-  if (truncate_to_int(value, truncated) && setParamInt(key, truncated)) return true;
+  if (qv_truncate_to_int(value, truncated) && setParamInt(key, truncated)) return true;
   return setParamBool(key, value != 0.0);
 }
 

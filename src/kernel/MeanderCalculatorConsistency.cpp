@@ -1,0 +1,295 @@
+// The consistency check: whether the keys of a parameter set fit together, beyond the range of
+// each key on its own. A meandering channel needs proportions that look like one (width against
+// depth, wavelength against width), the grid must resolve the channel and hold its meanders, the
+// node count must stay within what a run can afford, and the event periods and deposit
+// thicknesses must not contradict each other.
+//
+// Notation (metres, iterations):
+//   w     CHNL_WIDTH               hmax  CHNL_MAX_DEPTH        h   mean depth, hmax × 2/3
+//   wl    CHNL_WAVELENGTH          dx, dy, nx, ny              the grid's lags and node counts
+//   lx    domain length dx × nx    ly    domain width dy × ny
+//   k     channel widths a domain side should span (40 river, 10 submarine channel)
+//   ob, loc, reg                   mean intervals of the overbank, local and regional avulsion
+//                                  clocks (0: never)
+// Each finding is a line of the report, written after a newline in the stream's default format;
+// a rule never stops the check.
+#include "MeanderCalculator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+
+#include "DistributionGenerator.hpp"
+#include "TimeProcess.hpp"
+
+namespace {
+
+// Positions in the bound rows of a ratio (Laws::width_depth, Laws::wavelength_width).
+enum Bound { ERROR_LOW = 0, ERROR_HIGH = 1, WARNING_LOW = 2, WARNING_HIGH = 3 };
+
+// A channel narrower than this many grid lags is not resolved by the grid.
+constexpr double LAGS_PER_WIDTH = 1.9;
+// The overbank decay length should exceed three levee widths, the levee width being
+// AG_LV_WIDTH channel widths relative to its default: within it the levee takes the whole flood.
+constexpr double LEVEE_WIDTHS_PER_DECAY = 3.0;
+// The pelagic and draping intensity is given in metres per this many iterations.
+constexpr double INTENSITY_ITERATIONS = 10000.0;
+// It should stay below half the mean overbank intensity.
+constexpr double PELAGIC_SHARE_OF_OVERBANK = 0.5;
+// A normal thickness law with a deviation above half its mean draws more than 2.3 % negatives.
+constexpr double MAX_DEVIATION_SHARE = 0.5;
+
+// The findings of one check: their text and the status they raise.
+class Findings {
+public:
+  // The stream of a new warning (the status becomes a warning unless it is an error).
+  std::ostream& warning()
+  {
+    if (_status == STE_NO_ERROR) _status = STE_CONSISTENCY_WARN;
+    _text << std::endl;
+    return _text;
+  }
+  // The stream of a new error.
+  std::ostream& error()
+  {
+    _status = STE_CONSISTENCY_ERROR;
+    _text << std::endl;
+    return _text;
+  }
+  StatusError status() const { return _status; }
+  std::string text() const { return _text.str(); }
+
+private:
+  std::ostringstream _text;
+  StatusError _status = STE_NO_ERROR;
+};
+
+// The keys the geometric rules read, read once.
+struct Geometry {
+  double slope, w, hmax, wl, dx, dy, margin;
+  int nx, ny;
+};
+
+// Where a ratio lies against its bounds (strict: a ratio on a bound passes it).
+enum class Band { inside, warning, error };
+
+Band band_of(double r, double const bounds[4])
+{
+  if (r < bounds[ERROR_LOW] || r > bounds[ERROR_HIGH]) return Band::error;
+  if (r < bounds[WARNING_LOW] || r > bounds[WARNING_HIGH]) return Band::warning;
+  return Band::inside;
+}
+
+// The stream of a finding of band (inside: none), and the bounds of that band.
+std::ostream& finding_of(Band band, Findings& f, double const bounds[4], double& low, double& high)
+{
+  const bool error = band == Band::error;
+  low = bounds[error ? ERROR_LOW : WARNING_LOW];
+  high = bounds[error ? ERROR_HIGH : WARNING_HIGH];
+  return error ? f.error() : f.warning();
+}
+
+// Rule 1: slope outside [0.0005, 0.016].
+void check_slope(Geometry const& g, Findings& f)
+{
+  if (!(g.slope < QV_MIN_SLOPE_WARN || g.slope > QV_MAX_SLOPE_WARN)) return;
+  f.warning() << "- Domain slope (" << g.slope << ") should be greater than " << QV_MIN_SLOPE_WARN
+              << " and lesser than " << QV_MAX_SLOPE_WARN;
+}
+
+// Rule 2: r = w / h against the system's bounds; the text gives the widths the bounds allow,
+// floor(low × h) and ceil(h × high).
+void check_width_depth(Geometry const& g, double const bounds[4], Findings& f)
+{
+  const double h = g.hmax * QV_PARAB_MAX_TO_MEAN_FACTOR;
+  const Band band = band_of(g.w / h, bounds);
+  if (band == Band::inside) return;
+  const bool error = band == Band::error;
+  double low = 0;
+  double high = 0;
+  finding_of(band, f, bounds, low, high)
+      << "- Inconsistency between width and " << (error ? "maximum" : "mean")
+      << " depth of the channel. For a channel maximum depth of " << g.hmax
+      << "m channel width (" << g.w << ") " << (error ? "must" : "should")
+      << " be greater than " << std::floor(low * h) << "m and less than "
+      << std::ceil(h * high) << "m";
+}
+
+// Rule 3: r = wl / w; the text gives the wavelengths allowed, floor(low × w) and ceil(high × w)
+// (the error's low bound is 2 in both systems: 2 × w, the same double as w + w).
+void check_wavelength(Geometry const& g, double const bounds[4], Findings& f)
+{
+  const Band band = band_of(g.wl / g.w, bounds);
+  if (band == Band::inside) return;
+  double low = 0;
+  double high = 0;
+  finding_of(band, f, bounds, low, high)
+      << "- Inconsistency between width and wavelength of the channel. For a channel width of "
+      << g.w << "m channel wavelength " << (band == Band::error ? "must" : "should")
+      << " be greater than " << std::floor(low * g.w) << "m and less than "
+      << std::ceil(high * g.w) << "m";
+}
+
+// Rules 4 to 7: the grid resolves the channel (w ≥ 1.9 × the larger lag), each side spans k
+// widths, and the margins (w × CHNL_MARGIN) fit in the domain.
+void check_domain(Geometry const& g, double widths, Findings& f)
+{
+  if (g.w < LAGS_PER_WIDTH * std::max(g.dx, g.dy)) {
+    f.warning() << "- Inconsistency between channel width and domain resolution. The lags "
+                   "(along X ("
+                << g.dx << "m) and along Y (" << g.dy
+                << "m)) of the domain are too large for the given channel width (" << g.w << "m)";
+  }
+  const double ly = g.dy * g.ny;
+  if (ly < widths * g.w) {
+    f.warning() << "- The domain width (" << ly << "m) is too narrow for the given channel width ("
+                << g.w << "m). Meander loops will not be fully displayed on the domain";
+  }
+  const double lx = g.dx * g.nx;
+  if (lx < widths * g.w) {
+    f.warning() << "- The domain length (" << lx << "m) is too short for the given channel width ("
+                << g.w << "m). Meander loops will not be fully displayed on the domain";
+  }
+  const double m = g.w * g.margin;
+  if (m > lx || m > ly) {
+    f.warning() << "- Inconsistency between margin size and domain size. The margin which is "
+                << g.margin << " times channel width (" << m
+                << "m) is bigger than domain width or length (" << lx << "m x " << ly << "m)";
+  }
+}
+
+// Rule 8: n = nx × ny in 64 bits, against 25000000 (error) and 1000000 (warning).
+void check_node_count(Geometry const& g, Findings& f)
+{
+  const std::int64_t n = std::int64_t(g.nx) * std::int64_t(g.ny);
+  if (n > QV_MAX_NB_NODES) {
+    f.error() << "- Number of grid nodes (NX*NY)=" << n << " must be less than " << QV_MAX_NB_NODES
+              << " nodes.";
+  } else if (n > QV_MAX_NB_NODES_WARN) {
+    f.warning() << "- Number of grid nodes (NX*NY)=" << n << " should be less than "
+                << QV_MAX_NB_NODES_WARN << " nodes. Simulation will be very slow.";
+  }
+}
+
+// Rule 9: a normal overbank thickness whose deviation exceeds half its mean.
+void check_thickness_spread(iParameters const& p, Findings& f)
+{
+  if (p.getParamInt(KEY_AG_OB_DIST) != DIST_NORMAL) return;
+  const double mean = p.getParamDouble(KEY_AG_OB_NORM_MEAN);
+  const double stdev = p.getParamDouble(KEY_AG_OB_NORM_STDEV);
+  if (!(stdev > MAX_DEVIATION_SHARE * mean)) return;
+  f.warning() << "- Aggradation intensity normal standard deviation " << stdev
+              << " should be less than " << MAX_DEVIATION_SHARE * mean
+              << "m. More than 2,3% of intensity values will be negative.";
+}
+
+// The mean interval of the clock that the three keys describe, from a clock built and deleted
+// at once: building one draws nothing.
+QV_age mean_interval(iParameters const& p, SeedGenerator* seeds, char const* freq,
+                     char const* period, char const* poisson)
+{
+  const TimeProcessParamType record{p.getParamInt(freq), p.getParamInt(period),
+                                    p.getParamInt(poisson)};
+  const std::unique_ptr<TimeProcess> clock(TimeProcess::createInstance(seeds, record, 0));
+  return clock->mean_interval();
+}
+
+// The mean of the overbank thickness distribution, from a generator built and deleted at once.
+double mean_overbank_thickness(iParameters const& p, SeedGenerator* seeds)
+{
+  const DistGenParamType record{p.getParamInt(KEY_AG_OB_DIST),
+                                p.getParamDouble(KEY_AG_OB_CONST),
+                                p.getParamDouble(KEY_AG_OB_MIN),
+                                p.getParamDouble(KEY_AG_OB_MAX),
+                                p.getParamDouble(KEY_AG_OB_NORM_MEAN),
+                                p.getParamDouble(KEY_AG_OB_NORM_STDEV),
+                                p.getParamDouble(KEY_AG_OB_LOGNORM_MEAN),
+                                p.getParamDouble(KEY_AG_OB_LOGNORM_STDEV)};
+  const std::unique_ptr<DistributionGenerator> law(
+      DistributionGenerator::createInstance(seeds, record));
+  return law->mean();
+}
+
+// Rules 10 and 11: the avulsions of one kind ("local", "regional"), with the clock keys given, no
+// more frequent than floods: interval ≠ 0 (they happen) and below ob.
+void check_avulsion_interval(iParameters const& p, SeedGenerator* seeds, QV_age ob,
+                             char const* kind, char const* const keys[3], Findings& f)
+{
+  const QV_age interval = mean_interval(p, seeds, keys[0], keys[1], keys[2]);
+  if (!(interval != 0 && interval < ob)) return;
+  f.warning() << "- Inconsistency between overbank period and " << kind
+              << " avulsion period. Interval between " << kind << " avulsions (" << interval
+              << " iterations) should be greater or equal than interval between overbank flow ("
+              << ob << " iterations)";
+}
+
+// Rules 10 to 12, with overbank aggradation only: avulsions no more frequent than floods, and
+// pelagic drape below half the mean overbank intensity, half = mean × 10000 / ob × 0.5 (m per
+// 10000 iterations; not finite, and so never exceeded, when ob = 0).
+void check_event_periods(iParameters const& p, SeedGenerator* seeds, Findings& f)
+{
+  static char const* const LOCAL[3] = {KEY_AV_LOC_FREQ, KEY_AV_LOC_PERIOD, KEY_AV_LOC_POISSON};
+  static char const* const REGIONAL[3] = {KEY_AV_REG_FREQ, KEY_AV_REG_PERIOD, KEY_AV_REG_POISSON};
+  if (p.getParamInt(KEY_AG_TYPE) != AGG_OB) return;
+  const QV_age ob = mean_interval(p, seeds, KEY_AG_OB_FREQ, KEY_AG_OB_PERIOD, KEY_AG_OB_POISSON);
+  check_avulsion_interval(p, seeds, ob, "local", LOCAL, f);
+  check_avulsion_interval(p, seeds, ob, "regional", REGIONAL, f);
+  const double mean = mean_overbank_thickness(p, seeds);
+  const double half = mean * INTENSITY_ITERATIONS / double(ob) * PELAGIC_SHARE_OF_OVERBANK;
+  if (p.getParamDouble(KEY_AG_OB_PEL_DRAP_INT) > half) {
+    f.warning() << "- Inconsistency between overbank intensity and Pelagic/Draping intensity. "
+                   "Pelagic/Draping intensity should be less than half mean overbank intensity ("
+                << half << " m/10000it)";
+  }
+}
+
+// Rules 13 and 14: t = w × AG_LV_WIDTH / (its default) × 3 against the decay length, and the
+// levee width (in channel widths) against the well influence factor (in channel widths).
+void check_levee(iParameters const& p, double w, Findings& f)
+{
+  const double levee = p.getParamDouble(KEY_AG_LV_WIDTH);
+  const double t =
+      w * levee / p.getParamDefDouble(KEY_AG_LV_WIDTH) * LEVEE_WIDTHS_PER_DECAY;
+  if (p.getParamDouble(KEY_AG_EXP_DEC_THICK) < t) {
+    f.warning() << "- Inconsistency between thickness exponential decrease and levee width."
+                << std::endl
+                << " No overbank will be deposited. For a levee width of " << levee << "m "
+                << " and a channel width of " << w << "m, " << std::endl
+                << " the thickness exponential decrease must be greater than " << std::floor(t)
+                << "m.";
+  }
+  const double factor = double(p.getCondMigWellsFactor());
+  if (levee > factor) {
+    f.warning() << "- Inconsistency between levee width (width x " << levee
+                << ") and well influence limitation factor (width x" << factor << ")"
+                << std::endl
+                << " Levee facies in wells won't attract the channel anymore.";
+  }
+}
+
+}  // namespace
+
+StatusError MeanderCalculator::check_consistency(SeedGenerator* seeds) const
+{
+  _msg.clear();
+  iParameters const& p = *_params;
+  Laws const& s = laws();
+  const Geometry g{p.getParamDouble(KEY_DOMAIN_SLOPE),    p.getParamDouble(KEY_CHNL_WIDTH),
+                   p.getParamDouble(KEY_CHNL_MAX_DEPTH),  p.getParamDouble(KEY_CHNL_WAVELENGTH),
+                   p.getParamDouble(KEY_DOMAIN_DX),       p.getParamDouble(KEY_DOMAIN_DY),
+                   p.getParamDouble(KEY_CHNL_MARGIN),     p.getParamInt(KEY_DOMAIN_NX),
+                   p.getParamInt(KEY_DOMAIN_NY)};
+  Findings f;
+  check_slope(g, f);
+  check_width_depth(g, s.width_depth, f);
+  check_wavelength(g, s.wavelength_width, f);
+  check_domain(g, s.domain_widths, f);
+  check_node_count(g, f);
+  check_thickness_spread(p, f);
+  check_event_periods(p, seeds, f);
+  check_levee(p, g.w, f);
+  _msg = f.text();
+  return f.status();
+}
