@@ -182,20 +182,13 @@ private:
 
 // The debug lines of a search, each one message at TL_DEBUG (the caller has checked that the
 // tracer admits them), numbers in the stream's default format.
-void trace_start(iTracer const* tracer, int i0, int j0, double z0, double z1, double e0,
-                 double e1)
+// The start ("     Start point (", ") :") and each node reached ("     Current point (", ") : "):
+// the true topographies and erodibilities of the previous node and of this one.
+void trace_node(iTracer const* tracer, char const* opening, int i, int j, char const* closing,
+                double z_prev, double z, double e_prev, double e)
 {
   std::ostringstream os;
-  os << "     Start point (" << i0 << ", " << j0 << ") :" << " true_topo_prev = " << z0
-     << " true_topo_cur = " << z1 << " true_erod_prev = " << e0 << " true_erod_cur = " << e1;
-  trace_message(tracer, TL_DEBUG, os.str());
-}
-
-void trace_node(iTracer const* tracer, int i, int j, double z_prev, double z, double e_prev,
-                double e)
-{
-  std::ostringstream os;
-  os << "     Current point (" << i << ", " << j << ") : " << " true_topo_prev = " << z_prev
+  os << opening << i << ", " << j << closing << " true_topo_prev = " << z_prev
      << " true_topo_cur = " << z << " true_erod_prev = " << e_prev << " true_erod_cur = " << e;
   trace_message(tracer, TL_DEBUG, os.str());
 }
@@ -271,7 +264,8 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
   double z = true_topo(i1, j1);
   const double e_start = get_erodibility_extrapolated(i0, j0);
   const double e_next = get_erodibility_extrapolated(i1, j1);
-  if (debug) trace_start(_tracer, i0, j0, z_start, z, e_start, e_next);
+  if (debug)
+    trace_node(_tracer, "     Start point (", i0, j0, ") :", z_start, z, e_start, e_next);
   // Both start nodes erodible and no step of 2·tol or more between them (equality passes).
   if (!(e_start > 0 && e_next > 0 && std::fabs(z - z_start) <= 2 * tolerance)) {
     error = STEEP_SHORT;
@@ -302,8 +296,8 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
     if (!(j > low_j && j < high_j) || !(i > low_i && i < high_i) || steepest_stop(i, j, reverse))
       break;
     if (debug)
-      trace_node(_tracer, i, j, z_prev, z, get_erodibility_extrapolated(prev_i, prev_j),
-                 get_erodibility_extrapolated(i, j));
+      trace_node(_tracer, "     Current point (", i, j, ") : ", z_prev, z,
+                 get_erodibility_extrapolated(prev_i, prev_j), get_erodibility_extrapolated(i, j));
 
     // Nodes beyond the margins are neither tested nor marked.
     const bool inside = marks.inside(i, j);
