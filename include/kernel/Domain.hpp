@@ -360,10 +360,10 @@ public:
 
   // The admissible next nodes from cur (node indices as reals, truncated), with z_cur and p_cur
   // its true topography and pseudo-topography (m, relative) and prev the node before it. Each
-  // neighbour, in _grid_vectors order, other than prev, is a candidate when, in this order:
+  // neighbour, in _grid_vectors order, other than prev, is a candidate when all of these hold:
   // is_valid_dir(relaxed, reverse, cur − prev, offset); its erodibility is above 0; its true
   // topography differs from z_cur by less than dz_max (m); relaxed, or its pseudo-topography q
-  // is below p_cur (reverse: above). Slope s = (q − p_cur) / L, L = dy along y, dx along x, the
+  // is below p_cur (reverse: above). (The tests only read, so their order changes nothing.) Slope s = (q − p_cur) / L, L = dy along y, dx along x, the
   // mesh diagonal otherwise; turn factor c = (1 + cos get_angle(cur − prev, offset)) / 2.
   // When some candidates go the walking way (s < 0; reverse s > 0) only they are kept, with
   // weight |s|·c²; otherwise all, with weight c² / max(|s|, 1e-6). nodes and weights are emptied,
