@@ -23,7 +23,7 @@
 //
 // Natures. For honouring a brick counts as a facies called its nature: its own facies, the
 // neutral facies (id 0: nothing to impose) or the thin-sand facies (CSI, grain class 11). Facies
-// ids fall into three natures: Erodable (ids 1, 2, 3, 9, 10, the channel facies), Non-Erodable
+// ids fall into three natures, as the facies catalogue's traits table gives them: Erodable (ids 1, 2, 3, 9, 10, the channel facies), Non-Erodable
 // (4 to 8 and 11 to 13, the fine and overbank facies) and Neutral (0); ids 14 and 15 belong to
 // none. Sand ids are 1 to 4.
 //
@@ -112,8 +112,8 @@ public:
     double influence;    // D, influence distance (m): well influence factor × CHNL_WIDTH
   };
 
-  // Nature of a facies id for honouring.
-  enum class Nature { neutral, erodable, non_erodable, none };
+  // Nature of a facies id for honouring (the facies catalogue's traits table holds it).
+  using Nature = FaciesNature;
 
   // Largest number of well records (the well and its children) a file may announce: beyond any
   // deviated well (one child per grid cell crossed), far below a harmful allocation.
@@ -281,6 +281,7 @@ public:
 
   // --- Natures -------------------------------------------------------------------------------
 
+  // The nature of the id (low 4 bits): Facies::traits(id).nature.
   static Nature nature_of(unsigned char id);
 
   // The facies the brick at index `brick` counts as (a reference to the brick's own facies or to
@@ -471,6 +472,12 @@ public:
                                    WellStat const& stat);
 
 private:
+  // The walk of compute_cond_statistics over the bricks and the pillar's units, both from their
+  // bottom: books every overlap below the active level into stat's raw category sums and its
+  // length column. False, with its reason as a conditioning debug message and stat untouched,
+  // when the two columns do not overlap below the active level. Both columns hold a layer.
+  bool walk_cond_statistics(DepositionUnitCollection const& pillar, WellStat& stat) const;
+
   // What every rule set of the migration factor and of the correction measures first, for a
   // channel whose top is at z (m, relative) and a horizontal point p: the channel bottom zb and
   // near-bottom height at z (current or earlier rules), whether the well is completely honoured,
@@ -515,7 +522,11 @@ public:
   // "Binary well file format not correct for well <name>" with the reason on a continuation line.
   // A failed child is deleted; the children read before it stay.
   bool binary_input(std::istream& is, std::string& message);
-  bool binary_input(std::istream& is);
+  bool binary_input(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input(is, ignored);
+  }
   // Reads one record into this well and finds its active brick again: the first brick whose
   // bottom lies within QV_EPSILON of the stored botab (topab its top), or, when the stored botab
   // is the top of the last brick, completely honoured. False, with the reason in message and the
@@ -527,9 +538,19 @@ public:
   // also traced as the error "Well <name>: well::binary_input_well(): active level <al> out of
   // active brick [<botab>,<topab>]". The fields read before a failure stay.
   bool binary_input_well(std::istream& is, std::string& message);
-  bool binary_input_well(std::istream& is);
+  bool binary_input_well(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input_well(is, ignored);
+  }
 
 private:
+  // The active brick of a record found again from its stored botab: walking up from the bottom
+  // brick, k the first brick whose bottom lies within QV_EPSILON of botab and bottom that bottom
+  // (m, relative); when none does, k = the number of bricks and bottom the top of the last brick,
+  // true when botab is that top (completely honoured), false when it is neither.
+  bool find_active_brick(std::size_t& k, double& bottom) const;
+
   // The invariant messages whose text, file and line are fixed: the file they name, the wet-flag
   // expression and the lines.
   static constexpr char invariant_file[] = "src/kernel/Well.cpp";
