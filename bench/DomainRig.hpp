@@ -1,6 +1,5 @@
 #pragma once
-// A benchmark domain with the services it borrows, owned together: the parameter set at its
-// defaults, a tracer, the meander calculator, a seed generator and a fluvial mass balance; nx × ny
+// A benchmark domain with the services it borrows, owned together (DomainServices); nx × ny
 // pillars 10 m apart at the origin, reference elevation 0, age 0. And piles of a chosen number of
 // units, varied from pillar to pillar, for the read-out and block benchmarks; and the counters of
 // a benchmark that walks every pillar.
@@ -10,15 +9,11 @@
 #include <cstdint>
 
 #include "Domain.hpp"
+#include "DomainServices.hpp"
 #include "Facies.hpp"
-#include "MassBalance.hpp"
-#include "MeanderCalculator.hpp"
-#include "Parameters.hpp"
 #include "Point2D.hpp"
-#include "SeedGenerator.hpp"
-#include "Tracer.hpp"
 
-struct DomainRig {
+struct DomainRig : DomainServices {
   DomainRig(int nx, int ny)
       : domain(&calc, &seeds, &balance, 10, 10, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies())
   {
@@ -48,11 +43,6 @@ struct DomainRig {
     }
   }
 
-  Parameters params{nullptr};
-  Tracer tracer;
-  MeanderCalculator calc{&params, &tracer};
-  SeedGenerator seeds;
-  MassBalance balance{false};
   Domain domain;
 };
 

@@ -422,6 +422,14 @@ private:
   Tracer& _tracer;
 };
 
+// Margins (cells along x and y) with which a domain has no extended grid yet: before the network
+// sets them (2147483647), or negative.
+struct MarginPair {
+  int mx, my;
+};
+inline const std::vector<MarginPair> margins_not_set = {
+    {QV_UNKNOWN_INT_VALUE, QV_UNKNOWN_INT_VALUE}, {2, QV_UNKNOWN_INT_VALUE}, {-1, 1}, {2, -3}};
+
 // The ages in [from, to] at which the clock fires when asked at every one of them, in order.
 inline std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)
 {

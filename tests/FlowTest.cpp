@@ -113,10 +113,11 @@ TEST(Flow, InitFlowInBothSystems)
     EXPECT_EQ(f.p2(), p2) << c.name;
     EXPECT_EQ(f.p3(), -(100 / 2.0) * 2 * 2) << c.name;  // −(w/2)·u·u
     EXPECT_EQ(f.p4(), p4) << c.name;
-    // Sixteen classes, class number i at position i with share vols[i] and density 2.65.
+    // Sixteen classes, finest first: position i holds class i + 1 of the scale (position 0 the
+    // clay of class 1, position 15 the cobbles of class 16) with share vols[i] and density 2.65.
     ASSERT_EQ(f.grain_count(), 16u) << c.name;
     for (std::size_t i = 0; i < 16; ++i) {
-      EXPECT_EQ(f.grain(i).grain_class(), static_cast<int>(i)) << c.name;
+      EXPECT_EQ(f.grain(i).grain_class(), static_cast<int>(i) + 1) << c.name;
       EXPECT_EQ(f.grain(i).load(), vols[i]) << c.name;
       EXPECT_EQ(f.grain(i).density(), 2.65) << c.name;
     }
@@ -498,17 +499,18 @@ TEST(Flow, ReferenceConcentrationHoldsTheClassShare)
 
 TEST(Flow, GrainSizesOfASingleClass)
 {
-  // The load in one class at position k: the mean grain size is that class's diameter's, the
-  // percentile counts the k empty classes before it and the class itself: (k + 1)·0.0625.
+  // The load in one class at position k (class k + 1): the mean grain size is that class's
+  // diameter's, the percentile counts the k empty classes before it and the class itself:
+  // (k + 1)·0.0625 both, so that mean and percentile of a single class agree.
   Rig r;
   struct Case {
     int position;
     double mean;  // cmp_grainsize_norm of the class diameter
   };
   const Case cases[] = {
-      {4, 4 * 0.0625},    // class 4: φ 8, 3.9 µm: log2 = −8, trunc(4) = 4
-      {8, 8 * 0.0625},    // class 8: φ 4, 62.5 µm
-      {12, 12 * 0.0625},  // class 12: φ 0, 1 mm
+      {4, 5 * 0.0625},    // class 5: φ 7, 7.8 µm: log2 = −7, trunc(5) = 5
+      {8, 9 * 0.0625},    // class 9: φ 3, 125 µm
+      {11, 12 * 0.0625},  // class 12: φ 0, 1 mm
   };
   for (Case const& c : cases) {
     const Flow f = r.record(shares({{c.position, 1}}), 0.2);
@@ -561,16 +563,16 @@ TEST(Flow, PercentileCountsTheClassesToTheFraction)
 TEST(Flow, GrainSizeWalkEndsAtAClassThatDoesNotReach)
 {
   Rig r;
-  // Position 0 holds class 0, the 1 mm default, before the fine class 5. At 0.9 H (2.7 m) in a
-  // slow flow (u = 0.5) the 1 mm class is not suspended (R < 1e-9): the walk ends there and the
-  // fine class is not counted either. At the reference height both are.
-  const Flow f = r.record(shares({{0, 0.1}, {5, 0.9}}), 0, 0.5);
-  ASSERT_EQ(f.rouse_profile_from_to(f.grain(0), 2.7, 2.7, 1), 0);
+  // Position 5 (class 6, 15.6 µm) before position 11 (class 12, 1 mm). At 0.9 H (2.7 m) in a
+  // slow flow (u = 0.5) the 1 mm class is not suspended (R < 1e-9): the walk ends there, so only
+  // the fine class is counted. At the reference height both are.
+  const Flow f = r.record(shares({{5, 0.9}, {11, 0.1}}), 0, 0.5);
   ASSERT_GT(f.rouse_profile_from_to(f.grain(5), 2.7, 2.7, 1), 0);
-  EXPECT_EQ(f.flow_mean_grainsize_at(2.7, 1), 0);
-  EXPECT_EQ(f.flow_percent_grainsize_at(2.7, 0.5, 1), 0);
-  EXPECT_GT(f.flow_mean_grainsize_at(0.03, 1), 0);
-  EXPECT_EQ(f.flow_percent_grainsize_at(0.03, 1, 1), 6 * 0.0625);
+  ASSERT_EQ(f.rouse_profile_from_to(f.grain(11), 2.7, 2.7, 1), 0);
+  EXPECT_EQ(f.flow_mean_grainsize_at(2.7, 1), 6 * 0.0625);
+  EXPECT_EQ(f.flow_percent_grainsize_at(2.7, 1, 1), 6 * 0.0625);
+  EXPECT_GT(f.flow_mean_grainsize_at(0.03, 1), 6 * 0.0625);
+  EXPECT_EQ(f.flow_percent_grainsize_at(0.03, 1, 1), 12 * 0.0625);
 }
 
 TEST(Flow, DiscretizedProfileOfAThinLayer)

@@ -209,7 +209,8 @@ public:
   double p3() const { return _p3; }
   double p4() const { return _p4; }
   double discharge() const { return _discharge; }
-  // The classes held (0 or 16) and class i (i below grain_count()).
+  // The classes held (0 or 16) and the one at position i (i below grain_count()), finest first:
+  // position i holds class i + 1 of the grain-size scale, the share of SED_LOAD_VOL_i.
   std::size_t grain_count() const { return _nb_grains; }
   Grainsize const& grain(std::size_t i) const { return _grains[i]; }
   MeanderCalculator const* calculator() const { return _mc; }

@@ -197,9 +197,12 @@ bool Flow::update_flow(double width, double hmean, double u0, double curvature)
 bool Flow::init_sed_load(std::vector<double> const& vols)
 {
   QV_ASSERT_AT(vols.size() >= class_count, "vols.size() >= 16", invariant_file, __LINE__);
-  // Any classes held are replaced: the record always ends with the sixteen.
+  // Any classes held are replaced: the record always ends with the sixteen. The shares come
+  // finest first, position i being class i + 1 of the grain-size scale (1 the clay, 16 the
+  // cobbles): the class 0 default of 1 mm must never stand for the clay share, and the mean and
+  // the percentile grain size of one class must agree.
   for (std::size_t i = 0; i < class_count; ++i)
-    _grains[i] = Grainsize(static_cast<int>(i), vols[i], QV_DENSITY_SED);
+    _grains[i] = Grainsize(static_cast<int>(i) + 1, vols[i], QV_DENSITY_SED);
   _nb_grains = class_count;
   return true;
 }
