@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "CoreList.hpp"
 #include "Domain.hpp"
 #include "Facies.hpp"
 #include "GridParams.hpp"
@@ -61,6 +62,26 @@ public:
 
 private:
   std::filesystem::path _dir;
+};
+
+// Makes dir the current working directory for its lifetime, then goes back to the directory that
+// was current: for the operations that write files of fixed names in the current directory.
+class CurrentDir {
+public:
+  explicit CurrentDir(ScratchDir const& dir) : _previous(std::filesystem::current_path())
+  {
+    std::filesystem::current_path(dir.path(""));
+  }
+  ~CurrentDir()
+  {
+    std::error_code ignored;
+    std::filesystem::current_path(_previous, ignored);
+  }
+  CurrentDir(CurrentDir const&) = delete;
+  CurrentDir& operator=(CurrentDir const&) = delete;
+
+private:
+  std::filesystem::path _previous;
 };
 
 // The whole content of a file; empty when it cannot be read.
@@ -279,6 +300,14 @@ private:
     level_store().push_back(level);
   }
 };
+
+// A core list holding cores, in order.
+inline CoreList core_list(std::vector<Core> const& cores)
+{
+  CoreList list;
+  list.insert(list.end(), cores.begin(), cores.end());
+  return list;
+}
 
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
 // at the bottom plus the bricks' thickness, then initialises it at the origin (the first brick
