@@ -309,6 +309,20 @@ inline CoreList core_list(std::vector<Core> const& cores)
   return list;
 }
 
+// A vertical core headed at (x, y, head) (m), one sample per (facies id, height in m), top first,
+// each with its facies' brief code as attribute.
+inline Core stacked_core(double head, std::vector<std::pair<int, double>> const& samples,
+                         double x = 0, double y = 0)
+{
+  Core core(x, y, head);
+  double z = head;
+  for (auto const& s : samples) {
+    EXPECT_TRUE(core.add(static_cast<unsigned char>(s.first), z - s.second, z)) << core.last_error;
+    z -= s.second;
+  }
+  return core;
+}
+
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
 // at the bottom plus the bricks' thickness, then initialises it at the origin (the first brick
 // active, the active level at the bottom).
