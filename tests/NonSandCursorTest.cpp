@@ -1,6 +1,6 @@
 // NonSandCursor: the same doubles, bit for bit, as Core::match_non_sand_height for windows moving
-// down random cores (fixed seed), including windows of no height, windows beyond either end and
-// a rewind.
+// down random cores (fixed seed), including windows of no height, windows beyond either end,
+// inverted windows and windows that go back up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +72,7 @@ TEST(NonSandCursor, LagWindowsMatchTheWalkFromTheHead)
 }
 
 // Windows of no height on every sample bottom and between, windows above the head and below the
-// bottom, then a rewind to the head.
+// bottom, an inverted window, then windows that go back up the core.
 TEST(NonSandCursor, EdgeWindows)
 {
   std::mt19937 gen(7);
@@ -88,8 +88,10 @@ TEST(NonSandCursor, EdgeWindows)
     }
     ExpectSame(cursor, core, core.bottom_elevation() - 5, core.bottom_elevation() - 1,
                "below the bottom");
-    cursor.rewind();
-    ExpectSame(cursor, core, core.bottom_elevation(), head, "whole core after a rewind");
+    ExpectSame(cursor, core, core.bottom_elevation() + 1, core.bottom_elevation(), "inverted");
+    ExpectSame(cursor, core, core.bottom_elevation(), head, "back up to the whole core");
+    for (CoreSample const& s : core.samples())
+      ExpectSame(cursor, core, s.zbot() - 1, s.zbot() + 2, "going up and down");
   }
   const Core empty(0, 0, 5);
   NonSandCursor on_empty(empty);

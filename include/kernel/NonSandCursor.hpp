@@ -8,27 +8,31 @@
 // sample that can still overlap a window, so that one pass over a core of m samples costs O(m).
 //
 // Borrows the core, which must outlive the cursor and not change while it is used. Answers are
-// bit-identical to Core::match_non_sand_height(zb, zt): the same terms added in the same order.
-// Contract: between two rewinds, the window tops zt passed to match never increase (the bottoms
-// may be anything). Nothing fails.
+// bit-identical to Core::match_non_sand_height(zb, zt) for any sequence of windows: the same terms
+// added in the same order. The cost is amortised constant while the window tops zt do not rise;
+// a window whose top lies above the previous one starts again from the head. Nothing fails.
 
 #include <cstddef>
+#include <limits>
 
 class Core;
 
 class NonSandCursor {
 public:
-  explicit NonSandCursor(Core const& core) : _core(&core), _first(0) {}
+  explicit NonSandCursor(Core const& core)
+      : _core(&core), _first(0), _last_top(std::numeric_limits<double>::infinity())
+  {
+  }
 
   // Thickness (m) of the defined non-sand samples inside [zb, zt] (elevations, m, geographic);
-  // 0 when the head is at or below zb. zt must not lie above the zt of the previous call.
+  // 0 when the head is at or below zb.
   double match(double zb, double zt);
-  // Back to the head: the next window may lie anywhere.
-  void rewind() { _first = 0; }
 
 private:
   Core const* _core;
   // The first sample whose bottom lies below the last window top; those above it lie wholly
   // above every window still to come.
   std::size_t _first;
+  // The top of the last window.
+  double _last_top;
 };

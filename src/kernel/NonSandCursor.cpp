@@ -14,6 +14,9 @@ double NonSandCursor::match(double zb, double zt)
 {
   const double head = _core->top_elevation();
   if (head <= zb) return 0;
+  // A window higher than the last one may overlap samples already passed.
+  if (zt > _last_top) _first = 0;
+  _last_top = zt;
   std::vector<CoreSample> const& samples = _core->samples();
   const std::size_t n = samples.size();
   while (_first < n && samples[_first].zbot() >= zt) ++_first;
