@@ -155,6 +155,11 @@ protected:
   // The level stores hold _nl entries each: the subclasses' first check of compute, thrown with
   // their text, file and line.
   void check_level_stores(char const* text, char const* file, int line) const;
+  // add_prop for the attribute of column iatt (−1: not an attribute, the value goes to removed),
+  // with the same level check: for callers that look a name up once for many levels.
+  void add_value(int iatt, bool sand, int level, double value);
+  // Index of the first attribute called name, or −1.
+  int find(std::string const& name) const;
   // Calls the progress function with n when one is set: its answer; true without one.
   bool progress(int n) const { return _progress == nullptr || _progress(n); }
   // Level thickness (_max − _min) / _nl.
@@ -174,8 +179,6 @@ protected:
   ProgressFunction _progress = nullptr;
 
 private:
-  // Index of the first attribute called name, or −1.
-  int find(std::string const& name) const;
   // Every store divided by q.
   void divide(double q);
 };

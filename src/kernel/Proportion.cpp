@@ -173,8 +173,12 @@ int Proportion::find(std::string const& name) const
 
 void Proportion::add_prop(std::string const& name, bool sand, int level, double value)
 {
+  add_value(find(name), sand, level, value);
+}
+
+void Proportion::add_value(int iatt, bool sand, int level, double value)
+{
   QV_ASSERT_AT(holds_level(level), "level >= 0 && level < nb_levels()", __FILE__, __LINE__);
-  const int iatt = find(name);
   if (iatt < 0) {
     _premoved[idx(level)] += value;
     return;

@@ -90,15 +90,17 @@ bool VerticalProportionCurve::add_core(Core const& core, double dz)
   bool walking = true;
   while (k < _nl && walking) {
     const bool sand = Facies::is_sand(s.sample().facies());
+    // The sample's column, looked up once for all the slices it fills.
+    const int column = find(s.sample().attribute());
     while (s.t >= u && k < _nl) {
       const double x = s.b < l ? dz : u - s.b;
-      add_prop(s.sample().attribute(), sand, k, x * s.w);
+      add_value(column, sand, k, x * s.w);
       l = u;
       u += dz;
       ++k;
     }
     if (k < _nl) {
-      add_prop(s.sample().attribute(), sand, k, (s.t - std::max(l, s.b)) * s.w);
+      add_value(column, sand, k, (s.t - std::max(l, s.b)) * s.w);
       if (s.has_above()) {
         s.up();
       } else {
