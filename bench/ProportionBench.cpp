@@ -5,8 +5,8 @@
 //   in the samples, then each text's heights are sorted.
 // - VerticalProportionCurve: proportions of the fourteen codes over 100 slices from the lowest
 //   bottom to the highest head (the clustering's set-up form).
-// Each times one whole set-up (reset and compute) and reports "time_per_sample" (s, with its SI prefix) and the complexity
-// in the number of samples.
+// Each times one whole set-up (reset and compute) and reports "time_per_sample" (seconds, with
+// its SI prefix) and the complexity in the number of samples.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -57,7 +57,10 @@ StringList column_labels(StringList const& names, bool removed, bool unavailable
 // joined by ", "; end() writes the newline and flushes.
 class TableLine {
 public:
-  explicit TableLine(std::ostream& os) : _os(os) { _os.setf(std::ios::right, std::ios::adjustfield); }
+  explicit TableLine(std::ostream& os) : _os(os)
+  {
+    _os.setf(std::ios::right, std::ios::adjustfield);
+  }
   void text(std::string const& t)
   {
     separate();
