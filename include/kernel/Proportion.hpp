@@ -153,8 +153,8 @@ protected:
   Proportion& operator=(Proportion const&) = default;
 
   // The level stores hold _nl entries each: the subclasses' first check of compute, thrown with
-  // their text, file and line.
-  void check_level_stores(char const* text, char const* file, int line) const;
+  // the subclass's file and line.
+  void check_level_stores(char const* file, int line) const;
   // add_prop for the attribute of column iatt (−1: not an attribute, the value goes to removed),
   // with the same level check: for callers that look a name up once for many levels.
   void add_value(int iatt, bool sand, int level, double value);
@@ -179,6 +179,8 @@ protected:
   ProgressFunction _progress = nullptr;
 
 private:
+  // Stores the arguments of a set-up.
+  void store(StringList const& names, int nl, double min, double max);
   // Every store divided by q.
   void divide(double q);
 };

@@ -36,10 +36,7 @@ Histogram::Histogram(bool exceedance, int progress_step)
 
 void Histogram::compute(CoreList const& cl)
 {
-  check_level_stores(
-      "_nl == (QV_int)_punavailable.size() && _nl == (QV_int)_premoved.size() && _nl == "
-      "(QV_int)_psand.size()",
-      __FILE__, __LINE__);
+  check_level_stores(__FILE__, __LINE__);
   const double dz = level_thickness();
   if (_exceedance) {
     compute_exceedance(cl, dz);

@@ -249,28 +249,42 @@ LagSeries lag_series(CoreList const& cores, ComputedFacies mode, double hs, doub
   return series;
 }
 
-// The debug file of the lag series, composed in memory and written at once.
-void write_lag_file(LagSeries const& series, char const* name, iTracer const* tracer)
+// A value of a debug file: "NA" for the undefined 1e30, else the default format.
+void write_defined(std::ostream& os, double v)
+{
+  if (v == QV_UNKNOWN_REAL_VALUE) {
+    os << "NA";
+  } else {
+    os << v;
+  }
+}
+
+// Writes text, composed in memory, as the whole debug file name in the current directory. A file
+// that cannot be opened only gives the warning: the outcome never depends on it.
+void write_debug_file(char const* name, std::string const& text, char const* warning,
+                      iTracer const* tracer)
 {
   OutDataFile file(name);
   if (!file.is_open()) {
-    trace_message(tracer, TL_WARNING, MSG_WELL_FILE);
+    trace_message(tracer, TL_WARNING, warning);
     return;
   }
+  file << text;
+}
+
+// The lag series, one lag per line, each value followed by a blank.
+std::string lag_file_text(LagSeries const& series)
+{
   std::ostringstream os;
   os << "Distance Avoid LogAvoid Cova_K.h Covario_g.h_on_g.0\n";
   for (std::size_t i = 0; i < series.size(); ++i) {
     for (double v : {series.d[i], series.P[i], series.L[i], series.K[i], series.g[i]}) {
-      if (v == QV_UNKNOWN_REAL_VALUE) {
-        os << "NA";
-      } else {
-        os << v;
-      }
+      write_defined(os, v);
       os << ' ';
     }
     os << '\n';
   }
-  file << os.str();
+  return os.str();
 }
 
 // ---- Inference from wells: fit and extension index ---------------------------------------------
@@ -421,7 +435,10 @@ NexusParams MeanderCalculator::nexus_from_wells(CoreList const& cores, iTracer c
   params.sand = std::isnan(f) ? QV_UNKNOWN_REAL_VALUE : qv_whole_steps(100.0 * f, 1.0);
 
   const LagSeries series = lag_series(copy, mode, sums.mean_sand_height(), f);
-  if (traces(tracer, TL_DEBUG)) write_lag_file(series, words(params.channelized).well_file, tracer);
+  if (traces(tracer, TL_DEBUG)) {
+    write_debug_file(words(params.channelized).well_file, lag_file_text(series), MSG_WELL_FILE,
+                     tracer);
+  }
 
   const Fit fit = fit_avoidance(series);
   bool success = fit.made;
@@ -481,43 +498,124 @@ void write_curve_file(VerticalProportionCurve const& curve, char const* name)
   curve.proportions(file, false, false, true, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
 }
 
-void write_merge_file(RealList const& distances, char const* name, iTracer const* tracer)
+// The merge file: "Iteration Distance", then the merge number and its distance per merge, each
+// line ending with a blank.
+std::string merge_file_text(RealList const& distances)
 {
-  OutDataFile file(name);
-  if (!file.is_open()) {
-    trace_message(tracer, TL_WARNING, MSG_CLUSTERING_FILE);
-    return;
-  }
   std::ostringstream os;
   os << "Iteration Distance\n";
   for (std::size_t m = 0; m < distances.size(); ++m) {
     os << m + 1 << ' ';
-    if (distances[m] == QV_UNKNOWN_REAL_VALUE) {
-      os << "NA";
-    } else {
-      os << distances[m];
-    }
+    write_defined(os, distances[m]);
     os << " \n";
   }
-  file << os.str();
+  return os.str();
 }
 
-// The groups left after a merge, bottom first: their sizes, bottoms and tops.
-void record_intervals(std::vector<int> const& sizes, double zmin, double dz,
-                      ClusteringResults& results)
-{
-  results._nb_intervals = 0;
-  double z = zmin;
-  for (int size : sizes) {
-    if (size <= 0) continue;
-    const double thickness = size * dz;
-    results._sizes.push_back(size);
-    results._bottoms.push_back(z);
-    results._tops.push_back(z + thickness);
-    ++results._nb_intervals;
-    z += thickness;
+// Groups of adjacent curve levels, each named by its first (lowest) level k and spanning
+// sizes[k] levels (0: a level absorbed into the group below), with the distances between groups
+// in dist_mat at (smaller first level, larger first level). The matrix is read and written inside
+// its nl × nl entries only; its invariants name the calculator's source whichever file holds the
+// code.
+class Groups {
+public:
+  // One group per level; dist_mat(a, b) = (sand(a) − sand(b))² for a < b.
+  Groups(VerticalProportionCurve const& curve, int nl)
+      : _nl(nl), _dist_mat(1.0, 1.0, nl, nl), _sizes(static_cast<std::size_t>(nl), 1)
+  {
+    for (int a = 0; a < nl; ++a) {
+      for (int b = a + 1; b < nl; ++b) {
+        const double diff = curve.sand(a) - curve.sand(b);
+        _dist_mat.set_at(a, b, diff * diff);
+      }
+    }
   }
-}
+
+  // The closest adjacent pair (i, j) and its distance, the lowest pair on a tie. Level 0 always
+  // starts a group and has a neighbour while two groups are left: that first pair stands in,
+  // at 1e30, when no distance lies below 1e30.
+  double closest(int& i, int& j) const
+  {
+    double best = QV_UNKNOWN_REAL_VALUE;
+    i = 0;
+    j = size(0);
+    for (int k = 0; k < _nl - 1; ++k) {
+      if (size(k) <= 0) continue;
+      const int l = k + size(k);
+      if (l >= _nl) continue;
+      double dist = 0;
+      QV_ASSERT_AT(_dist_mat.get_at(k, l, dist), "dist_mat.get_at(k, l, dist)", DIST_MAT_FILE,
+                   __LINE__);
+      if (dist < best) {
+        best = dist;
+        i = k;
+        j = l;
+      }
+    }
+    return best;
+  }
+
+  // Merges group j into group i at distance d_ij, then the distance of every other group k to
+  // the merged one: d_kp = ((ni + nk)·d_ki + (nj + nk)·d_kj + nk·d_ij) / (ni + nj + nk). The
+  // three terms are added, d_ij's included; j's entries are no longer read.
+  void merge(int i, int j, double d_ij)
+  {
+    const int ni = size(i);
+    const int nj = size(j);
+    _sizes[idx(i)] = ni + nj;
+    _sizes[idx(j)] = 0;
+    for (int k = 0; k < _nl; ++k) {
+      const int nk = size(k);
+      if (nk <= 0 || k == i || k == j) continue;
+      const double d_ki = read(k, i, "dist_mat.get_at(k, i, d_ki)", "dist_mat.get_at(i, k, d_ki)");
+      const double d_kj = read(k, j, "dist_mat.get_at(k, j, d_kj)", "dist_mat.get_at(j, k, d_kj)");
+      const double d_kp = ((ni + nk) * d_ki + (nj + nk) * d_kj + nk * d_ij) / (ni + nj + nk);
+      if (k < i) {
+        QV_ASSERT_AT(_dist_mat.set_at(k, i, d_kp), "dist_mat.set_at(k, i, d_kp)", DIST_MAT_FILE,
+                     __LINE__);
+      } else {
+        QV_ASSERT_AT(_dist_mat.set_at(i, k, d_kp), "dist_mat.set_at(i, k, d_kp)", DIST_MAT_FILE,
+                     __LINE__);
+      }
+    }
+  }
+
+  // The groups, bottom first, as intervals: sizes, bottoms from zmin and tops (levels dz thick).
+  void record(double zmin, double dz, ClusteringResults& results) const
+  {
+    results._nb_intervals = 0;
+    double z = zmin;
+    for (int n : _sizes) {
+      if (n <= 0) continue;
+      const double thickness = n * dz;
+      results._sizes.push_back(n);
+      results._bottoms.push_back(z);
+      results._tops.push_back(z + thickness);
+      ++results._nb_intervals;
+      z += thickness;
+    }
+  }
+
+private:
+  static std::size_t idx(int k) { return static_cast<std::size_t>(k); }
+  int size(int k) const { return _sizes[idx(k)]; }
+  // The distance between groups k and g, read at (smaller, larger): text_kg names the read when
+  // k is the smaller, text_gk when g is.
+  double read(int k, int g, char const* text_kg, char const* text_gk) const
+  {
+    double d = 0;
+    if (k < g) {
+      QV_ASSERT_AT(_dist_mat.get_at(k, g, d), text_kg, DIST_MAT_FILE, __LINE__);
+    } else {
+      QV_ASSERT_AT(_dist_mat.get_at(g, k, d), text_gk, DIST_MAT_FILE, __LINE__);
+    }
+    return d;
+  }
+
+  int _nl;
+  GridReal _dist_mat;
+  std::vector<int> _sizes;
+};
 
 }  // namespace
 
@@ -554,86 +652,25 @@ ClusteringResults MeanderCalculator::units_from_wells(CoreList const& cl, iTrace
   }
   results.reset();
 
-  // dist_mat(a, b), a < b: the distance between the groups whose first levels are a and b,
-  // initially (sand(a) − sand(b))².
-  GridReal dist_mat(1.0, 1.0, nl, nl);
-  for (int i = 0; i < nl; ++i) {
-    for (int j = i + 1; j < nl; ++j) {
-      const double diff = curve.sand(i) - curve.sand(j);
-      dist_mat.set_at(i, j, diff * diff);
-    }
-  }
-  // sizes[k]: the number of levels of the group whose first level is k; 0 for an absorbed level.
-  std::vector<int> sizes(static_cast<std::size_t>(nl), 1);
-  auto size_of = [&sizes](int k) -> int& { return sizes[static_cast<std::size_t>(k)]; };
-
+  Groups groups(curve, nl);
   for (int m = 0; m < nl - 1; ++m) {
-    // The closest adjacent pair, the lowest on a tie. Level 0 always starts a group, and while two
-    // groups are left it has a neighbour: the first pair stands in when no distance is below
-    // 1e30.
-    double best = QV_UNKNOWN_REAL_VALUE;
-    int i = 0;
-    int j = size_of(0);
-    for (int k = 0; k < nl - 1; ++k) {
-      if (size_of(k) <= 0) continue;
-      const int l = k + size_of(k);
-      if (l >= nl) continue;
-      double dist = 0;
-      QV_ASSERT_AT(dist_mat.get_at(k, l, dist), "dist_mat.get_at(k, l, dist)", DIST_MAT_FILE,
-                   __LINE__);
-      if (dist < best) {
-        best = dist;
-        i = k;
-        j = l;
-      }
-    }
+    int i = 0, j = 0;
+    const double best = groups.closest(i, j);
     if (m >= REPORTED_MERGES && traces(tracer, TL_INFO)) {
       trace_message(tracer, TL_INFO,
                     (Text() << "  Merging #" << i << " and #" << j << " with distance = " << best)
                         .str());
     }
-    const int ni = size_of(i);
-    const int nj = size_of(j);
-    size_of(i) = ni + nj;
-    size_of(j) = 0;
+    groups.merge(i, j, best);
     results._distances.push_back(best);
     // Exactly target groups are left (m = nl − target − 1, compared without overflow).
-    if (target == nl - 1 - m) record_intervals(sizes, zmin, dz, results);
-
-    // Distance of every other group k to the merged one:
-    // d_kp = ((ni + nk)·d_ki + (nj + nk)·d_kj + nk·d_ij) / (ni + nj + nk).
-    for (int k = 0; k < nl; ++k) {
-      const int nk = size_of(k);
-      if (nk <= 0 || k == i || k == j) continue;
-      double d_ki = 0, d_kj = 0;
-      if (k < i) {
-        QV_ASSERT_AT(dist_mat.get_at(k, i, d_ki), "dist_mat.get_at(k, i, d_ki)", DIST_MAT_FILE,
-                     __LINE__);
-      } else {
-        QV_ASSERT_AT(dist_mat.get_at(i, k, d_ki), "dist_mat.get_at(i, k, d_ki)", DIST_MAT_FILE,
-                     __LINE__);
-      }
-      if (k < j) {
-        QV_ASSERT_AT(dist_mat.get_at(k, j, d_kj), "dist_mat.get_at(k, j, d_kj)", DIST_MAT_FILE,
-                     __LINE__);
-      } else {
-        QV_ASSERT_AT(dist_mat.get_at(j, k, d_kj), "dist_mat.get_at(j, k, d_kj)", DIST_MAT_FILE,
-                     __LINE__);
-      }
-      const double d_kp = ((ni + nk) * d_ki + (nj + nk) * d_kj + nk * best) / (ni + nj + nk);
-      if (k < i) {
-        QV_ASSERT_AT(dist_mat.set_at(k, i, d_kp), "dist_mat.set_at(k, i, d_kp)", DIST_MAT_FILE,
-                     __LINE__);
-      } else {
-        QV_ASSERT_AT(dist_mat.set_at(i, k, d_kp), "dist_mat.set_at(i, k, d_kp)", DIST_MAT_FILE,
-                     __LINE__);
-      }
-    }
+    if (target == nl - 1 - m) groups.record(zmin, dz, results);
   }
 
   if (traces(tracer, TL_DEBUG)) {
     write_curve_file(curve, words(channelized).curve_file);
-    write_merge_file(results._distances, words(channelized).clustering_file, tracer);
+    write_debug_file(words(channelized).clustering_file, merge_file_text(results._distances),
+                     MSG_CLUSTERING_FILE, tracer);
   }
   if (ok != nullptr) *ok = true;
   return results;

@@ -89,13 +89,18 @@ private:
 
 // ---- Set-up ------------------------------------------------------------------------------------
 
-void Proportion::initialize(StringList const& names, CoreList const& cl, int const& nl,
-                            double const& th, double const& min, double const& max)
+void Proportion::store(StringList const& names, int nl, double min, double max)
 {
   _nl = nl;
   _min = min;
   _max = max;
   _att_names = names;
+}
+
+void Proportion::initialize(StringList const& names, CoreList const& cl, int const& nl,
+                            double const& th, double const& min, double const& max)
+{
+  store(names, nl, min, max);
   QV_ASSERT(!cl.empty());
   respect_thickness(th);
   reset(cl);
@@ -105,10 +110,7 @@ void Proportion::initialize(StringList const& names, CoreList const& cl, int con
 void Proportion::initialize(StringList const& names, CoreList const& cl, double const& th,
                             double const& min, double const& max)
 {
-  _nl = 0;
-  _min = min;
-  _max = max;
-  _att_names = names;
+  store(names, 0, min, max);
   QV_ASSERT(!cl.empty());
   find_nb_levels(th);
   respect_thickness(th);
@@ -119,10 +121,7 @@ void Proportion::initialize(StringList const& names, CoreList const& cl, double 
 void Proportion::initialize(StringList const& names, CoreList const& cl, int const& nl,
                             double const& min, double const& max)
 {
-  _nl = nl;
-  _min = min;
-  _max = max;
-  _att_names = names;
+  store(names, nl, min, max);
   reset(cl);
   compute(cl);
 }
@@ -158,12 +157,14 @@ void Proportion::reset(CoreList const& cl)
   _punavailable = zeros;
 }
 
-void Proportion::check_level_stores(char const* text, char const* file, int line) const
+void Proportion::check_level_stores(char const* file, int line) const
 {
   QV_ASSERT_AT(_nl == static_cast<int>(_punavailable.size()) &&
                    _nl == static_cast<int>(_premoved.size()) &&
                    _nl == static_cast<int>(_psand.size()),
-               text, file, line);
+               "_nl == (QV_int)_punavailable.size() && _nl == (QV_int)_premoved.size() && _nl == "
+               "(QV_int)_psand.size()",
+               file, line);
 }
 
 // ---- Accumulation and editing ------------------------------------------------------------------

@@ -43,10 +43,7 @@ struct Walk {
 
 void VerticalProportionCurve::compute(CoreList const& cl)
 {
-  check_level_stores(
-      "_nl == (QV_int)_punavailable.size() && _nl == (QV_int)_premoved.size() && _nl == "
-      "(QV_int)_psand.size()",
-      __FILE__, __LINE__);
+  check_level_stores(__FILE__, __LINE__);
   const double dz = level_thickness();
   for (Core const& core : cl)
     if (!add_core(core, dz)) return;
