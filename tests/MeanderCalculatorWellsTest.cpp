@@ -480,6 +480,18 @@ TEST_F(MeanderCalculatorWells, NumbersThatAreNeverReached)
   }
 }
 
+// Wells without samples: the range is a single elevation and every level has no thickness; the
+// curve keeps its zeros (no division by 0) and the merges run as on any flat curve.
+TEST_F(MeanderCalculatorWells, WellsWithoutSamples)
+{
+  const ClusteringResults r = units(core_list({Core(0, 0, 5), Core(1, 1, 5)}), 2);
+  EXPECT_EQ(r._nb_intervals, 2);
+  EXPECT_EQ(r._sizes, (std::vector<int>{99, 1}));
+  EXPECT_EQ(r._bottoms, (RealList{5, 5}));
+  EXPECT_EQ(r._tops, (RealList{5, 5}));
+  EXPECT_EQ(r._distances, RealList(99, 0.0));
+}
+
 // All levels at sand 1: every distance is 0, and each merge takes the lowest pair, so group 0
 // absorbs the levels one by one.
 TEST_F(MeanderCalculatorWells, TiesMergeTheLowestPair)
