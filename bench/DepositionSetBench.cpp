@@ -33,7 +33,7 @@ double footprint(DepositionSet const& p)
 
 void BM_DepositionSet_deposit(benchmark::State& state)
 {
-  const double th = state.range(0) * DepositionUnit::_thratio;
+  const double th = static_cast<double>(state.range(0)) * DepositionUnit::_thratio;
   const Facies pb = point_bar();
   const Facies ob = overbank();
   DepositionSet p;
@@ -60,7 +60,7 @@ BENCHMARK(BM_DepositionSet_deposit)->Apply(thickness_sizes);
 
 void BM_DepositionSet_erode(benchmark::State& state)
 {
-  const double th = state.range(0) * DepositionUnit::_thratio;
+  const double th = static_cast<double>(state.range(0)) * DepositionUnit::_thratio;
   const Facies pb = point_bar();
   const Facies ob = overbank();
   MassBalance mb(false);
@@ -89,7 +89,7 @@ BENCHMARK(BM_DepositionSet_erode)->Apply(thickness_sizes);
 // Footprint of one pillar (bytes) before and after 1000 deposits of the given thickness.
 void BM_DepositionSet_footprint(benchmark::State& state)
 {
-  const double th = state.range(0) * DepositionUnit::_thratio;
+  const double th = static_cast<double>(state.range(0)) * DepositionUnit::_thratio;
   const Facies pb = point_bar();
   const Facies ob = overbank();
   double before = 0;

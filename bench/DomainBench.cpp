@@ -14,12 +14,9 @@
 
 #include "AllocationCounter.hpp"
 #include "Domain.hpp"
-#include "MassBalance.hpp"
-#include "MeanderCalculator.hpp"
-#include "Parameters.hpp"
+#include "DomainServices.hpp"
 #include "Point2D.hpp"
 #include "SeedGenerator.hpp"
-#include "Tracer.hpp"
 #include "UniformDistributionGenerator.hpp"
 #include "Well.hpp"
 
@@ -36,7 +33,7 @@ void grid_sizes(benchmark::internal::Benchmark* b)
 // A domain with the services it borrows. Tops: a gentle slope along x with a ripple of up to
 // 1 m; erodibility from 0.5 to 1.4 times the default; wells (a fine brick under a channel
 // brick, the channel 4 m deep) on the pillars at a quarter and three quarters of each axis.
-struct Rig {
+struct Rig : DomainServices {
   Rig(int nx, int ny, int well_count)
       : domain(&calc, &seeds, &balance, 10, 10, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies())
   {
@@ -67,11 +64,6 @@ struct Rig {
     domain.update_slope(0.001, 90);
   }
 
-  Parameters params{nullptr};
-  Tracer tracer;
-  MeanderCalculator calc{&params, &tracer};
-  SeedGenerator seeds;
-  MassBalance balance{false};
   Domain domain;
   std::vector<std::unique_ptr<Well>> wells;
 };

@@ -156,7 +156,8 @@ TEST(Core, FormatDetection)
   EXPECT_EQ(Core::get_format_label(WFF_TVK), "TVK");
   EXPECT_EQ(Core::get_format_label(WFF_LAS), "LAS");
   EXPECT_EQ(Core::get_format_label(WFF_UNDEFINED), "UNDEFINED");
-  EXPECT_EQ(Core::get_format_label(static_cast<WellFileFormat>(7)), "UNDEFINED");
+  // 2 is no format yet a value the enumeration holds (7 lay outside its range).
+  EXPECT_EQ(Core::get_format_label(static_cast<WellFileFormat>(2)), "UNDEFINED");
 
   std::string name;
   EXPECT_TRUE(Core::get_name(test_data("well_log.las"), test_data("well_log.las"), name));

@@ -5,6 +5,7 @@
 
 #include "Core.hpp"
 #include "Fixtures.hpp"
+#include "InDataFile.hpp"
 #include "QvConstants.hpp"
 
 namespace {
@@ -223,6 +224,76 @@ TEST(Core, ReadTvkFailures)
     if (c.row) expected += std::string("\n") + c.row;
     EXPECT_EQ(core.last_error, expected) << c.name;
     EXPECT_EQ(core.samples().size(), c.samples) << c.name;
+  }
+}
+
+TEST(Core, TvkLayoutOfTheFixtures)
+{
+  // The column layout of each hand-written file, as its keywords give it.
+  struct Case {
+    const char* file;
+    int attribute;
+    bool standard, discrete, deviated;
+    int x, y, z, depth;
+    bool has_age;
+    int age;
+  };
+  const Case cases[] = {
+      {"well_vertical.tvk", 1, true, true, false, 0, 0, 0, 2, true, 4},
+      {"well_deviated.tvk", 1, true, true, true, 2, 3, 4, 0, true, 6},
+      {"well_discrete.tvk", 1, false, true, false, 0, 0, 0, 2, false, 0},
+      {"well_continuous.tvk", 1, false, false, true, 2, 3, 4, 0, false, 0},
+      // The older facies column: standard ids, no kind keywords needed.
+      {"well_facies_column.tvk", 2, true, true, false, 0, 0, 0, 1, false, 0},
+  };
+  for (Case const& c : cases) {
+    InDataFile in(test_data(c.file));
+    TvkLayout layout;
+    std::string error;
+    ASSERT_TRUE(Core::read_tvk_layout(in, true, layout, error)) << c.file << ": " << error;
+    EXPECT_EQ(layout.attribute_column, c.attribute) << c.file;
+    EXPECT_EQ(layout.standard, c.standard) << c.file;
+    EXPECT_EQ(layout.discrete, c.discrete) << c.file;
+    EXPECT_EQ(layout.deviated, c.deviated) << c.file;
+    if (c.deviated) {
+      EXPECT_EQ(layout.x_column, c.x) << c.file;
+      EXPECT_EQ(layout.y_column, c.y) << c.file;
+      EXPECT_EQ(layout.z_column, c.z) << c.file;
+    } else {
+      EXPECT_EQ(layout.depth_column, c.depth) << c.file;
+    }
+    EXPECT_EQ(layout.has_age, c.has_age) << c.file;
+    if (c.has_age) {
+      EXPECT_EQ(layout.age_column, c.age) << c.file;
+    }
+  }
+}
+
+TEST(Core, TvkLayoutWithoutPositionsAsksOnlyForTheAttribute)
+{
+  // Neither a depth column nor the kind of attribute: with positions the depth column is missed
+  // first; without them the kind is, and nothing of the positions is read.
+  ScratchDir dir;
+  const std::string path = write_text(
+      dir, "w.tvk", with_line(with_line(header, "DEPTH_COLUMN", ""), "STANDARD_FACIES", "") + rows);
+  struct Case {
+    const char* name;
+    bool positions;
+    const char* error;  // the file name follows
+  };
+  const Case cases[] = {
+      {"with positions", true, "Error when parsing DEPTH_COLUMN keyword in file "},
+      {"without positions", false,
+       "Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file "},
+  };
+  for (Case const& c : cases) {
+    InDataFile in(path);
+    TvkLayout layout;
+    std::string error;
+    EXPECT_FALSE(Core::read_tvk_layout(in, c.positions, layout, error)) << c.name;
+    EXPECT_EQ(error, c.error + path) << c.name;
+    EXPECT_EQ(layout.attribute_column, 1) << c.name;
+    EXPECT_FALSE(layout.has_age) << c.name;
   }
 }
 

@@ -594,7 +594,7 @@ TEST(DepositionSet, RandomDepositsAndErosionsKeepTheInvariants)
       const double draw = unit(random);
       if (draw < 0.5) {
         if (unit(random) < 0.2) current = palette[random() % 6];
-        clock += (unit(random) < 0.02) ? 300 + random() % 800 : random() % 40;
+        clock += static_cast<unsigned>((unit(random) < 0.02) ? 300 + random() % 800 : random() % 40);
         // Half thin deposits (residuals carry), half thick ones (units split at 255 codes).
         const double th = unit(random) < 0.5 ? 0.012 * unit(random) : 3.0 * unit(random);
         if (unit(random) < 0.5) p.deposit_thickness(th, current, clock, &mb);
@@ -609,7 +609,7 @@ TEST(DepositionSet, RandomDepositsAndErosionsKeepTheInvariants)
         // Tectonics moves the pile off the centimetre grid: later thicknesses are differences
         // of arbitrary elevations.
         p.tecto_rate(0.002 * unit(random) - 0.001);
-        p.apply_tecto(1 + random() % 1000);
+        p.apply_tecto(static_cast<unsigned>(1 + random() % 1000));
       } else {
         p.replace_facies(current);
       }

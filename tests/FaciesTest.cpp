@@ -156,6 +156,78 @@ TEST(Facies, SandAndChannelizedGroups)
   }
 }
 
+TEST(Facies, TraitsTableDescribesEachIdOnce)
+{
+  // One row per id of the 4 id bits, in id order, so that a lookup by id finds its own row.
+  std::set<int> ids;
+  for (std::size_t k = 0; k < Facies::traits_rows; ++k) {
+    const FaciesTraits& row = Facies::traits_table()[k];
+    EXPECT_EQ(row.id, k) << "row " << k;
+    EXPECT_TRUE(ids.insert(row.id).second) << "id " << int(row.id) << " described twice";
+    EXPECT_EQ(&Facies::traits(static_cast<unsigned char>(k)), &row) << "row " << k;
+  }
+  EXPECT_EQ(ids.size(), 16u);
+  // A byte above 15 is no id: the row of the unregistered id 15, in no group.
+  EXPECT_EQ(&Facies::traits(0x21), &Facies::traits(15));
+}
+
+TEST(Facies, TraitsColumnsAgree)
+{
+  for (std::size_t k = 0; k < Facies::traits_rows; ++k) {
+    const FaciesTraits& t = Facies::traits_table()[k];
+    const bool erodable = t.nature == FaciesNature::erodable;
+    // What a channel lays down is what it may rework, in the channel setting.
+    EXPECT_EQ(t.channelized, erodable) << "id " << k;
+    EXPECT_EQ(t.setting == FaciesSetting::channel, erodable) << "id " << k;
+    // The sand ids make the sand category of the statistics.
+    EXPECT_EQ(t.sand, t.stat == FaciesStatCategory::sand) << "id " << k;
+    // What a channel must not cut lies along its banks or on the plain.
+    EXPECT_EQ(t.nature == FaciesNature::non_erodable,
+              t.setting == FaciesSetting::levee || t.setting == FaciesSetting::fine)
+        << "id " << k;
+    // Only the undefined facies is neutral; only unregistered ids have no nature.
+    EXPECT_EQ(t.nature == FaciesNature::neutral, k == FACIES_UDF_ID) << "id " << k;
+    EXPECT_EQ(t.nature == FaciesNature::none, k > FACIES_MAX_ID) << "id " << k;
+  }
+}
+
+TEST(Facies, SettingsAndStatisticsCategories)
+{
+  // Every id, registered or not: the members of each setting and category, the rest in none.
+  using S = FaciesSetting;
+  using C = FaciesStatCategory;
+  const struct {
+    const char* name;
+    S setting;
+    std::set<int> ids;
+  } settings[] = {
+      {"channel", S::channel,
+       {FACIES_CL_ID, FACIES_PB_ID, FACIES_SP_ID, FACIES_MP_ID, FACIES_CF_ID}},
+      {"levee", S::levee, {FACIES_CSI_ID, FACIES_CCH_ID, FACIES_CSII_ID, FACIES_LV_ID}},
+      {"fine", S::fine, {FACIES_OB_ID, FACIES_WL_ID, FACIES_DR_ID, FACIES_PL_ID}},
+      {"none", S::none, {FACIES_UDF_ID, 14, 15}},
+  };
+  const struct {
+    const char* name;
+    C category;
+    std::set<int> ids;
+  } categories[] = {
+      {"sand", C::sand, {FACIES_CL_ID, FACIES_PB_ID, FACIES_SP_ID, FACIES_CSI_ID}},
+      {"mud plug", C::mud_plug, {FACIES_MP_ID, FACIES_CF_ID}},
+      {"levee", C::levee, {FACIES_CCH_ID, FACIES_CSII_ID, FACIES_LV_ID}},
+      {"overbank", C::overbank, {FACIES_OB_ID}},
+      {"wetland", C::wetland, {FACIES_WL_ID, FACIES_PL_ID}},
+      {"none", C::none, {FACIES_UDF_ID, FACIES_DR_ID, 14, 15}},
+  };
+  for (int id = 0; id < 16; ++id) {
+    const FaciesTraits& t = Facies::traits(static_cast<unsigned char>(id));
+    for (const auto& s : settings)
+      EXPECT_EQ(t.setting == s.setting, s.ids.count(id) == 1) << s.name << ", id " << id;
+    for (const auto& c : categories)
+      EXPECT_EQ(t.stat == c.category, c.ids.count(id) == 1) << c.name << ", id " << id;
+  }
+}
+
 TEST(Facies, SettersChangeOnlyTheirBits)
 {
   Facies f(6, 0.5);  // CSII, class 7

@@ -2,8 +2,9 @@
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
 // writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
-// colours compared, captured trace messages and their levels, small conditioning wells, a real
-// domain with the services it borrows, the clocks' firing ages, the system of a parameter set.
+// colours compared, captured trace messages and their levels, small conditioning wells (one that
+// asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
+// system of a parameter set.
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,19 @@ inline Well::ChannelSettings well_settings(double max_depth, double closure = -1
   return Well::ChannelSettings{max_depth, 30.0, 6.0, 1.0, 0.0, closure, 450.0};
 }
 
+// Makes well a well "W" at the origin that asks for an avulsion and reads its channel point to
+// choose which: a 10 m channel brick (point bar) under 2 m of overbank from 0, channel settings
+// of well_settings(4) (H = 4 m, influence distance D = 450 m), its active level 0.96·H below its
+// pillar top at 7 m. It asks for a local avulsion without a channel point or with one nearer than
+// D, a regional one with a point farther away.
+inline void make_avulsion_well(Well& well)
+{
+  well.channel_settings(well_settings(4));
+  fill_well(well, "W", {{facies_of(FACIES_PB_ID, 11), 10}, {facies_of(FACIES_OB_ID, 3), 2}});
+  well.set_al(7 - 0.96 * 4, nullptr);
+  well.erode_down_to_old(7);  // records the pillar top; the active level stays
+}
+
 // The services a domain borrows, owned together: the parameter set at its defaults (fluvial), a
 // tracer, the meander calculator on both, a seed generator at its start state and a fluvial mass
 // balance. (Named apart from the domain's accessors calc(), tracer(), seeds() and
@@ -375,6 +389,14 @@ public:
   // The largest erodibility coefficient, which only loading an erodibility map changes.
   void erod_max(double e) { _erod_max = e; }
 };
+
+// Margins (cells along x and y) with which a domain has no extended grid yet: before the network
+// sets them (2147483647), or negative.
+struct MarginPair {
+  int mx, my;
+};
+inline const std::vector<MarginPair> margins_not_set = {
+    {QV_UNKNOWN_INT_VALUE, QV_UNKNOWN_INT_VALUE}, {2, QV_UNKNOWN_INT_VALUE}, {-1, 1}, {2, -3}};
 
 // The ages in [from, to] at which the clock fires when asked at every one of them, in order.
 inline std::vector<QV_age> fired(TimeProcess& clock, QV_age from, QV_age to)

@@ -27,20 +27,42 @@ const std::string continuation = "              : ";
 // 5 × 5 nodes 10 m apart; the grid location, node (0, 0), at (1000, 2000) and elevation 50, the
 // domain's reference elevation. Node (i, j) lies at (1000 + 10 i, 2000 + 10 j); its cell reaches
 // 5 m on each side.
-TestDomain small_grid()
+GridParams small_grid()
 {
   GridParams grid(10.0, 10.0, 5, 5);
   grid.setLocation(1000, 2000, 50);
-  return TestDomain(grid);
+  return grid;
 }
 
 // The same grid placed so that node (2, 2) lies at (x, y), reference elevation zref.
-TestDomain grid_around(double x, double y, double zref)
+GridParams grid_around(double x, double y, double zref)
 {
   GridParams grid(10.0, 10.0, 5, 5);
   grid.setLocation(x - 20, y - 20, zref);
-  return TestDomain(grid);
+  return grid;
 }
+
+// What the loading tests share: a parameter set, a tracer whose output is captured and a grid
+// (small_grid unless another is given).
+struct LoadingRig {
+  explicit LoadingRig(GridParams const& grid = small_grid()) : domain(grid) {}
+
+  // Well::load of a core or of a well file with the rig's parameters, tracer and grid.
+  std::unique_ptr<Well> load(std::string const& name, Core const& core) const
+  {
+    return Well::load(&params, &tracer, name, core, &domain);
+  }
+  std::unique_ptr<Well> load(std::string const& name, std::string const& file,
+                             UserClassList const& classes) const
+  {
+    return Well::load(&params, &tracer, name, file, classes, &domain);
+  }
+
+  Parameters params{nullptr};
+  Tracer tracer;
+  TraceCapture capture{tracer};
+  const TestDomain domain;
+};
 
 // The bricks bottom first, each "<brief><class> <thickness>/<iteration>".
 std::string bricks(Well const& well)
@@ -106,10 +128,7 @@ QuorColormap class_colors()
 
 TEST(Well, VerticalCoreGivesItsBricksBottomFirst)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
-  const TestDomain domain = small_grid();
+  LoadingRig rig;
   // Under (1012, 2021), in the cell of node (1, 2): PB 2 m, OB 1 m, CL 0.5 m, top first, with
   // ages and a grain class (5) of their own.
   Core core(1012, 2021, 100);
@@ -117,8 +136,8 @@ TEST(Well, VerticalCoreGivesItsBricksBottomFirst)
   ASSERT_TRUE(core.add(FACIES_OB_ID, 97.0, 20, 5, "OB", QV_UNKNOWN_REAL_VALUE, ""));
   ASSERT_TRUE(core.add(FACIES_CL_ID, 96.5, 10, 5, "CL", QV_UNKNOWN_REAL_VALUE, ""));
 
-  const std::unique_ptr<Well> well = Well::load(&params, &tracer, "W", core, &domain);
-  ASSERT_NE(well, nullptr) << capture.text();
+  const std::unique_ptr<Well> well = rig.load("W", core);
+  ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(well->name(), "W");
   // Each brick takes the default class of its facies (CL 14, OB 3, PB 11), not the sample's.
   EXPECT_EQ(bricks(*well), "CL14 0.5/10, OB3 1/20, PB11 2/30");
@@ -136,22 +155,19 @@ TEST(Well, VerticalCoreGivesItsBricksBottomFirst)
   EXPECT_EQ(well->topab(), 47.0);
   EXPECT_EQ(well->children_count(), 0u);
   EXPECT_EQ(well->parent(), nullptr);
-  EXPECT_EQ(well->params(), &params);
-  EXPECT_EQ(well->tracer(), &tracer);
+  EXPECT_EQ(well->params(), &rig.params);
+  EXPECT_EQ(well->tracer(), &rig.tracer);
   // Grid node and upper limit come later, from the domain.
   EXPECT_EQ(well->grid_node(), Point2D(0, 0));
   EXPECT_EQ(well->_zul_rel, QV_UNKNOWN_REAL_VALUE);
-  EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(rig.capture.text(), "");
 }
 
 TEST(Well, DeviatedCoreGivesChildWellsInOrder)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
-  tracer.setTraceLevel(TL_DEBUG);
-  tracer.setTraceCond(true);
-  const TestDomain domain = small_grid();
+  LoadingRig rig;
+  rig.tracer.setTraceLevel(TL_DEBUG);
+  rig.tracer.setTraceCond(true);
   // From (1001, 2001, 100) in the cell of node (0, 0) through the cell of node (1, 0) to
   // (1019, 2001, 91) in the cell of node (2, 0). The hole leaves the first cell at x = 1005
   // (t = (5 − 1) / 8 = 0.5 of the PB sample: z = 100 − 0.5 × 4 = 98) and the second at x = 1015
@@ -160,8 +176,8 @@ TEST(Well, DeviatedCoreGivesChildWellsInOrder)
   ASSERT_TRUE(core.add(FACIES_PB_ID, 1009.0, 2001.0, 96.0, 7, 0, "PB", QV_UNKNOWN_REAL_VALUE, ""));
   ASSERT_TRUE(core.add(FACIES_OB_ID, 1019.0, 2001.0, 91.0, 8, 0, "OB", QV_UNKNOWN_REAL_VALUE, ""));
 
-  const std::unique_ptr<Well> well = Well::load(&params, &tracer, "W1", core, &domain);
-  ASSERT_NE(well, nullptr) << capture.text();
+  const std::unique_ptr<Well> well = rig.load("W1", core);
+  ASSERT_NE(well, nullptr) << rig.capture.text();
   ASSERT_EQ(well->children_count(), 2u);
   Well const& w1 = *well;
   Well const& w1_1 = *well->children()[0];
@@ -199,7 +215,7 @@ TEST(Well, DeviatedCoreGivesChildWellsInOrder)
   // Children start with their parent's channel settings.
   EXPECT_EQ(w1_2.channel_settings().max_depth, w1.channel_settings().max_depth);
   // One debug line per well, after its initialisation message.
-  const std::string text = capture.text();
+  const std::string text = rig.capture.text();
   EXPECT_NE(text.find("    Debug     : Well W1 loaded with 1 deposition units [48,50] "
                       "(Height = 2).\n"),
             std::string::npos)
@@ -213,10 +229,7 @@ TEST(Well, DeviatedCoreGivesChildWellsInOrder)
 
 TEST(Well, LikeSamplesMergeInTheFirstPieceOnly)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
-  const TestDomain domain = small_grid();
+  LoadingRig rig;
   // Two PB samples in the cell of node (0, 0), the hole then leaving at x = 1005 (z = 98) into
   // the cell of node (1, 0), where two OB samples follow.
   Core core(1000, 2000, 100);
@@ -224,8 +237,8 @@ TEST(Well, LikeSamplesMergeInTheFirstPieceOnly)
   ASSERT_TRUE(core.add(FACIES_PB_ID, 1002.0, 2000.0, 98.5, 0, 0, "PB", QV_UNKNOWN_REAL_VALUE, ""));
   ASSERT_TRUE(core.add(FACIES_OB_ID, 1008.0, 2000.0, 97.0, 0, 0, "OB", QV_UNKNOWN_REAL_VALUE, ""));
   ASSERT_TRUE(core.add(FACIES_OB_ID, 1009.0, 2000.0, 96.0, 0, 0, "OB", QV_UNKNOWN_REAL_VALUE, ""));
-  const std::unique_ptr<Well> well = Well::load(&params, &tracer, "W", core, &domain);
-  ASSERT_NE(well, nullptr) << capture.text();
+  const std::unique_ptr<Well> well = rig.load("W", core);
+  ASSERT_NE(well, nullptr) << rig.capture.text();
   ASSERT_EQ(well->children_count(), 1u);
   // First piece: PB 1, PB 0.5 and the OB part above x = 1005 (from 98.5 down to 98: t = 3/6 of
   // the sample from (1002, 98.5) to (1008, 97), so z = 98.5 − 0.5 × 1.5 = 97.75). The two PB
@@ -237,70 +250,70 @@ TEST(Well, LikeSamplesMergeInTheFirstPieceOnly)
 
 TEST(Well, HeadOnTheLastNodeLoadsHalfAMeshBeyondIsRefused)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
-  const TestDomain domain = small_grid();
-  // The last node (4, 4) lies at (1040, 2040).
-  Core on_last(1040, 2040, 100);
-  ASSERT_TRUE(on_last.add(FACIES_PB_ID, 98.0, 100.0));
-  const std::unique_ptr<Well> well = Well::load(&params, &tracer, "W", on_last, &domain);
-  ASSERT_NE(well, nullptr) << capture.text();
-  EXPECT_EQ(well->_pos_geo, Point2D(1040, 2040));
-
-  // Half a mesh beyond: grid x 4.5 rounds (half away from zero) to 5, past the last node.
-  Core beyond(1045, 2040, 100);
-  ASSERT_TRUE(beyond.add(FACIES_PB_ID, 98.0, 100.0));
-  EXPECT_EQ(Well::load(&params, &tracer, "W", beyond, &domain), nullptr);
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{
-                                 error_prefix +
-                                 "Well W head at [1045 2040 100]m is not inside the grid!\n"});
-  // Below the first node likewise.
-  capture.clear();
-  Core before(994.9, 2000, 100.5);
-  ASSERT_TRUE(before.add(FACIES_PB_ID, 98.0, 100.0));
-  EXPECT_EQ(Well::load(&params, &tracer, "V", before, &domain), nullptr);
-  EXPECT_EQ(capture.text(),
-            error_prefix + "Well V head at [994.9 2000 100.5]m is not inside the grid!\n");
+  LoadingRig rig;
+  // The last node (4, 4) lies at (1040, 2040), the first (0, 0) at (1000, 2000).
+  struct Case {
+    const char* name;
+    Point3D head;
+    const char* well;
+    std::string error;  // empty: the well loads, standing at the head's node
+  };
+  const Case cases[] = {
+      {"on the last node", Point3D(1040, 2040, 100), "W", ""},
+      // Grid x 4.5 rounds (half away from zero) to 5, past the last node.
+      {"half a mesh beyond", Point3D(1045, 2040, 100), "W",
+       "Well W head at [1045 2040 100]m is not inside the grid!"},
+      {"below the first node", Point3D(994.9, 2000, 100.5), "V",
+       "Well V head at [994.9 2000 100.5]m is not inside the grid!"},
+  };
+  for (Case const& c : cases) {
+    rig.capture.clear();
+    Core core(c.head.get_abscissa(), c.head.get_ordinate(), c.head.get_elevation());
+    ASSERT_TRUE(core.add(FACIES_PB_ID, 98.0, 100.0)) << c.name;
+    const std::unique_ptr<Well> well = rig.load(c.well, core);
+    if (c.error.empty()) {
+      ASSERT_NE(well, nullptr) << c.name << ": " << rig.capture.text();
+      EXPECT_EQ(well->_pos_geo, Point2D(c.head.get_abscissa(), c.head.get_ordinate())) << c.name;
+    } else {
+      EXPECT_EQ(well, nullptr) << c.name;
+      EXPECT_EQ(rig.capture.lines(), std::vector<std::string>{error_prefix + c.error + "\n"})
+          << c.name;
+    }
+  }
 }
 
 TEST(Well, RefusedCoresMakeNothing)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
-  const TestDomain domain = small_grid();
+  LoadingRig rig;
   // A sample whose bottom lies outside the grid: the split fails, its reason on a second line.
   Core outside(1040, 2040, 100);
   ASSERT_TRUE(outside.add(FACIES_PB_ID, 1060.0, 2040.0, 98.0, 0, 0, "PB", QV_UNKNOWN_REAL_VALUE,
                           ""));
-  EXPECT_EQ(Well::load(&params, &tracer, "W", outside, &domain), nullptr);
-  EXPECT_EQ(capture.lines(),
+  EXPECT_EQ(rig.load("W", outside), nullptr);
+  EXPECT_EQ(rig.capture.lines(),
             (std::vector<std::string>{error_prefix + "Cannot split deviated well W!\n",
                                       continuation + "Core #1 goes outside the grid\n"}));
   // A core without samples has nothing to honour.
-  capture.clear();
-  EXPECT_EQ(Well::load(&params, &tracer, "E", Core(1010, 2010, 100), &domain), nullptr);
-  EXPECT_EQ(capture.text(), error_prefix + "Well E has no bricks to honour\n");
+  rig.capture.clear();
+  EXPECT_EQ(rig.load("E", Core(1010, 2010, 100)), nullptr);
+  EXPECT_EQ(rig.capture.text(), error_prefix + "Well E has no bricks to honour\n");
   // Errors not admitted: nothing traced, still refused.
-  capture.clear();
-  tracer.setTraceLevel(TL_FATAL);
-  EXPECT_EQ(Well::load(&params, &tracer, "W", outside, &domain), nullptr);
-  EXPECT_EQ(capture.text(), "");
+  rig.capture.clear();
+  rig.tracer.setTraceLevel(TL_FATAL);
+  EXPECT_EQ(rig.load("W", outside), nullptr);
+  EXPECT_EQ(rig.capture.text(), "");
   // No tracer at all.
-  EXPECT_EQ(Well::load(&params, nullptr, "W", outside, &domain), nullptr);
+  EXPECT_EQ(Well::load(&rig.params, nullptr, "W", outside, &rig.domain), nullptr);
   // No domain is a broken invariant.
-  EXPECT_TRUE(ThrowsInvariant([&] { Well::load(&params, &tracer, "W", outside, nullptr); },
-                              "domain != nullptr", "src/kernel/WellLoading.cpp"));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { Well::load(&rig.params, &rig.tracer, "W", outside, nullptr); },
+                      "domain != nullptr", "src/kernel/WellLoading.cpp"));
 }
 
 TEST(Well, NameThatCannotNameAFileIsRefused)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
+  LoadingRig rig;
   // The well is saved to a file named after it: such a name would write outside its folder.
-  const TestDomain domain = small_grid();
   Core core(1010, 2010, 100);
   ASSERT_TRUE(core.add(FACIES_PB_ID, 98.0, 100.0));
   const UserClassList none;
@@ -315,53 +328,43 @@ TEST(Well, NameThatCannotNameAFileIsRefused)
       {"", "Cannot load well: the well name is empty"},
   };
   for (Case const& c : cases) {
-    capture.clear();
-    EXPECT_EQ(Well::load(&params, &tracer, c.name, core, &domain), nullptr) << c.name;
-    EXPECT_EQ(capture.text(), error_prefix + c.error + "\n") << c.name;
+    rig.capture.clear();
+    EXPECT_EQ(rig.load(c.name, core), nullptr) << c.name;
+    EXPECT_EQ(rig.capture.text(), error_prefix + c.error + "\n") << c.name;
     // The file form refuses before it reads: the file's own error does not come.
-    capture.clear();
-    EXPECT_EQ(Well::load(&params, &tracer, c.name, test_data("no_such_well"), none, &domain),
-              nullptr)
-        << c.name;
-    EXPECT_EQ(capture.text(), error_prefix + c.error + "\n") << c.name;
+    rig.capture.clear();
+    EXPECT_EQ(rig.load(c.name, test_data("no_such_well"), none), nullptr) << c.name;
+    EXPECT_EQ(rig.capture.text(), error_prefix + c.error + "\n") << c.name;
   }
 }
 
 TEST(Well, KeywordWellFileLoads)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
   // well_vertical.tvk: under (100, 200), head 10: OB 1.75 m (age 100), PB 1.5 m (age 120).
-  const TestDomain domain = grid_around(100, 200, 4);
+  LoadingRig rig(grid_around(100, 200, 4));
   UserClassList standard;
   standard.type(UCT_STANDARD);
   for (UserClassList const& classes : {standard, UserClassList()}) {
-    const std::unique_ptr<Well> well =
-        Well::load(&params, &tracer, "T", test_data("well_vertical.tvk"), classes, &domain);
-    ASSERT_NE(well, nullptr) << capture.text();
+    const std::unique_ptr<Well> well = rig.load("T", test_data("well_vertical.tvk"), classes);
+    ASSERT_NE(well, nullptr) << rig.capture.text();
     EXPECT_EQ(bricks(*well), "PB11 1.5/120, OB3 1.75/100");
     EXPECT_EQ(well->_ztop, 6);     // 10 − 4
     EXPECT_EQ(well->_zbot, 2.75);  // 6.75 − 4
     EXPECT_EQ(well->_pos_geo, Point2D(100, 200));
     EXPECT_EQ(well->_pos_rel, Point2D(20, 20));
   }
-  EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(rig.capture.text(), "");
 }
 
 TEST(Well, LasWellWithoutTrajectoryLoads)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
   // well_log.las read without a trajectory: a vertical hole under the geographic origin, head
   // −99.75, five samples of 0.5 m down to −102.25; here node (2, 2) lies at the origin and the
   // reference elevation is −100.
-  const TestDomain domain = grid_around(0, 0, -100);
+  LoadingRig rig(grid_around(0, 0, -100));
   // Without classes every sample stays undefined, with its own attribute text: no merge.
-  std::unique_ptr<Well> well = Well::load(&params, &tracer, "L", test_data("well_log.las"),
-                                          UserClassList(), &domain);
-  ASSERT_NE(well, nullptr) << capture.text();
+  std::unique_ptr<Well> well = rig.load("L", test_data("well_log.las"), UserClassList());
+  ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(bricks(*well), "UDF0 0.5/0, UDF0 0.5/0, UDF0 0.5/0, UDF0 0.5/0, UDF0 0.5/0");
   EXPECT_EQ(well->_ztop, 0.25);
   EXPECT_EQ(well->_zbot, -2.25);
@@ -369,25 +372,21 @@ TEST(Well, LasWellWithoutTrajectoryLoads)
   EXPECT_EQ(well->_pos_rel, Point2D(20, 20));
   // With classes: sand is point bar, shale overbank; the NULL rows and -999.2500 stay undefined.
   // Rows top first: sand, shale, NULL, sand, -999.2500.
-  well = Well::load(&params, &tracer, "L", test_data("well_log.las"), lithology_classes(),
-                    &domain);
-  ASSERT_NE(well, nullptr) << capture.text();
+  well = rig.load("L", test_data("well_log.las"), lithology_classes());
+  ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(bricks(*well), "UDF0 0.5/0, PB11 0.5/0, UDF0 0.5/0, OB3 0.5/0, PB11 0.5/0");
   // A log whose location the grid does not hold is refused by the head test.
-  const TestDomain elsewhere = small_grid();
-  EXPECT_EQ(Well::load(&params, &tracer, "L", test_data("well_log.las"), UserClassList(),
+  const TestDomain elsewhere(small_grid());
+  EXPECT_EQ(Well::load(&rig.params, &rig.tracer, "L", test_data("well_log.las"), UserClassList(),
                        &elsewhere),
             nullptr);
-  EXPECT_EQ(capture.text(),
+  EXPECT_EQ(rig.capture.text(),
             error_prefix + "Well L head at [0 0 -99.75]m is not inside the grid!\n");
 }
 
 TEST(Well, UnreadableWellFile)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
-  const TestDomain domain = small_grid();
+  LoadingRig rig;
   struct Case {
     std::string file;
     std::string reason;
@@ -398,9 +397,9 @@ TEST(Well, UnreadableWellFile)
        "Error: unknown well file format in file " + test_data("well_keywords_only.txt")},
   };
   for (Case const& c : cases) {
-    capture.clear();
-    EXPECT_EQ(Well::load(&params, &tracer, "W", c.file, UserClassList(), &domain), nullptr);
-    EXPECT_EQ(capture.lines(),
+    rig.capture.clear();
+    EXPECT_EQ(rig.load("W", c.file, UserClassList()), nullptr);
+    EXPECT_EQ(rig.capture.lines(),
               (std::vector<std::string>{error_prefix + "Error when reading well file " + c.file +
                                             "\n",
                                         continuation + c.reason + "\n"}));
@@ -409,9 +408,7 @@ TEST(Well, UnreadableWellFile)
 
 TEST(Well, ExternalLasLogLoadsAsAVerticalWell)
 {
-  Parameters params(nullptr);
-  Tracer tracer;
-  TraceCapture capture(tracer);
+  LoadingRig rig(grid_around(0, 0, 0));
   const std::filesystem::path ext(TARVO_EXT_DATA_DIR);
   if (!std::filesystem::is_directory(ext)) GTEST_SKIP() << "no folder " << ext;
   // 24034.LAS: gamma ray every 0.25 ft from 3128 to 3320, depths taken as elevations.
@@ -420,10 +417,8 @@ TEST(Well, ExternalLasLogLoadsAsAVerticalWell)
   ASSERT_TRUE(core.read(file, "")) << core.last_error;
   Core merged(core);
   merged.concatenate(COMP_ALL);
-  const TestDomain domain = grid_around(0, 0, 0);
-  const std::unique_ptr<Well> well =
-      Well::load(&params, &tracer, "ROSSOW", file, UserClassList(), &domain);
-  ASSERT_NE(well, nullptr) << capture.text();
+  const std::unique_ptr<Well> well = rig.load("ROSSOW", file, UserClassList());
+  ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(well->_bricks.size(), merged.samples().size());
   EXPECT_EQ(well->_ztop, -3127.875);   // −3128 + 0.25 / 2
   EXPECT_EQ(well->_zbot, -3320.125);   // the last row's sample ends half a step below 3320

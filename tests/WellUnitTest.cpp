@@ -53,6 +53,23 @@ TEST(WellUnit, RecordIsThirteenBytes)
   EXPECT_EQ(back.iteration(), 300u);
 }
 
+TEST(WellUnit, FromBytesReadsTheRecordLikeTheStream)
+{
+  // The same hand-made record as above, now with the facies byte 0xB7 (LV, class 11), the
+  // thickness 0.375 and the iteration 4000000000 (beyond a signed 32-bit number).
+  std::string bytes(13, '\0');
+  bytes[0] = '\xB7';
+  const double th = 0.375;
+  const std::uint32_t it = 4000000000u;
+  std::memcpy(&bytes[1], &th, 8);
+  std::memcpy(&bytes[9], &it, 4);
+  const WellUnit brick = WellUnit::from_bytes(bytes.data());
+  EXPECT_EQ(brick.facies().facies_full_id(), 0xB7);
+  EXPECT_EQ(brick.thickness(), 0.375);
+  EXPECT_EQ(brick.iteration(), 4000000000u);
+  EXPECT_EQ(binary_record(brick), bytes);
+}
+
 TEST(WellUnit, ShortRecordFails)
 {
   const std::string record = binary_record(WellUnit(facies_of(FACIES_OB_ID, 3), 1.0, 1u));

@@ -46,6 +46,25 @@ enum ComputedFacies { COMP_SAND = 0, COMP_CHANNELIZED = 1, COMP_ALL = 2 };
 // not a readable well file.
 enum WellFileFormat { WFF_TVK = 0, WFF_LAS = 1, WFF_UNDEFINED = 3 };
 
+// The columns of the rows of a TVK keyword well file (fields counted from 1), as its keywords
+// give them (Core::read_tvk_layout).
+struct TvkLayout {
+  int attribute_column = 0;  // ATTRIBUTE_COLUMN, or the older FACIES_COLUMN
+  // The kind of attribute: facies ids (standard), texts (discrete) or values (neither); a
+  // FACIES_COLUMN file is standard and discrete.
+  bool standard = true;      // STANDARD_FACIES = 1
+  bool discrete = true;      // DISCRETE_ATTRIBUTE = 1
+  // Where a sample ends: a deviated file gives its bottom point, a vertical one its depth below
+  // Z_TOP.
+  bool deviated = false;     // XS_BOT given
+  int x_column = 0;          // XS_BOT, YS_BOT, ZS_BOT
+  int y_column = 0;
+  int z_column = 0;
+  int depth_column = 0;      // DEPTH_COLUMN
+  bool has_age = false;      // AGE_COLUMN given
+  int age_column = 0;
+};
+
 class Core {
 public:
   // Thinnest sample the adds accept (m), with the tolerance of their tests (a hundredth of a
@@ -153,8 +172,8 @@ public:
   void min_and_max_height(double& min, double& max, ComputedFacies mode) const;
   double min_height(ComputedFacies mode) const;
   double max_height(ComputedFacies mode) const;
-  // Thickness (m) of the samples with facies id 5 or more inside [zb, zt]; 0 when the head is at
-  // or below zb.
+  // Thickness (m) of the defined samples that are not sand (facies id 5 or more) inside
+  // [zb, zt]; 0 when the head is at or below zb.
   double match_non_sand_height(double zb, double zt) const;
   // Fraction (0 to 1) of the thickness common to both cores inside [zb, zt] (1e30: the other
   // core's bottom, head) where both facies are defined, that has equal facies ids. 0 when a core
@@ -208,6 +227,16 @@ public:
   // ("Length=<d> less than 1cm is ignored in file <file>", a newline and the row, in last_error;
   // reading goes on). A failure after the header leaves the samples read so far.
   bool read_tvk(std::string const& file);
+  // The column layout of the TVK file open in `in`, from its keywords (searched anywhere in the
+  // file): the attribute column and kind and, with positions, the columns of the sample bottoms
+  // and of the age. False, with error and the layout filled up to the failure, in this order:
+  // "Error when parsing ATTRIBUTE_COLUMN keyword in file <file>"; with positions, "Error when
+  // parsing <KEY> keyword in file <file>" for YS_BOT, ZS_BOT (deviated) or DEPTH_COLUMN
+  // (vertical); "Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file <file>"
+  // (not asked of a FACIES_COLUMN file). <file> is in.name(). Keyword well files and the user
+  // classes derived from them read their header through it.
+  static bool read_tvk_layout(InDataFile& in, bool positions, TvkLayout& layout,
+                              std::string& error);
   // read_las_facies(file), then project_las(trajectory) when it succeeded. An empty trajectory
   // name means a vertical hole: the log stays as read_las_facies leaves it, under the head
   // location the core had (an LAS header gives none), its elevations the negated depths.
@@ -281,6 +310,12 @@ private:
   void cut_below(double zbottom);
   // Removes every sample, flags true, head elevation z.
   void empty_at(double z);
+  // One row of a TVK file's Ascii section (the current line of in) read by layout: its sample
+  // is added below previous, which then moves to the sample's bottom point, with the row's age or
+  // else the previous row's (age). A row less than 0.009999 m from previous is skipped, with its
+  // message in last_error: true. False with last_error on a row error or a refused add.
+  bool read_tvk_row(InDataFile const& in, TvkLayout const& layout, Point3D& previous,
+                    QV_age& age);
   // Placing the log's samples once the trajectory's columns are known (CoreLas.cpp).
   bool place_on_trajectory(InDataFile& in, int const columns[4], std::string const& name);
 

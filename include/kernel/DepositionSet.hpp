@@ -262,7 +262,11 @@ public:
   // residual outside [0, 0.01] m, a non-finite elevation or a top below the bottom. The fields
   // read before a failure stay in the pillar. The slice index is recomputed.
   bool binary_input(std::istream& is, std::string& message);
-  bool binary_input(std::istream& is);
+  bool binary_input(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input(is, ignored);
+  }
 
   // Deposition events, bottom first: each unit of positive thickness starts one, which also takes
   // the units just above it whose age delta is 0; for each, the brief code of its first unit, the

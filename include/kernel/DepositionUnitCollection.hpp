@@ -33,9 +33,10 @@ public:
   // Writes the record above; returns os.
   std::ostream& binary_output(std::ostream& os) const;
 
-  // Replaces the units with those of a record read from is, after reading the three elevations
-  // into the base fields. True when every unit was read and the stream is still good (an empty
-  // record included). False on a short or damaged record, and then:
+  // Replaces the units with those of a record read from is (the column reader of
+  // ColumnRecord.hpp, without words and without checks of the values), after reading the three
+  // elevations into the base fields. True when every unit was read and the stream is still good
+  // (an empty record included). False on a short or damaged record, and then:
   //   - a header cut short leaves the units empty;
   //   - a negative count leaves the units empty and sets the stream's fail state, so that a
   //     caller that looks only at the stream sees the failure too;
@@ -50,11 +51,6 @@ public:
 
   // The stack, bottom unit first.
   std::vector<DepositionUnit> _units;
-
-protected:
-  // Units per stream read or write when a pile's record is written or read: one stream call per
-  // block rather than per unit (3 kB of bytes on the stack).
-  static constexpr int io_block_units = 1024;
 
 private:
   // Units reserved ahead when reading (about 3 MB): beyond any pile a simulation builds, far below

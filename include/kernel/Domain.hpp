@@ -54,23 +54,31 @@
 //   "uniform != NULL"   compute_pseudo_topo without a generator (src/kernel/DomainTopography.cpp;
 //       nothing drawn or changed);
 //   "_norm > QV_EPSILON"   update_slope with a direction whose cosine and sine are not finite
-//       (src/kernel/Line2D.cpp).
+//       (src/kernel/Line2D.cpp);
+//   "uniform != NULL"   find_steepest without a generator, "grid != NULL"   cross_route without
+//       a grid (src/kernel/DomainSteepest.cpp; nothing changed).
+// A steepest-path search reports its own failures through its code and a false result.
 // get_vector refuses an angle that is not finite or exceeds 1000 rad in size with a fatal
 // message and the zero step (see there); nothing else here fails.
 
 #include <array>
+#include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DepositionSet.hpp"
 #include "Facies.hpp"
 #include "Grid2D.hpp"
 #include "GridParams.hpp"
+#include "IPos.hpp"
 #include "Line2D.hpp"
 #include "Point2D.hpp"
 #include "QvTypes.hpp"
 #include "Vector2D.hpp"
 #include "iDomain.hpp"
 
+class ChannelPoint;
 class MassBalance;
 class MeanderCalculator;
 class SeedGenerator;
@@ -298,6 +306,98 @@ public:
   // pillars times the wells; allocates only to grow the reused well list.
   void compute_pseudo_topo(double amplitude, UniformDistributionGenerator* uniform);
 
+  // --- Steepest-path search (DomainSteepest.cpp) ---------------------------------------------
+  //
+  // A new channel course walked node by node over the pseudo-topography, downhill along the flow
+  // (reverse: uphill against it), from two neighbouring start nodes until it leaves the far
+  // margin or meets the existing channel. Nodes are (i, j) of the extended grid, at (i·dx, j·dy)
+  // in the relative frame; the walk may run up to 10 margins beyond the grid:
+  // −10·mx < i < nx + 10·mx and −10·my < j < ny + 10·my. Every value is read through the
+  // extrapolated read-outs with the domain's margins, water included: the true topography, the
+  // detrended pseudo-topography and the erodibility. Nothing in the domain changes; the only
+  // state kept between searches is the reused, all-clear scratch of visited marks.
+  //
+  // The route grid: a Grid2D<ChannelPoint*> over the grid and its margins, (nx + 2·mx) ×
+  // (ny + 2·my) cells, origin (−mx·dx, −my·dy), the domain's lags, so that node (i, j) lies in
+  // cell (i + mx, j + my); each cell holds the point of the existing channel lying in it, or
+  // null. Only the points' positions (x, y, relative frame, m) are read.
+
+  // One node of a path and the true topography with water there (m, relative), in walking order.
+  using SteepestPath = std::vector<std::pair<IPos, double>>;
+
+  // True when both margins are set (not 2147483647) and not negative: before that there is no
+  // extended grid to walk over or to enter from.
+  bool margins_set() const;
+
+  // Walks from (i1, j1), the step (i0, j0) → (i1, j1) giving its first direction (callers pass
+  // two neighbouring nodes). Empties path (its capacity kept), sets error to STEEP_UNKNOWN and
+  // join to null, then:
+  //   - margins not set yet (2147483647) or negative: false at once, nothing read or drawn;
+  //   - a start node with erodibility not above 0, or start true topographies more than
+  //     2·tolerance apart (m; equality passes): STEEP_SHORT, false;
+  //   - each node reached inside the grid and its margins is tested first: on or wedged between
+  //     the walk's own earlier nodes: STEEP_SHORT before two nodes were walked, else
+  //     STEEP_SELF_CUT, false; on or wedged between cells of the route grid (when given): join
+  //     receives the channel point met, STEEP_SHORT (false, join kept) before two nodes were
+  //     walked, else STEEP_CUTOFF, true unless join lies inside the start-side margin (upstream;
+  //     reverse: downstream). Then the node is appended;
+  //   - a node with no admissible neighbour, even on a relaxed step: STEEP_TRAP, false;
+  //   - a node beyond the far edge of the margins (downstream; reverse: upstream) or on the walk
+  //     bounds ends the walk: STEEP_SHORT with an empty path, STEEP_UP_OR_DOWN when that node
+  //     lies inside the start-side margin, else it is appended: STEEP_OK, true.
+  // Only the codes −2 to 4 are set. On false the path keeps the nodes walked so far.
+  // A step with two or more candidates takes one draw of uniform (a generator on [0, 1]); a
+  // step with one candidate takes none. tolerance (m) is the channel's maximum depth: 2·tolerance
+  // bounds the true-topography change of a start and (strictly) of a step.
+  // Debug lines (traceSteepest and TL_DEBUG): the start, each node, each relaxed step, the end.
+  // Failures: "uniform != NULL" (nothing changed); the extrapolated read-outs' refusal before
+  // the border elevations exist; a route grid smaller than the extended grid fails its cell
+  // checks. Linear in the path length; allocates the two candidate lists once per search and
+  // the visited marks once per extended-grid size.
+  bool find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGenerator* uniform, int i0,
+                     int j0, int i1, int j1, ChannelPoint*& join, SteepestPath& path,
+                     SteepestError& error, double tolerance, bool reverse) const;
+
+  // The admissible next nodes from cur (node indices as reals, truncated), with z_cur and p_cur
+  // its true topography and pseudo-topography (m, relative) and prev the node before it. Each
+  // neighbour, in _grid_vectors order, other than prev, is a candidate when all of these hold:
+  // is_valid_dir(relaxed, reverse, cur − prev, offset); its erodibility is above 0; its true
+  // topography differs from z_cur by less than dz_max (m); relaxed, or its pseudo-topography q
+  // is below p_cur (reverse: above). (The tests only read, so their order changes nothing.) Slope s = (q − p_cur) / L, L = dy along y, dx along x, the
+  // mesh diagonal otherwise; turn factor c = (1 + cos get_angle(cur − prev, offset)) / 2.
+  // When some candidates go the walking way (s < 0; reverse s > 0) only they are kept, with
+  // weight |s|·c²; otherwise all, with weight c² / max(|s|, 1e-6). nodes and weights are emptied,
+  // then filled in parallel with the weights summing to 1. Returns their number (0 to 8).
+  int select_steepest_neighbors(Point2D const& cur, double z_cur, double p_cur,
+                                Point2D const& prev, bool relaxed, bool reverse, double dz_max,
+                                std::vector<IPos>& nodes, std::vector<double>& weights) const;
+
+  // Whether a step may follow the step last on a relaxed walk; always true when check is false.
+  // With f the flow direction (turned by π when reverse): when last·f >= 0, or the last step
+  // crossed the flow (|last × f| > 1e-6), the step must go with the flow (step·f > 0); after a
+  // step straight against it, on against it (step·f < 0).
+  bool is_valid_dir(bool check, bool reverse, Vector2D const& last, Vector2D const& step) const;
+
+  // The turn between two neighbour offsets (components truncated to ints, then reduced to their
+  // signs), in steps of QV_PI / 4: 0, QV_PI / 4, QV_PI / 2 or 3·QV_PI / 4, and QV_2PI (not
+  // QV_PI) for opposite offsets. A zero offset (no previous direction) counts as no turn (0).
+  double get_angle(Vector2D const& a, Vector2D const& b) const;
+
+  // Whether cell (i, j) of grid lies on a route (its cell is not null) or between two cells of
+  // it: two occupied 4-neighbours, counted in the order west (only when i > 0 and own is false),
+  // south (j > 0), east (i < grid nx − 1), north (j < grid ny − 1). point receives the cell, or
+  // the second occupied neighbour, or null when false. own: grid is the walk's own visited
+  // marks, where the node just left lies west of a step along +x. Failures: "grid != NULL";
+  // the grid's own cell checks for (i, j) off the grid (point unchanged).
+  bool cross_route(Grid2D<ChannelPoint*>* grid, int i, int j, ChannelPoint*& point,
+                   bool own) const;
+
+  // The text of a search outcome: −2 "Unknown reason", −1 "Cutoff", 0 "OK", 1 "Self
+  // intersection", 2 "Exit upstream or downstream", 3 "New path too short", 4 "Depression
+  // trap", 5 "Path goes outside extrapolated domain", 6 "Both old and new path are in margins",
+  // 7 "Unable to complete path up to margins", any other value "Unknown reason".
+  std::string steepest_error(SteepestError error) const;
+
 protected:
   int _margin_x;
   int _margin_y;
@@ -349,4 +449,19 @@ private:
   // Visits the border ring in its order (corners more than once).
   template <class Visit>
   void walk_border(Visit visit) const;
+
+  // --- Steepest-path scratch (DomainSteepest.cpp) -----------------------------------------------
+
+  // Visited marks of the running search, one byte per cell of the extended grid (cell
+  // (i + mx, j + my), x fastest): every byte is 0 between searches, because a search clears the
+  // marks of its own path on every exit. Resized (all 0) when the extended grid's area changes;
+  // not state, not copied.
+  mutable std::vector<unsigned char> _steepest_marks;
+
+  // True when the tracer admits the search's debug lines (traceSteepest and TL_DEBUG).
+  bool steepest_debug() const;
+  // The index of the candidate taken: the only one, or the first whose partial weight sum
+  // reaches one draw of uniform (the last when none does).
+  static std::size_t steepest_choice(std::vector<double> const& weights,
+                                     UniformDistributionGenerator* uniform);
 };

@@ -18,6 +18,10 @@
 //
 // The thirteen static descriptions ChannelLag::_fd ... Pelagic::_fd are built, and so registered,
 // by the static initialisation of the facies source, in id order.
+//
+// FaciesTraits: what the rules of cores, wells, statistics and user classes know of each id (sand,
+// channelized, nature, setting, statistics category), one const table of rows by id in the facies
+// source, read through Facies::traits. A caller never restates these groups as id ranges.
 
 #include <cstddef>
 #include <iosfwd>
@@ -29,6 +33,32 @@
 
 class FaciesDescription;
 class FaciesRegister;
+
+// How a well brick of a facies counts when the simulation honours the well: nothing to impose
+// (neutral, the undefined facies), a channel deposit that a channel may rework (erodable), a
+// deposit that a channel must not cut (non_erodable), or no nature (the unregistered ids 14, 15).
+enum class FaciesNature { neutral, erodable, non_erodable, none };
+
+// The depositional setting that the well rules of migration, avulsion and earlier honouring treat
+// alike: the channel's own deposits, the levee and crevasse deposits along its banks, the fine
+// deposits of the plain or the basin, or none (the undefined facies, ids 14 and 15).
+enum class FaciesSetting { none, channel, levee, fine };
+
+// The category in which a facies counts in a well's conditioning statistics (a column of
+// WellStat), or none.
+enum class FaciesStatCategory { none, sand, mud_plug, levee, overbank, wetland };
+
+// The traits of one facies id: one row of the catalogue's traits table. The columns agree where
+// their meanings meet: channelized ids are the erodable ones and the channel setting; sand ids are
+// the sand category; non-erodable ids are the levee and fine settings.
+struct FaciesTraits {
+  unsigned char id;
+  bool sand;                   // channel lag, point bar, sand plug, crevasse splay I
+  bool channelized;            // laid down by a channel itself
+  FaciesNature nature;         // for honouring a well
+  FaciesSetting setting;       // for the well rules; the fine ones are a user list's clays
+  FaciesStatCategory stat;     // for the conditioning statistics
+};
 
 class Facies {
 public:
@@ -83,15 +113,17 @@ public:
   // the undefined description's class 0, so 0.0625).
   static double default_granulo(unsigned char id);
 
-  // Facies groups shared by cores, wells and user classes (family ids):
-  // sand is channel lag, point bar, sand plug and crevasse splay (CL to CSI);
-  // channelized is what a channel itself lays down (CL, PB, SP, MP, CF).
-  static bool is_sand(unsigned char id) { return id >= FACIES_CL_ID && id <= FACIES_CSI_ID; }
-  static bool is_channelized(unsigned char id)
-  {
-    return id == FACIES_CL_ID || id == FACIES_PB_ID || id == FACIES_SP_ID || id == FACIES_MP_ID ||
-           id == FACIES_CF_ID;
-  }
+  // What the rules of cores, wells and user classes know of a facies id: its row of the traits
+  // table (FaciesTraits below). An argument above 15 is no id: it gets the row of 15, an
+  // unregistered id that belongs to no group.
+  static FaciesTraits const& traits(unsigned char id);
+  // The whole table, row = id, 0 to 15 (its self-test reads it whole).
+  static FaciesTraits const* traits_table();
+  static constexpr std::size_t traits_rows = QV_FAMILY_MASK + 1;
+
+  // The two groups cores and user classes select by (traits(id).sand, .channelized).
+  static bool is_sand(unsigned char id) { return traits(id).sand; }
+  static bool is_channelized(unsigned char id) { return traits(id).channelized; }
 
   // The whole byte (binary output) and its unchecked setter (binary input).
   unsigned char facies_full_id() const { return _full_id; }

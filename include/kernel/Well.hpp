@@ -23,7 +23,7 @@
 //
 // Natures. For honouring a brick counts as a facies called its nature: its own facies, the
 // neutral facies (id 0: nothing to impose) or the thin-sand facies (CSI, grain class 11). Facies
-// ids fall into three natures: Erodable (ids 1, 2, 3, 9, 10, the channel facies), Non-Erodable
+// ids fall into three natures, as the facies catalogue's traits table gives them: Erodable (ids 1, 2, 3, 9, 10, the channel facies), Non-Erodable
 // (4 to 8 and 11 to 13, the fine and overbank facies) and Neutral (0); ids 14 and 15 belong to
 // none. Sand ids are 1 to 4.
 //
@@ -112,8 +112,8 @@ public:
     double influence;    // D, influence distance (m): well influence factor × CHNL_WIDTH
   };
 
-  // Nature of a facies id for honouring.
-  enum class Nature { neutral, erodable, non_erodable, none };
+  // Nature of a facies id for honouring (the facies catalogue's traits table holds it).
+  using Nature = FaciesNature;
 
   // Largest number of well records (the well and its children) a file may announce: beyond any
   // deviated well (one child per grid cell crossed), far below a harmful allocation.
@@ -149,7 +149,10 @@ public:
   Well(iParameters const* params, iTracer const* tracer, Well* parent);
   Well(Well const&) = delete;
   Well& operator=(Well const&) = delete;
-  // Deletes the child wells; the parent, channel point, parameters and tracer are not touched.
+  // Deletes the child wells (each unlinking its own channel point). The channel point linked to
+  // this well, when it still names the well, is unlinked (ChannelPoint::drop_well: no well,
+  // status 0, factor 1) so that it never reads a destroyed well; the parent, parameters and
+  // tracer are not touched.
   ~Well() override;
 
   // The settings the simulator's well configuration writes, from params, with the flow direction
@@ -167,8 +170,9 @@ public:
   // Makes this well a copy of other (for a duplicated simulation): column, bricks, honouring
   // state, name, grid node, facies, wet flag, and copies of other's child wells (each built on
   // this well's parameters and tracer with this well as parent). Parent and channel point become
-  // null; parameters, tracer and settings stay this well's (the children take them too). Copying
-  // a well onto itself changes nothing.
+  // null (a point that still named this well, or one of its former children, is unlinked as on
+  // destruction); parameters, tracer and settings stay this well's (the children take them too).
+  // Copying a well onto itself changes nothing.
   void resetFrom(Well const& other);
 
   // --- State -------------------------------------------------------------------------------
@@ -281,6 +285,7 @@ public:
 
   // --- Natures -------------------------------------------------------------------------------
 
+  // The nature of the id (low 4 bits): Facies::traits(id).nature.
   static Nature nature_of(unsigned char id);
 
   // The facies the brick at index `brick` counts as (a reference to the brick's own facies or to
@@ -388,6 +393,12 @@ public:
   // (usingCondNewAlgo false, or channel_point_old) it unlinks cp and the well's point becomes null.
   void channel_point(ChannelPoint* cp);
   void channel_point_old(ChannelPoint* cp);
+  // Forgets cp when it is the well's channel point (a channel point being destroyed); reads and
+  // tells nothing else.
+  void drop_channel_point(ChannelPoint const* cp)
+  {
+    if (_channel_point == cp) _channel_point = nullptr;
+  }
 
   // Pseudo-topography correction at the horizontal position of p (p's z is not used; the well's
   // zdom is): positive draws an avulsion path towards the well, negative pushes it away; in
@@ -471,6 +482,12 @@ public:
                                    WellStat const& stat);
 
 private:
+  // The walk of compute_cond_statistics over the bricks and the pillar's units, both from their
+  // bottom: books every overlap below the active level into stat's raw category sums and its
+  // length column. False, with its reason as a conditioning debug message and stat untouched,
+  // when the two columns do not overlap below the active level. Both columns hold a layer.
+  bool walk_cond_statistics(DepositionUnitCollection const& pillar, WellStat& stat) const;
+
   // What every rule set of the migration factor and of the correction measures first, for a
   // channel whose top is at z (m, relative) and a horizontal point p: the channel bottom zb and
   // near-bottom height at z (current or earlier rules), whether the well is completely honoured,
@@ -515,7 +532,11 @@ public:
   // "Binary well file format not correct for well <name>" with the reason on a continuation line.
   // A failed child is deleted; the children read before it stay.
   bool binary_input(std::istream& is, std::string& message);
-  bool binary_input(std::istream& is);
+  bool binary_input(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input(is, ignored);
+  }
   // Reads one record into this well and finds its active brick again: the first brick whose
   // bottom lies within QV_EPSILON of the stored botab (topab its top), or, when the stored botab
   // is the top of the last brick, completely honoured. False, with the reason in message and the
@@ -527,9 +548,19 @@ public:
   // also traced as the error "Well <name>: well::binary_input_well(): active level <al> out of
   // active brick [<botab>,<topab>]". The fields read before a failure stay.
   bool binary_input_well(std::istream& is, std::string& message);
-  bool binary_input_well(std::istream& is);
+  bool binary_input_well(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input_well(is, ignored);
+  }
 
 private:
+  // The active brick of a record found again from its stored botab: walking up from the bottom
+  // brick, k the first brick whose bottom lies within QV_EPSILON of botab and bottom that bottom
+  // (m, relative); when none does, k = the number of bricks and bottom the top of the last brick,
+  // true when botab is that top (completely honoured), false when it is neither.
+  bool find_active_brick(std::size_t& k, double& bottom) const;
+
   // The invariant messages whose text, file and line are fixed: the file they name, the wet-flag
   // expression and the lines.
   static constexpr char invariant_file[] = "src/kernel/Well.cpp";

@@ -40,6 +40,9 @@ public:
 
   // Writes the record above; returns os.
   std::ostream& binary_output(std::ostream& os) const;
+  // The brick from the record bytes in[0 .. 12] (unchecked): columns read their bricks through it
+  // in blocks.
+  static WellUnit from_bytes(char const* in);
   // Reads the three fields in the same order, unchecked. True when the stream has not failed
   // (a record ending exactly at the end of the stream reads); on false the fields read before the
   // failure are kept.

@@ -52,7 +52,11 @@ public:
   // thickness that is negative or not finite. The fields read before a failure stay; the bricks
   // read whole before it stay too.
   bool binary_input(std::istream& is, std::string& message);
-  bool binary_input(std::istream& is);
+  bool binary_input(std::istream& is)
+  {
+    std::string ignored;
+    return binary_input(is, ignored);
+  }
 
   // The bricks, bottom first.
   std::vector<WellUnit> _bricks;

@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "ColumnCursor.hpp"
 #include "Facies.hpp"
 #include "QvConstants.hpp"
 #include "RealText.hpp"
@@ -30,6 +31,24 @@ bool selected(unsigned char id, ComputedFacies mode)
 }
 
 bool is_sand(CoreSample const& s) { return selected(s.facies(), COMP_SAND); }
+
+// A core's samples seen from the bottom one up (the cursor's view): sample k from the bottom is
+// sample n − 1 − k from the top, and its top is the bottom of the sample above it, or the head.
+class CoreSamples {
+public:
+  explicit CoreSamples(Core const& core) : _core(&core) {}
+  std::size_t size() const { return _core->samples().size(); }
+  CoreSample const& layer(std::size_t k) const { return _core->samples()[size() - 1 - k]; }
+  double top(std::size_t k, double /*bottom*/) const
+  {
+    const std::size_t i = size() - 1 - k;
+    return i == 0 ? _core->top_elevation() : _core->samples()[i - 1].zbot();
+  }
+
+private:
+  Core const* _core;
+};
+using CoreCursor = ColumnCursor<CoreSamples>;
 
 }  // namespace
 
@@ -428,7 +447,8 @@ double Core::match_non_sand_height(double zb, double zt) const
   double top = _z;
   for (CoreSample const& s : _samples) {
     const double bottom = s.zbot();
-    if (s.facies() >= FACIES_CCH_ID && bottom < zt) sum += std::min(zt, top) - std::max(zb, bottom);
+    const bool defined_non_sand = s.facies() != FACIES_UDF_ID && !Facies::is_sand(s.facies());
+    if (defined_non_sand && bottom < zt) sum += std::min(zt, top) - std::max(zb, bottom);
     if (bottom <= zb) break;
     top = bottom;
   }
@@ -447,43 +467,35 @@ double Core::facies_match(Core const& other, double zb, double zt) const
   for (Core const* c : {this, &other})
     if (c->bottom_elevation() >= zt || c->top_elevation() <= zb) return 0;
 
-  // Both cores from their bottom sample upwards: index i of the current sample, which spans
-  // [bottom, top] = [zbot(i), zbot(i − 1) or head].
-  auto top_of = [](Core const& c, std::size_t i) {
-    return i == 0 ? c._z : c._samples[i - 1].zbot();
-  };
-  std::size_t i1 = _samples.size() - 1;
-  std::size_t i2 = other._samples.size() - 1;
-  // Align: each core moves up to the sample holding the higher of the two bottoms.
+  // Both cores from their bottom sample upwards. Align: each core moves up to the sample holding
+  // the higher of the two bottoms.
+  CoreCursor c1(CoreSamples(*this), bottom_elevation());
+  CoreCursor c2(CoreSamples(other), other.bottom_elevation());
   const double base = std::max(bottom_elevation(), other.bottom_elevation());
-  while (top_of(*this, i1) <= base) {
-    if (i1 == 0) return -1;
-    --i1;
-  }
-  while (top_of(other, i2) <= base) {
-    if (i2 == 0) return -1;
-    --i2;
-  }
+  for (CoreCursor* c : {&c1, &c2})
+    while (c->top() <= base)
+      if (!c->next()) return -1;
 
   double total = 0;
   double matched = 0;
   for (;;) {
-    CoreSample const& s1 = _samples[i1];
-    CoreSample const& s2 = other._samples[i2];
-    const double t1 = top_of(*this, i1);
-    const double t2 = top_of(other, i2);
-    const double lo = std::max({s1.zbot(), s2.zbot(), zb});
+    const unsigned char f1 = c1.current().facies();
+    const unsigned char f2 = c2.current().facies();
+    const double t1 = c1.top();
+    const double t2 = c2.top();
+    const double lo = std::max({c1.bottom(), c2.bottom(), zb});
     const double hi = std::min({t1, t2, zt});
-    if (hi - lo > QV_EPSILON && s1.facies() != FACIES_UDF_ID && s2.facies() != FACIES_UDF_ID) {
+    if (hi - lo > QV_EPSILON && f1 != FACIES_UDF_ID && f2 != FACIES_UDF_ID) {
       total += hi - lo;
-      if (s1.facies() == s2.facies()) matched += hi - lo;
+      if (f1 == f2) matched += hi - lo;
     }
     if (std::min(t1, t2) >= zt) break;
+    // The sample that ends lower gives way to the next; both when they end together.
     const bool up1 = t1 <= t2;
     const bool up2 = t2 <= t1;
-    if ((up1 && i1 == 0) || (up2 && i2 == 0)) break;  // a core is exhausted
-    if (up1) --i1;
-    if (up2) --i2;
+    if ((up1 && !c1.has_next()) || (up2 && !c2.has_next())) break;  // a core is exhausted
+    if (up1) c1.next();
+    if (up2) c2.next();
   }
   if (total < QV_EPSILON) {
     last_error = "Wrong intersection length size";

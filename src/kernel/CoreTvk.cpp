@@ -120,6 +120,41 @@ bool Core::write(std::string const& file, std::string const& title) const
   return true;
 }
 
+bool Core::read_tvk_layout(InDataFile& in, bool positions, TvkLayout& layout,
+                           std::string& error)
+{
+  std::string const& file = in.name();
+  auto fail_on = [&](std::string const& key) {
+    error = "Error when parsing " + key + " keyword in file " + file;
+    return false;
+  };
+  const bool facies_column = in.get_key_value("FACIES_COLUMN", layout.attribute_column);
+  if (!facies_column && !in.get_key_value("ATTRIBUTE_COLUMN", layout.attribute_column))
+    return fail_on("ATTRIBUTE_COLUMN");
+  if (positions) {
+    layout.deviated = in.get_key_value("XS_BOT", layout.x_column);
+    if (layout.deviated) {
+      if (!in.get_key_value("YS_BOT", layout.y_column)) return fail_on("YS_BOT");
+      if (!in.get_key_value("ZS_BOT", layout.z_column)) return fail_on("ZS_BOT");
+    } else if (!in.get_key_value("DEPTH_COLUMN", layout.depth_column)) {
+      return fail_on("DEPTH_COLUMN");
+    }
+    layout.has_age = in.get_key_value("AGE_COLUMN", layout.age_column);
+  }
+  layout.standard = true;
+  layout.discrete = true;
+  if (!facies_column) {
+    int discrete_key = 0;
+    int standard_key = 0;
+    if (!in.get_key_value("DISCRETE_ATTRIBUTE", discrete_key) ||
+        !in.get_key_value("STANDARD_FACIES", standard_key))
+      return fail_on("DISCRETE_ATTRIBUTE or STANDARD_FACIES");
+    layout.discrete = discrete_key == 1;
+    layout.standard = standard_key == 1;
+  }
+  return true;
+}
+
 bool Core::read_tvk(std::string const& file)
 {
   InDataFile in(file);
@@ -132,108 +167,23 @@ bool Core::read_tvk(std::string const& file)
   for (int k = 0; k < 4; ++k)
     if (!in.get_key_value(head_keys[k], head[k]))
       return fail(std::string("Error when parsing ") + head_keys[k] + " in file " + file);
-  const double x_well = head[0];
-  const double y_well = head[1];
   const double z_bottom = head[2];
-  const double z_top = head[3];
-  if (z_bottom > z_top) return fail("Error: Z_TOP < Z_BOTTOM in file " + file);
+  if (z_bottom > head[3]) return fail("Error: Z_TOP < Z_BOTTOM in file " + file);
 
-  // Columns and kind of attribute.
-  int attr_col = 0;
-  bool standard = true;
-  bool discrete = true;
-  const bool facies_column = in.get_key_value("FACIES_COLUMN", attr_col);
-  if (!facies_column && !in.get_key_value("ATTRIBUTE_COLUMN", attr_col))
-    return fail("Error when parsing ATTRIBUTE_COLUMN keyword in file " + file);
-  int x_col = 0;
-  int y_col = 0;
-  int z_col = 0;
-  int depth_col = 0;
-  const bool deviated = in.get_key_value("XS_BOT", x_col);
-  if (deviated) {
-    if (!in.get_key_value("YS_BOT", y_col))
-      return fail("Error when parsing YS_BOT keyword in file " + file);
-    if (!in.get_key_value("ZS_BOT", z_col))
-      return fail("Error when parsing ZS_BOT keyword in file " + file);
-  } else if (!in.get_key_value("DEPTH_COLUMN", depth_col)) {
-    return fail("Error when parsing DEPTH_COLUMN keyword in file " + file);
-  }
-  int age_col = 0;
-  const bool has_age = in.get_key_value("AGE_COLUMN", age_col);
-  if (!facies_column) {
-    int discrete_key = 0;
-    int standard_key = 0;
-    if (!in.get_key_value("DISCRETE_ATTRIBUTE", discrete_key) ||
-        !in.get_key_value("STANDARD_FACIES", standard_key))
-      return fail("Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file " +
-                  file);
-    discrete = discrete_key == 1;
-    standard = standard_key == 1;
-  }
-  _standard = standard;
+  TvkLayout layout;
+  std::string error;
+  if (!read_tvk_layout(in, true, layout, error)) return fail(error);
+  _standard = layout.standard;
   if (!in.seek_section("Ascii"))
     return fail("Error when parsing input file. Ascii section was not found in file " + file);
 
-  _x = x_well;
-  _y = y_well;
-  _z = z_top;
+  _x = head[0];
+  _y = head[1];
+  _z = head[3];
   Point3D previous = top();
   QV_age age = 0;
-  while (in.next_line()) {
-    const std::string& row = in.get_line();
-    auto row_fail = [&](char const* message) { return fail(message + file + "\n" + row); };
-
-    unsigned char facies = FACIES_UDF_ID;
-    std::string attribute = QV_UNKNOWN_STRING_VALUE;
-    double value = QV_UNKNOWN_REAL_VALUE;
-    std::string code;
-    if (standard) {
-      int id = 0;
-      if (!in.get_value(attr_col, id)) return row_fail("Error: facies is not an integer in file ");
-      if (id < FACIES_MIN_ID || id > FACIES_MAX_ID)
-        return row_fail("Error: facies id out of range in file ");
-      facies = static_cast<unsigned char>(id);
-      attribute = Facies::description(facies).brief();
-    } else if (discrete) {
-      if (!in.get_value(attr_col, code)) return row_fail("Error: attribute is empty in file ");
-    } else if (!in.get_value(attr_col, value)) {
-      return row_fail("Error: value is not a number in file ");
-    }
-    if (has_age) {
-      QV_age read_age = 0;
-      if (in.get_value(age_col, read_age)) age = read_age;  // otherwise the previous row's age
-    }
-
-    Point3D bottom_pt(x_well, y_well, 0);
-    if (deviated) {
-      double x = 0;
-      double y = 0;
-      double z = 0;
-      if (!in.get_value(x_col, x) || !in.get_value(y_col, y) || !in.get_value(z_col, z))
-        return row_fail("Error: bottom point is not a number in file ");
-      bottom_pt.reset(x, y, z);
-    } else {
-      double depth = 0;
-      if (!in.get_value(depth_col, depth))
-        return row_fail("Error: depth is not a number in file ");
-      bottom_pt.set_elevation(z_top - depth);
-    }
-    if (!(bottom_pt.get_elevation() <= previous.get_elevation()))
-      return row_fail("Error: increasing elevation forbidden in well ");
-    const double d = previous.distance(bottom_pt);
-    if (!(d >= thickness_tolerance)) {
-      // Too short to be a sample: skipped, the next row spans it.
-      std::ostringstream message;
-      message << "Length=" << d << " less than 1cm is ignored in file " << file << "\n" << row;
-      last_error = message.str();
-      continue;
-    }
-    if (!add(facies, bottom_pt.get_abscissa(), bottom_pt.get_ordinate(),
-             bottom_pt.get_elevation(), age, Facies::description(facies).grain(), attribute,
-             value, code))
-      return false;
-    previous = bottom_pt;
-  }
+  while (in.next_line())
+    if (!read_tvk_row(in, layout, previous, age)) return false;
 
   if (_samples.empty()) return fail("Error: no deposits read");
   const double last = bottom_elevation();
@@ -243,5 +193,67 @@ bool Core::read_tvk(std::string const& file)
             << " Last Sample Bottom = " << last << " in file " << file;
     return fail(message.str());
   }
+  return true;
+}
+
+bool Core::read_tvk_row(InDataFile const& in, TvkLayout const& layout, Point3D& previous,
+                        QV_age& age)
+{
+  const std::string& row = in.get_line();
+  auto row_fail = [&](char const* message) { return fail(message + in.name() + "\n" + row); };
+
+  // The attribute.
+  unsigned char facies = FACIES_UDF_ID;
+  std::string attribute = QV_UNKNOWN_STRING_VALUE;
+  double value = QV_UNKNOWN_REAL_VALUE;
+  std::string code;
+  const int column = layout.attribute_column;
+  if (layout.standard) {
+    int id = 0;
+    if (!in.get_value(column, id)) return row_fail("Error: facies is not an integer in file ");
+    if (id < FACIES_MIN_ID || id > FACIES_MAX_ID)
+      return row_fail("Error: facies id out of range in file ");
+    facies = static_cast<unsigned char>(id);
+    attribute = Facies::description(facies).brief();
+  } else if (layout.discrete) {
+    if (!in.get_value(column, code)) return row_fail("Error: attribute is empty in file ");
+  } else if (!in.get_value(column, value)) {
+    return row_fail("Error: value is not a number in file ");
+  }
+  if (layout.has_age) {
+    QV_age read_age = 0;
+    if (in.get_value(layout.age_column, read_age)) age = read_age;  // else the previous row's
+  }
+
+  // The bottom point: given, or under the head at its depth below Z_TOP.
+  Point3D bottom_pt(_x, _y, 0);
+  if (layout.deviated) {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    if (!in.get_value(layout.x_column, x) || !in.get_value(layout.y_column, y) ||
+        !in.get_value(layout.z_column, z))
+      return row_fail("Error: bottom point is not a number in file ");
+    bottom_pt.reset(x, y, z);
+  } else {
+    double depth = 0;
+    if (!in.get_value(layout.depth_column, depth))
+      return row_fail("Error: depth is not a number in file ");
+    bottom_pt.set_elevation(_z - depth);
+  }
+  if (!(bottom_pt.get_elevation() <= previous.get_elevation()))
+    return row_fail("Error: increasing elevation forbidden in well ");
+  const double d = previous.distance(bottom_pt);
+  if (!(d >= thickness_tolerance)) {
+    // Too short to be a sample: skipped, the next row spans it.
+    std::ostringstream message;
+    message << "Length=" << d << " less than 1cm is ignored in file " << in.name() << "\n" << row;
+    last_error = message.str();
+    return true;
+  }
+  if (!add(facies, bottom_pt.get_abscissa(), bottom_pt.get_ordinate(), bottom_pt.get_elevation(),
+           age, Facies::description(facies).grain(), attribute, value, code))
+    return false;
+  previous = bottom_pt;
   return true;
 }

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "ColumnRecord.hpp"
 #include "Core.hpp"
 #include "Invariant.hpp"
 #include "PointsSet.hpp"
@@ -285,12 +286,6 @@ std::ostream& DepositionSet::binary_output(std::ostream& os) const
   return DepositionUnitCollection::binary_output(os);
 }
 
-bool DepositionSet::binary_input(std::istream& is)
-{
-  std::string ignored;
-  return binary_input(is, ignored);
-}
-
 bool DepositionSet::binary_input(std::istream& is, std::string& message)
 {
   message.clear();
@@ -331,32 +326,17 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
   if (visited > 1) return refuse("visited flag ", int(visited), " is neither 0 nor 1");
   _visited = visited == 1;
 
-  // The unit collection: reference, bottom, top, count, units.
-  std::int32_t n = 0;
-  _units.clear();
-  if (!read_raw(is, _zref_geo) || !read_raw(is, _zbot) || !read_raw(is, _ztop) ||
-      !read_raw(is, n))
-    return cut_short("elevations");
-  if (!(std::isfinite(_zref_geo) && std::isfinite(_zbot) && std::isfinite(_ztop)))
-    return refuse("elevations not finite");
-  if (!(_ztop >= _zbot)) return refuse("top ", _ztop, " below bottom ", _zbot);
-  if (!count_ok(n, max_record_units, DepositionUnit::record_bytes, "deposition units"))
-    return false;
-  _units.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, checked_record_bytes)));
-  // A block of units per stream read; the units read whole are kept, up to a refused one.
-  constexpr int unit_bytes = DepositionUnit::record_bytes;
-  char bytes[io_block_units * unit_bytes];
-  for (std::int32_t left = n; left > 0; left -= io_block_units) {
-    is.read(bytes, std::min(left, std::int32_t{io_block_units}) * unit_bytes);
-    const std::streamsize whole = is.gcount() / unit_bytes;
-    for (std::streamsize k = 0; k < whole; ++k) {
-      const DepositionUnit unit = DepositionUnit::from_bytes(bytes + k * unit_bytes);
-      if (unit.facies().family() > FACIES_MAX_ID)
-        return refuse("unit facies id ", int(unit.facies().family()), " above ", FACIES_MAX_ID);
-      _units.push_back(unit);
-    }
-    if (is.fail()) return cut_short("deposition units");
-  }
+  // The unit collection: reference, bottom, top, count, units; the units read whole are kept, up
+  // to a refused one. Room is reserved ahead for as many units as a checked record has bytes.
+  const ColumnRecordRules column_rules = {prefix, "elevations", "deposition units", true,
+                                          max_record_units, checked_record_bytes,
+                                          checked_record_bytes};
+  const auto sound = [&](DepositionUnit const& unit, std::int32_t) {
+    if (unit.facies().family() > FACIES_MAX_ID)
+      return refuse("unit facies id ", int(unit.facies().family()), " above ", FACIES_MAX_ID);
+    return true;
+  };
+  if (!read_column_record(is, message, column_rules, *this, _units, sound)) return false;
   update_erodibility();
   return !is.fail();
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <ostream>
 
+#include "ColumnRecord.hpp"
 #include "RawIO.hpp"
 
 DepositionUnitCollection::DepositionUnitCollection(double z) : VCollection(z) {}
@@ -16,7 +18,7 @@ std::ostream& DepositionUnitCollection::binary_output(std::ostream& os) const
   write_raw(os, _ztop);
   write_raw(os, static_cast<std::int32_t>(_units.size()));
   // The units' bytes a block at a time.
-  constexpr std::size_t block = io_block_units;
+  constexpr std::size_t block = column_record_block;
   char bytes[block * DepositionUnit::record_bytes];
   for (std::size_t first = 0; first < _units.size(); first += block) {
     const std::size_t count = std::min(block, _units.size() - first);
@@ -29,25 +31,16 @@ std::ostream& DepositionUnitCollection::binary_output(std::ostream& os) const
 
 bool DepositionUnitCollection::binary_input(std::istream& is)
 {
-  _units.clear();
-  read_raw(is, _zref_geo);
-  read_raw(is, _zbot);
-  read_raw(is, _ztop);
-  std::int32_t count = 0;
-  read_raw(is, count);
-  if (!is.good()) return false;
-  if (count < 0) {
-    // A damaged record: nothing sensible can follow.
-    is.setstate(std::ios::failbit);
-    return false;
-  }
-  _units.reserve(static_cast<std::size_t>(std::min(count, std::int32_t{max_reserved_units})));
-  for (std::int32_t i = 0; i < count; ++i) {
-    DepositionUnit unit;
-    if (!unit.binary_input(is)) return false;
-    _units.push_back(unit);
-  }
-  return true;
+  // The collection's own record says nothing in words and reads whatever count it is given up to
+  // the end of the stream: only a negative count is refused before reading, and the reserve stays
+  // bounded. Elevations and units are taken as they come.
+  const ColumnRecordRules column_rules = {"", "elevations", "deposition units", false,
+                                          std::numeric_limits<std::int32_t>::max(),
+                                          std::numeric_limits<std::int64_t>::max(),
+                                          max_reserved_units};
+  std::string ignored;
+  return read_column_record(is, ignored, column_rules, *this, _units,
+                            [](DepositionUnit const&, std::int32_t) { return true; });
 }
 
 std::string DepositionUnitCollection::debug() const

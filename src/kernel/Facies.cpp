@@ -51,6 +51,30 @@ static_assert(sizeof(facies_colors) / sizeof(facies_colors[0]) == FACIES_MAX_ID 
 // The ids fit in the 4 id bits by construction of the table; narrowed once here.
 constexpr unsigned char id_byte(int id) { return static_cast<unsigned char>(id); }
 
+// The traits of every id, row = id: sand, channelized, nature, setting, statistics category.
+using N = FaciesNature;
+using S = FaciesSetting;
+using C = FaciesStatCategory;
+constexpr FaciesTraits traits_by_id[] = {
+  {id_byte(FACIES_UDF_ID), false, false, N::neutral, S::none, C::none},
+  {id_byte(FACIES_CL_ID), true, true, N::erodable, S::channel, C::sand},
+  {id_byte(FACIES_PB_ID), true, true, N::erodable, S::channel, C::sand},
+  {id_byte(FACIES_SP_ID), true, true, N::erodable, S::channel, C::sand},
+  {id_byte(FACIES_CSI_ID), true, false, N::non_erodable, S::levee, C::sand},
+  {id_byte(FACIES_CCH_ID), false, false, N::non_erodable, S::levee, C::levee},
+  {id_byte(FACIES_CSII_ID), false, false, N::non_erodable, S::levee, C::levee},
+  {id_byte(FACIES_LV_ID), false, false, N::non_erodable, S::levee, C::levee},
+  {id_byte(FACIES_OB_ID), false, false, N::non_erodable, S::fine, C::overbank},
+  {id_byte(FACIES_MP_ID), false, true, N::erodable, S::channel, C::mud_plug},
+  {id_byte(FACIES_CF_ID), false, true, N::erodable, S::channel, C::mud_plug},
+  {id_byte(FACIES_WL_ID), false, false, N::non_erodable, S::fine, C::wetland},
+  {id_byte(FACIES_DR_ID), false, false, N::non_erodable, S::fine, C::none},
+  {id_byte(FACIES_PL_ID), false, false, N::non_erodable, S::fine, C::wetland},
+  {14, false, false, N::none, S::none, C::none},   // unregistered
+  {15, false, false, N::none, S::none, C::none}};  // unregistered
+static_assert(sizeof(traits_by_id) / sizeof(traits_by_id[0]) == Facies::traits_rows,
+              "one row of traits per id of the 4 id bits");
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -73,6 +97,13 @@ unsigned char Facies::granulo_to_class(double g)
   if (r > MD_NB_CLASS_GR) return static_cast<unsigned char>(MD_NB_CLASS_GR - 1);
   return static_cast<unsigned char>(r - 1.0);
 }
+
+FaciesTraits const& Facies::traits(unsigned char id)
+{
+  return traits_by_id[id < traits_rows ? id : traits_rows - 1];
+}
+
+FaciesTraits const* Facies::traits_table() { return traits_by_id; }
 
 double Facies::default_granulo(unsigned char id)
 {

@@ -15,10 +15,8 @@ const char* const not_homogeneous =
     "description)";
 
 // The clay facies that a list of user classes should map, as well as a channelized one.
-bool is_clay(unsigned char id)
-{
-  return id == FACIES_OB_ID || id == FACIES_WL_ID || id == FACIES_DR_ID || id == FACIES_PL_ID;
-}
+// They are the fine facies of the catalogue (OB, WL, DR, PL).
+bool is_clay(unsigned char id) { return Facies::traits(id).setting == FaciesSetting::fine; }
 
 bool is_defined(double limit) { return limit != QV_UNKNOWN_REAL_VALUE; }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ChannelPoint.hpp"
 #include "DepositionSet.hpp"
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
@@ -33,7 +34,11 @@ Well::Well(iParameters const* params, iTracer const* tracer, Well* parent)
   _settings = parent != nullptr ? parent->_settings : settings_from(*params, 1, 0);
 }
 
-Well::~Well() = default;
+Well::~Well()
+{
+  // The point would otherwise keep reading this well; the children unlink their own points.
+  if (_channel_point != nullptr) _channel_point->drop_well(this);
+}
 
 Well::ChannelSettings Well::settings_from(iParameters const& params, double flow_cos,
                                           double flow_sin)
@@ -83,6 +88,7 @@ void Well::resetFrom(Well const& other)
   _thin_sand = other._thin_sand;
   _wet = other._wet;
   _parent = nullptr;
+  if (_channel_point != nullptr) _channel_point->drop_well(this);
   _channel_point = nullptr;
   // The pieces of a deviated well go with it, or the copy would lose their conditioning.
   _children.clear();

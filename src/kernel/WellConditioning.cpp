@@ -90,19 +90,11 @@ constexpr double gauss_factor = 1.73;
 
 // --- Facies groups -------------------------------------------------------------------------------
 
-enum class Group { channel, fine, levee, other };
+// The rules group the active brick's nature by its setting (the facies catalogue's traits):
+// channel, levee, fine, or none (the undefined facies and the unregistered ids).
+using Group = FaciesSetting;
 
-// By facies id (the low 4 bits): UDF; CL, PB, SP; CSI, CCh, CSII, LV; OB; MP, CF; WL, DR, PL;
-// the unregistered ids 14 and 15.
-Group group_of(Facies const& f)
-{
-  static constexpr Group table[QV_FAMILY_MASK + 1] = {
-      Group::other,   Group::channel, Group::channel, Group::channel,
-      Group::levee,   Group::levee,   Group::levee,   Group::levee,
-      Group::fine,    Group::channel, Group::channel, Group::fine,
-      Group::fine,    Group::fine,    Group::other,   Group::other};
-  return table[f.family() & QV_FAMILY_MASK];
-}
+Group group_of(Facies const& f) { return Facies::traits(f.family()).setting; }
 
 bool is_channel(Facies const& f) { return group_of(f) == Group::channel; }
 

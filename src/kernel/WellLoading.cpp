@@ -153,20 +153,13 @@ bool Well::build_user_class_list(InDataFile& file, UserClassList& classes,
     return false;
   };
 
-  // Column and type of the attribute.
-  int column = 0;
-  UserClassType type = UCT_STANDARD;
-  if (!file.get_key_value("FACIES_COLUMN", column)) {
-    if (!file.get_key_value("ATTRIBUTE_COLUMN", column))
-      return fail("Error when parsing ATTRIBUTE_COLUMN keyword in file " + file_name);
-    int discrete = 0;
-    int standard = 0;
-    if (!file.get_key_value("DISCRETE_ATTRIBUTE", discrete) ||
-        !file.get_key_value("STANDARD_FACIES", standard))
-      return fail("Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file " +
-                  file_name);
-    type = standard == 1 ? UCT_STANDARD : discrete == 1 ? UCT_DISCRETE : UCT_CONTINUOUS;
-  }
+  // Column and type of the attribute; where the samples lie does not matter here.
+  TvkLayout layout;
+  std::string error;
+  if (!Core::read_tvk_layout(file, false, layout, error)) return fail(error);
+  const int column = layout.attribute_column;
+  const UserClassType type =
+      layout.standard ? UCT_STANDARD : layout.discrete ? UCT_DISCRETE : UCT_CONTINUOUS;
 
   UserClassList found;
   found.type(type);

@@ -10,14 +10,7 @@
 
 Well::Nature Well::nature_of(unsigned char id)
 {
-  // By facies id (the low 4 bits): UDF; CL, PB, SP; CSI, CCh, CSII, LV, OB; MP, CF; WL, DR, PL;
-  // the unregistered ids 14 and 15.
-  static constexpr Nature table[QV_FAMILY_MASK + 1] = {
-      Nature::neutral,      Nature::erodable,     Nature::erodable,     Nature::erodable,
-      Nature::non_erodable, Nature::non_erodable, Nature::non_erodable, Nature::non_erodable,
-      Nature::non_erodable, Nature::erodable,     Nature::erodable,     Nature::non_erodable,
-      Nature::non_erodable, Nature::non_erodable, Nature::none,         Nature::none};
-  return table[id & QV_FAMILY_MASK];
+  return Facies::traits(id & QV_FAMILY_MASK).nature;
 }
 
 Facies const& Well::nature(std::size_t brick) const
@@ -114,11 +107,11 @@ bool Well::different_old(Facies const& brick_nature, Facies const& deposited) co
   const unsigned char d = deposited.family();
   if (b == d || b == FACIES_UDF_ID) return false;
   if (nature_of(b) == Nature::erodable && nature_of(d) == Nature::erodable) return false;
-  // The crevasse and levee facies, CSI to LV, honour one another.
-  const auto levee_like = [](unsigned char id) {
-    return id >= FACIES_CSI_ID && id <= FACIES_LV_ID;
+  // The crevasse and levee facies (CSI to LV) honour one another.
+  const auto levee = [](unsigned char id) {
+    return Facies::traits(id).setting == FaciesSetting::levee;
   };
-  return !(levee_like(b) && levee_like(d));
+  return !(levee(b) && levee(d));
 }
 
 double Well::channel_bottom_old(double const& z, double& bottom, double& near_bottom) const

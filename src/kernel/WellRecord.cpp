@@ -36,12 +36,6 @@ std::ostream& Well::binary_output_well(std::ostream& os) const
   return os;
 }
 
-bool Well::binary_input(std::istream& is)
-{
-  std::string ignored;
-  return binary_input(is, ignored);
-}
-
 bool Well::binary_input(std::istream& is, std::string& message)
 {
   message.clear();
@@ -80,12 +74,6 @@ bool Well::binary_input(std::istream& is, std::string& message)
     _children.push_back(std::move(child));
   }
   return true;
-}
-
-bool Well::binary_input_well(std::istream& is)
-{
-  std::string ignored;
-  return binary_input_well(is, ignored);
 }
 
 bool Well::binary_input_well(std::istream& is, std::string& message)
@@ -132,15 +120,11 @@ bool Well::binary_input_well(std::istream& is, std::string& message)
   if (_bricks.empty()) return refuse("well ", _name, " has no bricks");
   std::size_t k = 0;
   double bottom = _zbot;
-  while (k < _bricks.size() && std::fabs(_botab - bottom) > QV_EPSILON) {
-    bottom += _bricks[k].thickness();
-    ++k;
-  }
-  if (k == _bricks.size() && std::fabs(_botab - bottom) > QV_EPSILON)
+  if (!find_active_brick(k, bottom))
     return refuse("active brick bottom ", _botab, " of well ", _name,
                   " is no brick bottom nor the top ", bottom, " of the last brick");
   _ab = k;
-  _topab = completely_honored() ? bottom : bottom + _bricks[k].thickness();
+  _topab = completely_honored() ? bottom : bottom + _bricks[_ab].thickness();
   if (completely_honored()) {
     trace_cond("Loading well ", _name, " al : ", _al, " / ab #", _ab, " [", _botab, ",", _topab,
                "]", " :");
@@ -156,4 +140,17 @@ bool Well::binary_input_well(std::istream& is, std::string& message)
     return refuse_record(is, message, text.str());
   }
   return true;
+}
+
+bool Well::find_active_brick(std::size_t& k, double& bottom) const
+{
+  // Walk up from the bottom brick: the first bottom within QV_EPSILON of botab, else the top of
+  // the last brick (k = number of bricks, completely honoured).
+  k = 0;
+  bottom = _zbot;
+  while (k < _bricks.size() && std::fabs(_botab - bottom) > QV_EPSILON) {
+    bottom += _bricks[k].thickness();
+    ++k;
+  }
+  return k < _bricks.size() || !(std::fabs(_botab - bottom) > QV_EPSILON);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnCursor.hpp"
 #include "DepositionUnitCollection.hpp"
 #include "Invariant.hpp"
 #include "OutDataFile.hpp"
@@ -27,43 +28,39 @@
 
 namespace {
 
-// Two ids are equivalent when equal, both sand (CL, PB, SP, CSI) or both levee-type (CCh, CSII,
-// LV).
+// Two ids are equivalent when equal, both sand (CL, PB, SP, CSI) or both of the levee category
+// (CCh, CSII, LV).
 bool equivalent_ids(unsigned char a, unsigned char b)
 {
-  const auto levee = [](unsigned char id) { return id >= FACIES_CCH_ID && id <= FACIES_LV_ID; };
-  return a == b || (Facies::is_sand(a) && Facies::is_sand(b)) || (levee(a) && levee(b));
+  FaciesTraits const& ta = Facies::traits(a);
+  FaciesTraits const& tb = Facies::traits(b);
+  const auto levee = [](FaciesTraits const& t) { return t.stat == FaciesStatCategory::levee; };
+  return a == b || (ta.sand && tb.sand) || (levee(ta) && levee(tb));
 }
 
-// The categories, in the order they are tested: a facies belongs to the first whose
-// representatives it is equivalent to (UDF, DR and the ids 14, 15 belong to none).
-struct Category {
-  WellStat::Column column;
-  unsigned char first;   // representative ids
-  unsigned char second;
-};
-const Category categories[] = {
-    {WellStat::sand, FACIES_PB_ID, FACIES_PB_ID},
-    {WellStat::mud_plug, FACIES_MP_ID, FACIES_CF_ID},
-    {WellStat::levee, FACIES_LV_ID, FACIES_LV_ID},
-    {WellStat::overbank, FACIES_OB_ID, FACIES_OB_ID},
-    {WellStat::wetland, FACIES_WL_ID, FACIES_PL_ID},
-};
-
-// The column of the category of a facies, or -1 for none.
+// The column of each statistics category of the facies catalogue, -1 for none (UDF, DR and the
+// ids 14, 15).
 int category_of(Facies const& f)
 {
-  const unsigned char id = f.family();
-  for (Category const& c : categories)
-    if (equivalent_ids(id, c.first) || equivalent_ids(id, c.second)) return c.column;
+  switch (Facies::traits(f.family()).stat) {
+  case FaciesStatCategory::sand:
+    return WellStat::sand;
+  case FaciesStatCategory::mud_plug:
+    return WellStat::mud_plug;
+  case FaciesStatCategory::levee:
+    return WellStat::levee;
+  case FaciesStatCategory::overbank:
+    return WellStat::overbank;
+  case FaciesStatCategory::wetland:
+    return WellStat::wetland;
+  case FaciesStatCategory::none:
+    break;
+  }
   return -1;
 }
 
-// The channel column counts the channel ids CL, PB, SP, MP, CF.
-bool is_channel_id(Facies const& f)
-{
-  return Well::nature_of(f.family()) == Well::Nature::erodable;
-}
+// The channel column counts the channelized ids (CL, PB, SP, MP, CF).
+bool is_channel_id(Facies const& f) { return Facies::traits(f.family()).channelized; }
 
 // The lengths of one comparison.
 struct Lengths {
@@ -97,44 +94,56 @@ void tally(WellStat& stat, Facies const& w, Facies const& s, double len, Lengths
   }
 }
 
-// A cursor over the bricks of a well or the units of a pillar, bottom first: the current layer
-// spans [bottom, top]. The column must hold at least one layer.
-template <class Layer>
-struct Cursor {
-  Cursor(std::vector<Layer> const& layers, double base)
-      : _layers(layers), _k(0), bottom(base), top(base + layers[0].thickness()), left(true)
-  {
-  }
-  Layer const& current() const { return _layers[_k]; }
-  // The next layer becomes current; at the last one none is left (false, bounds unchanged).
-  bool next()
-  {
-    if (_k + 1 >= _layers.size()) {
-      left = false;
-      return false;
-    }
-    ++_k;
-    bottom = top;
-    top += _layers[_k].thickness();
-    return true;
-  }
-
-  std::vector<Layer> const& _layers;
-  std::size_t _k;
-  double bottom;
-  double top;
-  bool left;
-};
+// The well's bricks and the pillar's units, each walked from its bottom.
+using BrickCursor = ColumnCursor<StackedLayers<WellUnit>>;
+using UnitCursor = ColumnCursor<StackedLayers<DepositionUnit>>;
 
 // Where the comparison stops before its walk, or null when it walks.
-char const* early_stop(Cursor<WellUnit> const& brick, Cursor<DepositionUnit> const& unit,
-                       double al)
+char const* early_stop(BrickCursor const& brick, UnitCursor const& unit, double al)
 {
-  if (!brick.left) return "   - Deposits above well";
-  if (!unit.left) return "   - Deposits below well";
-  if (brick.bottom > al) return "   - Active level below lowest well brick";
-  if (unit.bottom > al) return "   - Active level below lowest deposit brick";
+  if (brick.spent()) return "   - Deposits above well";
+  if (unit.spent()) return "   - Deposits below well";
+  if (brick.bottom() > al) return "   - Active level below lowest well brick";
+  if (unit.bottom() > al) return "   - Active level below lowest deposit brick";
   return nullptr;
+}
+
+// Bottom and top of the compared interval, geographic: the simulated one ends at the well's
+// active level.
+void set_bounds(WellStat& stat, Well const& well, DepositionUnitCollection const& pillar)
+{
+  const double al_geo = well.al() + well._zref_geo;
+  const double data_bottom = well._zbot + well._zref_geo;
+  const double simu_bottom = std::min(pillar._zbot + pillar._zref_geo, al_geo);
+  const double data_top = well._ztop + well._zref_geo;
+  const double simu_top = std::min(pillar._ztop + pillar._zref_geo, al_geo);
+  stat.value(WellStat::bottom, WellStat::data) = data_bottom;
+  stat.value(WellStat::bottom, WellStat::simu) = simu_bottom;
+  stat.value(WellStat::bottom, WellStat::matching) = std::max(simu_bottom, data_bottom);
+  stat.value(WellStat::top, WellStat::data) = data_top;
+  stat.value(WellStat::top, WellStat::simu) = simu_top;
+  stat.value(WellStat::top, WellStat::matching) = std::min(simu_top, data_top);
+}
+
+// Adds the raw sums of stat (columns bottom to wetland) to the global record, then turns the
+// category sums of each row into proportions of that row's length (a row of no length keeps its
+// zero sums) and totals them: Total = Sand + Mud Plug + Levee + Overbank + Wetland.
+void normalise(WellStat& stat, WellStat& global)
+{
+  // The global record sums raw lengths; the domain divides them once every well is in.
+  for (int c = WellStat::bottom; c < WellStat::total; ++c)
+    for (int r = 0; r < WellStat::rows; ++r) global.value(c, r) += stat.value(c, r);
+
+  for (int r = 0; r < WellStat::rows; ++r) {
+    const double length = stat.value(WellStat::length, r);
+    if (length > 0)
+      for (int c = WellStat::sand; c < WellStat::total; ++c) stat.value(c, r) /= length;
+    stat.value(WellStat::total, r) = stat.value(WellStat::sand, r) +
+                                     stat.value(WellStat::mud_plug, r) +
+                                     stat.value(WellStat::levee, r) +
+                                     stat.value(WellStat::overbank, r) +
+                                     stat.value(WellStat::wetland, r);
+  }
 }
 
 // --- Text block ----------------------------------------------------------------------------------
@@ -208,19 +217,7 @@ void Well::compute_cond_statistics(DepositionUnitCollection const& pillar, WellS
   stat._grid_node = _grid_node;
   matched = 0;
   trace_cond("   Well ", _name, ": Statistics for ", _name, " - al = ", _al, "m");
-
-  // Bottom and top, geographic: the simulated interval ends at the active level.
-  const double al_geo = _al + _zref_geo;
-  const double data_bottom = _zbot + _zref_geo;
-  const double simu_bottom = std::min(pillar._zbot + pillar._zref_geo, al_geo);
-  const double data_top = _ztop + _zref_geo;
-  const double simu_top = std::min(pillar._ztop + pillar._zref_geo, al_geo);
-  stat.value(WellStat::bottom, WellStat::data) = data_bottom;
-  stat.value(WellStat::bottom, WellStat::simu) = simu_bottom;
-  stat.value(WellStat::bottom, WellStat::matching) = std::max(simu_bottom, data_bottom);
-  stat.value(WellStat::top, WellStat::data) = data_top;
-  stat.value(WellStat::top, WellStat::simu) = simu_top;
-  stat.value(WellStat::top, WellStat::matching) = std::min(simu_top, data_top);
+  set_bounds(stat, *this, pillar);
 
   if (pillar._units.empty()) {
     trace_cond("   - No simulated data");
@@ -230,25 +227,31 @@ void Well::compute_cond_statistics(DepositionUnitCollection const& pillar, WellS
     trace_cond("   - No well data");
     return;
   }
+  if (!walk_cond_statistics(pillar, stat)) return;
+  matched = stat.value(WellStat::length, WellStat::matching);
+  normalise(stat, global);
+}
 
+bool Well::walk_cond_statistics(DepositionUnitCollection const& pillar, WellStat& stat) const
+{
   // Alignment: the lower column skips its layers that end below the other's base.
-  Cursor<WellUnit> brick(_bricks, _zbot);
-  Cursor<DepositionUnit> unit(pillar._units, pillar._zbot);
-  if (brick.bottom <= unit.bottom) {
-    while (brick.top < unit.bottom && brick.next()) {
+  BrickCursor brick(StackedLayers<WellUnit>(_bricks), _zbot);
+  UnitCursor unit(StackedLayers<DepositionUnit>(pillar._units), pillar._zbot);
+  if (brick.bottom() <= unit.bottom()) {
+    while (brick.top() < unit.bottom() && brick.next()) {
     }
   } else {
-    while (unit.top < brick.bottom && unit.next()) {
+    while (unit.top() < brick.bottom() && unit.next()) {
     }
   }
   if (char const* reason = early_stop(brick, unit, _al)) {
     trace_cond(reason);
-    return;
+    return false;
   }
   if (tracing_cond()) {
-    trace_cond("   - Lowest Well Brick : [", brick.bottom, ", ", brick.top,
+    trace_cond("   - Lowest Well Brick : [", brick.bottom(), ", ", brick.top(),
                "] : ", brick.current().debug());
-    trace_cond("   - Lowest Simu Brick : [", unit.bottom, ", ", unit.top,
+    trace_cond("   - Lowest Simu Brick : [", unit.bottom(), ", ", unit.top(),
                "] : ", unit.current().debug());
   }
 
@@ -257,42 +260,27 @@ void Well::compute_cond_statistics(DepositionUnitCollection const& pillar, WellS
   for (;;) {
     const Facies w = brick.current().facies();
     const Facies s = unit.current().facies();
-    const double lo = std::max(brick.bottom, unit.bottom);
-    const double hi = std::min(brick.top, unit.top);
+    const double lo = std::max(brick.bottom(), unit.bottom());
+    const double hi = std::min(brick.top(), unit.top());
     trace_cond("   - Intersection [", lo, ", ", hi, "] => Well(", Brief{w}, ") vs Simu(",
                Brief{s}, ")");
-    if (unit.top <= brick.top) {
+    if (unit.top() <= brick.top()) {
       if (unit.next() && tracing_cond())
-        trace_cond("   - New Simu Brick : [", unit.bottom, ", ", unit.top,
+        trace_cond("   - New Simu Brick : [", unit.bottom(), ", ", unit.top(),
                    "] : ", unit.current().debug());
     } else if (brick.next() && tracing_cond()) {
-      trace_cond("   - New Well Brick : [", brick.bottom, ", ", brick.top,
+      trace_cond("   - New Well Brick : [", brick.bottom(), ", ", brick.top(),
                  "] : ", brick.current().debug());
     }
     const double len = std::min(hi, _al) - std::min(lo, _al);
     QV_ASSERT(len >= 0.);
     tally(stat, w, s, len, lengths);
-    if (hi > _al || !brick.left || !unit.left) break;
+    if (hi > _al || brick.spent() || unit.spent()) break;
   }
-  matched = lengths.matched;
   stat.value(WellStat::length, WellStat::data) = lengths.data;
   stat.value(WellStat::length, WellStat::simu) = lengths.simu;
   stat.value(WellStat::length, WellStat::matching) = lengths.matched;
-
-  // The global record sums raw lengths; the domain divides them once every well is in.
-  for (int c = WellStat::bottom; c < WellStat::total; ++c)
-    for (int r = 0; r < WellStat::rows; ++r) global.value(c, r) += stat.value(c, r);
-
-  const double divisors[WellStat::rows] = {lengths.data, lengths.simu, lengths.matched};
-  for (int r = 0; r < WellStat::rows; ++r) {
-    if (divisors[r] > 0)
-      for (int c = WellStat::sand; c < WellStat::total; ++c) stat.value(c, r) /= divisors[r];
-    stat.value(WellStat::total, r) = stat.value(WellStat::sand, r) +
-                                     stat.value(WellStat::mud_plug, r) +
-                                     stat.value(WellStat::levee, r) +
-                                     stat.value(WellStat::overbank, r) +
-                                     stat.value(WellStat::wetland, r);
-  }
+  return true;
 }
 
 void Well::save_cond_statistics(iParameters const& params, OutDataFile& out,

@@ -1,5 +1,6 @@
 #include "WellUnit.hpp"
 
+#include <cstring>
 #include <sstream>
 
 #include "RawIO.hpp"
@@ -10,6 +11,18 @@ std::ostream& WellUnit::binary_output(std::ostream& os) const
   write_raw(os, _thickness);
   write_raw(os, _iteration);
   return os;
+}
+
+WellUnit WellUnit::from_bytes(char const* in)
+{
+  // The fields at their record offsets 0, 1 and 9, copied byte for byte as read_raw reads them.
+  WellUnit brick;
+  unsigned char full_id = 0;
+  std::memcpy(&full_id, in, sizeof full_id);
+  brick._facies.facies_full_id(full_id);
+  std::memcpy(&brick._thickness, in + 1, sizeof brick._thickness);
+  std::memcpy(&brick._iteration, in + 1 + sizeof brick._thickness, sizeof brick._iteration);
+  return brick;
 }
 
 bool WellUnit::binary_input(std::istream& is)

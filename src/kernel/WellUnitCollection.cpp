@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ColumnRecord.hpp"
 #include "QvConstants.hpp"
 #include "RawIO.hpp"
 
 namespace {
 
-// Bricks reserved ahead when reading a column (about 100 kB).
-constexpr std::int32_t reserved_bricks = 1 << 12;
+// The column record: its words, the brick bound measured for every count, and bricks reserved
+// ahead (about 100 kB), so that a stream that cannot tell its length never sizes the column from
+// the count alone.
+const ColumnRecordRules column_rules = {
+    "Well record: ", "column elevations", "bricks", true,
+    WellUnitCollection::max_record_bricks, 0, 1 << 12};
 
 }  // namespace
 
@@ -33,41 +38,17 @@ std::ostream& WellUnitCollection::binary_output(std::ostream& os) const
   return os;
 }
 
-bool WellUnitCollection::binary_input(std::istream& is)
-{
-  std::string ignored;
-  return binary_input(is, ignored);
-}
-
 bool WellUnitCollection::binary_input(std::istream& is, std::string& message)
 {
   message.clear();
-  _bricks.clear();
-  const char* const prefix = "Well record: ";
-  auto refuse = [&](auto const&... parts) { return refuse_record(is, message, prefix, parts...); };
-
-  std::int32_t k = 0;
-  if (!read_raw(is, _zref_geo) || !read_raw(is, _zbot) || !read_raw(is, _ztop) ||
-      !read_raw(is, k))
-    return refuse("cut short in its column elevations");
-  if (!(std::isfinite(_zref_geo) && std::isfinite(_zbot) && std::isfinite(_ztop)))
-    return refuse("column elevations not finite");
-  if (!(_ztop >= _zbot)) return refuse("top ", _ztop, " below bottom ", _zbot);
-  if (!record_count_ok(is, message, prefix, k, max_record_bricks, WellUnit::record_bytes, "bricks"))
-    return false;
-
-  // Room ahead for at most reserved_bricks; longer columns grow as their bricks arrive, so that a
-  // stream that cannot tell its length never sizes the column from the count alone.
-  _bricks.reserve(static_cast<std::size_t>(std::min(k, reserved_bricks)));
-  for (std::int32_t i = 0; i < k; ++i) {
-    WellUnit brick;
-    if (!brick.binary_input(is)) return refuse("cut short in its bricks");
+  const auto sound = [&](WellUnit const& brick, std::int32_t i) {
     if (brick.facies().family() > FACIES_MAX_ID)
-      return refuse("brick #", i, " facies id ", int(brick.facies().family()), " above ",
-                    FACIES_MAX_ID);
+      return refuse_record(is, message, column_rules.prefix, "brick #", i, " facies id ",
+                           int(brick.facies().family()), " above ", FACIES_MAX_ID);
     if (!(brick.thickness() >= 0 && std::isfinite(brick.thickness())))
-      return refuse("brick #", i, " thickness ", brick.thickness(), " is not a thickness");
-    _bricks.push_back(brick);
-  }
-  return true;
+      return refuse_record(is, message, column_rules.prefix, "brick #", i, " thickness ",
+                           brick.thickness(), " is not a thickness");
+    return true;
+  };
+  return read_column_record(is, message, column_rules, *this, _bricks, sound);
 }
