@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "CoreList.hpp"
 #include "Domain.hpp"
 #include "Facies.hpp"
 #include "GridParams.hpp"
@@ -62,6 +63,26 @@ public:
 
 private:
   std::filesystem::path _dir;
+};
+
+// Makes dir the current working directory for its lifetime, then goes back to the directory that
+// was current: for the operations that write files of fixed names in the current directory.
+class CurrentDir {
+public:
+  explicit CurrentDir(ScratchDir const& dir) : _previous(std::filesystem::current_path())
+  {
+    std::filesystem::current_path(dir.path(""));
+  }
+  ~CurrentDir()
+  {
+    std::error_code ignored;
+    std::filesystem::current_path(_previous, ignored);
+  }
+  CurrentDir(CurrentDir const&) = delete;
+  CurrentDir& operator=(CurrentDir const&) = delete;
+
+private:
+  std::filesystem::path _previous;
 };
 
 // The whole content of a file; empty when it cannot be read.
@@ -300,6 +321,28 @@ inline void fill_pile(DepositionSet& p, std::vector<DepositionUnit> const& units
   p._zref_geo = zref;
   p.age(age);
   if (!units.empty()) p.last_facies(units.back().facies());
+}
+
+// A core list holding cores, in order.
+inline CoreList core_list(std::vector<Core> const& cores)
+{
+  CoreList list;
+  list.insert(list.end(), cores.begin(), cores.end());
+  return list;
+}
+
+// A vertical core headed at (x, y, head) (m), one sample per (facies id, height in m), top first,
+// each with its facies' brief code as attribute.
+inline Core stacked_core(double head, std::vector<std::pair<int, double>> const& samples,
+                         double x = 0, double y = 0)
+{
+  Core core(x, y, head);
+  double z = head;
+  for (auto const& s : samples) {
+    EXPECT_TRUE(core.add(static_cast<unsigned char>(s.first), z - s.second, z)) << core.last_error;
+    z -= s.second;
+  }
+  return core;
 }
 
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
