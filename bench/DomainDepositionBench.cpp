@@ -1,14 +1,15 @@
 // Layers over the whole grid, on the default grid (251 × 201 pillars) and on a large one
 // (1000 × 1000), 10 m meshes: time per pillar (the inverted pillar rate), complexity in the
-// pillar count, and the allocations of one call after a first call has sized the scratch.
+// pillar count, and the allocations per call in the timed loop after a first call has sized the
+// scratch.
 // - deposit_uniform_thickness: 1 cm of Overbank on every pillar (compare with
 //   BM_DepositionSet_deposit/1, one such deposit on one pillar);
 // - deposit_pel_drap: 1 cm of Draping on the dry half of the pillars;
-// - deposit_wetland: the lower half of the dry plain (quantile 0.5), which sorts the dry tops;
+// - deposit_wetland: the lower half of the dry plain (quantile 0.5), which ranks the dry tops;
 // - make_point_bar: 1 % of the nodes listed, each wet again before every call (untimed);
-// - build_emap_zul and upper_limit_zul: the per-iteration work of a stratigraphic upper limit;
 // - make_point_bar_new on the same 1 % (time per listed node), beside the bare grain-size profile
-//   query of the same nodes (time per query): the difference is what the domain adds.
+//   query of the same nodes (time per query): the difference is what the domain adds;
+// - build_emap_zul and upper_limit_zul: the per-iteration work of a stratigraphic upper limit.
 // Piles are rebuilt outside the timed region before they grow tall.
 #include <benchmark/benchmark.h>
 
@@ -17,15 +18,9 @@
 #include <vector>
 
 #include "AllocationCounter.hpp"
-#include "Domain.hpp"
+#include "DomainRig.hpp"
 #include "Flow.hpp"
 #include "IPos.hpp"
-#include "MassBalance.hpp"
-#include "MeanderCalculator.hpp"
-#include "Parameters.hpp"
-#include "Point2D.hpp"
-#include "SeedGenerator.hpp"
-#include "Tracer.hpp"
 
 namespace {
 
@@ -38,31 +33,34 @@ void grid_sizes(benchmark::internal::Benchmark* b)
 // Calls between two rebuilds of the piles: a few hundred centimetre units per pillar at most.
 constexpr int calls_per_pile = 200;
 
-// A domain with the services it borrows. Tops: a gentle slope along x with a ripple of up to
-// 1 m; pillars with i + j odd under 1.5 m of water. A listed node every 10 along x and y (1 %).
-struct Rig {
-  Rig(int nx, int ny)
-      : domain(&calc, &seeds, &balance, 10, 10, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies())
+// The shared rig with tops: a gentle slope along x with a ripple of up to 1 m; pillars with
+// i + j odd under 1.5 m of water. A listed node every 10 along x and y (1 %).
+struct Rig : DomainRig {
+  Rig(int nx, int ny) : DomainRig(nx, ny)
   {
     for (int j = 0; j < ny; j += 10)
       for (int i = 0; i < nx; i += 10) nodes.emplace_back(i, j);
     rebuild();
   }
 
-  // Every pillar back to its empty pile, top and water; age 0.
+  // Pillar (i, j) back to its empty pile on its top, age 0.
+  void empty_pile(int i, int j)
+  {
+    DepositionSet& pillar = domain.getObject(i, j);
+    pillar._units.clear();
+    pillar._zbot = 0;
+    pillar._ztop = -0.001 * 10 * i + 0.01 * ((i * 37 + j * 91) % 101);
+    pillar.age(0);
+    pillar.residual(0);
+    pillar.last_facies(Facies());
+  }
+  // Every pillar back to its empty pile and water.
   void rebuild()
   {
     for (int j = 0; j < domain.getNbNodeY(); ++j) {
       for (int i = 0; i < domain.getNbNodeX(); ++i) {
-        DepositionSet& pillar = domain.getObject(i, j);
-        pillar._units.clear();
-        pillar._zbot = 0;
-        pillar._ztop = -0.001 * 10 * i + 0.01 * ((i * 37 + j * 91) % 101);
-        pillar.age(0);
-        pillar.residual(0);
-        pillar.last_facies(Facies());
-        pillar.water_depth((i + j) % 2 == 1 ? 1.5 : 0.0);
-        pillar.visited(false);
+        empty_pile(i, j);
+        domain.getObject(i, j).water_depth((i + j) % 2 == 1 ? 1.5 : 0.0);
       }
     }
   }
@@ -70,13 +68,8 @@ struct Rig {
   void wet_listed()
   {
     for (IPos const& n : nodes) {
-      DepositionSet& pillar = domain.getObject(n.i, n.j);
-      pillar._units.clear();
-      pillar._ztop = -0.001 * 10 * n.i + 0.01 * ((n.i * 37 + n.j * 91) % 101);
-      pillar.age(0);
-      pillar.residual(0);
-      pillar.last_facies(Facies());
-      pillar.water_depth(1.5);
+      empty_pile(n.i, n.j);
+      domain.getObject(n.i, n.j).water_depth(1.5);
     }
   }
   std::int64_t pillars() const
@@ -84,45 +77,31 @@ struct Rig {
     return static_cast<std::int64_t>(domain.getNbNodeX()) * domain.getNbNodeY();
   }
 
-  Parameters params{nullptr};
-  Tracer tracer;
-  MeanderCalculator calc{&params, &tracer};
-  SeedGenerator seeds;
-  MassBalance balance{false};
-  Domain domain;
   std::vector<IPos> nodes;
 };
 
-// The counters of a benchmark over items (pillars or nodes) per call: items per second, time
-// per item (seconds, shown with an SI prefix: n for nanoseconds), complexity in n, and the
-// allocations of one call made after the timed loop.
-void report(benchmark::State& state, std::int64_t items, std::int64_t n, std::uint64_t allocations,
-            char const* per)
+// The counters of a benchmark over the listed nodes: time per node (seconds, shown with an SI
+// prefix) and the allocations per call made in the timed loop.
+void report_per_node(benchmark::State& state, std::int64_t nodes, std::uint64_t allocations)
 {
-  state.SetItemsProcessed(state.iterations() * items);
-  state.SetComplexityN(n);
-  state.counters[per] =
-      benchmark::Counter(static_cast<double>(state.iterations() * items),
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.counters["time_per_node"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * nodes),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] = static_cast<double>(allocations);
-}
-
-// Allocations made by one call of f.
-template <class F>
-std::uint64_t allocations_of(F&& f)
-{
-  const std::uint64_t before = allocation_count();
-  f();
-  return allocation_count() - before;
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 // A whole-grid layer benchmark: call(rig, age) once per iteration, ages 1, 2, ... (starting
-// again after each rebuild).
+// again after each rebuild, untimed). A first call sizes any scratch.
 template <class Call>
 void layer_benchmark(benchmark::State& state, Call call)
 {
   Rig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  call(rig, 1);
+  rig.rebuild();
   unsigned age = 0;
+  const std::uint64_t before = allocation_count();
   for (auto _ : state) {
     if (age == calls_per_pile) {
       state.PauseTiming();
@@ -132,10 +111,7 @@ void layer_benchmark(benchmark::State& state, Call call)
     }
     call(rig, ++age);
   }
-  rig.rebuild();
-  call(rig, 1);  // sizes any scratch
-  const std::uint64_t allocations = allocations_of([&] { call(rig, 2); });
-  report(state, rig.pillars(), rig.pillars(), allocations, "time_per_pillar");
+  report_per_pillar(state, rig.pillars(), allocation_count() - before);
 }
 
 void BM_Domain_deposit_uniform_thickness(benchmark::State& state)
@@ -172,32 +148,29 @@ BENCHMARK(BM_Domain_deposit_wetland)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-// A point-bar benchmark over the listed nodes, wet again before every call (untimed).
+// A point-bar benchmark over the listed nodes, wet again before every call (untimed); a first
+// call sizes any scratch. Returns the allocations made in the timed loop.
 template <class Call>
-void point_bar_benchmark(benchmark::State& state, Rig& rig, Call call, bool per_node)
+std::uint64_t point_bar_benchmark(benchmark::State& state, Rig& rig, Call call)
 {
+  rig.wet_listed();
+  call(rig);
+  const std::uint64_t before = allocation_count();
   for (auto _ : state) {
     state.PauseTiming();
     rig.wet_listed();
     state.ResumeTiming();
     call(rig);
   }
-  rig.wet_listed();
-  call(rig);
-  rig.wet_listed();
-  const std::uint64_t allocations = allocations_of([&] { call(rig); });
-  const auto listed = static_cast<std::int64_t>(rig.nodes.size());
-  if (per_node)
-    report(state, listed, rig.pillars(), allocations, "time_per_node");
-  else
-    report(state, rig.pillars(), rig.pillars(), allocations, "time_per_pillar");
+  return allocation_count() - before;
 }
 
 void BM_Domain_make_point_bar(benchmark::State& state)
 {
   Rig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  point_bar_benchmark(
-      state, rig, [](Rig& r) { r.domain.make_point_bar(r.nodes, 1); }, false);
+  const std::uint64_t allocations =
+      point_bar_benchmark(state, rig, [](Rig& r) { r.domain.make_point_bar(r.nodes, 1); });
+  report_per_pillar(state, rig.pillars(), allocations);
 }
 BENCHMARK(BM_Domain_make_point_bar)
     ->Apply(grid_sizes)
@@ -227,12 +200,10 @@ void BM_Domain_make_point_bar_new(benchmark::State& state)
 {
   Rig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const BarLists lists(rig);
-  point_bar_benchmark(
-      state, rig,
-      [&](Rig& r) {
-        r.domain.make_point_bar_new(r.nodes, lists.levels, lists.sides, lists.flows, 1);
-      },
-      true);
+  const std::uint64_t allocations = point_bar_benchmark(state, rig, [&](Rig& r) {
+    r.domain.make_point_bar_new(r.nodes, lists.levels, lists.sides, lists.flows, 1);
+  });
+  report_per_node(state, static_cast<std::int64_t>(rig.nodes.size()), allocations);
 }
 BENCHMARK(BM_Domain_make_point_bar_new)->Apply(grid_sizes)->Unit(benchmark::kMicrosecond);
 
@@ -258,6 +229,7 @@ void BM_Domain_point_bar_profile_query(benchmark::State& state)
   }
   std::vector<double> grains;
   std::vector<double> heights;
+  const std::uint64_t before = allocation_count();
   for (auto _ : state) {
     for (std::size_t k = 0; k < n; ++k) {
       grains.clear();
@@ -267,8 +239,7 @@ void BM_Domain_point_bar_profile_query(benchmark::State& state)
       benchmark::DoNotOptimize(grains.data());
     }
   }
-  const auto listed = static_cast<std::int64_t>(rig.nodes.size());
-  report(state, listed, rig.pillars(), 0, "time_per_node");
+  report_per_node(state, static_cast<std::int64_t>(n), allocation_count() - before);
 }
 BENCHMARK(BM_Domain_point_bar_profile_query)->Apply(grid_sizes)->Unit(benchmark::kMicrosecond);
 
@@ -287,9 +258,9 @@ void BM_Domain_build_emap_zul(benchmark::State& state)
   Rig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   set_upper_limit(rig);
   rig.domain.build_emap_zul(4e-08);  // sizes the scratch map
+  const std::uint64_t before = allocation_count();
   for (auto _ : state) rig.domain.build_emap_zul(4e-08);
-  const std::uint64_t allocations = allocations_of([&] { rig.domain.build_emap_zul(4e-08); });
-  report(state, rig.pillars(), rig.pillars(), allocations, "time_per_pillar");
+  report_per_pillar(state, rig.pillars(), allocation_count() - before);
 }
 BENCHMARK(BM_Domain_build_emap_zul)
     ->Apply(grid_sizes)
@@ -300,9 +271,9 @@ void BM_Domain_upper_limit_zul(benchmark::State& state)
 {
   Rig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   set_upper_limit(rig);
+  const std::uint64_t before = allocation_count();
   for (auto _ : state) benchmark::DoNotOptimize(rig.domain.upper_limit_zul());
-  const std::uint64_t allocations = allocations_of([&] { rig.domain.upper_limit_zul(); });
-  report(state, rig.pillars(), rig.pillars(), allocations, "time_per_pillar");
+  report_per_pillar(state, rig.pillars(), allocation_count() - before);
 }
 BENCHMARK(BM_Domain_upper_limit_zul)
     ->Apply(grid_sizes)
