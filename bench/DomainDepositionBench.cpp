@@ -1,7 +1,6 @@
 // Layers over the whole grid, on the default grid (251 × 201 pillars) and on a large one
 // (1000 × 1000), 10 m meshes: time per pillar (the inverted pillar rate), complexity in the
-// pillar count, and the allocations per call in the timed loop after a first call has sized the
-// scratch.
+// pillar count, and the allocations per call after a first call has sized the scratch.
 // - deposit_uniform_thickness: 1 cm of Overbank on every pillar (compare with
 //   BM_DepositionSet_deposit/1, one such deposit on one pillar);
 // - deposit_pel_drap: 1 cm of Draping on the dry half of the pillars;
@@ -93,15 +92,14 @@ void report_per_node(benchmark::State& state, std::int64_t nodes, std::uint64_t 
 }
 
 // A whole-grid layer benchmark: call(rig, age) once per iteration, ages 1, 2, ... (starting
-// again after each rebuild, untimed). A first call sizes any scratch.
+// again after each rebuild, untimed). The piles' own unit storage grows as they rise; the
+// allocations reported are those of one call on rebuilt piles (their storage kept), after a
+// first call has sized the domain's scratch: the domain's own.
 template <class Call>
 void layer_benchmark(benchmark::State& state, Call call)
 {
   Rig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  call(rig, 1);
-  rig.rebuild();
   unsigned age = 0;
-  const std::uint64_t before = allocation_count();
   for (auto _ : state) {
     if (age == calls_per_pile) {
       state.PauseTiming();
@@ -111,7 +109,14 @@ void layer_benchmark(benchmark::State& state, Call call)
     }
     call(rig, ++age);
   }
-  report_per_pillar(state, rig.pillars(), allocation_count() - before);
+  rig.rebuild();
+  call(rig, 1);
+  rig.rebuild();
+  const std::uint64_t before = allocation_count();
+  call(rig, 1);
+  const std::uint64_t allocations = allocation_count() - before;
+  report_per_pillar(state, rig.pillars(), 0);
+  state.counters["allocs_per_call"] = static_cast<double>(allocations);
 }
 
 void BM_Domain_deposit_uniform_thickness(benchmark::State& state)
@@ -227,8 +232,8 @@ void BM_Domain_point_bar_profile_query(benchmark::State& state)
     zbot[k] = pillar._ztop - base;
     ztop[k] = target - base;
   }
-  std::vector<double> grains;
-  std::vector<double> heights;
+  std::vector<double> grains(64);
+  std::vector<double> heights(64);
   const std::uint64_t before = allocation_count();
   for (auto _ : state) {
     for (std::size_t k = 0; k < n; ++k) {

@@ -819,10 +819,16 @@ private:
   // not copied.
   std::vector<WeightedWell> _pseudo_wells;
 
+  // A dry pillar of deposit_wetland: its top (m, relative) and its cell (grid order).
+  struct DryPillar {
+    double top;
+    std::size_t cell;
+  };
   // Scratch of the deposition, surfaces and erodibility maps, refilled at every call (capacity
-  // kept): the wetland's dry tops (m, relative), a point bar's profile (grain sizes, layer
-  // tops), a pillar's erodibility column and the map build_emap_zul hands to load_emap. Not
-  // state, not copied.
+  // kept): the wetland's dry pillars in grid order and a copy of their tops to rank, a point
+  // bar's profile (grain sizes, layer tops), a pillar's erodibility column and the map
+  // build_emap_zul hands to load_emap. Not state, not copied.
+  std::vector<DryPillar> _dry_pillars;
   std::vector<double> _dry_tops;
   std::vector<double> _bar_grains;
   std::vector<double> _bar_levels;

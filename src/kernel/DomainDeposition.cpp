@@ -58,10 +58,11 @@ void Domain::minimum_and_maximum_elevation(double* zmin, double* zmax) const
 // (k = n − 1 when q = 1); a dry pillar below it receives
 //   th = (ref − t)·f·factor·0.1,   f = 1 − exp(−dt·rate),
 // the filled share f growing from 0 towards 1 with the time elapsed.
-// Only the value of rank k is needed, not the whole order: it is selected (linear on average),
-// and the pillars below it then receive their wetland in grid order. Each pillar's deposit
-// depends on its own top and ref alone, and the mass balance books no wetland, so this gives
-// what a walk up the sorted list gives, in one fixed order whatever the order of equal tops.
+// Only the value of rank k is needed, not the whole order: it is selected (linear on average)
+// from a copy of the dry tops, and the dry pillars below it, listed in grid order, then receive
+// their wetland in that order. Each pillar's deposit depends on its own top and ref alone, and
+// the mass balance books no wetland, so this gives what a walk up the sorted list gives, in one
+// fixed order whatever the order of equal tops.
 void Domain::deposit_wetland(double dt, double quantile, double rate, double factor,
                              unsigned age)
 {
@@ -70,11 +71,14 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
 
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
+  _dry_pillars.clear();
   _dry_tops.clear();
   for (std::size_t c = 0; c < count; ++c) {
     DepositionSet const& pillar = cells[c];
     // A top that is not a number has no rank: such a pillar takes no part.
-    if (pillar.water_depth() == 0 && !std::isnan(pillar._ztop)) _dry_tops.push_back(pillar._ztop);
+    if (pillar.water_depth() != 0 || std::isnan(pillar._ztop)) continue;
+    _dry_pillars.push_back({pillar._ztop, c});
+    _dry_tops.push_back(pillar._ztop);
   }
   if (_dry_tops.empty()) return;
 
@@ -86,12 +90,11 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
   const double ref = *rank;
   const double f = 1 - std::exp(-dt * rate);
   const Facies wetland(FACIES_WL_ID, wetland_granulo);
-  for (std::size_t c = 0; c < count; ++c) {
-    DepositionSet& pillar = cells[c];
-    if (pillar.water_depth() != 0) continue;
-    const double depth = ref - pillar._ztop;
+  for (DryPillar const& dry : _dry_pillars) {
+    const double depth = ref - dry.top;
     if (depth > 0)
-      pillar.deposit_thickness(depth * f * factor * wetland_fill, wetland, age, _mass_balance);
+      cells[dry.cell].deposit_thickness(depth * f * factor * wetland_fill, wetland, age,
+                                        _mass_balance);
   }
 }
 
