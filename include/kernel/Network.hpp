@@ -23,16 +23,20 @@
 //   candidate offered whatever its length. With nx ≥ 2 every cell is reached; on a one-column map
 //   (nx = 1) only the sources receive an offset and every other cell keeps the marker.
 //
-//   What the result guarantees (lengths in cells, d the distance to the nearest source):
+//   What the result guarantees (lengths in cells, d the length to the nearest source):
 //     - dch is the length of an offset to a real source: dch ≥ d, and dch = 0 exactly at the
 //       sources;
 //     - a single source: every cell, first and last columns included, gets its exact offset;
 //     - a cell whose nearest source lies in its own row, or in its own column above it (i > 0)
 //       or below it (i < nx − 1), gets d exactly;
-//     - elsewhere the transform may keep a source that is not the nearest; it never exceeds d by
-//       one cell or more. The column i = 0 is not fed from above in the downward pass and the
-//       column i = nx − 1 not from below in the upward pass: a full row of sources at js leaves
-//       those cells with the offset (−1, j − js) below the row and (1, j − js) above it.
+//     - elsewhere a cell hears only its four neighbours and keeps another source when none of
+//       them holds its nearest one. On seeded random maps the excess stayed below 0.35 cell in
+//       the inner columns (worst found 6 − 4√2 ≈ 0.343) and below 1.25 cells in the first and
+//       last columns (worst found √5 − 1 ≈ 1.236); it comes from small local patterns and did
+//       not grow with the map. Those two columns miss one vertical step: the column i = 0 is not fed from
+//       above in the downward pass, the column i = nx − 1 not from below in the upward pass, so
+//       that a full row of sources at js leaves them with the offsets (−1, j − js) below the row
+//       and (1, j − js) above it.
 //   A marker cell gets dch = (nx + 1)·dx.
 //
 // Failures (invariant texts naming src/kernel/Network.cpp; checked before anything is written,
@@ -57,9 +61,12 @@ public:
   //   is touched. order: replaced by the addresses of the nx·ny map cells sorted by increasing
   //   dch, cells of equal dch in grid order (row by row from j = 0, i fastest), so the sources
   //   come first.
-  // Cost: two linear passes over the map and a linear radix sort of the distances; allocates
-  // whole buffers only (the working grid of offsets, the sort's two key buffers, order's
-  // storage), all released or handed over before it returns.
+  // Cost: linear in the map: the two passes of sweeps, a tally of the offsets by |x| and |y|
+  // (cells with the same ones share their distance bit for bit), a bucket sort of those classes
+  // by distance and a stable placement of the cells by class. Allocates whole buffers only (the
+  // working grid of offsets, the class tally, the sort's buffers and cursors, order's storage
+  // when it is too small), all before the map is written; all but order's are released before
+  // it returns.
   static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
                          std::vector<AggradInfo*>& order);
 };

@@ -199,11 +199,11 @@ struct KeyedClass {
 
 bool key_before(KeyedClass const& a, KeyedClass const& b) { return a.key < b.key; }
 
-// Sorts the classes by distance in linear time: a bucket sort on the distances, n buckets of
-// equal width over [0, largest], then each bucket sorted on its own. The classes are distinct
-// lattice offsets, so a bucket holds the few offsets whose lengths fall in one thin ring and the
-// buckets stay small. Classes of equal distance may end in any order: they form one group later.
-// tmp is scratch of the same size.
+// Sorts the n classes by distance: a bucket sort on the distances, n buckets of equal width over
+// [0, largest], then each bucket sorted on its own. The classes are distinct lattice offsets, so
+// a bucket holds the few whose lengths fall in one thin ring and the whole costs about n steps; a
+// crowded bucket of m classes costs m·log m, never more. Classes of equal distance may end in any
+// order: they form one group later. tmp is scratch of the same size.
 void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp)
 {
   const std::size_t n = items.size();
