@@ -233,8 +233,10 @@ void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp)
   for (KeyedClass const& item : items) tmp[end[bucket(item)]++] = item;
   first = 0;
   for (std::size_t const e : end) {
-    std::sort(tmp.begin() + static_cast<std::ptrdiff_t>(first),
-              tmp.begin() + static_cast<std::ptrdiff_t>(e), key_before);
+    if (e - first > 1) {
+      std::sort(tmp.begin() + static_cast<std::ptrdiff_t>(first),
+                tmp.begin() + static_cast<std::ptrdiff_t>(e), key_before);
+    }
     first = e;
   }
   items.swap(tmp);
