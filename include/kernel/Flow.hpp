@@ -251,24 +251,27 @@ private:
   // flow_percent_grainsize_at with the reference concentrations of cache.
   double percent_grainsize(double z, double p, int side, C0Cache& cache) const;
 
+  // Member order follows use: the perturbation pass over every point of a channel reads u1 and
+  // p1..p4 (one cache line), the flow refresh the numbers after them; the grain-size classes,
+  // read by the deposit passes only, come last.
+  double _u1;
+  double _p1;
+  double _p2;
+  double _p3;
+  double _p4;
   double _width;
   double _hmean;
   double _hmax;
   double _se_gen;
   double _se;
   double _u0;
-  double _u1;
   double _cmean;
   double _cf;
   double _cf_skin;
-  double _p1;
-  double _p2;
-  double _p3;
-  double _p4;
-  std::array<Grainsize, class_count> _grains;
-  std::size_t _nb_grains;
   double _discharge;
   MeanderCalculator const* _mc;
+  std::size_t _nb_grains;
+  std::array<Grainsize, class_count> _grains;
 };
 
 Flow operator+(Flow const& a, Flow const& b);

@@ -29,6 +29,26 @@ namespace {
 // Abscissas beyond which (or at and below 0) a resampled point is reported.
 bool abscissa_in_range(double s) { return s > 0 && s <= Channel::max_length; }
 
+// The plan distance |b − a|, √(dx² + dy²) as Point2D::distance computes it, here where the
+// compiler sees it: the pass measures every segment twice.
+inline double plan_distance(Point2D const& a, Point2D const& b)
+{
+  const double dx = b.get_abscissa() - a.get_abscissa();
+  const double dy = b.get_ordinate() - a.get_ordinate();
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// unit(v) in place on (x, y): divided by its length when that exceeds 1e-6, else unchanged (the
+// rule of Vector2D::normalize, on plain numbers for the same reason).
+inline void unit(double& x, double& y)
+{
+  const double length = std::sqrt(x * x + y * y);
+  if (length > QV_EPSILON) {
+    x /= length;
+    y /= length;
+  }
+}
+
 // The unit normal of cur, left of the downstream direction, from its neighbours: a = cur − prev,
 // b = nxt − cur, c = nxt − prev.
 //   in line (|a × b| < 1e-6):   unit(b) turned a quarter turn counter-clockwise, the left normal
@@ -42,16 +62,27 @@ bool abscissa_in_range(double s) { return s > 0 && s <= Channel::max_length; }
 // reach (a × c just above 0) would point the normal to the right bank.
 Vector2D bend_normal(Point2D const& prev, Point2D const& cur, Point2D const& nxt)
 {
-  const Point2D a = cur - prev;
-  const Point2D b = nxt - cur;
-  const Point2D c = nxt - prev;
-  Vector2D straight = Vector2D(b).normalize();
-  straight.rotate_half_pi();
-  if (std::abs(a.vectorial(b)) < QV_EPSILON) return straight;
-  Vector2D bisector = Vector2D(Vector2D(a).normalize() - Vector2D(b).normalize()).normalize();
-  if (sqnorm(bisector) < QV_EPSILON) return straight;
-  if (a.vectorial(c) > 0) bisector = Vector2D(-bisector);
-  return bisector;
+  const double ax = cur.get_abscissa() - prev.get_abscissa();
+  const double ay = cur.get_ordinate() - prev.get_ordinate();
+  const double bx = nxt.get_abscissa() - cur.get_abscissa();
+  const double by = nxt.get_ordinate() - cur.get_ordinate();
+  double ubx = bx;
+  double uby = by;
+  unit(ubx, uby);
+  // unit(b) turned: (x, y) → (−y, x).
+  const Vector2D straight(-uby, ubx);
+  if (std::abs(ax * by - ay * bx) < QV_EPSILON) return straight;
+  double uax = ax;
+  double uay = ay;
+  unit(uax, uay);
+  double nx = uax - ubx;
+  double ny = uay - uby;
+  unit(nx, ny);
+  if (nx * nx + ny * ny < QV_EPSILON) return straight;
+  const double cx = nxt.get_abscissa() - prev.get_abscissa();
+  const double cy = nxt.get_ordinate() - prev.get_ordinate();
+  if (ax * cy - ay * cx > 0) return Vector2D(-nx, -ny);
+  return Vector2D(nx, ny);
 }
 
 // The left normal of the segment a→b, (0, 1) for a segment of no length.
@@ -106,7 +137,7 @@ void Channel::check_resampling(double hw) const
   double count = 1;
   bool splits = false;
   for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
-    const double ds = p->distance2D(*p->next());
+    const double ds = plan_distance(*p, *p->next());
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
                  invariant_file, __LINE__);
     length += ds;
@@ -216,7 +247,7 @@ void Channel::discretization()
 
   ChannelPoint* p = _first;
   ChannelPoint* n = p->next();
-  double ds = p->distance2D(*n);
+  double ds = plan_distance(*p, *n);
   discretize_segment(vols, p, &n, ds);
   place(p, n, ds);
 
@@ -224,7 +255,7 @@ void Channel::discretization()
   ChannelPoint* cur = n;
   while (cur != _last) {
     ChannelPoint* nxt = cur->next();
-    ds = cur->distance2D(*nxt);
+    ds = plan_distance(*cur, *nxt);
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
                  invariant_file, __LINE__);
     discretize_segment(vols, cur, &nxt, ds);
@@ -300,14 +331,14 @@ void Channel::discretize_segment(std::vector<double>& vols, ChannelPoint* p,
     }
     delete_next(p);
     *next = nn;
-    ds = p->distance2D(*nn);
+    ds = plan_distance(*p, *nn);
     return;
   }
   // Short segment: the points closer than 0.5·hw to P go, the last one never. A point on P, or
   // within 1e-6 of it, goes at once (a digitised centerline repeats points, exactly or not).
   while (n != _last && ds < short_spacing * _hw) {
     n = delete_next(p);
-    ds = p->distance2D(*n);
+    ds = plan_distance(*p, *n);
     if (ds < QV_EPSILON && n != _last) continue;
     QV_ASSERT_AT(std::isfinite(ds), "!std::isinf(ds)", invariant_file, __LINE__);
   }

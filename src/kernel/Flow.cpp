@@ -87,9 +87,8 @@ double turbidite_denominator(bool thin_column)
 // Construction and copy
 
 Flow::Flow(MeanderCalculator const* mc)
-    : _width(0), _hmean(0), _hmax(0), _se_gen(0), _se(0), _u0(0), _u1(0), _cmean(0), _cf(0),
-      _cf_skin(0), _p1(0), _p2(0), _p3(0), _p4(0), _grains(), _nb_grains(0), _discharge(0),
-      _mc(mc)
+    : _u1(0), _p1(0), _p2(0), _p3(0), _p4(0), _width(0), _hmean(0), _hmax(0), _se_gen(0), _se(0),
+      _u0(0), _cmean(0), _cf(0), _cf_skin(0), _discharge(0), _mc(mc), _nb_grains(0), _grains()
 {
 }
 
