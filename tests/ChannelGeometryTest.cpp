@@ -288,6 +288,52 @@ TEST(Channel, InsertedPointsTakeInterpolatedElevationAndAveragedFlow)
   EXPECT_EQ(c->number_of_points(), 6);
 }
 
+TEST(Channel, SegmentSplitOrDeletedOneStepAtATime)
+{
+  {
+    // After Q (0, 0) and P (10, 0) the channel turns left to N (10, 30), half-width 10: the new
+    // point is the mean of P + 10·(0, 1) = (10, 10) and P + 10·(1, 0) = (20, 0), (15, 5), at
+    // d1 = √(5² + 5²) = 7.0710678 from P.
+    DomainServices sv;
+    OpenChannel c(&sv.calculator, on_x({0, 10}));
+    OpenChannel tail(&sv.calculator, std::vector<Point3D>{{10, 30, 0}, {10, 60, 0}});
+    c.append(&tail);
+    c._hw = 10;
+    std::vector<double> vols;
+    ChannelPoint* p = point_at(c, 1);
+    ChannelPoint* n = p->next();
+    double ds = 30;
+    c.discretize_segment(vols, p, &n, ds);
+    ExpectPoint(*n, 15, 5, 1e-12, "new point");
+    EXPECT_NEAR(ds, 7.0710678118654755, 1e-12);
+    EXPECT_EQ(n->ds(), ds);
+    EXPECT_EQ(n->prev(), p);
+    EXPECT_EQ(c.number_of_points(), 5);
+    EXPECT_EQ(vols.size(), Flow::class_count);  // fetched for the new point
+  }
+  {
+    // A previous point on P leaves no direction to follow: d1 is not a number and takes the
+    // "null" branch; N goes instead, and ds becomes the distance to the point after it.
+    DomainServices sv;
+    TraceCapture capture(sv.tracing);
+    OpenChannel c(&sv.calculator, on_x({0, 0, 20, 40}));
+    c._hw = 10;
+    std::vector<double> vols;
+    ChannelPoint* p = point_at(c, 1);
+    ChannelPoint* n = p->next();
+    double ds = 20;
+    c.discretize_segment(vols, p, &n, ds);
+    EXPECT_EQ(n, c.last_point());
+    EXPECT_EQ(ds, 40);
+    EXPECT_EQ(abscissas(c), (std::vector<double>{0, 0, 40}));
+    EXPECT_TRUE(vols.empty());
+    EXPECT_EQ(capture.text(),
+              "##  ERROR  ## : Error while adding a channel point (d1 is null)\n"
+              "#  WARNING  # : Deleting point: (    20,      0) between (     0,      0) and     "
+              "40,      0)\n");
+  }
+}
+
 TEST(Channel, NormalsPointLeftOfTheFlow)
 {
   struct Row {

@@ -503,7 +503,7 @@ TEST(Channel, RandomPolylinesNeverCarryNaN)
     double x = uniform(0, 2000);
     double y = uniform(0, 2000);
     for (int j = 0; j < n; ++j) {
-      const std::uint32_t kind = draws() % 10u;
+      const auto kind = draws() % 10u;
       const double angle = uniform(-3.14159, 3.14159);
       double step = uniform(0, 60);
       if (kind == 0) step = 0;
