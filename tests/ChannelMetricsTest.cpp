@@ -20,14 +20,6 @@ namespace {
 
 const char* const source = "src/kernel/Channel.cpp";
 
-// n points (10·j, 0, 0).
-std::vector<Point3D> straight(int n)
-{
-  std::vector<Point3D> v;
-  for (int j = 0; j < n; ++j) v.emplace_back(10.0 * j, 0, 0);
-  return v;
-}
-
 // A domain of nx × ny nodes 100 m apart with margins of mx and my nodes, the flow toward the
 // absolute direction given (90: along +x, 0: along +y on this unrotated grid).
 struct MarginDomain : TestDomain {
@@ -155,7 +147,7 @@ TEST(Channel, MeanderSegmentsBetweenInflections)
   };
   for (Row const& row : rows) {
     DomainServices sv;
-    auto c = channel_on(sv.calculator, straight(static_cast<int>(row.curvatures.size())), 3, 20,
+    auto c = channel_on(sv.calculator, straight_points(static_cast<int>(row.curvatures.size())), 3, 20,
                         1000, 0.001);
     set_curvatures(*c, row.curvatures);
     int count = -1;
@@ -220,7 +212,7 @@ TEST(Channel, SinuosityOfStraightChannelsAndItsErrors)
   }
   {
     // No length: reported, then refused.
-    OpenChannel none(&sv.calculator, straight(3));
+    OpenChannel none(&sv.calculator, straight_points(3));
     capture.clear();
     EXPECT_TRUE(ThrowsInvariant([&] { none.compute_real_sinuosity(false, nullptr); }, "s > 0.",
                                 source));
@@ -342,7 +334,7 @@ TEST(Channel, SpacingCheck)
   };
   // Half-width 10: spacing within [5, 15].
   const std::vector<Row> rows = {
-      {"within the rule", straight(4), 2, true, ""},
+      {"within the rule", straight_points(4), 2, true, ""},
       {"0.4·hw between two points: one error, still true",
        {{0, 0, 0}, {10, 0, 0}, {14, 0, 0}, {24, 0, 0}},
        2,
@@ -364,7 +356,7 @@ TEST(Channel, SpacingCheck)
        "  Point #1 and #2 too far: 10000>15\n"
        "    P1 : 0,0\n"
        "    P2 : 10000,0\n"},
-      {"a mean depth of 1000 m", straight(4), 1000, false, ""},
+      {"a mean depth of 1000 m", straight_points(4), 1000, false, ""},
   };
   for (Row const& row : rows) {
     DomainServices sv;
@@ -380,7 +372,7 @@ TEST(Channel, SpacingCheck)
 TEST(Channel, Trace)
 {
   DomainServices sv;
-  OpenChannel c(&sv.calculator, straight(100));
+  OpenChannel c(&sv.calculator, straight_points(100));
   c._hw = 10;
   c._slope = 0.001;
   c.discretization();

@@ -30,14 +30,6 @@ std::vector<Point3D> points_of(std::vector<double> const& x, std::vector<double>
   return v;
 }
 
-// n points (10·j, 0, 0).
-std::vector<Point3D> straight(int n)
-{
-  std::vector<Point3D> v;
-  for (int j = 0; j < n; ++j) v.emplace_back(10.0 * j, 0, 0);
-  return v;
-}
-
 // The signed curvature of the circle through p, q, r, by Menger's formula
 // κ = −2·((q − p) × (r − q)) / (|pq|·|qr|·|pr|): negative when the points turn left.
 double menger(Point2D const& p, Point2D const& q, Point2D const& r)
@@ -155,7 +147,7 @@ TEST(Channel, CollinearPointsHaveNoCurvature)
 TEST(Channel, StraightChannelHasNoPerturbation)
 {
   DomainServices sv;
-  auto c = channel_on(sv.calculator, straight(21), 3, 20, 1000, 0.001);
+  auto c = channel_on(sv.calculator, straight_points(21), 3, 20, 1000, 0.001);
   c->compute_velocity_perturbation();
   for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next()) {
     EXPECT_EQ(p->curvature(), 0);
@@ -194,7 +186,7 @@ TEST(Channel, PerturbationStepFromAnIsolatedCurvature)
   // = −hw·u0·κ1, here −10·u0·0.01 = −0.1·u0. Then with κ2 = 0:
   // u1(2) = ((ds·p4 − p3)·κ1 + (p1 − p2·ds)·u1(1))/p1.
   DomainServices sv;
-  auto c = channel_on(sv.calculator, straight(5), 3, 20, 1000, 0.001);
+  auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
   for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next()) p->curvature(0);
   point_at(*c, 1)->curvature(0.01);
   c->velocity_perturbations();
@@ -231,7 +223,7 @@ TEST(Channel, FirstPointInheritsThePerturbationOfTheLastButOne)
   };
   for (Row const& row : rows) {
     DomainServices sv;
-    auto c = channel_on(sv.calculator, straight(4), 3, 20, 1000, 0.001);
+    auto c = channel_on(sv.calculator, straight_points(4), 3, 20, 1000, 0.001);
     for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next()) p->curvature(0);
     c->first_point()->curvature(row.k_first);
     point_at(*c, 2)->curvature(row.k_before_last);
@@ -276,7 +268,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
   }
   {
     DomainServices sv;
-    auto c = channel_on(sv.calculator, straight(5), 3, 20, 1000, 0.001);
+    auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
     c->_hmean = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
                                 "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
@@ -286,7 +278,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     // Points moved within half a half-width of each other resample to two: refused before the
     // curvatures read a missing neighbour.
     DomainServices sv;
-    auto c = channel_on(sv.calculator, straight(3), 3, 20, 1000, 0.001);
+    auto c = channel_on(sv.calculator, straight_points(3), 3, 20, 1000, 0.001);
     point_at(*c, 1)->set_abscissa(1);
     c->last_point()->set_abscissa(2);
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
@@ -298,7 +290,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
 TEST(Channel, MaximumDepthLimits)
 {
   DomainServices sv;
-  auto c = channel_on(sv.calculator, straight(4), 3, 20, 1000, 0.001);
+  auto c = channel_on(sv.calculator, straight_points(4), 3, 20, 1000, 0.001);
   point_at(*c, 2)->hmean(4);
   double lo = 0;
   double hi = 0;
@@ -358,7 +350,7 @@ TEST(Channel, FlowRefreshFromTheSinuosity)
     DomainServices sv;
     sv.parameters.setSinuoInterval(row.interval);
     const FlowDomain dom;
-    auto c = channel_on(sv.calculator, straight(row.points), 3, 20, 1000, 0.001);
+    auto c = channel_on(sv.calculator, straight_points(row.points), 3, 20, 1000, 0.001);
     c->update_flow_sinuosity(&dom);
     // The curvatures came first: the cache of the mean perturbation is filled.
     EXPECT_EQ(c->_mean_u1, 0) << row.name;
@@ -375,7 +367,7 @@ TEST(Channel, FlowRefreshFromTheSinuosity)
   }
   DomainServices sv;
   sv.parameters.setSinuoInterval(10);
-  auto c = channel_on(sv.calculator, straight(5), 3, 20, 1000, 0.001);
+  auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
   EXPECT_TRUE(ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL", source));
 }
 
@@ -432,7 +424,7 @@ TEST(Channel, FlowRefreshEvaluatesTheRelationsOncePerDistinctArguments)
 TEST(Channel, PointAtACurvilinearDistance)
 {
   DomainServices sv;
-  auto c = channel_on(sv.calculator, straight(11), 3, 20, 1000, 0.001);  // s = x = 0..100
+  auto c = channel_on(sv.calculator, straight_points(11), 3, 20, 1000, 0.001);  // s = x = 0..100
   ChannelPoint const* cp = point_at(*c, 5);                           // s = 50
   struct Row {
     double d;

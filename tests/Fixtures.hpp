@@ -430,6 +430,14 @@ inline std::vector<Point3D> sine_points(int n, double wavelength, double amplitu
   return v;
 }
 
+// n points (10·j, 0, 0): a straight centerline along x, 10 m apart.
+inline std::vector<Point3D> straight_points(int n)
+{
+  std::vector<Point3D> v;
+  for (int j = 0; j < n; ++j) v.emplace_back(10.0 * j, 0, 0);
+  return v;
+}
+
 // The shared meandering centerline: three bends (1.5 wavelengths of sine_points(13, 800, 300)),
 // within the spacing rule for a half-width of 170 m.
 inline std::vector<Point3D> three_bend_centerline() { return sine_points(13, 800, 300); }

@@ -283,11 +283,11 @@ public:
   // bank, the solution along the centerline of p1·du1/ds + p2·u1 = p3·dκ/ds + p4·κ with each
   // point's flow coefficients.
 
-  // Needs three points and a finite current mean depth ("_hmean < QV_MAX_REAL_VALUE && _hmean >
-  // QV_MIN_REAL_VALUE"); discretization(); three points again; curvatures(k) with k the
-  // parameters' curvature points setting; velocity_perturbations(). Linear in the points;
-  // allocates nothing when the resampling inserts nothing.
-  // (compute_velocity_perturbation is declared with the interface above.)
+  // compute_velocity_perturbation() (declared with the interface above): needs three points and
+  // a finite current mean depth ("_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE");
+  // discretization(); three points again; curvatures(k) with k the parameters' curvature points
+  // setting; velocity_perturbations(). Linear in the points; allocates nothing when the
+  // resampling inserts nothing.
 
   // Curvature of every point from the circle through the point and two others up to k
   // positions away: a cursor walk in which the spacing grows by one per point from 1 at the
