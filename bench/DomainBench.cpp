@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "AllocationCounter.hpp"
-#include "Domain.hpp"
-#include "DomainServices.hpp"
-#include "Point2D.hpp"
+#include "DomainRig.hpp"
 #include "SeedGenerator.hpp"
 #include "UniformDistributionGenerator.hpp"
 #include "Well.hpp"
@@ -33,9 +31,8 @@ void grid_sizes(benchmark::internal::Benchmark* b)
 // A domain with the services it borrows. Tops: a gentle slope along x with a ripple of up to
 // 1 m; erodibility from 0.5 to 1.4 times the default; wells (a fine brick under a channel
 // brick, the channel 4 m deep) on the pillars at a quarter and three quarters of each axis.
-struct Rig : DomainServices {
-  Rig(int nx, int ny, int well_count)
-      : domain(&calc, &seeds, &balance, 10, 10, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies())
+struct Rig : DomainRig {
+  Rig(int nx, int ny, int well_count) : DomainRig(nx, ny)
   {
     const double erod = calc.default_erod_coef();
     for (int j = 0; j < ny; ++j) {
@@ -64,7 +61,6 @@ struct Rig : DomainServices {
     domain.update_slope(0.001, 90);
   }
 
-  Domain domain;
   std::vector<std::unique_ptr<Well>> wells;
 };
 
@@ -78,16 +74,7 @@ void BM_Domain_compute_pseudo_topo(benchmark::State& state, int well_count)
   rig.domain.compute_pseudo_topo(3.0, &uniform);  // sizes the well list
   const std::uint64_t before = allocation_count();
   for (auto _ : state) rig.domain.compute_pseudo_topo(3.0, &uniform);
-  const std::uint64_t allocations = allocation_count() - before;
-  const auto nodes = static_cast<std::int64_t>(nx) * ny;
-  state.SetItemsProcessed(state.iterations() * nodes);
-  state.SetComplexityN(nodes);
-  // Seconds per pillar, shown with an SI prefix (n for nanoseconds).
-  state.counters["time_per_pillar"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * nodes),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  report_per_pillar(state, static_cast<std::int64_t>(nx) * ny, allocation_count() - before);
 }
 BENCHMARK_CAPTURE(BM_Domain_compute_pseudo_topo, no_well, 0)
     ->Apply(grid_sizes)

@@ -1,8 +1,10 @@
 // Writes the seeds of the binary-record fuzz targets, which no text fixture can provide:
 //   fuzz_seeds <directory>
 // writes <directory>/pillar_record/*.bin: pillar records as binary_output writes them (an empty
-// pillar, a pile of several facies with a hiatus, a pillar with an erodibility profile), and
-// <directory>/well_record/*.bin: well files (a well of two bricks, the same with a child well).
+// pillar, a pile of several facies with a hiatus, a pillar with an erodibility profile),
+// <directory>/well_record/*.bin: well files (a well of two bricks, the same with a child well),
+// and <directory>/domain_block/*.bin: simulation blocks of 3 × 2 pillars (a fresh domain, one
+// with piles, water, a hiatus and a profile).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +13,14 @@
 #include <string>
 
 #include "DepositionSet.hpp"
+#include "Domain.hpp"
 #include "Facies.hpp"
 #include "MassBalance.hpp"
+#include "MeanderCalculator.hpp"
 #include "Parameters.hpp"
 #include "Point2D.hpp"
+#include "SeedGenerator.hpp"
+#include "Tracer.hpp"
 #include "Well.hpp"
 
 namespace {
@@ -57,8 +63,10 @@ int main(int argc, char** argv)
   }
   const std::filesystem::path pillars = std::filesystem::path(argv[1]) / "pillar_record";
   const std::filesystem::path wells = std::filesystem::path(argv[1]) / "well_record";
+  const std::filesystem::path blocks = std::filesystem::path(argv[1]) / "domain_block";
   std::filesystem::create_directories(pillars);
   std::filesystem::create_directories(wells);
+  std::filesystem::create_directories(blocks);
 
   MassBalance mb(false);
   DepositionSet empty;
@@ -85,7 +93,28 @@ int main(int argc, char** argv)
   Well* child = parent.add_child(std::make_unique<Well>(&params, nullptr, &parent));
   build_well(*child, "W2_1", -2.0, facies(FACIES_CL_ID, 14), 0.5, facies(FACIES_OB_ID, 3), 1.0);
 
-  if (!save(pillars / "empty.bin", empty) || !save(pillars / "pile.bin", pile) ||
+  // Blocks of the 3 × 2 domain the block target reads into.
+  Tracer tracer;
+  MeanderCalculator calc(&params, &tracer);
+  SeedGenerator seeds;
+  auto make_domain = [&] {
+    return std::make_unique<Domain>(&calc, &seeds, &mb, 10, 20, 3, 2, Point2D(1000, 2000), 30,
+                                    100, 0u, Facies());
+  };
+  const auto fresh = make_domain();
+  const auto built = make_domain();
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 3; ++i)
+      built->getObject(i, j).deposit_thickness(0.25 * (1 + i + 3 * j), facies(FACIES_PB_ID, 11),
+                                               2, &mb);
+  built->getObject(1, 0).deposit_thickness(0.4, facies(FACIES_OB_ID, 3), 7, &mb);
+  built->getObject(1, 0).water_depth(1.5);
+  built->getObject(2, 1).stack_hiatus(255, facies(FACIES_CL_ID, 14));
+  built->getObject(2, 1).deposit_thickness(1.2, facies(FACIES_CL_ID, 14), 400, &mb);
+  built->getObject(0, 1).erodibility_profile({0.5, 0.25, 0.125}, 0.5, -1.0);
+
+  if (!save(blocks / "fresh.bin", *fresh) || !save(blocks / "piles.bin", *built) ||
+      !save(pillars / "empty.bin", empty) || !save(pillars / "pile.bin", pile) ||
       !save(pillars / "profiled.bin", profiled) || !save(wells / "single.bin", single) ||
       !save(wells / "with_child.bin", parent)) {
     std::cerr << "fuzz_seeds: cannot write the seeds into " << argv[1] << "\n";

@@ -72,7 +72,7 @@ seed() {
         done
       done
       [ -d "$ext/las" ] && echo "$ext/las" ;;
-    fuzz_pillar_record|fuzz_well_record)
+    fuzz_pillar_record|fuzz_well_record|fuzz_domain_block)
       cp "$work/seeds/${t#fuzz_}"/* "$work/corpus/$t/" ;;
     *) echo "unknown fuzz target $t" >&2; return 1 ;;
   esac

@@ -20,36 +20,16 @@ const char* const source = "src/kernel/DepositionSetReadouts.cpp";
 // The example facies: PB class 11 (granulo 0.75), OB class 3 (0.25), CL class 14.
 using namespace example_facies;
 
-// Makes p the pile of units (bottom first) on a bottom at zbot (m, relative) with reference zref,
-// its top at zbot + the codes' thickness, aged age, its last facies that of the top unit.
-void fill(DepositionSet& p, std::vector<DepositionUnit> const& units, unsigned age, double zbot = 0,
-          double zref = 0)
-{
-  p._units = units;
-  p._zbot = zbot;
-  unsigned codes = 0;
-  for (DepositionUnit const& u : units) codes += u.thick_code();
-  p._ztop = zbot + codes * DepositionUnit::_thratio;
-  p._zref_geo = zref;
-  p.age(age);
-  if (!units.empty()) p.last_facies(units.back().facies());
-}
-
-DepositionUnit unit(Facies const& f, unsigned char code, unsigned char delta)
-{
-  return DepositionUnit(f, code, delta);
-}
-
 // PB 1 m laid at age 4 on a surface of age 0, OB 1 m at age 10.
 void two_deposits(DepositionSet& p, double zbot = 0, double zref = 0)
 {
-  fill(p, {unit(PB, 100, 4), unit(OB, 100, 6)}, 10, zbot, zref);
+  fill_pile(p, {unit_of(PB, 100, 4), unit_of(OB, 100, 6)}, 10, zbot, zref);
 }
 
 // A pillar with every recorded field set to a value of its own.
 void rich_pillar(DepositionSet& p)
 {
-  fill(p, {unit(PB, 100, 4), unit(CL, 0, 255), unit(OB, 37, 6)}, 265, -3.5, 120.25);
+  fill_pile(p, {unit_of(PB, 100, 4), unit_of(CL, 0, 255), unit_of(OB, 37, 6)}, 265, -3.5, 120.25);
   p.water_depth(2.5);
   p.residual(0.004);
   p.erodibility_profile({0.5, 0.25, 0.125}, 2.0, -4.0);
@@ -75,7 +55,7 @@ TEST(DepositionSet, DepositRecordsCarryTheAgeOfTheirBase)
   EXPECT_EQ(p.getDeposits().size(), 2u);
   // A pile whose oldest units were eroded from the base starts from its base age: 10 − 6 = 4.
   DepositionSet eroded;
-  fill(eroded, {unit(OB, 100, 6)}, 10);
+  fill_pile(eroded, {unit_of(OB, 100, 6)}, 10);
   EXPECT_EQ(eroded.base_age(), 4u);
   EXPECT_EQ(eroded.get_irregular()[0].getAge(), 4u);
 }
@@ -121,9 +101,9 @@ TEST(DepositionSet, RegularSamplesNearTheTopOfATallPile)
   // 20000 units the last top stood 2 cm low and samples inside the top centimetres came out as
   // outside the pile.
   DepositionSet p;
-  std::vector<DepositionUnit> units(19999, unit(PB, 1, 0));
-  units.push_back(unit(OB, 1, 0));
-  fill(p, units, 0);  // top at 200 m
+  std::vector<DepositionUnit> units(19999, unit_of(PB, 1, 0));
+  units.push_back(unit_of(OB, 1, 0));
+  fill_pile(p, units, 0);  // top at 200 m
   FaciesList f;
   p.get_regular(199.995, 1, 1.0, f, nullptr, nullptr, false);
   EXPECT_EQ(f, FaciesList{FACIES_OB_ID});
@@ -153,7 +133,7 @@ TEST(DepositionSet, SurfaceAtAnAge)
     EXPECT_EQ(f.family(), c.facies) << "age " << c.age;
   }
   DepositionSet empty;
-  fill(empty, {}, 3, 5, 100);
+  fill_pile(empty, {}, 3, 5, 100);
   double z = 0;
   Facies f = CL;
   empty.age_info(1, z, f);
@@ -164,7 +144,7 @@ TEST(DepositionSet, SurfaceAtAnAge)
 TEST(DepositionSet, FaciesThickness)
 {
   DepositionSet p;
-  fill(p, {unit(PB, 100, 1), unit(OB, 100, 1), unit(PB, 100, 1)}, 3);
+  fill_pile(p, {unit_of(PB, 100, 1), unit_of(OB, 100, 1), unit_of(PB, 100, 1)}, 3);
   // PB in [0.5, 2.5]: 0.5 of the first unit and 0.5 of the third.
   EXPECT_DOUBLE_EQ(p.cumulative_thickness(PB, 0.5, 2.5), 1.0);
   EXPECT_DOUBLE_EQ(p.cumulative_thickness(PB, 2.5, 0.5), 1.0);
@@ -204,7 +184,9 @@ TEST(DepositionSet, DatedPoints)
   // From the bottom: PB 1 m (delta 3), a hiatus (delta 255), OB 0.5 m (delta 10), PB 0.2 m
   // (delta 0); age 268, top 1.7.
   DepositionSet p;
-  fill(p, {unit(PB, 100, 3), unit(CL, 0, 255), unit(OB, 50, 10), unit(PB, 20, 0)}, 268);
+  fill_pile(p,
+            {unit_of(PB, 100, 3), unit_of(CL, 0, 255), unit_of(OB, 50, 10), unit_of(PB, 20, 0)},
+            268);
   p._pos_rel = Point2D(7, 8);
   PointsSet set;
   EXPECT_TRUE(p.append_points(set, 0));
@@ -230,8 +212,10 @@ TEST(DepositionSet, ToCore)
 {
   // PB, PB, OB from the bottom: two samples, OB then PB. Reference 100, top 101.8.
   DepositionSet p;
-  fill(p, {unit(PB, 100, 2), unit(facies_of(FACIES_PB_ID, 10), 50, 3), unit(OB, 30, 5)}, 10, 0,
-       100);
+  fill_pile(p,
+            {unit_of(PB, 100, 2), unit_of(facies_of(FACIES_PB_ID, 10), 50, 3),
+             unit_of(OB, 30, 5)},
+            10, 0, 100);
   p._pos_geo = Point2D(500, 600);
   Core core(1, 1, 1);
   ASSERT_TRUE(p.to_core(core));
@@ -252,7 +236,7 @@ TEST(DepositionSet, ToCore)
 
   // A hiatus of another facies between them makes a run too thin for a sample; its age counts.
   DepositionSet hiatus;
-  fill(hiatus, {unit(PB, 100, 0), unit(CL, 0, 255), unit(OB, 30, 5)}, 260);
+  fill_pile(hiatus, {unit_of(PB, 100, 0), unit_of(CL, 0, 255), unit_of(OB, 30, 5)}, 260);
   ASSERT_TRUE(hiatus.to_core(core));
   ASSERT_EQ(core.samples().size(), 2u);
   EXPECT_EQ(core.samples()[0].age(), 255u);
@@ -260,14 +244,14 @@ TEST(DepositionSet, ToCore)
 
   // A pile without units: an empty core with its head.
   DepositionSet empty;
-  fill(empty, {}, 0, 2, 100);
+  fill_pile(empty, {}, 0, 2, 100);
   ASSERT_TRUE(empty.to_core(core));
   EXPECT_TRUE(core.samples().empty());
   EXPECT_EQ(core.top_elevation(), 102);
 
   // A unit the core refuses (facies id 14, only a damaged pile holds one) empties the core.
   DepositionSet bad;
-  fill(bad, {unit(PB, 100, 0), unit(facies_of(14, 0), 10, 0)}, 0);
+  fill_pile(bad, {unit_of(PB, 100, 0), unit_of(facies_of(14, 0), 10, 0)}, 0);
   EXPECT_FALSE(bad.to_core(core));
   EXPECT_TRUE(core.samples().empty());
   EXPECT_EQ(core.last_error, "Invalid facies for sample #0 (unknown facies identifier: 14)");
@@ -276,7 +260,7 @@ TEST(DepositionSet, ToCore)
 TEST(DepositionSet, RecordRoundTrip)
 {
   DepositionSet p;
-  fill(p, {unit(PB, 100, 4), unit(OB, 100, 6)}, 10);
+  fill_pile(p, {unit_of(PB, 100, 4), unit_of(OB, 100, 6)}, 10);
   EXPECT_EQ(binary_record(p).size(), 92u);  // m = 1, n = 2: 78 + 8 + 6
 
   DepositionSet rich;
@@ -320,10 +304,10 @@ TEST(DepositionSet, LongRecordRoundTripsAcrossReadBlocks)
   // record cut inside the second block keeps the units read whole before the cut.
   std::vector<DepositionUnit> units;
   for (int k = 0; k < 2500; ++k)
-    units.push_back(unit(k % 3 ? PB : OB, static_cast<unsigned char>(1 + k % 200),
-                         static_cast<unsigned char>(k % 7)));
+    units.push_back(unit_of(k % 3 ? PB : OB, static_cast<unsigned char>(1 + k % 200),
+                            static_cast<unsigned char>(k % 7)));
   DepositionSet p;
-  fill(p, units, 7500, -1.0, 50);
+  fill_pile(p, units, 7500, -1.0, 50);
   const std::string record = binary_record(p);
   ASSERT_EQ(record.size(), 78u + 8 + 3 * 2500);
   std::string message;
@@ -349,7 +333,7 @@ TEST(DepositionSet, ReplacingFaciesOfAPileThickerThanItsUnitsIsRefused)
   // whose top is far above its units is read (the elevations are finite and ordered), and one
   // cut short keeps the top of the whole pile over fewer units.
   DepositionSet p;
-  fill(p, {unit(PB, 100, 4), unit(OB, 100, 6)}, 10);
+  fill_pile(p, {unit_of(PB, 100, 4), unit_of(OB, 100, 6)}, 10);
   std::string record = binary_record(p);
   const double far_top = 1e300;
   std::memcpy(&record[66 + 8], &far_top, 8);  // the top lies at 66 + 8m, m = 1
@@ -379,7 +363,7 @@ TEST(DepositionSet, ReplacingFaciesOfAPileThickerThanItsUnitsIsRefused)
 TEST(DepositionSet, RecordWithoutProfileGetsTheDefaultProfile)
 {
   DepositionSet p;
-  fill(p, {unit(PB, 10, 1)}, 1);
+  fill_pile(p, {unit_of(PB, 10, 1)}, 1);
   p.erodibility_profile({}, 1e30, 0);
   const std::string record = binary_record(p);
   ASSERT_EQ(record.size(), 78u + 3);
@@ -492,7 +476,9 @@ TEST(DepositionSet, DiagnosticReadouts)
   // From the bottom: PB 1 m (delta 3), a hiatus of OB (delta 255), OB 0.5 m (delta 10), OB 0.2 m
   // (delta 0); reference 100.
   DepositionSet p;
-  fill(p, {unit(PB, 100, 3), unit(OB, 0, 255), unit(OB, 50, 10), unit(OB, 20, 0)}, 268, 0, 100);
+  fill_pile(p,
+            {unit_of(PB, 100, 3), unit_of(OB, 0, 255), unit_of(OB, 50, 10), unit_of(OB, 20, 0)},
+            268, 0, 100);
   StringList names;
   std::vector<std::pair<double, double>> intervals;
   std::vector<unsigned> ages;

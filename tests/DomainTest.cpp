@@ -41,16 +41,6 @@ double as_real(T value)
   return static_cast<double>(value);
 }
 
-// nx × ny nodes dx by dy apart, located at (x, y, zref), turned by rotation (degrees).
-GridParams geometry(double dx, double dy, int nx, int ny, double x = 0, double y = 0,
-                    double zref = 0, double rotation = 0)
-{
-  GridParams grid(dx, dy, nx, ny);
-  grid.setLocation(x, y, zref);
-  grid.setRotation(rotation);
-  return grid;
-}
-
 // Tops (m, relative) row by row, row j = 0 first.
 void set_tops(Domain& d, std::vector<std::vector<double>> const& rows)
 {
@@ -65,7 +55,7 @@ void set_tops(Domain& d, std::vector<std::vector<double>> const& rows)
 //   j = 1:  6  9  8  7  8        Margins mx = 3, my = 2; flow along +x, slope 0.01 (slope along
 //   j = 0:  5  7  6  8  9        x 0.01, along y 0).
 struct Surface : TestDomain {
-  Surface() : TestDomain(geometry(10, 20, 5, 4))
+  Surface() : TestDomain(domain_grid(10, 20, 5, 4))
   {
     set_tops(*this, {{5, 7, 6, 8, 9}, {6, 9, 8, 7, 8}, {7, 8, 10, 9, 6}, {8, 6, 7, 5, 9}});
     getObject(1, 1).water_depth(1);
@@ -151,7 +141,7 @@ TEST(Domain, ConstructionGivesTheGridAndItsPillars)
 
 TEST(Domain, NodesOnTheGridAndPillarAccess)
 {
-  const TestDomain d(geometry(10, 20, 3, 2));
+  const TestDomain d(domain_grid(10, 20, 3, 2));
   struct Row {
     int i, j;
     bool valid;
@@ -181,7 +171,7 @@ TEST(Domain, FrameConversionsThroughTheInterface)
 {
   // Located at (100, 200), turned 30 degrees: relative (x, y) is geographic
   // (100 + x cos 30 − y sin 30, 200 + x sin 30 + y cos 30).
-  const TestDomain d(geometry(10, 20, 4, 3, 100, 200, 0, 30));
+  const TestDomain d(domain_grid(10, 20, 4, 3, 100, 200, 0, 30));
   iDomain const& host = d;
   const double c = std::cos(30 * QV_PI / 180);
   const double s = std::sin(30 * QV_PI / 180);
@@ -205,7 +195,7 @@ TEST(Domain, WholeGridValuesCountEveryPillar)
   //   (0, 0) −4 1 0 9    (1, 0) −1 2 0.5 3    (2, 0) −2 3 0 5
   //   (0, 1) −1 4 1 2    (1, 1) −3 0 2 8      (2, 1) −2 2 0 1
   // The lowest bottom and the oldest age are those of pillar (0, 0).
-  TestDomain d(geometry(10, 20, 3, 2, 0, 0, 50));
+  TestDomain d(domain_grid(10, 20, 3, 2, 0, 0, 50));
   struct Pillar {
     int i, j;
     double bottom, top, water;
@@ -268,7 +258,7 @@ TEST(Domain, UpdateSlopeChoosesTheUpstreamSide)
       {315, -h, h, hi_lo, lo_hi, mhi_lo, mlo_hi},
   };
   for (Row const& r : rows) {
-    TestDomain d(geometry(10, 20, 4, 3));
+    TestDomain d(domain_grid(10, 20, 4, 3));
     d.margin_x(2);
     d.margin_y(1);
     d.update_slope(0.001, r.direction);
@@ -304,7 +294,7 @@ TEST(Domain, NeighbourDotProductsFollowTheOffsetTable)
   const Row rows[] = {{90, {-1, 0, 1, -1, 1, -1, 0, 1}},
                       {45, {-2 * h, -h, 0, -h, h, 0, h, 2 * h}}};
   for (Row const& r : rows) {
-    TestDomain d(geometry(10, 20, 4, 3));
+    TestDomain d(domain_grid(10, 20, 4, 3));
     d.update_slope(0.001, r.direction);
     for (std::size_t k = 0; k < 8; ++k)
       EXPECT_NEAR(d.neigh_dot()[k], r.dots[k], 1e-8) << r.direction << " offset " << k;
@@ -314,7 +304,7 @@ TEST(Domain, NeighbourDotProductsFollowTheOffsetTable)
 TEST(Domain, UnsetMarginsGiveFarButFiniteCorners)
 {
   // Regression: with margins still at 2147483647, nx − 1 + mx overflowed in int.
-  TestDomain d(geometry(10, 20, 4, 3));
+  TestDomain d(domain_grid(10, 20, 4, 3));
   d.update_slope(0.001, 90);
   const double m = 2147483647.0;
   ExpectPoint(d.up_margin_corner(), -m * 10, -m * 20, 0, "upstream margin corner");
@@ -326,7 +316,7 @@ TEST(Domain, UpdateSlopeRefusesADirectionThatIsNotFinite)
 {
   // A NaN or infinite direction has no cosine or sine: no border line can be drawn, and the
   // frame set before stays whole.
-  TestDomain d(geometry(10, 20, 4, 3));
+  TestDomain d(domain_grid(10, 20, 4, 3));
   d.margin_x(2);
   d.margin_y(1);
   d.update_slope(0.001, 90);
@@ -351,7 +341,7 @@ TEST(Domain, RotatedFrameBoxAndCopy)
   // t = −50h: (40 − 25, −40 − 25) = (15, −65). Line B through (−10, 80) meets the downstream
   // border at t = 50h: (15, 105); A meets the downstream border where ((0, −120) + t f)·f = 0,
   // t = 120h: (100, 20); B meets the upstream border at t = −120h: (−70, 20).
-  TestDomain src(geometry(10, 20, 4, 3, 500, 600, 10, 30));
+  TestDomain src(domain_grid(10, 20, 4, 3, 500, 600, 10, 30));
   src.margin_x(1);
   src.margin_y(2);
   src.update_slope(0.002, 15);
@@ -383,7 +373,7 @@ TEST(Domain, RotatedFrameBoxAndCopy)
   src.compute_border_zmin();
   src.compute_border_zmax();
   src.erod_max(0.25);
-  TestDomain copy(geometry(10, 20, 4, 3, 500, 600, 10, 30));
+  TestDomain copy(domain_grid(10, 20, 4, 3, 500, 600, 10, 30));
   copy.resetFrom(src);
   // Each row: the copy's value, then the source's.
   const NamedValue rows[] = {
@@ -423,12 +413,12 @@ TEST(Domain, RotatedFrameBoxAndCopy)
 
 TEST(Domain, ResetFromAnotherGeometryChangesNothing)
 {
-  TestDomain target(geometry(10, 20, 3, 2));
+  TestDomain target(domain_grid(10, 20, 3, 2));
   target.margin_x(4);
   target.getObject(1, 1)._ztop = 2;
-  const TestDomain more_nodes(geometry(10, 20, 4, 2));
-  const TestDomain elsewhere(geometry(10, 20, 3, 2, 1, 0));
-  const TestDomain turned(geometry(10, 20, 3, 2, 0, 0, 0, 1));
+  const TestDomain more_nodes(domain_grid(10, 20, 4, 2));
+  const TestDomain elsewhere(domain_grid(10, 20, 3, 2, 1, 0));
+  const TestDomain turned(domain_grid(10, 20, 3, 2, 0, 0, 0, 1));
   for (TestDomain const* other : {&more_nodes, &elsewhere, &turned}) {
     EXPECT_TRUE(ThrowsInvariant([&] { target.resetFrom(*other); }, "isCompatibleWith(dom, true)",
                                 domain_source));
@@ -441,7 +431,7 @@ TEST(Domain, MarginTestsAreStrictAtTheCorners)
 {
   // Flow along +x on 4 × 3 nodes (dx 10, dy 20), margins 2 and 1: upstream grid corner (0, 0),
   // downstream (30, 40); margin corners (−20, −20) and (50, 60). Only x decides.
-  TestDomain d(geometry(10, 20, 4, 3));
+  TestDomain d(domain_grid(10, 20, 4, 3));
   d.margin_x(2);
   d.margin_y(1);
   d.update_slope(0.001, 90);
@@ -485,7 +475,7 @@ TEST(Domain, MarginTestsAreStrictAtTheCorners)
 
 TEST(Domain, VectorOfTheSectorHoldingAnAngle)
 {
-  const TestDomain d(geometry(10, 20, 4, 3));
+  const TestDomain d(domain_grid(10, 20, 4, 3));
   struct Row {
     double a;
     double x, y;
@@ -512,7 +502,7 @@ TEST(Domain, VectorRefusesAnAngleItCannotWrap)
 {
   // Regression: 1e30 (the flow direction before update_slope) or an infinity wrapped turn by
   // turn for ages or forever.
-  TestDomain d(geometry(10, 20, 4, 3));
+  TestDomain d(domain_grid(10, 20, 4, 3));
   TraceCapture capture(d.tracing);
   struct Row {
     double a;
@@ -543,7 +533,7 @@ TEST(Domain, NextSteepestNodeStepsAlongTheFlow)
       {false, 0, false, 4, 2},  {false, 0, true, 4, 2},   // before update_slope: no step
   };
   for (Row const& r : rows) {
-    TestDomain d(geometry(10, 20, 4, 3));
+    TestDomain d(domain_grid(10, 20, 4, 3));
     TraceCapture capture(d.tracing);
     if (r.update) d.update_slope(0.001, r.direction);
     int i = 4;
@@ -557,7 +547,7 @@ TEST(Domain, NextSteepestNodeStepsAlongTheFlow)
 
 TEST(Domain, MarginIndexFolding)
 {
-  const TestDomain d(geometry(10, 20, 4, 3));
+  const TestDomain d(domain_grid(10, 20, 4, 3));
   struct Row {
     int n, idx, m;
     int folded, clamped;
@@ -667,7 +657,7 @@ TEST(Domain, TopographyExtrapolatedOverTheMargins)
 
 TEST(Domain, ExtrapolationNeedsTheBorderElevations)
 {
-  TestDomain d(geometry(10, 20, 5, 4));
+  TestDomain d(domain_grid(10, 20, 5, 4));
   d.margin_x(3);
   d.margin_y(2);
   d.getObject(2, 1)._ztop = 4;
@@ -695,7 +685,7 @@ TEST(Domain, OneNodeWideDomainReadsOutsideValues)
   // Regression: a grid one node wide folded −1 to 1, off the grid, and threw.
   // 1 × 3 nodes, tops 1, 2, 3 (borders 1 to 3); the margins are unset, so my becomes 2 and
   // mx 1. Along x every index folds to 0 with weight 0: the node's own value.
-  TestDomain column(geometry(10, 20, 1, 3));
+  TestDomain column(domain_grid(10, 20, 1, 3));
   set_tops(column, {{1}, {2}, {3}});
   column.compute_border_zmin();
   column.compute_border_zmax();
@@ -712,7 +702,7 @@ TEST(Domain, OneNodeWideDomainReadsOutsideValues)
         << r.i << ", " << r.j;
   EXPECT_EQ(column.get_erodibility_extrapolated(-1, 1), default_erod);
 
-  TestDomain single(geometry(10, 20, 1, 1));
+  TestDomain single(domain_grid(10, 20, 1, 1));
   single.getObject(0, 0)._ztop = 6;
   single.compute_border_zmin();
   single.compute_border_zmax();
@@ -722,7 +712,7 @@ TEST(Domain, OneNodeWideDomainReadsOutsideValues)
 TEST(Domain, ErodibilityExtrapolatedNeverNegative)
 {
   // e(i, j) = 0.1 + 0.2 i + 0.05 j on 5 × 4 nodes, margins 3 and 2; no border elevations needed.
-  TestDomain d(geometry(10, 20, 5, 4));
+  TestDomain d(domain_grid(10, 20, 5, 4));
   d.margin_x(3);
   d.margin_y(2);
   for (int j = 0; j < 4; ++j)
@@ -773,7 +763,7 @@ TEST(Domain, HighestDryNeighbour)
     EXPECT_NEAR(d.get_topo_neigh_dry(r.i, r.j), r.expected, 1e-12) << r.name;
 
   // Every neighbour of (1, 1) under water: its own top plus water depth, 4 + 0.5.
-  TestDomain wet(geometry(10, 20, 3, 3));
+  TestDomain wet(domain_grid(10, 20, 3, 3));
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) wet.getObject(i, j).water_depth(0.5);
   wet.getObject(1, 1)._ztop = 4;
@@ -786,7 +776,7 @@ TEST(Domain, PseudoTopographyOfAFlatGrid)
 {
   // Flat top 5, no water, no well, every erodibility the largest: each value is
   // (5 + n) − (1 + r)·A before the shift, so after it 5 + n − n_max.
-  TestDomain d(geometry(10, 20, 4, 3));
+  TestDomain d(domain_grid(10, 20, 4, 3));
   set_tops(d, {{5, 5, 5, 5}, {5, 5, 5, 5}, {5, 5, 5, 5}});
   SeedGenerator replay(d.seed_generator);
   UniformDistributionGenerator noise(&replay, -1e-05, 1e-05);
@@ -823,7 +813,7 @@ TEST(Domain, PseudoTopographyLowersErodibleGround)
   // 3 × 1 nodes: tops 1, 2, 4, water 0.5 on the first; erodibility the largest, half of it, 0.
   // A = max(1, 4 − 1) = 3. Before the shift: 1.5 + n0 − 1·(1 + r)·3, 2 + n1 − 0.5·(1 + r)·3,
   // 4 + n2; the last is the highest and the shift brings it to 4.
-  TestDomain d(geometry(10, 20, 3, 1));
+  TestDomain d(domain_grid(10, 20, 3, 1));
   set_tops(d, {{1, 2, 4}});
   d.getObject(0, 0).water_depth(0.5);
   d.getObject(1, 0).erodibility_profile({default_erod / 2}, QV_UNKNOWN_REAL_VALUE, 0);
@@ -849,7 +839,7 @@ TEST(Domain, PseudoTopographyWithoutErodibleGroundStaysFinite)
 {
   // Regression: a largest erodibility of 0 made the term 0 / 0 and every value NaN. Now the
   // term is 0: each value is top + water + n, shifted to the highest top; r is still drawn.
-  TestDomain d(geometry(10, 20, 3, 1));
+  TestDomain d(domain_grid(10, 20, 3, 1));
   set_tops(d, {{1, 2, 4}});
   d.getObject(0, 0).water_depth(0.5);
   for (int i = 0; i < 3; ++i)
@@ -874,7 +864,7 @@ TEST(Domain, PseudoTopographyDrawsAWeightPerWellBeforeR)
 {
   // A fine well (OB 4 m under PB 6 m, pillar top recorded at 1 m) on pillar (1, 0) of 3 × 2
   // nodes: W = (1 + u1)·correct_avl at each pillar; r = u2; then one noise draw per pillar.
-  TestDomain d(geometry(10, 20, 3, 2));
+  TestDomain d(domain_grid(10, 20, 3, 2));
   set_tops(d, {{3, 2, 1}, {2, 2, 3}});
   Well well(&d.parameters, nullptr, nullptr);
   well.channel_settings(well_settings(4));
@@ -914,7 +904,7 @@ TEST(Domain, PseudoTopographyDrawsAWeightPerWellBeforeR)
 TEST(Domain, PseudoTopographyIsDeterministic)
 {
   auto run = [](std::vector<double>& values) {
-    TestDomain d(geometry(10, 20, 6, 5));
+    TestDomain d(domain_grid(10, 20, 6, 5));
     for (int j = 0; j < 5; ++j)
       for (int i = 0; i < 6; ++i) d.getObject(i, j)._ztop = (i * 7 + j * 3) % 5;
     SeedGenerator stream;
@@ -933,7 +923,7 @@ TEST(Domain, PseudoTopographyIsDeterministic)
 
 TEST(Domain, PseudoTopographyRefusesAMissingGenerator)
 {
-  TestDomain d(geometry(10, 20, 3, 2));
+  TestDomain d(domain_grid(10, 20, 3, 2));
   d.getObject(1, 1).pseudo_topo(2);
   EXPECT_TRUE(ThrowsInvariant([&] { d.compute_pseudo_topo(1.0, nullptr); }, "uniform != NULL",
                               "src/kernel/DomainTopography.cpp"));

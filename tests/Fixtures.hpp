@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "Channel.hpp"
+#include "CoreList.hpp"
 #include "Domain.hpp"
 #include "Facies.hpp"
 #include "GridParams.hpp"
@@ -65,6 +66,26 @@ public:
 
 private:
   std::filesystem::path _dir;
+};
+
+// Makes dir the current working directory for its lifetime, then goes back to the directory that
+// was current: for the operations that write files of fixed names in the current directory.
+class CurrentDir {
+public:
+  explicit CurrentDir(ScratchDir const& dir) : _previous(std::filesystem::current_path())
+  {
+    std::filesystem::current_path(dir.path(""));
+  }
+  ~CurrentDir()
+  {
+    std::error_code ignored;
+    std::filesystem::current_path(_previous, ignored);
+  }
+  CurrentDir(CurrentDir const&) = delete;
+  CurrentDir& operator=(CurrentDir const&) = delete;
+
+private:
+  std::filesystem::path _previous;
 };
 
 // The whole content of a file; empty when it cannot be read.
@@ -284,6 +305,49 @@ private:
   }
 };
 
+// A deposition unit of facies f, code centimetres thick, laid delta iterations after the one below.
+inline DepositionUnit unit_of(Facies const& f, unsigned char code, unsigned char delta)
+{
+  return DepositionUnit(f, code, delta);
+}
+
+// Makes p the pile of units (bottom first) on a bottom at zbot (m, relative) with reference zref,
+// its top at zbot + the codes' thickness, aged age, its last facies that of the top unit.
+inline void fill_pile(DepositionSet& p, std::vector<DepositionUnit> const& units, unsigned age,
+                      double zbot = 0, double zref = 0)
+{
+  p._units = units;
+  p._zbot = zbot;
+  unsigned codes = 0;
+  for (DepositionUnit const& u : units) codes += u.thick_code();
+  p._ztop = zbot + codes * DepositionUnit::_thratio;
+  p._zref_geo = zref;
+  p.age(age);
+  if (!units.empty()) p.last_facies(units.back().facies());
+}
+
+// A core list holding cores, in order.
+inline CoreList core_list(std::vector<Core> const& cores)
+{
+  CoreList list;
+  list.insert(list.end(), cores.begin(), cores.end());
+  return list;
+}
+
+// A vertical core headed at (x, y, head) (m), one sample per (facies id, height in m), top first,
+// each with its facies' brief code as attribute.
+inline Core stacked_core(double head, std::vector<std::pair<int, double>> const& samples,
+                         double x = 0, double y = 0)
+{
+  Core core(x, y, head);
+  double z = head;
+  for (auto const& s : samples) {
+    EXPECT_TRUE(core.add(static_cast<unsigned char>(s.first), z - s.second, z)) << core.last_error;
+    z -= s.second;
+  }
+  return core;
+}
+
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
 // at the bottom plus the bricks' thickness, then initialises it at the origin (the first brick
 // active, the active level at the bottom).
@@ -334,6 +398,17 @@ struct DomainServices {
   MassBalance balance{false};
 };
 
+// The geometry of a test domain: nx × ny nodes dx by dy apart (m), origin (0, 0), located at
+// (x, y, zref) (geographic, m; zref the reference elevation), turned by rotation (degrees).
+inline GridParams domain_grid(double dx, double dy, int nx, int ny, double x = 0, double y = 0,
+                              double zref = 0, double rotation = 0)
+{
+  GridParams grid(dx, dy, nx, ny);
+  grid.setLocation(x, y, zref);
+  grid.setRotation(rotation);
+  return grid;
+}
+
 // A real Domain on the geometry of grid: its lags, node counts, location (whose elevation is the
 // reference elevation) and rotation; the origin must be (0, 0). Every pillar at age 0 with the
 // undefined facies. Owns the services the domain borrows.
@@ -348,6 +423,49 @@ public:
   }
   // The largest erodibility coefficient, which only loading an erodibility map changes.
   void erod_max(double e) { _erod_max = e; }
+};
+
+// The steps a tracer hands to its progress function while the recorder lives, in order; the
+// answer is true until the call numbered stop_from (1-based) and false from it on (0: never
+// false). The tracer's progress function is the recorder's while it lives, none afterwards (one
+// recorder at a time).
+class ProgressRecorder {
+public:
+  explicit ProgressRecorder(Tracer& tracer, int stop_from = 0) : _tracer(tracer)
+  {
+    steps().clear();
+    stop() = stop_from;
+    tracer.setProgressFunction(&record);
+  }
+  ~ProgressRecorder() { _tracer.setProgressFunction(nullptr); }
+  ProgressRecorder(ProgressRecorder const&) = delete;
+  ProgressRecorder& operator=(ProgressRecorder const&) = delete;
+
+  std::vector<int> const& calls() const { return steps(); }
+  // Forget the calls so far and answer false from the call numbered stop_from on (0: never).
+  void restart(int stop_from)
+  {
+    steps().clear();
+    stop() = stop_from;
+  }
+
+private:
+  static std::vector<int>& steps()
+  {
+    static std::vector<int> recorded;
+    return recorded;
+  }
+  static int& stop()
+  {
+    static int from = 0;
+    return from;
+  }
+  static bool record(int step)
+  {
+    steps().push_back(step);
+    return stop() == 0 || static_cast<int>(steps().size()) < stop();
+  }
+  Tracer& _tracer;
 };
 
 // Margins (cells along x and y) with which a domain has no extended grid yet: before the network

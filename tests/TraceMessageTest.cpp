@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,16 @@ namespace {
 std::vector<std::pair<std::string, TraceLevel>> g_received;
 
 void record(char const* text, TraceLevel level) { g_received.emplace_back(text, level); }
+
+// A message part that counts how often it is written.
+struct CountedPart {
+  int* writes;
+};
+std::ostream& operator<<(std::ostream& os, CountedPart const& part)
+{
+  ++*part.writes;
+  return os << "x";
+}
 }  // namespace
 
 TEST(TraceMessage, PrefixesAreSixteenCharacters)
@@ -52,4 +63,24 @@ TEST(TraceMessage, MessageComposedOnlyWhenTheLevelAdmitsIt)
   EXPECT_EQ(g_received[1].second, TL_WARNING);
   EXPECT_EQ(g_received[2].first, "              : reason\n");
   EXPECT_EQ(g_received[2].second, TL_ALL);
+}
+
+TEST(TraceMessage, PartsComposedOnlyWhenTheLevelAdmitsThem)
+{
+  Tracer tracer;
+  tracer.setTraceFunction(record);
+  tracer.setTraceLevel(TL_ERROR);
+  g_received.clear();
+  int writes = 0;
+  trace_parts(&tracer, TL_ERROR, "pillar (", 2, ", ", 0.5, "): ", CountedPart{&writes});
+  EXPECT_EQ(writes, 1);
+  trace_parts(&tracer, TL_WARNING, "not composed ", CountedPart{&writes});
+  trace_parts(nullptr, TL_FATAL, "no tracer ", CountedPart{&writes});
+  EXPECT_EQ(writes, 1);  // neither text was composed
+  EXPECT_FALSE(trace_admits(&tracer, TL_WARNING));
+  EXPECT_TRUE(trace_admits(&tracer, TL_FATAL));
+  EXPECT_FALSE(trace_admits(nullptr, TL_FATAL));
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].first, "##  ERROR  ## : pillar (2, 0.5): x\n");
+  EXPECT_EQ(g_received[0].second, TL_ERROR);
 }

@@ -8,11 +8,32 @@
 // Node indices (ix, iy) are 0-based; locations are in metres, geographic (the world frame of
 // input and well files) or relative (the grid location subtracted and the grid rotation undone);
 // elevations in metres, "Geo" ones geographic, "Rel" ones relative to the reference elevation.
-// No operation fails or changes the domain.
+// No operation changes the domain; the list and grid operations write only into what the caller
+// passes in. Refusals are traced as errors through the domain's tracer and answered by false,
+// 0 or an empty list, as each operation says; nothing is thrown to the caller.
+//
+// Regular vertical cells (the getRegular* read-outs and the export): nz cells of height dz whose
+// centres are z0 + k·dz (geographic). The bottom z0 − dz/2 and the count come from the caller or
+// from the domain: with neither, the domain's lowest bottom to highest top cut into whole cells
+// (a remainder above half a cell adds one, and the range is centred on the cells); with the
+// bottom only, (highest top − bottom) / dz rounded half away from zero cells; with the count only,
+// from the lowest bottom; a count of 0 or less gives no cell (warning "Vertical discretization
+// between [<zmin>, <zmax>] will return 0 sample"). A cell centre below a pile or above its top
+// (1e-6 m tolerance) reads facies 255, age 0, grain size 0; inside, the facies id, the age at the
+// top of the unit holding it and the unit's grain size. 1e30 marks a bound that is not given,
+// 2147483647 a count that is not given.
 
+#include <string>
+
+#include "DepositUnit.hpp"
 #include "GridParams.hpp"
 #include "Point2D.hpp"
+#include "QvConstants.hpp"
 #include "QvTypes.hpp"
+
+class CenterlineDisc;
+class Topo;
+class iChannel;
 
 class iDomain {
 public:
@@ -55,6 +76,19 @@ public:
   virtual QV_real getMinTopo(bool with_water_depth = true) const = 0;
   virtual QV_real getMaxTopo(bool with_water_depth = true) const = 0;
   virtual QV_real getMeanTopo(bool with_water_depth = true) const = 0;
+  // The share (0 to 1) of the facies id fac among the deposits between the geographic elevations
+  // zmin and zmax (either order) over the whole grid: the mean thickness of the units of that id
+  // (grain class ignored) over the mean thickness of all units, both cut to the bounds; 0 when
+  // the total is not above 1e-6 m. An open zmin (1e30) stands for the reference elevation, an
+  // open zmax for no upper bound. An id above 13: error "Error in volume1D!" and 0.
+  virtual QV_real getProportionFull(QV_stut fac, QV_real zmin = QV_UNKNOWN_REAL_VALUE,
+                                    QV_real zmax = QV_UNKNOWN_REAL_VALUE) const = 0;
+  // The same over the nodes ix_min to ix_max by iy_min to iy_max (inclusive, 0-based), an open
+  // zmin meaning no lower bound. A corner off the grid: error "Wrong indices!" and 0; an empty
+  // box gives 0; an id above 13: error "Error in volume1D!" and 0.
+  virtual QV_real getProportion(QV_stut fac, QV_int ix_min, QV_int ix_max, QV_int iy_min,
+                                QV_int iy_max, QV_real zmin = QV_UNKNOWN_REAL_VALUE,
+                                QV_real zmax = QV_UNKNOWN_REAL_VALUE) const = 0;
   // The geographic location of node (ix, iy); any indices are accepted and extrapolate the grid.
   virtual Point2D getGeoPointFromGrid(QV_int const& ix, QV_int const& iy) const = 0;
   // The geographic location of the relative point relPoint.
@@ -70,4 +104,56 @@ public:
   virtual Point2D getGridPointFromGeo(Point2D const& geoPoint) const = 0;
   // True when 0 <= ix <= nx − 1 and 0 <= iy <= ny − 1.
   virtual bool isValid(QV_int const& ix, QV_int const& iy) const = 0;
+  // The deposit units of pillar (ix, iy), bottom first (facies id, thickness in m, age at the
+  // unit's base, grain size): getIrregular into a new list, empty when that fails.
+  virtual DepositsList getDeposits(QV_int ix, QV_int iy) const = 0;
+  // Replaces the content of *list by the deposit units of pillar (ix, iy); true. A null list:
+  // error "Error in getIrregular!", false; a node off the grid: error "Wrong indices!", false,
+  // the list untouched.
+  virtual bool getIrregular(QV_int ix, QV_int iy, DepositsList* list) const = 0;
+  // Samples pillar (ix, iy) in regular cells of height zStep (m, > 0) from the bottom *zBot (m,
+  // geographic) for *nbSample cells (each pointer null, or pointing to 1e30 or 2147483647: not
+  // given; never written through). facies (required), ages and granulo (null: not wanted) are
+  // emptied, then get one value per cell, bottom cell first. True. Errors, false: a null facies
+  // list or a zStep not above 0, "Error in getRegularPile!"; a node off the grid, "Wrong
+  // indices!" (lists untouched).
+  virtual bool getRegularPile(QV_int ix, QV_int iy, QV_real zStep, FaciesList* facies,
+                              AgeList* ages = nullptr, RealList* granulo = nullptr,
+                              QV_real* zBot = nullptr, QV_int* nbSample = nullptr) const = 0;
+  // The same sampling for every node of the box, appended to the lists (not emptied): x index
+  // outer, y index inner, each pillar's cells bottom first. Progress: ix_min − ix_max first (the
+  // answer not used), then 1 after each x column, a false answer stopping with false. True also
+  // for an empty box. Errors "Error in getRegular!", false: a null facies list, a zStep not above
+  // 0, a box of more than 2147483647 cells (nothing appended), a node of the box off the grid
+  // (the columns before it stay appended).
+  virtual bool getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_max,
+                          QV_real zStep, FaciesList* facies, AgeList* ages = nullptr,
+                          RealList* granulo = nullptr, QV_real* zBot = nullptr,
+                          QV_int* nbSample = nullptr) const = 0;
+  // getRegular over the whole grid with this bottom and count (1e30, 2147483647: not given),
+  // giving its facies, grain sizes or ages; an empty list when getRegular fails.
+  virtual FaciesList getRegularFacies(QV_real zStep, QV_real zBot, QV_int nbSample) const = 0;
+  virtual RealList getRegularGrain(QV_real zStep, QV_real zBot, QV_int nbSample) const = 0;
+  virtual AgeList getRegularAge(QV_real zStep, QV_real zBot, QV_int nbSample) const = 0;
+  // topo takes the grid's geometry; node (i, j) the geographic top of pillar (i, j), plus its
+  // water depth when with_water, or, for an age_limit other than 2147483647, the elevation of the
+  // pillar's surface at that age (with_water not used). True.
+  virtual bool getTopo(Topo& topo, bool with_water = true,
+                       QV_age age_limit = QV_UNKNOWN_INT_VALUE) const = 0;
+  // Writes the deposits of the whole grid in regular cells of height dz as one T2Q grid file
+  // (variables "Facies", "Grain Size", "Age" among those chosen, undefined text "NA"), between
+  // min_z and max_z (geographic; both must be given, else the domain's own range), in the axis
+  // order given. False, with an error, when no variable is chosen ("Error in saveSimu: no
+  // variable to write!"), when the sampling fails or is stopped by the host ("Error in
+  // saveSimu!"), or when the file cannot be written ("Error while writing simulation file:" and
+  // the grid's reason).
+  virtual bool saveT2Q(std::string const& filename, QV_real dz, bool save_facies,
+                       bool save_grain, bool save_age, QV_real min_z = QV_UNKNOWN_REAL_VALUE,
+                       QV_real max_z = QV_UNKNOWN_REAL_VALUE,
+                       std::string const& order = QV_DEFAULT_CELLS_ORDER) const = 0;
+  // Rasterises the channel on the grid: disc takes the grid's geometry, every node −1, the nodes
+  // under the channel its elevation less the regional slope scaled to [0, 1]. A null channel, a
+  // channel of another implementation, no node under it or a detrended span of at most 1e-6 m:
+  // error "Error calculating discretized channel", false.
+  virtual bool getCenterlineDisc(CenterlineDisc& disc, iChannel const* channel) const = 0;
 };

@@ -37,8 +37,9 @@
 //
 // Sources: Domain.cpp (construction, copy, accessors, whole-grid values, flow frame and margins)
 // and DomainTopography.cpp (extrapolated read-outs, border elevations, pseudo-topography); the
-// steepest path, deposition, surfaces, erodibility maps, the simulation block, read-outs, exports
-// and wells each live in a topic file Domain<Topic>.cpp of their own.
+// steepest path, deposition, surfaces, erodibility maps, the simulation block (DomainBlock.cpp),
+// pile read-outs (DomainReadouts.cpp), exports (DomainExport.cpp) and wells (DomainWells.cpp)
+// each live in a topic file Domain<Topic>.cpp of their own.
 //
 // Failures throw the kernel's invariant text (nothing is changed before the failed check):
 //   "calc != NULL", "seeds != NULL", "mass_balance != NULL"   construction without one of the
@@ -63,6 +64,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,13 +81,34 @@
 #include "Vector2D.hpp"
 #include "iDomain.hpp"
 
+class CenterlineDisc;
+class Channel;
 class ChannelPoint;
+class Core;
+class CoreList;
+class EMap;
+class GridReal;
 class MassBalance;
 class MeanderCalculator;
+class PointsSet;
 class SeedGenerator;
+class TectoMap;
+class Topo;
 class UniformDistributionGenerator;
 class Well;
+class WellStat;
+class iChannel;
 class iTracer;
+
+// Which of the bounds and the count of a regular vertical read-out are given
+// (discretize_elevation): the others come from the domain's lowest bottom and highest top.
+enum VerticalDiscretizationPolicy : std::int32_t {
+  VDP_DOMAIN_RANGE = 0,  // neither bound nor count: the domain's range in whole cells
+  VDP_ZMIN = 1,          // the bottom; the top from the domain, the count rounded
+  VDP_ZMIN_ZMAX = 2,     // both bounds; the count rounded
+  VDP_ZMIN_NZ = 3,       // the bottom and the count
+  VDP_NZ = 4             // the count; the bottom from the domain
+};
 
 class Domain : public Grid2D<DepositionSet>, public iDomain {
 public:
@@ -398,6 +422,197 @@ public:
   // 7 "Unable to complete path up to margins", any other value "Unknown reason".
   std::string steepest_error(SteepestError error) const;
 
+  // --- Simulation block (DomainBlock.cpp) ----------------------------------------------------
+  //
+  // The block holds every pillar's binary record (DepositionSet::binary_output) in grid order,
+  // nothing else: no header, count or trailer. It names no grid: it reads back only into a
+  // domain of the same node counts (and, to mean the same thing, the same geometry). Positions,
+  // upper limits, tectonic rates and wells are not in it and stay the reader's.
+
+  // Writes the block into os (opened in binary mode); progress(1) after each grid row, and a
+  // false answer stops the writing and sets os's fail state, so that a caller checking the
+  // stream sees a stop as it sees a write error. Writing stops too once os has failed. Returns
+  // os. Changes nothing in the domain.
+  std::ostream& binary_output(std::ostream& os) const;
+  // Reads a block from is (binary mode, seekable; the block starts at the reading position) into
+  // the pillars, all or nothing: every record is first read and checked into one reused scratch
+  // pillar, with progress(1) after each grid row, and the stream must end right after the last
+  // record; only then is the block read again from its start into the pillars, the border
+  // elevations recomputed and every attached well given its pillar's wet flag (water depth ≠ 0).
+  // True then. False, every pillar unchanged and the borders not recomputed, when:
+  //   a record is refused: error "Simulation block: pillar (<i>, <j>): <the record's reason>"
+  //     (an empty or shorter block, a damaged record);
+  //   bytes follow the last record: error "Simulation block: <k> bytes left after the last of the
+  //     <n> pillar records (a block of another grid)";
+  //   the stream cannot be read twice: error "Simulation block: the stream cannot go back to the
+  //     start of the block";
+  //   the host's progress function asks to stop (also after the last row): nothing traced.
+  // Should the stream change between the check and the fill (a file rewritten meanwhile), the
+  // refused record is traced as above and the pillars before it hold the new records.
+  bool binary_input(std::istream& is);
+
+  // --- Pile read-outs, volumes and vertical cells (DomainReadouts.cpp) -------------------------
+  //
+  // Elevations given and returned are geographic (m); pillars store them relative to zref.
+  // Bounds zmin, zmax: 1e30 means not given. Facies match by id, whatever their grain classes.
+
+  // Mean over all nx·ny pillars of the deposits' thickness (m) between lo and hi (relative): lo =
+  // zmin − zref, or 0 (zref itself, not minus infinity) when zmin is open; hi = zmax − zref, or
+  // 1e30; swapped when reversed; 0 for equal bounds. Each pillar adds min(hi, top) −
+  // max(lo, bottom) when it reaches into the range; the facies form only the units of that id.
+  double volume1D(double zmin, double zmax) const;
+  double volume1D(Facies const& facies, double zmin, double zmax) const;
+  // The same over the nodes ix_min to ix_max by iy_min to iy_max (inclusive), an open zmin
+  // meaning no lower bound (−1e30), divided by the nodes of the box: 0 / 0 (not a number) for an
+  // empty box. A corner off the grid: error "Wrong indices!" and 0.
+  double volume1D(int ix_min, int ix_max, int iy_min, int iy_max, double zmin,
+                  double zmax) const;
+  double volume1D(Facies const& facies, int ix_min, int ix_max, int iy_min, int iy_max,
+                  double zmin, double zmax) const;
+  // volume1D × dx × dy (m³).
+  double volume3D(double zmin, double zmax) const;
+  double volume3D(Facies const& facies, double zmin, double zmax) const;
+
+  // Facies part over total, as iDomain says; a facies id above 13 is refused with "Error in
+  // volume1D!" and 0.
+  QV_real getProportionFull(QV_stut fac, QV_real zmin = QV_UNKNOWN_REAL_VALUE,
+                            QV_real zmax = QV_UNKNOWN_REAL_VALUE) const override;
+  QV_real getProportion(QV_stut fac, QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_max,
+                        QV_real zmin = QV_UNKNOWN_REAL_VALUE,
+                        QV_real zmax = QV_UNKNOWN_REAL_VALUE) const override;
+  // The list read-outs of iDomain (see there for arguments and failures).
+  DepositsList getDeposits(QV_int ix, QV_int iy) const override;
+  bool getIrregular(QV_int ix, QV_int iy, DepositsList* list) const override;
+  bool getRegularPile(QV_int ix, QV_int iy, QV_real zStep, FaciesList* facies,
+                      AgeList* ages = nullptr, RealList* granulo = nullptr,
+                      QV_real* zBot = nullptr, QV_int* nbSample = nullptr) const override;
+  // getRegular checks no index before it samples (the columns before an off-grid node are
+  // appended); it grows the lists once for the whole box.
+  bool getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_max, QV_real zStep,
+                  FaciesList* facies, AgeList* ages = nullptr, RealList* granulo = nullptr,
+                  QV_real* zBot = nullptr, QV_int* nbSample = nullptr) const override;
+  FaciesList getRegularFacies(QV_real zStep, QV_real zBot, QV_int nbSample) const override;
+  RealList getRegularGrain(QV_real zStep, QV_real zBot, QV_int nbSample) const override;
+  AgeList getRegularAge(QV_real zStep, QV_real zBot, QV_int nbSample) const override;
+
+  // Turns a cell height dz (m) and the bounds and count the policy names as given into the
+  // count nz and the centres of the lowest (zmin) and highest (zmax) cells (m, geographic):
+  //   VDP_DOMAIN_RANGE  zmin, zmax = lowest bottom, highest top ("minz < maxz" must hold);
+  //                     R = zmax − zmin, nz = ⌊R / dz⌋, δ = R − nz·dz ("delta >= -QV_EPSILON");
+  //                     nz + 1 when δ > dz/2 + 1e-6; zmin − δ/2 when δ > 1e-6;
+  //   VDP_ZMIN          zmax = highest top, then as VDP_ZMIN_ZMAX;
+  //   VDP_ZMIN_ZMAX     nz = (zmax − zmin) / dz rounded half away from zero;
+  //   VDP_ZMIN_NZ       zmax = highest top (replaced below when nz > 0);
+  //   VDP_NZ            zmin = lowest bottom;
+  //   another value     fatal message "Wrong vertical discretization policy", all unchanged.
+  // Then with nz > 0: zmin += dz/2, zmax = zmin + (nz − 1)·dz; otherwise the warning "Vertical
+  // discretization between [<zmin>, <zmax>] will return 0 sample" and all stay. Throws the
+  // invariant text of "dz > 0" (dz not above 0), "minz < maxz", "delta >= -QV_EPSILON" and of
+  // "cell_count_fits(cells)" for a count that is not finite or does not fit an int (a tiny dz).
+  void discretize_elevation(double dz, double& zmin, double& zmax, int& nz,
+                            VerticalDiscretizationPolicy const& policy) const;
+
+  // --- Grid export and surface read-outs (DomainExport.cpp) -----------------------------------
+  //
+  // 2D outputs take the domain's geometry (getGrid: lags, counts, origin, location, rotation),
+  // every node undefined, then node (i, j) is written with i outer, j inner.
+
+  bool getTopo(Topo& topo, bool with_water = true,
+               QV_age age_limit = QV_UNKNOWN_INT_VALUE) const override;
+  // save_simu(filename, GFF_T2Q, dz, 0, nx − 1, 0, ny − 1, ..., order, "NA").
+  bool saveT2Q(std::string const& filename, QV_real dz, bool save_facies, bool save_grain,
+               bool save_age, QV_real min_z = QV_UNKNOWN_REAL_VALUE,
+               QV_real max_z = QV_UNKNOWN_REAL_VALUE,
+               std::string const& order = QV_DEFAULT_CELLS_ORDER) const override;
+  // get_cl_disc(disc, the channel as the implementation Channel, 1.0).
+  bool getCenterlineDisc(CenterlineDisc& disc, iChannel const* channel) const override;
+
+  // Exports the nodes ix_min to ix_max by iy_min to iy_max (inclusive, 0-based) in regular cells
+  // of height dz (m) as one grid file of the given format and axis order, na the text of an
+  // undefined node. Cells: both min_z and max_z given (geographic), VDP_ZMIN_ZMAX from them;
+  // otherwise the domain's own range (a single bound is ignored). The grid: lags dx, dy, dz,
+  // counts nx' = ix_max − ix_min + 1, ny', nz, origin (0, 0, 0), located at the geographic
+  // position of node (ix_min, iy_min) and the centre of the lowest cell, turned by the domain's
+  // rotation. Variables in this order among those chosen, the first the grid itself, the others
+  // added to it: "Facies" (the cell's facies id; undefined value 255), "Grain Size" (undefined
+  // 0), "Age" (undefined 0, so that an age 0 is written as undefined: the facies tells a deposit
+  // of age 0 from no deposit). The cells are read as getRegular reads them (progress included).
+  // False, with an error and no file touched, when no variable is chosen ("Error in saveSimu: no
+  // variable to write!", nothing read), when the cells cannot be read: a dz not above 0, no range
+  // in the domain, more than 2147483647 cells, a box off the grid, a read-out stopped by the host
+  // ("Error in saveSimu!"); false with "Error while writing simulation file:", a line end and the
+  // grid's reason, when the writer fails (the file then holds what the writer left).
+  bool save_simu(std::string const& path, GridFileFormat const& format, double dz, int ix_min,
+                 int ix_max, int iy_min, int iy_max, bool save_facies, bool save_grain,
+                 bool save_age, double min_z, double max_z, std::string const& order,
+                 std::string const& na) const;
+
+  // The pillars' current erodibility (the profile at the top slice), their upper limit + zref
+  // (1e30 for none; m, geographic), their tectonic rate (m per iteration). True.
+  bool get_emap(EMap& emap) const;
+  bool get_zul(Topo& topo) const;
+  bool get_tecto_map(TectoMap& map) const;
+  // Clears set, names its auxiliary columns "Age" (0) and "Delta" (1), then every pillar (i
+  // outer, j inner) appends its dated points: each group of units (a unit with the empty ones
+  // just below it) whose age span exceeds age (iterations) gives the point (x, y relative, base of
+  // the group relative to zref) with the age at that base and the span. True.
+  bool get_points_set(PointsSet& set, unsigned age) const;
+
+  // The channel raster: disc takes the domain's geometry, every node −1; the nodes under the
+  // channel (Channel::find_grid_points on the domain's geometry, with the centerline elevation at
+  // each) go through raster_channel. A null channel: error "Error calculating discretized
+  // channel", false, every node −1.
+  bool get_cl_disc(CenterlineDisc& disc, Channel const* channel, double value) const;
+  // The raster step of get_cl_disc on a list of nodes (0-based, under the channel, a node
+  // possibly listed twice) and the centerline elevation at each (m, relative; as many as nodes,
+  // else the invariant "elevations.size() == nodes.size()"): d = e + zref − i·dx·sx − j·dy·sy
+  // with sx, sy the slopes along x and y (the elevation detrended by the regional slope);
+  // with at least one node and dmax > dmin + 1e-6 every listed node gets (d − dmin)·value /
+  // (dmax − dmin) (a later listing overwrites an earlier one), true; otherwise the error "Error
+  // calculating discretized channel", false, disc left as it was.
+  bool raster_channel(CenterlineDisc& disc, std::vector<IPos> const& nodes,
+                      std::vector<double> const& elevations, double value) const;
+
+  // --- Wells on the grid (DomainWells.cpp) ------------------------------------------------------
+  //
+  // A pillar refers to at most one well piece (a well or one of its child wells, the pieces of a
+  // deviated well) and borrows it. The node of a piece: its relative position to grid
+  // coordinates rounded to the nearest node (getGridPointFromRel); a node off the grid (NaN and
+  // positions beyond the int range included) is refused.
+
+  // Attaches the well, then each child in list order (add_one_well), all or nothing: at the first
+  // refused piece the pillars this call linked (those still holding its pieces) forget them, and
+  // the result is false; a refused well is referred to by no pillar. well must not be null
+  // (invariant "well != nullptr").
+  bool add_well(Well* well);
+  // Attaches one piece: its grid node becomes the 1-based (i + 1, j + 1), the pillar refers to
+  // it, its upper limit becomes the pillar's (geographic), its wet flag the pillar's water depth
+  // ≠ 0. Errors, false, nothing changed: "Well <name> goes out of the domain!" (node off the
+  // grid), "There is already a well at <i> <j>" (0-based node). well must not be null.
+  bool add_one_well(Well* well);
+  // Detaches the well, then each child (erase_one_well). well must not be null.
+  void erase_well(Well* well);
+  // The pillar at the piece's node forgets it, only when it refers to that very piece. A node off
+  // the grid: error "Well <name> is out of the domain!", nothing changed.
+  void erase_one_well(Well* well);
+  // The core of pillar (i − 1, j − 1) (1-based node), cut to [zmin, zmax] (geographic, 1e30 an
+  // open side). Errors, false: "Core indices [<i>;<j>] out of range [<nx>;<ny>]"; "Error when
+  // converting deposition into core:", a line end and the core's reason.
+  bool to_core(int i, int j, Core& core, double zmin, double zmax) const;
+  // list emptied, then one core per node of the 1-based block [i0, i1] × [j0, j1] clipped to the
+  // grid, i outer, j inner, progress(1) after each i (answer not used). An empty block: empty
+  // list, true. A node that fails: the list emptied, false (never a partial list).
+  bool vcollections(CoreList& list, int i0, int j0, int i1, int j1, double zmin,
+                    double zmax) const;
+  // The conditioning statistics of every attached well, in grid order: global becomes the global
+  // record ("Total", values 0), each well adds its raw sums into it and appends its own record to
+  // per_well (not emptied first). Over the W wells met: Bottom, Top and Length rows divided by W;
+  // then, with the matched thickness T summed over the wells, the category columns (Sand to
+  // Pelagic or Wetland) divided by T and the Total column set to Sand + Channel Fill or Mud Plug +
+  // Levee + Overbank + Pelagic or Wetland of its row; true. T ≤ 0 (no well, nothing compared):
+  // error "No deposits found inside wells to compute statistics", false, global after the means.
+  bool compute_cond_statistics(WellStat& global, std::vector<WellStat>& per_well) const;
+
 protected:
   int _margin_x;
   int _margin_y;
@@ -449,6 +664,35 @@ private:
   // Visits the border ring in its order (corners more than once).
   template <class Visit>
   void walk_border(Visit visit) const;
+
+  // One step of progress to the host: its answer, true without a tracer.
+  bool go_on() const;
+  // The width of a box of columns announced to the host before a regular read-out: the step
+  // ix_min − ix_max (kept within the int range); its answer is not used.
+  void announce_box(int ix_min, int ix_max) const;
+  // The node (i, j) of a well piece: its relative position rounded to the nearest node; false
+  // when that lies off the grid.
+  bool well_node(Well const& well, int& i, int& j) const;
+  // grid takes the domain's geometry, then node (i, j) the value of pillar (i, j), i outer.
+  template <class Value>
+  void map_pillars(GridReal& grid, Value value) const;
+
+  // The cells of every node of the box (x outer, y inner; nz cells of height dz whose lowest
+  // centre is z0, m geographic) appended to the lists, with progress(1) after each column; room
+  // is made once for the columns on the grid. False when the host stops. A node off the grid
+  // throws the pillar access's invariant text (the columns before it stay appended). A box with
+  // no row reports progress for its columns on the grid only.
+  bool append_cells(int ix_min, int ix_max, int iy_min, int iy_max, double z0, int nz, double dz,
+                    FaciesList& facies, AgeList* ages, RealList* granulo) const;
+  // discretize_elevation for a box of nodes, then its cells: nx'·ny'·max(nz, 0), 0 for a
+  // reversed box. False when that exceeds 2147483647 (nothing traced: the read-out that asked
+  // says it refused). Throws what discretize_elevation throws.
+  bool box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
+                 double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
+                 QV_int& cells) const;
+  // getRegular over the whole grid into the given lists.
+  bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
+                       AgeList* ages, RealList* granulo) const;
 
   // --- Steepest-path scratch (DomainSteepest.cpp) -----------------------------------------------
 

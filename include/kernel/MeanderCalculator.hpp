@@ -29,7 +29,8 @@
 // Beside the relations the class holds the consistency check of a parameter set
 // (MeanderCalculatorConsistency.cpp) and the inference of a parameter set from three numbers
 // (MeanderCalculatorInference.cpp): these read and write the parameter set and are documented
-// with their declarations.
+// with their declarations. The inference of the three numbers from cored wells and the clustering
+// of wells into units (MeanderCalculatorWells.cpp) read cores only.
 
 #include <string>
 
@@ -37,6 +38,8 @@
 #include "iParameters.hpp"
 #include "iTracer.hpp"
 
+class ClusteringResults;
+class CoreList;
 class SeedGenerator;
 struct NexusParams;
 
@@ -361,6 +364,78 @@ public:
   int tob_neqsus(double s) const;
   int trav_neqsus(int isbx) const;
   int tlvb_neqsus(int isbx) const;
+
+  // ---- Inference from wells and clustering of wells (MeanderCalculatorWells.cpp) -------------
+  // Both work on a copy of the cores (the caller's list is never changed), keep no state, empty
+  // _msg when they start and report through tracer (null: no message, no debug file). Messages are
+  // composed only when the tracer admits their level; continuation lines go out at TL_ALL inside
+  // an admitted block. Reals in messages and debug files use the default stream format (6
+  // significant digits) unless stated. Debug files are written at TL_DEBUG under fixed names in
+  // the current directory; one that cannot be opened only gives the warning "Cannot open well sand
+  // analysis file" or "Cannot open clustering results file" (not in _msg): the outcome never
+  // depends on the trace level or on the working folder.
+
+  // The channel maximum depth (hmax, m), sand-body extension index (isbx) and net-to-gross (sand,
+  // percent) of the cores. The analysis class is params.channelized (false: sand, facies ids 1 to
+  // 4; true: channelized, ids 1, 2, 3, 9, 10). Each core of the copy is cut to [zbot, ztop] (1e30:
+  // open), concatenated by class, closed over non-sand gaps thinner than params.closure (1e30:
+  // none) and relabelled PB (class) / OB (other defined) / UDF.
+  //   sand = floor(100 f + 1e-6), f = Σ sand lengths / Σ defined lengths; 1e30 when no sample is
+  //          defined (f = 0/0). Written whatever the outcome.
+  //   hmax = round(100 H) / 100, H = 1.2 × intercept / slope of the least-squares line of
+  //          L(d) = −ln P(d) against the lag d (P the avoidance of non-sand material, lags in steps
+  //          of 5 hs / 1000 below 5 hs, hs the mean sand height), fitted over those of the first
+  //          floor(0.03 N) lags whose L is finite and not 1e30. Written when the fit succeeds.
+  //   isbx = trunc(0.5764 × exp(6.328 × A / B)), A and B the exceedance values of sand-body
+  //          thickness (a Histogram(true, 1) of nb_levels classes over [0, largest sand height])
+  //          at the first classes above 0.75 hmax and 0.25 hmax with a value other than 0.
+  //          Written on success when B is not 0 (B = 0: isbx kept, the ratio reported as 0).
+  // Outcome (ok when not null; the returned value is params as the call leaves it):
+  //   false, _msg "Cannot calculate slope and intercept of avoidance function (DIV_0)": a sum,
+  //          numerator or denominator of the fit below 1e-6 or not finite, or a non-finite
+  //          intercept, slope or H (an empty list and a list without sand end here);
+  //   false, _msg "Channel maximum depth found: <H>m greater than biggest sand crossing
+  //          thickness: <hs max>m. You should analyze intervals bigger than <hs max>m." (3
+  //          significant digits): H above the largest sand height; hmax is written;
+  //   true, _msg "Channel maximum depth found: <H>m is big regarding the interval thickness:
+  //          <ztop − zbot>m. You should analyze intervals bigger than <2H>m." (3 significant
+  //          digits) when both limits are set and H > (ztop − zbot) / 2; else true, _msg empty.
+  // Messages at TL_INFO: the opening line, one line and the description of each core, the three
+  // results on success, the sixteen intermediate values always. At TL_DEBUG the lag series goes to
+  // "well_sand.csv" or "well_channelized.csv" (title "Distance Avoid LogAvoid Cova_K.h
+  // Covario_g.h_on_g.0", then d, P, L, K, g per lag, each followed by a blank, 1e30 as "NA").
+  // A non-empty vpc_file receives the thickness histogram (titles and levels; skipped silently
+  // when it cannot be opened). nb_levels must be positive: the histogram's invariants ("_nl !=
+  // 0", "_nl > 0") pass through otherwise, as on any broken invariant; nothing else throws.
+  static NexusParams nexus_from_wells(CoreList const& cores, iTracer const* tracer,
+                                      NexusParams& params, bool* ok, std::string const& vpc_file,
+                                      int nb_levels);
+
+  // Cuts the vertical range of the wells into contiguous units of homogeneous sand proportion.
+  // The cores' copies are relabelled PB (channelized: ids 1, 2, 3, 9, 10; else sand: ids 1 to 4)
+  // / OB / UDF, their vertical proportion curve is built over 100 levels from the lowest bottom
+  // to the highest head (attributes: the fourteen brief codes), and groups of adjacent levels are
+  // merged one pair at a time, the closest in (sand(i) − sand(j))² first (the lowest pair on a
+  // tie), until one group is left: 99 merges, each distance kept in _distances. After a merge of
+  // groups i and j (sizes ni, nj) the distance of every other group k (size nk) to the merged one
+  // is ((ni + nk)·d_ki + (nj + nk)·d_kj + nk·d_ij) / (ni + nj + nk).
+  // results._nb_intervals on entry is the number of intervals wanted (2147483647: none, taken as
+  // 1); when that many groups are left, their sizes, bottoms and tops are recorded and
+  // _nb_intervals is their number. A number that is never reached (0, 100 or more, negative)
+  // records nothing and leaves _nb_intervals 2147483647. results is reset first; the return value
+  // is a copy of it at the end. ok (when not null) is set true.
+  // Messages at TL_INFO: "Geological Units from Wells. Last merges:" (or "... for <n> Intervals.
+  // Last merges:") and one "  Merging #i and #j with distance = d" line for each of the last
+  // four merges. At TL_DEBUG: "wells_sand.vpc" or "wells_channelized.vpc" (the curve's table with
+  // its comment block and a Total column) and "clustering_sand.csv" or
+  // "clustering_channelized.csv" ("Iteration Distance", then "<merge number> <distance or NA> "
+  // per merge).
+  // An empty list throws the curve's invariant "!cl.empty()" before any message or file. The
+  // distance matrix is read and written inside its 100 × 100 entries only; its invariants
+  // ("dist_mat.get_at(k, l, dist)" ...) name src/kernel/MeanderCalculator.cpp.
+  static ClusteringResults units_from_wells(CoreList const& cl, iTracer const* tracer,
+                                            ClusteringResults& results, bool* ok,
+                                            bool channelized);
 
   // Last message of the checking and inference operations (empty at start).
   static std::string _msg;

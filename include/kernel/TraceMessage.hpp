@@ -7,6 +7,7 @@
 // line (the reason behind an error, a line of a group) carries the blank prefix instead and goes
 // out at TL_ALL without a level test of its own. A null tracer receives nothing.
 
+#include <sstream>
 #include <string>
 
 #include "QvTypes.hpp"
@@ -28,3 +29,17 @@ void trace_message(iTracer const* tracer, TraceLevel level, std::string const& t
 
 // Hands TRACE_PREFIX_CONTINUATION + text + "\n" to tracer at TL_ALL, whatever its level.
 void trace_continuation(iTracer const* tracer, std::string const& text);
+
+// Whether tracer is given and admits level.
+bool trace_admits(iTracer const* tracer, TraceLevel level);
+
+// trace_message with the text made of parts written one after the other on a fresh stream (its
+// default format); the text is composed only when tracer admits level.
+template <class... Parts>
+void trace_parts(iTracer const* tracer, TraceLevel level, Parts const&... parts)
+{
+  if (!trace_admits(tracer, level)) return;
+  std::ostringstream text;
+  (text << ... << parts);
+  trace_message(tracer, level, text.str());
+}

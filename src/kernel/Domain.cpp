@@ -304,6 +304,8 @@ void Domain::refuse_extrapolation() const
   QV_ASSERT(false);
 }
 
+bool Domain::go_on() const { return _tracer == nullptr || _tracer->progress(1); }
+
 // --- Flow frame and margins --------------------------------------------------------------------
 
 void Domain::update_slope(double slope, double direction)

@@ -14,9 +14,14 @@ char const* trace_prefix(TraceLevel level)
   }
 }
 
+bool trace_admits(iTracer const* tracer, TraceLevel level)
+{
+  return tracer != nullptr && tracer->traceLevel(level);
+}
+
 void trace_message(iTracer const* tracer, TraceLevel level, std::string const& text)
 {
-  if (tracer == nullptr || !tracer->traceLevel(level)) return;
+  if (!trace_admits(tracer, level)) return;
   tracer->trace(trace_prefix(level) + text + "\n", level);
 }
 

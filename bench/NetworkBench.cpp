@@ -1,0 +1,78 @@
+// Network costs on the flood map of the default domain (251 × 201 nodes with margins of 36
+// columns and one row below and above: 323 × 203 cells) and of a 1000 × 1000 domain (1072 ×
+// 1002), 10 m meshes.
+// Distance map: one transform and sort per iteration, from a channel-like band of sources: a
+// sine-shaped course three cells wide across the whole map along x, one wavelength per 100
+// columns and an amplitude of a fifth of the rows, each column's cells joined to the previous
+// column's so that the course is continuous. Time per map cell (the inverted cell rate) and the
+// allocations per call.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "AggradInfo.hpp"
+#include "AllocationCounter.hpp"
+#include "Grid2D.hpp"
+#include "IPos.hpp"
+#include "Network.hpp"
+
+namespace {
+
+void flood_map_sizes(benchmark::internal::Benchmark* b)
+{
+  b->Args({323, 203});
+  b->Args({1072, 1002});
+}
+
+// The band of sources: for every column, the cells from the previous column's centre row to this
+// one's, widened by one cell on each side (a cell may be listed twice, as channel segments list
+// them).
+std::vector<IPos> channel_band(int nx, int ny)
+{
+  const double pi = std::acos(-1.0);
+  std::vector<IPos> pts;
+  int previous = -1;
+  for (int i = 0; i < nx; ++i) {
+    const int centre =
+        static_cast<int>(std::lround(ny / 2.0 + 0.2 * ny * std::sin(2 * pi * i / 100.0)));
+    const int from = std::min(previous < 0 ? centre : previous, centre) - 1;
+    const int to = std::max(previous < 0 ? centre : previous, centre) + 1;
+    for (int j = std::max(from, 0); j <= std::min(to, ny - 1); ++j) pts.emplace_back(i, j);
+    previous = centre;
+  }
+  return pts;
+}
+
+void BM_Network_danielsson(benchmark::State& state)
+{
+  const int nx = static_cast<int>(state.range(0));
+  const int ny = static_cast<int>(state.range(1));
+  Grid2D<AggradInfo> map(10, 10, nx, ny, -36 * 10.0, -10.0, 1);
+  const std::vector<IPos> pts = channel_band(nx, ny);
+  std::vector<AggradInfo*> order;
+  Network::danielsson(pts, map, order);  // warms the map's pages
+  const std::uint64_t before = allocation_count();
+  for (auto _ : state) {
+    Network::danielsson(pts, map, order);
+    benchmark::DoNotOptimize(order.data());
+  }
+  const std::uint64_t allocations = allocation_count() - before;
+  const auto cells = static_cast<std::int64_t>(nx) * ny;
+  state.SetItemsProcessed(state.iterations() * cells);
+  state.SetComplexityN(cells);
+  // Seconds per map cell, shown with an SI prefix (n for nanoseconds).
+  state.counters["time_per_cell"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * cells),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Network_danielsson)
+    ->Apply(flood_map_sizes)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,407 @@
+// The domain's exports: the block of facies, grain sizes and ages as one grid file, the 2D maps
+// on the domain's geometry, the dated points of the piles and the raster step of the channel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CenterlineDisc.hpp"
+#include "iChannel.hpp"
+#include "Domain.hpp"
+#include "EMap.hpp"
+#include "Fixtures.hpp"
+#include "TraceMessage.hpp"
+#include "GridReal.hpp"
+#include "PointsSet.hpp"
+#include "TectoMap.hpp"
+#include "Topo.hpp"
+
+namespace {
+
+using namespace example_facies;
+
+const std::string export_source = "src/kernel/DomainExport.cpp";
+const std::string error_prefix = TRACE_PREFIX_ERROR;
+constexpr double open = 1e30;
+
+// 2 × ny pillars (dx 10, dy 20) located at (1000, 2000), zref 50, turned by rotation:
+//   (0, 0)  PB [0, 1] age 3, OB [1, 2] age 8 (relative); water 0.5 m; upper limit 7 m;
+//           tectonic rate 0.002 m per iteration; erodibility 0.5 and 0.25 by slices of 1 m;
+//   (1, 0)  CL (class 14) [0, 1] age 2; dry; no upper limit; the default erodibility;
+//   row 1   (when ny = 2) empty piles at 0.
+// The grid reader takes files of at least 2 nodes on each axis: files read back come from
+// blocks of 2 rows.
+struct Pair : TestDomain {
+  explicit Pair(double rotation = 0, int ny = 1)
+      : TestDomain(domain_grid(10, 20, 2, ny, 1000, 2000, 50, rotation))
+  {
+    DepositionSet& a = getObject(0, 0);
+    fill_pile(a, {unit_of(PB, 100, 3), unit_of(OB, 100, 5)}, 8, 0, 50);
+    a.water_depth(0.5);
+    a.set_zul_rel(7);
+    a.tecto_rate(0.002);
+    a.erodibility_profile({0.5, 0.25}, 1, 0);
+    fill_pile(getObject(1, 0), {unit_of(CL, 100, 2)}, 2, 0, 50);
+  }
+};
+
+// A channel interface that is not the kernel's channel: every answer 0.
+struct ForeignChannel : iChannel {
+  QV_real width() const override { return 0; }
+  QV_real flow() const override { return 0; }
+  QV_real slope() const override { return 0; }
+  QV_real mean_elevation() const override { return 0; }
+  QV_real max_elevation() const override { return 0; }
+  QV_real min_elevation() const override { return 0; }
+  QV_real mean_flow_velocity() const override { return 0; }
+  QV_real mean_velocity_perturbation() override { return 0; }
+  QV_real mean_depth() const override { return 0; }
+  QV_real compute_real_sinuosity(bool, iDomain const*) const override { return 0; }
+  QV_real compute_real_tortuosity(bool, iDomain const*) const override { return 0; }
+  QV_real compute_real_wavelength() const override { return 0; }
+  QV_real compute_sand_body_extension() const override { return 0; }
+  QV_int number_of_points() const override { return 0; }
+  iChannelPoint* get_point(QV_int) const override { return nullptr; }
+  void compute_velocity_perturbation() override {}
+  void max_depth_limits(QV_real& min, QV_real& max) const override { min = max = 0; }
+};
+
+// The values of node (i, j) of a grid, layer 0 only.
+double at(GridReal const& grid, int i, int j)
+{
+  double value = 0;
+  EXPECT_TRUE(grid.get_at(i, j, value)) << i << ", " << j;
+  return value;
+}
+
+}  // namespace
+
+// --- The block as a grid file ------------------------------------------------------------------
+
+TEST(Domain, ExportMatchesAHandWrittenFile)
+{
+  ScratchDir dir;
+  const Pair d;
+  // From 50 to 52 by 1 m: 2 cells centred at 50.5 and 51.5, located at node (0, 0) and the
+  // lowest centre; Y fastest, then X, then Z. Cell (1, 0, 1) lies above its pile: NA throughout.
+  ASSERT_TRUE(d.saveT2Q(dir.path("block.t2q"), 1, true, true, true, 50, 52));
+  EXPECT_EQ(read_file(dir.path("block.t2q")),
+            "T2Q_DIM 3\n"
+            "T2Q_VERSION 1\n"
+            "T2Q_LOCATION 1000 2000 50.5\n"
+            "T2Q_ROTATION 0\n"
+            "T2Q_ORIGIN 0 0 0\n"
+            "T2Q_NB_NODES 2 1 2\n"
+            "T2Q_LAGS 10 20 1\n"
+            "T2Q_ORDER +Y +X +Z\n"
+            "T2Q_NB_VARIABLES 3\n"
+            "T2Q_VARIABLE_1 Facies\n"
+            "T2Q_UNDEFINED_1 NA\n"
+            "T2Q_VARIABLE_2 Grain Size\n"
+            "T2Q_UNDEFINED_2 NA\n"
+            "T2Q_VARIABLE_3 Age\n"
+            "T2Q_UNDEFINED_3 NA\n"
+            "T2Q_VALUES \n"
+            "2 0.75 3\n"
+            "1 0.9375 2\n"
+            "8 0.25 8\n"
+            "NA NA NA\n");
+}
+
+TEST(Domain, ExportReadsBackAsTheCellsOfTheBlock)
+{
+  ScratchDir dir;
+  const Pair d(30, 2);
+  // The domain's range, 50 to 52, in cells of 0.5 m: 4 cells from 50.25.
+  ASSERT_TRUE(d.saveT2Q(dir.path("b.t2q"), 0.5, true, true, true, open, open, "+X +Y +Z"));
+  FaciesList facies;
+  AgeList ages;
+  RealList granulo;
+  ASSERT_TRUE(d.getRegular(0, 1, 0, 1, 0.5, &facies, &ages, &granulo));
+  struct Variable {
+    const char* name;
+    std::vector<double> cells;  // x outer, y, then the cells bottom up, as getRegular gives them
+  };
+  const Variable variables[] = {
+      {"Facies", std::vector<double>(facies.begin(), facies.end())},
+      {"Grain Size", granulo},
+      {"Age", std::vector<double>(ages.begin(), ages.end())},
+  };
+  for (Variable const& v : variables) {
+    GridReal back;
+    ASSERT_TRUE(back.read_t2q(dir.path("b.t2q"), v.name)) << back.last_error();
+    ASSERT_EQ(back.getNz(), 4) << v.name;
+    EXPECT_EQ(back.getRotation(), 30) << v.name;
+    EXPECT_EQ(back.getLocation().get_elevation(), 50.25) << v.name;
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        for (int k = 0; k < 4; ++k) {
+          double value = 0;
+          ASSERT_TRUE(back.get_at(i, j, k, value));
+          // Undefined cells read back as 1e30 in every variable.
+          const auto n = static_cast<std::size_t>(8 * i + 4 * j + k);
+          EXPECT_EQ(value, facies[n] != 255 ? v.cells[n] : 1e30)
+              << v.name << " " << i << ", " << j << ", " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(Domain, ExportChoicesAndBounds)
+{
+  ScratchDir dir;
+  const Pair d;
+  // Only one bound: the domain's own range, exactly as with none.
+  ASSERT_TRUE(d.saveT2Q(dir.path("none.t2q"), 1, true, false, false));
+  ASSERT_TRUE(d.saveT2Q(dir.path("min.t2q"), 1, true, false, false, 51));
+  ASSERT_TRUE(d.saveT2Q(dir.path("max.t2q"), 1, true, false, false, open, 51));
+  EXPECT_EQ(read_file(dir.path("min.t2q")), read_file(dir.path("none.t2q")));
+  EXPECT_EQ(read_file(dir.path("max.t2q")), read_file(dir.path("none.t2q")));
+
+  // Grain size and age only: "Grain Size" is the grid, "Age" its added variable.
+  ASSERT_TRUE(d.saveT2Q(dir.path("ga.t2q"), 1, false, true, true));
+  const std::string text = read_file(dir.path("ga.t2q"));
+  EXPECT_NE(text.find("T2Q_NB_VARIABLES 2\nT2Q_VARIABLE_1 Grain Size\nT2Q_UNDEFINED_1 NA\n"
+                      "T2Q_VARIABLE_2 Age\n"),
+            std::string::npos);
+
+  // From 0 to 10 by 1 m on a domain at zref 0: 10 layers, the first at 0.5 holding the deposit
+  // found there (PB up to 0.6 m, OB above).
+  TestDomain flat(domain_grid(10, 10, 2, 2));
+  fill_pile(flat.getObject(0, 0),
+            {unit_of(PB, 60, 1), unit_of(OB, 235, 2), unit_of(OB, 235, 0), unit_of(OB, 235, 0),
+             unit_of(OB, 235, 0)},
+            3);
+  ASSERT_TRUE(flat.saveT2Q(dir.path("ten.t2q"), 1, true, false, false, 0, 10));
+  GridReal ten;
+  ASSERT_TRUE(ten.read(dir.path("ten.t2q"))) << ten.last_error();
+  EXPECT_EQ(ten.getNz(), 10);
+  EXPECT_EQ(ten.getLocation().get_elevation(), 0.5);
+  double value = 0;
+  ASSERT_TRUE(ten.get_at(0, 0, 0, value));
+  EXPECT_EQ(value, FACIES_PB_ID);
+  ASSERT_TRUE(ten.get_at(0, 0, 9, value));
+  EXPECT_EQ(value, FACIES_OB_ID);
+  ASSERT_TRUE(ten.get_at(1, 0, 0, value));
+  EXPECT_EQ(value, 1e30);  // the empty pillar
+}
+
+TEST(Domain, ExportOfABoxOfTheGrid)
+{
+  ScratchDir dir;
+  // 3 × 2 pillars (dx 10, dy 20) at (1000, 2000), zref 50, turned by 90 degrees; pillar (1, 0)
+  // holds CL [0, 1] (relative), the others nothing.
+  TestDomain d(domain_grid(10, 20, 3, 2, 1000, 2000, 50, 90));
+  fill_pile(d.getObject(1, 0), {unit_of(CL, 100, 2)}, 2, 0, 50);
+  // Columns 1 and 2, located at node (1, 0): relative (10, 0) turned by 90 degrees (QV_PI is
+  // 3.14159265: cos 90° ≈ 1.79e-09) → (1000, 2010).
+  ASSERT_TRUE(d.save_simu(dir.path("box.t2q"), GFF_T2Q, 1, 1, 2, 0, 1, true, false, false, 50,
+                          52, "+X +Y +Z", "-"));
+  GridReal back;
+  ASSERT_TRUE(back.read(dir.path("box.t2q"))) << back.last_error();
+  EXPECT_EQ(back.getNx(), 2);
+  EXPECT_EQ(back.getNy(), 2);
+  EXPECT_NEAR(back.getLocation().get_abscissa(), 1000, 1e-6);
+  EXPECT_NEAR(back.getLocation().get_ordinate(), 2010, 1e-6);
+  EXPECT_EQ(back.getLocation().get_elevation(), 50.5);
+  // X fastest: only node (0, 0, 0) of the box, pillar (1, 0) at 50.5, holds a deposit; "-" is
+  // read back as undefined.
+  RealList expected(8, 1e30);
+  expected[0] = FACIES_CL_ID;
+  EXPECT_EQ(back.get_values(), expected);
+  EXPECT_NE(read_file(dir.path("box.t2q")).find("T2Q_UNDEFINED_1 -\n"), std::string::npos);
+}
+
+TEST(Domain, ExportRefusals)
+{
+  ScratchDir dir;
+  Pair d;
+  TraceCapture capture(d.tracing);
+  ProgressRecorder progress(d.tracing);
+  struct Case {
+    const char* name;
+    std::string path;
+    double dz;
+    bool chosen;  // facies and age, or none
+    int stop_from;
+    std::string message;
+    std::vector<int> steps;
+  };
+  const std::string missing = dir.path("no/such/folder.t2q");
+  const Case cases[] = {
+      {"no variable", dir.path("none.t2q"), 1, false, 0,
+       "Error in saveSimu: no variable to write!", {}},
+      {"zero cell height", dir.path("zero.t2q"), 0, true, 0, "Error in saveSimu!", {}},
+      // 2 m in cells of 1e-12 m: no int count.
+      {"tiny cell height", dir.path("tiny.t2q"), 1e-12, true, 0, "Error in saveSimu!", {}},
+      // 2 m in cells of 2 / 1.5e9 m: 1.5e9 cells on each of 2 nodes, 3e9 values.
+      {"too many values", dir.path("many.t2q"), 2 / 1.5e9, true, 0, "Error in saveSimu!", {}},
+      // The first column's step answers false: no file is opened.
+      {"stopped by the host", dir.path("stop.t2q"), 1, true, 1, "Error in saveSimu!", {-1, 1}},
+      {"a full device", "/dev/full", 1, true, 0,
+       "Error while writing simulation file:\nCannot write grid file /dev/full",
+       {-1, 1, 1, -2, 1, 1}},
+      {"a folder that is not there", missing, 1, true, 0,
+       "Error while writing simulation file:\nCannot write grid file " + missing, {-1, 1, 1}},
+  };
+  for (Case const& c : cases) {
+    capture.clear();
+    progress.restart(c.stop_from);
+    EXPECT_FALSE(d.save_simu(c.path, GFF_T2Q, c.dz, 0, 1, 0, 0, c.chosen, false, c.chosen, 50,
+                             52, "+Y +X +Z", "NA"))
+        << c.name;
+    EXPECT_EQ(capture.text(), error_prefix + c.message + "\n") << c.name;
+    EXPECT_EQ(progress.calls(), c.steps) << c.name;
+    if (c.path != "/dev/full") {
+      EXPECT_FALSE(std::filesystem::exists(c.path)) << c.name;
+    }
+  }
+}
+
+// --- 2D maps and points ------------------------------------------------------------------------
+
+TEST(Domain, SurfacesOnTheDomainGeometry)
+{
+  const Pair d(30);
+  Topo now;
+  ASSERT_TRUE(d.getTopo(now));
+  // The domain's geometry, location and rotation included.
+  EXPECT_TRUE(now.isCompatibleWith(d.getGrid(), true));
+  struct Case {
+    const char* name;
+    double value;
+    double expected;
+  };
+  Topo dry, past, base, before, zul;
+  EMap emap;
+  TectoMap tecto;
+  ASSERT_TRUE(d.getTopo(dry, false));
+  ASSERT_TRUE(d.getTopo(past, true, 5));     // OB laid after 3: the top of PB, water ignored
+  ASSERT_TRUE(d.getTopo(base, false, 0));    // age 0: the base of the pile
+  ASSERT_TRUE(d.getTopo(before, true, 2));   // before the oldest unit of (0, 0): its base
+  ASSERT_TRUE(d.get_emap(emap));
+  ASSERT_TRUE(d.get_zul(zul));
+  ASSERT_TRUE(d.get_tecto_map(tecto));
+  const Case cases[] = {
+      {"top with water (0, 0)", at(now, 0, 0), 52.5},
+      {"top with water (1, 0)", at(now, 1, 0), 51},
+      {"dry top (0, 0)", at(dry, 0, 0), 52},
+      {"top at age 5 (0, 0)", at(past, 0, 0), 51},
+      {"top at age 5 (1, 0), younger pile", at(past, 1, 0), 51},
+      {"top at age 0", at(base, 0, 0), 50},
+      {"top at age 2 (0, 0)", at(before, 0, 0), 50},
+      {"top at age 2 (1, 0), its own age", at(before, 1, 0), 51},
+      // Top 2 m over slices of 1 m from 0: slice 2, clamped to the last (1).
+      {"erodibility (0, 0)", at(emap, 0, 0), 0.25},
+      {"erodibility (1, 0)", at(emap, 1, 0), 4e-08},
+      {"upper limit (0, 0)", at(zul, 0, 0), 57},
+      {"no upper limit (1, 0)", at(zul, 1, 0), 1e30},
+      {"tectonic rate (0, 0)", at(tecto, 0, 0), 0.002},
+      {"tectonic rate (1, 0)", at(tecto, 1, 0), 0},
+      // Topography statistics: (52.5 + 51) / 2, and without water (52 + 51) / 2.
+      {"mean topography", d.mean_topo(true), 51.75},
+      {"mean dry topography", d.mean_topo(false), 51.5},
+      {"lowest topography", d.min_topo(true), 51},
+      {"highest topography", d.max_topo(true), 52.5},
+  };
+  for (Case const& c : cases) EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;
+  EXPECT_TRUE(emap.isCompatibleWith(d.getGrid(), true));
+}
+
+TEST(Domain, DatedPointsOfThePiles)
+{
+  const Pair d;
+  PointsSet set;
+  set.add(1, 2, 3, {4});  // replaced
+  // Pillar (0, 0), from the top: OB (gap 5) based at 1 m aged 3, PB (gap 3) based at 0 aged 0;
+  // pillar (1, 0) at x = 10: CL (gap 2) based at 0 aged 0.
+  struct Case {
+    unsigned age;
+    std::vector<std::vector<double>> points;  // x, y, z, Age, Delta
+  };
+  const Case cases[] = {
+      {0, {{0, 0, 1, 3, 5}, {0, 0, 0, 0, 3}, {10, 0, 0, 0, 2}}},
+      {2, {{0, 0, 1, 3, 5}, {0, 0, 0, 0, 3}}},
+      {4, {{0, 0, 1, 3, 5}}},
+      {5, {}},
+  };
+  for (Case const& c : cases) {
+    ASSERT_TRUE(d.get_points_set(set, c.age));
+    EXPECT_EQ(set.names(), (std::vector<std::string>{"Age", "Delta"})) << c.age;
+    ASSERT_EQ(set.size(), static_cast<QV_int>(c.points.size())) << c.age;
+    for (QV_int k = 0; k < set.size(); ++k) {
+      double x = 0, y = 0, z = 0;
+      std::vector<double> aux;
+      ASSERT_TRUE(set.get_at(k, x, y, z, aux));
+      EXPECT_EQ((std::vector<double>{x, y, z, aux[0], aux[1]}),
+                c.points[static_cast<std::size_t>(k)])
+          << c.age << ": point " << k;
+    }
+  }
+}
+
+// --- Channel raster ----------------------------------------------------------------------------
+
+TEST(Domain, ChannelRasterByHand)
+{
+  // 3 × 2 nodes (dx 10, dy 20), zref 100, slope 0.01 along +x (sx = 0.01, sy = 0).
+  TestDomain d(domain_grid(10, 20, 3, 2, 0, 0, 100));
+  d.update_slope(0.01, 90);
+  // d = e + 100 − i·10·0.01: (0, 0) 105; (1, 0) 104.9 − 0.1 = 104.8; (2, 1) 105.3 − 0.2 = 105.1;
+  // (1, 0) listed again with 104.7 − 0.1 = 104.6. dmin 104.6, dmax 105.1.
+  const std::vector<IPos> nodes{{0, 0}, {1, 0}, {2, 1}, {1, 0}};
+  const std::vector<double> elevations{5, 4.9, 5.3, 4.7};
+  struct Case {
+    double value;
+    double at00, at10, at21;
+  };
+  // (d − 104.6)·value / 0.5: 0.8, then 0 for the later listing of (1, 0), and 1.
+  const Case cases[] = {{1, 0.8, 0, 1}, {2, 1.6, 0, 2}};
+  for (Case const& c : cases) {
+    CenterlineDisc disc;
+    disc.reset(d.getGrid());
+    disc.fill(-1);
+    ASSERT_TRUE(d.raster_channel(disc, nodes, elevations, c.value));
+    EXPECT_NEAR(at(disc, 0, 0), c.at00, 1e-9) << c.value;
+    EXPECT_NEAR(at(disc, 1, 0), c.at10, 1e-9) << c.value;
+    EXPECT_NEAR(at(disc, 2, 1), c.at21, 1e-9) << c.value;
+    EXPECT_EQ(at(disc, 2, 0), -1) << c.value;  // off the channel
+    EXPECT_EQ(at(disc, 0, 1), -1) << c.value;
+  }
+}
+
+TEST(Domain, ChannelRasterRefusals)
+{
+  TestDomain d(domain_grid(10, 20, 3, 2, 0, 0, 100));
+  d.update_slope(0.01, 90);
+  TraceCapture capture(d.tracing);
+  const std::string refused = error_prefix + "Error calculating discretized channel\n";
+  CenterlineDisc disc;
+  disc.reset(d.getGrid());
+  disc.fill(-1);
+  // Flat once detrended: 105 and 105.1 − 0.1.
+  EXPECT_FALSE(d.raster_channel(disc, {{0, 0}, {1, 0}}, {5, 5.1}, 1));
+  EXPECT_FALSE(d.raster_channel(disc, {}, {}, 1));
+  EXPECT_EQ(disc.get_values(), RealList(6, -1.0));
+  EXPECT_EQ(capture.text(), refused + refused);
+  EXPECT_TRUE(ThrowsInvariant([&] { d.raster_channel(disc, {{0, 0}}, {}, 1); },
+                              "elevations.size() == nodes.size()", export_source));
+
+  // No channel: the raster takes the domain's geometry, −1 everywhere.
+  capture.clear();
+  CenterlineDisc none;
+  EXPECT_FALSE(d.get_cl_disc(none, nullptr, 1));
+  EXPECT_TRUE(none.isCompatibleWith(d.getGrid(), true));
+  EXPECT_EQ(none.get_values(), RealList(6, -1.0));
+  CenterlineDisc through_interface;
+  EXPECT_FALSE(d.getCenterlineDisc(through_interface, nullptr));
+  EXPECT_EQ(through_interface.get_values(), RealList(6, -1.0));
+  // Another implementation of the channel interface lists no node either.
+  const ForeignChannel foreign;
+  CenterlineDisc other;
+  EXPECT_FALSE(d.getCenterlineDisc(other, &foreign));
+  EXPECT_EQ(other.get_values(), RealList(6, -1.0));
+  EXPECT_EQ(capture.text(), refused + refused + refused);
+}
