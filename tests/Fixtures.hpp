@@ -4,7 +4,8 @@
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
 // colours compared, captured trace messages and their levels, small conditioning wells (one that
 // asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
-// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them.
+// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, and a
+// network on a real domain.
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,11 @@
 #include "GridParams.hpp"
 #include "MassBalance.hpp"
 #include "MeanderCalculator.hpp"
+#include "Network.hpp"
 #include "Parameters.hpp"
 #include "SeedGenerator.hpp"
 #include "TimeProcess.hpp"
+#include "UniformDistributionGenerator.hpp"
 #include "Tracer.hpp"
 #include "Well.hpp"
 
@@ -597,3 +600,62 @@ inline ChannelPoint* point_at(Channel const& c, int k)
   for (int i = 0; i < k && p != nullptr; ++i) p = p->next();
   return p;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Networks
+
+// A network whose protected state a test may read and set.
+struct OpenNetwork : Network {
+  using Network::Network;
+  using Network::_ch;
+  using Network::_cutoff_grid;
+  using Network::_fill_channel;
+  using Network::_amap;
+  using Network::_imax;
+  using Network::_jmax;
+  using Network::_filled_thickness;
+  using Network::_not_filling;
+  using Network::_gauss;
+  using Network::_u01_1;
+  using Network::_u10_15;
+  using Network::_u1_13;
+  using Network::_u3_4;
+  using Network::_u05_15;
+  using Network::_u01_2;
+  using Network::_u01_3;
+  using Network::_u01_4;
+  using Network::_uniform;
+  using Network::_wet_levels;
+  using Network::_wet_sides;
+  using Network::_wet_flows;
+  using Network::_entry_points;
+};
+
+// A network on a real domain of the geometry of grid (its services, parameters at their
+// defaults, owned by the domain), with the simulator's shared uniform generator on [0, 1] on the
+// same seed generator; the mass balance counts meshes of dx·dy. The network is constructed, not
+// initialised: init() runs init_network as the simulator's init does.
+struct NetworkRig {
+  explicit NetworkRig(GridParams const& grid)
+      : domain(grid),
+        uniform(&domain.seed_generator),
+        network(&domain.calculator, &domain.parameters, &domain, &domain.seed_generator,
+                &domain.balance, &uniform)
+  {
+    domain.balance.setMeshArea(grid.getDx() * grid.getDy());
+  }
+  // The default domain of the parameters: 251 × 201 nodes 10 m apart.
+  NetworkRig() : NetworkRig(GridParams(10, 10, 251, 201)) {}
+
+  NetworkRig& init()
+  {
+    network.init_network();
+    return *this;
+  }
+  Parameters& params() { return domain.parameters; }
+  Tracer& tracer() { return domain.tracing; }
+
+  TestDomain domain;
+  UniformDistributionGenerator uniform;
+  OpenNetwork network;
+};

@@ -121,6 +121,25 @@ TEST(GaussianDistributionGenerator, RestoredGeneratorContinuesExactly)
   }
 }
 
+// A generator rebuilt on a copied stream takes its source's pending value and then draws what the
+// source draws; taking the absence of a pending value drops one that was there.
+TEST(GaussianDistributionGenerator, TakePendingContinuesTheSource)
+{
+  for (int odd : {0, 1}) {
+    SeedGenerator seeds;
+    seeds.reset(77);
+    GaussianDistributionGenerator source(&seeds, 0.0, 1.0);
+    for (int k = 0; k < 4 + odd; ++k) source();
+    SeedGenerator copy_seeds;
+    copy_seeds.resetFrom(seeds);
+    GaussianDistributionGenerator copy(&copy_seeds, 0.0, 1.0);
+    copy();  // leaves a value pending in the copy, which take_pending replaces or drops
+    copy_seeds.resetFrom(seeds);
+    copy.take_pending(source);
+    for (int k = 0; k < 20; ++k) ASSERT_EQ(copy(), source()) << "odd " << odd << ", draw " << k;
+  }
+}
+
 TEST(GaussianDistributionGenerator, PendingLineFormat)
 {
   ScratchDir dir;

@@ -51,6 +51,15 @@ public:
   // The stored standard deviation.
   double standard_deviation() const { return _stdev; }
 
+  // Takes other's pending value (or its absence), so that the next draw is the one other would
+  // give: a generator rebuilt for a duplicated simulation continues its source's pair. Mean,
+  // standard deviation and seed generator stay this one's.
+  void take_pending(GaussianDistributionGenerator const& other)
+  {
+    _pending_value = other._pending_value;
+    _pending = other._pending;
+  }
+
 protected:
   // One normal draw of (_mean, _stdev), not clamped: the pending value when there is one,
   // otherwise the cosine value of a new pair.

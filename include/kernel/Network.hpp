@@ -3,13 +3,49 @@
 // an iteration: channel creation along the steepest path, migration with its follow-up and
 // meander cutoffs, regional and local avulsions with levee breaches and splays, overbank floods,
 // draping, wetland and pelagic layers, incision, turbidite channel fill, lowering and tectonics.
-// It owns the current channel, a second migrating channel during a turbidite channel fill, the
-// grid used to find cutoffs and, for the length of one overbank flood, the aggradation map; it
-// borrows the domain, the parameters, the tracer, the meander calculator and the mass balance.
 // The network drives, the channel computes, the domain and its pillars store.
 //
-// So far the class holds one service of the overbank flood, the distance map to the channel; the
-// ownership, the lifecycle and the events join it as members of this class.
+// Owns: the current channel (_ch), the migrating copy of the channel during a turbidite channel
+// fill (_fill_channel), the grid used to find meander cutoffs (_cutoff_grid), the aggradation map
+// for the length of one overbank flood (_amap), the candidate entry nodes of new channels, the
+// random generators of the channel events (eight uniform ones drawn by the local avulsion and
+// one normal one drawn by the overbank extension), and scratch buffers reused from one call to
+// the next (the wet cells, the path of a steepest search, the route grid, the cutoffs found).
+// Borrows, never deletes, from the simulation driver: the domain, the parameters, the meander
+// calculator (and its tracer), the seed generator every draw comes from, the mass balance every
+// deposit is booked in, and the driver's shared uniform generator on [0, 1] (steepest paths and
+// pseudo-topography).
+//
+// Quantities: lengths and elevations in m in the domain's relative frame (elevations relative
+// to its reference elevation), ages in iterations (one iteration is one year, 31557600 s).
+//
+// Counters and statistics the driver reads, saves and restores: _iteration (the simulation age),
+// _last_ob, _last_av, _ep, the five cutoff and avulsion counters and _tau_cut. They are zeroed
+// whenever a channel is created automatically (channel_just_created) and grow only in the events.
+//
+// Scaled parameters: the thirteen keys of scaled_keys, whose base values update_scaled_params
+// records; change_channel_scale writes base × scale into them after a regional avulsion and
+// restore_channel_scale writes the bases back at the end of a sequence.
+//
+// Randomness: every draw comes from the seed generator, one draw per statement, in the orders
+// the events list; no decision or deposit order depends on pointer values or hashing.
+//
+// Sources, by topic: Network.cpp (ownership, lifecycle, scaled parameters, wet cells, whole
+// channel abandonment, messages), NetworkCreation.cpp (creation along the steepest path),
+// NetworkCourse.cpp (new courses, their connection, bilinear look-ups), NetworkFollowUp.cpp
+// (the follow-ups after a change of the points, completion to the margins, the cutoff grid),
+// NetworkMigration.cpp (the migration step, meander cutoffs and point bars) and
+// NetworkDistanceMap.cpp (the distance map of an overbank flood).
+//
+// Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Network.cpp,
+// line: <n>]" (whichever topic file raises it), the object unchanged unless said:
+//   "dom != NULL"         construction without a domain;
+//   "cp_join != NULL"     a course search that met the channel without naming the point met
+//                         (cannot happen with the domain's search; the course is deleted first);
+//   "join != NULL"        connect without a join point (nothing changed);
+//   "nx > 0 && ny > 0"    a cutoff grid of no cell (a channel of no width; the old grid is gone);
+//   the distance map's own texts (see danielsson).
+// The channel's and the domain's failures pass through unchanged.
 //
 // Distance map (danielsson, source src/kernel/NetworkDistanceMap.cpp):
 //   A vector distance transform over a map grid. Every cell carries the whole-number offset, in
@@ -39,21 +75,222 @@
 //       and (1, j − js) above it.
 //   A marker cell gets dch = (nx + 1)·dx.
 //
-// Failures (invariant texts naming src/kernel/Network.cpp; checked before anything is written,
-// so that the map and order are left untouched and the working grid is released):
+// Failures of the distance map (checked before anything is written, so that the map and order
+// are left untouched and the working grid is released):
 //   "!pts.empty()", "dx > 0", "dy > 0", "nx > 0", "ny > 0"   in this order;
 //   "pt->x >= 0", "pt->x < nx", "pt->y >= 0", "pt->y < ny"   a source off the map (x is its
 //       column i, y its row j), in list order.
 // An allocation failure (std::bad_alloc) leaves the map and order untouched too.
 
+#include <array>
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AggradInfo.hpp"
+#include "Domain.hpp"
+#include "EntryPoints.hpp"
+#include "Flow.hpp"
+#include "GaussianDistributionGenerator.hpp"
 #include "Grid2D.hpp"
 #include "IPos.hpp"
+#include "Point2D.hpp"
+#include "QvTypes.hpp"
+#include "TauCutStats.hpp"
+#include "UniformDistributionGenerator.hpp"
+
+class Channel;
+class ChannelGrid;
+class ChannelPoint;
+class MassBalance;
+class MeanderCalculator;
+class SeedGenerator;
+class iParameters;
+class iTracer;
 
 class Network {
 public:
+  // The extrema of the velocity perturbation along a channel, (value (m/s), point), in
+  // downstream order; the front entry is the levee breach under study.
+  using Loci = std::list<std::pair<double, ChannelPoint*>>;
+
+  // The thirteen scaled parameter keys, in the order of _scale_base.
+  static const std::array<char const*, 13> scaled_keys;
+  // Passes of the follow-up that may change the channel's ends (a completion or a trimming)
+  // before it goes on with the channel as it is, after the warning "Channel ends still changing
+  // after 100 passes".
+  static constexpr int max_follow_up_passes = 100;
+  // Source named by the network's invariant texts, whichever topic file raises them.
+  static constexpr char invariant_file[] = "src/kernel/Network.cpp";
+
+  // --- Ownership and lifecycle (Network.cpp) -----------------------------------------------
+
+  // A network on the given services (all borrowed; dom must not be null: "dom != NULL"): no
+  // channel, no cutoff grid, no aggradation map, no entry point, counters and statistics 0,
+  // _iteration 0, _ep 100000, margin factor 1e30 (never applied), scale bases 0, the generators
+  // on seeds (uniform on [0, 1], [10, 15], [1, 1.3], [3, 4], [0.5, 1.5], [0, 1], [0, 1], [0, 1];
+  // normal of mean 0 and standard deviation 1); building them draws nothing. The tracer is
+  // calc's.
+  Network(MeanderCalculator const* calc, iParameters* params, Domain* dom, SeedGenerator* seeds,
+          MassBalance* mb, UniformDistributionGenerator* uniform);
+  Network(Network const&) = delete;
+  Network& operator=(Network const&) = delete;
+  // clear(): the channels, the grids and the map are deleted (a deleted channel point unlinks
+  // its conditioning well); the borrowed services are not touched.
+  virtual ~Network();
+
+  // Back to the state after construction, except that the domain and the shared uniform
+  // generator are forgotten (null), _iteration and the scale bases are kept: margin factor
+  // 1e30, _last_ob, _last_av 0, _ep 100000, cutoff grid, channel, aggradation map and fill
+  // channel deleted, wet cells emptied, _not_filling true, counters and _tau_cut 0, the nine
+  // generators rebuilt (a pending normal value is dropped), entry points emptied, filled
+  // thickness 0, map bounds 2147483647.
+  void clear();
+
+  // Takes over the state of other (a network on a copy of other's domain, constructed and
+  // initialised just before): margin factor, counters, statistics, _iteration, _last_ob,
+  // _last_av, _ep, _not_filling, scale bases, map bounds, entry points with their weights,
+  // filled thickness; copies of other's channel and fill channel with their points (no point
+  // linked to a well; the channel's well list copied); the pending value of other's normal
+  // generator; an empty cutoff grid of the geometry of other's (none when other has none); no
+  // aggradation map. Then, with a channel, the wet cells as collect_wet_cells. The domain, the
+  // generators and the borrowed services stay this network's own, so that with a copied seed
+  // generator the copy draws, cuts off and deposits as other would.
+  void resetFrom(Network const& other);
+
+  // update_margins(), update_slope_and_flow_direction(), update_scaled_params(), in this order.
+  // Reads CHNL_MARGIN, CHNL_WIDTH, DOMAIN_SLOPE, CHNL_FLW_DIR and the thirteen scaled keys.
+  void init_network();
+  // When CHNL_MARGIN differs from the margin factor last applied: the domain's margins become
+  // trunc(CHNL_MARGIN·CHNL_WIDTH / dx) and trunc(CHNL_MARGIN·CHNL_WIDTH / dy) cells, the
+  // domain's margin geometry is rebuilt (update_slope with DOMAIN_SLOPE and CHNL_FLW_DIR), the
+  // entry points are recalculated and the cutoff grid rebuilt (with a channel). A new
+  // CHNL_WIDTH alone does not move the margins. Nothing without a domain.
+  void update_margins();
+  // When CHNL_FLW_DIR (degrees) differs from the domain's flow direction (whole degrees) or
+  // DOMAIN_SLOPE from its slope, the domain's update_slope; when the direction changed, the
+  // entry points are recalculated and the cutoff grid rebuilt (with a channel). Nothing without
+  // a domain.
+  void update_slope_and_flow_direction();
+  // Records the current value of the thirteen scaled keys as their bases.
+  void update_scaled_params();
+  // With a channel (else nothing): each scaled key becomes base × scale, in key order; the debug
+  // line "   New Channel Width: <base width × scale>m (<scale × 100>%)"; the channel's wells get
+  // the new settings (update_well_config). The channel keeps its size until its next geometry
+  // initialisation.
+  void change_channel_scale(double scale);
+  // Each scaled key back to its base, with or without a channel.
+  void restore_channel_scale();
+
+  // With a channel, the maximum depth of its reference mean depth (hmax_from_hmean(hmean0), m);
+  // without, CHNL_MAX_DEPTH.
+  double channel_max_depth() const;
+  // With a channel its width, without CHNL_WIDTH (m).
+  double channel_width() const;
+
+  // The information line "Iteration <_iteration> : <text>".
+  void printout(std::string const& text) const;
+
+  // --- Follow-up after a change of the channel points (NetworkFollowUp.cpp) -----------------
+
+  // With a channel and a domain: the old cutoff grid is replaced by one of cells one channel
+  // width W wide over the channel's bounding box widened to both margin corners, origin
+  // (⌊xmin⌋, ⌊ymin⌋), ⌈(xmax − x0)/W⌉ + 1 by ⌈(ymax − y0)/W⌉ + 1 cells ("nx > 0 && ny > 0"
+  // otherwise). Nothing (the old grid kept) without a channel or a domain.
+  void create_intersection_grid();
+
+  // --- New courses and their connection (NetworkCourse.cpp) --------------------------------
+  //
+  // hmax: the current channel's maximum depth (hmax_from_hmean of its reference mean depth),
+  // CHNL_MAX_DEPTH without a channel. Course width: the channel's width, CHNL_WIDTH without.
+
+  // The domain's pseudo-topography, recomputed with amplitude hmax and the shared uniform
+  // generator. Nothing without a domain.
+  void compute_pseudo_topo();
+
+  // The route grid of channel over the domain and its margins: lags dx, dy, (nx + 2·mx) ×
+  // (ny + 2·my) cells from (−mx·dx, −my·dy), every cell null but those holding a point of
+  // channel (Channel::put_route_on_grid; none for a null channel). A scratch grid of the network,
+  // valid until the next call; its cells are reused while the extended grid keeps its size.
+  // Needs the margins set.
+  Grid2D<ChannelPoint*>& route_grid(Channel const* channel);
+
+  // A new course along the steepest path of the pseudo-topography, as a chain of channel points
+  // that runs downstream, owned by the caller (until appended to a channel or deleted), or null.
+  // start: where the course's end at the start lies (m, relative); start_node, next_node: grid
+  // coordinates (whole values, truncated) of the walk's first two nodes (neighbours); reverse:
+  // false searches downstream, true upstream. Downstream the head lies at start with the start
+  // node's true topography (with water, extrapolated off the grid) as elevation, then one point
+  // per path node at (i·dx, j·dy, z); upstream the path is taken backwards and the point at start
+  // comes last. Points carry the calculator, the parameters' sediment shares and the course
+  // width. cp_join: the channel point met (route), error: the search's outcome. A failed search
+  // or an empty path gives null (the points built are deleted). target, when given, must be an
+  // empty channel and receives a copy of the course. Null without a domain. A search that met
+  // the channel (STEEP_CUTOFF) without naming the point throws "cp_join != NULL".
+  ChannelPoint* find_new_course(Point2D const& start, Point2D const& start_node,
+                                Point2D const& next_node, ChannelPoint*& cp_join,
+                                SteepestError& error, Grid2D<ChannelPoint*>& route,
+                                Channel* target, bool reverse);
+
+  // ("join != NULL".) Splices a course into channel: the channel is divided at join; every
+  // loci entry from the breach (the front entry's point) up to the end of the shortened channel
+  // is removed (one walk, the loci being in downstream order); the bypassed reach, breach to
+  // the last point of the shortened channel, is abandoned as an oxbow (factor 0.05) and
+  // removed; then the course (head) and the tail from join are appended. The channel's geometry
+  // is not refreshed: the caller runs a follow-up.
+  void connect(Channel* channel, ChannelPoint* head, Loci& loci, ChannelPoint* join);
+
+  // Bilinear interpolation at p (m, relative) between the four nodes around it (grid coordinates
+  // not rounded) of the true topography with water depth (extrapolated off the grid) (m,
+  // relative), or of the erodibility (extrapolated) divided by the domain's largest erodibility
+  // (0 when that is not above 0). 0 without a domain.
+  double get_bilinear_elevation(Point2D const& p) const;
+  double get_bilinear_erodibility_ratio(Point2D const& p) const;
+
+  // When the tracer admits TL_ALL: the line title, then one line "  max=<value> <=> {<x>, <y>}"
+  // per entry, each a continuation line.
+  void trace_array(Loci const& loci, std::string const& title) const;
+
+  // --- Accessors ------------------------------------------------------------------------------
+
+  Domain* domain() const { return _domain; }
+  Channel* channel() const { return _ch; }
+  Channel* fill_channel() const { return _fill_channel; }
+  ChannelGrid const* cutoff_grid() const { return _cutoff_grid; }
+  EntryPoints const& entry_points() const { return _entry_points; }
+  double margin_factor() const { return _margin_factor; }
+  std::array<double, 13> const& scale_base() const { return _scale_base; }
+  // The wet cells: the grid nodes under the channel at the last refresh.
+  std::vector<IPos> const& wet_cells() const { return _wet_cells; }
+  bool not_filling() const { return _not_filling; }
+
+  // The iteration counter (the simulation age), which the driver advances and restores.
+  unsigned iteration() const { return _iteration; }
+  void iteration(unsigned it) { _iteration = it; }
+  unsigned last_ob() const { return _last_ob; }
+  void last_ob(unsigned it) { _last_ob = it; }
+  unsigned last_av() const { return _last_av; }
+  void last_av(unsigned it) { _last_av = it; }
+  // Equilibrium-profile level relative to the domain's reference elevation (m).
+  double ep() const { return _ep; }
+  void ep(double level) { _ep = level; }
+  int nb_cutoff() const { return _nb_cutoff; }
+  void nb_cutoff(int n) { _nb_cutoff = n; }
+  int nb_chute_cutoff() const { return _nb_chute_cutoff; }
+  void nb_chute_cutoff(int n) { _nb_chute_cutoff = n; }
+  int nb_avulsion() const { return _nb_avulsion; }
+  void nb_avulsion(int n) { _nb_avulsion = n; }
+  int nb_cutoff_avuls() const { return _nb_cutoff_avuls; }
+  void nb_cutoff_avuls(int n) { _nb_cutoff_avuls = n; }
+  int nb_cutoff_sum() const { return _nb_cutoff_sum; }
+  void nb_cutoff_sum(int n) { _nb_cutoff_sum = n; }
+  TauCutStats const& tau_cut() const { return _tau_cut; }
+  void tau_cut(TauCutStats const& stats) { _tau_cut = stats; }
+
+  // --- Distance map (NetworkDistanceMap.cpp) ------------------------------------------------
+
   // Distance map to the channel for an overbank flood.
   // pts: the source cells (the map cells under the channel), map indices (i, j); not empty,
   //   duplicates harmless. map: the flood's map (lags dx, dy in m, > 0; nx, ny nodes, > 0); each
@@ -69,4 +306,67 @@ public:
   // it returns.
   static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
                          std::vector<AggradInfo*>& order);
+
+protected:
+  // The maximum depth used for courses and pseudo-topography (see above) (m).
+  double course_hmax() const;
+  // The width of a new course (m).
+  double course_width() const;
+  // Deletes the cutoff grid and nulls it.
+  void drop_cutoff_grid();
+  // The bilinear interpolation at p (m, relative) of value(i, j), a value read at any node of
+  // the extended grid (see get_bilinear_elevation).
+  template <class Value>
+  double bilinear(Point2D p, Value value) const;
+
+  double _margin_factor;      // CHNL_MARGIN last applied to the margins; 1e30: never
+  unsigned _iteration;        // iteration counter (the simulation age)
+  unsigned _last_ob;          // iteration of the last overbank or incision event
+  unsigned _last_av;          // iteration of the last avulsion
+  double _ep;                 // equilibrium-profile level (m, relative)
+  Domain* _domain;            // borrowed
+  ChannelGrid* _cutoff_grid;  // owned; the cutoff search grid
+  Channel* _ch;               // owned; the current channel
+  std::vector<IPos> _wet_cells;    // nodes under the channel at the last refresh
+  std::vector<double> _wet_levels; // per wet cell, the channel elevation there (variable grain)
+  std::vector<int> _wet_sides;     // per wet cell, its side of the centerline (variable grain)
+  std::vector<Flow> _wet_flows;    // per wet cell, the flow there (variable grain)
+  bool _not_filling;          // false while a turbidite channel fill is under way
+  int _nb_cutoff;             // counted meander cutoffs
+  int _nb_chute_cutoff;       // chute cutoffs
+  int _nb_avulsion;           // avulsions, regional and local
+  int _nb_cutoff_avuls;       // counted cutoffs since the last avulsion
+  int _nb_cutoff_sum;         // counted cutoffs up to the last avulsion
+  TauCutStats _tau_cut;       // channel statistics at the first counted cutoff
+  std::array<double, 13> _scale_base;  // bases of the scaled keys, in scaled_keys order
+  // The local avulsion's draws.
+  UniformDistributionGenerator _u01_1;
+  UniformDistributionGenerator _u10_15;
+  UniformDistributionGenerator _u1_13;
+  UniformDistributionGenerator _u3_4;
+  UniformDistributionGenerator _u05_15;
+  UniformDistributionGenerator _u01_2;
+  UniformDistributionGenerator _u01_3;
+  UniformDistributionGenerator _u01_4;
+  GaussianDistributionGenerator _gauss;  // the overbank extension's draws
+  UniformDistributionGenerator* _uniform;  // borrowed; the driver's shared generator on [0, 1]
+  Grid2D<AggradInfo>* _amap;  // owned; the aggradation map of an overbank event
+  int _imax;                  // last column index of the aggradation map being computed
+  int _jmax;                  // last row index of the aggradation map being computed
+  EntryPoints _entry_points;  // candidate entry nodes of a new channel
+  Channel* _fill_channel;     // owned; the migrating copy during a turbidite channel fill
+  double _filled_thickness;   // thickness filled so far during a channel fill (m)
+  iParameters* _params;       // borrowed
+  iTracer const* _tracer;     // borrowed; the calculator's
+  MeanderCalculator const* _calc;  // borrowed
+  SeedGenerator* _seeds;      // borrowed; the stream of every draw
+  MassBalance* _mb;           // borrowed
+
+  // Scratch, not state: reused from call to call (capacity kept), never copied.
+  Domain::SteepestPath _path;                     // the nodes of a steepest search
+  std::unique_ptr<Grid2D<ChannelPoint*>> _route;  // the route grid (route_grid)
+
+private:
+  // The nine generators at their ranges on _seeds.
+  void make_generators();
 };

@@ -1,0 +1,249 @@
+// Network: ownership, lifecycle, margins, flow frame and scaled parameters, messages.
+//
+// Notation:
+//   m        CHNL_MARGIN, the margin width in channel widths;
+//   w        CHNL_WIDTH, the channel width (m);
+//   dx, dy   the domain's lags (m);
+//   mx, my   the domain's margin widths (cells).
+#include "Network.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "Channel.hpp"
+#include "Invariant.hpp"
+#include "MeanderCalculator.hpp"
+#include "QvConstants.hpp"
+#include "SeedGenerator.hpp"
+#include "TraceMessage.hpp"
+#include "iParameters.hpp"
+#include "iTracer.hpp"
+
+const std::array<char const*, 13> Network::scaled_keys = {
+    KEY_CHNL_WIDTH,         KEY_CHNL_MAX_DEPTH,   KEY_CHNL_WAVELENGTH,  KEY_EROD_COEF,
+    KEY_AG_OB_CONST,        KEY_AG_OB_MIN,        KEY_AG_OB_MAX,        KEY_AG_OB_NORM_MEAN,
+    KEY_AG_OB_NORM_STDEV,   KEY_AG_OB_LOGNORM_MEAN, KEY_AG_OB_LOGNORM_STDEV, KEY_AG_LV_WIDTH,
+    KEY_AG_EXP_DEC_THICK};
+
+namespace {
+
+// The equilibrium-profile level of a network no sequence has set yet (m).
+constexpr double unset_ep = 100000.0;
+
+}  // namespace
+
+Network::Network(MeanderCalculator const* calc, iParameters* params, Domain* dom,
+                 SeedGenerator* seeds, MassBalance* mb, UniformDistributionGenerator* uniform)
+    : _margin_factor(QV_UNKNOWN_REAL_VALUE),
+      _iteration(0),
+      _last_ob(0),
+      _last_av(0),
+      _ep(unset_ep),
+      _domain(dom),
+      _cutoff_grid(nullptr),
+      _ch(nullptr),
+      _not_filling(true),
+      _nb_cutoff(0),
+      _nb_chute_cutoff(0),
+      _nb_avulsion(0),
+      _nb_cutoff_avuls(0),
+      _nb_cutoff_sum(0),
+      _scale_base{},
+      _u01_1(seeds, 0, 1),
+      _u10_15(seeds, 10, 15),
+      _u1_13(seeds, 1, 1.3),
+      _u3_4(seeds, 3, 4),
+      _u05_15(seeds, 0.5, 1.5),
+      _u01_2(seeds, 0, 1),
+      _u01_3(seeds, 0, 1),
+      _u01_4(seeds, 0, 1),
+      _gauss(seeds, 0, 1),
+      _uniform(uniform),
+      _amap(nullptr),
+      _imax(QV_UNKNOWN_INT_VALUE),
+      _jmax(QV_UNKNOWN_INT_VALUE),
+      _fill_channel(nullptr),
+      _filled_thickness(0),
+      _params(params),
+      _tracer(calc != nullptr ? calc->tracer() : nullptr),
+      _calc(calc),
+      _seeds(seeds),
+      _mb(mb)
+{
+  QV_ASSERT_AT(dom != nullptr, "dom != NULL", invariant_file, __LINE__);
+  clear();
+  _domain = dom;
+  _iteration = 0;
+  _last_ob = 0;
+  _last_av = 0;
+  _uniform = uniform;
+}
+
+Network::~Network() { clear(); }
+
+void Network::make_generators()
+{
+  _u01_1 = UniformDistributionGenerator(_seeds, 0, 1);
+  _u10_15 = UniformDistributionGenerator(_seeds, 10, 15);
+  _u1_13 = UniformDistributionGenerator(_seeds, 1, 1.3);
+  _u3_4 = UniformDistributionGenerator(_seeds, 3, 4);
+  _u05_15 = UniformDistributionGenerator(_seeds, 0.5, 1.5);
+  _u01_2 = UniformDistributionGenerator(_seeds, 0, 1);
+  _u01_3 = UniformDistributionGenerator(_seeds, 0, 1);
+  _u01_4 = UniformDistributionGenerator(_seeds, 0, 1);
+  _gauss = GaussianDistributionGenerator(_seeds, 0, 1);
+}
+
+void Network::clear()
+{
+  _margin_factor = QV_UNKNOWN_REAL_VALUE;
+  _last_ob = 0;
+  _last_av = 0;
+  _ep = unset_ep;
+  _domain = nullptr;
+  drop_cutoff_grid();
+  delete _ch;
+  _ch = nullptr;
+  _wet_cells.clear();
+  _wet_levels.clear();
+  _wet_sides.clear();
+  _wet_flows.clear();
+  _not_filling = true;
+  _nb_cutoff = 0;
+  _nb_chute_cutoff = 0;
+  _nb_avulsion = 0;
+  _nb_cutoff_avuls = 0;
+  _nb_cutoff_sum = 0;
+  _tau_cut = TauCutStats();
+  make_generators();
+  _uniform = nullptr;
+  delete _amap;
+  _amap = nullptr;
+  _imax = QV_UNKNOWN_INT_VALUE;
+  _jmax = QV_UNKNOWN_INT_VALUE;
+  _entry_points.clear();
+  delete _fill_channel;
+  _fill_channel = nullptr;
+  _filled_thickness = 0;
+}
+
+void Network::resetFrom(Network const& other)
+{
+  _margin_factor = other._margin_factor;
+  _iteration = other._iteration;
+  _last_ob = other._last_ob;
+  _last_av = other._last_av;
+  _ep = other._ep;
+  _not_filling = other._not_filling;
+  _nb_cutoff = other._nb_cutoff;
+  _nb_chute_cutoff = other._nb_chute_cutoff;
+  _nb_avulsion = other._nb_avulsion;
+  _nb_cutoff_avuls = other._nb_cutoff_avuls;
+  _nb_cutoff_sum = other._nb_cutoff_sum;
+  _tau_cut = other._tau_cut;
+  _scale_base = other._scale_base;
+  _imax = other._imax;
+  _jmax = other._jmax;
+  _entry_points = other._entry_points;
+  _filled_thickness = other._filled_thickness;
+  // The copy draws its next normal value where the source would.
+  _gauss.take_pending(other._gauss);
+
+  delete _amap;
+  _amap = nullptr;
+  drop_cutoff_grid();
+
+  delete _ch;
+  _ch = other._ch != nullptr ? new Channel(_calc, *other._ch, true) : nullptr;
+  delete _fill_channel;
+  _fill_channel =
+      other._fill_channel != nullptr ? new Channel(_calc, *other._fill_channel, true) : nullptr;
+}
+
+void Network::init_network()
+{
+  update_margins();
+  update_slope_and_flow_direction();
+  update_scaled_params();
+}
+
+void Network::update_margins()
+{
+  if (_domain == nullptr) return;
+  const double m = _params->getParamDouble(KEY_CHNL_MARGIN);
+  const double w = _params->getParamDouble(KEY_CHNL_WIDTH);
+  if (m == _margin_factor) return;  // a new width alone does not move the margins
+  _margin_factor = m;
+  // mx = trunc(m·w / dx), my = trunc(m·w / dy): whole cells, truncated toward zero.
+  _domain->margin_x(static_cast<int>(m * w / _domain->getMeshX()));
+  _domain->margin_y(static_cast<int>(m * w / _domain->getMeshY()));
+  // The corners and border lines of the margins are rebuilt only by update_slope: without this
+  // a sequence that changes CHNL_MARGIN alone would keep trimming the channel at the old lines.
+  _domain->update_slope(_params->getParamDouble(KEY_DOMAIN_SLOPE),
+                        _params->getParamDouble(KEY_CHNL_FLW_DIR));
+  _entry_points.calculate(*_domain, _ch != nullptr);
+  create_intersection_grid();
+}
+
+void Network::update_slope_and_flow_direction()
+{
+  if (_domain == nullptr) return;
+  const double s = _params->getParamDouble(KEY_DOMAIN_SLOPE);
+  const double d = _params->getParamDouble(KEY_CHNL_FLW_DIR);
+  const bool direction_changed = d != _domain->getRotFlowGeo();
+  if (direction_changed || s != _domain->getSlope()) _domain->update_slope(s, d);
+  if (direction_changed) {
+    _entry_points.calculate(*_domain, _ch != nullptr);
+    create_intersection_grid();
+  }
+}
+
+void Network::update_scaled_params()
+{
+  for (std::size_t k = 0; k < scaled_keys.size(); ++k)
+    _scale_base[k] = _params->getParamDouble(scaled_keys[k]);
+}
+
+void Network::change_channel_scale(double scale)
+{
+  if (_ch == nullptr) return;
+  for (std::size_t k = 0; k < scaled_keys.size(); ++k)
+    _params->setParam(scaled_keys[k], _scale_base[k] * scale);
+  trace_parts(_tracer, TL_DEBUG, "   New Channel Width: ", _scale_base[0] * scale, "m (",
+              scale * 100, "%)");
+  _ch->update_well_config();
+}
+
+void Network::restore_channel_scale()
+{
+  for (std::size_t k = 0; k < scaled_keys.size(); ++k)
+    _params->setParam(scaled_keys[k], _scale_base[k]);
+}
+
+double Network::channel_max_depth() const
+{
+  if (_ch == nullptr) return _params->getParamDouble(KEY_CHNL_MAX_DEPTH);
+  return _calc->hmax_from_hmean(_ch->hmean0());
+}
+
+double Network::channel_width() const
+{
+  if (_ch == nullptr) return _params->getParamDouble(KEY_CHNL_WIDTH);
+  return _ch->width();
+}
+
+void Network::printout(std::string const& text) const
+{
+  trace_parts(_tracer, TL_INFO, "Iteration ", _iteration, " : ", text);
+}
+
+void Network::drop_cutoff_grid()
+{
+  // The cutoff grid arrives with the migration step: until then no network builds one.
+  _cutoff_grid = nullptr;
+}
+
+void Network::create_intersection_grid()
+{
+  // The cutoff grid arrives with the migration step.
+}

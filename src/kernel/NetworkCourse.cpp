@@ -1,0 +1,190 @@
+// Network: new courses along the steepest path, their connection to the channel, and the
+// bilinear look-ups that decide whether a levee can be breached.
+//
+// Notation:
+//   (i, j)     domain node indices; node (i, j) lies at (i·dx, j·dy) in the relative frame, and
+//              indices below 0 or from nx, ny on lie in the extrapolated margins;
+//   dx, dy     the domain's lags (m); mx, my its margin widths (cells);
+//   (gx, gy)   grid coordinates of a point, not rounded: its relative coordinates over the lags;
+//   fx, fy     the fractional parts of gx, gy (0 ≤ f < 1);
+//   v(i, j)    a value read at a node (true topography with water, or erodibility).
+#include <cmath>
+#include <sstream>
+
+#include "Channel.hpp"
+#include "ChannelPoint.hpp"
+#include "Invariant.hpp"
+#include "MeanderCalculator.hpp"
+#include "Network.hpp"
+#include "QvConstants.hpp"
+#include "TraceMessage.hpp"
+#include "iParameters.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// Deletes every point of the chain that starts at head.
+void delete_chain(ChannelPoint* head)
+{
+  while (head != nullptr) {
+    ChannelPoint* next = head->next();
+    delete head;
+    head = next;
+  }
+}
+
+}  // namespace
+
+double Network::course_hmax() const
+{
+  if (_ch == nullptr) return _params->getParamDouble(KEY_CHNL_MAX_DEPTH);
+  return _calc->hmax_from_hmean(_ch->hmean0());
+}
+
+double Network::course_width() const
+{
+  if (_ch == nullptr) return _params->getParamDouble(KEY_CHNL_WIDTH);
+  return _ch->width();
+}
+
+void Network::compute_pseudo_topo()
+{
+  if (_domain == nullptr) return;
+  _domain->compute_pseudo_topo(course_hmax(), _uniform);
+}
+
+Grid2D<ChannelPoint*>& Network::route_grid(Channel const* channel)
+{
+  const int mx = _domain->margin_x();
+  const int my = _domain->margin_y();
+  const double dx = _domain->getMeshX();
+  const double dy = _domain->getMeshY();
+  const int nx = _domain->getNbNodeX() + 2 * mx;
+  const int ny = _domain->getNbNodeY() + 2 * my;
+  const double ox = -mx * dx;
+  const double oy = -my * dy;
+  if (_route == nullptr || _route->getNx() != nx || _route->getNy() != ny ||
+      _route->getDx() != dx || _route->getDy() != dy || _route->getOrigin().get_abscissa() != ox ||
+      _route->getOrigin().get_ordinate() != oy) {
+    _route = std::make_unique<Grid2D<ChannelPoint*>>(dx, dy, nx, ny, ox, oy, 1);
+  }
+  _route->initialize(nullptr);
+  if (channel != nullptr) channel->put_route_on_grid(*_route);
+  return *_route;
+}
+
+ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& start_node,
+                                       Point2D const& next_node, ChannelPoint*& cp_join,
+                                       SteepestError& error, Grid2D<ChannelPoint*>& route,
+                                       Channel* target, bool reverse)
+{
+  if (_domain == nullptr) return nullptr;
+  const double hmax = course_hmax();
+  const double width = course_width();
+  cp_join = nullptr;
+  error = STEEP_UNKNOWN;
+  const int nx = _domain->getNbNodeX();
+  const int ny = _domain->getNbNodeY();
+  _path.clear();
+  _path.reserve(static_cast<std::size_t>(2 * nx + ny));
+
+  if (_tracer != nullptr && _tracer->traceSteepest()) {
+    trace_parts(_tracer, TL_DEBUG,
+                reverse ? "     Finding increasing steepest path from ["
+                        : "     Finding decreasing steepest path from [",
+                start_node, "] => [", next_node, "]...");
+  }
+  const int i0 = static_cast<int>(start_node.get_abscissa());
+  const int j0 = static_cast<int>(start_node.get_ordinate());
+  const int i1 = static_cast<int>(next_node.get_abscissa());
+  const int j1 = static_cast<int>(next_node.get_ordinate());
+  // The start node's true topography with water, extrapolated over the domain's own margins.
+  const double z0 = _domain->get_topo_extrapolated(true, true, i0, j0, QV_MAX_INT_VALUE,
+                                                   QV_MAX_INT_VALUE, true);
+  const bool ok = _domain->find_steepest(&route, _uniform, i0, j0, i1, j1, cp_join, _path, error,
+                                         hmax, reverse);
+
+  // The course runs downstream whichever way it was searched: upstream, the path is taken
+  // backwards and the start position closes it.
+  ChannelPoint* head = nullptr;
+  if (!_path.empty()) {
+    const std::vector<double> vols = _params->getSedVolumes();
+    const double dx = _domain->getMeshX();
+    const double dy = _domain->getMeshY();
+    ChannelPoint* last = nullptr;
+    auto add = [&](Point3D const& p) {
+      last = new ChannelPoint(_calc, vols, width, p, last, nullptr);
+      if (head == nullptr) head = last;
+    };
+    auto node_point = [&](std::pair<IPos, double> const& e) {
+      return Point3D(e.first.i * dx, e.first.j * dy, e.second);
+    };
+    if (!reverse) {
+      add(Point3D(start, z0));
+      for (auto const& e : _path) add(node_point(e));
+    } else {
+      for (auto e = _path.rbegin(); e != _path.rend(); ++e) add(node_point(*e));
+      add(Point3D(start, z0));
+    }
+  }
+  if (target != nullptr) target->init_path(head, true);
+  if (!ok) {
+    delete_chain(head);
+    return nullptr;
+  }
+  if (error == STEEP_CUTOFF && cp_join == nullptr) {
+    delete_chain(head);
+    QV_ASSERT_AT(false, "cp_join != NULL", invariant_file, __LINE__);
+  }
+  return head;
+}
+
+template <class Value>
+double Network::bilinear(Point2D p, Value value) const
+{
+  _domain->rel2Grid(p, false);
+  const double gx = p.get_abscissa();
+  const double gy = p.get_ordinate();
+  const double fi = std::floor(gx);
+  const double fj = std::floor(gy);
+  const int i = static_cast<int>(fi);
+  const int j = static_cast<int>(fj);
+  const double fx = gx - fi;
+  const double fy = gy - fj;
+  // v = (1−fx)(1−fy)·v(i, j) + fx(1−fy)·v(i+1, j) + fx·fy·v(i+1, j+1) + (1−fx)·fy·v(i, j+1)
+  return (1 - fx) * (1 - fy) * value(i, j) + fx * (1 - fy) * value(i + 1, j) +
+         fx * fy * value(i + 1, j + 1) + (1 - fx) * fy * value(i, j + 1);
+}
+
+double Network::get_bilinear_elevation(Point2D const& p) const
+{
+  if (_domain == nullptr) return 0;
+  Domain const& d = *_domain;
+  return bilinear(p, [&d](int i, int j) {
+    return d.get_topo_extrapolated(true, true, i, j, QV_MAX_INT_VALUE, QV_MAX_INT_VALUE, true);
+  });
+}
+
+double Network::get_bilinear_erodibility_ratio(Point2D const& p) const
+{
+  if (_domain == nullptr) return 0;
+  const double erod_max = _domain->getErodMax();
+  // A domain that erodes nowhere has no bank to breach: the ratio is 0 rather than a division
+  // by zero (whose NaN would fail the breach test as well).
+  if (!(erod_max > 0)) return 0;
+  Domain const& d = *_domain;
+  return bilinear(p, [&d](int i, int j) { return d.get_erodibility_extrapolated(i, j); }) /
+         erod_max;
+}
+
+void Network::trace_array(Loci const& loci, std::string const& title) const
+{
+  if (!trace_admits(_tracer, TL_ALL)) return;
+  trace_continuation(_tracer, title);
+  for (auto const& entry : loci) {
+    std::ostringstream line;
+    line << "  max=" << entry.first << " <=> {" << entry.second->get_abscissa() << ", "
+         << entry.second->get_ordinate() << "}";
+    trace_continuation(_tracer, line.str());
+  }
+}
