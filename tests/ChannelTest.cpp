@@ -618,9 +618,10 @@ TEST(Channel, InterfaceGetters)
   EXPECT_EQ(i->mean_flow_velocity(), 1.4);
   EXPECT_EQ(i->mean_depth(), 2.2);
   EXPECT_EQ(i->number_of_points(), 3);
-  // The point access refuses for now; the metrics and the velocity perturbation are checked
-  // through this interface with their own tests.
-  EXPECT_TRUE(ThrowsInvariant([&] { i->get_point(0); }, "false", source));
+  // The point access by index (its ends and refusals in ChannelReadoutsTest.cpp); the metrics
+  // and the velocity perturbation are checked through this interface with their own tests.
+  EXPECT_EQ(i->get_point(1), c->first_point()->next());
+  EXPECT_EQ(i->get_point(1)->getZ(), 2);
   delete static_cast<iChannel*>(c.release());  // deleted through the interface
 }
 

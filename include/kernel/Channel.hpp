@@ -31,8 +31,7 @@
 //   "index(cp) == 0"      set_new_path from a point of this channel;
 //   "idx != 0"            divide at a point that is not in this channel;
 //   "w != NULL"           add_well without a well;
-//   "false"               the point access that this class does not provide yet (slot 16 of
-//                         iChannel).
+//   "idx < nb_cp", "-idx <= nb_cp"   get_point beyond the points.
 // The geometry, the velocity perturbation, the sections and the metrics below list their own
 // failures.
 // A refused share list ("vols.size() >= 16", src/kernel/Flow.cpp) can only come from a parameter
@@ -44,14 +43,18 @@
 #include <vector>
 
 #include "AbsElevationInfo.hpp"
+#include "AddPlug.hpp"
 #include "ChannelPoint.hpp"
+#include "Facies.hpp"
 #include "Grid2D.hpp"
+#include "IPos.hpp"
 #include "Point2D.hpp"
 #include "Point3D.hpp"
 #include "QvConstants.hpp"
 #include "iChannel.hpp"
 
 class Domain;
+class MassBalance;
 class MeanderCalculator;
 class Well;
 class iDomain;
@@ -111,7 +114,9 @@ public:
   double compute_real_wavelength() const override;
   double compute_sand_body_extension() const override;
   int number_of_points() const override { return _nb_points; }
-  // Not provided yet: throws "false".
+  // The point reached after idx steps from the first one (idx >= 0, "idx < nb_cp" otherwise) or,
+  // for idx < 0, after −idx − 1 steps back from the last one (−1 is the last point; "-idx <=
+  // nb_cp" otherwise) (ChannelReadouts.cpp).
   iChannelPoint* get_point(int idx) const override;
   // Resampling, curvatures and velocity perturbation of every point (ChannelPerturbation.cpp,
   // see "Curvature, velocity perturbation and flow refresh" below).
@@ -451,6 +456,245 @@ public:
   static constexpr double max_sane_gap = 10000.0;             // m
   static constexpr int trace_margin = 30;
 
+  // --- Migration (ChannelMigration.cpp) -----------------------------------------------------
+  //
+  // One time step dt (s) of the centerline: every point moves in plan along its unit normal N by
+  // u1·E·F·dt (m), u1 its velocity perturbation (m/s, > 0 toward the left bank), E the
+  // erodibility of the floodplain at the bank it moves toward (ChannelPoint::find_erodibility
+  // with its flow's maximum depth; extrapolated off the grid) and F its well factor while its
+  // status is 1 (attraction) or 2 (repulsion), else 1. Elevations are smoothed first and never
+  // moved. Afterwards the bounding box grows over the new positions and the caches are stale;
+  // normals, curvatures, u1 and the abscissas stay those of the last resampling until the
+  // caller's follow-up recomputes them. A half-loop is a maximal run of consecutive points whose
+  // u1 have the same sign. Linear in the points, no allocation; project_wells is linear in the
+  // points for each well.
+
+  // smooth_elevations(), then migrate_all_points(dom, dt).
+  void migrate(Domain const& dom, double dt);
+  // With conditioning wells: every point's status reset (its well forgets it; status 0, factor
+  // 1); smooth_elevations(); project_wells(dom); keep_one_well_by_meander(); propagate_status();
+  // then the moves as migrate_all_points.
+  void migrate_conditioning(Domain const& dom, double dt);
+  // The three-point running mean of the elevations from the first point to the last, each end
+  // counting itself twice (ChannelPoint::smooth_elevations). Needs two points ("_first != NULL",
+  // "_last != NULL", "_first != _last").
+  void smooth_elevations();
+  // The moves above, each point from its own values, then the bounding box and the caches.
+  void migrate_all_points(Domain const& dom, double dt);
+  // Every point moves by u1·dt along its normal, with no erodibility and no well factor; then the
+  // bounding box and the caches. Nothing moves on a channel without points.
+  void migrate_free(double dt);
+  // For each attached well in list order: the well forgets its point; the nearest point to the
+  // well's domain-frame location p by the anisotropic distance (get_distance_von_mises with the
+  // domain's flow direction: points downstream look farther), the first of equal ones; the well
+  // is linked to it (Well::channel_point) when (v × (p − point))·u1 ≥ 0, v the local downstream
+  // direction (from the previous point, or toward the next for the first point; none for a lone
+  // point): on the side toward which the point migrates, on the centerline, or when u1 is 0.
+  // Otherwise it stays unlinked. Nothing is linked on a channel without points.
+  void project_wells(Domain const& dom);
+  // Keeps at most one well-linked point per half-loop (a u1 of 0 stays in the current
+  // half-loop), walking downstream with the reference sign of the first point's u1 (−1 below 0,
+  // else +1). The first linked point of a half-loop is kept; a later one P against the kept K:
+  // P attracting (status 1) replaces K only when K attracts too with a smaller factor; P
+  // repelling (status 2) replaces K when K's factor is larger (the stronger repulsion wins over
+  // any attraction); otherwise, and for any other status, P is reset. The loser is reset (its
+  // well forgets it).
+  void keep_one_well_by_meander();
+  // Spreads the status and factor of each point whose status is not 0 over its half-loop: with s
+  // the sign of its u1 (+1 for 0), the points before it while u1·s > 0 and after it up to the
+  // first point with u1·s ≤ 0, where the walk resumes. A point reached this way takes the values
+  // even when it had a link of its own.
+  void propagate_status();
+
+  // --- Deposits in the pillars (ChannelDeposits.cpp) ----------------------------------------
+  //
+  // A segment is a pair of consecutive points (A, B = A's successor). The nodes under it: the
+  // grid nodes inside the quadrilateral A + hw·N_A, B + hw·N_B, B − hw·N_B, A − hw·N_A (hw the
+  // half-width, N the unit normals) taken to the grid frame, in the order rows from the lowest
+  // j, each row from the lowest i; only nodes 0 ≤ i < nx, 0 ≤ j < ny; none when the
+  // quadrilateral lies wholly beyond half a cell outside the grid. A whole-channel walk visits
+  // every segment from the first point to the last, in order; a node under two segments is
+  // listed (and served) twice. Per node: zb (m, relative) the section's bed and d (m, ≥ 0) its
+  // depth (cross_section_elevation), zw = zb + d the bank-full level, t the pillar's top.
+  //
+  // Deposits (facies id, grain value (class)): point bar PB 0.6875 (10), channel lag CL 0.875
+  // (13), channel fill CF 0.125 (1), sand plug SP 0.5625 (8), mud plug MP 0.125 (1), the fill of
+  // an abandoned turbidite section CF 0.125 (1). Ages are the iteration iter. The pillars book
+  // every deposit and erosion in mb (not null) and round to whole centimetres.
+  //
+  // The pillar's visited flag marks a node served in the current pass: the section updates set
+  // it on every node they touch and lay point bar, lag or fill only where it is still clear, so a
+  // node under two segments receives one deposit per pass; erosion applies from every segment.
+  // The caller clears the flags before a pass (make_channel_fill clears those under the channel
+  // itself).
+  //
+  // Failures: the invariants of cross_section_elevation (a point of mean depth not above 0, a
+  // segment of no length) and of the pillars ("wd >= 0.", "a >= _age") propagate;
+  // update_section_new throws "hflow >= wd" (src/kernel/Channel.cpp) when the flow's maximum
+  // depth at a node lies more than 1e-6 m below the section depth. The passes are linear in the
+  // nodes under the channel and reuse the channel's scratch lists (no allocation once warm).
+
+  // Appends the nodes under A→B to cells.
+  void find_grid_points(ChannelPoint const* A, ChannelPoint const* B, Grid2DGeom const& geom,
+                        std::vector<IPos>& cells) const;
+  // Appends the nodes under every segment; per node, when given, the centerline elevation and
+  // the curvature interpolated at the node's fraction t along the segment (norm_proj_new,
+  // clamped). The lists are appended to, never emptied.
+  void find_grid_points(Grid2DGeom const& geom, std::vector<IPos>& cells,
+                        std::vector<double>* elevations, std::vector<double>* curvatures) const;
+  // The same, plus, when sides and flows are both given, the bank side (point_at_outer_side: +1
+  // outer, −1 inner, 0 neither) and the interpolated flow. Per node: cell, elevation, curvature,
+  // side, flow.
+  void find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& cells,
+                            std::vector<int>* sides, std::vector<Flow>* flows,
+                            std::vector<double>* elevations,
+                            std::vector<double>* curvatures) const;
+  // One section, one grain size per deposit. Per node under A→B:
+  //   channel fill (CF): while unvisited, t rises by thickness (m) up to zw at most, water depth
+  //     zw − the new level (0 where t is already above zw, nothing laid), grain 0.125;
+  //   t ≤ zb: while unvisited, water depth d and deposit up to zb (the mass balance's classes);
+  //   t > zb: when erode, water depth d and erosion down to zb, visited or not;
+  //   the flag is set.
+  void update_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                      ChannelPoint const* B, unsigned iter, Facies const& facies, bool erode,
+                      double thickness) const;
+  // One section with a lag and a grain-size profile (point bar and lag). Per node, P its
+  // position, t0 = fraction(P), zbed = z(t0) − H(t0) the flow's bed (H the flow's maximum depth),
+  // hflow = zw − zbed, base = t:
+  //   PB or CL: a node with d > 0.99·hflow lies in the thalweg: a lag of grain 0.875 from zbed up
+  //     to min(base, zb) after base = t + 0.01·hflow; the target is zb, for a point bar capped
+  //     at the dry neighbours' level, target = min(zb, get_topo_neigh_dry(i, j)); the profile
+  //     (percentile 0.75, the node's bank side) from base to the target is added when the target
+  //     reaches base;
+  //   CF: as update_section;
+  //   base ≤ target: while unvisited, water depth zw − target and the layers laid in order (the
+  //     lag first), or the whole deposit with grain 0.875 (CL) or 0.6875 (others) when there is
+  //     no layer;
+  //   base > target: when erode, erosion down to zb (nothing when zb lies above t) and water
+  //     depth zw − min(t, zb);
+  //   the flag is set. So every node served ends with top + water depth at zw and no node is
+  //   eroded below its bed.
+  void update_section_new(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                          ChannelPoint const* B, unsigned iter, Facies const& facies, bool erode,
+                          double thickness) const;
+  // Point bar (PB 0.6875, thickness 0.1) along every segment, with update_section_new when the
+  // parameters use a variable point-bar grain size, else update_section; erode as given.
+  void make_point_bar(Domain* dom, MassBalance* mb, unsigned iter, bool erode) const;
+  // Channel lag (CL 0.875, erode, thickness 0.1) along every segment, the same choice.
+  void make_channel_lag(Domain* dom, MassBalance* mb, unsigned iter) const;
+  // Channel fill (CF 0.125, no erosion) along every segment with update_section, after clearing
+  // the visited flag of every node under the channel: one call raises a node by at most
+  // thickness (m), less where it reaches the bank-full level.
+  void make_channel_fill(Domain* dom, MassBalance* mb, unsigned iter, double thickness) const;
+  // Fills the section of an abandoned segment A→B, r = sand clamped to [0, 1] (not a number:
+  // 0). Per node: water depth 0; erosion down to zb unless the top was laid at iter; sand plug
+  // (SP) up to zb + r·d, then mud plug (MP; fluvial) or channel fill (CF, grain 0.125;
+  // turbidite) up to zw. A part of the fill below a top laid at iter lays nothing.
+  void fill_section(Domain* dom, MassBalance* mb, ChannelPoint const* A, ChannelPoint const* B,
+                    double sand, unsigned iter) const;
+  // The water depth of every node under A→B becomes 0.
+  void dry_section(Domain* dom, ChannelPoint const* A, ChannelPoint const* B) const;
+
+  // --- Abandonment (ChannelAbandon.cpp) -----------------------------------------------------
+  //
+  // A reach F…T (F upstream of T, on this channel) given up is dried or filled section by
+  // section. The walk visits every segment from (F, F's successor) to (T's predecessor, T), in
+  // order, and stops at T (or at the last point when T never comes); nothing for a null F, F = T
+  // or an F without successor. s is the running sum of the visited points' segment lengths ds
+  // (m), so s reaches L = s(T) − s(F) (curvilinear abscissas) at the last section; W = width().
+  // Filling hands each section to fill_section with its sand fraction r, from a law of s:
+  //   channel plug law (fill_channel_new): plug −1: r = exp(−3·s/(12·W)) while s ≤ up =
+  //     min(L, 12·W); plug +1: r = exp(−3·(L − s)/(6·W)) while s > L − min(L, 6·W); another
+  //     plug, no zone;
+  //   oxbow plug law (fill_oxbow_new): up = dn = L/2 when L ≤ 12·W; up = L − 6·W, dn = 6·W when
+  //     12·W < L < 18·W; up = 12·W, dn = 6·W from 18·W on; r = exp(−3·s/up) while s < up, else
+  //     r = exp(−3·(L − s)/(6·W)) while s > L − dn;
+  //   outside its zones a section keeps the r of the previous one (0 before any);
+  //   old laws (usingOldFilling): r = exp(−s·k) (fill_channel), r = exp(−d·k) with d = s below
+  //     L/2, else L − s (fill_oxbow); the abandonments use k = x/hw.
+  // Abandonment argument x: below 0 the reach is dried, else filled (with the old laws x is the
+  // decay rate in inverse half-widths). Nothing here recomputes geometry, flow or caches.
+  // Before anything is laid, abandon_between and abandon_from check the run as delete_between
+  // does ("index(a, b) != 0", "index(a) != 0").
+
+  // The whole channel (_first…_last): dried (x < 0), filled by the channel plug law with plug,
+  // or with the old law; then every point is deleted.
+  void abandon(Domain* dom, MassBalance* mb, unsigned iter, AddPlug const& plug, double x);
+  // The oxbow a…b: dried, filled by the oxbow plug law or the old oxbow law; then a…b is
+  // removed (delete_between).
+  void abandon_between(ChannelPoint* a, ChannelPoint* b, Domain* dom, MassBalance* mb,
+                       unsigned iter, double x);
+  // The tail cp…_last: dried, filled by the channel plug law with the plug at cp (−1) or the old
+  // law; then removed (delete_between(cp, _last)).
+  void abandon_from(ChannelPoint* cp, Domain* dom, MassBalance* mb, unsigned iter, double x);
+  void fill_channel_new(Domain* dom, MassBalance* mb, ChannelPoint const* F, ChannelPoint const* T,
+                        unsigned iter, AddPlug const& plug) const;
+  void fill_oxbow_new(Domain* dom, MassBalance* mb, ChannelPoint const* F, ChannelPoint const* T,
+                      unsigned iter) const;
+  void fill_channel(Domain* dom, MassBalance* mb, ChannelPoint const* F, ChannelPoint const* T,
+                    unsigned iter, double k) const;
+  void fill_oxbow(Domain* dom, MassBalance* mb, ChannelPoint const* F, ChannelPoint const* T,
+                  unsigned iter, double k) const;
+  // Dries every section of the walk.
+  void dry_channel(Domain* dom, ChannelPoint const* F, ChannelPoint const* T) const;
+
+  // Plug zones, in channel widths: the upstream plug of a channel and the downstream one.
+  static constexpr double plug_upstream_widths = 12.0;
+  static constexpr double plug_downstream_widths = 6.0;
+  // Decay of the sand fraction over a plug zone: e^(−3) at its far end.
+  static constexpr double plug_decay = 3.0;
+
+  // --- Lowering and tectonics (ChannelLowering.cpp) -----------------------------------------
+
+  // Lowers the channel into its own bed for a new maximum depth hmax (m) and width (m): h =
+  // hmean_from_hmax(hmax), w = width/2; nothing when h > hmean0/factor or w > hw/factor (no
+  // message); otherwise dh = hmax_from_hmean(hmean0 − h), every segment through
+  // move_section_down(dh), every point's elevation lowered by dh, then hmean0 = h, hw = w and the
+  // quartic coefficients. Needs three points and a finite hmean0 ("_hmean0 < QV_MAX_REAL_VALUE
+  // && _hmean0 > QV_MIN_REAL_VALUE"), checked before anything changes.
+  void move_channel_down(Domain* dom, MassBalance* mb, double hmax, double width, double factor);
+  // Per node under A→B (points at their current elevation): water depth d − dh when d > dh, else
+  // 0; then erosion down to zb.
+  void move_section_down(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                         ChannelPoint const* B, double dh) const;
+  // Every point whose nearest node lies on the grid rises by n × that pillar's tectonic rate (m
+  // per iteration); the others keep their elevation. "dom != NULL".
+  void apply_tecto(Domain* dom, unsigned n);
+
+  // --- Read-outs (ChannelReadouts.cpp) ------------------------------------------------------
+  //
+  // Each empties its result first (find_nearest updates the caller's entries) and walks the
+  // points from the first to the last; positions in m (relative frame).
+
+  // u[k] = u1 of point k (m/s).
+  void velocity_perturbations(std::vector<double>& u) const;
+  // x0, y0, x1, y1, ...
+  void vertices(std::vector<double>& xy) const;
+  // Per point P, the left bank P + hw·N, then the right bank P − hw·N.
+  void border_vertices_2D(std::vector<Point2D>& banks) const;
+  // The same flattened: xL, yL, xR, yR per point.
+  void border_vertices_2D(std::vector<double>& banks) const;
+  // Per point P, n samples across the section from the right bank to the left (step 2·hw/(n −
+  // 1)): x, y and (z(P) − depth)·scale, depth = parabolic_cross_section_depth(k·step − hw,
+  // width, P's mean depth, the channel's when negative). Empty for n < 2.
+  void border_vertices_3D(int n, std::vector<double>& mesh, double scale) const;
+  // n samples Q along A→B (step (B − A)/(n − 1)): Q.x, Q.y, (zc + shift)·scale and (zc + shift −
+  // depth)·scale, with K the point nearest to Q (the earlier of equal ones), the segment ending
+  // at K (the one after K when Q lies beyond K, for the first point (K, K)), R the point at the
+  // clamped fraction of Q on it, zc the elevation there and depth =
+  // parabolic_cross_section_depth(|R − Q|, width, mean depth). Empty for n < 2 or without
+  // points.
+  void section_vertices_2D(Point2D const& A, Point2D const& B, int n,
+                           std::vector<double>& profile, double scale, double shift) const;
+  // For every point in order and every entry k (up to the shorter of the two lists), the entry
+  // becomes (distance, point) when the point's plane distance to queries[k] is smaller than the
+  // entry's. The caller sets the entries first (a large distance).
+  void find_nearest(std::vector<Point2D> const& queries,
+                    std::vector<std::pair<double, ChannelPoint const*>>& nearest) const;
+  // (u1(p), p) for every interior point p whose u1 is a strict local maximum or minimum,
+  // (u(p) − u(prev))·(u(p) − u(next)) > 0, in channel order; empty below three points.
+  void maximum_velocity_perturbation_loci(std::list<std::pair<double, ChannelPoint*>>& loci);
+
   // --- Accessors -----------------------------------------------------------------------------
 
   double half_width() const { return _hw; }
@@ -476,6 +720,12 @@ protected:
   void require_ends() const;
   // The refusals of discretization for half-width hw, checked before anything changes.
   void check_resampling(double hw) const;
+  // The checks of delete_between on the run a..b: "index(a, b) != 0", then "index(a) != 0".
+  void require_run(ChannelPoint const* a, ChannelPoint const* b) const;
+  // The nodes under A→B (find_grid_points) in the reused scratch list, emptied first; valid
+  // until the next call.
+  std::vector<IPos> const& segment_nodes(ChannelPoint const* A, ChannelPoint const* B,
+                                         Grid2DGeom const& geom) const;
   // Unlinks and deletes p's successor (never the last point); returns the point now after p.
   ChannelPoint* delete_next(ChannelPoint* p);
   // Marks the meander-segment caches stale.
@@ -525,4 +775,12 @@ protected:
   MeanderCalculator const* _mc;
   iTracer const* _tracer;
   std::array<double, 5> _quartic;  // quartic cross-section coefficients c0..c4
+
+  // Scratch of the node searches and the section updates, refilled at every call (capacity
+  // kept): the whole-number points of a segment's quadrilateral, the nodes of one segment, and a
+  // node's lag and grain-size layers. Not state, never copied.
+  mutable std::vector<Point2D> _scratch_points;
+  mutable std::vector<IPos> _scratch_cells;
+  mutable std::vector<double> _scratch_grains;
+  mutable std::vector<double> _scratch_heights;
 };

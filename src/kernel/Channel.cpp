@@ -2,8 +2,10 @@
 // (copy, adoption, deletion of runs, splitting and joining), the well list and the small
 // queries. The geometry and resampling (ChannelGeometry.cpp), the curvature and velocity
 // perturbation (ChannelPerturbation.cpp), the sections (ChannelSections.cpp), the metrics
-// (ChannelMetrics.cpp), migration and deposits are further operations of the class in topic
-// files of their own.
+// (ChannelMetrics.cpp), the migration (ChannelMigration.cpp), the deposits (ChannelDeposits.cpp),
+// the abandonment (ChannelAbandon.cpp), the lowering and tectonics (ChannelLowering.cpp) and the
+// read-outs (ChannelReadouts.cpp) are further operations of the class in topic files of their
+// own.
 //
 // Notation: P0, P1 the first point and its successor, Pn, Pm the last point and its predecessor;
 // d = (dx, dy) the unit flow direction; positions in m (relative frame).
@@ -114,15 +116,6 @@ void Channel::build_points(std::vector<Point3D> const& v, double width)
 }
 
 // ---------------------------------------------------------------------------------------------
-// iChannel operations provided by later topics
-
-iChannelPoint* Channel::get_point(int) const
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
-  return nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Point list
 
 void Channel::init_path(ChannelPoint* cp, bool copy)
@@ -166,12 +159,17 @@ void Channel::set_new_path(ChannelPoint* cp)
   init_path(cp, true);
 }
 
-void Channel::delete_between(ChannelPoint* a, ChannelPoint* b)
+void Channel::require_run(ChannelPoint const* a, ChannelPoint const* b) const
 {
   // A run that b does not end, or that starts outside this channel, would be walked off the
   // list or cut out of another one.
   QV_ASSERT_AT(index(a, b) != 0, "index(a, b) != 0", invariant_file, __LINE__);
   QV_ASSERT_AT(index(a) != 0, "index(a) != 0", invariant_file, __LINE__);
+}
+
+void Channel::delete_between(ChannelPoint* a, ChannelPoint* b)
+{
+  require_run(a, b);
   ChannelPoint* before = a->prev();
   ChannelPoint* after = b->next();
   if (before != nullptr)

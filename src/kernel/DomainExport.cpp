@@ -197,12 +197,11 @@ bool Domain::get_cl_disc(CenterlineDisc& disc, Channel const* channel, double va
 {
   disc.reset(getGrid());
   disc.fill(-1);
-  // The nodes under the channel and the centerline elevation at each come from the channel's
-  // walk over the grid (Channel::find_grid_points with this domain's geometry), which joins the
-  // channel with its deposits; until then, and for a missing channel, none is listed.
+  // The nodes under the channel and the centerline elevation at each, from the channel's walk
+  // over this domain's grid; a missing channel lists none.
   std::vector<IPos> nodes;
   std::vector<double> elevations;
-  (void)channel;
+  if (channel != nullptr) channel->find_grid_points(*this, nodes, &elevations, nullptr);
   return raster_channel(disc, nodes, elevations, value);
 }
 

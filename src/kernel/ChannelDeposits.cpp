@@ -1,0 +1,321 @@
+// The channel's record in the pillars: the grid nodes under each centerline segment (with the
+// values the domain and the network read there), and the section updates that build point
+// bars, channel lag and channel fill against the section's bed, fill an abandoned section with a
+// sand plug under a mud plug (or channel fill on a turbidite fan), or dry it.
+//
+// Notation (m, relative frame; elevations relative to the reference elevation):
+//   A, B      a segment's points, B the successor of A; hw the half-width; N a unit normal;
+//   P         a node's position; t its fraction along A→B (norm_proj_new, clamped to [0, 1]);
+//   zb, d     the section's bed under the node and its depth (cross_section_elevation);
+//   zw        zb + d, the bank-full level above the node;
+//   top       the pillar's top; wd its water depth;
+//   H         a point's flow maximum depth; zbed = z(t) − H(t) the flow's bed, hflow = zw − zbed
+//             the flow's depth at the node;
+//   r         the sand fraction of an abandoned section's fill.
+#include "Channel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ConvexPolyedra2D.hpp"
+#include "DepositionSet.hpp"
+#include "Domain.hpp"
+#include "Invariant.hpp"
+#include "MeanderCalculator.hpp"
+#include "iParameters.hpp"
+
+namespace {
+
+// The deposits the channel lays: facies id and grain value (normalised, class round(16·g) − 1).
+struct ChannelDeposit {
+  int id;
+  double grain;
+};
+constexpr ChannelDeposit point_bar{FACIES_PB_ID, 0.6875};    // class 10
+constexpr ChannelDeposit channel_lag{FACIES_CL_ID, 0.875};   // class 13
+constexpr ChannelDeposit channel_fill{FACIES_CF_ID, 0.125};  // class 1
+constexpr ChannelDeposit sand_plug{FACIES_SP_ID, 0.5625};    // class 8
+constexpr ChannelDeposit mud_plug{FACIES_MP_ID, 0.125};      // class 1
+
+Facies facies_of(ChannelDeposit const& d)
+{
+  return Facies(static_cast<unsigned char>(d.id), d.grain);
+}
+
+// Thickness argument of the point-bar and lag passes (their branches do not read it).
+constexpr double bar_thickness = 0.1;
+// A node whose section depth exceeds this share of the flow depth lies in the thalweg and gets a
+// lag under its point bar, this share of the flow depth thick.
+constexpr double thalweg_share = 0.99;
+constexpr double lag_share = 0.01;
+// Percentile of the suspended load whose grain size a point-bar layer takes.
+constexpr double bar_percentile = 0.75;
+
+// v(t) = (1 − t)·a + t·b.
+double lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
+
+// The channel-fill branch shared by both section updates, on an unvisited node: the top rises by
+// thickness, up to the bank-full level zw at most; the water left above it is the water depth.
+void lay_channel_fill(DepositionSet& pillar, Facies const& facies, double zw, double thickness,
+                      unsigned iter, MassBalance* mb)
+{
+  if (pillar.visited()) return;
+  const double zt = pillar.getZTopRel() + thickness;
+  if (zt <= zw) {
+    pillar.water_depth(zw - zt);
+    pillar.deposit_up_to(zt, facies, channel_fill.grain, iter, mb);
+  } else {
+    pillar.water_depth(0);
+    pillar.deposit_up_to(zw, facies, channel_fill.grain, iter, mb);  // nothing above zw
+  }
+}
+
+// One section update of the given kind along every segment from the first point to the last.
+void section_pass(Channel const& c, Domain* dom, MassBalance* mb, unsigned iter,
+                  Facies const& facies, bool erode, double thickness, bool with_profile)
+{
+  ChannelPoint const* a = c.first_point();
+  if (a == nullptr) return;
+  for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
+    if (with_profile)
+      c.update_section_new(dom, mb, a, b, iter, facies, erode, thickness);
+    else
+      c.update_section(dom, mb, a, b, iter, facies, erode, thickness);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Nodes under the channel
+
+void Channel::find_grid_points(ChannelPoint const* A, ChannelPoint const* B,
+                               Grid2DGeom const& geom, std::vector<IPos>& cells) const
+{
+  // The section's footprint: A + hw·N_A, B + hw·N_B, B − hw·N_B, A − hw·N_A, in grid units.
+  const Point2D a(*A);
+  const Point2D b(*B);
+  const Point2D na = A->normal() * _hw;
+  const Point2D nb = B->normal() * _hw;
+  ConvexPolyedra2D quad;
+  quad.add_vertex(a + na);
+  quad.add_vertex(b + nb);
+  quad.add_vertex(b - nb);
+  quad.add_vertex(a - na);
+  geom.rel2Grid(quad);
+  const double nx = geom.getNx();
+  const double ny = geom.getNy();
+  // Wholly beyond half a cell outside the grid: no node can lie under it.
+  if (quad.maximum_abscissa() < -0.5 || quad.maximum_ordinate() < -0.5 ||
+      quad.minimum_abscissa() > nx + 0.5 || quad.minimum_ordinate() > ny + 0.5)
+    return;
+  quad.find_points_with_integer_coordinates_inside(_scratch_points);
+  for (Point2D const& p : _scratch_points) {
+    const double x = p.get_abscissa();
+    const double y = p.get_ordinate();
+    if (x >= 0 && x < nx && y >= 0 && y < ny)
+      cells.emplace_back(static_cast<int>(x), static_cast<int>(y));
+  }
+}
+
+std::vector<IPos> const& Channel::segment_nodes(ChannelPoint const* A, ChannelPoint const* B,
+                                                Grid2DGeom const& geom) const
+{
+  _scratch_cells.clear();
+  find_grid_points(A, B, geom, _scratch_cells);
+  return _scratch_cells;
+}
+
+void Channel::find_grid_points(Grid2DGeom const& geom, std::vector<IPos>& cells,
+                               std::vector<double>* elevations,
+                               std::vector<double>* curvatures) const
+{
+  find_grid_points_new(geom, cells, nullptr, nullptr, elevations, curvatures);
+}
+
+void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& cells,
+                                   std::vector<int>* sides, std::vector<Flow>* flows,
+                                   std::vector<double>* elevations,
+                                   std::vector<double>* curvatures) const
+{
+  const bool banks = sides != nullptr && flows != nullptr;
+  ChannelPoint const* a = _first;
+  if (a == nullptr) return;
+  for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
+    for (IPos const& n : segment_nodes(a, b, geom)) {
+      cells.push_back(n);
+      const Point2D p = geom.grid2Rel(n.i, n.j);
+      const double t = fraction(p, a, b);
+      if (elevations != nullptr)
+        elevations->push_back(lerp(a->get_elevation(), b->get_elevation(), t));
+      if (curvatures != nullptr) curvatures->push_back(lerp(a->getC(), b->getC(), t));
+      if (banks) {
+        sides->push_back(point_at_outer_side(p, a, b));
+        flows->push_back(get_flow_at_point(p, a, b));
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Section updates
+
+void Channel::update_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                             ChannelPoint const* B, unsigned iter, Facies const& facies,
+                             bool erode, double thickness) const
+{
+  const bool fill = facies.family() == FACIES_CF_ID;
+  for (IPos const& n : segment_nodes(A, B, *dom)) {
+    DepositionSet& pillar = dom->getObject(n.i, n.j);
+    double depth = 0;
+    const double zb = cross_section_elevation(dom, n.i, n.j, A, B, depth);
+    const double zw = zb + depth;
+    const double top = pillar.getZTopRel();
+    if (fill) {
+      lay_channel_fill(pillar, facies, zw, thickness, iter, mb);
+    } else if (top <= zb) {
+      // The bed lies at or above the top: the section deposits, once per pass.
+      if (!pillar.visited()) {
+        pillar.water_depth(depth);
+        pillar.deposit_up_to(zb, facies, iter, mb);
+      }
+    } else if (erode) {
+      // The section cuts into the pillar, from every segment that covers it.
+      pillar.water_depth(depth);
+      pillar.erode_down_to(zb, mb);
+    }
+    pillar.visited(true);
+  }
+}
+
+void Channel::update_section_new(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                                 ChannelPoint const* B, unsigned iter, Facies const& facies,
+                                 bool erode, double thickness) const
+{
+  const unsigned char id = facies.family();
+  const bool bar = id == FACIES_PB_ID;
+  const bool lag = id == FACIES_CL_ID;
+  for (IPos const& n : segment_nodes(A, B, *dom)) {
+    DepositionSet& pillar = dom->getObject(n.i, n.j);
+    double depth = 0;
+    const double zb = cross_section_elevation(dom, n.i, n.j, A, B, depth);
+    const double zw = zb + depth;
+    const double top = pillar.getZTopRel();
+    if (id == FACIES_CF_ID) {
+      lay_channel_fill(pillar, facies, zw, thickness, iter, mb);
+      pillar.visited(true);
+      continue;
+    }
+    // The deposit rises from base to target; its layers (grain, top above zbed) in order.
+    double base = top;
+    double target = zb;
+    double zbed = 0;
+    _scratch_grains.clear();
+    _scratch_heights.clear();
+    if (bar || lag) {
+      const Point2D p = dom->grid2Rel(n.i, n.j);
+      const double t = fraction(p, A, B);
+      zbed = lerp(A->get_elevation(), B->get_elevation(), t) -
+             lerp(A->getFlowHmax(), B->getFlowHmax(), t);
+      const double hflow = zw - zbed;
+      // On the centerline hflow and d agree up to the rounding of two interpolations: a flow
+      // shallower than the section by more than the tolerance is a broken channel.
+      QV_ASSERT_AT(hflow >= depth - QV_EPSILON, "hflow >= wd", invariant_file, __LINE__);
+      if (depth > thalweg_share * hflow) {
+        // Thalweg: a lag of hflow/100 first.
+        _scratch_grains.push_back(channel_lag.grain);
+        base = top + lag_share * hflow;
+        _scratch_heights.push_back(std::min(base, zb) - zbed);
+      }
+      // A point bar rises no higher than the dry ground around it; the bed itself stays where
+      // the section puts it (the cap limits only the deposit).
+      if (bar) target = std::min(zb, dom->get_topo_neigh_dry(n.i, n.j));
+      if (target >= base)
+        get_grainsize_profile_at_point(p, A, B, base - zbed, target - zbed, bar_percentile,
+                                       _scratch_grains, _scratch_heights);
+    }
+    if (base <= target) {
+      if (!pillar.visited()) {
+        pillar.water_depth(zw - target);
+        if (_scratch_grains.empty()) {
+          pillar.deposit_up_to(target, facies, lag ? channel_lag.grain : point_bar.grain, iter,
+                               mb);
+        } else {
+          for (std::size_t k = 0; k < _scratch_grains.size(); ++k)
+            pillar.deposit_up_to(zbed + _scratch_heights[k], facies, _scratch_grains[k], iter,
+                                 mb);
+        }
+      }
+    } else if (erode) {
+      // Down to the bed (nothing when the bed lies above the top); the water fills up to zw.
+      pillar.water_depth(zw - std::min(top, zb));
+      pillar.erode_down_to(zb, mb);
+    }
+    pillar.visited(true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole-channel passes
+
+void Channel::make_point_bar(Domain* dom, MassBalance* mb, unsigned iter, bool erode) const
+{
+  section_pass(*this, dom, mb, iter, facies_of(point_bar), erode, bar_thickness,
+               _mc->params()->usingVariablePBGrainsize());
+}
+
+void Channel::make_channel_lag(Domain* dom, MassBalance* mb, unsigned iter) const
+{
+  section_pass(*this, dom, mb, iter, facies_of(channel_lag), true, bar_thickness,
+               _mc->params()->usingVariablePBGrainsize());
+}
+
+void Channel::make_channel_fill(Domain* dom, MassBalance* mb, unsigned iter,
+                                double thickness) const
+{
+  // A node under two segments is filled once: the flags under the channel are cleared first and
+  // the fill branch honours them.
+  ChannelPoint const* a = _first;
+  if (a == nullptr) return;
+  for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next())
+    for (IPos const& n : segment_nodes(a, b, *dom)) dom->getObject(n.i, n.j).visited(false);
+  section_pass(*this, dom, mb, iter, facies_of(channel_fill), false, thickness, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Abandoned sections
+
+void Channel::fill_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                           ChannelPoint const* B, double sand, unsigned iter) const
+{
+  // r in [0, 1]; not a number fills with mud.
+  const double r = sand > 0 ? std::min(sand, 1.0) : 0.0;
+  const bool turbidite = _mc->params()->usingTurbi();
+  const Facies sand_facies = facies_of(sand_plug);
+  const Facies mud_facies = facies_of(turbidite ? channel_fill : mud_plug);
+  for (IPos const& n : segment_nodes(A, B, *dom)) {
+    DepositionSet& pillar = dom->getObject(n.i, n.j);
+    double depth = 0;
+    double z = cross_section_elevation(dom, n.i, n.j, A, B, depth);
+    pillar.water_depth(0);
+    // A top laid in this very iteration is kept: the fill lays nothing below it.
+    if (z < pillar.getZTopRel() && pillar.age() != iter) pillar.erode_down_to(z, mb);
+    // The lower fraction r of the section as sand plug, the rest up to zw as mud.
+    if (r > 0) {
+      z += r * depth;
+      pillar.deposit_up_to(z, sand_facies, iter, mb);
+    }
+    if (r < 1) {
+      z += (1 - r) * depth;
+      if (turbidite)
+        pillar.deposit_up_to(z, mud_facies, channel_fill.grain, iter, mb);
+      else
+        pillar.deposit_up_to(z, mud_facies, iter, mb);
+    }
+  }
+}
+
+void Channel::dry_section(Domain* dom, ChannelPoint const* A, ChannelPoint const* B) const
+{
+  for (IPos const& n : segment_nodes(A, B, *dom)) dom->getObject(n.i, n.j).water_depth(0);
+}
