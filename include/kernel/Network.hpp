@@ -89,9 +89,11 @@
 #include <utility>
 #include <vector>
 
+#include "AddPlug.hpp"
 #include "AggradInfo.hpp"
 #include "Domain.hpp"
 #include "EntryPoints.hpp"
+#include "CutOff.hpp"
 #include "Flow.hpp"
 #include "GaussianDistributionGenerator.hpp"
 #include "Grid2D.hpp"
@@ -124,6 +126,13 @@ public:
   static constexpr int max_follow_up_passes = 100;
   // Source named by the network's invariant texts, whichever topic file raises them.
   static constexpr char invariant_file[] = "src/kernel/Network.cpp";
+  // Abandonment factors (Channel's abandonment: a negative factor dries, a positive one fills):
+  // a whole channel or reach given up, dried when the parameters use dry channels, else filled;
+  // a meander loop cut off; the reach a new course bypasses.
+  static constexpr double abandon_dried = -1.0;
+  static constexpr double abandon_filled = 0.005;
+  static constexpr double oxbow_fill = 0.2;
+  static constexpr double bypass_fill = 0.05;
 
   // --- Ownership and lifecycle (Network.cpp) -----------------------------------------------
 
@@ -193,13 +202,125 @@ public:
   // The information line "Iteration <_iteration> : <text>".
   void printout(std::string const& text) const;
 
-  // --- Follow-up after a change of the channel points (NetworkFollowUp.cpp) -----------------
+  // Abandons the whole channel, then deletes it (its points unlink their wells): dried (factor
+  // −1, no plug) when the parameters use dry channels, otherwise filled with the factor 0.005
+  // and the plug given. Cutoff grid and wet cells stay. Nothing without a channel.
+  void clear_channel(AddPlug const& plug);
+  // The wet cells refreshed from the channel: the nodes under it (Channel::find_grid_points on
+  // the domain's geometry), and with variable point-bar grain size (usingVariablePBGrainsize)
+  // their bank sides, flows and channel elevations too (find_grid_points_new); the four lists
+  // are emptied first, their capacity kept. Nothing without a channel.
+  void collect_wet_cells();
 
+  // --- Channel creation along the steepest path (NetworkCreation.cpp) ------------------------
+
+  // The action line "Automatic channel creation"; construct_steepest_channel, then
+  // channel_just_created: STE_NO_ERROR (0). Otherwise error_text becomes "Cannot construct
+  // initial route for the channel. Check your topography/erodibility file or please, build the
+  // channel centerline manually!", the same error line is traced, and STE_CHANNEL_ERROR (4).
+  int create_channel(std::string& error_text);
+  // Draws entry nodes without repeat (weighted by how low their pseudo-topography lies, after a
+  // fresh pseudo-topography of amplitude hmax) and searches the steepest path downstream from
+  // each until one succeeds: the channel then runs through the entry node (i·dx, j·dy, its true
+  // topography with water) and the path's nodes. Draws: the pseudo-topography's, then per
+  // attempt one entry draw (EntryPoints::select_next) and the search's. When no further entry
+  // node comes: the information line "   Steepest Channel Creation Failed !!!", no channel
+  // (any channel deleted), false. Success: the information line "   Steepest Channel Creation
+  // Success", true. With the construction category, the debug lines "   Attempt for Creating
+  // New Channel Iter <it> #<attempt> from <i>, <j> to <ni>, <nj>" and "     Steepest Channel
+  // Creation Failure: <reason>" or "     Steepest Channel Creation Attempt: OK". False without a
+  // domain.
+  bool construct_steepest_channel();
+  // A new channel takes its geometry and flow from CHNL_MAX_DEPTH, CHNL_WIDTH, CHNL_WAVELENGTH
+  // and DOMAIN_SLOPE, both ends are completed and trimmed once, channel_points_created runs, and
+  // the five counters and _tau_cut restart from 0 (cutoffs of that follow-up are not counted).
+  void channel_just_created();
+
+  // --- Follow-up after a change of the channel points (NetworkFollowUp.cpp) -----------------
+  //
+  // Border lines: the lines through the domain's upstream and downstream margin corners,
+  // perpendicular to the flow (cos θ, sin θ); a position p is beyond the upstream margin when
+  // (p − upstream corner)·(cos θ, sin θ) < 0, beyond the downstream one when (p − downstream
+  // corner)·(cos θ, sin θ) > 0.
+
+  // For a channel whose points were created or replaced: its geometry and flow from the four
+  // parameters (init_geom, _birth = _iteration, init_flow, update_flow_sinuosity), a new cutoff
+  // grid, then channel_points_moved.
+  void channel_points_created();
+  // For a channel whose points moved. First the ends: complete_upstream, complete_downstream and
+  // constrain_extremities all run; when any changed the channel, it takes its geometry and flow
+  // from the parameters again and a new cutoff grid, and the ends are treated again, until a
+  // pass changes nothing or max_follow_up_passes passes have changed them (then the warning
+  // "Channel ends still changing after 100 passes" and the rest goes on with the channel as
+  // it is). Then: meander cutoffs (check_intersections), the flow refresh when the sinuosity
+  // clock fires, the velocity perturbation, the bounding box and elevation range, the point bars
+  // (update_domain) and the wet cells. Nothing without a channel or a domain.
+  void channel_points_moved();
+  // Extends channel upstream along the steepest ascent from its first point F until the course
+  // leaves beyond the upstream margin, the course prepended (it ends at F's position); true when
+  // points were added. The direction is F minus the first point after F not within 1e-6 of it
+  // (coinciding points skipped with the debug line "Channel first points are equal: first=<F> |
+  // next=<N>"; none: the warning "Not enough channel points!" and the flow's opposite), one mesh
+  // diagonal long. No search (false) when F's nearest node, or the node one step away, lies
+  // beyond the upstream margin, or F lies within a half-width of the upstream border line. A
+  // search that fails or meets the channel adds nothing (debug line "     Upstream Completion
+  // Failed: <reason>"). False without channel or domain, or with fewer than two points. Debug
+  // lines in the steepest-path category.
+  bool complete_upstream(Channel* channel);
+  // The mirror image downstream from the last point L ("Channel last points are equal: last=<L>
+  // | previous=<N>", "   Channel Downstream Completion", "     Downstream Completion Failed:
+  // <reason>"), the course appended (it starts at L's position).
+  bool complete_downstream(Channel* channel);
+  // Channel::constrain_extremities at the two border lines: at most one end point removed per
+  // end; true when one was. False without channel or domain.
+  bool constrain_extremities(Channel* channel);
+  // The three calls above on channel; true when any changed it. False without channel or domain.
+  bool manage_extremities(Channel* channel);
   // With a channel and a domain: the old cutoff grid is replaced by one of cells one channel
   // width W wide over the channel's bounding box widened to both margin corners, origin
   // (⌊xmin⌋, ⌊ymin⌋), ⌈(xmax − x0)/W⌉ + 1 by ⌈(ymax − y0)/W⌉ + 1 cells ("nx > 0 && ny > 0"
-  // otherwise). Nothing (the old grid kept) without a channel or a domain.
+  // otherwise, also for a width that gives no finite count). Nothing (the old grid kept) without
+  // a channel or a domain.
   void create_intersection_grid();
+  // Entry points recalculated and the cutoff grid rebuilt.
+  void flow_dir_changed();
+  void margins_changed();
+  // Nothing.
+  void slope_changed();
+  // With a channel and a domain: its geometry and flow from the four values given (maximum depth
+  // and width in m, wavelength in m, slope in m/m) as channel_points_created does from the
+  // parameters.
+  void init_flow(double hmax, double width, double wavelength, double slope);
+
+  // --- Migration step and meander cutoffs (NetworkMigration.cpp) ----------------------------
+
+  // With a channel: the wet cells of the footprint it leaves, the channel's migration over n
+  // years (dt = n·31557600 s), channel_points_moved. With the migration category the action
+  // line "Free Migration". migrate_conditioning: the same with the conditioning wells
+  // (Channel::migrate_conditioning) and "Conditional Migration".
+  void migrate(unsigned n);
+  void migrate_conditioning(unsigned n);
+  // Meander cutoffs of channel found with the cutoff grid (filed, then searched: the warning
+  // "Channel grid is not empty (<k>)" when points stay filed), in channel order, chained cutoffs
+  // (a, v), (v, w) merged into (a, w). delete_only: each loop a..v is removed, nothing laid or
+  // counted. Otherwise a loop longer along the channel than 2 widths (3 in the turbidite
+  // system), ds = s(v) − s(a) strictly above, is counted (debug line "New cutoff of ds=<ds> at
+  // age=<it>"; _nb_cutoff and _nb_cutoff_avuls + 1; at the first one while _tau_cut's value is
+  // 0, _tau_cut takes the age, abstract_time_factor(W, wavelength, slope, EROD_COEF) × age and
+  // the channel's sinuosity, Allen sinuosity, tortuosity, wavelength and sand-body extension
+  // with the loop still in it, a metric the channel cannot measure (no meander segment) as 0);
+  // every loop is then abandoned as an oxbow (factor 0.2) and removed. True when a cutoff was
+  // found. False, nothing done, without channel, domain or cutoff grid.
+  bool check_intersections(Channel* channel, bool delete_only);
+  // The point bars of one move: the visited flags of the wet cells cleared; the channel's
+  // sections laid (Channel::make_point_bar, eroding unless a channel fill is under way); every
+  // wet cell of the footprint left that is still wet and unvisited filled with point bar
+  // (Domain::make_point_bar, or make_point_bar_new with variable grain size); the flags cleared
+  // again. Nothing without domain or channel.
+  void update_domain();
+  // The channel's velocity perturbation; its flow refreshed when the sinuosity clock fires.
+  void compute_velocity_perturbations();
+  void update_flow_parameters();
 
   // --- New courses and their connection (NetworkCourse.cpp) --------------------------------
   //
@@ -314,6 +435,29 @@ protected:
   double course_width() const;
   // Deletes the cutoff grid and nulls it.
   void drop_cutoff_grid();
+  // The channel's geometry and flow from a maximum depth, width, wavelength and slope:
+  // init_geom, _birth = _iteration, init_flow, update_flow_sinuosity.
+  void init_geometry(double hmax, double width, double wavelength, double slope);
+  // The geometry from CHNL_MAX_DEPTH, CHNL_WIDTH, CHNL_WAVELENGTH and DOMAIN_SLOPE (with a
+  // channel and a domain), then a new cutoff grid.
+  void refresh_from_parameters();
+  // The first steps of channel_points_moved: both completions and the trimming, all three run;
+  // true when any changed the channel.
+  bool treat_ends(Channel* channel);
+  // The factor and the plug of every abandonment of a whole channel or reach: abandon_dried and
+  // no plug when the parameters use dry channels, otherwise abandon_filled and the plug given.
+  double abandon_factor() const;
+  AddPlug abandon_plug(AddPlug const& plug) const;
+  // The statistics of the first counted cutoff of channel (W its width).
+  void record_tau_cut(Channel const* channel, double width);
+
+public:
+  // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).
+  struct EndWords;
+
+protected:
+  // complete_upstream or complete_downstream.
+  bool complete_end(Channel* channel, EndWords const& end);
   // The bilinear interpolation at p (m, relative) of value(i, j), a value read at any node of
   // the extended grid (see get_bilinear_elevation).
   template <class Value>
@@ -364,6 +508,7 @@ protected:
 
   // Scratch, not state: reused from call to call (capacity kept), never copied.
   Domain::SteepestPath _path;                     // the nodes of a steepest search
+  std::vector<CutOff> _cutoffs;                   // the cutoffs of check_intersections
   std::unique_ptr<Grid2D<ChannelPoint*>> _route;  // the route grid (route_grid)
 
 private:

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Channel.hpp"
+#include "ChannelGrid.hpp"
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
 #include "QvConstants.hpp"
@@ -151,13 +152,22 @@ void Network::resetFrom(Network const& other)
 
   delete _amap;
   _amap = nullptr;
+  // An empty cutoff grid of the source's geometry: the copy finds the cutoffs its source finds
+  // from the next migration on, not only after its points are next re-created.
   drop_cutoff_grid();
+  if (other._cutoff_grid != nullptr) {
+    ChannelGrid const& g = *other._cutoff_grid;
+    _cutoff_grid = new ChannelGrid(g.getDx(), g.getDy(), g.getNx(), g.getNy(),
+                                   g.getOrigin().get_abscissa(), g.getOrigin().get_ordinate());
+  }
 
   delete _ch;
-  _ch = other._ch != nullptr ? new Channel(_calc, *other._ch, true) : nullptr;
+  _ch = nullptr;
+  if (other._ch != nullptr) _ch = new Channel(_calc, *other._ch, true);
   delete _fill_channel;
-  _fill_channel =
-      other._fill_channel != nullptr ? new Channel(_calc, *other._fill_channel, true) : nullptr;
+  _fill_channel = nullptr;
+  if (other._fill_channel != nullptr) _fill_channel = new Channel(_calc, *other._fill_channel, true);
+  collect_wet_cells();
 }
 
 void Network::init_network()
@@ -237,13 +247,35 @@ void Network::printout(std::string const& text) const
   trace_parts(_tracer, TL_INFO, "Iteration ", _iteration, " : ", text);
 }
 
-void Network::drop_cutoff_grid()
+void Network::clear_channel(AddPlug const& plug)
 {
-  // The cutoff grid arrives with the migration step: until then no network builds one.
-  _cutoff_grid = nullptr;
+  if (_ch == nullptr) return;
+  _ch->abandon(_domain, _mb, _iteration, abandon_plug(plug), abandon_factor());
+  delete _ch;
+  _ch = nullptr;
 }
 
-void Network::create_intersection_grid()
+void Network::collect_wet_cells()
 {
-  // The cutoff grid arrives with the migration step.
+  if (_ch == nullptr) return;
+  _wet_cells.clear();
+  _wet_levels.clear();
+  _wet_sides.clear();
+  _wet_flows.clear();
+  if (_params->usingVariablePBGrainsize()) {
+    _ch->find_grid_points_new(*_domain, _wet_cells, &_wet_sides, &_wet_flows, &_wet_levels,
+                              nullptr);
+  } else {
+    _ch->find_grid_points(*_domain, _wet_cells, nullptr, nullptr);
+  }
+}
+
+double Network::abandon_factor() const
+{
+  return _params->usingDryChannel() ? abandon_dried : abandon_filled;
+}
+
+AddPlug Network::abandon_plug(AddPlug const& plug) const
+{
+  return _params->usingDryChannel() ? AddPlug() : plug;
 }

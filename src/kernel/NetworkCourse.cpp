@@ -139,6 +139,23 @@ ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& star
   return head;
 }
 
+void Network::connect(Channel* channel, ChannelPoint* head, Loci& loci, ChannelPoint* join)
+{
+  QV_ASSERT_AT(join != nullptr, "join != NULL", invariant_file, __LINE__);
+  ChannelPoint* breach = loci.front().second;
+  Channel* tail = channel->divide(join);
+  // The loci run downstream, the breach first: one walk from the breach to the end of the
+  // shortened channel meets, in order, the entries that lie on the reach about to be bypassed.
+  auto entry = loci.begin();
+  for (ChannelPoint const* p = breach; p != nullptr && entry != loci.end(); p = p->next()) {
+    while (entry != loci.end() && entry->second == p) entry = loci.erase(entry);
+  }
+  channel->abandon_between(breach, channel->last_point(), _domain, _mb, _iteration, bypass_fill);
+  channel->append(head);
+  channel->append(tail);
+  delete tail;
+}
+
 template <class Value>
 double Network::bilinear(Point2D p, Value value) const
 {

@@ -1,0 +1,247 @@
+// Network: the follow-ups after a change of the channel points, the completion of both ends to
+// the margins, their trimming at the border lines, and the cutoff search grid.
+//
+// Notation:
+//   (c, s)     the unit flow direction (cos θ, sin θ) in the relative frame;
+//   F, L       the channel's first and last points; N the nearest point distinct from them;
+//   D          the step out of the channel at an end: F − N upstream, L − N downstream,
+//              normalised and made one mesh diagonal √(dx² + dy²) long;
+//   P, Q       the nodes nearest to the end point and to the end point plus D (grid coordinates,
+//              rounded): the walk's first two nodes;
+//   hw         the channel's half-width (m);
+//   W          the channel's width (m), the side of a cutoff-grid cell.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Channel.hpp"
+#include "ChannelGrid.hpp"
+#include "ChannelPoint.hpp"
+#include "Invariant.hpp"
+#include "Line2D.hpp"
+#include "Network.hpp"
+#include "QvConstants.hpp"
+#include "TraceMessage.hpp"
+#include "Vector2D.hpp"
+#include "iParameters.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// A point's plan position.
+Point2D plan(ChannelPoint const* p) { return Point2D(p->getX(), p->getY()); }
+
+}  // namespace
+
+// Which end of the channel a completion extends, with the words of its messages.
+struct Network::EndWords {
+  bool upstream;
+  char const* equal_points;  // "Channel first points are equal: first="
+  char const* other_point;   // " | next="
+  char const* start;         // "   Channel Upstream Completion"
+  char const* failed;        // "     Upstream Completion Failed: "
+};
+
+namespace {
+
+const Network::EndWords upstream_end = {true, "Channel first points are equal: first=", " | next=",
+                               "   Channel Upstream Completion",
+                               "     Upstream Completion Failed: "};
+const Network::EndWords downstream_end = {false, "Channel last points are equal: last=", " | previous=",
+                                 "   Channel Downstream Completion",
+                                 "     Downstream Completion Failed: "};
+
+// Deletes every point of the chain that starts at head.
+void delete_chain(ChannelPoint* head)
+{
+  while (head != nullptr) {
+    ChannelPoint* next = head->next();
+    delete head;
+    head = next;
+  }
+}
+
+}  // namespace
+
+void Network::init_geometry(double hmax, double width, double wavelength, double slope)
+{
+  _ch->init_geom(hmax, width, wavelength, slope);
+  _ch->birth(_iteration);
+  _ch->init_flow();
+  _ch->update_flow_sinuosity(_domain);
+}
+
+void Network::refresh_from_parameters()
+{
+  if (_ch != nullptr && _domain != nullptr) {
+    init_geometry(_params->getParamDouble(KEY_CHNL_MAX_DEPTH),
+                  _params->getParamDouble(KEY_CHNL_WIDTH),
+                  _params->getParamDouble(KEY_CHNL_WAVELENGTH),
+                  _params->getParamDouble(KEY_DOMAIN_SLOPE));
+  }
+  create_intersection_grid();
+}
+
+void Network::channel_points_created()
+{
+  refresh_from_parameters();
+  channel_points_moved();
+}
+
+bool Network::treat_ends(Channel* channel)
+{
+  // All three run, in this order, whatever the first ones answer.
+  const bool up = complete_upstream(channel);
+  const bool down = complete_downstream(channel);
+  const bool trimmed = constrain_extremities(channel);
+  return up || down || trimmed;
+}
+
+void Network::channel_points_moved()
+{
+  if (_ch == nullptr || _domain == nullptr) return;
+  // A changed end restarts the follow-up on the new points: a loop rather than a recursion,
+  // bounded so that ends that keep changing cannot hold the run.
+  for (int pass = 1; treat_ends(_ch); ++pass) {
+    refresh_from_parameters();
+    if (pass == max_follow_up_passes) {
+      trace_message(_tracer, TL_WARNING, "Channel ends still changing after 100 passes");
+      break;
+    }
+  }
+  check_intersections(_ch, false);
+  if (_ch->sinuo_occurs(_iteration, _domain)) _ch->update_flow_sinuosity(_domain);
+  _ch->compute_velocity_perturbation();
+  _ch->update_bounding_box();
+  _ch->update_min_max_elevations();
+  update_domain();
+  collect_wet_cells();
+}
+
+bool Network::complete_upstream(Channel* channel) { return complete_end(channel, upstream_end); }
+
+bool Network::complete_downstream(Channel* channel)
+{
+  return complete_end(channel, downstream_end);
+}
+
+bool Network::complete_end(Channel* channel, EndWords const& end)
+{
+  if (channel == nullptr || _domain == nullptr) return false;
+  Domain const& d = *_domain;
+  ChannelPoint* E = end.upstream ? channel->first_point() : channel->last_point();
+  if (E == nullptr) return false;
+  auto inward = [&](ChannelPoint const* p) {
+    return end.upstream ? channel->next_point(p) : channel->previous_point(p);
+  };
+  ChannelPoint* N = inward(E);
+  if (N == nullptr) return false;
+  const bool debug = _tracer != nullptr && _tracer->traceSteepest();
+
+  // D = E − N from the nearest point that does not coincide with E.
+  Point2D D = plan(E) - plan(N);
+  while (N != nullptr && lgth(D) < QV_EPSILON) {
+    if (debug) trace_parts(_tracer, TL_DEBUG, end.equal_points, *E, end.other_point, *N);
+    N = inward(N);
+    if (N != nullptr) D = plan(E) - plan(N);
+  }
+  const Point2D flow(d.cos_flow(), d.sin_flow());
+  if (N == nullptr) {
+    trace_message(_tracer, TL_WARNING, "Not enough channel points!");
+    D = end.upstream ? -flow : flow;
+  }
+  D = Vector2D(D).normalize() * d.mesh_diag();
+
+  auto beyond = [&](Point2D const& node) {
+    const Point2D at(node.get_abscissa() * d.getMeshX(), node.get_ordinate() * d.getMeshY());
+    return end.upstream ? d.is_beyond_upstream_margin(at) : d.is_beyond_downstream_margin(at);
+  };
+  Point2D P = plan(E);
+  d.rel2Grid(P, true);
+  Line2D const& border = end.upstream ? d.up_border() : d.down_border();
+  // An end already within a half-width of its border line needs no course (and no route grid).
+  if (beyond(P) || border.distance(plan(E)) < channel->width() / 2) return false;
+  Point2D Q = plan(E) + D;
+  d.rel2Grid(Q, true);
+  if (beyond(Q)) return false;
+
+  Grid2D<ChannelPoint*>& route = route_grid(channel);
+  if (debug) trace_message(_tracer, TL_DEBUG, end.start);
+  ChannelPoint* join = nullptr;
+  SteepestError error = STEEP_UNKNOWN;
+  ChannelPoint* course =
+      find_new_course(plan(E), P, Q, join, error, route, nullptr, end.upstream);
+  if (course == nullptr || join != nullptr || error != STEEP_OK) {
+    if (debug) trace_message(_tracer, TL_DEBUG, end.failed + d.steepest_error(error));
+    delete_chain(course);
+    return false;
+  }
+  if (end.upstream) {
+    channel->prepend(course);
+  } else {
+    channel->append(course);
+  }
+  return true;
+}
+
+bool Network::constrain_extremities(Channel* channel)
+{
+  if (channel == nullptr || _domain == nullptr) return false;
+  return channel->constrain_extremities(_domain->up_margin_corner(),
+                                        _domain->down_margin_corner(), _domain->cos_flow(),
+                                        _domain->sin_flow());
+}
+
+bool Network::manage_extremities(Channel* channel)
+{
+  if (channel == nullptr || _domain == nullptr) return false;
+  return treat_ends(channel);
+}
+
+void Network::create_intersection_grid()
+{
+  if (_ch == nullptr || _domain == nullptr) return;
+  drop_cutoff_grid();
+  Point2D box_min;
+  Point2D box_max;
+  _ch->get_bounding_box(box_min, box_max);
+  Point2D const& up = _domain->up_margin_corner();
+  Point2D const& down = _domain->down_margin_corner();
+  const double xmin = std::min({box_min.get_abscissa(), up.get_abscissa(), down.get_abscissa()});
+  const double ymin = std::min({box_min.get_ordinate(), up.get_ordinate(), down.get_ordinate()});
+  const double xmax = std::max({box_max.get_abscissa(), up.get_abscissa(), down.get_abscissa()});
+  const double ymax = std::max({box_max.get_ordinate(), up.get_ordinate(), down.get_ordinate()});
+  const double W = _ch->width();
+  const double x0 = std::floor(xmin);
+  const double y0 = std::floor(ymin);
+  // nx = ⌈(xmax − x0)/W⌉ + 1, ny = ⌈(ymax − y0)/W⌉ + 1: cells of one width from the origin
+  // (x0, y0) over the whole box. Counts that are not finite, or beyond an int, are no grid.
+  const double cx = std::ceil((xmax - x0) / W) + 1;
+  const double cy = std::ceil((ymax - y0) / W) + 1;
+  constexpr double max_count = std::numeric_limits<int>::max();
+  QV_ASSERT_AT(cx > 0 && cy > 0 && cx <= max_count && cy <= max_count, "nx > 0 && ny > 0",
+               invariant_file, __LINE__);
+  _cutoff_grid = new ChannelGrid(W, W, static_cast<int>(cx), static_cast<int>(cy), x0, y0);
+}
+
+void Network::drop_cutoff_grid()
+{
+  delete _cutoff_grid;
+  _cutoff_grid = nullptr;
+}
+
+void Network::flow_dir_changed()
+{
+  if (_domain != nullptr) _entry_points.calculate(*_domain, _ch != nullptr);
+  create_intersection_grid();
+}
+
+void Network::margins_changed() { flow_dir_changed(); }
+
+void Network::slope_changed() {}
+
+void Network::init_flow(double hmax, double width, double wavelength, double slope)
+{
+  if (_ch != nullptr && _domain != nullptr) init_geometry(hmax, width, wavelength, slope);
+}

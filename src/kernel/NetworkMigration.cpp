@@ -1,0 +1,132 @@
+// Network: the migration step, meander cutoffs and the point bars of one move.
+//
+// Notation:
+//   n          years migrated per call (the driver passes 1); dt = n·31557600 s;
+//   (a, v)     a cutoff: the upstream and downstream points of a loop whose neck has closed to
+//              less than one width; the loop is a..v, both included;
+//   s(p)       the curvilinear abscissa of point p (m), as the last resampling left it;
+//   ds         the loop length s(v) − s(a) (m);
+//   W          the channel's width (m);
+//   L, S       the channel's initial wavelength (m) and the domain's slope (m/m).
+#include <string>
+
+#include "Channel.hpp"
+#include "ChannelGrid.hpp"
+#include "ChannelPoint.hpp"
+#include "MeanderCalculator.hpp"
+#include "Network.hpp"
+#include "QvConstants.hpp"
+#include "TraceMessage.hpp"
+#include "iParameters.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// A loop is counted when it is longer along the channel than this many widths (fluvial,
+// turbidite): shorter ones are the channel's own small wiggles closing.
+constexpr double counted_loop_widths_fluvial = 2.0;
+constexpr double counted_loop_widths_turbidite = 3.0;
+
+}  // namespace
+
+void Network::migrate(unsigned n)
+{
+  if (_ch == nullptr) return;
+  if (_tracer != nullptr && _tracer->traceMigrat()) printout("Free Migration");
+  const double dt = n * static_cast<double>(QV_YEAR_SECONDS);
+  collect_wet_cells();  // the footprint the channel is about to leave
+  _ch->migrate(*_domain, dt);
+  channel_points_moved();
+}
+
+void Network::migrate_conditioning(unsigned n)
+{
+  if (_ch == nullptr) return;
+  if (_tracer != nullptr && _tracer->traceMigrat()) printout("Conditional Migration");
+  const double dt = n * static_cast<double>(QV_YEAR_SECONDS);
+  collect_wet_cells();
+  _ch->migrate_conditioning(*_domain, dt);
+  channel_points_moved();
+}
+
+bool Network::check_intersections(Channel* channel, bool delete_only)
+{
+  if (channel == nullptr || _domain == nullptr || _cutoff_grid == nullptr) return false;
+  _cutoff_grid->initialize(channel);
+  _cutoff_grid->get_intersections(channel, _cutoffs);
+  const int k = _cutoff_grid->count();
+  if (k != 0) trace_parts(_tracer, TL_WARNING, "Channel grid is not empty (", k, ")");
+
+  const double W = channel->width();
+  const double threshold =
+      (_params->usingTurbi() ? counted_loop_widths_turbidite : counted_loop_widths_fluvial) * W;
+  // The cutoffs come in channel order and never overlap, so removing one loop leaves the later
+  // ones valid; a cutoff that starts where the previous one ends continues its loop.
+  const std::size_t count = _cutoffs.size();
+  for (std::size_t c = 0; c < count;) {
+    ChannelPoint* a = _cutoffs[c].upstream;
+    ChannelPoint* v = _cutoffs[c].downstream;
+    for (++c; c < count && _cutoffs[c].upstream == v; ++c) v = _cutoffs[c].downstream;
+    if (delete_only) {
+      channel->delete_between(a, v);
+      continue;
+    }
+    const double ds = v->getS() - a->getS();
+    if (ds > threshold) {
+      trace_parts(_tracer, TL_DEBUG, "New cutoff of ds=", ds, " at age=", _iteration);
+      if (_tau_cut.tau_cut == 0) record_tau_cut(channel, W);
+      ++_nb_cutoff_avuls;
+      ++_nb_cutoff;
+    }
+    channel->abandon_between(a, v, _domain, _mb, _iteration, oxbow_fill);
+  }
+  return count != 0;
+}
+
+void Network::record_tau_cut(Channel const* channel, double width)
+{
+  // τ = abstract_time_factor(W, L, S, EROD_COEF)·age: the age made dimensionless by the
+  // migration time scale of a channel of this size.
+  _tau_cut.age = _iteration;
+  _tau_cut.tau_cut = _calc->abstract_time_factor(width, channel->wavelength(),
+                                                 _domain->getSlope(),
+                                                 _params->getParamDouble(KEY_EROD_COEF)) *
+                     _iteration;
+  _tau_cut.sinuo = channel->compute_real_sinuosity(true, _domain);
+  _tau_cut.wavelength = channel->compute_real_wavelength();
+  _tau_cut.mean_sbext = channel->compute_sand_body_extension();
+  // The Allen sinuosity and the tortuosity are measured over whole meander segments: a channel
+  // with fewer than two inflections has none, and the record takes 0 rather than ending the run.
+  int segments = 0;
+  const double segments_length = channel->compute_meander_segments_length(segments);
+  const bool measurable = segments > 0 && segments_length > 0;
+  _tau_cut.sinuo_allen = measurable ? channel->compute_real_sinuosity_allen() : 0.0;
+  _tau_cut.tortuo = measurable ? channel->compute_real_tortuosity(true, _domain) : 0.0;
+}
+
+void Network::update_domain()
+{
+  if (_domain == nullptr || _ch == nullptr) return;
+  auto clear_visited = [this] {
+    for (IPos const& cell : _wet_cells) _domain->getObject(cell.i, cell.j).visited(false);
+  };
+  clear_visited();
+  _ch->make_point_bar(_domain, _mb, _iteration, _not_filling);
+  if (_params->usingVariablePBGrainsize()) {
+    _domain->make_point_bar_new(_wet_cells, _wet_levels, _wet_sides, _wet_flows, _iteration);
+  } else {
+    _domain->make_point_bar(_wet_cells, _iteration);
+  }
+  clear_visited();
+}
+
+void Network::compute_velocity_perturbations()
+{
+  if (_ch != nullptr) _ch->compute_velocity_perturbation();
+}
+
+void Network::update_flow_parameters()
+{
+  if (_ch != nullptr && _ch->sinuo_occurs(_iteration, _domain))
+    _ch->update_flow_sinuosity(_domain);
+}
