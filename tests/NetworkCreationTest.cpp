@@ -17,23 +17,6 @@ const std::string cannot_construct =
     "Cannot construct initial route for the channel. Check your topography/erodibility file or "
     "please, build the channel centerline manually!";
 
-// A network on a small ground of 30 × 20 nodes 10 m apart, margins of 6 cells (CHNL_MARGIN 2 ×
-// CHNL_WIDTH 30 m / 10 m), the flow along +x, every pillar an empty pile at the elevation
-// ground(i, j) (m, relative).
-template <class Ground>
-NetworkRig& small_ground(NetworkRig& rig, Ground ground)
-{
-  rig.params().setParam(KEY_CHNL_MARGIN, 2);
-  rig.init();
-  for (int j = 0; j < rig.domain.getNbNodeY(); ++j) {
-    for (int i = 0; i < rig.domain.getNbNodeX(); ++i) {
-      DepositionSet& pillar = rig.domain.getObject(i, j);
-      pillar._zbot = pillar._ztop = ground(i, j);
-    }
-  }
-  return rig;
-}
-
 // A plane falling 0.01 m per column along the flow.
 double tilted(int i, int) { return -0.01 * i; }
 // Flat up to column 14, then a wall 10 m high across the whole domain: more than twice the
@@ -66,8 +49,8 @@ PairTopoIndex drawn_entry(Network const& n)
 
 TEST(NetworkCreation, SteepestChannelOnASlopingGround)
 {
-  NetworkRig rig(GridParams(10, 10, 30, 20));
-  small_ground(rig, tilted);
+  auto small = NetworkRig::small();
+  NetworkRig& rig = small->shape(tilted);
   rig.tracer().setTraceLevel(TL_DEBUG);
   rig.tracer().setTraceConstruct(true);
   TraceCapture capture(rig.tracer());
@@ -102,8 +85,8 @@ TEST(NetworkCreation, SteepestChannelOnASlopingGround)
 
 TEST(NetworkCreation, CreateChannelRestartsTheStatistics)
 {
-  NetworkRig rig(GridParams(10, 10, 30, 20));
-  small_ground(rig, tilted);
+  auto small = NetworkRig::small();
+  NetworkRig& rig = small->shape(tilted);
   OpenNetwork& n = rig.network;
   n.iteration(40);
   n.nb_cutoff(3);
@@ -147,8 +130,8 @@ TEST(NetworkCreation, CreateChannelRestartsTheStatistics)
 
 TEST(NetworkCreation, EveryEntryTrappedFails)
 {
-  NetworkRig rig(GridParams(10, 10, 30, 20));
-  small_ground(rig, walled);
+  auto small = NetworkRig::small();
+  NetworkRig& rig = small->shape(walled);
   rig.network._ch = channel_on(rig.domain.calculator, straight_points(5), 3, 30, 375, 0.001)
                         .release();  // a channel left over is deleted
   rig.tracer().setTraceLevel(TL_DEBUG);
@@ -186,19 +169,19 @@ TEST(NetworkCreation, WithoutDomainFails)
 // Two networks on the same ground and seed build the same channel and lay the same pillars.
 TEST(NetworkCreation, SameSeedSameChannel)
 {
-  auto build = [](NetworkRig& rig) {
-    small_ground(rig, tilted);
-    rig.domain.seed_generator.reset(2718);
+  auto build = [] {
+    auto rig = NetworkRig::small();
+    rig->shape(tilted);
+    rig->domain.seed_generator.reset(2718);
     std::string error;
-    EXPECT_EQ(rig.network.create_channel(error), STE_NO_ERROR);
+    EXPECT_EQ(rig->network.create_channel(error), STE_NO_ERROR);
+    return rig;
   };
-  NetworkRig a(GridParams(10, 10, 30, 20));
-  NetworkRig b(GridParams(10, 10, 30, 20));
-  build(a);
-  build(b);
-  EXPECT_EQ(positions(*a.network.channel()), positions(*b.network.channel()));
-  EXPECT_EQ(pillar_records(a.domain), pillar_records(b.domain));
-  EXPECT_EQ(a.domain.seed_generator.get_next(), b.domain.seed_generator.get_next());
+  auto a = build();
+  auto b = build();
+  EXPECT_EQ(positions(*a->network.channel()), positions(*b->network.channel()));
+  EXPECT_EQ(pillar_records(a->domain), pillar_records(b->domain));
+  EXPECT_EQ(a->domain.seed_generator.get_next(), b->domain.seed_generator.get_next());
 }
 
 }  // namespace
