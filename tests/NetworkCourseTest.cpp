@@ -4,6 +4,7 @@
 // loci and the pseudo-topography.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,7 @@ TEST(NetworkCourse, ConnectSplicesTheCourse)
   ChannelPoint* kept_join = join;
   ChannelPoint* kept_17 = point_at(*channel, 17);
   const std::string downstream_before = binary_record(rig.domain.getObject(15, 10));
+  rig.network.iteration(5);  // later than the piles' age 0: the fill may cut into them
   rig.network.connect(channel.get(), head, loci, join);
 
   // Upstream reach 0..2, the course, then 12..19.
@@ -207,16 +209,22 @@ TEST(NetworkCourse, ConnectSplicesTheCourse)
   EXPECT_EQ(loci.front().second, kept_join);
   EXPECT_EQ(loci.back().second, kept_17);
   // The bypassed reach x = 30 to 110 was abandoned as a plugged oxbow: node (5, 10), an empty
-  // pile at −0.05 m under it, is cut to the bed (3 m below the channel at 0 m) and filled to the
-  // channel's water surface with sand plug and mud plug; the kept reach lays nothing.
+  // pile at −0.05 m under it, 20 m from the breach, is cut to the bed (3 m below the channel at
+  // 0 m) and filled to the channel's water surface with sand plug (a fraction exp(−3·20/40) of
+  // the depth: the oxbow's plug zones are half its length of 80 m each) and mud plug; the kept
+  // reach lays nothing.
   DepositionSet const& bypassed = rig.domain.getObject(5, 10);
   EXPECT_NEAR(bypassed.getZTopRel(), 0.0, 0.01);
   EXPECT_NEAR(bypassed.getZBotRel(), -3.0, 0.01);
   EXPECT_EQ(bypassed.water_depth(), 0.0);
-  std::string facies;
-  for (DepositionUnit const& u : bypassed._units) facies += facies_text(u.facies()) + " ";
-  EXPECT_NE(facies.find("SP"), std::string::npos) << facies;
-  EXPECT_NE(facies.find("MP"), std::string::npos) << facies;
+  double sand = 0;
+  double mud = 0;
+  for (DepositionUnit const& u : bypassed._units) {
+    if (u.facies().family() == FACIES_SP_ID) sand += u.thick_code() * 0.01;
+    if (u.facies().family() == FACIES_MP_ID) mud += u.thick_code() * 0.01;
+  }
+  EXPECT_NEAR(sand, 3 * std::exp(-1.5), 0.02);  // 0.669 m
+  EXPECT_NEAR(sand + mud, 3.0, 0.02);
   EXPECT_EQ(binary_record(rig.domain.getObject(15, 10)), downstream_before);
 }
 
