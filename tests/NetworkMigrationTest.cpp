@@ -257,4 +257,361 @@ TEST(NetworkMigration, PointBarsWhereTheChannelLeft)
   EXPECT_GT(bars, 0);
 }
 
+// A domain of 81 × 61 nodes 10 m apart with margins of 9 cells (CHNL_MARGIN 3), eroding five
+// times faster than by default (2e-7 at every pillar, the largest allowed): the channel cuts off
+// a meander about every 80 iterations.
+std::unique_ptr<NetworkRig> fast_rig()
+{
+  auto rig = std::make_unique<NetworkRig>(GridParams(10, 10, 81, 61));
+  rig->params().setParam(KEY_CHNL_MARGIN, 3);
+  rig->init();
+  for (int j = 0; j < 61; ++j)
+    for (int i = 0; i < 81; ++i)
+      rig->domain.getObject(i, j).erodibility_profile({2e-7}, QV_UNKNOWN_REAL_VALUE, 0);
+  rig->domain.erod_max(2e-7);
+  return rig;
+}
+
+// A channel created on rig from the seed given.
+void create(NetworkRig& rig, int seed)
+{
+  rig.domain.seed_generator.reset(seed);
+  std::string error;
+  ASSERT_EQ(rig.network.create_channel(error), STE_NO_ERROR) << error;
+}
+
+// n iterations of the simulator's loop reduced to the migration: the age first, then migrate.
+void run(NetworkRig& rig, int n)
+{
+  for (int k = 0; k < n; ++k) {
+    rig.network.iteration(rig.network.iteration() + 1);
+    rig.network.migrate(1);
+  }
+}
+
+// migrate(n) is the wet cells of the footprint left, the channel's migration over n years of
+// 31557600 s, and the follow-up.
+TEST(NetworkMigration, MigrateIsItsSteps)
+{
+  for (unsigned years : {1u, 3u}) {
+    auto a = fast_rig();
+    auto b = fast_rig();
+    create(*a, 99);
+    create(*b, 99);
+    const std::vector<Point2D> before = positions(*a->network.channel());
+    a->network.iteration(1);
+    b->network.iteration(1);
+    a->network.migrate(years);
+    b->network.collect_wet_cells();
+    b->network._ch->migrate(b->domain, years * 31557600.0);
+    b->network.channel_points_moved();
+    EXPECT_NE(positions(*a->network.channel()), before) << years;
+    EXPECT_EQ(positions(*a->network.channel()), positions(*b->network.channel())) << years;
+    EXPECT_EQ(pillar_records(a->domain), pillar_records(b->domain)) << years;
+  }
+}
+
+TEST(NetworkMigration, MigrationActionLines)
+{
+  auto rig = fast_rig();
+  rig->tracer().setTraceLevel(TL_INFO);
+  rig->tracer().setTraceMigrat(true);
+  TraceCapture capture(rig->tracer());
+  rig->network.migrate(1);  // no channel: nothing, not even the line
+  rig->network.migrate_conditioning(1);
+  EXPECT_TRUE(capture.lines().empty());
+  create(*rig, 5);
+  rig->network.iteration(12);
+  capture.clear();
+  rig->network.migrate(1);
+  rig->network.migrate_conditioning(1);
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"    Info      : Iteration 12 : Free Migration\n",
+                                      "    Info      : Iteration 12 : Conditional Migration\n"}));
+  rig->tracer().setTraceMigrat(false);
+  capture.clear();
+  rig->network.migrate(1);
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+// Whole-channel abandonment: dried (no plug whatever the plug given) with dry channels,
+// otherwise filled with its plug; the channel is deleted, the cutoff grid and wet cells stay.
+TEST(NetworkMigration, ClearChannel)
+{
+  auto laid = [](bool dry) {
+    auto rig = NetworkRig::small();
+    rig->shape(tilted);
+    rig->params().setDryChannel(dry);
+    rig->network._ch = raw_straight(*rig, 100).release();
+    rig->network.iteration(2);
+    rig->network.channel_points_created();
+    rig->network.iteration(3);
+    return rig;
+  };
+  struct Case {
+    char const* name;
+    bool dry;
+    AddPlug plug;
+  };
+  const Case cases[] = {{"dry, no plug", true, AddPlug()},
+                        {"dry, a plug given", true, AddPlug(AddPlug::upstream)},
+                        {"filled, plug upstream", false, AddPlug(AddPlug::upstream)}};
+  std::string dry_records;
+  for (Case const& c : cases) {
+    auto rig = laid(c.dry);
+    const std::vector<IPos> wet = rig->network.wet_cells();
+    ChannelGrid const* grid = rig->network.cutoff_grid();
+    const double thickness = rig->domain.getObject(10, 10).getThickness();
+    ASSERT_GT(rig->domain.getObject(10, 10).water_depth(), 0.0) << c.name;
+    rig->network.clear_channel(c.plug);
+    EXPECT_EQ(rig->network.channel(), nullptr) << c.name;
+    EXPECT_EQ(rig->network.cutoff_grid(), grid) << c.name;
+    EXPECT_EQ(rig->network.wet_cells().size(), wet.size()) << c.name;
+    for (IPos const& n : wet)
+      EXPECT_EQ(rig->domain.getObject(n.i, n.j).water_depth(), 0.0) << c.name;
+    DepositionSet const& centre = rig->domain.getObject(10, 10);
+    if (c.dry) {
+      EXPECT_EQ(centre.getThickness(), thickness) << c.name;
+      if (dry_records.empty()) dry_records = pillar_records(rig->domain);
+      EXPECT_EQ(pillar_records(rig->domain), dry_records) << c.name;
+    } else {
+      EXPECT_GT(centre.getThickness(), thickness) << c.name;
+      EXPECT_EQ(centre.age(), 3u) << c.name;
+    }
+    rig->network.clear_channel(c.plug);  // no channel: nothing
+  }
+}
+
+TEST(NetworkMigration, WetCellsWithVariableGrainSize)
+{
+  for (bool variable : {false, true}) {
+    auto rig = fast_rig();
+    rig->params().setVariablePBGrainsize(variable);
+    create(*rig, 31);
+    run(*rig, 3);
+    Network const& n = rig->network;
+    const std::size_t cells = n.wet_cells().size();
+    ASSERT_GT(cells, 0u);
+    EXPECT_EQ(rig->network._wet_levels.size(), variable ? cells : 0u);
+    EXPECT_EQ(rig->network._wet_sides.size(), variable ? cells : 0u);
+    EXPECT_EQ(rig->network._wet_flows.size(), variable ? cells : 0u);
+  }
+}
+
+// Wells keep their nearest channel point and read it later: every network path that deletes
+// points or whole channels must leave them naming a living point or none (run under the
+// address sanitizer, a dangling point is a read after free).
+TEST(NetworkMigration, WellsOfDeletedPoints)
+{
+  auto rig = fast_rig();
+  std::vector<std::unique_ptr<Well>> wells;  // outlive the network and its channels
+  for (int k = 0; k < 3; ++k) wells.push_back(std::make_unique<Well>(&rig->params(), nullptr, nullptr));
+  auto net = std::make_unique<OpenNetwork>(&rig->domain.calculator, &rig->params(), &rig->domain,
+                                           &rig->domain.seed_generator, &rig->domain.balance,
+                                           &rig->uniform);
+  net->init_network();
+  rig->domain.seed_generator.reset(4242);
+  std::string error;
+  ASSERT_EQ(net->create_channel(error), STE_NO_ERROR);
+  // Three wells 5 m left of the channel's points at a quarter, half and three quarters.
+  const int n = net->channel()->number_of_points();
+  for (int k = 0; k < 3; ++k) {
+    ChannelPoint const* p = point_at(*net->channel(), (k + 1) * n / 4);
+    make_avulsion_well(*wells[k], Point2D(p->getX() - 5 * p->normal().get_ordinate(),
+                                          p->getY() + 5 * p->normal().get_abscissa()));
+    wells[k]->name("W" + std::to_string(k));
+    net->channel()->add_well(wells[k].get());
+  }
+  auto check = [&](std::string const& when) {
+    for (auto const& w : wells) {
+      ChannelPoint const* cp = w->channel_point();
+      if (cp != nullptr) {
+        ASSERT_NE(net->channel(), nullptr) << when;
+        ASSERT_GT(net->channel()->index(cp), 0) << when << ": " << w->name();
+        EXPECT_EQ(cp->well(), w.get()) << when;
+      }
+      bool loc = false;
+      bool reg = false;
+      bool aggrade = false;
+      w->correct_avl(Point3D(0, 0, 0), &loc, &reg, &aggrade);
+      (void)w->want_loc_avulsion();
+    }
+  };
+  int linked = 0;
+  const int cutoffs_before = net->nb_cutoff();
+  for (int it = 1; it <= 300; ++it) {
+    net->iteration(static_cast<unsigned>(it));
+    net->migrate_conditioning(1);
+    check("iteration " + std::to_string(it));
+    for (auto const& w : wells) linked += w->channel_point() != nullptr;
+  }
+  EXPECT_GT(linked, 0);                          // the wells were linked...
+  EXPECT_GT(net->nb_cutoff(), cutoffs_before);  // ... while meanders were cut off
+
+  net->migrate_conditioning(1);
+  ASSERT_TRUE(std::any_of(wells.begin(), wells.end(),
+                          [](auto const& w) { return w->channel_point() != nullptr; }));
+  net->clear_channel(AddPlug());
+  for (auto const& w : wells) EXPECT_EQ(w->channel_point(), nullptr) << "clear_channel";
+  check("after clear_channel");
+
+  ASSERT_EQ(net->create_channel(error), STE_NO_ERROR);
+  for (auto const& w : wells) net->channel()->add_well(w.get());
+  net->migrate_conditioning(1);
+  ASSERT_TRUE(std::any_of(wells.begin(), wells.end(),
+                          [](auto const& w) { return w->channel_point() != nullptr; }));
+  net.reset();  // the network's destruction deletes its channel
+  for (auto const& w : wells) {
+    EXPECT_EQ(w->channel_point(), nullptr) << "network deleted";
+    bool loc = false;
+    bool reg = false;
+    bool aggrade = false;
+    w->correct_avl(Point3D(0, 0, 0), &loc, &reg, &aggrade);
+    EXPECT_TRUE(w->want_loc_avulsion()) << w->name();  // no point: a local avulsion
+  }
+}
+
+// Two networks on the same ground and seed run alike, deposit for deposit.
+TEST(NetworkMigration, SameSeedSameRun)
+{
+  auto a = fast_rig();
+  auto b = fast_rig();
+  create(*a, 2024);
+  create(*b, 2024);
+  run(*a, 300);
+  run(*b, 300);
+  EXPECT_GT(a->network.nb_cutoff(), 0);
+  EXPECT_EQ(positions(*a->network.channel()), positions(*b->network.channel()));
+  EXPECT_EQ(pillar_records(a->domain), pillar_records(b->domain));
+  EXPECT_EQ(a->network.nb_cutoff(), b->network.nb_cutoff());
+  EXPECT_EQ(a->domain.seed_generator.get_next(), b->domain.seed_generator.get_next());
+}
+
+// A copy made by resetFrom (on a copy of the domain, the seed generator and the mass balance,
+// as the simulator duplicates itself) continues exactly as its source: the same cutoffs from
+// the next iteration on (it has a cutoff grid of the source's geometry), the same normal draws.
+TEST(NetworkMigration, CopyContinuesLikeItsSource)
+{
+  auto source = fast_rig();
+  create(*source, 77);
+  run(*source, 150);
+  source->network._gauss();  // leaves a normal value pending
+
+  auto copy = std::make_unique<NetworkRig>(GridParams(10, 10, 81, 61));
+  copy->params().setParam(KEY_CHNL_MARGIN, 3);
+  copy->domain.resetFrom(source->domain);
+  copy->domain.seed_generator.resetFrom(source->domain.seed_generator);
+  copy->domain.balance = source->domain.balance;
+  copy->init();
+  copy->network.resetFrom(source->network);
+
+  ASSERT_NE(copy->network.cutoff_grid(), nullptr);
+  ChannelGrid const& g = *copy->network.cutoff_grid();
+  ChannelGrid const& h = *source->network.cutoff_grid();
+  EXPECT_EQ(g.getOrigin(), h.getOrigin());
+  EXPECT_EQ(g.getNx(), h.getNx());
+  EXPECT_EQ(g.getNy(), h.getNy());
+  EXPECT_EQ(g.getDx(), h.getDx());
+  EXPECT_EQ(g.count(), 0);
+  EXPECT_EQ(copy->network.wet_cells().size(), source->network.wet_cells().size());
+  EXPECT_EQ(copy->network._gauss(), source->network._gauss());  // the pending value
+
+  const int cutoffs = source->network.nb_cutoff();
+  run(*source, 300);
+  run(*copy, 300);
+  EXPECT_GT(source->network.nb_cutoff(), cutoffs);  // cutoffs happened after the copy
+  EXPECT_EQ(copy->network.nb_cutoff(), source->network.nb_cutoff());
+  EXPECT_EQ(copy->network.tau_cut().tau_cut, source->network.tau_cut().tau_cut);
+  EXPECT_EQ(positions(*copy->network.channel()), positions(*source->network.channel()));
+  EXPECT_EQ(pillar_records(copy->domain), pillar_records(source->domain));
+  EXPECT_EQ(copy->domain.seed_generator.get_next(), source->domain.seed_generator.get_next());
+}
+
+// The invariants of the follow-up, checked on rig after a migration; a text naming the first
+// broken one, empty when all hold.
+std::string follow_up_invariants(NetworkRig& rig)
+{
+  Domain const& d = rig.domain;
+  Channel const& ch = *rig.network.channel();
+  const Point2D flow(d.cos_flow(), d.sin_flow());
+  auto along = [&](ChannelPoint const* p, Point2D const& corner) {
+    return (Point2D(p->getX(), p->getY()) - corner).scalar(flow);
+  };
+  // Both ends reach their border lines: an end beyond its line lies within the segment that
+  // leads to it (the resampling after the trimming may leave a point beyond a line there); an end
+  // short of its line lies within a half-width of it (no course is searched from there) or
+  // within the segment (the trimming moves it onto the line).
+  const double hw = ch.half_width();
+  auto reaches = [&](double distance, double segment) {
+    const double tol = 1e-6;
+    return distance <= 0 ? -distance <= segment + tol
+                         : distance <= std::max(hw, segment) + tol;
+  };
+  ChannelPoint const* first = ch.first_point();
+  ChannelPoint const* last = ch.last_point();
+  const double up = along(first, d.up_margin_corner());         // > 0: short of the line
+  const double down = -along(last, d.down_margin_corner());     // > 0: short of the line
+  if (!reaches(up, first->next()->ds()))
+    return "upstream end " + std::to_string(up) + " m short of its border line";
+  if (!reaches(down, last->ds()))
+    return "downstream end " + std::to_string(down) + " m short of its border line";
+  // The spacing rule, after the resampling of the follow-up: between 0.5 and 1.5 half-widths.
+  const double tol = 1e-6;
+  for (ChannelPoint const* p = first->next(); p != nullptr; p = p->next()) {
+    const double gap = Point2D(p->getX(), p->getY()).distance(Point2D(p->prev()->getX(),
+                                                                      p->prev()->getY()));
+    if (!(gap >= 0.5 * hw - tol && gap <= 1.5 * hw + tol))
+      return "spacing " + std::to_string(gap) + " m at point " + std::to_string(ch.index(p));
+  }
+  // The wet cells are the nodes under the channel as it now is.
+  std::vector<IPos> fresh;
+  ch.find_grid_points(d, fresh, nullptr, nullptr);
+  std::vector<IPos> const& wet = rig.network.wet_cells();
+  if (fresh.size() != wet.size()) return "wet cells differ from a fresh search";
+  for (std::size_t k = 0; k < wet.size(); ++k)
+    if (fresh[k].i != wet[k].i || fresh[k].j != wet[k].j) return "wet cells differ";
+  // Water and visited flags only under the channel.
+  std::vector<char> under(static_cast<std::size_t>(d.getNbNodeX() * d.getNbNodeY()), 0);
+  for (IPos const& n : wet) under[static_cast<std::size_t>(n.i + d.getNbNodeX() * n.j)] = 1;
+  double thickness = 0;
+  for (int j = 0; j < d.getNbNodeY(); ++j) {
+    for (int i = 0; i < d.getNbNodeX(); ++i) {
+      DepositionSet const& p = d.getObject(i, j);
+      const bool footprint = under[static_cast<std::size_t>(i + d.getNbNodeX() * j)] != 0;
+      if (!footprint && p.water_depth() != 0)
+        return "water at (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+      if (!footprint && p.visited())
+        return "visited flag at (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+      thickness += p.getThickness();
+    }
+  }
+  // The mass balance closes on the pillars (empty piles at the start): what the piles hold is
+  // what was booked as deposited less what was booked as eroded.
+  double booked = 0;
+  for (int c = 0; c < MD_NB_CLASS_GR; ++c)
+    booked += rig.domain.balance.deposited(c) - rig.domain.balance.eroded(c);
+  if (!(std::fabs(thickness - booked) <= 1e-6 * (1 + std::fabs(booked))))
+    return "mass balance: piles " + std::to_string(thickness) + " m, booked " +
+           std::to_string(booked) + " m";
+  return "";
+}
+
+// 2000 iterations on the default domain (251 × 201 nodes 10 m apart, default parameters), the
+// follow-up's invariants after each.
+TEST(NetworkMigration, LongRunKeepsTheInvariants)
+{
+  NetworkRig rig;
+  rig.init();
+  create(rig, 165426111);
+  ASSERT_EQ(follow_up_invariants(rig), "") << "after creation";
+  for (int it = 1; it <= 2000; ++it) {
+    rig.network.iteration(static_cast<unsigned>(it));
+    rig.network.migrate(1);
+    const std::string broken = follow_up_invariants(rig);
+    ASSERT_EQ(broken, "") << "iteration " << it;
+  }
+  EXPECT_GT(rig.network.nb_cutoff(), 5);
+  EXPECT_GT(rig.network.tau_cut().tau_cut, 0.0);
+}
+
 }  // namespace
