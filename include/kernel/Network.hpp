@@ -209,7 +209,9 @@ public:
   // The wet cells refreshed from the channel: the nodes under it (Channel::find_grid_points on
   // the domain's geometry), and with variable point-bar grain size (usingVariablePBGrainsize)
   // their bank sides, flows and channel elevations too (find_grid_points_new); the four lists
-  // are emptied first, their capacity kept. Nothing without a channel.
+  // are emptied first, their capacity kept. Without variable grain size the nodes are kept as
+  // they are when the channel's half-width, plan positions and normals are exactly those of the
+  // last refresh (they would come out the same). Nothing without a channel.
   void collect_wet_cells();
 
   // --- Channel creation along the steepest path (NetworkCreation.cpp) ------------------------
@@ -509,9 +511,18 @@ protected:
   // Scratch, not state: reused from call to call (capacity kept), never copied.
   Domain::SteepestPath _path;                     // the nodes of a steepest search
   std::vector<CutOff> _cutoffs;                   // the cutoffs of check_intersections
+  // What the wet cells were computed from (without variable grain size): the half-width, then
+  // per point x, y and the unit normal's components; empty when unknown.
+  std::vector<double> _footprint_key;
   std::unique_ptr<Grid2D<ChannelPoint*>> _route;  // the route grid (route_grid)
 
 private:
   // The nine generators at their ranges on _seeds.
   void make_generators();
+  // Empties the four wet-cell lists (capacity kept).
+  void clear_wet_cells();
+  // Whether the channel's half-width, plan positions and normals are exactly _footprint_key.
+  bool footprint_unchanged() const;
+  // _footprint_key from the channel.
+  void record_footprint();
 };
