@@ -167,11 +167,11 @@ TEST(ChannelGrid, FilingClearingAndReset)
   EXPECT_EQ(g->count(), 5);
   // (0, 0), (20, 0) → node 1 (20/30 rounds to 1), (40, 0) → 1, (60, 0) → 2, (80, 0) → 3.
   EXPECT_EQ(g->visited()[2].i, 1);
-  EXPECT_EQ(g->getObject(1, 0).size(), 2u);
+  EXPECT_EQ(g->getObject(1, 0).size, 2);
   // A second filing starts from empty cells.
   g->initialize(c.get());
   EXPECT_EQ(g->count(), 5);
-  EXPECT_EQ(g->getObject(1, 0).size(), 2u);
+  EXPECT_EQ(g->getObject(1, 0).size, 2);
   g->clear();
   EXPECT_EQ(g->count(), 0);
   EXPECT_TRUE(g->visited().empty());

@@ -730,6 +730,10 @@ protected:
   ChannelPoint* delete_next(ChannelPoint* p);
   // Marks the meander-segment caches stale.
   void stale_segments() const;
+  // Marks every cache stale: the mean velocity perturbation and the meander segments.
+  void stale_caches();
+  // Grows the bounding box to hold p (strict comparisons), as update_bounding_box does per point.
+  void grow_bounding_box(Point2D const& p);
   // Refills the meander-segment caches when stale.
   void refresh_segments() const;
   // The straight length for the sinuosity and the tortuosity (m).
