@@ -17,7 +17,8 @@
 //   point count does not drift: "points_before" and "points" give it before and after);
 // - make_point_bar: the point-bar pass over a flat domain of 10 m cells under the channel, plain
 //   and with the grain-size profile, after a first pass has cut the sections (the passes that
-//   follow cut nothing more): time per listed footprint node.
+//   follow cut nothing more), the footprint's flags cleared before each pass as the network
+//   does: time per listed footprint node.
 // "allocs_per_pass" counts the heap allocations per pass (expected 0).
 //
 // The centerline: a sine-generated curve, each step of 15 m turned to θ(s) = 1.2·sin(2π·j/40)
@@ -266,10 +267,17 @@ void BM_Channel_make_point_bar(benchmark::State& state, bool profile)
   r.params.setVariablePBGrainsize(profile);
   std::vector<IPos> footprint;
   r.channel->find_grid_points(r.domain, footprint, nullptr, nullptr);
-  // The first pass cuts the sections into the flat plain.
-  r.channel->make_point_bar(&r.domain, &r.balance, 1, true);
+  // The first pass cuts the sections into the flat plain; the next ones settle where two
+  // sections overlap (the shallower bed deposits, the deeper one erodes again: the piles keep
+  // their storage from then on).
+  for (int warm = 0; warm < 3; ++warm) {
+    for (IPos const& n : footprint) r.domain.getObject(n.i, n.j).visited(false);
+    r.channel->make_point_bar(&r.domain, &r.balance, 1, true);
+  }
   const std::uint64_t before = allocation_count();
   for (auto _ : state) {
+    // As the network does before each pass: the flags of the footprint cleared.
+    for (IPos const& n : footprint) r.domain.getObject(n.i, n.j).visited(false);
     r.channel->make_point_bar(&r.domain, &r.balance, 1, true);
     benchmark::ClobberMemory();
   }
