@@ -159,11 +159,13 @@ double Splay::ordinate(double const& x, double const& s) const
 // scale 1 − next(0.0499...) rounds to 1.0000000000000002 ≥ 1, so at most twenty contours are
 // visited in all. The second widens to larger contours (lower levels) until one holds |y|, each
 // capped by the outer contour's half-width w1; past the outer band (level no longer above 0) the
-// point lies outside the fan.
+// point lies outside the fan. A point beyond w1 lies beyond every capped contour: it is outside
+// at once, without the walk through the twenty contours (most nodes of a fan's box are).
 double Splay::thickness(double const& x, double y) const
 {
   if (!(x >= 0 && x <= _length && std::fabs(y) <= _aspect * _length)) return 0;
   const double w1 = ordinate(x, 1);
+  if (std::fabs(y) > w1) return 0;
   double s = 1;
   while (x > (1 - next(s)) * _length) decrement(s);
   double w = std::min(ordinate(x, 1 - next(s)), w1);
