@@ -4,12 +4,14 @@
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
 // colours compared, captured trace messages and their levels, small conditioning wells (one that
 // asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
-// system of a parameter set.
+// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "Channel.hpp"
 #include "CoreList.hpp"
 #include "Domain.hpp"
 #include "Facies.hpp"
@@ -512,4 +515,97 @@ inline void use_system(iParameters& params, bool turbidite)
   } else {
     params.setUsingFluvi();
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Centerlines and channels
+
+// A channel whose protected state a test may set (what the geometry set-up and the network set).
+struct OpenChannel : Channel {
+  using Channel::Channel;
+  using Channel::_hw;
+  using Channel::_zmax;
+  using Channel::_zmin;
+  using Channel::_u;
+  using Channel::_hmean;
+  using Channel::_slope;
+  using Channel::_discharge;
+  using Channel::_wavelength;
+  using Channel::_cf;
+  using Channel::_hmean0;
+  using Channel::_u0;
+  using Channel::_mean_u1;
+  using Channel::_seg_length;
+  using Channel::_seg_count;
+  using Channel::_quartic;
+  using Channel::_bbox_min;
+  using Channel::_bbox_max;
+};
+
+// n points of the circle of radius r (m) about (cx, cy), from the angle a0 by steps of da
+// (radians: positive counter-clockwise, a bend turning left; negative clockwise), elevation 0.
+inline std::vector<Point3D> arc_points(double cx, double cy, double r, double a0, double da, int n)
+{
+  std::vector<Point3D> v;
+  for (int j = 0; j < n; ++j) {
+    const double a = a0 + da * j;
+    v.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0);
+  }
+  return v;
+}
+
+// The sampled sine y = A·sin(2π·x/λ): n points at x_j = (j + 1/2)·λ/8 (m), elevation 0. No point
+// lies on a zero crossing: y_j = A·sin((j + 1/2)·π/4) takes the values ±0.382683·A and
+// ±0.923880·A, four of one sign, then four of the other, so each half wavelength is one bend
+// (κ > 0 where y > 0, the bends turning right) and the curvature changes sign at j = 4, 8, 12...
+// With λ = 800 and A = 300 the spacing lies between 100 and 250.44 m (see
+// ChannelMetricsTest.cpp), within the spacing rule for a half-width of 170 m.
+inline std::vector<Point3D> sine_points(int n, double wavelength, double amplitude)
+{
+  std::vector<Point3D> v;
+  for (int j = 0; j < n; ++j) {
+    const double x = (j + 0.5) * wavelength / 8;
+    v.emplace_back(x, amplitude * std::sin(2 * 3.141592653589793 * x / wavelength), 0);
+  }
+  return v;
+}
+
+// n points (10·j, 0, 0): a straight centerline along x, 10 m apart.
+inline std::vector<Point3D> straight_points(int n)
+{
+  std::vector<Point3D> v;
+  for (int j = 0; j < n; ++j) v.emplace_back(10.0 * j, 0, 0);
+  return v;
+}
+
+// The shared meandering centerline: three bends (1.5 wavelengths of sine_points(13, 800, 300)),
+// within the spacing rule for a half-width of 170 m.
+inline std::vector<Point3D> three_bend_centerline() { return sine_points(13, 800, 300); }
+
+// A channel of calc on the points v with its geometry set up (init_geom(hmax, width, wavelength,
+// slope), which resamples) and its reference flow (init_flow).
+inline std::unique_ptr<OpenChannel> channel_on(MeanderCalculator const& calc,
+                                           std::vector<Point3D> const& v, double hmax,
+                                           double width, double wavelength, double slope)
+{
+  auto c = std::make_unique<OpenChannel>(&calc, v);
+  c->init_geom(hmax, width, wavelength, slope);
+  c->init_flow();
+  return c;
+}
+
+// The points of c from the first one, as (x, y).
+inline std::vector<Point2D> positions(Channel const& c)
+{
+  std::vector<Point2D> v;
+  for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next()) v.emplace_back(*p);
+  return v;
+}
+
+// The point of rank k (0-based) of c.
+inline ChannelPoint* point_at(Channel const& c, int k)
+{
+  ChannelPoint* p = c.first_point();
+  for (int i = 0; i < k && p != nullptr; ++i) p = p->next();
+  return p;
 }
