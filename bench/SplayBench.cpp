@@ -100,10 +100,9 @@ void report(benchmark::State& state, std::uint64_t allocations)
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
-void BM_Splay_update_one(benchmark::State& state)
+// One update of splay, with facies, on the plain restored before every call.
+void run_update(benchmark::State& state, SplayRig& rig, Splay const& splay, unsigned char facies)
 {
-  SplayRig rig;
-  Splay const splay = splay_one(rig);
   std::vector<Point2D> footprint;
   std::uint64_t allocations = 0;
   for (auto _ : state) {
@@ -111,11 +110,17 @@ void BM_Splay_update_one(benchmark::State& state)
     rig.restore();
     state.ResumeTiming();
     const std::uint64_t before = allocation_count();
-    splay.update(rig.domain, &rig.balance, 1, FACIES_CSI_ID, &footprint);
+    splay.update(rig.domain, &rig.balance, 1, facies, &footprint);
     allocations += allocation_count() - before;
   }
   report(state, allocations);
   state.counters["nodes"] = static_cast<double>(footprint.size());
+}
+
+void BM_Splay_update_one(benchmark::State& state)
+{
+  SplayRig rig;
+  run_update(state, rig, splay_one(rig), FACIES_CSI_ID);
 }
 BENCHMARK(BM_Splay_update_one)->Unit(benchmark::kMicrosecond);
 
@@ -124,18 +129,7 @@ void BM_Splay_update_two(benchmark::State& state)
   SplayRig rig;
   Splay splay = splay_two(rig);
   splay.grainsize_distribution(0.5625, 0.3125, 0.5);
-  std::vector<Point2D> footprint;
-  std::uint64_t allocations = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    rig.restore();
-    state.ResumeTiming();
-    const std::uint64_t before = allocation_count();
-    splay.update(rig.domain, &rig.balance, 1, FACIES_CSII_ID, &footprint);
-    allocations += allocation_count() - before;
-  }
-  report(state, allocations);
-  state.counters["nodes"] = static_cast<double>(footprint.size());
+  run_update(state, rig, splay, FACIES_CSII_ID);
 }
 BENCHMARK(BM_Splay_update_two)->Unit(benchmark::kMicrosecond);
 

@@ -91,6 +91,28 @@ double band(int n)
   return s;
 }
 
+// The fan of the update examples: along the row j = 2 of a 5 × 5 ground, apex at node (0, 2),
+// R = 30, T = 0.5 (see UpdateOnHighWetAndLowNodes).
+FanShape row_fan()
+{
+  FanShape shape;
+  shape.origin = Point2D(0, 20);
+  shape.R = 30;
+  shape.T = 0.5;
+  return shape;
+}
+
+// The fan of the one-step lobes: apex at node (0, 5) of an 11 × 11 ground, level 0 and R = 10,
+// shorter than any lobe step of a discharge of 500 m³/s (w ≈ 19.1 to 20.2 m).
+FanShape short_fan()
+{
+  FanShape shape;
+  shape.origin = Point2D(0, 50);
+  shape.R = 10;
+  shape.z = 0;
+  return shape;
+}
+
 }  // namespace
 
 // --- Shape -----------------------------------------------------------------------------------
@@ -324,11 +346,7 @@ TEST(Splay, UpdateOnHighWetAndLowNodes)
     Ground ground(5, 5);
     ground.top(1, 2, c.top);
     if (c.water > 0) ground.water(1, 2, c.water);
-    FanShape shape;
-    shape.origin = Point2D(0, 20);
-    shape.R = 30;
-    shape.T = 0.5;
-    FanOn on(ground, shape);
+    FanOn on(ground, row_fan());
     const std::string before = binary_record(ground.getObject(1, 2));
     std::vector<Point2D> footprint = {Point2D(7, 7)};
     on.splay.update(ground, &ground.balance, 3, FACIES_CSI_ID, &footprint);
@@ -365,11 +383,7 @@ TEST(Splay, UpdateFaciesByKind)
                         {FACIES_CCH_ID, "CCh11"}, {FACIES_PB_ID, "CCh11"}, {200, "CCh11"}};
   for (Case const& c : cases) {
     Ground ground(5, 5);
-    FanShape shape;
-    shape.origin = Point2D(0, 20);
-    shape.R = 30;
-    shape.T = 0.5;
-    FanOn on(ground, shape);
+    FanOn on(ground, row_fan());
     on.splay.update(ground, &ground.balance, 1, c.facies, nullptr);
     EXPECT_EQ(facies_text(ground.getObject(0, 2).last_facies()), c.laid) << int(c.facies);
   }
@@ -381,10 +395,7 @@ TEST(Splay, UpdateErodesBeforeTheNeckShift)
   Ground ground(5, 5);
   ground.top(1, 2, 0.9);  // x = 10 < 0.5·30: cut to 1 − 0.5, then 0.35 laid: top 0.85
   ground.top(2, 2, 0.9);  // x = 20: not cut; 1 ≤ 0.9 + 0.175: filled up to 1
-  FanShape shape;
-  shape.origin = Point2D(0, 20);
-  shape.R = 30;
-  shape.T = 0.5;
+  FanShape shape = row_fan();
   shape.k = 0.5;
   FanOn on(ground, shape);
   std::vector<Point2D> footprint;
@@ -417,11 +428,9 @@ TEST(Splay, UpdateOffTheGrid)
   for (Case const& c : cases) {
     Ground ground(5, 5);
     Ground untouched(5, 5);
-    FanShape shape;
+    FanShape shape = row_fan();
     shape.origin = c.origin;
     shape.dir = c.dir;
-    shape.R = 30;
-    shape.T = 0.5;
     FanOn on(ground, shape);
     std::vector<Point2D> footprint = {Point2D(7, 7)};
     on.splay.update(ground, &ground.balance, 1, FACIES_CSI_ID, &footprint);
@@ -489,11 +498,7 @@ TEST(Splay, MatureRoundsAndDraws)
   for (Case const& c : cases) {
     Ground ground(11, 11);
     Ground untouched(11, 11);
-    FanShape shape;
-    shape.origin = Point2D(0, 50);
-    shape.R = 10;
-    shape.z = 0;
-    FanOn on(ground, shape);
+    FanOn on(ground, short_fan());
     const SeedGenerator start(ground.seed_generator);
     std::vector<Point2D> footprint = {Point2D(7, 7)};
     on.splay.mature(ground, &ground.balance, 2, c.Q, 0.001, 0.005, 30, c.p, &footprint);
@@ -513,11 +518,7 @@ TEST(Splay, MatureLobeBeds)
 {
   Ground ground(11, 11);
   Ground untouched(11, 11);
-  FanShape shape;
-  shape.origin = Point2D(0, 50);
-  shape.R = 10;
-  shape.z = 0;
-  FanOn on(ground, shape);
+  FanOn on(ground, short_fan());
   std::vector<Point2D> footprint;
   on.splay.mature(ground, &ground.balance, 4, 500, 0.001, 0.005, 30, 1, &footprint);
 

@@ -51,8 +51,9 @@
 //                                      unchanged;
 //   the facies catalogue's refusal of an id (cannot happen: the ids are the catalogue's own);
 //   a draw without a seed generator fails in the generator (mature with a null seed generator).
-// Points off the grid are clamped (domain_elevation) or skipped (node loops); a fan of zero,
-// negative or undefined geometry treats no node. Nothing else fails.
+// Points off the grid are clamped (domain_elevation) or skipped (node loops); a fan without
+// length or thickness, or with an undefined apex, direction, length, aspect or thickness, treats
+// no node. Nothing else fails.
 
 #include <vector>
 
