@@ -408,13 +408,16 @@ TEST(Splay, UpdateErodesBeforeTheNeckShift)
       << "a node cut and filled is listed once";
 }
 
-TEST(Splay, UpdateOffTheGrid)
+TEST(Splay, UpdateOffTheGridAndUndefined)
 {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
     Point2D origin;
     Vector2D dir;
     std::vector<std::pair<int, int>> listed;
+    double R = 30;
+    double T = 0.5;
   };
   const Case cases[] = {
       {"box wholly off the grid", Point2D(-500, -500), Vector2D(-1, 0), {}},
@@ -424,6 +427,14 @@ TEST(Splay, UpdateOffTheGrid)
       {"axis along y, not normalised", Point2D(20, 0), Vector2D(0, 3),
        {{2, 0}, {2, 1}, {2, 2}, {2, 3}}},
       {"axis leaving the grid", Point2D(30, 20), Vector2D(1, 0), {{3, 2}, {4, 2}}},
+      {"an undefined apex", Point2D(nan, 20), Vector2D(1, 0), {}},
+      {"an undefined direction", Point2D(0, 20), Vector2D(nan, 0), {}},
+      {"an undefined length", Point2D(0, 20), Vector2D(1, 0), {}, nan},
+      {"no length: a node right at the apex still lies in it", Point2D(0, 20), Vector2D(1, 0),
+       {{0, 2}}, 0},
+      {"no length, the apex between nodes", Point2D(5, 20), Vector2D(1, 0), {}, 0},
+      {"an undefined thickness", Point2D(0, 20), Vector2D(1, 0), {}, 30, nan},
+      {"no thickness", Point2D(0, 20), Vector2D(1, 0), {}, 30, 0},
   };
   for (Case const& c : cases) {
     Ground ground(5, 5);
@@ -431,6 +442,8 @@ TEST(Splay, UpdateOffTheGrid)
     FanShape shape = row_fan();
     shape.origin = c.origin;
     shape.dir = c.dir;
+    shape.R = c.R;
+    shape.T = c.T;
     FanOn on(ground, shape);
     std::vector<Point2D> footprint = {Point2D(7, 7)};
     on.splay.update(ground, &ground.balance, 1, FACIES_CSI_ID, &footprint);

@@ -52,8 +52,8 @@
 //   the facies catalogue's refusal of an id (cannot happen: the ids are the catalogue's own);
 //   a draw without a seed generator fails in the generator (mature with a null seed generator).
 // Points off the grid are clamped (domain_elevation) or skipped (node loops); a fan without
-// length or thickness, or with an undefined apex, direction, length, aspect or thickness, treats
-// no node. Nothing else fails.
+// thickness, or with an undefined apex, direction, length, aspect or thickness, treats no node
+// (a fan without length, only a node at its very apex). Nothing else fails.
 
 #include <vector>
 
