@@ -326,8 +326,8 @@ public:
 
   // --- New courses and their connection (NetworkCourse.cpp) --------------------------------
   //
-  // hmax: the current channel's maximum depth (hmax_from_hmean of its reference mean depth),
-  // CHNL_MAX_DEPTH without a channel. Course width: the channel's width, CHNL_WIDTH without.
+  // hmax: channel_max_depth(), the current channel's maximum depth or CHNL_MAX_DEPTH without a
+  // channel. Course width: channel_width().
 
   // The domain's pseudo-topography, recomputed with amplitude hmax and the shared uniform
   // generator. Nothing without a domain.
@@ -431,10 +431,11 @@ public:
                          std::vector<AggradInfo*>& order);
 
 protected:
-  // The maximum depth used for courses and pseudo-topography (see above) (m).
-  double course_hmax() const;
-  // The width of a new course (m).
-  double course_width() const;
+  // The five counters and _tau_cut back to 0.
+  void reset_statistics();
+  // Deletes every point of the chain of channel points that starts at head (a course nobody
+  // took).
+  static void delete_course(ChannelPoint* head);
   // Deletes the cutoff grid and nulls it.
   void drop_cutoff_grid();
   // The channel's geometry and flow from a maximum depth, width, wavelength and slope:

@@ -109,12 +109,7 @@ void Network::clear()
   clear_wet_cells();
   _footprint_key.clear();
   _not_filling = true;
-  _nb_cutoff = 0;
-  _nb_chute_cutoff = 0;
-  _nb_avulsion = 0;
-  _nb_cutoff_avuls = 0;
-  _nb_cutoff_sum = 0;
-  _tau_cut = TauCutStats();
+  reset_statistics();
   make_generators();
   _uniform = nullptr;
   delete _amap;
@@ -227,6 +222,16 @@ void Network::restore_channel_scale()
 {
   for (std::size_t k = 0; k < scaled_keys.size(); ++k)
     _params->setParam(scaled_keys[k], _scale_base[k]);
+}
+
+void Network::reset_statistics()
+{
+  _nb_cutoff = 0;
+  _nb_chute_cutoff = 0;
+  _nb_avulsion = 0;
+  _nb_cutoff_avuls = 0;
+  _nb_cutoff_sum = 0;
+  _tau_cut = TauCutStats();
 }
 
 double Network::channel_max_depth() const
