@@ -558,11 +558,11 @@ inline std::vector<Point3D> sine_points(int n, double wavelength, double amplitu
   return v;
 }
 
-// n points (10·j, 0, 0): a straight centerline along x, 10 m apart.
-inline std::vector<Point3D> straight_points(int n)
+// n points (10·j, y, 0): a straight, level centerline along x, 10 m apart.
+inline std::vector<Point3D> straight_points(int n, double y = 0)
 {
   std::vector<Point3D> v;
-  for (int j = 0; j < n; ++j) v.emplace_back(10.0 * j, 0, 0);
+  for (int j = 0; j < n; ++j) v.emplace_back(10.0 * j, y, 0);
   return v;
 }
 
@@ -581,6 +581,20 @@ inline std::unique_ptr<OpenChannel> channel_on(MeanderCalculator const& calc,
   c->init_flow();
   return c;
 }
+
+// A level straight channel along y = 50 from x = 0 to 100 (points 10 m apart, elevation 0) of
+// maximum depth 3 (mean depth 2, flow depth 3) and the given width, with its reference flow, over
+// 21 × 21 nodes 5 m apart (x and y from 0 to 100) on empty piles at 0. Every section has its
+// bank-full level at 0 and its bed at −1.5·2·(1 − (d/hw)²), d the distance from the centerline.
+struct LevelChannel : DomainServices {
+  explicit LevelChannel(double width)
+      : dom(GridParams(5.0, 5.0, 21, 21)),
+        c(channel_on(calculator, straight_points(11, 50), 3, width, 1000, 0.001))
+  {
+  }
+  TestDomain dom;
+  std::unique_ptr<OpenChannel> c;
+};
 
 // The points of c from the first one, as (x, y).
 inline std::vector<Point2D> positions(Channel const& c)

@@ -53,6 +53,7 @@
 #include "QvConstants.hpp"
 #include "iChannel.hpp"
 
+class DepositionSet;
 class Domain;
 class MassBalance;
 class MeanderCalculator;
@@ -722,6 +723,18 @@ protected:
   void check_resampling(double hw) const;
   // The checks of delete_between on the run a..b: "index(a, b) != 0", then "index(a) != 0".
   void require_run(ChannelPoint const* a, ChannelPoint const* b) const;
+  // A node's pillar and the section over it (m, relative): depth d, bed zb, bank-full level
+  // zw = zb + d, the pillar's top before any change.
+  struct NodeSection {
+    DepositionSet& pillar;
+    double depth;
+    double zb;
+    double zw;
+    double top;
+  };
+  // The section of A→B over node n of dom (cross_section_elevation, which may throw).
+  NodeSection section_at(Domain* dom, IPos const& n, ChannelPoint const* A,
+                         ChannelPoint const* B) const;
   // The nodes under A→B (find_grid_points) in the reused scratch list, emptied first; valid
   // until the next call.
   std::vector<IPos> const& segment_nodes(ChannelPoint const* A, ChannelPoint const* B,
