@@ -219,13 +219,12 @@ bool NewJournalFile::apply_well_path(std::string const& value, std::string const
   // otherwise looked for below the batch directory.
   std::string candidate = folder + value;
   if (value.find_first_of("/\\") != std::string::npos && isReadable(value)) candidate = value;
-  if (!isReadable(candidate)) {
-    return fail_with(tracer(), std::string(trajectory ? "Cannot read well trajectory file "
-                                                 : "Cannot read well file ") +
-                              value);
+  if (isReadable(candidate)) {
+    (trajectory ? _well_trajs : _well_files).push_back(candidate);
+    return true;
   }
-  (trajectory ? _well_trajs : _well_files).push_back(candidate);
-  return true;
+  const char* what = trajectory ? "Cannot read well trajectory file " : "Cannot read well file ";
+  return fail_with(tracer(), what + value);
 }
 
 void NewJournalFile::apply_exp_well(std::string const& value, std::string const& line,
