@@ -22,26 +22,6 @@ namespace {
 
 const char* const source = "src/kernel/Channel.cpp";
 
-// A channel whose protected state a test may set (what the geometry set-up and the network set).
-struct OpenChannel : Channel {
-  using Channel::Channel;
-  using Channel::_hw;
-  using Channel::_zmax;
-  using Channel::_zmin;
-  using Channel::_u;
-  using Channel::_hmean;
-  using Channel::_slope;
-  using Channel::_discharge;
-  using Channel::_wavelength;
-  using Channel::_cf;
-  using Channel::_hmean0;
-  using Channel::_u0;
-  using Channel::_mean_u1;
-  using Channel::_seg_length;
-  using Channel::_seg_count;
-  using Channel::_quartic;
-};
-
 struct Rig {
   Parameters params{nullptr};
   Tracer tracing;
@@ -638,18 +618,9 @@ TEST(Channel, InterfaceGetters)
   EXPECT_EQ(i->mean_flow_velocity(), 1.4);
   EXPECT_EQ(i->mean_depth(), 2.2);
   EXPECT_EQ(i->number_of_points(), 3);
-  // The operations the velocity perturbation, the metrics and the point access will provide
-  // refuse for now.
-  double lo = 0, hi = 0;
-  EXPECT_TRUE(ThrowsInvariant([&] { i->mean_velocity_perturbation(); }, "false", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { i->compute_real_sinuosity(false, nullptr); }, "false", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { i->compute_real_tortuosity(false, nullptr); }, "false",
-                              source));
-  EXPECT_TRUE(ThrowsInvariant([&] { i->compute_real_wavelength(); }, "false", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { i->compute_sand_body_extension(); }, "false", source));
+  // The point access refuses for now; the metrics and the velocity perturbation are checked
+  // through this interface with their own tests.
   EXPECT_TRUE(ThrowsInvariant([&] { i->get_point(0); }, "false", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { i->compute_velocity_perturbation(); }, "false", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { i->max_depth_limits(lo, hi); }, "false", source));
   delete static_cast<iChannel*>(c.release());  // deleted through the interface
 }
 

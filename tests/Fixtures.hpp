@@ -4,11 +4,13 @@
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
 // colours compared, captured trace messages and their levels, small conditioning wells (one that
 // asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
-// system of a parameter set, a batch reader on a tracer-only simulator.
+// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, a batch
+// reader on a tracer-only simulator.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "Channel.hpp"
 #include "CoreList.hpp"
 #include "Domain.hpp"
 #include "Facies.hpp"
@@ -437,6 +440,18 @@ inline std::string pillar_records(Domain const& d)
   return bytes;
 }
 
+// The number of draws of the seed generator's stream between two of its states: how many draws
+// take before (a copy of the generator taken earlier) to the state of after; −1 when limit
+// draws do not reach it. The stream's period (2^31 − 2) makes the count unique.
+inline int stream_draws(SeedGenerator before, SeedGenerator const& after, int limit = 1000000)
+{
+  for (int n = 0; n <= limit; ++n) {
+    if (before.current_seed() == after.current_seed()) return n;
+    before.get_next();
+  }
+  return -1;
+}
+
 // The steps a tracer hands to its progress function while the recorder lives, in order; the
 // answer is true until the call numbered stop_from (1-based) and false from it on (0: never
 // false). The tracer's progress function is the recorder's while it lives, none afterwards (one
@@ -505,6 +520,99 @@ inline void use_system(iParameters& params, bool turbidite)
   } else {
     params.setUsingFluvi();
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Centerlines and channels
+
+// A channel whose protected state a test may set (what the geometry set-up and the network set).
+struct OpenChannel : Channel {
+  using Channel::Channel;
+  using Channel::_hw;
+  using Channel::_zmax;
+  using Channel::_zmin;
+  using Channel::_u;
+  using Channel::_hmean;
+  using Channel::_slope;
+  using Channel::_discharge;
+  using Channel::_wavelength;
+  using Channel::_cf;
+  using Channel::_hmean0;
+  using Channel::_u0;
+  using Channel::_mean_u1;
+  using Channel::_seg_length;
+  using Channel::_seg_count;
+  using Channel::_quartic;
+  using Channel::_bbox_min;
+  using Channel::_bbox_max;
+};
+
+// n points of the circle of radius r (m) about (cx, cy), from the angle a0 by steps of da
+// (radians: positive counter-clockwise, a bend turning left; negative clockwise), elevation 0.
+inline std::vector<Point3D> arc_points(double cx, double cy, double r, double a0, double da, int n)
+{
+  std::vector<Point3D> v;
+  for (int j = 0; j < n; ++j) {
+    const double a = a0 + da * j;
+    v.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0);
+  }
+  return v;
+}
+
+// The sampled sine y = A·sin(2π·x/λ): n points at x_j = (j + 1/2)·λ/8 (m), elevation 0. No point
+// lies on a zero crossing: y_j = A·sin((j + 1/2)·π/4) takes the values ±0.382683·A and
+// ±0.923880·A, four of one sign, then four of the other, so each half wavelength is one bend
+// (κ > 0 where y > 0, the bends turning right) and the curvature changes sign at j = 4, 8, 12...
+// With λ = 800 and A = 300 the spacing lies between 100 and 250.44 m (see
+// ChannelMetricsTest.cpp), within the spacing rule for a half-width of 170 m.
+inline std::vector<Point3D> sine_points(int n, double wavelength, double amplitude)
+{
+  std::vector<Point3D> v;
+  for (int j = 0; j < n; ++j) {
+    const double x = (j + 0.5) * wavelength / 8;
+    v.emplace_back(x, amplitude * std::sin(2 * 3.141592653589793 * x / wavelength), 0);
+  }
+  return v;
+}
+
+// n points (10·j, 0, 0): a straight centerline along x, 10 m apart.
+inline std::vector<Point3D> straight_points(int n)
+{
+  std::vector<Point3D> v;
+  for (int j = 0; j < n; ++j) v.emplace_back(10.0 * j, 0, 0);
+  return v;
+}
+
+// The shared meandering centerline: three bends (1.5 wavelengths of sine_points(13, 800, 300)),
+// within the spacing rule for a half-width of 170 m.
+inline std::vector<Point3D> three_bend_centerline() { return sine_points(13, 800, 300); }
+
+// A channel of calc on the points v with its geometry set up (init_geom(hmax, width, wavelength,
+// slope), which resamples) and its reference flow (init_flow).
+inline std::unique_ptr<OpenChannel> channel_on(MeanderCalculator const& calc,
+                                           std::vector<Point3D> const& v, double hmax,
+                                           double width, double wavelength, double slope)
+{
+  auto c = std::make_unique<OpenChannel>(&calc, v);
+  c->init_geom(hmax, width, wavelength, slope);
+  c->init_flow();
+  return c;
+}
+
+// The points of c from the first one, as (x, y).
+inline std::vector<Point2D> positions(Channel const& c)
+{
+  std::vector<Point2D> v;
+  for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next()) v.emplace_back(*p);
+  return v;
+}
+
+// The point of rank k (0-based) of c.
+inline ChannelPoint* point_at(Channel const& c, int k)
+{
+  ChannelPoint* p = c.first_point();
+  for (int i = 0; i < k && p != nullptr; ++i) p = p->next();
+  return p;
 }
 
 // The message a tracer receives for text at level: its prefix, the text and a newline.

@@ -157,6 +157,34 @@ TEST(Flow, SmallUpdates)
   EXPECT_EQ(g.get_effective_height(), 2);
 }
 
+TEST(Flow, RefreshTakenFromARecordOfTheSameArguments)
+{
+  for (bool turbidite : {false, true}) {
+    Rig r(turbidite);
+    const std::string system = turbidite ? "turbidite" : "fluvial";
+    Flow model = r.record(shares({{8, 1}}));
+    model.update_flow(30, 2.5, 1.2, 0.003);
+    // A record of another width (its own superelevation generator, 20/(0.01·32.373)), u1 and
+    // curvature: the result of its own update_flow, every member.
+    Flow f(&r.calc);
+    f.init_flow(20, 2, 1, 0.4, 0.01, shares({{3, 1}}));
+    Flow alone(f);
+    alone.update_flow(30, 2.5, 1.2, -0.002);
+    ASSERT_TRUE(f.update_flow_as(model, -0.002, turbidite)) << system;
+    EXPECT_EQ(numbers(f), numbers(alone)) << system;
+    if (turbidite) {
+      // |κ|·se_gen·u0² = 0.002·61.77987829·1.44.
+      EXPECT_NEAR(f.se(), 0.002 * 61.779878293 * 1.44, 1e-9);
+    }
+    // Another friction or concentration: refused, nothing changed.
+    Flow other(&r.calc);
+    other.init_flow(30, 2, 1, 0, 0.02, shares({}));
+    const std::vector<double> before = numbers(other);
+    EXPECT_FALSE(other.update_flow_as(model, 0, turbidite)) << system;
+    EXPECT_EQ(numbers(other), before) << system;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Copies, assignment and interpolation
 

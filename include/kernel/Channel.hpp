@@ -31,14 +31,16 @@
 //   "index(cp) == 0"      set_new_path from a point of this channel;
 //   "idx != 0"            divide at a point that is not in this channel;
 //   "w != NULL"           add_well without a well;
-//   "false"               the operations of the velocity perturbation, the metrics and the point
-//                         access that this class does not provide yet (slots 9, 11 to 14, 16 to
-//                         18 of iChannel).
+//   "false"               the point access that this class does not provide yet (slot 16 of
+//                         iChannel).
+// The geometry, the velocity perturbation, the sections and the metrics below list their own
+// failures.
 // A refused share list ("vols.size() >= 16", src/kernel/Flow.cpp) can only come from a parameter
 // set holding fewer than sixteen shares.
 
 #include <array>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "AbsElevationInfo.hpp"
@@ -49,6 +51,7 @@
 #include "QvConstants.hpp"
 #include "iChannel.hpp"
 
+class Domain;
 class MeanderCalculator;
 class Well;
 class iDomain;
@@ -96,19 +99,25 @@ public:
   double min_elevation() const override { return _zmin; }
   // The current mean velocity (m/s).
   double mean_flow_velocity() const override { return _u; }
-  // Not provided yet: throws "false".
+  // The cached mean absolute velocity perturbation (m/s); when stale (1e30),
+  // compute_velocity_perturbation runs first (and may throw as it does).
   double mean_velocity_perturbation() override;
   // The current mean depth (m).
   double mean_depth() const override { return _hmean; }
-  // Not provided yet: each throws "false".
+  // Metrics (ChannelMetrics.cpp, see "Metrics" below): sinuosity and tortuosity against the
+  // straight length, the wavelength and the sand-body extension (m).
   double compute_real_sinuosity(bool use_domain, iDomain const* dom) const override;
   double compute_real_tortuosity(bool use_domain, iDomain const* dom) const override;
   double compute_real_wavelength() const override;
   double compute_sand_body_extension() const override;
   int number_of_points() const override { return _nb_points; }
-  // Not provided yet: each throws "false".
+  // Not provided yet: throws "false".
   iChannelPoint* get_point(int idx) const override;
+  // Resampling, curvatures and velocity perturbation of every point (ChannelPerturbation.cpp,
+  // see "Curvature, velocity perturbation and flow refresh" below).
   void compute_velocity_perturbation() override;
+  // The least and greatest mean depth of the points, each turned into a maximum depth
+  // (hmax_from_hmean, m); 1.5e30 and −1.5e30 without points.
   void max_depth_limits(double& min, double& max) const override;
 
   // --- Point list --------------------------------------------------------------------------
@@ -203,6 +212,245 @@ public:
   // 1e30, −1e30 (not widened) without points.
   void calculate_y_bounds(double& ymin, double& ymax) const;
 
+  // --- Geometry set-up and resampling (ChannelGeometry.cpp) ---------------------------------
+  //
+  // The spacing rule: consecutive points lie between short_spacing·hw and long_spacing·hw apart
+  // (hw the half-width, m). Resampling keeps it up to a segment left long right after a run of
+  // deleted points, which the next pass splits.
+
+  // Sets the scalars and resamples: slope (m/m), wavelength (m), reference and current mean
+  // depth hmean_from_hmax(hmax) (hmax in m), half-width width/2 (m); every point takes the mean
+  // depth and the slope; discretization(); the quartic coefficients; the bounding box and the
+  // elevation range grow over the points and the caches are marked stale. Needs three points
+  // before and after the resampling ("_first != NULL", "_last != NULL", "_first != _last",
+  // "_first->next() != _last") and refuses, before changing anything, what discretization
+  // refuses for the new half-width.
+  void init_geom(double hmax, double width, double wavelength, double slope);
+  // One downstream pass over the list: each segment is resampled (discretize_segment), then
+  // every point's segment length ds, curvilinear abscissa s (0 at the first point) and unit
+  // normal (the bisector of the bend, left of the downstream direction; the left normal of the
+  // segment ahead where the points are in line) are set; the last point is deleted when it lies
+  // closer than short_spacing·hw to its predecessor, unless only two points remain; the end
+  // points take the normals of their neighbours, and both points of a two-point channel the
+  // segment's left normal ((0, 1) for a segment of no length). The sixteen shares of a new point
+  // are fetched from the parameters on the first insertion only.
+  // Refused before anything changes: a half-width that is not positive and finite ("_hw > 0."),
+  // a segment that is not a number or 1e30 long ("ds >= 0. && ds < QV_MAX_REAL_VALUE") and,
+  // when some segment must be split, a channel longer than max_length ("length <= 1000000.") or
+  // one that could grow beyond max_points, counting 1 + Σ (ds/(0.5·hw) + 1) over the long
+  // segments and 1 for the others ("count <= 1048576"). An abscissa outside (0, 1e6] is traced
+  // as the error "Error while computing discretization" and the pass goes on. A channel of
+  // fewer than two points only has its point's ds and s set to 0. Linear in the points;
+  // allocates only for the points it inserts.
+  void discretization();
+  // Resamples the segment from p to *next, ds (m) its plan length: a segment longer than
+  // long_spacing·hw gains one point X, hw along the segment (averaged with hw along the previous
+  // segment when p has one), its flow averaged from its neighbours and its elevation
+  // interpolated; *next becomes X and ds its distance from p. When that point cannot be placed
+  // (its distance from p not finite or below 1e-6: the errors "Error while adding a channel
+  // point (d1 is infinite)" or "(d1 is null)"), *next is deleted instead (the warning
+  // "Deleting point: ...") unless it is the last point. A shorter segment loses the points
+  // closer than short_spacing·hw to p, never the last point; *next then becomes the first point
+  // kept and gets ds. vols: the sixteen shares for new points, fetched from the parameters when
+  // empty. A distance that is not finite after a deletion throws "!std::isinf(ds)".
+  void discretize_segment(std::vector<double>& vols, ChannelPoint* p, ChannelPoint** next,
+                          double& ds);
+  // Friction cf_from_hmean_and_wavelength(hmean0, wavelength), reference velocity
+  // velocity_from_hmean_and_cf(hmean0, cf, slope, 1), discharge from the width, hmean0 and u0;
+  // every point's flow init_flow(width, hmean0, u0, 0, cf, shares): no perturbation.
+  void init_flow();
+  // Grows the bounding box over the points (strict comparisons), then marks the caches stale
+  // (also for a channel without points).
+  void update_bounding_box();
+  // Grows the elevation range over the point elevations.
+  void update_min_max_elevations();
+  // The side of p with respect to the directed line a→b: the sign of (p − a)×(b − a): −1 left,
+  // +1 right, 0 on the line or for a result that is not a number.
+  int get_side(Point2D const& a, Point2D const& b, Point2D const& p) const;
+
+  // Spacing rule, in half-widths.
+  static constexpr double short_spacing = 0.5;
+  static constexpr double long_spacing = 1.5;
+  // Largest channel length (m) and point count a resampling that splits segments accepts;
+  // abscissas beyond max_length are reported.
+  static constexpr double max_length = 1000000.0;
+  static constexpr double max_points = 1048576.0;
+
+  // --- Curvature, velocity perturbation and flow refresh (ChannelPerturbation.cpp) ----------
+  //
+  // Curvature κ (1/m): negative on a bend turning left going downstream, positive on one turning
+  // right. Velocity perturbation u1 (m/s): positive when the point migrates toward its left
+  // bank, the solution along the centerline of p1·du1/ds + p2·u1 = p3·dκ/ds + p4·κ with each
+  // point's flow coefficients.
+
+  // compute_velocity_perturbation() (declared with the interface above): needs three points and
+  // a finite current mean depth ("_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE");
+  // discretization(); three points again; curvatures(k) with k the parameters' curvature points
+  // setting; velocity_perturbations(). Linear in the points; allocates nothing when the
+  // resampling inserts nothing.
+
+  // Curvature of every point from the circle through the point and two others up to k
+  // positions away: a cursor walk in which the spacing grows by one per point from 1 at the
+  // upstream end up to k and shrinks again where the points toward the downstream end run out;
+  // κ = 0 where the three points are in line (|cross product| < 1e-6); the end points are
+  // extrapolated, κ = 1.9·κ(neighbour) − κ(next neighbour). Marks the meander-segment caches
+  // stale. Needs three points; a circle of no radius throws "lr > 0.".
+  void curvatures(int k);
+  // u1 of every point by the explicit upwind step of the equation above, from the first point
+  // downstream; the first point's u1 comes from the last but one point's u1 of the previous pass
+  // (its sign matched to the curvatures of both when |κ(first)| ≥ 0.2·|κ(last but one)|);
+  // _mean_u1 = Σ|u1| / number of points. A point whose p1 is not positive and finite throws
+  // "p1 > 0." and a u1 that would not be finite "std::isfinite(u1)", the points upstream of it
+  // keeping this pass's u1 and _mean_u1 its previous value. Needs three points.
+  void velocity_perturbations();
+  // False when the sinuosity interval setting n is 0, else whether (it − birth − 1) mod n = 0
+  // in unsigned 32-bit arithmetic. dom is not read.
+  bool sinuo_occurs(unsigned it, Domain const* dom) const;
+  // Needs three points and a finite mean depth (as compute_velocity_perturbation, which runs
+  // first when _mean_u1 is stale). With Sd = default_sinuo(false): S = Sd and ratio 1 when the
+  // sinuosity interval is 0, else S = compute_real_sinuosity(true, dom) and ratio = S/Sd; then
+  // _hmean = hmean0·ratio^(1/3), _u = u0·S^(−1/3), and every point takes _hmean and refreshes
+  // its flow (update_flow with the width, _hmean, _u and its curvature). The calculator's
+  // relations are evaluated once for each distinct friction and concentration of the points.
+  void update_flow_sinuosity(Domain const* dom);
+
+  // Local sinuosity (no caller in the system).
+  // The point one step beyond the first point whose abscissa differs from cp's by at least |d|
+  // (m), walking downstream from cp for d > 0, upstream from cp's predecessor otherwise (that
+  // predecessor itself for d = 0); null for an end point cp or when the walk runs off the list.
+  ChannelPoint* find_channel_point_at(ChannelPoint const* cp, double d) const;
+  // Refreshes cp's flow from the sinuosity S of a window of one wavelength around it
+  // (compute_real_sinuosity_from_to(true, a, b); the whole channel for an end point, a window
+  // shifted to the channel's end when it runs off it): update_flow(width, hmean0·S^(1/3),
+  // u0·S^(−1/3), κ); cp's own mean depth is not changed. True.
+  bool update_channel_point_flow(ChannelPoint* cp);
+  // update_channel_point_flow for every point.
+  void update_all_channel_point_flow();
+  // compute_velocity_perturbation first when _mean_u1 is stale, then every point's flow as
+  // update_channel_point_flow.
+  void update_flow_local_sinuosity();
+
+  // Curvature extrapolation to the end points and the share of the last but one point's
+  // curvature above which the first point's u1 takes the sign of both curvatures.
+  static constexpr double end_extrapolation = 1.9;
+  static constexpr double upstream_sign_share = 0.2;
+
+  // --- Cross-section and point queries (ChannelSections.cpp) -------------------------------
+  //
+  // P a plane point (m, relative frame) near the segment A→B, B the successor of A (the caller
+  // guarantees it). t = norm_proj_new(P, A, B) clamped to [0, 1]; an interpolated value is
+  // (1 − t)·v(A) + t·v(B).
+
+  // The projection fraction ((B − A)/L)·((P − A)/L), L = |B − A|: negative before A, above 1
+  // beyond B; 0 for a segment of no length.
+  double norm_proj(Point2D const& P, ChannelPoint const* A, ChannelPoint const* B) const;
+  // The position of P between the normal lines at A and B: with X1 and X2 where the line
+  // through P parallel to A→B crosses them, |P X1| / |X1 X2| (never negative: a point upstream
+  // of A's normal gets its mirror's fraction). norm_proj when a normal line is parallel to the
+  // segment, the crossings coincide, or the segment or a normal is no longer than 1e-3 m.
+  double norm_proj_new(Point2D const& P, ChannelPoint const* A, ChannelPoint const* B) const;
+  // The bed elevation (m) under grid node (i, j) of dom: with Q the point at t on the segment
+  // and d = (P − Q)·n the signed distance across it (n the segment's left normal), depth =
+  // parabolic_cross_section_depth(d, width, interpolated mean depth) (1.5·h on the centerline, 0
+  // at and beyond the banks), the result the interpolated elevation minus depth. Throws,
+  // writing nothing, "cp1->getHmean() > 0. && cp2->getHmean() > 0." when a point's mean depth
+  // is not positive and "!std::isnan(d)" for a segment of no length.
+  double cross_section_elevation(Domain const* dom, int i, int j, ChannelPoint const* A,
+                                 ChannelPoint const* B, double& depth) const;
+  // Interpolated elevation, maximum flow depth, elevation minus maximum flow depth (each
+  // interpolated), curvature and aggradation increment at P.
+  double get_elevation_at_point(Point2D const& P, ChannelPoint const* A,
+                                ChannelPoint const* B) const;
+  double get_channel_depth_at_point(Point2D const& P, ChannelPoint const* A,
+                                    ChannelPoint const* B) const;
+  double get_bed_elevation_at_point(Point2D const& P, ChannelPoint const* A,
+                                    ChannelPoint const* B) const;
+  double get_curvature_at_point(Point2D const& P, ChannelPoint const* A,
+                                ChannelPoint const* B) const;
+  double get_aggrad_inc_at_point(Point2D const& P, ChannelPoint const* A,
+                                 ChannelPoint const* B) const;
+  // The interpolated flow record (1 − t)·F(A) + t·F(B).
+  Flow get_flow_at_point(Point2D const& P, ChannelPoint const* A, ChannelPoint const* B) const;
+  // +1 when P lies on the outer bank of the bend (side·κ < 0, side = get_side(A, B, P), κ
+  // interpolated), −1 on the inner bank, 0 on the centerline or in a straight reach.
+  int point_at_outer_side(Point2D const& P, ChannelPoint const* A, ChannelPoint const* B) const;
+  // |interpolated overspill_thickness(z, z, outer, n)| of the two flows (m, ≥ 0): positive only
+  // on the outer bank; 0 for n = 0.
+  double get_overspill_thickness_at_point(Point2D const& P, ChannelPoint const* A,
+                                          ChannelPoint const* B, unsigned n) const;
+  // 0.5625 (the value of grain-size class 8), wherever P is.
+  double get_grainsize_at_point(Point2D const& P, ChannelPoint const* A,
+                                ChannelPoint const* B) const;
+  // The interpolated flow's discretized_grainsize_profile between the heights z0 and z1 above
+  // the flow bed (m), percentile p, on P's bank side, appended to grains and heights.
+  bool get_grainsize_profile_at_point(Point2D const& P, ChannelPoint const* A,
+                                      ChannelPoint const* B, double z0, double z1, double p,
+                                      std::vector<double>& grains,
+                                      std::vector<double>& heights) const;
+  // Quartic section depth(κ, x) = c1 + c2·κ·x + c3·κ·x³ + c4·x⁴ (m), κ clamped to [−c0, c0], x
+  // the distance from the centerline (m). |x| > hw: the error "Polynomial_4_section_depth :
+  // normal abscissa given falls outside the channel !" and 0; hw = 0: the error
+  // "Polynomial_4_section_depth : channel half width is null !" and the evaluation goes on.
+  double polynomial_4_cross_section_depth(double const& curvature, double const& x) const;
+  // The quartic depth at its deepest abscissa (closed form) for cp's curvature; errors
+  // "Maximum_polynomial_4_section_depth : channel half width is null !" and "...: channel depth
+  // is null !" and the evaluation goes on.
+  double maximum_polynomial_4_cross_section_depth(ChannelPoint const* cp) const;
+  // c0 = 5/(6·hw), c1 = 1.25·h, c2 = 3·h, c3 = −3·h/hw², c4 = −1.25·h/hw⁴ with h the current
+  // mean depth; hw = 0: the error "Polynomial_4_section_calculate_coefficients : channel half
+  // width is null !" first.
+  void polynomial_4_cross_section_calculate_coefficients();
+  // parabolic_cross_section_depth(x, width, h), the current mean depth for a negative h (m).
+  double cross_section_depth_old(double x, double h) const;
+
+  // --- Metrics (ChannelMetrics.cpp) ---------------------------------------------------------
+  //
+  // Meander segments: the chords between successive inflection points, an inflection being a
+  // point whose curvature changes sign from its predecessor's (κ = 0 counts as positive), the
+  // walk starting at the second point; the incomplete bends before the first and after the last
+  // inflection do not count. Straight length: the plane distance between the end points, or,
+  // with use_domain, the domain's length along the flow (down − up margin corner)·(cos, sin);
+  // dom must then be the simulation Domain ("domp != NULL" otherwise). Every metric needs end
+  // points ("_last != NULL", "_first != NULL"). One walk each (the sand-body extension reads
+  // each segment twice); the meander-segment caches are refilled when stale.
+
+  // Channel length S (the last point's abscissa) over the straight length. S outside (0, 1e6]:
+  // the error "Cannot calculate sinuosity", then "s > 0." throws for S ≤ 0; "d > 0." for a
+  // straight length that is not positive.
+  // (compute_real_sinuosity, compute_real_tortuosity, compute_real_wavelength and
+  // compute_sand_body_extension are declared with the interface above:
+  //   tortuosity   meander-segments length / straight length ("tortuosity > 0." without
+  //                segments, "d > 0.");
+  //   wavelength   2·(meander-segments length / count, or the length itself without segments),
+  //                at least 2·width;
+  //   sand-body extension   mean over the segments of the largest distance from the chord's
+  //                midpoint to the points of the bend after its first inflection up to its
+  //                second; 0 without segments.)
+  // S over the meander-segments length ("s > 0.", "_seg_length > 0." without segments).
+  double compute_real_sinuosity_allen() const;
+  // Length along the channel from a to b (null: the end points) over their chord; with
+  // use_direction the chord projected on the flow direction (relative to the grid, from the
+  // DOMAIN_GRID_DIR and CHNL_FLW_DIR parameters), the plain chord when that projection is 0.
+  // "s > 0." and "d > 0." as above.
+  double compute_real_sinuosity_from_to(bool use_direction, ChannelPoint const* a,
+                                        ChannelPoint const* b) const;
+  // The summed length of the meander segments (m); count receives their number.
+  double compute_meander_segments_length(int& count) const;
+  void get_bounding_box(Point2D& min, Point2D& max) const;
+  // Spacing report: one entry per pair of consecutive points closer than short_spacing·hw or
+  // farther than long_spacing·hw; message = "Errors detected while checking centerline: " n
+  // and the entries, or empty. False only for a mean depth of 1000 m or more or a gap of 10000
+  // m or more.
+  bool check_centerline(std::string& message) const;
+  // A readable description: the name, the scalars, the points (with all false only the first
+  // and last trace_margin ones, the last point always) and the check_centerline message.
+  std::string trace(std::string const& name, bool all) const;
+
+  static constexpr double max_sinuosity_length = 1000000.0;  // m
+  static constexpr double max_sane_depth = 1000.0;            // m
+  static constexpr double max_sane_gap = 10000.0;             // m
+  static constexpr int trace_margin = 30;
+
   // --- Accessors -----------------------------------------------------------------------------
 
   double half_width() const { return _hw; }
@@ -222,6 +470,22 @@ public:
   static constexpr char invariant_file[] = "src/kernel/Channel.cpp";
 
 protected:
+  // The four three-point invariants ("_first != NULL", "_last != NULL", "_first != _last",
+  // "_first->next() != _last"), and the two end-point ones.
+  void require_three_points() const;
+  void require_ends() const;
+  // The refusals of discretization for half-width hw, checked before anything changes.
+  void check_resampling(double hw) const;
+  // Unlinks and deletes p's successor (never the last point); returns the point now after p.
+  ChannelPoint* delete_next(ChannelPoint* p);
+  // Marks the meander-segment caches stale.
+  void stale_segments() const;
+  // Refills the meander-segment caches when stale.
+  void refresh_segments() const;
+  // The straight length for the sinuosity and the tortuosity (m).
+  double straight_length(bool use_domain, iDomain const* dom) const;
+  // norm_proj_new clamped to [0, 1].
+  double fraction(Point2D const& P, ChannelPoint const* A, ChannelPoint const* B) const;
   // Copies the model's scalars, caches, wells and quartic (not the points or the count).
   void copy_scalars(Channel const& model);
   // Appends one new point per coordinate of v, in order, each built with the width given and the

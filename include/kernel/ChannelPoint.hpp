@@ -213,13 +213,16 @@ private:
   void release_well();
   MeanderCalculator const& calc() const;
 
+  // The members every resampling, curvature and perturbation pass reads lie together ahead of
+  // the flow record's grain-size classes, so that a pass over a long channel touches a few
+  // cache lines per point.
   double _slope;
   double _hmean;
-  Flow _flow;
   double _curv;
   double _ds;
   double _s;
   Vector2D _normal;
+  Flow _flow;
   double _aggrad_inc;
   double _well_factor;
   Well* _well;

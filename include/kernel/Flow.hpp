@@ -101,6 +101,15 @@ public:
   // calculator; _se = 0, in turbidite simulations |curvature|·_se_gen·u0²; p1..p4 from
   // compute_pde_parameters(width, hmean, u0, _cf, _cmean); _cf_skin = _cf. curvature in 1/m.
   bool update_flow(double width, double hmean, double u0, double curvature);
+  // The same refresh as update_flow(model.width(), model.hmean(), model.u0(), curvature), its
+  // relations' results taken from model instead of the calculator: model has just been
+  // refreshed by update_flow (any curvature). Done, true, when both records share calculator,
+  // friction and concentration (the other arguments of those relations); otherwise false and
+  // nothing changed. turbidite: the simulation's system (the superelevation of a turbidity
+  // current uses this record's own generator). Allocates nothing and asks the calculator
+  // nothing, so that a channel whose points share one depth and velocity evaluates the
+  // relations once.
+  bool update_flow_as(Flow const& model, double curvature, bool turbidite);
   // Sixteen classes Grainsize(i, vols[i], 2.65), i = 0 to 15, replacing any held. Refused with
   // "vols.size() >= 16" before any change.
   bool init_sed_load(std::vector<double> const& vols);
@@ -242,24 +251,27 @@ private:
   // flow_percent_grainsize_at with the reference concentrations of cache.
   double percent_grainsize(double z, double p, int side, C0Cache& cache) const;
 
+  // Member order follows use: the perturbation pass over every point of a channel reads u1 and
+  // p1..p4 (one cache line), the flow refresh the numbers after them; the grain-size classes,
+  // read by the deposit passes only, come last.
+  double _u1;
+  double _p1;
+  double _p2;
+  double _p3;
+  double _p4;
   double _width;
   double _hmean;
   double _hmax;
   double _se_gen;
   double _se;
   double _u0;
-  double _u1;
   double _cmean;
   double _cf;
   double _cf_skin;
-  double _p1;
-  double _p2;
-  double _p3;
-  double _p4;
-  std::array<Grainsize, class_count> _grains;
-  std::size_t _nb_grains;
   double _discharge;
   MeanderCalculator const* _mc;
+  std::size_t _nb_grains;
+  std::array<Grainsize, class_count> _grains;
 };
 
 Flow operator+(Flow const& a, Flow const& b);

@@ -1,7 +1,9 @@
 // The channel centerline: construction and destruction, the operations on the point list
 // (copy, adoption, deletion of runs, splitting and joining), the well list and the small
-// queries. The geometry, the velocity perturbation, migration, metrics, sections and deposits are
-// further operations of the class in topic files of their own.
+// queries. The geometry and resampling (ChannelGeometry.cpp), the curvature and velocity
+// perturbation (ChannelPerturbation.cpp), the sections (ChannelSections.cpp), the metrics
+// (ChannelMetrics.cpp), migration and deposits are further operations of the class in topic
+// files of their own.
 //
 // Notation: P0, P1 the first point and its successor, Pn, Pm the last point and its predecessor;
 // d = (dx, dy) the unit flow direction; positions in m (relative frame).
@@ -114,50 +116,10 @@ void Channel::build_points(std::vector<Point3D> const& v, double width)
 // ---------------------------------------------------------------------------------------------
 // iChannel operations provided by later topics
 
-double Channel::mean_velocity_perturbation()
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
-  return _mean_u1;
-}
-
-double Channel::compute_real_sinuosity(bool, iDomain const*) const
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
-  return 0;
-}
-
-double Channel::compute_real_tortuosity(bool, iDomain const*) const
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
-  return 0;
-}
-
-double Channel::compute_real_wavelength() const
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
-  return 0;
-}
-
-double Channel::compute_sand_body_extension() const
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
-  return 0;
-}
-
 iChannelPoint* Channel::get_point(int) const
 {
   QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
   return nullptr;
-}
-
-void Channel::compute_velocity_perturbation()
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
-}
-
-void Channel::max_depth_limits(double&, double&) const
-{
-  QV_ASSERT_AT(false, "false", invariant_file, __LINE__);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,8 +51,8 @@ ChannelPoint::ChannelPoint(MeanderCalculator const* mc, std::vector<double> cons
 
 ChannelPoint::ChannelPoint(MeanderCalculator const* mc, std::vector<double> const& vols,
                            double width, Point3D const& p, ChannelPoint* prev, ChannelPoint* next)
-    : LinkedElement1D<Point3D>(p), _slope(0), _hmean(0), _flow(mc), _curv(0), _ds(0), _s(0),
-      _normal(0, 1), _aggrad_inc(0), _well_factor(0), _well(nullptr), _status(0), _mc(mc)
+    : LinkedElement1D<Point3D>(p), _slope(0), _hmean(0), _curv(0), _ds(0), _s(0),
+      _normal(0, 1), _flow(mc), _aggrad_inc(0), _well_factor(0), _well(nullptr), _status(0), _mc(mc)
 {
   // Initialised before it is linked: a refused Flow leaves the neighbours untouched.
   init_from_points(width, vols, prev, next);
@@ -62,8 +62,8 @@ ChannelPoint::ChannelPoint(MeanderCalculator const* mc, std::vector<double> cons
 ChannelPoint::ChannelPoint(MeanderCalculator const* mc, ChannelPoint const& other,
                            ChannelPoint* prev, ChannelPoint* next)
     : LinkedElement1D<Point3D>(static_cast<Point3D const&>(other)), _slope(other._slope), _hmean(other._hmean),
-      _flow(mc, other._flow), _curv(other._curv), _ds(other._ds), _s(other._s),
-      _normal(other._normal), _aggrad_inc(other._aggrad_inc), _well_factor(other._well_factor),
+      _curv(other._curv), _ds(other._ds), _s(other._s), _normal(other._normal),
+      _flow(mc, other._flow), _aggrad_inc(other._aggrad_inc), _well_factor(other._well_factor),
       _well(nullptr), _status(0), _mc(mc)
 {
   // The copy belongs to another list and never to the original's well.
@@ -71,8 +71,8 @@ ChannelPoint::ChannelPoint(MeanderCalculator const* mc, ChannelPoint const& othe
 }
 
 ChannelPoint::ChannelPoint(Point3D const& p)
-    : LinkedElement1D<Point3D>(p), _slope(0), _hmean(0), _flow(nullptr), _curv(0), _ds(0), _s(0),
-      _normal(0, 1), _aggrad_inc(0), _well_factor(0), _well(nullptr), _status(0), _mc(nullptr)
+    : LinkedElement1D<Point3D>(p), _slope(0), _hmean(0), _curv(0), _ds(0), _s(0),
+      _normal(0, 1), _flow(nullptr), _aggrad_inc(0), _well_factor(0), _well(nullptr), _status(0), _mc(nullptr)
 {
 }
 

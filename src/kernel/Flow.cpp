@@ -87,9 +87,8 @@ double turbidite_denominator(bool thin_column)
 // Construction and copy
 
 Flow::Flow(MeanderCalculator const* mc)
-    : _width(0), _hmean(0), _hmax(0), _se_gen(0), _se(0), _u0(0), _u1(0), _cmean(0), _cf(0),
-      _cf_skin(0), _p1(0), _p2(0), _p3(0), _p4(0), _grains(), _nb_grains(0), _discharge(0),
-      _mc(mc)
+    : _u1(0), _p1(0), _p2(0), _p3(0), _p4(0), _width(0), _hmean(0), _hmax(0), _se_gen(0), _se(0),
+      _u0(0), _cmean(0), _cf(0), _cf_skin(0), _discharge(0), _mc(mc), _nb_grains(0), _grains()
 {
 }
 
@@ -190,6 +189,27 @@ bool Flow::update_flow(double width, double hmean, double u0, double curvature)
   _se = 0;
   if (turbidite()) _se = std::abs(curvature) * _se_gen * u0 * u0;
   mc.compute_pde_parameters(_width, _hmean, u0, _cf, _cmean, _p1, _p2, _p3, _p4);
+  _cf_skin = _cf;
+  return true;
+}
+
+bool Flow::update_flow_as(Flow const& model, double curvature, bool turbidite)
+{
+  // H, the discharge and p1..p4 depend on width, depth, velocity, friction and concentration
+  // only: with the last two equal, model's values are the ones update_flow would compute.
+  if (!(_mc == model._mc && _cf == model._cf && _cmean == model._cmean)) return false;
+  _width = model._width;
+  _hmean = model._hmean;
+  _hmax = model._hmax;
+  _u0 = model._u0;
+  _discharge = model._discharge;
+  // se = |κ|·se_gen·u0², as update_flow, with this record's generator.
+  _se = 0;
+  if (turbidite) _se = std::abs(curvature) * _se_gen * _u0 * _u0;
+  _p1 = model._p1;
+  _p2 = model._p2;
+  _p3 = model._p3;
+  _p4 = model._p4;
   _cf_skin = _cf;
   return true;
 }

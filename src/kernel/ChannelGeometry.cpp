@@ -1,0 +1,347 @@
+// The channel's geometry set-up and resampling: the scalars from the channel's size, the one
+// downstream pass that keeps the spacing rule and sets every point's segment length, abscissa
+// and normal, the reference flow, the bounding box and elevation range, and the side of a point
+// with respect to a segment.
+//
+// Notation (m, relative frame):
+//   hw        the half-width _hw; the spacing rule keeps consecutive points between
+//             short_spacing·hw (0.5·hw) and long_spacing·hw (1.5·hw) apart;
+//   P, N      the start of a segment and the point after it; Q the point before P; ds = |N − P|
+//             in plan;
+//   prev, cur, nxt   three consecutive points whose middle one receives its normal;
+//   a × b     the z component of the cross product, a.x·b.y − a.y·b.x (positive when b turns
+//             counter-clockwise from a);
+//   unit(v)   v / |v| when |v| > 1e-6, else v itself (Vector2D::normalize).
+#include "Channel.hpp"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "Invariant.hpp"
+#include "MeanderCalculator.hpp"
+#include "TraceMessage.hpp"
+#include "iParameters.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// Abscissas beyond which (or at and below 0) a resampled point is reported.
+bool abscissa_in_range(double s) { return s > 0 && s <= Channel::max_length; }
+
+// The plan distance |b − a|, √(dx² + dy²) as Point2D::distance computes it, here where the
+// compiler sees it: the pass measures every segment twice.
+inline double plan_distance(Point2D const& a, Point2D const& b)
+{
+  const double dx = b.get_abscissa() - a.get_abscissa();
+  const double dy = b.get_ordinate() - a.get_ordinate();
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// unit(v) in place on (x, y): divided by its length when that exceeds 1e-6, else unchanged (the
+// rule of Vector2D::normalize, on plain numbers for the same reason).
+inline void unit(double& x, double& y)
+{
+  const double length = std::sqrt(x * x + y * y);
+  if (length > QV_EPSILON) {
+    x /= length;
+    y /= length;
+  }
+}
+
+// The unit normal of cur, left of the downstream direction, from its neighbours: a = cur − prev,
+// b = nxt − cur, c = nxt − prev.
+//   in line (|a × b| < 1e-6):   unit(b) turned a quarter turn counter-clockwise, the left normal
+//                               of the segment ahead;
+//   in a bend:                  unit(unit(a) − unit(b)), the bisector of the bend, which points
+//                               to the right of the flow in a bend turning left (a × c > 0) and
+//                               is then reversed.
+// A bisector too short to carry a direction (|·|² < 1e-6: the bend is in line after all) falls
+// back to the rule for points in line. The reversal belongs to the bisector only: the rule for
+// points in line already gives the left normal, and reversing it in a slightly left-turning
+// reach (a × c just above 0) would point the normal to the right bank.
+Vector2D bend_normal(Point2D const& prev, Point2D const& cur, Point2D const& nxt)
+{
+  const double ax = cur.get_abscissa() - prev.get_abscissa();
+  const double ay = cur.get_ordinate() - prev.get_ordinate();
+  const double bx = nxt.get_abscissa() - cur.get_abscissa();
+  const double by = nxt.get_ordinate() - cur.get_ordinate();
+  double ubx = bx;
+  double uby = by;
+  unit(ubx, uby);
+  // unit(b) turned: (x, y) → (−y, x).
+  const Vector2D straight(-uby, ubx);
+  if (std::abs(ax * by - ay * bx) < QV_EPSILON) return straight;
+  double uax = ax;
+  double uay = ay;
+  unit(uax, uay);
+  double nx = uax - ubx;
+  double ny = uay - uby;
+  unit(nx, ny);
+  if (nx * nx + ny * ny < QV_EPSILON) return straight;
+  const double cx = nxt.get_abscissa() - prev.get_abscissa();
+  const double cy = nxt.get_ordinate() - prev.get_ordinate();
+  if (ax * cy - ay * cx > 0) return Vector2D(-nx, -ny);
+  return Vector2D(nx, ny);
+}
+
+// The left normal of the segment a→b, (0, 1) for a segment of no length.
+Vector2D segment_normal(Point2D const& a, Point2D const& b)
+{
+  const Point2D d = b - a;
+  const double length = lgth(d);
+  if (!(length > 0)) return Vector2D(0, 1);
+  Vector2D n(d / length);
+  n.rotate_half_pi();
+  return n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared checks and list edits
+
+void Channel::require_three_points() const
+{
+  QV_ASSERT_AT(_first != nullptr, "_first != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_last != nullptr, "_last != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first != _last, "_first != _last", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first->next() != _last, "_first->next() != _last", invariant_file, __LINE__);
+}
+
+void Channel::require_ends() const
+{
+  QV_ASSERT_AT(_last != nullptr, "_last != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first != nullptr, "_first != NULL", invariant_file, __LINE__);
+}
+
+ChannelPoint* Channel::delete_next(ChannelPoint* p)
+{
+  ChannelPoint* n = p->next();
+  ChannelPoint* after = n->next();
+  p->set_next(after);
+  after->set_prev(p);
+  delete n;
+  --_nb_points;
+  return after;
+}
+
+void Channel::check_resampling(double hw) const
+{
+  // A half-width of 0, below 0, infinite or not a number would split without end or compare
+  // nothing.
+  QV_ASSERT_AT(std::isfinite(hw) && hw > 0, "_hw > 0.", invariant_file, __LINE__);
+  // What the pass could become: L = Σ ds, and at most ds/(0.5·hw) + 1 points for a segment that
+  // is split (new points come about one half-width apart), one for any other, plus the first.
+  double length = 0;
+  double count = 1;
+  bool splits = false;
+  for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
+    const double ds = plan_distance(*p, *p->next());
+    QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
+                 invariant_file, __LINE__);
+    length += ds;
+    if (ds > long_spacing * hw) {
+      splits = true;
+      count += ds / (short_spacing * hw) + 1;
+    } else {
+      count += 1;
+    }
+  }
+  if (!splits) return;
+  // A far point or a tiny half-width would otherwise insert points until memory runs out.
+  QV_ASSERT_AT(length <= max_length, "length <= 1000000.", invariant_file, __LINE__);
+  QV_ASSERT_AT(count <= max_points, "count <= 1048576", invariant_file, __LINE__);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void Channel::init_geom(double hmax, double width, double wavelength, double slope)
+{
+  require_three_points();
+  // The resampling's refusals come before any scalar changes.
+  check_resampling(width * 0.5);
+  _slope = slope;
+  _wavelength = wavelength;
+  _hmean0 = _mc->hmean_from_hmax(hmax);
+  _hw = width * 0.5;
+  _hmean = _hmean0;
+  for (ChannelPoint* p = _first; p != nullptr; p = p->next()) {
+    p->hmean(_hmean0);
+    p->slope(slope);
+  }
+  discretization();
+  // The resampling may have left fewer than three points.
+  require_three_points();
+  polynomial_4_cross_section_calculate_coefficients();
+  update_bounding_box();
+  update_min_max_elevations();
+}
+
+void Channel::init_flow()
+{
+  _cf = _mc->cf_from_hmean_and_wavelength(_hmean0, _wavelength);
+  // The reference velocity of a straight channel (sinuosity 1).
+  _u0 = _mc->velocity_from_hmean_and_cf(_hmean0, _cf, _slope, 1.0);
+  _discharge = _mc->flow_from_width_hmean_and_velocity(width(), _hmean0, _u0);
+  const std::vector<double> vols = _mc->params()->getSedVolumes();
+  for (ChannelPoint* p = _first; p != nullptr; p = p->next())
+    p->flow().init_flow(width(), _hmean0, _u0, 0, _cf, vols);
+}
+
+void Channel::update_bounding_box()
+{
+  for (ChannelPoint const* p = _first; p != nullptr; p = p->next()) {
+    const double x = p->get_abscissa();
+    const double y = p->get_ordinate();
+    if (x < _bbox_min.get_abscissa()) _bbox_min.set_abscissa(x);
+    if (y < _bbox_min.get_ordinate()) _bbox_min.set_ordinate(y);
+    if (x > _bbox_max.get_abscissa()) _bbox_max.set_abscissa(x);
+    if (y > _bbox_max.get_ordinate()) _bbox_max.set_ordinate(y);
+  }
+  _mean_u1 = QV_MAX_REAL_VALUE;
+  stale_segments();
+}
+
+void Channel::update_min_max_elevations()
+{
+  for (ChannelPoint const* p = _first; p != nullptr; p = p->next()) {
+    const double z = p->get_elevation();
+    if (z > _zmax) _zmax = z;
+    if (z < _zmin) _zmin = z;
+  }
+}
+
+int Channel::get_side(Point2D const& a, Point2D const& b, Point2D const& p) const
+{
+  // (p − a) × (b − a) < 0 when p lies counter-clockwise of a→b, its left.
+  const double cross = (p - a).vectorial(b - a);
+  if (cross < 0) return -1;
+  if (cross > 0) return 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resampling
+
+void Channel::discretization()
+{
+  check_resampling(_hw);
+  if (_first == nullptr) return;
+  _first->ds(0);
+  _first->s(0);
+  if (_first->next() == nullptr) return;  // a lone point: nothing to resample
+
+  // Shares of the new points, fetched on the first insertion only.
+  std::vector<double> vols;
+  // Checks a segment length and gives the point that ends it its ds and s = s(start) + ds.
+  auto place = [this](ChannelPoint const* start, ChannelPoint* end, double ds) {
+    QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
+                 invariant_file, __LINE__);
+    end->ds(ds);
+    end->s(start->s() + ds);
+    if (!abscissa_in_range(end->s()))
+      trace_message(_tracer, TL_ERROR, "Error while computing discretization");
+  };
+
+  ChannelPoint* p = _first;
+  ChannelPoint* n = p->next();
+  double ds = plan_distance(*p, *n);
+  discretize_segment(vols, p, &n, ds);
+  place(p, n, ds);
+
+  ChannelPoint* prev = p;
+  ChannelPoint* cur = n;
+  while (cur != _last) {
+    ChannelPoint* nxt = cur->next();
+    ds = plan_distance(*cur, *nxt);
+    QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
+                 invariant_file, __LINE__);
+    discretize_segment(vols, cur, &nxt, ds);
+    place(cur, nxt, ds);
+    cur->normal(bend_normal(*prev, *cur, *nxt));
+    prev = cur;
+    cur = nxt;
+  }
+
+  // A last point closer than 0.5·hw to its predecessor goes, unless only two points remain.
+  if (_last->ds() < short_spacing * _hw && _last->prev() != _first) {
+    ChannelPoint* before = _last->prev();
+    before->set_next(nullptr);
+    delete _last;
+    _last = before;
+    --_nb_points;
+    if (!abscissa_in_range(_last->s()))
+      trace_message(_tracer, TL_ERROR, "Error while computing discretization");
+  }
+
+  // The ends have one neighbour: they take its normal; a two-point channel has none computed.
+  if (_first->next() == _last) {
+    const Vector2D n2 = segment_normal(*_first, *_last);
+    _first->normal(n2);
+    _last->normal(n2);
+  } else {
+    _last->normal(_last->prev()->normal());
+    _first->normal(_first->next()->normal());
+  }
+}
+
+void Channel::discretize_segment(std::vector<double>& vols, ChannelPoint* p,
+                                 ChannelPoint** next, double& ds)
+{
+  ChannelPoint* n = *next;
+  if (ds > long_spacing * _hw) {
+    // M = P + hw·unit(N − P), averaged with P + hw·unit(P − Q): one half-width along the
+    // segment, turned toward the direction the channel came from.
+    const Point2D start(*p);
+    const Point2D v = Point2D(*n) - start;
+    Point2D m = start + v * (_hw / lgth(v));
+    if (ChannelPoint const* q = p->prev()) {
+      const Point2D w = start - Point2D(*q);
+      m = (m + (start + w * (_hw / lgth(w)))) * 0.5;
+    }
+    // Not a number when Q lies on P: taken as null below.
+    const double d1 = start.distance(m);
+    if (std::isfinite(d1) && d1 >= QV_EPSILON) {
+      if (vols.empty()) vols = _mc->params()->getSedVolumes();
+      const double d2 = m.distance(*n);
+      ChannelPoint* x = new ChannelPoint(_mc, vols, width(), m, p, n);
+      ++_nb_points;
+      // z linear along P–M–N: (z(P)·d2 + z(N)·d1) / (d1 + d2).
+      x->set_elevation((p->get_elevation() * d2 + n->get_elevation() * d1) / (d1 + d2));
+      x->ds(d1);
+      *next = x;
+      ds = d1;
+      return;
+    }
+    trace_message(_tracer, TL_ERROR,
+                  std::isinf(d1) ? "Error while adding a channel point (d1 is infinite)"
+                                 : "Error while adding a channel point (d1 is null)");
+    // The segment turns straight back: N goes instead, unless it is the last point.
+    if (n == _last) return;
+    ChannelPoint* nn = n->next();
+    if (_tracer != nullptr && _tracer->traceLevel(TL_WARNING)) {
+      std::ostringstream os;
+      os << "Deleting point: (" << std::setw(6) << n->get_abscissa() << ", " << std::setw(6)
+         << n->get_ordinate() << ")" << " between (" << std::setw(6) << p->get_abscissa() << ", "
+         << std::setw(6) << p->get_ordinate() << ")" << " and " << std::setw(6)
+         << nn->get_abscissa() << ", " << std::setw(6) << nn->get_ordinate() << ")";
+      trace_message(_tracer, TL_WARNING, os.str());
+    }
+    delete_next(p);
+    *next = nn;
+    ds = plan_distance(*p, *nn);
+    return;
+  }
+  // Short segment: the points closer than 0.5·hw to P go, the last one never. A point on P, or
+  // within 1e-6 of it, goes at once (a digitised centerline repeats points, exactly or not).
+  while (n != _last && ds < short_spacing * _hw) {
+    n = delete_next(p);
+    ds = plan_distance(*p, *n);
+    if (ds < QV_EPSILON && n != _last) continue;
+    QV_ASSERT_AT(std::isfinite(ds), "!std::isinf(ds)", invariant_file, __LINE__);
+  }
+  *next = n;
+  n->ds(ds);
+}

@@ -1,0 +1,530 @@
+// What drives the channel's migration: curvatures on circles and the points the curvature walk
+// uses, the velocity perturbation (straight channels, the steady value on a long arc, the
+// upstream boundary, the refusals that keep NaN out), the sinuosity clock, the flow refresh
+// from the sinuosity, the local sinuosity and a seeded batch of random polylines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Channel.hpp"
+#include "Fixtures.hpp"
+#include "MeanderCalculator.hpp"
+#include "Parameters.hpp"
+#include "Tracer.hpp"
+
+namespace {
+
+const char* const source = "src/kernel/Channel.cpp";
+
+// Points (x, y, 0).
+std::vector<Point3D> points_of(std::vector<double> const& x, std::vector<double> const& y)
+{
+  std::vector<Point3D> v;
+  for (std::size_t k = 0; k < x.size(); ++k) v.emplace_back(x[k], y[k], 0);
+  return v;
+}
+
+// The signed curvature of the circle through p, q, r, by Menger's formula
+// κ = −2·((q − p) × (r − q)) / (|pq|·|qr|·|pr|): negative when the points turn left.
+double menger(Point2D const& p, Point2D const& q, Point2D const& r)
+{
+  const double cross = (q - p).vectorial(r - q);
+  return -2 * cross / (p.distance(q) * q.distance(r) * p.distance(r));
+}
+
+// A domain of 11 × 3 nodes 10 m apart with no margins, the flow along +x: its length along the
+// flow is (11 − 1)·10 = 100 m.
+struct FlowDomain : TestDomain {
+  FlowDomain() : TestDomain(GridParams(10.0, 10.0, 11, 3))
+  {
+    margin_x(0);
+    margin_y(0);
+    // Direction 90° on an unrotated grid: (90 − 90 − 0)·π/180 = 0, along +x.
+    update_slope(0.001, 90);
+  }
+};
+
+// Whether every number a point carries after a pass is finite.
+::testing::AssertionResult AllFinite(Channel const& c)
+{
+  int k = 0;
+  for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next(), ++k) {
+    const double values[] = {p->get_abscissa(), p->get_ordinate(),   p->normal().get_abscissa(),
+                             p->normal().get_ordinate(), p->curvature(), p->flow().u1(),
+                             p->s(),          p->ds()};
+    for (double v : values)
+      if (!std::isfinite(v)) return ::testing::AssertionFailure() << "point " << k << ": " << v;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Curvature
+
+TEST(Channel, CurvatureOfPointsOnCircles)
+{
+  // Radius 100 about (500, 300), 40 points 0.1 rad apart (chords of 2·100·sin 0.05 = 9.996 m):
+  // κ = −1/100 counter-clockwise (turning left), +1/100 clockwise, whatever the spacing k; the
+  // ends are extrapolated, 1.9·κ − κ = 0.9·κ.
+  for (int k : {1, 3, 5, 20}) {
+    for (double turn : {0.1, -0.1}) {
+      DomainServices sv;
+      Channel c(&sv.calculator, arc_points(500, 300, 100, 0.3, turn, 40));
+      c.curvatures(k);
+      const double expected = turn > 0 ? -0.01 : 0.01;
+      const std::string name = "k = " + std::to_string(k) + (turn > 0 ? ", left" : ", right");
+      for (ChannelPoint const* p = c.first_point()->next(); p != c.last_point(); p = p->next())
+        EXPECT_NEAR(p->curvature(), expected, 1e-12) << name;
+      EXPECT_NEAR(c.first_point()->curvature(), 0.9 * expected, 1e-12) << name;
+      EXPECT_NEAR(c.last_point()->curvature(), 0.9 * expected, 1e-12) << name;
+    }
+  }
+}
+
+TEST(Channel, CurvatureWalkSpacing)
+{
+  // Irregular ordinates make every circle different, so each curvature tells which two points
+  // it was computed from.
+  const std::vector<double> y = {0, 3, -2, 5, 1, -4, 6, 2, -3, 4};
+  struct Row {
+    const char* name;
+    int n;
+    int k;
+    std::vector<std::pair<int, int>> used;  // for points 1 to n − 2
+  };
+  const std::vector<Row> rows = {
+      {"10 points, k = 3", 10, 3,
+       {{0, 2}, {0, 4}, {0, 6}, {1, 7}, {2, 8}, {3, 9}, {5, 9}, {7, 9}}},
+      // Fewer than 2k + 1 points: the walk holds (point 3 uses 0 and 5), not min(j, n − 1 − j, k).
+      {"6 points, k = 3", 6, 3, {{0, 2}, {0, 4}, {0, 5}, {2, 5}}},
+      {"10 points, k = 1", 10, 1,
+       {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 8}, {7, 9}}},
+      {"3 points, k = 20", 3, 20, {{0, 2}}},
+  };
+  for (Row const& row : rows) {
+    std::vector<double> x;
+    for (int j = 0; j < row.n; ++j) x.push_back(10.0 * j);
+    const std::vector<double> yn(y.begin(), y.begin() + row.n);
+    DomainServices sv;
+    Channel c(&sv.calculator, points_of(x, yn));
+    c.curvatures(row.k);
+    std::vector<Point2D> at;
+    for (int j = 0; j < row.n; ++j) at.emplace_back(x[j], yn[j]);
+    std::vector<double> kappa;
+    for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next())
+      kappa.push_back(p->curvature());
+    for (int j = 1; j < row.n - 1; ++j) {
+      const auto [a, b] = row.used[j - 1];
+      EXPECT_NEAR(kappa[j], menger(at[a], at[j], at[b]), 1e-14)
+          << row.name << ", point " << j << " from " << a << " and " << b;
+    }
+    EXPECT_NEAR(kappa[0], 1.9 * kappa[1] - kappa[2], 1e-15) << row.name;
+    EXPECT_NEAR(kappa[row.n - 1], 1.9 * kappa[row.n - 2] - kappa[row.n - 3], 1e-15) << row.name;
+  }
+}
+
+TEST(Channel, CollinearPointsHaveNoCurvature)
+{
+  // Along (3, 4)/5: the cross products vanish up to rounding, far below 1e-6.
+  DomainServices sv;
+  Channel c(&sv.calculator, points_of({0, 6, 12, 18, 24}, {0, 8, 16, 24, 32}));
+  c.curvatures(3);
+  for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next())
+    EXPECT_EQ(p->curvature(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Velocity perturbation
+
+TEST(Channel, StraightChannelHasNoPerturbation)
+{
+  DomainServices sv;
+  auto c = channel_on(sv.calculator, straight_points(21), 3, 20, 1000, 0.001);
+  c->compute_velocity_perturbation();
+  for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next()) {
+    EXPECT_EQ(p->curvature(), 0);
+    EXPECT_EQ(p->flow().u1(), 0);
+  }
+  EXPECT_EQ(c->mean_velocity_perturbation(), 0);
+}
+
+TEST(Channel, PerturbationSettlesOnTheSteadyValueOfALongArc)
+{
+  // On a bend of constant curvature κ, dκ/ds = 0 and p1·du1/ds + p2·u1 = p4·κ settles on
+  // u1* = p4·κ/p2 = (F² + A − 1)·u0·hw·κ/2 (with p2 = 2·cf·u0/he and p4 = (F² + A − 1)·u0²·hw·cf/he):
+  // toward the right bank (u1 < 0) in a bend turning left (κ < 0), toward the left bank in one
+  // turning right. Each step takes the gap to u1* times 1 − p2·ds/p1 = 1 − 2·cf·ds/he (about
+  // 0.94 here), so 350 points from the upstream end it is gone.
+  for (double turn : {0.01, -0.01}) {
+    DomainServices sv;
+    // Radius 1000 m, 500 points 0.01 rad apart (9.99996 m), half-width 10 m: within the rule.
+    auto c = channel_on(sv.calculator, arc_points(0, 0, 1000, 0, turn, 500), 3, 20, 1000, 0.001);
+    c->compute_velocity_perturbation();
+    ASSERT_EQ(c->number_of_points(), 500);
+    ChannelPoint const* p = point_at(*c, 350);
+    Flow const& f = p->flow();
+    const double kappa = turn > 0 ? -0.001 : 0.001;
+    const double steady = f.p4() * kappa / f.p2();
+    // u1 has the sign of κ: toward the outer bank.
+    EXPECT_GT(steady * kappa, 0);
+    for (; p != c->last_point(); p = p->next())
+      EXPECT_NEAR(p->flow().u1(), steady, 1e-9 * std::abs(steady)) << "turn " << turn;
+  }
+}
+
+TEST(Channel, PerturbationStepFromAnIsolatedCurvature)
+{
+  // Curvature only at point 1 and no perturbation upstream: u1(1) = p3·κ1/p1 = −(w/2)·u0²·κ1/u0
+  // = −hw·u0·κ1, here −10·u0·0.01 = −0.1·u0. Then with κ2 = 0:
+  // u1(2) = ((ds·p4 − p3)·κ1 + (p1 − p2·ds)·u1(1))/p1.
+  DomainServices sv;
+  auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
+  for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next()) p->curvature(0);
+  point_at(*c, 1)->curvature(0.01);
+  c->velocity_perturbations();
+  const double u0 = c->u0();
+  Flow const& f2 = point_at(*c, 2)->flow();
+  const double u1_1 = -0.1 * u0;
+  EXPECT_NEAR(point_at(*c, 1)->flow().u1(), u1_1, 1e-14);
+  const double u1_2 = ((10 * f2.p4() - f2.p3()) * 0.01 + (f2.p1() - f2.p2() * 10) * u1_1) /
+                      f2.p1();
+  EXPECT_NEAR(point_at(*c, 2)->flow().u1(), u1_2, 1e-14);
+  // The first point keeps its 0 (the last but one point held 0); the mean is Σ|u1|/5.
+  EXPECT_EQ(c->first_point()->flow().u1(), 0);
+  double sum = 0;
+  for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next())
+    sum += std::abs(p->flow().u1());
+  EXPECT_DOUBLE_EQ(c->mean_velocity_perturbation(), sum / 5);
+}
+
+TEST(Channel, FirstPointInheritsThePerturbationOfTheLastButOne)
+{
+  struct Row {
+    const char* name;
+    double k_first, k_before_last;
+    double expected;  // for a previous u1 of 0.3 at the last but one point
+  };
+  const std::vector<Row> rows = {
+      // 0.2·|κLp| ≤ |κF|: sLp·sF·u1.
+      {"both turning left", -0.01, -0.01, 0.3},
+      {"opposite turns", 0.01, -0.01, -0.3},
+      {"a first point of exactly a fifth", -0.002, 0.01, -0.3},
+      {"both without curvature (0 counts as positive)", 0, 0, 0.3},
+      // Otherwise the value itself.
+      {"a first point below a fifth", 0.001, -0.01, 0.3},
+  };
+  for (Row const& row : rows) {
+    DomainServices sv;
+    auto c = channel_on(sv.calculator, straight_points(4), 3, 20, 1000, 0.001);
+    for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next()) p->curvature(0);
+    c->first_point()->curvature(row.k_first);
+    point_at(*c, 2)->curvature(row.k_before_last);
+    point_at(*c, 2)->flow().u1(0.3);
+    c->velocity_perturbations();
+    EXPECT_DOUBLE_EQ(c->first_point()->flow().u1(), row.expected) << row.name;
+  }
+}
+
+TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
+{
+  {
+    // Regression: flows never initialised have p1 = 0; the step divided by it and NaN spread
+    // to every u1 downstream and to the positions.
+    DomainServices sv;
+    OpenChannel c(&sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10));
+    c.init_geom(3, 20, 1000, 0.001);
+    EXPECT_TRUE(ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.", source));
+    EXPECT_TRUE(AllFinite(c));
+  }
+  {
+    // A wavelength of 0: the calculator answers a friction and a velocity of 0.
+    DomainServices sv;
+    TraceCapture capture(sv.tracing);
+    auto c = channel_on(sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10), 3, 20, 0, 0.001);
+    EXPECT_EQ(c->u0(), 0);
+    EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.", source));
+    EXPECT_TRUE(AllFinite(*c));
+    EXPECT_NE(capture.text().find("Wavelength cannot be negative or null"), std::string::npos);
+  }
+  {
+    // A friction of 5: 1 − p2·ds/p1 = 1 − 2·5·10/2 = −49, an explicit step that grows 49 times
+    // per point and overflows within some 200 points.
+    Tracer tracing;
+    Parameters params(nullptr);
+    params.setFrictionCoeff(5);
+    MeanderCalculator calc(&params, &tracing);
+    auto c = channel_on(calc, arc_points(0, 0, 1000, 0, 0.01, 300), 3, 20, 1000, 0.001);
+    EXPECT_TRUE(
+        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "std::isfinite(u1)", source));
+    EXPECT_TRUE(AllFinite(*c));
+  }
+  {
+    DomainServices sv;
+    auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
+    c->_hmean = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
+                                "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
+                                source));
+  }
+  {
+    // Points moved within half a half-width of each other resample to two: refused before the
+    // curvatures read a missing neighbour.
+    DomainServices sv;
+    auto c = channel_on(sv.calculator, straight_points(3), 3, 20, 1000, 0.001);
+    point_at(*c, 1)->set_abscissa(1);
+    c->last_point()->set_abscissa(2);
+    EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
+                                "_first->next() != _last", source));
+    EXPECT_EQ(c->number_of_points(), 2);
+  }
+}
+
+TEST(Channel, MaximumDepthLimits)
+{
+  DomainServices sv;
+  auto c = channel_on(sv.calculator, straight_points(4), 3, 20, 1000, 0.001);
+  point_at(*c, 2)->hmean(4);
+  double lo = 0;
+  double hi = 0;
+  c->max_depth_limits(lo, hi);
+  // hmax_from_hmean: 1.5·2 = 3 and 1.5·4 = 6.
+  EXPECT_NEAR(lo, 3, 1e-12);
+  EXPECT_NEAR(hi, 6, 1e-12);
+  const Channel empty(&sv.calculator);
+  empty.max_depth_limits(lo, hi);
+  EXPECT_DOUBLE_EQ(lo, 1.5e30);
+  EXPECT_DOUBLE_EQ(hi, -1.5e30);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flow refresh from the sinuosity
+
+TEST(Channel, SinuosityClock)
+{
+  struct Row {
+    unsigned interval, birth, it;
+    bool fires;
+  };
+  const std::vector<Row> rows = {
+      {0, 100, 101, false},  {10, 100, 101, true}, {10, 100, 111, true},
+      {10, 100, 121, true},  {10, 100, 110, false}, {10, 100, 102, false},
+      // Before the birth the difference wraps: 2^32 − 101 = 4294967195, which ends in 5.
+      {10, 100, 0, false},   {1, 100, 7, true},
+  };
+  for (Row const& row : rows) {
+    DomainServices sv;
+    sv.parameters.setSinuoInterval(row.interval);
+    Channel c(&sv.calculator);
+    c.birth(row.birth);
+    EXPECT_EQ(c.sinuo_occurs(row.it, nullptr), row.fires)
+        << row.interval << ", " << row.birth << ", " << row.it;
+  }
+}
+
+TEST(Channel, FlowRefreshFromTheSinuosity)
+{
+  struct Row {
+    const char* name;
+    unsigned interval;
+    int points;          // along x, 10 m apart
+    double depth_ratio;  // _hmean / hmean0
+    double cube_s;       // S^(1/3), u = u0 / S^(1/3)
+  };
+  const std::vector<Row> rows = {
+      // No refresh interval: ratio 1, S = Sd = 1.7, 1.7^(1/3) = 1.1934832.
+      {"interval 0", 0, 5, 1, 1.193483191927337},
+      // 170 m against the domain's 100 m: S = 1.7 = Sd exactly, the depth stays hmean0.
+      {"sinuosity of the default", 10, 18, 1, 1.193483191927337},
+      // 340 m: S = 3.4, (3.4/1.7)^(1/3) = 2^(1/3) = 1.2599210, 3.4^(1/3) = 1.5036946.
+      {"twice the default", 10, 35, 1.2599210498949, 1.5036945962049748},
+  };
+  for (Row const& row : rows) {
+    DomainServices sv;
+    sv.parameters.setSinuoInterval(row.interval);
+    const FlowDomain dom;
+    auto c = channel_on(sv.calculator, straight_points(row.points), 3, 20, 1000, 0.001);
+    c->update_flow_sinuosity(&dom);
+    // The curvatures came first: the cache of the mean perturbation is filled.
+    EXPECT_EQ(c->_mean_u1, 0) << row.name;
+    if (row.depth_ratio == 1) {
+      EXPECT_EQ(c->mean_depth(), c->hmean0()) << row.name;
+    }
+    EXPECT_NEAR(c->mean_depth(), c->hmean0() * row.depth_ratio, 1e-12) << row.name;
+    EXPECT_NEAR(c->mean_flow_velocity(), c->u0() / row.cube_s, 1e-12) << row.name;
+    for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next()) {
+      EXPECT_EQ(p->hmean(), c->mean_depth()) << row.name;
+      EXPECT_EQ(p->flow().hmean(), c->mean_depth()) << row.name;
+      EXPECT_EQ(p->flow().u0(), c->mean_flow_velocity()) << row.name;
+    }
+  }
+  DomainServices sv;
+  sv.parameters.setSinuoInterval(10);
+  auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
+  EXPECT_TRUE(ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL", source));
+}
+
+TEST(Channel, FlowRefreshEvaluatesTheRelationsOncePerDistinctArguments)
+{
+  for (bool turbidite : {false, true}) {
+    DomainServices sv;
+    use_system(sv.parameters, turbidite);
+    sv.parameters.setSinuoInterval(0);
+    auto c = channel_on(sv.calculator, three_bend_centerline(), 3, 340, 1000, 0.001);
+    c->compute_velocity_perturbation();
+    // One point of another friction needs its own evaluation.
+    ChannelPoint* odd = point_at(*c, 6);
+    odd->flow().init_flow(340, c->hmean0(), c->u0(), 0, 2 * c->friction(),
+                          sv.parameters.getSedVolumes());
+    c->update_flow_sinuosity(nullptr);
+    // Each record as its own update_flow leaves it.
+    for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next()) {
+      Flow alone(p->flow());
+      alone.update_flow(c->width(), c->mean_depth(), c->mean_flow_velocity(), p->curvature());
+      Flow const& f = p->flow();
+      const double got[] = {f.width(), f.hmean(), f.hmax(), f.u0(), f.discharge(), f.se(),
+                            f.p1(),    f.p2(),    f.p3(),   f.p4(), f.cf_skin()};
+      const double want[] = {alone.width(), alone.hmean(), alone.hmax(), alone.u0(),
+                             alone.discharge(), alone.se(), alone.p1(), alone.p2(),
+                             alone.p3(), alone.p4(), alone.cf_skin()};
+      for (std::size_t k = 0; k < std::size(got); ++k)
+        EXPECT_EQ(got[k], want[k]) << (turbidite ? "turbidite" : "fluvial") << ", member " << k;
+    }
+    if (turbidite) {
+      EXPECT_GT(point_at(*c, 2)->flow().se(), 0);
+    }
+  }
+  // The calculator reports a depth below 1e-6 m at every evaluation: the refresh of a whole
+  // channel reports it as often as the refresh of one record.
+  DomainServices sv;
+  sv.parameters.setSinuoInterval(0);
+  TraceCapture capture(sv.tracing);
+  auto c = channel_on(sv.calculator, three_bend_centerline(), 0, 340, 1000, 0.001);
+  c->compute_velocity_perturbation();
+  capture.clear();
+  Flow one(c->first_point()->flow());
+  one.update_flow(340, 0, 1, 0);
+  const std::size_t per_evaluation = capture.lines().size();
+  EXPECT_GT(per_evaluation, 0u);
+  capture.clear();
+  c->update_flow_sinuosity(nullptr);
+  EXPECT_EQ(capture.lines().size(), per_evaluation);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local sinuosity
+
+TEST(Channel, PointAtACurvilinearDistance)
+{
+  DomainServices sv;
+  auto c = channel_on(sv.calculator, straight_points(11), 3, 20, 1000, 0.001);  // s = x = 0..100
+  ChannelPoint const* cp = point_at(*c, 5);                           // s = 50
+  struct Row {
+    double d;
+    int expected;  // rank, −1 for none
+  };
+  // The point one step beyond the first point at least |d| from s = 50.
+  const std::vector<Row> rows = {
+      {0, 4},    // cp's predecessor itself
+      {25, 9},   // 80 is the first at 30 ≥ 25: one step beyond, 90
+      {35, 10},  // 90 (40 ≥ 35), then 100
+      {45, -1},  // 100 is the first at 50 ≥ 45 and has no successor
+      {-25, 1},  // upstream from 40: 20 is the first at 30 ≥ 25, then 10
+      {-55, -1},
+  };
+  for (Row const& row : rows) {
+    ChannelPoint const* got = c->find_channel_point_at(cp, row.d);
+    EXPECT_EQ(got, row.expected < 0 ? nullptr : point_at(*c, row.expected)) << row.d;
+  }
+  EXPECT_EQ(c->find_channel_point_at(c->first_point(), 10), nullptr);
+  EXPECT_EQ(c->find_channel_point_at(c->last_point(), -10), nullptr);
+}
+
+TEST(Channel, LocalSinuosityRefreshesOnePointsFlow)
+{
+  // A zigzag (10·j, 10·(j mod 2)): segments of √200 = 14.142 m, half-width 10 keeps them. With
+  // a wavelength of 40 the window of point 5 runs from point 2 (two steps beyond 28.3 ≥ 20
+  // upstream) to point 8: S = 6·14.142/60 = √2 along x; depth h0·2^(1/6) = 1.122462·h0, velocity
+  // u0/1.122462.
+  std::vector<double> x;
+  std::vector<double> y;
+  for (int j = 0; j < 11; ++j) {
+    x.push_back(10.0 * j);
+    y.push_back(10.0 * (j % 2));
+  }
+  DomainServices sv;
+  auto c = channel_on(sv.calculator, points_of(x, y), 3, 20, 40, 0.001);
+  ASSERT_EQ(c->number_of_points(), 11);
+  ChannelPoint* cp = point_at(*c, 5);
+  const double depth_before = cp->hmean();
+  EXPECT_TRUE(c->update_channel_point_flow(cp));
+  EXPECT_NEAR(cp->flow().hmean(), c->hmean0() * 1.122462048309373, 1e-12);
+  EXPECT_NEAR(cp->flow().u0(), c->u0() / 1.122462048309373, 1e-12);
+  EXPECT_EQ(cp->hmean(), depth_before);
+  // The whole channel: every flow refreshed, the perturbation computed first.
+  c->update_flow_local_sinuosity();
+  EXPECT_NE(c->_mean_u1, QV_MAX_REAL_VALUE);
+  for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next())
+    EXPECT_GT(p->flow().hmean(), c->hmean0());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random polylines
+
+TEST(Channel, RandomPolylinesNeverCarryNaN)
+{
+  // A seeded batch of polylines with repeated, nearly repeated, short and long steps and random
+  // half-widths: every pass either completes or stops with one of the channel's own texts, and
+  // no position, normal, curvature or perturbation is ever left not finite.
+  std::mt19937 draws(20240517u);
+  auto uniform = [&draws](double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(draws()) / 4294967296.0);
+  };
+  const std::set<std::string> allowed = {"_first->next() != _last"};
+  int completed = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = 3 + static_cast<int>(draws() % 38u);
+    std::vector<Point3D> v;
+    double x = uniform(0, 2000);
+    double y = uniform(0, 2000);
+    for (int j = 0; j < n; ++j) {
+      const auto kind = draws() % 10u;
+      const double angle = uniform(-3.14159, 3.14159);
+      double step = uniform(0, 60);
+      if (kind == 0) step = 0;
+      if (kind == 1) step = 1e-7;
+      x += step * std::cos(angle);
+      y += step * std::sin(angle);
+      v.emplace_back(x, y, uniform(-1, 1));
+    }
+    const double width = uniform(10, 60);
+    const double hmax = uniform(1, 5);
+    const double wavelength = uniform(100, 2000);
+    DomainServices sv;
+    sv.parameters.setSinuoInterval(0);
+    sv.tracing.setTraceLevel(TL_NONE);
+    OpenChannel c(&sv.calculator, v);
+    const std::string text = thrown_text([&] {
+      c.init_geom(hmax, width, wavelength, 0.001);
+      c.init_flow();
+      c.compute_velocity_perturbation();
+      c.compute_velocity_perturbation();
+      c.update_flow_sinuosity(nullptr);
+    });
+    if (text.empty()) {
+      ++completed;
+    } else {
+      const std::string expression = text.substr(0, text.find(" failed at ["));
+      EXPECT_EQ(allowed.count(expression), 1u) << "trial " << trial << ": " << text;
+    }
+    EXPECT_TRUE(AllFinite(c)) << "trial " << trial;
+  }
+  EXPECT_GT(completed, 150);
+}
