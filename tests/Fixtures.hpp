@@ -4,15 +4,17 @@
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
 // colours compared, captured trace messages and their levels, small conditioning wells (one that
 // asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
-// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them.
+// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, a batch
+// reader on a tracer-only simulator.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,10 +29,13 @@
 #include "GridParams.hpp"
 #include "MassBalance.hpp"
 #include "MeanderCalculator.hpp"
+#include "NewJournalFile.hpp"
 #include "Parameters.hpp"
 #include "SeedGenerator.hpp"
 #include "TimeProcess.hpp"
+#include "TraceMessage.hpp"
 #include "Tracer.hpp"
+#include "TracerOnlySimulator.hpp"
 #include "Well.hpp"
 
 // Path of a hand-written fixture under tests/data.
@@ -435,6 +440,18 @@ inline std::string pillar_records(Domain const& d)
   return bytes;
 }
 
+// The number of draws of the seed generator's stream between two of its states: how many draws
+// take before (a copy of the generator taken earlier) to the state of after; −1 when limit
+// draws do not reach it. The stream's period (2^31 − 2) makes the count unique.
+inline int stream_draws(SeedGenerator before, SeedGenerator const& after, int limit = 1000000)
+{
+  for (int n = 0; n <= limit; ++n) {
+    if (before.current_seed() == after.current_seed()) return n;
+    before.get_next();
+  }
+  return -1;
+}
+
 // The steps a tracer hands to its progress function while the recorder lives, in order; the
 // answer is true until the call numbered stop_from (1-based) and false from it on (0: never
 // false). The tracer's progress function is the recorder's while it lives, none afterwards (one
@@ -611,3 +628,63 @@ inline ChannelPoint* point_at(Channel const& c, int k)
   for (int i = 0; i < k && p != nullptr; ++i) p = p->next();
   return p;
 }
+
+// The message a tracer receives for text at level: its prefix, the text and a newline.
+inline std::string traced_line(TraceLevel level, std::string const& text)
+{
+  return std::string(trace_prefix(level)) + text + "\n";
+}
+
+// A batch reader on a tracer-only simulator (the batch reader needs nothing of the simulator but
+// its tracer), in a scratch folder that is the current directory while the rig lives. Captures
+// every message the tracer hands on, at TL_WARNING unless another level is given.
+class BatchRig {
+public:
+  explicit BatchRig(TraceLevel level = TL_WARNING) : _cwd(_dir), _capture(_simulator.tracer())
+  {
+    _simulator.tracer().setTraceLevel(level);
+  }
+  BatchRig(BatchRig const&) = delete;
+  BatchRig& operator=(BatchRig const&) = delete;
+
+  ScratchDir const& dir() const { return _dir; }
+  TracerOnlySimulator& simulator() { return _simulator; }
+
+  // Writes text as the file name (relative to the folder; its folders are made) and loads it with
+  // a new batch file object; the messages of earlier loads are forgotten.
+  bool load(std::string const& text, std::string const& name = "a.batch")
+  {
+    const std::filesystem::path file = _dir.path(name);
+    std::filesystem::create_directories(file.parent_path());
+    write_text(file.string(), text);
+    return load_path(name);
+  }
+  // Loads the batch file at path (as given) with a new batch file object.
+  bool load_path(std::string const& path)
+  {
+    _capture.clear();
+    _file = std::make_unique<NewJournalFile>(&_simulator);
+    return _file->load(path);
+  }
+  NewJournalFile const& file() const { return *_file; }
+
+  std::vector<std::string> const& lines() const { return _capture.lines(); }
+  // The entries of the folder (files and folders, sorted), with the relative paths of those of
+  // its subfolders: what a load created.
+  std::vector<std::string> entries() const
+  {
+    std::vector<std::string> names;
+    const std::filesystem::path root = _dir.path("");
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(root))
+      names.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+private:
+  ScratchDir _dir;
+  CurrentDir _cwd;
+  TracerOnlySimulator _simulator;
+  TraceCapture _capture;
+  std::unique_ptr<NewJournalFile> _file;
+};
