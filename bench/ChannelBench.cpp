@@ -145,7 +145,8 @@ struct CoveringRig : DomainServices {
     domain.update_slope(0.001, 90);
     // The channel in the domain's relative frame, whose origin is the grid's first node.
     std::vector<Point3D> v = meander(n);
-    for (Point3D& p : v) p = Point3D(p.get_abscissa() + 100, p.get_ordinate() + 100, p.get_elevation());
+    for (Point3D& p : v)
+      p = Point3D(p.get_abscissa() + 100, p.get_ordinate() + 100, p.get_elevation());
     channel = std::make_unique<Channel>(&calc, v);
     channel->init_geom(3, 2 * step, 600, 0.001);
     channel->init_flow();

@@ -76,17 +76,9 @@ struct Segment : DomainServices {
   Lone b;
 };
 
-// A level straight channel along y = 50 from x = 0 to 100 (points 10 m apart, elevation 0), of
-// maximum depth 3 (mean depth 2, flow depth 3) and width 30, with its reference flow, over 21 ×
-// 21 nodes 5 m apart. Every section has its bank-full level at 0 and its bed at −1.5·2·(1 −
-// (d/15)²), d the distance from the centerline.
-struct LevelChannel : DomainServices {
-  LevelChannel() : dom(GridParams(5.0, 5.0, 21, 21))
-  {
-    std::vector<Point3D> v;
-    for (int k = 0; k <= 10; ++k) v.emplace_back(10.0 * k, 50, 0);
-    c = channel_on(calculator, v, 3, 30, 1000, 0.001);
-  }
+// The level channel of width 30 (half-width 15), with the nodes under it and their beds.
+struct LevelSections : LevelChannel {
+  LevelSections() : LevelChannel(30) {}
   // The nodes under the channel, each once.
   std::vector<IPos> footprint() const
   {
@@ -106,8 +98,6 @@ struct LevelChannel : DomainServices {
     return c->cross_section_elevation(&dom, n.i, n.j, c->first_point(),
                                       c->first_point()->next(), depth);
   }
-  TestDomain dom;
-  std::unique_ptr<OpenChannel> c;
 };
 
 }  // namespace
@@ -307,35 +297,35 @@ TEST(Channel, DepositsCarryTheirFaciesBytes)
   struct Row {
     const char* name;
     bool turbidite;
-    void (*lay)(LevelChannel&);
+    void (*lay)(LevelSections&);
     unsigned char byte;
   };
   const std::vector<Row> rows = {
       {"point bar", false,
-       [](LevelChannel& r) { r.c->make_point_bar(&r.dom, &r.balance, 1, true); },
+       [](LevelSections& r) { r.c->make_point_bar(&r.dom, &r.balance, 1, true); },
        point_bar_byte},
-      {"channel lag", false, [](LevelChannel& r) { r.c->make_channel_lag(&r.dom, &r.balance, 1); },
+      {"channel lag", false, [](LevelSections& r) { r.c->make_channel_lag(&r.dom, &r.balance, 1); },
        lag_byte},
       {"channel fill", false,
-       [](LevelChannel& r) { r.c->make_channel_fill(&r.dom, &r.balance, 1, 0.5); }, fill_byte},
+       [](LevelSections& r) { r.c->make_channel_fill(&r.dom, &r.balance, 1, 0.5); }, fill_byte},
       {"sand plug", false,
-       [](LevelChannel& r) {
+       [](LevelSections& r) {
          r.c->fill_section(&r.dom, &r.balance, point_at(*r.c, 4), point_at(*r.c, 5), 1, 1);
        },
        sand_plug_byte},
       {"mud plug", false,
-       [](LevelChannel& r) {
+       [](LevelSections& r) {
          r.c->fill_section(&r.dom, &r.balance, point_at(*r.c, 4), point_at(*r.c, 5), 0, 1);
        },
        mud_plug_byte},
       {"turbidite fill of an abandoned section", true,
-       [](LevelChannel& r) {
+       [](LevelSections& r) {
          r.c->fill_section(&r.dom, &r.balance, point_at(*r.c, 4), point_at(*r.c, 5), 0, 1);
        },
        fill_byte},
   };
   for (Row const& row : rows) {
-    LevelChannel r;
+    LevelSections r;
     if (row.turbidite) r.parameters.setUsingTurbi();
     ground_at(r.dom, -5);
     row.lay(r);
@@ -350,7 +340,7 @@ TEST(Channel, ProfiledPointBarStartsWithALagInTheThalweg)
   // the next row stand at 1, so the target is the bed −3. A lag of 0.01·3 = 0.03 m (grain 0.875,
   // class 13, as point bar: byte 0xD2) from −4, then the graded point bar up to −3; water depth
   // zw − target = 3.
-  LevelChannel r;
+  LevelSections r;
   r.parameters.setVariablePBGrainsize(true);
   ground_at(r.dom, 1);
   for (int i = 0; i < 21; ++i) fill_pile(r.dom.getObject(i, 10), {}, 0, -4);
@@ -385,7 +375,7 @@ TEST(Channel, PointBarCapLeavesTheWaterAtTheBankFullLevel)
       {"a trench in a high plain", 1, -5},
   };
   for (Row const& row : rows) {
-    LevelChannel r;
+    LevelSections r;
     r.parameters.setVariablePBGrainsize(true);
     ground_at(r.dom, row.ground);
     if (!std::isnan(row.trench))
@@ -447,7 +437,7 @@ TEST(Channel, ChannelFillRaisesANodeOncePerCall)
   // make_channel_fill of 0.5 raises every node of the footprint by 0.5 exactly once (the bank-
   // full level 0 lies far above the ground at −10), leaving 10 − 0.5 m of water; a second call
   // raises it once more.
-  LevelChannel r;
+  LevelSections r;
   ground_at(r.dom, -10);
   std::vector<IPos> cells;
   r.c->find_grid_points(r.dom, cells, nullptr, nullptr);
@@ -468,7 +458,7 @@ TEST(Channel, PointBarPassChoosesItsSectionUpdate)
   // On ground at −5 the centre node (bed −3) fills with point bar up to the bed: one grain size
   // (class 10) with the plain update, graded classes over a lag with the profiled one.
   for (bool variable : {false, true}) {
-    LevelChannel r;
+    LevelSections r;
     r.parameters.setVariablePBGrainsize(variable);
     ground_at(r.dom, -5);
     // Keep the dry neighbours of the centre high, so that the profiled bar reaches its bed.

@@ -15,18 +15,9 @@ namespace {
 
 const char* const source = "src/kernel/Channel.cpp";
 
-// A level straight channel along y = 50, x from 0 to 100 (points 10 m apart at elevation 0), of
-// maximum depth 3 (reference mean depth 2) and width 32 (half-width 16), over 21 × 21 nodes 5 m
-// apart on the ground at 0.
-struct Level : DomainServices {
-  Level() : dom(GridParams(5.0, 5.0, 21, 21))
-  {
-    std::vector<Point3D> v;
-    for (int k = 0; k <= 10; ++k) v.emplace_back(10.0 * k, 50, 0);
-    c = channel_on(calculator, v, 3, 32, 1000, 0.001);
-  }
-  TestDomain dom;
-  std::unique_ptr<OpenChannel> c;
+// The level channel of width 32 (half-width 16, reference mean depth 2).
+struct Level : LevelChannel {
+  Level() : LevelChannel(32) {}
 };
 
 }  // namespace

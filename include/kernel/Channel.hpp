@@ -4,9 +4,10 @@
 // as a whole (width, depths, velocities, slope, discharge, friction), a few caches, the plan
 // bounding box and elevation range of its points, and the conditioning wells attached to it.
 //
-// Owns its points (creates and deletes them). Borrows, never deletes: the meander calculator
-// (relations and, through it, the parameters and the tracer) and the wells. The network owns the
-// channel and drives it.
+// Owns its points (creates and deletes them) and the scratch lists its node searches reuse.
+// Borrows, never deletes: the meander calculator (relations and, through it, the parameters and
+// the tracer) and the wells; the domain, its pillars and the mass balance only for the length of
+// a call. The network owns the channel and drives it.
 //
 // Quantities: lengths and elevations in m (relative frame, elevations relative to the domain's
 // reference elevation), velocities in m/s, discharge in m³/s, slope in m/m.
@@ -53,6 +54,7 @@
 #include "QvConstants.hpp"
 #include "iChannel.hpp"
 
+class DepositionSet;
 class Domain;
 class MassBalance;
 class MeanderCalculator;
@@ -510,8 +512,9 @@ public:
   //
   // A segment is a pair of consecutive points (A, B = A's successor). The nodes under it: the
   // grid nodes inside the quadrilateral A + hw·N_A, B + hw·N_B, B − hw·N_B, A − hw·N_A (hw the
-  // half-width, N the unit normals) taken to the grid frame, in the order rows from the lowest
-  // j, each row from the lowest i; only nodes 0 ≤ i < nx, 0 ≤ j < ny; none when the
+  // half-width, N the unit normals) taken to the grid frame (ConvexPolyedra2D: vertices rounded
+  // to nodes, the nodes sought within the quadrilateral's own box), in the order rows from the
+  // lowest j, each row from the lowest i; only nodes 0 ≤ i < nx, 0 ≤ j < ny; none when the
   // quadrilateral lies wholly beyond half a cell outside the grid. A whole-channel walk visits
   // every segment from the first point to the last, in order; a node under two segments is
   // listed (and served) twice. Per node: zb (m, relative) the section's bed and d (m, ≥ 0) its
@@ -722,6 +725,18 @@ protected:
   void check_resampling(double hw) const;
   // The checks of delete_between on the run a..b: "index(a, b) != 0", then "index(a) != 0".
   void require_run(ChannelPoint const* a, ChannelPoint const* b) const;
+  // A node's pillar and the section over it (m, relative): depth d, bed zb, bank-full level
+  // zw = zb + d, the pillar's top before any change.
+  struct NodeSection {
+    DepositionSet& pillar;
+    double depth;
+    double zb;
+    double zw;
+    double top;
+  };
+  // The section of A→B over node n of dom (cross_section_elevation, which may throw).
+  NodeSection section_at(Domain* dom, IPos const& n, ChannelPoint const* A,
+                         ChannelPoint const* B) const;
   // The nodes under A→B (find_grid_points) in the reused scratch list, emptied first; valid
   // until the next call.
   std::vector<IPos> const& segment_nodes(ChannelPoint const* A, ChannelPoint const* B,

@@ -79,20 +79,17 @@ public:
 
   double next(double s, double r) const
   {
-    const double a = Channel::plug_decay;
     switch (_kind) {
       case Kind::channel:
-        // plug −1: r = exp(−3·s/(12·W)) over up; plug +1: r = exp(−3·(L − s)/(6·W)) over the
-        // last dn.
+        // plug −1: exp(−3·s/(12·W)) over up; plug +1: exp(−3·(L − s)/(6·W)) over the last dn.
         if (_plug == AddPlug::upstream && s <= _up)
-          return std::exp(-a * s / (Channel::plug_upstream_widths * _w));
-        if (_plug == AddPlug::downstream && s > _length - _dn)
-          return std::exp(-a * (_length - s) / (Channel::plug_downstream_widths * _w));
+          return from_start(s, Channel::plug_upstream_widths * _w);
+        if (_plug == AddPlug::downstream && s > _length - _dn) return toward_end(s);
         return r;
       case Kind::oxbow:
-        // r = exp(−3·s/up) over up, exp(−3·(L − s)/(6·W)) over the last dn.
-        if (s < _up) return std::exp(-a * s / _up);
-        if (s > _length - _dn) return std::exp(-a * (_length - s) / (Channel::plug_downstream_widths * _w));
+        // exp(−3·s/up) over up, exp(−3·(L − s)/(6·W)) over the last dn.
+        if (s < _up) return from_start(s, _up);
+        if (s > _length - _dn) return toward_end(s);
         return r;
       case Kind::decay_start:
         return std::exp(-s * _k);
@@ -105,6 +102,16 @@ public:
 private:
   enum class Kind { channel, oxbow, decay_start, decay_ends };
   SandLaw(Kind kind, double L, double W) : _kind(kind), _length(L), _w(W) {}
+
+  // The plug decays to e^(−3) over its zone: from F over span, or from T over 6·W.
+  static double from_start(double s, double span)
+  {
+    return std::exp(-Channel::plug_decay * s / span);
+  }
+  double toward_end(double s) const
+  {
+    return std::exp(-Channel::plug_decay * (_length - s) / (Channel::plug_downstream_widths * _w));
+  }
 
   Kind _kind;
   double _length;
@@ -141,7 +148,8 @@ double reach_length(ChannelPoint const* F, ChannelPoint const* T)
 void Channel::fill_channel_new(Domain* dom, MassBalance* mb, ChannelPoint const* F,
                                ChannelPoint const* T, unsigned iter, AddPlug const& plug) const
 {
-  fill_reach(*this, dom, mb, F, T, iter, SandLaw::channel(reach_length(F, T), width(), plug.where));
+  const SandLaw law = SandLaw::channel(reach_length(F, T), width(), plug.where);
+  fill_reach(*this, dom, mb, F, T, iter, law);
 }
 
 void Channel::fill_oxbow_new(Domain* dom, MassBalance* mb, ChannelPoint const* F,

@@ -160,31 +160,36 @@ void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& ce
 // ---------------------------------------------------------------------------------------------
 // Section updates
 
+Channel::NodeSection Channel::section_at(Domain* dom, IPos const& n, ChannelPoint const* A,
+                                         ChannelPoint const* B) const
+{
+  double depth = 0;
+  const double zb = cross_section_elevation(dom, n.i, n.j, A, B, depth);
+  DepositionSet& pillar = dom->getObject(n.i, n.j);
+  return NodeSection{pillar, depth, zb, zb + depth, pillar.getZTopRel()};
+}
+
 void Channel::update_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
                              ChannelPoint const* B, unsigned iter, Facies const& facies,
                              bool erode, double thickness) const
 {
   const bool fill = facies.family() == FACIES_CF_ID;
   for (IPos const& n : segment_nodes(A, B, *dom)) {
-    DepositionSet& pillar = dom->getObject(n.i, n.j);
-    double depth = 0;
-    const double zb = cross_section_elevation(dom, n.i, n.j, A, B, depth);
-    const double zw = zb + depth;
-    const double top = pillar.getZTopRel();
+    NodeSection const s = section_at(dom, n, A, B);
     if (fill) {
-      lay_channel_fill(pillar, facies, zw, thickness, iter, mb);
-    } else if (top <= zb) {
+      lay_channel_fill(s.pillar, facies, s.zw, thickness, iter, mb);
+    } else if (s.top <= s.zb) {
       // The bed lies at or above the top: the section deposits, once per pass.
-      if (!pillar.visited()) {
-        pillar.water_depth(depth);
-        pillar.deposit_up_to(zb, facies, iter, mb);
+      if (!s.pillar.visited()) {
+        s.pillar.water_depth(s.depth);
+        s.pillar.deposit_up_to(s.zb, facies, iter, mb);
       }
     } else if (erode) {
       // The section cuts into the pillar, from every segment that covers it.
-      pillar.water_depth(depth);
-      pillar.erode_down_to(zb, mb);
+      s.pillar.water_depth(s.depth);
+      s.pillar.erode_down_to(s.zb, mb);
     }
-    pillar.visited(true);
+    s.pillar.visited(true);
   }
 }
 
@@ -196,11 +201,12 @@ void Channel::update_section_new(Domain* dom, MassBalance* mb, ChannelPoint cons
   const bool bar = id == FACIES_PB_ID;
   const bool lag = id == FACIES_CL_ID;
   for (IPos const& n : segment_nodes(A, B, *dom)) {
-    DepositionSet& pillar = dom->getObject(n.i, n.j);
-    double depth = 0;
-    const double zb = cross_section_elevation(dom, n.i, n.j, A, B, depth);
-    const double zw = zb + depth;
-    const double top = pillar.getZTopRel();
+    const NodeSection sec = section_at(dom, n, A, B);
+    DepositionSet& pillar = sec.pillar;
+    const double depth = sec.depth;
+    const double zb = sec.zb;
+    const double zw = sec.zw;
+    const double top = sec.top;
     if (id == FACIES_CF_ID) {
       lay_channel_fill(pillar, facies, zw, thickness, iter, mb);
       pillar.visited(true);
@@ -296,12 +302,13 @@ void Channel::fill_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
   const Facies sand_facies = facies_of(sand_plug);
   const Facies mud_facies = facies_of(turbidite ? channel_fill : mud_plug);
   for (IPos const& n : segment_nodes(A, B, *dom)) {
-    DepositionSet& pillar = dom->getObject(n.i, n.j);
-    double depth = 0;
-    double z = cross_section_elevation(dom, n.i, n.j, A, B, depth);
+    const NodeSection sec = section_at(dom, n, A, B);
+    DepositionSet& pillar = sec.pillar;
+    const double depth = sec.depth;
+    double z = sec.zb;
     pillar.water_depth(0);
     // A top laid in this very iteration is kept: the fill lays nothing below it.
-    if (z < pillar.getZTopRel() && pillar.age() != iter) pillar.erode_down_to(z, mb);
+    if (z < sec.top && pillar.age() != iter) pillar.erode_down_to(z, mb);
     // The lower fraction r of the section as sand plug, the rest up to zw as mud.
     if (r > 0) {
       z += r * depth;

@@ -39,13 +39,11 @@ void Channel::move_section_down(Domain* dom, MassBalance* mb, ChannelPoint const
                                 ChannelPoint const* B, double dh) const
 {
   for (IPos const& n : segment_nodes(A, B, *dom)) {
-    double depth = 0;
-    const double zb = cross_section_elevation(dom, n.i, n.j, A, B, depth);
-    DepositionSet& pillar = dom->getObject(n.i, n.j);
+    const NodeSection sec = section_at(dom, n, A, B);
     // The water left above the old bed once the level has dropped by dh; the old section is
     // emptied.
-    pillar.water_depth(depth > dh ? depth - dh : 0);
-    pillar.erode_down_to(zb, mb);
+    sec.pillar.water_depth(sec.depth > dh ? sec.depth - dh : 0);
+    sec.pillar.erode_down_to(sec.zb, mb);
   }
 }
 
