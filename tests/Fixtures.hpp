@@ -4,16 +4,17 @@
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
 // colours compared, captured trace messages and their levels, small conditioning wells (one that
 // asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
-// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, and a
-// network on a real domain.
+// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, a
+// network on a real domain, and a batch reader on a tracer-only simulator.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -29,11 +30,14 @@
 #include "MassBalance.hpp"
 #include "MeanderCalculator.hpp"
 #include "Network.hpp"
+#include "NewJournalFile.hpp"
 #include "Parameters.hpp"
 #include "SeedGenerator.hpp"
 #include "TimeProcess.hpp"
+#include "TraceMessage.hpp"
 #include "UniformDistributionGenerator.hpp"
 #include "Tracer.hpp"
+#include "TracerOnlySimulator.hpp"
 #include "Well.hpp"
 
 // Path of a hand-written fixture under tests/data.
@@ -658,4 +662,64 @@ struct NetworkRig {
   TestDomain domain;
   UniformDistributionGenerator uniform;
   OpenNetwork network;
+};
+
+// The message a tracer receives for text at level: its prefix, the text and a newline.
+inline std::string traced_line(TraceLevel level, std::string const& text)
+{
+  return std::string(trace_prefix(level)) + text + "\n";
+}
+
+// A batch reader on a tracer-only simulator (the batch reader needs nothing of the simulator but
+// its tracer), in a scratch folder that is the current directory while the rig lives. Captures
+// every message the tracer hands on, at TL_WARNING unless another level is given.
+class BatchRig {
+public:
+  explicit BatchRig(TraceLevel level = TL_WARNING) : _cwd(_dir), _capture(_simulator.tracer())
+  {
+    _simulator.tracer().setTraceLevel(level);
+  }
+  BatchRig(BatchRig const&) = delete;
+  BatchRig& operator=(BatchRig const&) = delete;
+
+  ScratchDir const& dir() const { return _dir; }
+  TracerOnlySimulator& simulator() { return _simulator; }
+
+  // Writes text as the file name (relative to the folder; its folders are made) and loads it with
+  // a new batch file object; the messages of earlier loads are forgotten.
+  bool load(std::string const& text, std::string const& name = "a.batch")
+  {
+    const std::filesystem::path file = _dir.path(name);
+    std::filesystem::create_directories(file.parent_path());
+    write_text(file.string(), text);
+    return load_path(name);
+  }
+  // Loads the batch file at path (as given) with a new batch file object.
+  bool load_path(std::string const& path)
+  {
+    _capture.clear();
+    _file = std::make_unique<NewJournalFile>(&_simulator);
+    return _file->load(path);
+  }
+  NewJournalFile const& file() const { return *_file; }
+
+  std::vector<std::string> const& lines() const { return _capture.lines(); }
+  // The entries of the folder (files and folders, sorted), with the relative paths of those of
+  // its subfolders: what a load created.
+  std::vector<std::string> entries() const
+  {
+    std::vector<std::string> names;
+    const std::filesystem::path root = _dir.path("");
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(root))
+      names.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+private:
+  ScratchDir _dir;
+  CurrentDir _cwd;
+  TracerOnlySimulator _simulator;
+  TraceCapture _capture;
+  std::unique_ptr<NewJournalFile> _file;
 };

@@ -94,3 +94,23 @@ TEST(QvMath, TruncationToAnIntRefusesWhatNoIntHolds)
     EXPECT_EQ(truncated, c.expected) << c.name << ": unchanged when refused";
   }
 }
+
+TEST(QvMath, TruncationToAnUnsignedRefusesWhatNoUnsignedHolds)
+{
+  struct Case { const char* name; double x; bool fits; unsigned expected; };
+  const Case cases[] = {
+      {"toward zero", 2.9, true, 2u},
+      {"a negative fraction toward zero", -0.9, true, 0u},
+      {"largest unsigned", 4294967295.0, true, 4294967295u},
+      {"just below the next", 4294967295.9, true, 4294967295u},
+      {"minus one", -1.0, false, 7u},
+      {"one above the range", 4294967296.0, false, 7u},
+      {"infinity", HUGE_VAL, false, 7u},
+      {"NaN", std::nan(""), false, 7u},
+  };
+  for (const Case& c : cases) {
+    unsigned truncated = 7u;
+    EXPECT_EQ(qv_truncate_to_uint(c.x, truncated), c.fits) << c.name;
+    EXPECT_EQ(truncated, c.expected) << c.name << ": unchanged when refused";
+  }
+}

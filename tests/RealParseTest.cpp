@@ -25,3 +25,29 @@ TEST(RealParse, WholeTextMustBeOneFiniteReal)
     EXPECT_EQ(value, c.ok ? c.value : -7) << "'" << c.text << "'";  // unchanged on failure
   }
 }
+
+TEST(RealParse, LeadingNumberIgnoresWhatFollows)
+{
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"10", true, 10},           {"10 # ten", true, 10},    {"2.9", true, 2.9},
+      {"-3", true, -3},           {"+.5x", true, 0.5},       {"5.", true, 5},
+      {"1e3", true, 1000},        {"1E-2;", true, 0.01},     {"2.5e", true, 2.5},
+      {"2.5e+", true, 2.5},       {"7e+x", true, 7},         {"0x10", true, 0},
+      {"12abc", true, 12},        {"1e308", true, 1e308},
+      {"", false, 0},             {"ten", false, 0},         {".", false, 0},
+      {"-", false, 0},            {"+-1", false, 0},         {"e5", false, 0},
+      {" 1", false, 0},           {"nan", false, 0},         {"inf", false, 0},
+      {"-infinity", false, 0},    {"1e999", false, 0},       {"-1e999", false, 0},
+      {"1e-999", false, 0},
+  };
+  for (const Case& c : cases) {
+    double value = -7;
+    EXPECT_EQ(parse_leading_real(c.text, value), c.ok) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.ok ? c.value : -7) << "'" << c.text << "'";  // unchanged on failure
+  }
+}

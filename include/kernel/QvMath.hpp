@@ -26,6 +26,15 @@ inline bool qv_truncate_to_int(double x, int& truncated)
   return true;
 }
 
+// x truncated toward zero into truncated, when that is a 32-bit unsigned int: false (truncated
+// unchanged) for NaN, for an infinity, below 0 and above 4294967295. -0.9 truncates to 0.
+inline bool qv_truncate_to_uint(double x, unsigned int& truncated)
+{
+  if (!(x > -1.0 && x < 4294967296.0)) return false;
+  truncated = static_cast<unsigned int>(x);
+  return true;
+}
+
 // Degrees to radians and back, with the system's QV_PI (3.14159265, deliberately not full π).
 inline double qv_deg2rad(double degrees) { return degrees * QV_PI / 180.0; }
 inline double qv_rad2deg(double radians) { return radians * 180.0 / QV_PI; }

@@ -1,14 +1,28 @@
 #pragma once
-// Strict reading of a real from a whole text: the reading counterpart of RealText.hpp for the
-// values of data files (grid nodes, points of a points set).
+// Reading reals from text: the reading counterpart of RealText.hpp.
 //
-// A text is a real when all of it is one decimal number in general or exponent notation, with an
+// parse_real is strict, for the values of data files (grid nodes, points of a points set): a text
+// is a real when all of it is one decimal number in general or exponent notation, with an
 // optional sign ("12", "-3.5", "+.5", "1E31", "0.1E+31"), whose value is finite. Anything else
 // fails: an empty text, trailing characters ("12.5x"), words ("NA", "nan", "inf"), hexadecimal
-// numbers, and numbers beyond the range of a double ("1e400"). The reading ignores the locale (the
-// decimal mark is always "."). No function throws.
+// numbers, and numbers beyond the range of a double ("1e400").
+//
+// parse_leading_real is lenient, for the values of keyword lines written by hand (the parameter
+// file, the batch file): it reads the longest decimal number that starts the text and ignores
+// the rest ("10 # ten" gives 10, "2.5e" gives 2.5, "0x10" gives 0). The number is what
+// parse_real accepts, so "nan", "inf" and numbers beyond the double range ("1e999", or "1e-999",
+// too small to differ from 0) are no number.
+//
+// The reading ignores the locale (the decimal mark is always "."). No function throws.
 
 #include <string_view>
 
 // True with the value when the whole text is a finite real; false otherwise, value unchanged.
 bool parse_real(std::string_view text, double& value);
+
+// True with the value of the longest leading part of text that forms a decimal number (optional
+// sign, digits with an optional decimal point and at least one digit, optional exponent "e" or
+// "E" with an optional sign and at least one digit); the rest of the text is ignored. False, value
+// unchanged, when text does not begin with such a number (leading blanks included) or its value
+// is beyond the range of a double.
+bool parse_leading_real(std::string_view text, double& value);

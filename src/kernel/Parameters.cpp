@@ -1,7 +1,5 @@
 #include "Parameters.hpp"
 
-#include <cctype>
-#include <string_view>
 #include <type_traits>
 
 #include "InDataFile.hpp"
@@ -50,38 +48,6 @@ bool set_value(Map& map, const std::string& key, const T& value)
 std::string indexed_key(const std::string& key, int index)
 {
   return key + "_" + std::to_string(index);
-}
-
-// Length of the run of decimal digits of text from position i; i moves past it.
-std::size_t skip_digits(const std::string& text, std::size_t& i)
-{
-  const std::size_t start = i;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i;
-  return i - start;
-}
-
-// Reads the longest leading part of text that forms a decimal number (optional sign, digits with
-// an optional decimal point, optional exponent with at least one digit); the rest is ignored.
-// False when text does not begin with such a number or its value is beyond the double range
-// (parse_real: too large, or too small to differ from 0). "nan", "inf" and hexadecimal texts are
-// no decimal numbers. Independent of the C locale.
-bool read_leading_number(const std::string& text, double& x)
-{
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t mantissa_digits = skip_digits(text, i);
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa_digits += skip_digits(text, i);
-  }
-  if (mantissa_digits == 0) return false;
-  std::size_t end = i;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (skip_digits(text, j) > 0) end = j;
-  }
-  return parse_real(std::string_view(text).substr(0, end), x);
 }
 
 // The text of a field of a key record in the listing and the range check: texts as they are,
@@ -569,7 +535,7 @@ bool Parameters::apply_line(const std::string& line)
   const std::string text = trim_all(line.substr(separator + 1));
   if (setParamString(key, text)) return true;  // a text key takes the whole text
   double value = 0.0;
-  if (!read_leading_number(text, value)) return false;
+  if (!parse_leading_real(text, value)) return false;
   return setParam(key, value);
 }
 

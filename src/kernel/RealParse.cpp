@@ -1,6 +1,7 @@
 #include "RealParse.hpp"
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <system_error>
 
@@ -19,4 +20,36 @@ bool parse_real(std::string_view text, double& value)
   if (result.ec != std::errc() || result.ptr != last || !std::isfinite(read)) return false;
   value = read;
   return true;
+}
+
+namespace {
+
+// Length of the run of decimal digits of text from position i; i moves past it.
+std::size_t skip_digits(std::string_view text, std::size_t& i)
+{
+  const std::size_t start = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i - start;
+}
+
+}  // namespace
+
+bool parse_leading_real(std::string_view text, double& value)
+{
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa_digits = skip_digits(text, i);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa_digits += skip_digits(text, i);
+  }
+  if (mantissa_digits == 0) return false;
+  std::size_t end = i;
+  // An exponent counts only with at least one digit: "2.5e" is 2.5 followed by the letter e.
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (skip_digits(text, j) > 0) end = j;
+  }
+  return parse_real(text.substr(0, end), value);
 }

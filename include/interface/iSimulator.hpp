@@ -1,0 +1,420 @@
+#pragma once
+// iSimulator: the simulator interface, the only way a host (the Python facade, the batch journal,
+// a native program) drives a simulation. Simulator is its only implementation.
+//
+// Ownership. A host obtains a simulator from createSimulator (or duplicateSimulator) and gives it
+// back through deleteSimulator. The simulator owns, from its creation, the tracer, the parameter
+// set (every key at its default), the seed generator, the meander calculator and one uniform
+// generator; from init until clear also the mass balance, the domain, the network with its
+// channel, the event clocks, the distribution generators and the conditioning wells. Every
+// pointer an accessor hands out is borrowed: the tracer, the parameters and the calculator stay
+// valid for the simulator's life, the domain and the channel until the next init, clear or
+// replacement that changes them.
+//
+// Readiness. The simulator is ready when its domain and network exist (after init, before clear).
+// An operation that "needs ready" first calls ready(true): when not ready it traces the warning
+// "Simulator not ready (call init method first)" and returns false, 0, an empty result or
+// STE_NOT_READY (3), as its line says, without touching anything.
+//
+// Failure contract. Operations return a success flag or a StatusError code (int status:
+// STE_NO_ERROR 0 to STE_STOPPED 8); the reason is traced through the tracer (level prefixes of
+// TraceMessage.hpp) and, where said, kept as the last message (getLastMessage). The operations
+// that change the simulation (init, clear, launch, run, the replace, load, erase, abandon, well
+// and persistence operations, where their lines say "catches") catch every exception: one that
+// carries a text sets the last message "Simulator::<operation> : <text>", traced as an error;
+// any other sets "Exception thrown: look at message window for more details"; the result is then
+// false or STE_UNKNOWN_ERROR (1). The read-outs and the save and get operations catch nothing.
+//
+// Action lines. Most input and output operations announce themselves through the network as the
+// Info line "Iteration <age> : <text>", the text named in their line.
+//
+// Units and frames. Lengths and elevations in metres, geographic unless said otherwise (the
+// elevation of the domain's grid location is the reference elevation); ages in iterations (one
+// iteration is one year); (i, j) node indices of the domain grid, 1-based for the well read-outs
+// (getWell) and 0-based elsewhere. 1e30 marks an open or undefined real, 2147483647 an undefined
+// integer. Files are opened for one operation and closed before it returns; grid files are read
+// in any format GridReal::get_format detects unless a line says T2Q only.
+//
+// The operations are declared in the order of the interface's slots (the destructor takes slots
+// 0 and 1); a host reaches them in this order. Not thread-safe: one simulator, one thread.
+
+#include <string>
+
+#include "InferenceStats.hpp"
+#include "QvTypes.hpp"
+#include "TauCutStats.hpp"
+
+class Centerline;
+class Core;
+class CoreList;
+class EMap;
+class iChannel;
+class iDomain;
+class iParameters;
+class iTracer;
+class MeanderCalculator;
+class Point2D;
+class TectoMap;
+class Topo;
+class UserClassList;
+
+class iSimulator {
+public:
+  // --- Factory ---------------------------------------------------------------------------------
+
+  // A new simulator, owned by the caller until deleteSimulator: its parameters at their defaults,
+  // not ready until init. A failing construction releases the memory and lets the exception go.
+  static iSimulator* createSimulator();
+  // Clears and destroys the simulator with everything it owns; nothing for a null pointer.
+  static void deleteSimulator(iSimulator* simulator);
+  // A new simulator that is a deep copy of an initialised source: tracer settings, parameters,
+  // seed state, mass balance, domain, network, clocks, generators, wells and counters, so that it
+  // continues as the source would. The source must be a Simulator that init has made ready.
+  static iSimulator* duplicateSimulator(iSimulator const* source);
+
+  // Slots 0, 1. Clears the simulation, then destroys what the simulator owns.
+  virtual ~iSimulator() = default;
+
+  // --- Read-outs and forecasts -----------------------------------------------------------------
+
+  // Hands "Tarvo (<version>) / <date>" and a newline to the tracer at TL_ALL when the trace level
+  // admits TL_DEBUG; nothing otherwise.
+  virtual void printVersion() const = 0;
+  // The domain's last upper-limit ratio (the nodes still below the upper limit, as the domain
+  // counts them); 2147483647 when no upper limit is in force.
+  virtual int getUpperLimitRatio() const = 0;
+  // What the current parameters let expect, from the empirical relations; no readiness needed.
+  // Sand proportion (fraction, 0 to 1; 1 without overbank events).
+  virtual double getForecastSand() const = 0;
+  // Deposit thickness per iteration (m); 0 unless the aggradation type is overbank with a period
+  // and a mean event thickness above 1e-6.
+  virtual double getForecastAggradationRate() const = 0;
+  // Channel migration rate (m per iteration).
+  virtual double getForecastMigrationRate() const = 0;
+  // Mean velocity perturbation along the channel (dimensionless).
+  virtual double getForecastMeanVelocityPerturbation() const = 0;
+  // Needs ready (0 otherwise). Point-bar proportion of all deposits (fraction, 0 to 1).
+  virtual double getPBProportion() const = 0;
+  // Needs ready (0). Point bar plus channel lag proportion (fraction, 0 to 1).
+  virtual double getSandProportion() const = 0;
+  // Needs ready (0). Mean deposit thickness per pillar divided by the age (m per iteration); the
+  // thickness itself at age 0.
+  virtual double getAggradationRate() const = 0;
+  // Needs ready (0). Erodibility per iteration from EROD_COEF times the mean velocity
+  // perturbation (m per iteration).
+  virtual double getMigrationRate() const = 0;
+  // Needs ready (0); 0 without a channel. The current channel's mean velocity perturbation.
+  virtual double getMeanVelocityPerturbation() const = 0;
+  // The current channel's sinuosity, tortuosity in the domain, wavelength (m) and sand-body
+  // extension (m); -1 without a network or a channel, with no warning.
+  virtual double getSinuosity() const = 0;
+  virtual double getTortuosity() const = 0;
+  virtual double getWavelength() const = 0;
+  virtual double getSandBodyExtension() const = 0;
+  // Needs ready (-1); -1 without a channel. The sand-body extension index of the current channel
+  // (0 at the system's lower bound of extension over wavelength, 200 at its upper bound).
+  virtual int getIsbx() const = 0;
+  // Needs ready (-1); -1 without a channel or before the first sample. The mean of the index
+  // sampled every 100 iterations, rounded half away from zero.
+  virtual int getMeanIsbx() const = 0;
+  // Meander cutoffs counted by the network; 0 when not ready (no warning).
+  virtual int getNbCutoff() const = 0;
+  // Cutoffs per avulsion up to the last avulsion, truncated; -1 before the first avulsion; 0
+  // when not ready (no warning).
+  virtual int getMeanNbCutoff() const = 0;
+
+  // --- Parts (borrowed) ------------------------------------------------------------------------
+
+  // The domain's query interface; null when not ready.
+  virtual iDomain* getDomain() const = 0;
+  // The parameter set; valid for the simulator's life.
+  virtual iParameters* getParameters() const = 0;
+  // The empirical relations; valid for the simulator's life.
+  virtual MeanderCalculator* getMeanderCalculator() const = 0;
+  // The tracer every message of the simulation goes through; valid for the simulator's life.
+  virtual iTracer* getTracer() const = 0;
+  // The network's current channel; null without a network or a channel.
+  virtual iChannel* getChannel() const = 0;
+  // The current equilibrium-profile elevation (m, geographic).
+  virtual double getCurrentEP() const = 0;
+  // The seed generator's current state (a seed).
+  virtual int getCurrentSeed() const = 0;
+  // The simulation age (iterations); 0 when not ready (no warning).
+  virtual unsigned int getAge() const = 0;
+  // Needs ready (nothing happens otherwise, but the warning). The age becomes age.
+  virtual void setAge(unsigned int age) = 0;
+
+  // --- Centerline ------------------------------------------------------------------------------
+  // The replacements abandon the current channel and build a new one; increment_age true counts
+  // the replacement as one iteration (age + 1, event clocks rebuilt at the next sequence start).
+
+  // Needs ready; catches. Action line "Load centerline from file". A points-set file that cannot
+  // be read: error "Cannot load centerline from <file>", false, the channel kept; a centerline
+  // the network refuses: error "Cannot replace centerline from <file>", false. keep_elevations
+  // keeps the z of the points, otherwise each takes the topography under it.
+  virtual bool replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
+                                         bool increment_age) = 0;
+  // Needs ready; catches. The same from a centerline in memory (more than 2 points, both ends
+  // outside the domain); action line "Load centerline"; refusal: error "Cannot replace
+  // centerline", false.
+  virtual bool replaceCenterline(Centerline const& centerline, bool keep_elevations,
+                                 bool increment_age) = 0;
+  // Needs ready; catches. A channel through the point (m, geographic), completed upstream and
+  // downstream along steepest paths; action line "Load centerline from point {<x> <y>}";
+  // refusal: error "Cannot replace centerline", false; the age grows on success only.
+  virtual bool replaceCenterlineFromPoint(Point2D const& point, bool increment_age) = 0;
+  // Needs ready. Writes the current channel as a centerline file; action line "Save
+  // centerline". No channel: warning "Cannot retrieve centerline", false; a failed write: error
+  // "Cannot write centerline into file <file><reason>", false.
+  virtual bool saveCenterline(std::string const& file) const = 0;
+  // Needs ready. Writes the nodes under the channel as a T2Q grid, "+Y +X +Z", elevations less
+  // the regional slope rescaled to [0, scale]. No channel: warning "Cannot retrieve discrete
+  // centerline", true and no file; a failed write: error "Cannot write discrete centerline into
+  // file <file>", false.
+  virtual bool saveCenterlineDisc(std::string const& file, double scale) const = 0;
+  // Needs ready. Appends the current channel's points (geographic, with elevations) to
+  // centerline (not emptied first); no channel: warning "Cannot retrieve centerline", false.
+  virtual bool getCenterline(Centerline& centerline) const = 0;
+  // Needs ready; catches. Abandons the current channel into the deposits, without plug; false,
+  // with no message, without a channel. The age is unchanged.
+  virtual bool abandonChannel() = 0;
+
+  // --- Topography and facies -------------------------------------------------------------------
+  // mode: SURF_REPL (1) sets the topography, SURF_AGGR (2) only raises it, SURF_EROD_DOWN (3) only
+  // lowers it, SURF_EROD_UP (4) removes every deposit below the surface; SURF_EXCD (0) is
+  // refused. facies fills what a surface adds (FILL_UNDEFINED 0 to FILL_PELAGIC 13).
+
+  // Needs ready; catches. SURF_EXCD: error "Cannot replace topography with "surface exceed"
+  // option", false, nothing changed; not a T2Q file: error "Topography file must be of T2Q
+  // format", false, nothing changed. Then the channel is abandoned; a grid that cannot be read:
+  // error "Cannot load topography from <file>:" and the grid's reason, false; a refusal: error
+  // "Cannot replace topography from <file>", false. The age grows on success only.
+  virtual bool replaceTopoFromFile(std::string const& file, SurfMode mode, FillingFacies facies,
+                                   bool increment_age) = 0;
+  // Needs ready; catches. The same with a surface in memory; a refusal: error "Cannot replace
+  // topography", false, the channel abandoned; the age grows whatever the result.
+  virtual bool replaceTopo(Topo const& surface, SurfMode mode, FillingFacies facies,
+                           bool increment_age) = 0;
+  // Needs ready; catches. The same with a constant surface at z (m, geographic); a refusal: error
+  // "Cannot replace topography by constant", false.
+  virtual bool replaceTopoFromCst(double z, SurfMode mode, FillingFacies facies,
+                                  bool increment_age) = 0;
+  // Needs ready; catches. Every deposit takes the facies; a refusal: error "Cannot replace
+  // current simulated facies", false. The channel stays.
+  virtual bool replaceFacies(FillingFacies facies, bool increment_age) = 0;
+  // Catches; false before init. Removes every deposit below the elevation z (m, geographic);
+  // action line "Erase deposits up to elevation <z>"; a refusal: error "Cannot erase deposits",
+  // false. The channel stays; the age grows whatever the result.
+  virtual bool eraseFacies(double z, bool increment_age) = 0;
+  // Catches; false before init. Removes nothing: every pillar's sub-centimetre residual
+  // thickness becomes 0; z only appears in the action line. True once ready.
+  virtual bool eraseFaciesFake(double z) = 0;
+  // Needs ready. Writes the present topography (age 2147483647) or the top of the deposits at
+  // that age, with the water depth when with_water, as a grid named "Z Elevation" in the format
+  // and axis order ("+Y +X +Z" style) given. Errors "Cannot retrieve topography", "Cannot write
+  // topography into file <file>", false.
+  virtual bool saveTopo(std::string const& file, GridFileFormat format, std::string const& order,
+                        bool with_water, unsigned int age) const = 0;
+  // Needs ready. The same into topo (reset to the domain's grid); error "Cannot retrieve
+  // topography", false.
+  virtual bool getTopo(Topo& topo, bool with_water, unsigned int age) const = 0;
+  // Needs ready. Writes the topography extrapolated over margins times the domain's margins on
+  // every side as a T2Q grid: the true topography with water depth when true_topo, else the
+  // detrended pseudo-topography. False when the write fails (nothing traced).
+  virtual bool saveExtraTopo(std::string const& file, int margins, bool true_topo) const = 0;
+
+  // --- Erodibility map -------------------------------------------------------------------------
+  // convert true maps the values so that their mean becomes EROD_COEF, after EROD_OFFSET is taken
+  // off. The domain resamples a map onto its pillars (undefined nodes take the mean, values
+  // clamped to [0, largest erodibility coefficient]).
+
+  // Needs ready; catches. Not a T2Q file: error "Erodibility file must be of T2Q format", false;
+  // a failed read: error "Cannot read erodibility map from file <file>:" and the reason, false; a
+  // refusal: error "Cannot load erodibility map from <file>", false.
+  virtual bool loadEMapFromFile(std::string const& file, bool convert) = 0;
+  // Needs ready; catches. The caller's map is not changed. Errors "Cannot convert erodibility
+  // map", "Cannot load erodibility map", false.
+  virtual bool loadEMap(EMap const& map, bool convert) = 0;
+  // Needs ready; catches. A constant erodibility; error "Cannot load constant erodibility map",
+  // false.
+  virtual bool loadEMapFromCst(double value) = 0;
+  // Needs ready. Writes the pillars' erodibility as a grid named "Erodibility"; errors "Cannot
+  // retrieve erodibility map", "Cannot save erodibility map into file <file>", false.
+  virtual bool saveEMap(std::string const& file, GridFileFormat format,
+                        std::string const& order) const = 0;
+  // Needs ready. The pillars' erodibility into map; error "Cannot retrieve erodibility map".
+  virtual bool getEMap(EMap& map) const = 0;
+  // Needs ready. Writes a map built along the current channel: erod / 2 away from it, rising to
+  // 1.5 erod near it along a Gaussian of the offsets in channel widths times fx and fy. No
+  // channel: error "Cannot retrieve erodibility map from centerline", false; a failed write:
+  // error "Cannot save erodibility map into file <file>", false.
+  virtual bool saveEMapBuiltFromCenterline(std::string const& file, double erod, double fx,
+                                           double fy, GridFileFormat format,
+                                           std::string const& order) const = 0;
+  // Needs ready. The same into map; error "Cannot retrieve erodibility map from centerline".
+  virtual bool getEMapBuiltFromCenterline(EMap& map, double erod, double fx, double fy) const = 0;
+
+  // --- Upper limit -----------------------------------------------------------------------------
+  // The surface the simulation may not build above; ZUL_TYPE (type) tells how a run uses it:
+  // ZUL_NONE 0, ZUL_NEUTRAL 1, ZUL_EROSIVE 2, ZUL_STRATI 3. ZUL_TYPE is set only when the domain
+  // accepted the surface.
+
+  // Needs ready; catches. Not a T2Q file: error "Upper limit topography file must be of T2Q
+  // format", false; a failed read or a refusal: error "Cannot load upper limit topography from
+  // <file>" (with the reason after a read failure), false.
+  virtual bool loadUpperLimitFromFile(std::string const& file, ZulType type) = 0;
+  // Needs ready; catches. Error "Cannot load upper limit", false.
+  virtual bool loadUpperLimit(Topo const& surface, ZulType type) = 0;
+  // Needs ready; catches. A constant limit at z (m, geographic, any value); error "Cannot load
+  // constant upper limit", false.
+  virtual bool loadUpperLimitFromCst(double z, ZulType type) = 0;
+  // Needs ready. The pillars' limits (m, geographic) into topo; error "Cannot retrieve upper
+  // limit", false.
+  virtual bool getUpperLimit(Topo& topo) = 0;
+  // Needs ready. ZUL_TYPE becomes ZUL_NONE; the pillars keep their limits. True once ready.
+  virtual bool resetUpperLimit() = 0;
+
+  // --- Tectonic map ----------------------------------------------------------------------------
+  // Tectonic rates (m per iteration) applied to the pillars and the channel every 1000
+  // iterations while a map is loaded.
+
+  // Needs ready; catches. Not a T2Q file: error "Tectonic file must be of T2Q format", false; a
+  // failed read: error "Cannot read tectonic deformation map from file <file>:" and the reason;
+  // a node without a value: error "Cannot load tectonic deformation map from <file>", false.
+  virtual bool loadTectoMapFromFile(std::string const& file) = 0;
+  // Needs ready; catches. Error "Cannot load tectonic deformation map", false.
+  virtual bool loadTectoMap(TectoMap const& map) = 0;
+  // Needs ready. Every rate back to 0 and no map in force; the domain's answer.
+  virtual bool resetTectoMap() = 0;
+
+  // --- Wells -----------------------------------------------------------------------------------
+  // Conditioning wells, kept by name (at most 100; a warning from 50 on); added and deleted only
+  // at age 0.
+
+  // Needs ready; catches. Reads a keyword well file (user facies classes applied) and adds the
+  // well under name; action line "Add well <name>". Errors "Only add well before first
+  // iteration", "Cannot add more than 100 wells!", "Well <name> already added", "Unable to load
+  // well <name> from file <file>", "Cannot add well <file>", false.
+  virtual bool addWellFromFile(std::string const& name, std::string const& file) = 0;
+  // Needs ready; catches. The same from a core in memory; errors as above, "Unable to load well
+  // <name>" and "Cannot add well <name>" for the last two.
+  virtual bool addWell(std::string const& name, Core const& core) = 0;
+  // Needs ready; catches. Errors "Only delete well before first iteration", "Unknown well
+  // <name>", false.
+  virtual bool deleteWell(std::string const& name) = 0;
+  // Needs ready. The simulated pillar of the 1-based node (i, j) as a core cut between zmin and
+  // zmax (m, geographic; 1e30 leaves a side open); error "Cannot retrieve the core", false.
+  virtual bool getWell(int i, int j, Core& core, double zmin, double zmax) const = 0;
+  // The same at the node nearest to the geographic location (x, y) (m); an empty core when not
+  // ready or on failure.
+  virtual Core getWellAt(double x, double y, double zmin, double zmax) const = 0;
+  // Needs ready; catches. Reads one well (with its children) from its binary file and keeps it
+  // under the name it carries. Errors "Cannot open well from binary file <file>", "Binary well
+  // file <file> format not correct", "Well <name> already added", "Cannot add well <file>",
+  // false.
+  virtual bool loadWell(std::string const& file) = 0;
+  // Needs ready. Writes the well of that name to a binary file; errors "Cannot save well <name>
+  // into file <file>", "Unknown well <name>", false.
+  virtual bool saveWell(std::string const& name, std::string const& file) const = 0;
+
+  // --- Simulation directory and its files ------------------------------------------------------
+
+  // Needs ready; catches. Reads every pillar record of the simulation block into the existing
+  // domain (same grid size); error "Cannot load simulation block from file <file>", false.
+  virtual bool loadDomain(std::string const& file) = 0;
+  // Needs ready. Writes every pillar record in grid order; errors "Cannot save simulation while
+  // Channel Fill option.", "Cannot save simulation block into file <file>", false.
+  virtual bool saveDomain(std::string const& file) const = 0;
+  // Reads <directory>/wells.txt and every well it lists; false at the first failure (the wells
+  // read before it stay).
+  virtual bool loadWells(std::string const& directory) = 0;
+  // Needs ready. Writes every well's binary file, then <directory>/wells.txt; error "Cannot save
+  // wells into folder <directory>", false.
+  virtual bool saveWells(std::string const& directory) const = 0;
+  // Reads the parameter file (every key back to its default first); works before init.
+  virtual bool loadParams(std::string const& file) = 0;
+  // Needs ready. Writes the parameter file; error "Cannot save parameters into file <file>".
+  virtual bool saveParams(std::string const& file) const = 0;
+  // Reads the dynamic parameters (age, seed state, profile level, event clocks, network
+  // counters); false when a key is missing or not a number.
+  virtual bool loadDynamicParams(std::string const& file) = 0;
+  // Writes the dynamic parameters; false when the file cannot be written.
+  virtual bool saveDynamicParams(std::string const& file) const = 0;
+  // Catches. Rebuilds the simulator from a simulation directory (params.txt, init, the wells,
+  // dyparams.txt, simu.dat, emap.txt, centerline.txt and tecto.txt when present); false at the
+  // first step that fails, the steps before it kept.
+  virtual bool load(std::string const& directory) = 0;
+  // Needs ready; catches (traced, the last message unchanged). Writes the simulation directory,
+  // which must exist; false at the first file that fails, the later ones not written.
+  virtual bool save(std::string const& directory) const = 0;
+
+  // --- Exports ---------------------------------------------------------------------------------
+
+  // The sand-body thickness histogram of all pillars: class_size (m; 1e30 not given, else at
+  // least 1e-6) and nb_levels (2147483647 not given, else at least 0), one of them given. Errors
+  // "Either class size or number of levels is required for histogram calculation", "Wrong class
+  // size for histogram calculation", "Wrong number of levels for histogram calculation" (before
+  // the readiness test), "Class size for histogram calculation is too high!", false.
+  virtual bool saveHistogram(std::string const& file, double class_size, int nb_levels) const = 0;
+  // Needs ready. Writes the deposit points of that age as a points-set file; errors "Cannot
+  // retrieve points set", "Cannot write points set into file <file><reason>", false.
+  virtual bool savePointsSet(std::string const& file, unsigned int age) const = 0;
+  // Installs user facies classes for the well files read later. An inconsistent list: the last
+  // message takes its reason, no class is kept, false.
+  virtual bool setUserClassList(UserClassList const& list) = 0;
+
+  // --- Life cycle and sequences ----------------------------------------------------------------
+
+  // Checks the parameter ranges (a problem is traced and kept as the last message; with strict
+  // the result is STE_INIT_ERROR at once, the simulator unchanged), clears an existing
+  // simulation, then builds the mass balance, the domain (DOMAIN_ keys), the network, the event
+  // clocks, the generators and resets the statistics files: STE_NO_ERROR. Catches:
+  // STE_INIT_ERROR.
+  virtual int init(bool strict) = 0;
+  // Catches. Deletes the simulation objects, the wells, the clocks and the generators; the
+  // parameters, the tracer settings and the seed state stay. True; false on an exception.
+  virtual bool clear() = 0;
+  // True when the domain and the network exist; otherwise false, with the readiness warning when
+  // warn is true.
+  virtual bool ready(bool warn) const = 0;
+  // Catches. checkConsistency (STE_CONSISTENCY_ERROR stops it), newSequence, run(iterations) and,
+  // when the run ended with 0 or STE_ZUL_REACHED, endSequence, whose status is then returned;
+  // any other status as it came.
+  virtual int launch(unsigned int iterations) = 0;
+  // Catches. Runs at most that many iterations of the started sequence: STE_NO_ERROR when all
+  // ran, STE_ZUL_REACHED when the upper limit is reached, STE_STOPPED when the progress function
+  // asks to stop, the first error status of an iteration, STE_NOT_READY before init or before
+  // newSequence (last message "Simulator::run : not ready ! Call newSequence first").
+  virtual int run(unsigned int iterations) = 0;
+  // Needs ready (STE_NOT_READY). Starts a sequence from the current parameters (seed, clocks,
+  // generators, equilibrium profile, overbank decay, wells); STE_CONSISTENCY_ERROR when
+  // CHNL_WAVELENGTH is below twice CHNL_WIDTH.
+  virtual int newSequence() = 0;
+  // Writes the seed state into SIM_SEED and the profile level into AG_EP_INIT_ELEV, so that the
+  // next sequence continues; closes the statistics files. STE_NO_ERROR when ready, else
+  // STE_NOT_READY.
+  virtual int endSequence() = 0;
+  // The parameter ranges (a problem: STE_CONSISTENCY_ERROR), then the empirical consistency
+  // rules (STE_CONSISTENCY_WARN or STE_CONSISTENCY_ERROR, the findings in the last message;
+  // waived to STE_NO_ERROR at TL_DEBUG).
+  virtual int checkConsistency() = 0;
+  // The last message kept (empty at first).
+  virtual std::string const& getLastMessage() const = 0;
+  // Hands the parameter listing and the wells' content to the tracer at TL_ALL, whatever the
+  // level.
+  virtual void printParams() const = 0;
+  // The observed proportions, rates, channel metrics and inferred coefficients; all zero when
+  // not ready.
+  virtual InferenceStats getInferenceStats() const = 0;
+  // The channel state at the last counted meander cutoff; all zero when not ready or before it.
+  virtual TauCutStats getTauCutStats() const = 0;
+  // Empties cores, then fills it with one core per pillar of the nodes (i0, j0) to (i1, j1)
+  // between the elevations z0 and z1 (m, geographic). True with an empty list when not ready;
+  // false (list emptied) when the domain refuses.
+  virtual bool getVCollections(CoreList& cores, int i0, int j0, int i1, int j1, double z0,
+                               double z1) const = 0;
+  // Runs a batch file: loads and checks all of it, then runs its sequences and final exports.
+  // The batch's status: STE_NO_ERROR when all ran, the first failing sequence's status,
+  // STE_UNKNOWN_ERROR (1) when the file fails to load or a final export fails.
+  virtual int launchBatch(std::string const& file) = 0;
+};

@@ -1,0 +1,284 @@
+#pragma once
+// NewJournalFile: a batch file in memory: the path it came from, every setting of its "[GLOBAL]"
+// section with the output names derived from the path, and its sequences (NewJournalSequence),
+// which together script a whole simulation on one simulator.
+//
+// Ownership: a plain object, never copied, that lives for one iSimulator::launchBatch call; it
+// owns its sequences and lists by value and borrows the simulator, whose tracer receives every
+// message (a null simulator receives none) and which the batch run drives.
+//
+// Calling order: constructor, load once, launch once when load returned true, destructor.
+//
+// File syntax. A text file of lines, each read up to its line feed and trimmed of blanks, tabs,
+// carriage returns and line feeds (so CR LF ends a line too); empty lines and lines whose first
+// character is "#" are skipped (a "#" further on belongs to the line, values included). The
+// first other line must be "[GLOBAL]" (headers compare whole, case included), followed by key
+// lines (key "=" value, split at the FIRST "=") and then by one or more "[NEW_SEQ]" sections (see
+// NewJournalSequence). A line without "=" ends a section. A file of empty and comment lines only
+// loads with no sequence. A line longer than 65536 bytes (a binary file given by mistake) makes
+// the load fail with Error "Line too long in batch file (more than 65536 characters)".
+//
+// Paths are used as written (nothing is expanded, no command or shell is ever run); relative ones
+// refer to the current directory, except the default output names and the well and trajectory
+// files, which refer to the batch file's directory.
+//
+// Outputs. Every output file the global section asks for is tested for writing while the file is
+// read, and nothing is created then: a load that fails leaves no new file behind. Only when the
+// whole file has passed does load open each tested output for appending (its content kept), so
+// that the outputs exist, possibly empty, from then on.
+
+#include <istream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "NewJournalSequence.hpp"
+#include "QvTypes.hpp"
+
+class iSimulator;
+class iTracer;
+
+class NewJournalFile {
+public:
+  // Longest line a batch file may hold (bytes before its line feed).
+  static constexpr std::size_t MAX_LINE_BYTES = 65536;
+  // Largest number of histogram levels (HISTO_NZ) the end-of-batch histogram accepts.
+  static constexpr double MAX_HISTO_LEVELS = 1000000;
+
+  // Keeps the simulator and sets every setting to its default.
+  explicit NewJournalFile(iSimulator* simulator);
+  NewJournalFile(NewJournalFile const&) = delete;
+  NewJournalFile& operator=(NewJournalFile const&) = delete;
+  ~NewJournalFile() = default;
+
+  // Reads and checks the whole batch file at path; true when every part passed (the outputs then
+  // exist). Info "Loading batch file: <path>" first; Debug "Reading line: <line>" for the first
+  // significant line. Errors, each ending the load with false, in the order they are met:
+  //   - "Not a valid batch file path: <path>": an empty path or one ending with "/" or "\";
+  //   - "Error opening batch file: <path>": a file that does not open for reading, or a
+  //     directory;
+  //   - "Missing [GLOBAL] section": the first significant line is not "[GLOBAL]";
+  //   - the global section's own errors (loadGlobal);
+  //   - "Missing [NEW_SEQ] section": the global section is not followed by "[NEW_SEQ]" (also
+  //     after a misspelt key line without "=", or at the end of the file);
+  //   - a sequence's own errors (NewJournalSequence::load), then "Sequence #<index> needs
+  //     LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)" for a sequence without LAUNCH_IT when
+  //     neither it nor an earlier one sets an upper limit or restores a snapshot (it would never
+  //     end);
+  //   - "Output file <file> is named twice in the batch": an output named by two settings, or
+  //     naming the batch file, a well, trajectory or basement file or a file a sequence reads
+  //     (names compared as std::filesystem::weakly_canonical resolves them);
+  //   - an output that no longer opens for appending at the end: its check's message.
+  // After a sequence section, the end of the file or a header line ends the reading with
+  // success; a header other than "[NEW_SEQ]" adds Warning "Reading stops at <line>: the rest of
+  // the batch file is ignored". Each sequence gets the periodic grid export when the T2Q export
+  // has a T2Q_IT above 0. Called once per object; a failed object is only destroyed.
+  bool load(std::string const& path);
+
+  // Reads the global section from in, positioned after the "[GLOBAL]" line, checks it and fills
+  // the default output names; path is the batch path. On return line holds the line that ended
+  // the section (empty at the end of the file). Debug "Loading global parameters", then
+  // "  Reading line: <line>" for each significant line. Warnings (the line has no effect):
+  // "Bad formated line ignored: <line>" (empty key or value), "Bad formated value for <key>
+  // ignored: <value>" (no number, or an integer setting whose number does not fit an int),
+  // "Unknown keyword for global section ignored: <key>", "Bad formated line for EXP_WELL ignored:
+  // <line>", "Bad formated values for EXP_WELL ignored: <line>", and during the checks "T2Q_FILE
+  // keyword is ignored while using T2Q_IT.". Errors, each giving false at once: "Not a valid
+  // batch file path: <path>", "Error reading batch file (not good)" (in not good at the start),
+  // the line-length error, "Cannot read well file <v>", "Cannot read well trajectory file <v>",
+  // then the first failing check of the 24 at the end of the section:
+  //    1 "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, HISTO_NZ, T2Q_DZ or
+  //      EXP_WELL)"           2 "Wrong turbidite option (use 0 or 1 as 2 is now deprecated)"
+  //    3 "Please, provide the same number of well names than well files"
+  //    4 "Please, provide the same number of well trajectories than well files"
+  //    5 "Well file <f> is not readable"       6 "Well trajectory file <f> is not readable"
+  //    7 "Basement topography file <f> is not readable"   8 "Basement facies <n> out of range"
+  //    9 "Wrong T2Q_DZ value (must be > 0.)"
+  //   10 "T2Q_FACIES or T2Q_GRAIN or T2Q_AGE keyword is missing"
+  //   11 "T2Q_FILE <f> is not writable"        12 "T2Q_ORDER value <order> is not valid"
+  //   13 "TOPO_FILE <f> is not writable"       14 "STATS_IT or STATS_AV keyword is missing"
+  //   15 "Only one out of STATS_IT or STATS_AV keyword must be used"
+  //   16 "STATS_FILE <f> is not writable"      17 "STATS_CL_FILE <f> is not writable"
+  //   18 "Please, provide the same number of slices file name than required slices"
+  //   19 "SLICE_FILE <f> is not writable"
+  //   20 "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)": neither above 0, a HISTO_DZ above 0
+  //      but below 1e-6, or a HISTO_NZ above 0 whose integer part is 0 or above 1000000
+  //   21 "HISTO_FILE <f> is not writable"      22 "Input wells histogram file <f> is not writable"
+  //   23 "Extracted wells histogram file <f> is not writable"
+  //   24 "Extracted well file <f> is not writable"
+  bool loadGlobal(std::string const& path, std::istream& in, std::string& line);
+
+  // Runs the loaded batch. Batch runs do not exist yet: Error "Batch runs are not supported yet"
+  // and STE_UNKNOWN_ERROR (1).
+  int launch();
+  // First-run initialisation of the simulator (wells, basement) and the grid export of the
+  // deposits; parts of the batch run.
+  int initialize();
+  bool exportSimuT2Q(bool with_age);
+  static bool createDirectory(std::string const& path);
+
+  // --- Paths and file tests --------------------------------------------------------------------
+  // "/" and "\" both separate directories. A leading separator is the root: "/a.batch" has the
+  // directory "/" and the name "a.batch".
+
+  // The file name part of path, after its last separator (the whole path without one); with
+  // keep_ext false, without its last "." and what follows when that dot is not the name's first
+  // character ("a.b.batch" gives "a.b", ".batch" stays ".batch").
+  static std::string filename(std::string const& path, bool keep_ext);
+  // path up to and including its last separator; empty without one.
+  static std::string directory(std::string const& path);
+  // True when path opens for reading and is no directory; nothing is changed.
+  static bool isReadable(std::string const& path);
+  // True when path could be written by appending, and nothing is created: an existing file that
+  // opens for appending (content kept), or a missing one whose directory exists and is writable.
+  // False for an empty path, a directory, a path ending with "/", a file in a missing directory.
+  static bool isWritable(std::string const& path);
+
+  // Outcome of read_line.
+  enum class LineRead { LINE, END, TOO_LONG };
+  // The shared line syntax: reads lines from in until one is neither empty nor a comment, and
+  // gives it trimmed in line (LINE). At the end of the stream line is emptied (END). A line longer
+  // than MAX_LINE_BYTES: Error "Line too long in batch file (more than 65536 characters)" through
+  // tracer, line emptied, in failed (TOO_LONG). A last line without line feed is read like the
+  // others and leaves in at its end (no longer good).
+  static LineRead read_line(std::istream& in, std::string& line, iTracer const* tracer);
+  // True for a section header: a line of at least two characters from "[" to "]".
+  static bool is_header(std::string const& line);
+
+  // --- Settings after load (defaults in brackets) ----------------------------------------------
+  std::string const& batch_path() const { return _batch_path; }
+  std::string const& title() const { return _title; }            // [the batch name]
+  TraceLevel trace_level() const { return _trace_level; }        // [TL_INFO]
+  int use_turbidite() const { return _use_turbidite; }           // [0] 0 fluvial, 1 or 2 turbidite
+  bool force_simu() const { return _force_simu; }                // [false]
+  std::vector<NewJournalSequence> const& sequences() const { return _sequences; }
+  std::vector<std::string> const& well_files() const { return _well_files; }  // resolved paths
+  std::vector<std::string> const& well_names() const { return _well_names; }
+  std::vector<std::string> const& well_trajs() const { return _well_trajs; }  // resolved paths
+  std::string const& basement_topo() const { return _basement_topo; }
+  int basement_facies() const { return _basement_facies; }       // [0]
+  bool stats() const { return _stats; }                          // [false] statistics asked
+  std::string const& stats_file() const { return _stats_file; }
+  int stats_it() const { return _stats_it; }                     // [-1] iterations
+  bool stats_av() const { return _stats_av; }                    // [false]
+  bool stats_props() const { return _stats_props; }              // [false]
+  bool stats_cl() const { return _stats_cl; }                    // [false]
+  std::string const& stats_cl_file() const { return _stats_cl_file; }
+  bool slice() const { return _slice; }                          // [false] slices asked
+  std::vector<std::string> const& slice_files() const { return _slice_files; }
+  RealList const& slice_z() const { return _slice_z; }           // m
+  bool histo() const { return _histo; }                          // [false] histogram asked
+  std::string const& histo_file() const { return _histo_file; }
+  double histo_dz() const { return _histo_dz; }                  // [-1] m
+  double histo_nz() const { return _histo_nz; }                  // [-1] levels
+  std::string const& inw_histo_file() const { return _inw_histo_file; }
+  std::string const& outw_histo_file() const { return _outw_histo_file; }
+  bool t2q() const { return _t2q; }                              // [false] T2Q export asked
+  // The export file, or with T2Q_IT above 0 the prefix of the periodic exports.
+  std::string const& t2q_file() const { return _t2q_file; }
+  bool t2q_facies() const { return _t2q_facies; }                // [false]
+  bool t2q_grain() const { return _t2q_grain; }                  // [false]
+  bool t2q_age() const { return _t2q_age; }                      // [false]
+  double t2q_dz() const { return _t2q_dz; }                      // [-1] m
+  int t2q_it() const { return _t2q_it; }                         // [0] iterations
+  double t2q_zbot() const { return _t2q_zbot; }                  // [-1] m
+  double t2q_ztop() const { return _t2q_ztop; }                  // [-1] m
+  std::string const& t2q_order() const { return _t2q_order; }    // ["+Y +X +Z"]
+  bool exp_well() const { return _exp_well; }                    // [false] extraction asked
+  // 1-based grid nodes (i, j), elevation ranges (zmin, zmax; m) and files of the extracted wells.
+  std::vector<std::pair<int, int>> const& exp_nodes() const { return _exp_nodes; }
+  std::vector<std::pair<double, double>> const& exp_ranges() const { return _exp_ranges; }
+  std::vector<std::string> const& exp_files() const { return _exp_files; }
+  bool topo() const { return _topo; }                            // [false] topography export
+  std::string const& topo_file() const { return _topo_file; }
+  iSimulator* simulator() const { return _simulator; }
+
+private:
+  struct KeyLine;
+  struct TextKey;
+  struct NumberKey;
+  // The keys of the global section whose value is text, and those whose value is a number.
+  static const TextKey TEXT_KEYS[];
+  static const NumberKey NUMBER_KEYS[];
+
+  // An output tested for writing: its file and the message of its check.
+  struct TestedOutput {
+    std::string file;
+    std::string message;
+  };
+
+  // Every setting and list back to its default, except the batch path, TITLE, BASEMENT_TOPO,
+  // BASEMENT_FACIES, the topography export flag and TOPO_FILE; only the constructor calls it.
+  void reset();
+  iTracer const* tracer() const;
+
+  // The steps of load after the global section.
+  bool load_sequences(std::istream& in, std::string& line);
+  bool check_collisions() const;
+  bool create_outputs() const;
+
+  // Applies one key line of the global section; false on an error that ends the load.
+  bool apply_key(std::string const& key, KeyLine const& k);
+  // WELL_FILE and WELL_TRAJ: the value resolved against the batch directory folder.
+  bool apply_well_path(std::string const& value, std::string const& folder, bool trajectory);
+  void apply_exp_well(std::string const& value, std::string const& line,
+                      std::string const& folder);
+
+  // The 24 checks of the section's end, in groups, with the default names.
+  bool check_global(std::string const& path);
+  bool check_wells_and_basement();
+  bool check_t2q(std::string const& batch);
+  bool check_stats(std::string const& batch);
+  bool check_slices(std::string const& batch);
+  bool check_histo(std::string const& batch);
+  // True when file is writable (recorded among the outputs); otherwise traces message, false.
+  bool writable(std::string const& file, std::string const& message);
+
+  std::string _batch_path;
+  std::string _title;
+  TraceLevel _trace_level;
+  int _use_turbidite;
+  bool _force_simu;
+  std::vector<NewJournalSequence> _sequences;
+  std::vector<std::string> _well_files;
+  std::vector<std::string> _well_names;
+  std::vector<std::string> _well_trajs;
+  std::string _basement_topo;
+  int _basement_facies;
+  bool _stats;
+  std::string _stats_file;
+  int _stats_it;
+  bool _stats_av;
+  bool _stats_props;
+  bool _stats_cl;
+  std::string _stats_cl_file;
+  bool _slice;
+  std::vector<std::string> _slice_files;
+  RealList _slice_z;
+  bool _histo;
+  std::string _histo_file;
+  double _histo_dz;
+  double _histo_nz;
+  std::string _inw_histo_file;
+  std::string _outw_histo_file;
+  bool _t2q;
+  std::string _t2q_file;
+  bool _t2q_facies;
+  bool _t2q_grain;
+  bool _t2q_age;
+  double _t2q_dz;
+  int _t2q_it;
+  double _t2q_zbot;
+  double _t2q_ztop;
+  std::string _t2q_order;
+  bool _exp_well;
+  std::vector<std::pair<int, int>> _exp_nodes;
+  std::vector<std::pair<double, double>> _exp_ranges;
+  std::vector<std::string> _exp_files;
+  bool _topo;
+  std::string _topo_file;
+  iSimulator* _simulator;
+  // The outputs that passed their writability test, in the order of the checks: created at the
+  // end of a successful load.
+  std::vector<TestedOutput> _outputs;
+};

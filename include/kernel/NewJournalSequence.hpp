@@ -1,0 +1,218 @@
+#pragma once
+// NewJournalSequence: one "[NEW_SEQ]" section of a batch file: how many iterations a simulation
+// sequence runs and what changes before it runs (parameter values, the Nexus or the Neqsus
+// inference from target numbers, a new topography, centerline, erodibility map, upper limit or
+// tectonic map, a snapshot to restore first, one to save afterwards, a facies erase).
+//
+// Ownership: borrows the simulator (for its tracer while reading, for everything while running);
+// owns everything else by value, so copies are member-wise (the batch keeps its sequences by
+// value). Reading and checking do no simulation work: files are only tested for reading
+// (NewJournalFile::isReadable), never read.
+//
+// Section syntax (the batch file's line syntax, NewJournalFile::read_line): each significant line
+// holds a key, "=" and a value, split at the LAST "=" and both trimmed of blanks, tabs, carriage
+// returns and line feeds; keys compare whole, case included; a later line replaces what an earlier
+// one with the same key stored. A header line ("[" ... "]") or the end of the file ends the
+// section; any other line without "=" is an error.
+//   - Text keys, stored unchanged whatever the value looks like: ZUL_FILE, NEW_TOPO, EMAP_FILE,
+//     NEW_CL_FILE, NEW_CL_POINT ("x ; y"), TECTO_FILE, SNAP_LOAD_DIR, SNAP_SAVE_DIR.
+//   - Every other key needs a number: the longest decimal number that starts the value, the rest
+//     ignored (parse_leading_real: no "nan", "inf", hexadecimal, nor anything beyond the double
+//     range). An integer field takes the number truncated toward zero, a bool field true unless
+//     it is 0. The numeric keys of the table set their field; any other key goes into the user
+//     parameters (key to number), judged only when the sequence runs.
+//
+// Messages go through the simulator's tracer: Debug "Loading Sequence # <index>", Debug
+// "  Reading line: <line>" for each significant line; Warnings "Bad formated line ignored:
+// <line>" (empty key or value), "Bad formated value for <key>: <value>" (no number, or an integer
+// that does not fit its field: int, unsigned for SINUOSITY_INTERVAL), "Bad formated line for
+// NEW_CL_POINT ignored: <line>", "LAUNCH_ZUL keyword is deprecated. Please, use LAUNCH_IT = -1
+// and ZUL_FILE/ZUL_TOPO = <z>", "EMap file will be ignored because upper limit is stratigraphic";
+// Errors: see load and check.
+
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "NexusParams.hpp"
+#include "Point2D.hpp"
+#include "QvConstants.hpp"
+
+class iSimulator;
+class iTracer;
+class NewJournalFile;
+
+class NewJournalSequence {
+public:
+  // Keeps the simulator and gives every field its default (reset).
+  explicit NewJournalSequence(iSimulator* simulator);
+  NewJournalSequence(NewJournalSequence const&) = default;
+  NewJournalSequence& operator=(NewJournalSequence const&) = default;
+  ~NewJournalSequence() = default;
+
+  // Reads one section from in, which stands just behind its "[NEW_SEQ]" line; index is the
+  // number of sequences the batch kept so far (0-based), force the batch's FORCE_SIMU setting.
+  // On return line holds the trimmed line that ended the section (a header), or is empty when
+  // the file ended. At the end of the section, with an upper limit: a stratigraphic ZUL_TYPE (3)
+  // drops the erodibility map (warning above), and a missing ZUL_TYPE becomes 1 (neutral). Then
+  // check() decides. False, with its Error, when:
+  //   - in is not good at the start (the "[NEW_SEQ]" line was the last one, without line feed):
+  //     "Error reading batch file (not good)";
+  //   - a line is longer than 65536 bytes (NewJournalFile::read_line's error);
+  //   - a line without "=" is not a header: "Bad formated line in sequence #<index>: <line>";
+  //   - check() fails.
+  // Called once per object; a failed object is partly filled and only dropped.
+  bool load(std::istream& in, std::string& line, int index, bool force);
+
+  // The checks, in this order; the first failure is traced as an Error and gives false:
+  //   1. LAUNCH_IT is 0: "Number of iterations cannot be null";
+  //   2. SNAP_LOAD_DIR given and <dir>/params.txt not readable: "Cannot read snapshot file
+  //      <dir>/params.txt";
+  //   3. Nexus and Neqsus both asked: "Cannot apply Nexus and Neqsus";
+  //   4. new topography: "Topography not defined" (no NEW_TOPO), "Topography mode <m> out of
+  //      range" (outside 1 to 4), "Topography facies <f> out of range" (outside 0 to 13),
+  //      "Topography file <file> is not readable";
+  //   5. new centerline: "Centerline file or point not defined" (no file and a coordinate of the
+  //      point 1e30), "Centerline file <file> is not readable";
+  //   6. tectonic map: "Tectonic deformation file not defined", "Tectonic deformation file <file>
+  //      is not readable";
+  //   7. upper limit: "Upper limit topography not defined" (no ZUL_FILE and ZUL_TOPO 1e30),
+  //      "Upper limit type value out of range. ZUL_TYPE keyword value." (ZUL_TYPE not above 0 or
+  //      above 3, as a real: 2.5 passes), "Upper limit topography file <file> is not readable";
+  //   8. erodibility map: "Erodibility map file not defined", "Erodibility map file <file> is not
+  //      readable".
+  // The inference targets, the advanced settings, the erase values, the user parameters and
+  // SNAP_SAVE_DIR are taken as they are.
+  bool check() const;
+
+  // Runs the sequence on the simulator for the batch file. Batch runs do not exist yet: Error
+  // "Batch runs are not supported yet" and STE_UNKNOWN_ERROR (1).
+  int launch(NewJournalFile* file);
+
+  // Asks for a grid export every interval iterations (> 0) while the sequence runs; set by the
+  // batch file after a successful load when its T2Q export has a T2Q_IT above 0.
+  void set_periodic_export(int interval);
+
+  // Every file the sequence reads, as written (snapshot: <dir>/params.txt): the files no output of
+  // the batch may overwrite.
+  std::vector<std::string> input_files() const;
+
+  // --- Fields (defaults in brackets) -----------------------------------------------------------
+  int index() const { return _index; }                       // [2147483647] 0-based position
+  bool force() const { return _force; }                      // [false] the batch's FORCE_SIMU
+  bool nexus() const { return _nexus; }                      // [false] any NEXUS_* line
+  NexusParams const& nexus_params() const { return _nexus_params; }
+  bool neqsus() const { return _neqsus; }                    // [false] any NEQSUS_* line
+  NexusParams const& neqsus_params() const { return _neqsus_params; }
+  // Parameter values applied in key order (plain byte order) when the sequence runs [empty].
+  std::map<std::string, double> const& user_params() const { return _user_params; }
+  iSimulator* simulator() const { return _simulator; }
+  // Iterations [2147483647: until an upper limit stops the run]. A negative number or one beyond
+  // the int range gives 2147483647.
+  int launch_it() const { return _launch_it; }
+  unsigned int sinuosity_interval() const { return _sinuosity_interval; }  // [1]
+  int curvature_pts_nb() const { return _curvature_pts_nb; }                // [3]
+  double scour_factor() const { return _scour_factor; }                     // [-1]
+  double friction_coeff() const { return _friction_coeff; }                 // [-1]
+  double concentration() const { return _concentration; }                  // [-1]
+  double bank_erod_coeff() const { return _bank_erod_coeff; }              // [1e30]
+  bool variable_sand_grain() const { return _variable_sand_grain; }         // [false]
+  int cond_mig_wells_factor() const { return _cond_mig_wells_factor; }      // [-1]
+  bool cond_av_wells() const { return _cond_av_wells; }                     // [true]
+  bool cond_wells_new_algo() const { return _cond_wells_new_algo; }         // [true]
+  bool periodic_export() const { return _periodic_export; }                 // [false]
+  int export_interval() const { return _export_interval; }                  // [-1]
+  bool zul() const { return _zul; }            // [false] ZUL_FILE, ZUL_TOPO, LAUNCH_ZUL, ZUL_TYPE
+  double zul_topo() const { return _zul_topo; }                             // [1e30] m
+  std::string const& zul_file() const { return _zul_file; }
+  bool emap() const { return _emap; }                                       // [false]
+  std::string const& emap_file() const { return _emap_file; }
+  double emap_offset() const { return _emap_offset; }                       // [1e30]
+  bool emap_offset_set() const { return _emap_offset_set; }                 // [false]
+  bool new_cl() const { return _new_cl; }      // [false] NEW_CL_FILE or NEW_CL_POINT
+  std::string const& new_cl_file() const { return _new_cl_file; }
+  Point2D const& new_cl_point() const { return _new_cl_point; }             // [(1e30, 1e30)] m
+  bool new_topo() const { return _new_topo; }  // [false] NEW_TOPO, NEW_TOPO_MODE, _FACIES
+  std::string const& new_topo_file() const { return _new_topo_file; }
+  int new_topo_mode() const { return _new_topo_mode; }        // [1: SURF_REPL] a SurfMode
+  int new_topo_facies() const { return _new_topo_facies; }    // [0: FILL_UNDEFINED]
+  bool tecto() const { return _tecto; }                                     // [false]
+  std::string const& tecto_file() const { return _tecto_file; }
+  bool snap_load() const { return _snap_load; }                             // [false]
+  std::string const& snap_load_dir() const { return _snap_load_dir; }
+  bool snap_save() const { return _snap_save; }                             // [false]
+  std::string const& snap_save_dir() const { return _snap_save_dir; }
+  bool erase_facies() const { return _erase_facies; }                       // [false]
+  double erase_facies_z() const { return _erase_facies_z; }                 // [0] m
+  bool erase_facies_fk() const { return _erase_facies_fk; }                 // [false]
+  double erase_facies_fk_z() const { return _erase_facies_fk_z; }           // [0] m
+
+private:
+  struct TextKey;
+  struct NumberKey;
+  // The keys whose value is text, and those that need a number and set a field (any other key
+  // with a number goes into the user parameters).
+  static const TextKey TEXT_KEYS[];
+  static const NumberKey NUMBER_KEYS[];
+
+  // Every field back to its default, the simulator kept; only the constructor calls it.
+  void reset();
+  iTracer const* tracer() const;
+  // Applies one key line; warnings for what it ignores.
+  void dispatch(std::string const& key, std::string const& value, std::string const& line);
+  void apply_new_cl_point(std::string const& value, std::string const& line);
+  // The end-of-section rules of the upper limit.
+  void settle_upper_limit();
+  bool check_new_topo() const;
+  bool check_new_cl() const;
+  bool check_tecto() const;
+  bool check_zul() const;
+  bool check_emap() const;
+
+  int _index;
+  bool _force;
+  bool _nexus;
+  NexusParams _nexus_params;
+  bool _neqsus;
+  NexusParams _neqsus_params;
+  std::map<std::string, double> _user_params;
+  iSimulator* _simulator;
+  int _launch_it;
+  unsigned int _sinuosity_interval;
+  int _curvature_pts_nb;
+  double _scour_factor;
+  double _friction_coeff;
+  double _concentration;
+  double _bank_erod_coeff;
+  bool _variable_sand_grain;
+  int _cond_mig_wells_factor;
+  bool _cond_av_wells;
+  bool _cond_wells_new_algo;
+  bool _periodic_export;
+  int _export_interval;
+  bool _zul;
+  double _zul_topo;
+  std::string _zul_file;
+  bool _emap;
+  std::string _emap_file;
+  double _emap_offset;
+  bool _emap_offset_set;
+  bool _new_cl;
+  std::string _new_cl_file;
+  Point2D _new_cl_point;
+  bool _new_topo;
+  std::string _new_topo_file;
+  int _new_topo_mode;
+  int _new_topo_facies;
+  bool _tecto;
+  std::string _tecto_file;
+  bool _snap_load;
+  std::string _snap_load_dir;
+  bool _snap_save;
+  std::string _snap_save_dir;
+  bool _erase_facies;
+  double _erase_facies_z;
+  bool _erase_facies_fk;
+  double _erase_facies_fk_z;
+};

@@ -1,0 +1,308 @@
+#include "NewJournalFile.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "QvConstants.hpp"
+#include "TraceMessage.hpp"
+#include "Trim.hpp"
+#include "iSimulator.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char SEPARATORS[] = "/\\";
+
+// Opens path for reading into in; false for a directory, which the system would open too and
+// then read nothing from.
+bool open_readable(std::string const& path, std::ifstream& in)
+{
+  std::error_code ignored;
+  if (fs::is_directory(path, ignored)) return false;
+  in.open(path, std::ios::binary);
+  return in.is_open();
+}
+
+// Reads one line, up to its line feed (dropped), into raw, reusing its storage. True with the
+// line; false at the end of the stream when nothing was left to read (in then failed), or with
+// too_long when the line runs beyond NewJournalFile::MAX_LINE_BYTES (in then failed): the bytes
+// are not kept, so a binary file costs no more memory than one line. A last line without line
+// feed is read with in left at its end (eofbit), as std::getline leaves it.
+bool read_raw_line(std::istream& in, std::string& raw, bool& too_long)
+{
+  raw.clear();
+  too_long = false;
+  const std::istream::sentry ready(in, true);
+  if (!ready) return false;
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    const std::streambuf::int_type c = buffer->sbumpc();
+    if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
+      if (raw.empty()) {
+        in.setstate(std::ios::eofbit | std::ios::failbit);
+        return false;
+      }
+      in.setstate(std::ios::eofbit);
+      return true;
+    }
+    const char byte = std::streambuf::traits_type::to_char_type(c);
+    if (byte == '\n') return true;
+    if (raw.size() == NewJournalFile::MAX_LINE_BYTES) {
+      too_long = true;
+      raw.clear();
+      in.setstate(std::ios::failbit);
+      return false;
+    }
+    raw.push_back(byte);
+  }
+}
+
+// The name under which the system finds file: absolute, with symbolic links, "." and ".."
+// resolved as far as the path exists; the plain absolute path when even that fails. (A relative
+// path none of whose parts exists would stay relative in weakly_canonical.)
+std::string resolved_name(std::string const& file)
+{
+  std::error_code failed;
+  const fs::path absolute = fs::absolute(file, failed);
+  fs::path name = fs::weakly_canonical(absolute, failed);
+  if (failed) name = absolute.lexically_normal();
+  return name.string();
+}
+
+}  // namespace
+
+NewJournalFile::NewJournalFile(iSimulator* simulator)
+    : _batch_path(),
+      _title(),
+      _basement_topo(),
+      _basement_facies(0),
+      _topo(false),
+      _topo_file(),
+      _simulator(simulator)
+{
+  reset();
+}
+
+void NewJournalFile::reset()
+{
+  _trace_level = TL_INFO;
+  _use_turbidite = 0;
+  _force_simu = false;
+  _sequences.clear();
+  _well_files.clear();
+  _well_names.clear();
+  _well_trajs.clear();
+  _stats = false;
+  _stats_file.clear();
+  _stats_it = -1;
+  _stats_av = false;
+  _stats_props = false;
+  _stats_cl = false;
+  _stats_cl_file.clear();
+  _slice = false;
+  _slice_files.clear();
+  _slice_z.clear();
+  _histo = false;
+  _histo_file.clear();
+  _histo_dz = -1;
+  _histo_nz = -1;
+  _inw_histo_file.clear();
+  _outw_histo_file.clear();
+  _t2q = false;
+  _t2q_file.clear();
+  _t2q_facies = false;
+  _t2q_grain = false;
+  _t2q_age = false;
+  _t2q_dz = -1;
+  _t2q_it = 0;
+  _t2q_zbot = -1;
+  _t2q_ztop = -1;
+  _t2q_order = "+Y +X +Z";
+  _exp_well = false;
+  _exp_nodes.clear();
+  _exp_ranges.clear();
+  _exp_files.clear();
+  _outputs.clear();
+}
+
+iTracer const* NewJournalFile::tracer() const
+{
+  return _simulator == nullptr ? nullptr : _simulator->getTracer();
+}
+
+// ---- reading --------------------------------------------------------------------------------
+
+bool NewJournalFile::load(std::string const& path)
+{
+  iTracer const* t = tracer();
+  trace_message(t, TL_INFO, "Loading batch file: " + path);
+  _batch_path = path;
+  _title = filename(path, false);
+  if (directory(path) == path) {
+    trace_message(t, TL_ERROR, "Not a valid batch file path: " + path);
+    return false;
+  }
+  std::ifstream in;
+  if (!open_readable(path, in)) {
+    trace_message(t, TL_ERROR, "Error opening batch file: " + path);
+    return false;
+  }
+  std::string line;
+  const LineRead read = read_line(in, line, t);
+  if (read == LineRead::END) return true;  // only empty and comment lines: nothing to do
+  if (read == LineRead::TOO_LONG) return false;
+  trace_message(t, TL_DEBUG, "Reading line: " + line);
+  if (line != "[GLOBAL]") {
+    trace_message(t, TL_ERROR, "Missing [GLOBAL] section");
+    return false;
+  }
+  if (!loadGlobal(path, in, line)) return false;
+  if (line != "[NEW_SEQ]") {
+    trace_message(t, TL_ERROR, "Missing [NEW_SEQ] section");
+    return false;
+  }
+  return load_sequences(in, line) && check_collisions() && create_outputs();
+}
+
+bool NewJournalFile::load_sequences(std::istream& in, std::string& line)
+{
+  iTracer const* t = tracer();
+  // Whether this or an earlier sequence sets an upper limit or restores a snapshot (which may
+  // carry one): what stops a sequence without LAUNCH_IT.
+  bool limited = false;
+  do {
+    NewJournalSequence sequence(_simulator);
+    const int index = static_cast<int>(_sequences.size());
+    if (!sequence.load(in, line, index, _force_simu)) return false;
+    limited = limited || sequence.zul() || sequence.snap_load();
+    if (sequence.launch_it() == QV_UNKNOWN_INT_VALUE && !limited) {
+      trace_parts(t, TL_ERROR, "Sequence #", index,
+                  " needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)");
+      return false;
+    }
+    if (_t2q && _t2q_it > 0) sequence.set_periodic_export(_t2q_it);
+    _sequences.push_back(sequence);
+  } while (line == "[NEW_SEQ]");
+  // The end of the file leaves no line; any other header stops the reading here.
+  if (!line.empty())
+    trace_message(t, TL_WARNING,
+                  "Reading stops at " + line + ": the rest of the batch file is ignored");
+  return true;
+}
+
+bool NewJournalFile::check_collisions() const
+{
+  std::set<std::string> taken;
+  auto const take = [&taken](std::string const& file) {
+    if (!file.empty()) taken.insert(resolved_name(file));
+  };
+  take(_batch_path);
+  for (std::string const& file : _well_files) take(file);
+  for (std::string const& file : _well_trajs) take(file);
+  take(_basement_topo);
+  for (NewJournalSequence const& sequence : _sequences)
+    for (std::string const& file : sequence.input_files()) take(file);
+  for (TestedOutput const& output : _outputs) {
+    if (!taken.insert(resolved_name(output.file)).second) {
+      trace_message(tracer(), TL_ERROR,
+                    "Output file " + output.file + " is named twice in the batch");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool NewJournalFile::create_outputs() const
+{
+  std::vector<std::string> created;
+  for (TestedOutput const& output : _outputs) {
+    std::error_code ignored;
+    const bool existed = fs::exists(output.file, ignored);
+    std::ofstream file(output.file, std::ios::app);
+    if (!file.is_open()) {
+      // Changed since its test: the batch fails as the test would have, and leaves nothing new.
+      trace_message(tracer(), TL_ERROR, output.message);
+      for (std::string const& name : created) fs::remove(name, ignored);
+      return false;
+    }
+    if (!existed) created.push_back(output.file);
+  }
+  return true;
+}
+
+NewJournalFile::LineRead NewJournalFile::read_line(std::istream& in, std::string& line,
+                                                   iTracer const* tracer)
+{
+  std::string raw;
+  bool too_long = false;
+  while (read_raw_line(in, raw, too_long)) {
+    line = trim_all(raw);
+    if (!line.empty() && line[0] != '#') return LineRead::LINE;
+  }
+  line.clear();
+  if (!too_long) return LineRead::END;
+  trace_parts(tracer, TL_ERROR, "Line too long in batch file (more than ", MAX_LINE_BYTES,
+              " characters)");
+  return LineRead::TOO_LONG;
+}
+
+bool NewJournalFile::is_header(std::string const& line)
+{
+  return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+// ---- paths and file tests -------------------------------------------------------------------
+
+std::string NewJournalFile::filename(std::string const& path, bool keep_ext)
+{
+  const std::string::size_type separator = path.find_last_of(SEPARATORS);
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  if (keep_ext) return name;
+  const std::string::size_type dot = name.rfind('.');
+  // A name that starts with its only dot (".batch") has no extension.
+  if (dot == std::string::npos || dot == 0) return name;
+  return name.substr(0, dot);
+}
+
+std::string NewJournalFile::directory(std::string const& path)
+{
+  const std::string::size_type separator = path.find_last_of(SEPARATORS);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool NewJournalFile::isReadable(std::string const& path)
+{
+  std::ifstream in;
+  return open_readable(path, in);
+}
+
+bool NewJournalFile::isWritable(std::string const& path)
+{
+  if (path.empty()) return false;
+  std::error_code ignored;
+  const fs::file_status status = fs::status(path, ignored);
+  if (fs::exists(status)) {
+    if (fs::is_directory(status)) return false;
+    // Appending to an existing file changes nothing while nothing is written.
+    std::ofstream file(path, std::ios::app);
+    return file.is_open();
+  }
+  // A missing file: creating it needs its directory, existing and writable.
+  const fs::path name(path);
+  if (!name.has_filename()) return false;
+  const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+  return fs::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// ---- batch run ------------------------------------------------------------------------------
+
+int NewJournalFile::launch()
+{
+  trace_message(tracer(), TL_ERROR, "Batch runs are not supported yet");
+  return STE_UNKNOWN_ERROR;
+}

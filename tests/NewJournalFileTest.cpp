@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Fixtures.hpp"
+#include "NewJournalFile.hpp"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
+std::string warning(std::string const& text) { return traced_line(TL_WARNING, text); }
+std::string debug(std::string const& text) { return traced_line(TL_DEBUG, text); }
+
+// The smallest batch that loads: statistics every 10 iterations, one sequence of 100.
+const std::string minimal = "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nLAUNCH_IT = 100\n";
+
+}  // namespace
+
+TEST(NewJournalFile, PathFunctionsSplitDirectoryAndName)
+{
+  struct Case {
+    const char* path;
+    const char* name;       // filename(path, false)
+    const char* full_name;  // filename(path, true)
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"runs/x/a.batch", "a", "a.batch", "runs/x/"},
+      {"a.b.batch", "a.b", "a.b.batch", ""},
+      {"runs/.batch", ".batch", ".batch", "runs/"},
+      {"runs/", "", "", "runs/"},
+      // A leading separator is the root (no longer "./" and an empty name).
+      {"/a.batch", "a", "a.batch", "/"},
+      {"\\a.batch", "a", "a.batch", "\\"},
+      {"d:\\runs\\a.batch", "a", "a.batch", "d:\\runs\\"},
+      {"runs\\x/a", "a", "a", "runs\\x/"},
+      {"x.d/a", "a", "a", "x.d/"},
+      {"a", "a", "a", ""},
+      {"", "", "", ""},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(NewJournalFile::filename(c.path, false), c.name) << c.path;
+    EXPECT_EQ(NewJournalFile::filename(c.path, true), c.full_name) << c.path;
+    EXPECT_EQ(NewJournalFile::directory(c.path), c.directory) << c.path;
+  }
+}
+
+TEST(NewJournalFile, FileTestsCreateAndChangeNothing)
+{
+  BatchRig rig;
+  write_text(rig.dir(), "kept.txt", "keep");
+  std::filesystem::create_directories(rig.dir().path("sub"));
+  const Lines before = rig.entries();
+  struct Case {
+    const char* path;
+    bool readable;
+    bool writable;
+  };
+  const Case cases[] = {
+      {"kept.txt", true, true},
+      {"sub", false, false},           // a directory opens for reading on Linux, and reads nothing
+      {"sub/", false, false},
+      {"missing.txt", false, true},    // its folder is writable: true, and still not created
+      {"sub/missing.txt", false, true},
+      {"nowhere/missing.txt", false, false},
+      {"missing/", false, false},
+      {"kept.txt/x", false, false},    // a file is no folder
+      {"", false, false},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(NewJournalFile::isReadable(c.path), c.readable) << c.path;
+    EXPECT_EQ(NewJournalFile::isWritable(c.path), c.writable) << c.path;
+  }
+  EXPECT_EQ(rig.entries(), before) << "a file test created something";
+  EXPECT_EQ(read_file(rig.dir().path("kept.txt")), "keep");
+}
+
+TEST(NewJournalFile, ReadOnlyFileIsReadable)
+{
+  BatchRig rig;
+  write_text(rig.dir(), "read_only.txt", "r");
+  std::filesystem::permissions(rig.dir().path("read_only.txt"),
+                               std::filesystem::perms::owner_read);
+  EXPECT_TRUE(NewJournalFile::isReadable("read_only.txt"));
+  EXPECT_EQ(read_file(rig.dir().path("read_only.txt")), "r");
+}
+
+TEST(NewJournalFile, LineSyntaxVariantsReadAlike)
+{
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"line feeds", minimal},
+      {"carriage return and line feed",
+       "[GLOBAL]\r\nSTATS_IT = 10\r\n[NEW_SEQ]\r\nLAUNCH_IT = 100\r\n"},
+      {"blanks and tabs around lines, keys and values",
+       "  [GLOBAL]\t\n\tSTATS_IT\t=  10 \n [NEW_SEQ] \r\n   LAUNCH_IT=100\t\n"},
+      {"comments, indented comments and empty lines",
+       "# a batch\n\n[GLOBAL]\n   # indented\n\t#tab\nSTATS_IT = 10\n\n  \n[NEW_SEQ]\n"
+       "# x = 3\nLAUNCH_IT = 100\n# end"},
+      {"no line feed after the last line", "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nLAUNCH_IT = 100"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    ASSERT_TRUE(rig.load(c.text)) << c.name;
+    EXPECT_EQ(rig.lines(), Lines()) << c.name;
+    EXPECT_EQ(rig.file().stats_it(), 10) << c.name;
+    ASSERT_EQ(rig.file().sequences().size(), 1u) << c.name;
+    EXPECT_EQ(rig.file().sequences()[0].launch_it(), 100) << c.name;
+    EXPECT_EQ(rig.file().stats_file(), "a.csv") << c.name;
+  }
+}
+
+TEST(NewJournalFile, HashInsideALineBelongsToIt)
+{
+  BatchRig rig;
+  ASSERT_TRUE(rig.load("[GLOBAL]\nSTATS_IT = 10 # every ten\nSTATS_FILE = out.csv # final\n"
+                       "[NEW_SEQ]\nLAUNCH_IT = 100\n"));
+  EXPECT_EQ(rig.file().stats_it(), 10);
+  EXPECT_EQ(rig.file().stats_file(), "out.csv # final");
+  EXPECT_TRUE(std::filesystem::exists(rig.dir().path("out.csv # final")));
+}
+
+TEST(NewJournalFile, EmptyOrCommentOnlyFileLoadsNoSequence)
+{
+  for (std::string const text : {"", "\n\n", "# only\n   # comments\n\n\t\r\n#end"}) {
+    BatchRig rig;
+    ASSERT_TRUE(rig.load(text)) << text;
+    EXPECT_EQ(rig.lines(), Lines()) << text;
+    NewJournalFile const& f = rig.file();
+    EXPECT_TRUE(f.sequences().empty());
+    EXPECT_EQ(f.title(), "a");
+    EXPECT_EQ(f.trace_level(), TL_INFO);
+    EXPECT_EQ(f.t2q_order(), "+Y +X +Z");
+    EXPECT_FALSE(f.stats() || f.t2q() || f.slice() || f.histo() || f.exp_well() || f.topo());
+    EXPECT_EQ(rig.entries(), Lines{"a.batch"}) << "nothing created";
+  }
+}
+
+TEST(NewJournalFile, FileStructureFailures)
+{
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+  };
+  const std::string global = "[GLOBAL]\nSTATS_IT = 10\n";
+  const Case cases[] = {
+      {"header in lower case", "[global]\nSTATS_IT = 10\n[NEW_SEQ]\n", "Missing [GLOBAL] section"},
+      {"key line before any header", "STATS_IT = 10\n[GLOBAL]\n[NEW_SEQ]\n",
+       "Missing [GLOBAL] section"},
+      {"sequence header first", "[NEW_SEQ]\nLAUNCH_IT = 1\n", "Missing [GLOBAL] section"},
+      {"global section up to the end", global, "Missing [NEW_SEQ] section"},
+      {"global section up to a last line without line feed", "[GLOBAL]\nSTATS_IT = 10",
+       "Missing [NEW_SEQ] section"},
+      {"second [GLOBAL]", global + "[GLOBAL]\n[NEW_SEQ]\n", "Missing [NEW_SEQ] section"},
+      {"misspelt key line in the global section", global + "TOPO_FILE t.t2q\n[NEW_SEQ]\n",
+       "Missing [NEW_SEQ] section"},
+      {"[GLOBAL] last, without line feed", "[GLOBAL]", "Error reading batch file (not good)"},
+      {"[NEW_SEQ] last, without line feed", global + "[NEW_SEQ]",
+       "Error reading batch file (not good)"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    EXPECT_FALSE(rig.load(c.text)) << c.name;
+    EXPECT_EQ(rig.lines(), Lines{error(c.error)}) << c.name;
+    EXPECT_EQ(rig.entries(), Lines{"a.batch"}) << c.name << ": nothing created";
+  }
+}
+
+TEST(NewJournalFile, UnusableBatchPaths)
+{
+  BatchRig rig;
+  std::filesystem::create_directories(rig.dir().path("runs"));
+  struct Case {
+    const char* path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "Not a valid batch file path: "},
+      {"runs/", "Not a valid batch file path: runs/"},
+      {"runs\\", "Not a valid batch file path: runs\\"},
+      {"/", "Not a valid batch file path: /"},
+      {"missing.batch", "Error opening batch file: missing.batch"},
+      // A directory opens for reading on Linux and reads nothing: it must not load as an empty
+      // batch.
+      {"runs", "Error opening batch file: runs"},
+  };
+  for (Case const& c : cases) {
+    EXPECT_FALSE(rig.load_path(c.path)) << c.path;
+    EXPECT_EQ(rig.lines(), Lines{error(c.error)}) << c.path;
+  }
+}
+
+TEST(NewJournalFile, InfoAndDebugLinesOfALoad)
+{
+  BatchRig rig(TL_DEBUG);
+  ASSERT_TRUE(rig.load("[GLOBAL]\n# c\nSTATS_IT = 10\n[NEW_SEQ]\nLAUNCH_IT = 100\n\n[NEW_SEQ]\n"
+                       "LAUNCH_IT = 5\n"));
+  const Lines expected = {
+      traced_line(TL_INFO, "Loading batch file: a.batch"),
+      debug("Reading line: [GLOBAL]"),
+      debug("Loading global parameters"),
+      debug("  Reading line: STATS_IT = 10"),
+      debug("  Reading line: [NEW_SEQ]"),
+      debug("Loading Sequence # 0"),
+      debug("  Reading line: LAUNCH_IT = 100"),
+      debug("  Reading line: [NEW_SEQ]"),
+      debug("Loading Sequence # 1"),
+      debug("  Reading line: LAUNCH_IT = 5"),
+  };
+  EXPECT_EQ(rig.lines(), expected);
+}
+
+TEST(NewJournalFile, SequencesKeepFileOrderAndGetTheBatchSettings)
+{
+  BatchRig rig;
+  ASSERT_TRUE(rig.load("[GLOBAL]\nFORCE_SIMU = 1\nT2Q_DZ = 0.5\nT2Q_FACIES = 1\nT2Q_IT = 50\n"
+                       "[NEW_SEQ]\nLAUNCH_IT = 10\n[NEW_SEQ]\nLAUNCH_IT = 20\n[NEW_SEQ]\n"
+                       "LAUNCH_IT = 30\n"));
+  auto const& sequences = rig.file().sequences();
+  ASSERT_EQ(sequences.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(sequences[k].index(), k);
+    EXPECT_EQ(sequences[k].launch_it(), 10 * (k + 1));
+    EXPECT_TRUE(sequences[k].force());
+    EXPECT_TRUE(sequences[k].periodic_export());
+    EXPECT_EQ(sequences[k].export_interval(), 50);
+    EXPECT_EQ(sequences[k].simulator(), &rig.simulator());
+  }
+  // Without T2Q_IT the export happens once at the end: no periodic export in the sequences.
+  ASSERT_TRUE(rig.load(minimal));
+  EXPECT_FALSE(rig.file().sequences()[0].periodic_export());
+  EXPECT_EQ(rig.file().sequences()[0].export_interval(), -1);
+}
+
+// Reading ends at a header after a sequence section; it used to end at any line without "=",
+// dropping the sequences after a misspelt line in silence.
+TEST(NewJournalFile, ReadingStopsAtAHeaderOnly)
+{
+  struct Case {
+    const char* name;
+    std::string tail;
+    bool loads;
+    std::size_t sequences;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"another header", "[OTHER]\n[NEW_SEQ]\nLAUNCH_IT = 2\n", true, 1,
+       {warning("Reading stops at [OTHER]: the rest of the batch file is ignored")}},
+      {"a second [GLOBAL]", "[GLOBAL]\nSTATS_IT = 3\n", true, 1,
+       {warning("Reading stops at [GLOBAL]: the rest of the batch file is ignored")}},
+      {"a misspelt key line", "LAUNCH_IT 100\n[NEW_SEQ]\nLAUNCH_IT = 2\n", false, 0,
+       {error("Bad formated line in sequence #0: LAUNCH_IT 100")}},
+      {"the end of the file", "", true, 1, {}},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    EXPECT_EQ(rig.load(minimal + c.tail), c.loads) << c.name;
+    EXPECT_EQ(rig.lines(), c.lines) << c.name;
+    if (c.loads) {
+      EXPECT_EQ(rig.file().sequences().size(), c.sequences) << c.name;
+    }
+  }
+  BatchRig rig;
+  EXPECT_FALSE(rig.load(minimal + "[NEW_SEQ]\nLAUNCH_IT = 2\nLAUNCH_IT 3\n"));
+  EXPECT_EQ(rig.lines(), Lines{error("Bad formated line in sequence #1: LAUNCH_IT 3")});
+}
+
+// A binary file given by mistake: a line is read only up to 65536 bytes, never held whole.
+TEST(NewJournalFile, LinesLongerThan65536BytesFail)
+{
+  const std::string too_long = error("Line too long in batch file (more than 65536 characters)");
+  // 65536 bytes before the line feed, the carriage return included.
+  const std::string longest_comment = "#" + std::string(65534, 'x') + "\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"a comment of 65536 bytes", longest_comment + minimal, true},
+      {"a comment of 65537 bytes", "#" + longest_comment + minimal, false},
+      {"in the global section", "[GLOBAL]\n" + std::string(70000, 'S') + "\n", false},
+      {"in a sequence",
+       minimal + "CHNL_WIDTH = 1" + std::string(65536, '0') + "\nLAUNCH_IT = 1\n", false},
+      {"binary bytes without line feed", std::string(200000, '\x01'), false},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    EXPECT_EQ(rig.load(c.text), c.loads) << c.name;
+    EXPECT_EQ(rig.lines(), c.loads ? Lines() : Lines{too_long}) << c.name;
+  }
+}
+
+// The outputs are only tested while the file is read; they are created (for appending) once the
+// whole file has passed. A failed load used to leave empty output files behind.
+TEST(NewJournalFile, OutputsExistOnlyAfterASuccessfulLoad)
+{
+  const std::string global = "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = kept.csv\nTOPO_FILE = t.t2q\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+  };
+  const Case failures[] = {
+      {"a failed global check", global + "T2Q_FACIES = 1\n[NEW_SEQ]\nLAUNCH_IT = 1\n",
+       "Wrong T2Q_DZ value (must be > 0.)"},
+      {"a failed sequence", global + "[NEW_SEQ]\nLAUNCH_IT = 0\n",
+       "Number of iterations cannot be null"},
+      {"a second failed sequence", global + "[NEW_SEQ]\nLAUNCH_IT = 1\n[NEW_SEQ]\nLAUNCH_IT = 0\n",
+       "Number of iterations cannot be null"},
+  };
+  for (Case const& c : failures) {
+    BatchRig rig;
+    write_text(rig.dir(), "kept.csv", "old rows\n");
+    EXPECT_FALSE(rig.load(c.text)) << c.name;
+    EXPECT_EQ(rig.lines(), Lines{error(c.error)}) << c.name;
+    EXPECT_EQ(rig.entries(), (Lines{"a.batch", "kept.csv"})) << c.name;
+    EXPECT_EQ(read_file(rig.dir().path("kept.csv")), "old rows\n") << c.name;
+  }
+  BatchRig rig;
+  write_text(rig.dir(), "kept.csv", "old rows\n");
+  ASSERT_TRUE(rig.load(global + "[NEW_SEQ]\nLAUNCH_IT = 1\n"));
+  EXPECT_EQ(rig.entries(), (Lines{"a.batch", "kept.csv", "t.t2q"}));
+  EXPECT_EQ(read_file(rig.dir().path("kept.csv")), "old rows\n") << "opened for appending";
+  EXPECT_EQ(read_file(rig.dir().path("t.t2q")), "");
+}
+
+// Without LAUNCH_IT a sequence runs until an upper limit stops it; with none in force it would
+// run 2147483647 iterations.
+TEST(NewJournalFile, SequenceWithoutEndFails)
+{
+  struct Case {
+    const char* name;
+    std::string sequences;
+    std::string error;  // empty: loads
+  };
+  const Case cases[] = {
+      {"no LAUNCH_IT", "[NEW_SEQ]\nCHNL_WIDTH = 30\n",
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
+      {"a negative LAUNCH_IT", "[NEW_SEQ]\nLAUNCH_IT = -1\n",
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
+      {"an empty section", "[NEW_SEQ]\n",
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
+      {"a second sequence", "[NEW_SEQ]\nLAUNCH_IT = 5\n[NEW_SEQ]\n",
+       "Sequence #1 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
+      {"an upper limit", "[NEW_SEQ]\nLAUNCH_IT = -1\nZUL_TOPO = 12\n", ""},
+      {"an upper limit of an earlier sequence", "[NEW_SEQ]\nZUL_TOPO = 12\n[NEW_SEQ]\n", ""},
+      {"a restored snapshot", "[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n", ""},
+      {"a snapshot restored earlier", "[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n[NEW_SEQ]\n", ""},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    std::filesystem::create_directories(rig.dir().path("snap"));
+    write_text(rig.dir(), "snap/params.txt", "SIM_SEED=1\n");
+    EXPECT_EQ(rig.load("[GLOBAL]\nSTATS_IT = 10\n" + c.sequences), c.error.empty()) << c.name;
+    EXPECT_EQ(rig.lines(), c.error.empty() ? Lines() : Lines{error(c.error)}) << c.name;
+  }
+}
+
+// An output that overwrites another file of the batch loses data: it is refused.
+TEST(NewJournalFile, OutputsNamedTwiceFail)
+{
+  struct Case {
+    const char* name;
+    std::string global;
+    std::string sequence;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"two slices rounded to one name", "SLICE_Z = 12\nSLICE_Z = 12.4\n", "", "a.slice_z=12.t2q"},
+      {"two slice files", "SLICE_Z = 1\nSLICE_Z = 2\nSLICE_FILE = s.t2q\nSLICE_FILE = s.t2q\n", "",
+       "s.t2q"},
+      {"two wells extracted at one node",
+       "EXP_WELL = 10 ; 20 ; -50 ; 0\nEXP_WELL = 10 ; 20 ; 0 ; 5\n", "", "w_10_20.tvk"},
+      {"the topography in the statistics file", "STATS_IT = 10\nTOPO_FILE = out.csv\n"
+       "STATS_FILE = out.csv\n", "", "out.csv"},
+      {"one file under two names", "STATS_IT = 10\nTOPO_FILE = a.csv\n", "", "a.csv"},
+      {"one file through a dot", "STATS_IT = 10\nTOPO_FILE = ./sub/../a.csv\n", "",
+       "a.csv"},
+      {"the batch file itself", "TOPO_FILE = a.batch\n", "", "a.batch"},
+      {"a conditioning well", "WELL_FILE = w.tvk\nTOPO_FILE = w.tvk\n", "", "w.tvk"},
+      {"a trajectory", "WELL_FILE = w.tvk\nWELL_TRAJ = tr.txt\nTOPO_FILE = tr.txt\n", "",
+       "tr.txt"},
+      {"the basement", "BASEMENT_TOPO = b.t2q\nTOPO_FILE = b.t2q\n", "", "b.t2q"},
+      {"an upper limit of a sequence", "TOPO_FILE = z.t2q\n", "ZUL_FILE = z.t2q\n", "z.t2q"},
+      {"a topography of a sequence", "TOPO_FILE = b.t2q\n", "NEW_TOPO = b.t2q\n", "b.t2q"},
+      {"a snapshot's parameters", "TOPO_FILE = snap/params.txt\n", "SNAP_LOAD_DIR = snap\n",
+       "snap/params.txt"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    std::filesystem::create_directories(rig.dir().path("snap"));
+    std::filesystem::create_directories(rig.dir().path("sub"));
+    for (const char* input : {"w.tvk", "tr.txt", "b.t2q", "z.t2q", "snap/params.txt"})
+      write_text(rig.dir(), input, "");
+    write_text(rig.dir(), "a.batch",
+               "[GLOBAL]\n" + c.global + "[NEW_SEQ]\nLAUNCH_IT = 1\n" + c.sequence);
+    const Lines before = rig.entries();
+    EXPECT_FALSE(rig.load_path("a.batch")) << c.name;
+    EXPECT_EQ(rig.lines(), Lines{error("Output file " + c.file + " is named twice in the batch")})
+        << c.name;
+    EXPECT_EQ(rig.entries(), before) << c.name << ": nothing created";
+  }
+}
+
+// Paths are used as written: nothing expands "~", variables or commands.
+TEST(NewJournalFile, PathsAreUsedAsWritten)
+{
+  BatchRig rig;
+  ASSERT_TRUE(rig.load("[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = $(touch x)$HOME\n"
+                       "TOPO_FILE = `touch y`~\n[NEW_SEQ]\nLAUNCH_IT = 1\n"));
+  EXPECT_EQ(rig.entries(), (Lines{"$(touch x)$HOME", "`touch y`~", "a.batch"}));
+  EXPECT_FALSE(rig.load("[GLOBAL]\nTOPO_FILE = ~/t.t2q\n[NEW_SEQ]\nLAUNCH_IT = 1\n"));
+  EXPECT_EQ(rig.lines(), Lines{error("TOPO_FILE ~/t.t2q is not writable")});
+}
+
+TEST(NewJournalFile, BatchRunsDoNotExistYet)
+{
+  BatchRig rig;
+  ASSERT_TRUE(rig.load(minimal));
+  NewJournalFile file(&rig.simulator());
+  ASSERT_TRUE(file.load("a.batch"));
+  EXPECT_EQ(file.launch(), STE_UNKNOWN_ERROR);
+  EXPECT_EQ(rig.lines(), Lines{error("Batch runs are not supported yet")});
+}
+
+TEST(NewJournalFile, NoSimulatorReceivesNoMessage)
+{
+  BatchRig rig;
+  write_text(rig.dir(), "a.batch", minimal);
+  NewJournalFile file(nullptr);
+  EXPECT_TRUE(file.load("a.batch"));
+  EXPECT_FALSE(NewJournalFile(nullptr).load("missing.batch"));
+  EXPECT_EQ(rig.lines(), Lines());
+}
+
+TEST(NewJournalFile, ReadLineKeepsTheStreamStateOfALastLineWithoutLineFeed)
+{
+  std::istringstream in("  # c\n\n x = 1 \r\n[NEW_SEQ]");
+  std::string line = "before";
+  EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::LINE);
+  EXPECT_EQ(line, "x = 1");
+  EXPECT_TRUE(in.good());
+  EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::LINE);
+  EXPECT_EQ(line, "[NEW_SEQ]");
+  EXPECT_FALSE(in.good()) << "the last line reached the end of the stream";
+  EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::END);
+  EXPECT_EQ(line, "");
+}
+
+TEST(NewJournalFile, HeadersAreBracketedLines)
+{
+  for (const char* header : {"[GLOBAL]", "[NEW_SEQ]", "[]", "[x y]"})
+    EXPECT_TRUE(NewJournalFile::is_header(header)) << header;
+  for (const char* other : {"", "[", "]", "GLOBAL]", "[GLOBAL", "x[y]"})
+    EXPECT_FALSE(NewJournalFile::is_header(other)) << other;
+}
