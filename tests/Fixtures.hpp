@@ -650,10 +650,31 @@ struct NetworkRig {
   }
   // The default domain of the parameters: 251 × 201 nodes 10 m apart.
   NetworkRig() : NetworkRig(GridParams(10, 10, 251, 201)) {}
+  // A small ground of 30 × 20 nodes 10 m apart whose margins are 6 cells wide (CHNL_MARGIN 2 ×
+  // CHNL_WIDTH 30 m / 10 m), initialised; the flow along +x.
+  static std::unique_ptr<NetworkRig> small()
+  {
+    auto rig = std::make_unique<NetworkRig>(GridParams(10, 10, 30, 20));
+    rig->params().setParam(KEY_CHNL_MARGIN, 2);
+    rig->init();
+    return rig;
+  }
 
   NetworkRig& init()
   {
     network.init_network();
+    return *this;
+  }
+  // Every pillar an empty pile at the elevation ground(i, j) (m, relative).
+  template <class Ground>
+  NetworkRig& shape(Ground ground)
+  {
+    for (int j = 0; j < domain.getNbNodeY(); ++j) {
+      for (int i = 0; i < domain.getNbNodeX(); ++i) {
+        DepositionSet& pillar = domain.getObject(i, j);
+        pillar._zbot = pillar._ztop = ground(i, j);
+      }
+    }
     return *this;
   }
   Parameters& params() { return domain.parameters; }
