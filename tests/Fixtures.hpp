@@ -442,6 +442,18 @@ inline std::string pillar_records(Domain const& d)
   return bytes;
 }
 
+// The number of draws of the seed generator's stream between two of its states: how many draws
+// take before (a copy of the generator taken earlier) to the state of after; −1 when limit
+// draws do not reach it. The stream's period (2^31 − 2) makes the count unique.
+inline int stream_draws(SeedGenerator before, SeedGenerator const& after, int limit = 1000000)
+{
+  for (int n = 0; n <= limit; ++n) {
+    if (before.current_seed() == after.current_seed()) return n;
+    before.get_next();
+  }
+  return -1;
+}
+
 // The steps a tracer hands to its progress function while the recorder lives, in order; the
 // answer is true until the call numbered stop_from (1-based) and false from it on (0: never
 // false). The tracer's progress function is the recorder's while it lives, none afterwards (one
