@@ -356,10 +356,12 @@ inline Core stacked_core(double head, std::vector<std::pair<int, double>> const&
 }
 
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
-// at the bottom plus the bricks' thickness, then initialises it at the origin (the first brick
-// active, the active level at the bottom).
+// at the bottom plus the bricks' thickness, then initialises it at the location at (geographic and
+// domain frame alike, m; the origin by default; the first brick active, the active level at the
+// bottom).
 inline void fill_well(Well& well, std::string const& name,
-                      std::vector<std::pair<Facies, double>> const& bricks, double bottom = 0)
+                      std::vector<std::pair<Facies, double>> const& bricks, double bottom = 0,
+                      Point2D const& at = Point2D(0, 0))
 {
   well.name(name);
   well._bricks.clear();
@@ -370,7 +372,7 @@ inline void fill_well(Well& well, std::string const& name,
   }
   well._zbot = bottom;
   well._ztop = top;
-  if (!bricks.empty()) well.init(Point2D(0, 0), Point2D(0, 0));
+  if (!bricks.empty()) well.init(at, at);
 }
 
 // Channel settings with the given channel maximum depth H (m) and closure thickness (m; not
@@ -380,15 +382,16 @@ inline Well::ChannelSettings well_settings(double max_depth, double closure = -1
   return Well::ChannelSettings{max_depth, 30.0, 6.0, 1.0, 0.0, closure, 450.0};
 }
 
-// Makes well a well "W" at the origin that asks for an avulsion and reads its channel point to
-// choose which: a 10 m channel brick (point bar) under 2 m of overbank from 0, channel settings
+// Makes well a well "W" at the location at (the origin by default) that asks for an avulsion and
+// reads its channel point to choose which: a 10 m channel brick (point bar) under 2 m of overbank from 0, channel settings
 // of well_settings(4) (H = 4 m, influence distance D = 450 m), its active level 0.96·H below its
 // pillar top at 7 m. It asks for a local avulsion without a channel point or with one nearer than
 // D, a regional one with a point farther away.
-inline void make_avulsion_well(Well& well)
+inline void make_avulsion_well(Well& well, Point2D const& at = Point2D(0, 0))
 {
   well.channel_settings(well_settings(4));
-  fill_well(well, "W", {{facies_of(FACIES_PB_ID, 11), 10}, {facies_of(FACIES_OB_ID, 3), 2}});
+  fill_well(well, "W", {{facies_of(FACIES_PB_ID, 11), 10}, {facies_of(FACIES_OB_ID, 3), 2}}, 0,
+            at);
   well.set_al(7 - 0.96 * 4, nullptr);
   well.erode_down_to_old(7);  // records the pillar top; the active level stays
 }
