@@ -134,9 +134,15 @@ TEST(NetworkFollowUp, CompletionStopsNearTheBorderLines)
     const std::vector<Point2D> before = positions(*channel);
     EXPECT_EQ(rig.network.complete_upstream(channel.get()), c.upstream) << c.name;
     EXPECT_EQ(rig.network.complete_downstream(channel.get()), c.downstream) << c.name;
-    if (!c.upstream && !c.downstream) EXPECT_EQ(positions(*channel), before) << c.name;
-    if (c.upstream) EXPECT_LT(channel->first_point()->getX(), -60.0) << c.name;
-    if (c.downstream) EXPECT_GT(channel->last_point()->getX(), 350.0) << c.name;
+    if (!c.upstream && !c.downstream) {
+      EXPECT_EQ(positions(*channel), before) << c.name;
+    }
+    if (c.upstream) {
+      EXPECT_LT(channel->first_point()->getX(), -60.0) << c.name;
+    }
+    if (c.downstream) {
+      EXPECT_GT(channel->last_point()->getX(), 350.0) << c.name;
+    }
   }
 }
 
