@@ -191,6 +191,7 @@ TEST(Simulator, InitBuildsTheSimulationFromTheParameters)
     p.setParam(KEY_DOMAIN_OY, -400);
     p.setParam(KEY_DOMAIN_ZREF, 35);
     p.setParam(KEY_DOMAIN_GRID_DIR, 30);
+    s._last_message = "earlier";  // emptied by the parameter check
     ASSERT_EQ(s.init(true), STE_NO_ERROR) << c.name << ": " << s.getLastMessage();
     EXPECT_TRUE(s.ready(false)) << c.name;
     iDomain const* d = s.getDomain();

@@ -261,6 +261,9 @@ protected:
   // Makes the construction-time objects, in the order tracer, parameter set, seed generator,
   // meander calculator, uniform generator.
   void allocate();
+  // Deletes them, in the order parameter set, tracer, seed generator, meander calculator,
+  // uniform generator (none of their destructors reads another).
+  void release();
   // The geometry the DOMAIN_ keys describe, and that of an existing domain.
   DomainGeometry geometry_from_params() const;
   static DomainGeometry geometry_of(Domain const& domain);

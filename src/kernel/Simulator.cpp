@@ -57,12 +57,8 @@ Simulator::Simulator()
 
 Simulator::~Simulator()
 {
-  if (_tracer != nullptr) clear();
-  _params.reset();
-  _tracer.reset();
-  _seeds.reset();
-  _calc.reset();
-  _uniform.reset();
+  if (_tracer != nullptr) clear();  // not after destroy
+  release();
 }
 
 void Simulator::allocate()
@@ -74,15 +70,20 @@ void Simulator::allocate()
   _uniform = std::make_unique<UniformDistributionGenerator>(_seeds.get(), 0.0, 1.0);
 }
 
-void Simulator::destroy()
+void Simulator::release()
 {
-  if (_tracer == nullptr) return;  // destroyed already
-  static_cast<iSimulator*>(this)->clear();
   _params.reset();
   _tracer.reset();
   _seeds.reset();
   _calc.reset();
   _uniform.reset();
+}
+
+void Simulator::destroy()
+{
+  if (_tracer == nullptr) return;  // destroyed already
+  static_cast<iSimulator*>(this)->clear();
+  release();
 }
 
 // --- Deep copy -----------------------------------------------------------------------------------
