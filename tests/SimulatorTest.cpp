@@ -357,6 +357,7 @@ TEST(Simulator, InitLooseWithKeysFarOutOfRangeStillBuilds)
   };
   for (const Case& c : cases) {
     OpenSimulator s;
+    TraceCapture quiet(*s.getTracer());
     use_small_domain(*s.getParameters());
     s.getParameters()->setParam(c.key, c.value);
     EXPECT_EQ(s.init(false), STE_NO_ERROR) << c.key << ": " << s.getLastMessage();
@@ -503,6 +504,7 @@ TEST(Simulator, AggradationClockOfNoAggradationNeverFires)
     p.setParam(KEY_AG_OB_FREQ, c.freq);
     p.setParam(KEY_AG_OB_PERIOD, 10);
     p.setParam(KEY_AG_OB_POISSON, 30);
+    TraceCapture quiet(*s.getTracer());
     ASSERT_EQ(s.init(false), STE_NO_ERROR) << c.name;
     EXPECT_EQ(s._agg_process->mean_interval(), c.mean_interval) << c.name;
     EXPECT_EQ(s._agg_process->getParam().type, c.freq) << c.name;
@@ -702,6 +704,7 @@ TEST(Simulator, CheckConsistencyFindingTexts)
 {
   // The warning of a gentle slope, word for word, after the calculator's prefix.
   SimulatorPtr s = create_simulator();
+  TraceCapture quiet(*s->getTracer());
   s->getParameters()->setParam(KEY_DOMAIN_SLOPE, 0.0002);
   EXPECT_EQ(s->checkConsistency(), STE_CONSISTENCY_WARN);
   EXPECT_EQ(s->getLastMessage(),
@@ -895,6 +898,7 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
 TEST(Simulator, DuplicateListsAndLinksItsOwnWells)
 {
   auto source = small_simulation();
+  TraceCapture quiet(*source->getTracer());
   // A plane falling 0.01 m per column along the flow (+x), and a channel down it.
   for (int j = 0; j < 20; ++j) {
     for (int i = 0; i < 30; ++i) {
