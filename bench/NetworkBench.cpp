@@ -1,6 +1,6 @@
 // Network costs on the flood map of the default domain (251 × 201 nodes with margins of 36
 // columns and one row below and above: 323 × 203 cells) and of a 1000 × 1000 domain (1072 ×
-// 1002), 10 m meshes.
+// 1002), 10 m meshes; and the migration step on domains of growing length and width.
 // Distance map: one transform and sort per iteration, from a channel-like band of sources: a
 // sine-shaped course three cells wide across the whole map along x, one wavelength per 100
 // columns and an amplitude of a fifth of the rows, each column's cells joined to the previous
@@ -15,9 +15,13 @@
 
 #include "AggradInfo.hpp"
 #include "AllocationCounter.hpp"
+#include "Channel.hpp"
+#include "Domain.hpp"
+#include "DomainServices.hpp"
 #include "Grid2D.hpp"
 #include "IPos.hpp"
 #include "Network.hpp"
+#include "UniformDistributionGenerator.hpp"
 
 namespace {
 
@@ -72,6 +76,78 @@ void BM_Network_danielsson(benchmark::State& state)
 }
 BENCHMARK(BM_Network_danielsson)
     ->Apply(flood_map_sizes)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Migration: one iteration of free migration, migrate(1) with its follow-up (ends, cutoffs, flow,
+// perturbation, point bars, wet cells), on a channel created along the steepest path (seed
+// 165426111) and run for 1000 iterations first, the age advanced before each call as the
+// simulator does. Default parameters, 10 m meshes. (251, 201) is the default domain; (501, 201)
+// and (1001, 201) give a longer centerline; (251, 401) and (251, 1001) a wider grid with a
+// centerline of about the same length. Counters: the channel's points and the wet cells (means
+// over the timed calls), the time per point and the allocations per call.
+struct MigrationRig : DomainServices {
+  MigrationRig(int nx, int ny)
+      : domain(&calc, &seeds, &balance, 10, 10, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies()),
+        uniform(&seeds),
+        network(&calc, &params, &domain, &seeds, &balance, &uniform)
+  {
+    balance.setMeshArea(100);
+    network.init_network();
+    seeds.reset(165426111);
+    std::string error;
+    created = network.create_channel(error) == STE_NO_ERROR;
+  }
+  void step()
+  {
+    network.iteration(network.iteration() + 1);
+    network.migrate(1);
+  }
+
+  Domain domain;
+  UniformDistributionGenerator uniform;
+  Network network;
+  bool created = false;
+};
+
+void migration_sizes(benchmark::internal::Benchmark* b)
+{
+  b->Args({251, 201});
+  b->Args({501, 201});
+  b->Args({1001, 201});
+  b->Args({251, 401});
+  b->Args({251, 1001});
+}
+
+void BM_Network_migrate(benchmark::State& state)
+{
+  MigrationRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!rig.created) {
+    state.SkipWithError("no channel could be created");
+    return;
+  }
+  for (int k = 0; k < 1000; ++k) rig.step();
+  std::int64_t points = 0;
+  std::int64_t wet = 0;
+  const std::uint64_t before = allocation_count();
+  for (auto _ : state) {
+    rig.step();
+    points += rig.network.channel()->number_of_points();
+    wet += static_cast<std::int64_t>(rig.network.wet_cells().size());
+  }
+  const std::uint64_t allocations = allocation_count() - before;
+  const auto calls = static_cast<double>(state.iterations());
+  state.SetComplexityN(points / state.iterations());
+  state.counters["points"] = static_cast<double>(points) / calls;
+  state.counters["wet_cells"] = static_cast<double>(wet) / calls;
+  // Seconds per channel point, shown with an SI prefix (u for microseconds).
+  state.counters["time_per_point"] = benchmark::Counter(
+      static_cast<double>(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_call"] = static_cast<double>(allocations) / calls;
+}
+BENCHMARK(BM_Network_migrate)
+    ->Apply(migration_sizes)
+    ->Iterations(500)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

@@ -372,6 +372,38 @@ TEST(Domain, ChannelRasterByHand)
   }
 }
 
+TEST(Domain, ChannelRasterOfARealChannel)
+{
+  // 5 × 3 nodes 10 m apart, zref 100, slope 0.01 along +x. The channel (0, 10, 2), (20, 10, 4),
+  // (40, 10, 6), half-width 4, covers row 1 alone (y 6..14 rounds to the row 1); along it the
+  // elevation is 2 + x/10 = 2 + i, detrended d = (2 + i) + 100 − i·10·0.01 = 102 + 0.9·i: from
+  // 102 to 105.6, so node (i, 1) gets 0.9·i/3.6 = i/4 (node 2, under both segments, twice).
+  TestDomain d(domain_grid(10, 10, 5, 3, 0, 0, 100));
+  d.update_slope(0.01, 90);
+  OpenChannel c(&d.calculator, std::vector<Point3D>{{0, 10, 2}, {20, 10, 4}, {40, 10, 6}});
+  c._hw = 4;
+  CenterlineDisc disc;
+  ASSERT_TRUE(d.get_cl_disc(disc, &c, 1));
+  CenterlineDisc through_interface;
+  ASSERT_TRUE(d.getCenterlineDisc(through_interface, &c));
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 5; ++i) {
+      const double expected = j == 1 ? i / 4.0 : -1;
+      EXPECT_NEAR(at(disc, i, j), expected, 1e-12) << i << "," << j;
+      EXPECT_NEAR(at(through_interface, i, j), expected, 1e-12) << i << "," << j;
+    }
+  }
+  // A channel that follows the regional slope exactly, 2 + x/100, is flat once detrended: refused,
+  // every node −1.
+  TraceCapture capture(d.tracing);
+  OpenChannel flat(&d.calculator, std::vector<Point3D>{{0, 10, 2}, {20, 10, 2.2}, {40, 10, 2.4}});
+  flat._hw = 4;
+  CenterlineDisc refused;
+  EXPECT_FALSE(d.get_cl_disc(refused, &flat, 1));
+  EXPECT_EQ(refused.get_values(), RealList(15, -1.0));
+  EXPECT_EQ(capture.text(), error_prefix + "Error calculating discretized channel\n");
+}
+
 TEST(Domain, ChannelRasterRefusals)
 {
   TestDomain d(domain_grid(10, 20, 3, 2, 0, 0, 100));

@@ -676,6 +676,15 @@ struct NetworkRig {
     rig->init();
     return rig;
   }
+  // The small ground tilted down the flow, 0.01 m per column (every pillar an empty pile at
+  // −0.01·i m), with its pseudo-topography: ready for steepest paths.
+  static std::unique_ptr<NetworkRig> small_tilted()
+  {
+    auto rig = small();
+    rig->shape([](int i, int) { return -0.01 * i; });
+    rig->network.compute_pseudo_topo();
+    return rig;
+  }
 
   NetworkRig& init()
   {

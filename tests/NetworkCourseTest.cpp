@@ -43,9 +43,8 @@ void delete_chain(ChannelPoint* head)
 
 TEST(NetworkCourse, DownstreamCourseStartsAtTheStartPosition)
 {
-  auto small = NetworkRig::small();
-  NetworkRig& rig = small->shape(tilted);
-  rig.network.compute_pseudo_topo();
+  auto small = NetworkRig::small_tilted();
+  NetworkRig& rig = *small;
   ChannelPoint* join = nullptr;
   SteepestError error = STEEP_UNKNOWN;
   Grid2D<ChannelPoint*>& route = rig.network.route_grid(nullptr);
@@ -79,9 +78,8 @@ TEST(NetworkCourse, DownstreamCourseStartsAtTheStartPosition)
 
 TEST(NetworkCourse, UpstreamCourseEndsAtTheStartPosition)
 {
-  auto small = NetworkRig::small();
-  NetworkRig& rig = small->shape(tilted);
-  rig.network.compute_pseudo_topo();
+  auto small = NetworkRig::small_tilted();
+  NetworkRig& rig = *small;
   ChannelPoint* join = nullptr;
   SteepestError error = STEEP_UNKNOWN;
   Channel target(&rig.domain.calculator);
@@ -103,9 +101,8 @@ TEST(NetworkCourse, UpstreamCourseEndsAtTheStartPosition)
 
 TEST(NetworkCourse, CourseMeetingTheChannelStopsShortOfIt)
 {
-  auto small = NetworkRig::small();
-  NetworkRig& rig = small->shape(tilted);
-  rig.network.compute_pseudo_topo();
+  auto small = NetworkRig::small_tilted();
+  NetworkRig& rig = *small;
   // A channel across the whole domain and its margins at x = 150 (nodes of column 15).
   std::vector<Point3D> wall;
   for (int j = -6; j < 26; ++j) wall.emplace_back(150, 10.0 * j, 0);
@@ -145,9 +142,8 @@ TEST(NetworkCourse, FailedSearchGivesNoCourse)
 
 TEST(NetworkCourse, SearchDebugLine)
 {
-  auto small = NetworkRig::small();
-  NetworkRig& rig = small->shape(tilted);
-  rig.network.compute_pseudo_topo();
+  auto small = NetworkRig::small_tilted();
+  NetworkRig& rig = *small;
   rig.tracer().setTraceLevel(TL_DEBUG);
   rig.tracer().setTraceAvuls(true);
   TraceCapture capture(rig.tracer());
@@ -226,6 +222,24 @@ TEST(NetworkCourse, ConnectSplicesTheCourse)
   EXPECT_NEAR(sand, 3 * std::exp(-1.5), 0.02);  // 0.669 m
   EXPECT_NEAR(sand + mud, 3.0, 0.02);
   EXPECT_EQ(binary_record(rig.domain.getObject(15, 10)), downstream_before);
+}
+
+// A join at the first point (no caller makes one) divides nothing off: the channel keeps its
+// points before the breach and takes the course, without appending itself to itself.
+TEST(NetworkCourse, ConnectAtTheFirstPoint)
+{
+  auto small = NetworkRig::small();
+  NetworkRig& rig = small->shape(tilted);
+  auto channel = straight_channel(rig, 8);
+  std::vector<double> vols = rig.params().getSedVolumes();
+  ChannelPoint* head = new ChannelPoint(&rig.domain.calculator, vols, 30, Point3D(35, 130, 0),
+                                        nullptr, nullptr);
+  Network::Loci loci = {{0.5, point_at(*channel, 3)}, {0.2, point_at(*channel, 6)}};
+  rig.network.connect(channel.get(), head, loci, channel->first_point());
+  EXPECT_EQ(positions(*channel),
+            (std::vector<Point2D>{Point2D(0, 100), Point2D(10, 100), Point2D(20, 100),
+                                  Point2D(35, 130)}));
+  EXPECT_TRUE(loci.empty());
 }
 
 TEST(NetworkCourse, ConnectWithoutJoinThrows)

@@ -20,7 +20,6 @@ namespace {
 
 const std::string network_source = "src/kernel/Network.cpp";
 
-double tilted(int i, int) { return -0.01 * i; }
 
 // A channel of rig's calculator through the points (x, y) at elevation 0, width 30, maximum
 // depth 3 m; its geometry is not set up (no resampling), only the half-width.
@@ -41,14 +40,9 @@ std::vector<Point2D> row(double x0, double y, int n)
   return v;
 }
 
-// A small tilted ground with its pseudo-topography, the steepest-path debug lines captured.
+// A small tilted ground with its pseudo-topography.
 struct Ground {
-  Ground() : rig(NetworkRig::small())
-  {
-    rig->shape(tilted);
-    rig->network.compute_pseudo_topo();
-  }
-  std::unique_ptr<NetworkRig> rig;
+  std::unique_ptr<NetworkRig> rig = NetworkRig::small_tilted();
 };
 
 TEST(NetworkFollowUp, CutoffGridGeometry)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -395,6 +396,43 @@ TEST(NetworkMigration, WetCellsWithVariableGrainSize)
     EXPECT_EQ(rig->network._wet_levels.size(), variable ? cells : 0u);
     EXPECT_EQ(rig->network._wet_sides.size(), variable ? cells : 0u);
     EXPECT_EQ(rig->network._wet_flows.size(), variable ? cells : 0u);
+  }
+}
+
+// The wet cells are refreshed whenever what they are computed from changed: the half-width, a
+// point's plan position or its normal; repeated refreshes of an unchanged channel keep them.
+TEST(NetworkMigration, WetCellsFollowThePlan)
+{
+  auto small = NetworkRig::small();
+  NetworkRig& rig = small->shape(tilted);
+  rig.network._ch = raw_straight(rig, 100).release();
+  rig.network.channel_points_created();
+  OpenChannel& ch = *static_cast<OpenChannel*>(rig.network._ch);
+  auto fresh = [&] {
+    std::vector<IPos> cells;
+    ch.find_grid_points(rig.domain, cells, nullptr, nullptr);
+    return cells;
+  };
+  auto same = [](std::vector<IPos> const& a, std::vector<IPos> const& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](IPos const& p, IPos const& q) { return p.i == q.i && p.j == q.j; });
+  };
+  struct Change {
+    char const* name;
+    std::function<void()> apply;
+  };
+  ChannelPoint* p = point_at(ch, 20);
+  const Change changes[] = {
+      {"unchanged", [] {}},
+      {"half-width", [&] { ch._hw = 25; }},
+      {"position", [&] { p->set_ordinate(p->get_ordinate() + 12); }},
+      {"normal", [&] { p->normal(Vector2D(0.6, 0.8)); }},
+  };
+  for (Change const& c : changes) {
+    c.apply();
+    rig.network.collect_wet_cells();
+    EXPECT_TRUE(same(rig.network.wet_cells(), fresh())) << c.name;
   }
 }
 

@@ -565,7 +565,7 @@ public:
   //     to min(base, zb) after base = t + 0.01·hflow; the target is zb, for a point bar capped
   //     at the dry neighbours' level, target = min(zb, get_topo_neigh_dry(i, j)); the profile
   //     (percentile 0.75, the node's bank side) from base to the target is added when the target
-  //     reaches base;
+  //     lies above base (at target = base it would lay nothing) on a node still unvisited;
   //   CF: as update_section;
   //   base ≤ target: while unvisited, water depth zw − target and the layers laid in order (the
   //     lag first), or the whole deposit with grain 0.875 (CL) or 0.6875 (others) when there is
@@ -730,6 +730,10 @@ protected:
   ChannelPoint* delete_next(ChannelPoint* p);
   // Marks the meander-segment caches stale.
   void stale_segments() const;
+  // Marks every cache stale: the mean velocity perturbation and the meander segments.
+  void stale_caches();
+  // Grows the bounding box to hold p (strict comparisons), as update_bounding_box does per point.
+  void grow_bounding_box(Point2D const& p);
   // Refills the meander-segment caches when stale.
   void refresh_segments() const;
   // The straight length for the sinuosity and the tortuosity (m).

@@ -6,10 +6,11 @@
 // block of cells around its own: two points closer than one width always lie in neighbouring
 // cells, since rounding keeps coordinates that differ by less than one lag within one node.
 //
-// A Grid2D with one ChannelGridCell per node. Owns its cells (each a list of (index along the
-// channel, point) entries, the storage kept from one search to the next) and the list of the
-// cells filled; borrows the channel points it files, which must outlive the search (initialize
-// then get_intersections on the same, unchanged channel). The network owns the grid, sizes it
+// A Grid2D with one ChannelGridCell per node. Owns its cells, the per-point lists that chain the
+// entries of a cell (the point of each index and the next and previous index filed in the same
+// cell, their storage kept from one search to the next) and the list of the cells filled;
+// borrows the channel points it files, which must outlive the search (initialize then
+// get_intersections on the same, unchanged channel). The network owns the grid, sizes it
 // over the channel and both margin corners and rebuilds it when points are created.
 //
 // Geometry: lags dx, dy (m; the channel width), nx × ny nodes, origin (ox, oy) in the relative
@@ -30,11 +31,9 @@
 // Cost: initialize is linear in the points; get_intersections visits every point once and
 // compares it with the points of its nine cells, walked newest first and stopped at the first
 // one that can no longer win; clear empties only the cells filled; count is constant. Once the
-// cells have held a channel of the same size, no call allocates (the caller's cutoff list keeps
-// its capacity too).
+// grid has filed a channel of as many points, no call allocates, whichever cells the points
+// fall in (the caller's cutoff list keeps its capacity too).
 
-#include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "CutOff.hpp"
@@ -44,19 +43,16 @@
 class Channel;
 class ChannelPoint;
 
-// One cell of the cutoff grid: the points filed in it as (index along the channel, point), by
-// increasing index (points are filed in channel order). Entries are removed from the front only
-// (the search passes them in index order): the ones before `head` are gone, their storage kept.
+// One cell of the cutoff grid: the points filed in it, by increasing index along the channel
+// (points are filed in channel order), as a chain through the grid's per-point links: its first
+// entry still filed (`front`), its last one (`newest`) and their number. Entries leave from the
+// front only (the search passes them in index order). An empty cell holds −1, −1, 0.
 struct ChannelGridCell {
-  using Entry = std::pair<int, ChannelPoint*>;
+  bool empty() const { return size == 0; }
 
-  bool empty() const { return head == entries.size(); }
-  std::size_t size() const { return entries.size() - head; }
-  Entry const& front() const { return entries[head]; }
-  Entry const& back() const { return entries.back(); }
-
-  std::vector<Entry> entries;
-  std::size_t head = 0;
+  int front = -1;
+  int newest = -1;
+  int size = 0;
 };
 
 class ChannelGrid : public Grid2D<ChannelGridCell> {
@@ -123,5 +119,9 @@ private:
                                      double width, int& index) const;
 
   std::vector<IPos> _visited;
+  // Per index filed: the point, and the next and the previous index filed in its cell (−1: none).
+  std::vector<ChannelPoint*> _points;
+  std::vector<int> _next;
+  std::vector<int> _prev;
   int _count;
 };

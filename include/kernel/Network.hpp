@@ -209,7 +209,9 @@ public:
   // The wet cells refreshed from the channel: the nodes under it (Channel::find_grid_points on
   // the domain's geometry), and with variable point-bar grain size (usingVariablePBGrainsize)
   // their bank sides, flows and channel elevations too (find_grid_points_new); the four lists
-  // are emptied first, their capacity kept. Nothing without a channel.
+  // are emptied first, their capacity kept. Without variable grain size the nodes are kept as
+  // they are when the channel's half-width, plan positions and normals are exactly those of the
+  // last refresh (they would come out the same). Nothing without a channel.
   void collect_wet_cells();
 
   // --- Channel creation along the steepest path (NetworkCreation.cpp) ------------------------
@@ -324,8 +326,8 @@ public:
 
   // --- New courses and their connection (NetworkCourse.cpp) --------------------------------
   //
-  // hmax: the current channel's maximum depth (hmax_from_hmean of its reference mean depth),
-  // CHNL_MAX_DEPTH without a channel. Course width: the channel's width, CHNL_WIDTH without.
+  // hmax: channel_max_depth(), the current channel's maximum depth or CHNL_MAX_DEPTH without a
+  // channel. Course width: channel_width().
 
   // The domain's pseudo-topography, recomputed with amplitude hmax and the shared uniform
   // generator. Nothing without a domain.
@@ -429,10 +431,11 @@ public:
                          std::vector<AggradInfo*>& order);
 
 protected:
-  // The maximum depth used for courses and pseudo-topography (see above) (m).
-  double course_hmax() const;
-  // The width of a new course (m).
-  double course_width() const;
+  // The five counters and _tau_cut back to 0.
+  void reset_statistics();
+  // Deletes every point of the chain of channel points that starts at head (a course nobody
+  // took).
+  static void delete_course(ChannelPoint* head);
   // Deletes the cutoff grid and nulls it.
   void drop_cutoff_grid();
   // The channel's geometry and flow from a maximum depth, width, wavelength and slope:
@@ -509,9 +512,18 @@ protected:
   // Scratch, not state: reused from call to call (capacity kept), never copied.
   Domain::SteepestPath _path;                     // the nodes of a steepest search
   std::vector<CutOff> _cutoffs;                   // the cutoffs of check_intersections
+  // What the wet cells were computed from (without variable grain size): the half-width, then
+  // per point x, y and the unit normal's components; empty when unknown.
+  std::vector<double> _footprint_key;
   std::unique_ptr<Grid2D<ChannelPoint*>> _route;  // the route grid (route_grid)
 
 private:
   // The nine generators at their ranges on _seeds.
   void make_generators();
+  // Empties the four wet-cell lists (capacity kept).
+  void clear_wet_cells();
+  // Whether the channel's half-width, plan positions and normals are exactly _footprint_key.
+  bool footprint_unchanged() const;
+  // _footprint_key from the channel.
+  void record_footprint();
 };

@@ -230,7 +230,9 @@ void Channel::update_section_new(Domain* dom, MassBalance* mb, ChannelPoint cons
       // A point bar rises no higher than the dry ground around it; the bed itself stays where
       // the section puts it (the cap limits only the deposit).
       if (bar) target = std::min(zb, dom->get_topo_neigh_dry(n.i, n.j));
-      if (target >= base)
+      // The profile only where it is laid: on a node not served yet, over a layer of some
+      // thickness (at target = base its one layer would lay nothing).
+      if (target > base && !pillar.visited())
         get_grainsize_profile_at_point(p, A, B, base - zbed, target - zbed, bar_percentile,
                                        _scratch_grains, _scratch_heights);
     }

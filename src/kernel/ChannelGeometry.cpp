@@ -192,14 +192,22 @@ void Channel::init_flow()
 
 void Channel::update_bounding_box()
 {
-  for (ChannelPoint const* p = _first; p != nullptr; p = p->next()) {
-    const double x = p->get_abscissa();
-    const double y = p->get_ordinate();
-    if (x < _bbox_min.get_abscissa()) _bbox_min.set_abscissa(x);
-    if (y < _bbox_min.get_ordinate()) _bbox_min.set_ordinate(y);
-    if (x > _bbox_max.get_abscissa()) _bbox_max.set_abscissa(x);
-    if (y > _bbox_max.get_ordinate()) _bbox_max.set_ordinate(y);
-  }
+  for (ChannelPoint const* p = _first; p != nullptr; p = p->next()) grow_bounding_box(*p);
+  stale_caches();
+}
+
+void Channel::grow_bounding_box(Point2D const& p)
+{
+  const double x = p.get_abscissa();
+  const double y = p.get_ordinate();
+  if (x < _bbox_min.get_abscissa()) _bbox_min.set_abscissa(x);
+  if (y < _bbox_min.get_ordinate()) _bbox_min.set_ordinate(y);
+  if (x > _bbox_max.get_abscissa()) _bbox_max.set_abscissa(x);
+  if (y > _bbox_max.get_ordinate()) _bbox_max.set_ordinate(y);
+}
+
+void Channel::stale_caches()
+{
   _mean_u1 = QV_MAX_REAL_VALUE;
   stale_segments();
 }

@@ -14,7 +14,8 @@
 
 ChannelGrid::ChannelGrid(double const& dx, double const& dy, int const& nx, int const& ny,
                          double const& ox, double const& oy)
-    : Grid2D<ChannelGridCell>(dx, dy, nx, ny, ox, oy, 1), _visited(), _count(0)
+    : Grid2D<ChannelGridCell>(dx, dy, nx, ny, ox, oy, 1), _visited(), _points(), _next(), _prev(),
+      _count(0)
 {
 }
 
@@ -24,12 +25,11 @@ void ChannelGrid::clear()
 {
   // Only the cells of filed points can hold entries: the grid may hold far more cells than the
   // channel has points.
-  for (IPos const& g : _visited) {
-    ChannelGridCell& c = cell(g.i, g.j);
-    c.entries.clear();
-    c.head = 0;
-  }
+  for (IPos const& g : _visited) cell(g.i, g.j) = ChannelGridCell();
   _visited.clear();
+  _points.clear();
+  _next.clear();
+  _prev.clear();
   _count = 0;
 }
 
@@ -67,17 +67,26 @@ void ChannelGrid::initialize(Channel const* channel)
     ChannelGridCell& c = cell(i, j);
     // Points arrive by increasing index, so a cell stays sorted and an index can only repeat as
     // its last entry.
-    QV_ASSERT_AT(c.empty() || c.back().first < idx, "cpis.find(idx) == cpis.end()",
-                 invariant_file, __LINE__);
-    c.entries.emplace_back(idx, p);
+    QV_ASSERT_AT(c.empty() || c.newest < idx, "cpis.find(idx) == cpis.end()", invariant_file,
+                 __LINE__);
+    _points.push_back(p);
+    _next.push_back(-1);
+    _prev.push_back(c.newest);
+    if (c.empty())
+      c.front = idx;
+    else
+      _next[static_cast<std::size_t>(c.newest)] = idx;
+    c.newest = idx;
+    ++c.size;
     ++_count;
   }
 }
 
 void ChannelGrid::drop_below(ChannelGridCell& c, int limit)
 {
-  while (!c.empty() && c.front().first < limit) {
-    ++c.head;
+  while (!c.empty() && c.front < limit) {
+    c.front = _next[static_cast<std::size_t>(c.front)];
+    if (--c.size == 0) c.newest = -1;
     --_count;
   }
 }
@@ -88,6 +97,8 @@ ChannelPoint* ChannelGrid::farthest_close_point(ChannelPoint const* a, int gi, i
   // The union of the nine cells walked from the largest index down, without merging them: each
   // cell is walked from its newest entry and left at the first index that can no longer beat the
   // best found so far (or reaches floor), so the result is the largest qualifying index overall.
+  // The walk never reaches an entry already removed: those lie at or below the running index,
+  // under floor.
   ChannelPoint* best = nullptr;
   int best_idx = floor;
   const int i0 = std::max(0, gi - 1);
@@ -97,13 +108,13 @@ ChannelPoint* ChannelGrid::farthest_close_point(ChannelPoint const* a, int gi, i
   for (int j = j0; j <= j1; ++j) {
     for (int i = i0; i <= i1; ++i) {
       ChannelGridCell const& c = cell(i, j);
-      for (std::size_t k = c.entries.size(); k > c.head; --k) {
-        ChannelGridCell::Entry const& e = c.entries[k - 1];
-        if (e.first <= best_idx) break;
+      if (c.empty()) continue;
+      for (int k = c.newest; k > best_idx; k = _prev[static_cast<std::size_t>(k)]) {
+        ChannelPoint* v = _points[static_cast<std::size_t>(k)];
         // Strictly closer than one width: a pair exactly one width apart is no cutoff.
-        if (a->distance2D(*e.second) < width) {
-          best_idx = e.first;
-          best = e.second;
+        if (a->distance2D(*v) < width) {
+          best_idx = k;
+          best = v;
           break;
         }
       }
@@ -124,10 +135,9 @@ void ChannelGrid::get_intersections(Channel const* channel, std::vector<CutOff>&
     ChannelGridCell& m = cell(g.i, g.j);
     drop_below(m, cur);
     // The cell is sorted with nothing below cur left: it holds cur exactly when it starts there.
-    while (!m.empty() && m.front().first == cur) {
-      ChannelPoint* a = m.front().second;
-      ++m.head;
-      --_count;
+    while (!m.empty() && m.front == cur) {
+      ChannelPoint* a = _points[static_cast<std::size_t>(cur)];
+      drop_below(m, cur + 1);
       int v_idx = 0;
       ChannelPoint* v = farthest_close_point(a, g.i, g.j, cur + min_index_gap, width, v_idx);
       if (v != nullptr) {

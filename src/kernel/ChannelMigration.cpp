@@ -75,9 +75,13 @@ void Channel::smooth_elevations()
 
 void Channel::migrate_all_points(Domain const& dom, double dt)
 {
-  // Each point reads only its own position, normal, flow and elevation: the order is free.
-  for (ChannelPoint* p = _first; p != nullptr; p = p->next()) move_point(*p, dom, _hw, dt);
-  update_bounding_box();  // also marks the caches stale
+  // Each point reads only its own position, normal, flow and elevation: the order is free. The
+  // bounding box grows in the same walk (as update_bounding_box would in a second one).
+  for (ChannelPoint* p = _first; p != nullptr; p = p->next()) {
+    move_point(*p, dom, _hw, dt);
+    grow_bounding_box(*p);
+  }
+  stale_caches();
 }
 
 void Channel::migrate_free(double dt)
@@ -87,8 +91,9 @@ void Channel::migrate_free(double dt)
     const double step = p->getFlowU1() * dt;
     p->set_abscissa(p->get_abscissa() + step * p->normal().get_abscissa());
     p->set_ordinate(p->get_ordinate() + step * p->normal().get_ordinate());
+    grow_bounding_box(*p);
   }
-  update_bounding_box();
+  stale_caches();
 }
 
 void Channel::project_wells(Domain const& dom)

@@ -12,6 +12,7 @@
 
 #include "Channel.hpp"
 #include "ChannelGrid.hpp"
+#include "ChannelPoint.hpp"
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
 #include "QvConstants.hpp"
@@ -105,17 +106,10 @@ void Network::clear()
   drop_cutoff_grid();
   delete _ch;
   _ch = nullptr;
-  _wet_cells.clear();
-  _wet_levels.clear();
-  _wet_sides.clear();
-  _wet_flows.clear();
+  clear_wet_cells();
+  _footprint_key.clear();
   _not_filling = true;
-  _nb_cutoff = 0;
-  _nb_chute_cutoff = 0;
-  _nb_avulsion = 0;
-  _nb_cutoff_avuls = 0;
-  _nb_cutoff_sum = 0;
-  _tau_cut = TauCutStats();
+  reset_statistics();
   make_generators();
   _uniform = nullptr;
   delete _amap;
@@ -230,6 +224,16 @@ void Network::restore_channel_scale()
     _params->setParam(scaled_keys[k], _scale_base[k]);
 }
 
+void Network::reset_statistics()
+{
+  _nb_cutoff = 0;
+  _nb_chute_cutoff = 0;
+  _nb_avulsion = 0;
+  _nb_cutoff_avuls = 0;
+  _nb_cutoff_sum = 0;
+  _tau_cut = TauCutStats();
+}
+
 double Network::channel_max_depth() const
 {
   if (_ch == nullptr) return _params->getParamDouble(KEY_CHNL_MAX_DEPTH);
@@ -258,15 +262,57 @@ void Network::clear_channel(AddPlug const& plug)
 void Network::collect_wet_cells()
 {
   if (_ch == nullptr) return;
+  if (_params->usingVariablePBGrainsize()) {
+    // Levels, sides and flows follow the elevations and the hydraulics too: always refreshed.
+    _footprint_key.clear();
+    clear_wet_cells();
+    _ch->find_grid_points_new(*_domain, _wet_cells, &_wet_sides, &_wet_flows, &_wet_levels,
+                              nullptr);
+    return;
+  }
+  // The nodes under a segment depend only on its two points' plan positions and unit normals
+  // and on the half-width (the section's quadrilateral A ± hw·N_A, B ± hw·N_B on the domain's
+  // fixed grid): when these are exactly those of the last refresh, the same nodes would come
+  // out. This saves the migration step's refresh when nothing moved the channel since the end of
+  // the last follow-up.
+  if (footprint_unchanged()) return;
+  clear_wet_cells();
+  _ch->find_grid_points(*_domain, _wet_cells, nullptr, nullptr);
+  record_footprint();
+}
+
+void Network::clear_wet_cells()
+{
   _wet_cells.clear();
   _wet_levels.clear();
   _wet_sides.clear();
   _wet_flows.clear();
-  if (_params->usingVariablePBGrainsize()) {
-    _ch->find_grid_points_new(*_domain, _wet_cells, &_wet_sides, &_wet_flows, &_wet_levels,
-                              nullptr);
-  } else {
-    _ch->find_grid_points(*_domain, _wet_cells, nullptr, nullptr);
+}
+
+bool Network::footprint_unchanged() const
+{
+  const std::size_t n = static_cast<std::size_t>(_ch->number_of_points());
+  if (_footprint_key.size() != 4 * n + 1 || !(_footprint_key[0] == _ch->half_width()))
+    return false;
+  std::size_t k = 1;
+  for (ChannelPoint const* p = _ch->first_point(); p != nullptr; p = p->next(), k += 4) {
+    if (!(_footprint_key[k] == p->getX() && _footprint_key[k + 1] == p->getY() &&
+          _footprint_key[k + 2] == p->normal().get_abscissa() &&
+          _footprint_key[k + 3] == p->normal().get_ordinate()))
+      return false;
+  }
+  return true;
+}
+
+void Network::record_footprint()
+{
+  _footprint_key.clear();
+  _footprint_key.push_back(_ch->half_width());
+  for (ChannelPoint const* p = _ch->first_point(); p != nullptr; p = p->next()) {
+    _footprint_key.push_back(p->getX());
+    _footprint_key.push_back(p->getY());
+    _footprint_key.push_back(p->normal().get_abscissa());
+    _footprint_key.push_back(p->normal().get_ordinate());
   }
 }
 

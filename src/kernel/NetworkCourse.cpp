@@ -21,10 +21,7 @@
 #include "iParameters.hpp"
 #include "iTracer.hpp"
 
-namespace {
-
-// Deletes every point of the chain that starts at head.
-void delete_chain(ChannelPoint* head)
+void Network::delete_course(ChannelPoint* head)
 {
   while (head != nullptr) {
     ChannelPoint* next = head->next();
@@ -33,24 +30,10 @@ void delete_chain(ChannelPoint* head)
   }
 }
 
-}  // namespace
-
-double Network::course_hmax() const
-{
-  if (_ch == nullptr) return _params->getParamDouble(KEY_CHNL_MAX_DEPTH);
-  return _calc->hmax_from_hmean(_ch->hmean0());
-}
-
-double Network::course_width() const
-{
-  if (_ch == nullptr) return _params->getParamDouble(KEY_CHNL_WIDTH);
-  return _ch->width();
-}
-
 void Network::compute_pseudo_topo()
 {
   if (_domain == nullptr) return;
-  _domain->compute_pseudo_topo(course_hmax(), _uniform);
+  _domain->compute_pseudo_topo(channel_max_depth(), _uniform);
 }
 
 Grid2D<ChannelPoint*>& Network::route_grid(Channel const* channel)
@@ -79,8 +62,8 @@ ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& star
                                        Channel* target, bool reverse)
 {
   if (_domain == nullptr) return nullptr;
-  const double hmax = course_hmax();
-  const double width = course_width();
+  const double hmax = channel_max_depth();
+  const double width = channel_width();
   cp_join = nullptr;
   error = STEEP_UNKNOWN;
   const int nx = _domain->getNbNodeX();
@@ -129,11 +112,11 @@ ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& star
   }
   if (target != nullptr) target->init_path(head, true);
   if (!ok) {
-    delete_chain(head);
+    delete_course(head);
     return nullptr;
   }
   if (error == STEEP_CUTOFF && cp_join == nullptr) {
-    delete_chain(head);
+    delete_course(head);
     QV_ASSERT_AT(false, "cp_join != NULL", invariant_file, __LINE__);
   }
   return head;
@@ -152,8 +135,11 @@ void Network::connect(Channel* channel, ChannelPoint* head, Loci& loci, ChannelP
   }
   channel->abandon_between(breach, channel->last_point(), _domain, _mb, _iteration, bypass_fill);
   channel->append(head);
-  channel->append(tail);
-  delete tail;
+  // A join at the channel's first point divides nothing off: divide answers the channel itself.
+  if (tail != channel) {
+    channel->append(tail);
+    delete tail;
+  }
 }
 
 template <class Value>

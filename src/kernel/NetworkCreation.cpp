@@ -35,7 +35,7 @@ bool Network::construct_steepest_channel()
 {
   if (_domain == nullptr) return false;
   Domain const& d = *_domain;
-  const double hmax = course_hmax();
+  const double hmax = channel_max_depth();
   compute_pseudo_topo();
   _path.clear();
   _path.reserve(static_cast<std::size_t>(
@@ -110,10 +110,5 @@ void Network::channel_just_created()
     constrain_extremities(_ch);
   }
   channel_points_created();
-  _nb_cutoff = 0;
-  _nb_chute_cutoff = 0;
-  _nb_avulsion = 0;
-  _nb_cutoff_avuls = 0;
-  _nb_cutoff_sum = 0;
-  _tau_cut = TauCutStats();
+  reset_statistics();
 }

@@ -52,16 +52,6 @@ const Network::EndWords downstream_end = {false, "Channel last points are equal:
                                  "   Channel Downstream Completion",
                                  "     Downstream Completion Failed: "};
 
-// Deletes every point of the chain that starts at head.
-void delete_chain(ChannelPoint* head)
-{
-  while (head != nullptr) {
-    ChannelPoint* next = head->next();
-    delete head;
-    head = next;
-  }
-}
-
 }  // namespace
 
 void Network::init_geometry(double hmax, double width, double wavelength, double slope)
@@ -174,7 +164,7 @@ bool Network::complete_end(Channel* channel, EndWords const& end)
       find_new_course(plan(E), P, Q, join, error, route, nullptr, end.upstream);
   if (course == nullptr || join != nullptr || error != STEEP_OK) {
     if (debug) trace_message(_tracer, TL_DEBUG, end.failed + d.steepest_error(error));
-    delete_chain(course);
+    delete_course(course);
     return false;
   }
   if (end.upstream) {
