@@ -58,6 +58,16 @@ seed() {
       prefix="-"; copy "$t" "$data"/*.t2q "$data"/cps3_* ;;
     fuzz_parameters)
       copy "$t" "$data"/params_*.txt ;;
+    fuzz_batch_file)
+      copy "$t" "$data"/*.batch
+      # The same files without the inputs they name, which the scratch folder does not hold:
+      # seeds that get past the global section.
+      local b
+      for b in "$data"/*.batch; do
+        sed -E -e 's/^ZUL_FILE *=.*/ZUL_TOPO = 10/' \
+          -e '/^(WELL_|BASEMENT_TOPO|NEW_TOPO|EMAP_FILE|TECTO_FILE|NEW_CL_FILE|SNAP_LOAD_DIR)/d' \
+          "$b" > "$work/corpus/$t/no_inputs_$(basename "$b")"
+      done ;;
     fuzz_points_set)
       copy "$t" "$data"/points_*.txt ;;
     fuzz_core_tvk)

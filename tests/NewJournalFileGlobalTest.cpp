@@ -63,7 +63,8 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
        [](NewJournalFile const& f, std::string const& n) {
          EXPECT_EQ(f.t2q_file(), "out.t2q # final") << n;
        }},
-      {"a word as number", "STATS_IT = ten\n", {warning("Bad formated value for STATS_IT ignored: ten")},
+      {"a word as number", "STATS_IT = ten\n",
+       {warning("Bad formated value for STATS_IT ignored: ten")},
        [](NewJournalFile const& f, std::string const& n) {
          EXPECT_EQ(f.stats_it(), -1) << n;
          EXPECT_FALSE(f.stats()) << n;
@@ -73,7 +74,8 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
       {"an unknown key with a word", "COLOUR = red\n",
        {warning("Bad formated value for COLOUR ignored: red")}, nullptr},
       {"an empty key or value", "= 3\nSTATS_IT =\n",
-       {warning("Bad formated line ignored: = 3"), warning("Bad formated line ignored: STATS_IT =")},
+       {warning("Bad formated line ignored: = 3"),
+        warning("Bad formated line ignored: STATS_IT =")},
        nullptr},
       {"TRACE_LEVEL then VERBOSE", "TRACE_LEVEL = 5\nVERBOSE = 0\n", {},
        [](NewJournalFile const& f, std::string const& n) {
@@ -293,7 +295,8 @@ TEST(NewJournalFileGlobal, ChecksAtTheEndOfTheSection)
       {"11 T2Q file", t2q + "T2Q_FILE = nowhere/x.t2q\n",
        "T2Q_FILE nowhere/x.t2q is not writable"},
       {"11 default T2Q file", t2q, "T2Q_FILE runs/a.t2q is not writable"},
-      {"12 T2Q order", t2q + "T2Q_FILE = o.t2q\nT2Q_ORDER = +X +X +Z\n", "T2Q_ORDER value +X +X +Z is not valid"},
+      {"12 T2Q order", t2q + "T2Q_FILE = o.t2q\nT2Q_ORDER = +X +X +Z\n",
+       "T2Q_ORDER value +X +X +Z is not valid"},
       {"13 topography", "TOPO_FILE = nowhere/t.t2q\n", "TOPO_FILE nowhere/t.t2q is not writable"},
       {"14 statistics switches", "STATS_PROPS = 1\n", "STATS_IT or STATS_AV keyword is missing"},
       {"15 both statistics switches", "STATS_IT = 10\nSTATS_AV = 1\n",

@@ -158,6 +158,9 @@ TEST(NewJournalFile, FileStructureFailures)
        "Missing [GLOBAL] section"},
       {"sequence header first", "[NEW_SEQ]\nLAUNCH_IT = 1\n", "Missing [GLOBAL] section"},
       {"global section up to the end", global, "Missing [NEW_SEQ] section"},
+      {"its checks still run at the end of the file", "[GLOBAL]\nTITLE = x\n",
+       "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, HISTO_NZ, T2Q_DZ or "
+       "EXP_WELL)"},
       {"global section up to a last line without line feed", "[GLOBAL]\nSTATS_IT = 10",
        "Missing [NEW_SEQ] section"},
       {"second [GLOBAL]", global + "[GLOBAL]\n[NEW_SEQ]\n", "Missing [NEW_SEQ] section"},

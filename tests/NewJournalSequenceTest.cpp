@@ -97,7 +97,9 @@ TEST(NewJournalSequence, KeyLinesAndWhatTheyGive)
   };
   const Case cases[] = {
       {"LAUNCH_IT truncated", "LAUNCH_IT = 100.9\n", {},
-       [](NewJournalSequence const& s, std::string const& n) { EXPECT_EQ(s.launch_it(), 100) << n; }},
+       [](NewJournalSequence const& s, std::string const& n) {
+         EXPECT_EQ(s.launch_it(), 100) << n;
+       }},
       {"LAUNCH_IT negative", "LAUNCH_IT = -5\n", {},
        [](NewJournalSequence const& s, std::string const& n) {
          EXPECT_EQ(s.launch_it(), QV_UNKNOWN_INT_VALUE) << n;
@@ -152,7 +154,8 @@ TEST(NewJournalSequence, KeyLinesAndWhatTheyGive)
          EXPECT_FALSE(s.new_topo() || s.nexus()) << n;
        }},
       {"SINUOSITY_INTERVAL is unsigned",
-       "SINUOSITY_INTERVAL = 4294967295.5\nSINUOSITY_INTERVAL = -1\nSINUOSITY_INTERVAL = 4294967296\n",
+       "SINUOSITY_INTERVAL = 4294967295.5\nSINUOSITY_INTERVAL = -1\n"
+       "SINUOSITY_INTERVAL = 4294967296\n",
        {warning("Bad formated value for SINUOSITY_INTERVAL: -1"),
         warning("Bad formated value for SINUOSITY_INTERVAL: 4294967296")},
        [](NewJournalSequence const& s, std::string const& n) {
@@ -302,7 +305,8 @@ TEST(NewJournalSequence, ChecksOfASection)
        {error("Centerline file none.txt is not readable")}},
       {"a missing tectonic map", "TECTO_FILE = snap\n",
        {error("Tectonic deformation file snap is not readable")}},
-      {"an upper-limit type alone", "ZUL_TYPE = 2\n", {error("Upper limit topography not defined")}},
+      {"an upper-limit type alone", "ZUL_TYPE = 2\n",
+       {error("Upper limit topography not defined")}},
       {"upper-limit type 4", "ZUL_TOPO = 10\nZUL_TYPE = 4\n",
        {error("Upper limit type value out of range. ZUL_TYPE keyword value.")}},
       {"upper-limit type 0", "ZUL_TOPO = 10\nZUL_TYPE = 0\n",
@@ -314,7 +318,8 @@ TEST(NewJournalSequence, ChecksOfASection)
       {"only the first failure", "LAUNCH_IT = 0\nNEXUS_HMAX = 5\nNEQSUS_SAND = 40\n",
        {error("Number of iterations cannot be null")}},
       {"a warning, then a failure", "LAUNCH_IT = x\nLAUNCH_IT = 0\n",
-       {warning("Bad formated value for LAUNCH_IT: x"), error("Number of iterations cannot be null")}},
+       {warning("Bad formated value for LAUNCH_IT: x"),
+        error("Number of iterations cannot be null")}},
   };
   for (Case const& c : cases) {
     BatchRig rig;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "BatchSection.hpp"
 #include "QvConstants.hpp"
 #include "TraceMessage.hpp"
 #include "Trim.hpp"
@@ -143,29 +144,17 @@ bool NewJournalFile::load(std::string const& path)
   trace_message(t, TL_INFO, "Loading batch file: " + path);
   _batch_path = path;
   _title = filename(path, false);
-  if (directory(path) == path) {
-    trace_message(t, TL_ERROR, "Not a valid batch file path: " + path);
-    return false;
-  }
+  if (directory(path) == path) return fail_with(t, "Not a valid batch file path: " + path);
   std::ifstream in;
-  if (!open_readable(path, in)) {
-    trace_message(t, TL_ERROR, "Error opening batch file: " + path);
-    return false;
-  }
+  if (!open_readable(path, in)) return fail_with(t, "Error opening batch file: " + path);
   std::string line;
   const LineRead read = read_line(in, line, t);
   if (read == LineRead::END) return true;  // only empty and comment lines: nothing to do
   if (read == LineRead::TOO_LONG) return false;
   trace_message(t, TL_DEBUG, "Reading line: " + line);
-  if (line != "[GLOBAL]") {
-    trace_message(t, TL_ERROR, "Missing [GLOBAL] section");
-    return false;
-  }
+  if (line != "[GLOBAL]") return fail_with(t, "Missing [GLOBAL] section");
   if (!loadGlobal(path, in, line)) return false;
-  if (line != "[NEW_SEQ]") {
-    trace_message(t, TL_ERROR, "Missing [NEW_SEQ] section");
-    return false;
-  }
+  if (line != "[NEW_SEQ]") return fail_with(t, "Missing [NEW_SEQ] section");
   return load_sequences(in, line) && check_collisions() && create_outputs();
 }
 
@@ -208,11 +197,8 @@ bool NewJournalFile::check_collisions() const
   for (NewJournalSequence const& sequence : _sequences)
     for (std::string const& file : sequence.input_files()) take(file);
   for (TestedOutput const& output : _outputs) {
-    if (!taken.insert(resolved_name(output.file)).second) {
-      trace_message(tracer(), TL_ERROR,
-                    "Output file " + output.file + " is named twice in the batch");
-      return false;
-    }
+    if (!taken.insert(resolved_name(output.file)).second)
+      return fail_with(tracer(), "Output file " + output.file + " is named twice in the batch");
   }
   return true;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "BatchSetting.hpp"
+#include "BatchSection.hpp"
 #include "GridReal.hpp"
 #include "NewJournalFile.hpp"
 #include "QvConstants.hpp"
@@ -13,13 +13,6 @@
 #include "Trim.hpp"
 
 namespace {
-
-// Traces text as an Error and answers false: the shape of every failed check.
-bool fail(iTracer const* tracer, std::string const& text)
-{
-  trace_message(tracer, TL_ERROR, text);
-  return false;
-}
 
 // The default name of the slice at elevation z (m): z rounded half away from zero, in plain
 // decimal without a sign for 0 ("-0.4" gives "0").
@@ -177,8 +170,8 @@ bool NewJournalFile::loadGlobal(std::string const& path, std::istream& in, std::
 {
   iTracer const* t = tracer();
   trace_message(t, TL_DEBUG, "Loading global parameters");
-  if (directory(path) == path) return fail(t, "Not a valid batch file path: " + path);
-  if (!in.good()) return fail(t, "Error reading batch file (not good)");
+  if (directory(path) == path) return fail_with(t, "Not a valid batch file path: " + path);
+  if (!in.good()) return fail_with(t, "Error reading batch file (not good)");
   const std::string folder = directory(path);
   for (;;) {
     const LineRead read = read_line(in, line, t);
@@ -226,13 +219,12 @@ bool NewJournalFile::apply_well_path(std::string const& value, std::string const
   // otherwise looked for below the batch directory.
   std::string candidate = folder + value;
   if (value.find_first_of("/\\") != std::string::npos && isReadable(value)) candidate = value;
-  if (!isReadable(candidate)) {
-    return fail(tracer(), std::string(trajectory ? "Cannot read well trajectory file "
-                                                 : "Cannot read well file ") +
-                              value);
+  if (isReadable(candidate)) {
+    (trajectory ? _well_trajs : _well_files).push_back(candidate);
+    return true;
   }
-  (trajectory ? _well_trajs : _well_files).push_back(candidate);
-  return true;
+  const char* what = trajectory ? "Cannot read well trajectory file " : "Cannot read well file ";
+  return fail_with(tracer(), what + value);
 }
 
 void NewJournalFile::apply_exp_well(std::string const& value, std::string const& line,
@@ -279,7 +271,7 @@ void NewJournalFile::apply_exp_well(std::string const& value, std::string const&
 
 bool NewJournalFile::writable(std::string const& file, std::string const& message)
 {
-  if (!isWritable(file)) return fail(tracer(), message);
+  if (!isWritable(file)) return fail_with(tracer(), message);
   _outputs.push_back(TestedOutput{file, message});
   return true;
 }
@@ -289,10 +281,10 @@ bool NewJournalFile::check_global(std::string const& path)
   const std::string batch = directory(path) + filename(path, false);
   iTracer const* t = tracer();
   if (!(_t2q || _stats || _topo || _slice || _exp_well || _histo))
-    return fail(t, "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, "
+    return fail_with(t, "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, "
                    "HISTO_NZ, T2Q_DZ or EXP_WELL)");
   if (_use_turbidite < 0 || _use_turbidite > 2)
-    return fail(t, "Wrong turbidite option (use 0 or 1 as 2 is now deprecated)");
+    return fail_with(t, "Wrong turbidite option (use 0 or 1 as 2 is now deprecated)");
   if (!check_wells_and_basement() || !check_t2q(batch)) return false;
   if (_topo && !writable(_topo_file, "TOPO_FILE " + _topo_file + " is not writable"))
     return false;
@@ -308,20 +300,20 @@ bool NewJournalFile::check_wells_and_basement()
 {
   iTracer const* t = tracer();
   if (!_well_names.empty() && _well_names.size() != _well_files.size())
-    return fail(t, "Please, provide the same number of well names than well files");
+    return fail_with(t, "Please, provide the same number of well names than well files");
   if (_well_names.empty())
     for (std::string const& file : _well_files) _well_names.push_back(filename(file, false));
   if (!_well_trajs.empty() && _well_trajs.size() != _well_files.size())
-    return fail(t, "Please, provide the same number of well trajectories than well files");
+    return fail_with(t, "Please, provide the same number of well trajectories than well files");
   for (std::string const& file : _well_files)
-    if (!isReadable(file)) return fail(t, "Well file " + file + " is not readable");
+    if (!isReadable(file)) return fail_with(t, "Well file " + file + " is not readable");
   for (std::string const& file : _well_trajs)
-    if (!isReadable(file)) return fail(t, "Well trajectory file " + file + " is not readable");
+    if (!isReadable(file)) return fail_with(t, "Well trajectory file " + file + " is not readable");
   if (!_basement_topo.empty()) {
     if (!isReadable(_basement_topo))
-      return fail(t, "Basement topography file " + _basement_topo + " is not readable");
+      return fail_with(t, "Basement topography file " + _basement_topo + " is not readable");
     if (_basement_facies < FILL_UNDEFINED || _basement_facies > FILL_PELAGIC)
-      return fail(t, "Basement facies " + std::to_string(_basement_facies) + " out of range");
+      return fail_with(t, "Basement facies " + std::to_string(_basement_facies) + " out of range");
   }
   return true;
 }
@@ -331,9 +323,9 @@ bool NewJournalFile::check_t2q(std::string const& batch)
   iTracer const* t = tracer();
   if (_t2q_it < 1 && _t2q_file.empty()) _t2q_file = batch + ".t2q";
   if (!_t2q) return true;
-  if (!(_t2q_dz > 0)) return fail(t, "Wrong T2Q_DZ value (must be > 0.)");
+  if (!(_t2q_dz > 0)) return fail_with(t, "Wrong T2Q_DZ value (must be > 0.)");
   if (!_t2q_facies && !_t2q_grain && !_t2q_age)
-    return fail(t, "T2Q_FACIES or T2Q_GRAIN or T2Q_AGE keyword is missing");
+    return fail_with(t, "T2Q_FACIES or T2Q_GRAIN or T2Q_AGE keyword is missing");
   if (_t2q_it < 1) {
     if (!writable(_t2q_file, "T2Q_FILE " + _t2q_file + " is not writable")) return false;
   } else {
@@ -343,7 +335,7 @@ bool NewJournalFile::check_t2q(std::string const& batch)
     _t2q_file = batch;
   }
   if (!GridReal::is_order_valid(_t2q_order))
-    return fail(t, "T2Q_ORDER value " + _t2q_order + " is not valid");
+    return fail_with(t, "T2Q_ORDER value " + _t2q_order + " is not valid");
   return true;
 }
 
@@ -351,9 +343,9 @@ bool NewJournalFile::check_stats(std::string const& batch)
 {
   iTracer const* t = tracer();
   if (_stats && _stats_it < 1 && !_stats_av)
-    return fail(t, "STATS_IT or STATS_AV keyword is missing");
+    return fail_with(t, "STATS_IT or STATS_AV keyword is missing");
   if (_stats && _stats_it >= 1 && _stats_av)
-    return fail(t, "Only one out of STATS_IT or STATS_AV keyword must be used");
+    return fail_with(t, "Only one out of STATS_IT or STATS_AV keyword must be used");
   if (_stats_file.empty()) _stats_file = batch + ".csv";
   if (_stats && !writable(_stats_file, "STATS_FILE " + _stats_file + " is not writable"))
     return false;
@@ -368,7 +360,7 @@ bool NewJournalFile::check_slices(std::string const& batch)
 {
   if (!_slice) return true;
   if (!_slice_files.empty() && _slice_files.size() != _slice_z.size())
-    return fail(tracer(),
+    return fail_with(tracer(),
                 "Please, provide the same number of slices file name than required slices");
   if (_slice_files.empty())
     for (double z : _slice_z)
@@ -390,7 +382,7 @@ bool NewJournalFile::check_histo(std::string const& batch)
   const bool nz_given = _histo_nz > 0;
   if ((!dz_given && !nz_given) || (dz_given && _histo_dz < QV_EPSILON) ||
       (nz_given && (std::trunc(_histo_nz) < 1 || std::trunc(_histo_nz) > MAX_HISTO_LEVELS)))
-    return fail(tracer(), "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)");
+    return fail_with(tracer(), "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)");
   if (!writable(_histo_file, "HISTO_FILE " + _histo_file + " is not writable")) return false;
   if (!_well_files.empty() &&
       !writable(_inw_histo_file,

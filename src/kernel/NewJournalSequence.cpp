@@ -1,6 +1,6 @@
 #include "NewJournalSequence.hpp"
 
-#include "BatchSetting.hpp"
+#include "BatchSection.hpp"
 #include "NewJournalFile.hpp"
 #include "QvMath.hpp"
 #include "RealParse.hpp"
@@ -11,13 +11,6 @@
 namespace {
 
 constexpr char ZUL_TYPE_KEY[] = "ZUL_TYPE";
-
-// Traces text as an Error and answers false: the shape of every failed check.
-bool fail(iTracer const* tracer, std::string const& text)
-{
-  trace_message(tracer, TL_ERROR, text);
-  return false;
-}
 
 // The undefined coordinate of a point not given.
 bool undefined(double coordinate) { return coordinate == QV_UNKNOWN_REAL_VALUE; }
@@ -235,7 +228,7 @@ bool NewJournalSequence::load(std::istream& in, std::string& line, int index, bo
   _force = force;
   iTracer const* t = tracer();
   trace_parts(t, TL_DEBUG, "Loading Sequence # ", index);
-  if (!in.good()) return fail(t, "Error reading batch file (not good)");
+  if (!in.good()) return fail_with(t, "Error reading batch file (not good)");
   for (;;) {
     const NewJournalFile::LineRead read = NewJournalFile::read_line(in, line, t);
     if (read == NewJournalFile::LineRead::TOO_LONG) return false;
@@ -325,12 +318,12 @@ void NewJournalSequence::settle_upper_limit()
 bool NewJournalSequence::check() const
 {
   iTracer const* t = tracer();
-  if (_launch_it == 0) return fail(t, "Number of iterations cannot be null");
+  if (_launch_it == 0) return fail_with(t, "Number of iterations cannot be null");
   if (_snap_load) {
     const std::string params = _snap_load_dir + "/params.txt";
-    if (!NewJournalFile::isReadable(params)) return fail(t, "Cannot read snapshot file " + params);
+    if (!NewJournalFile::isReadable(params)) return fail_with(t, "Cannot read snapshot file " + params);
   }
-  if (_nexus && _neqsus) return fail(t, "Cannot apply Nexus and Neqsus");
+  if (_nexus && _neqsus) return fail_with(t, "Cannot apply Nexus and Neqsus");
   return check_new_topo() && check_new_cl() && check_tecto() && check_zul() && check_emap();
 }
 
@@ -338,14 +331,14 @@ bool NewJournalSequence::check_new_topo() const
 {
   if (!_new_topo) return true;
   iTracer const* t = tracer();
-  if (_new_topo_file.empty()) return fail(t, "Topography not defined");
+  if (_new_topo_file.empty()) return fail_with(t, "Topography not defined");
   // SURF_EXCD (0) replaces nothing; SURF_REPL to SURF_EROD_UP do.
   if (_new_topo_mode < SURF_REPL || _new_topo_mode > SURF_EROD_UP)
-    return fail(t, "Topography mode " + std::to_string(_new_topo_mode) + " out of range");
+    return fail_with(t, "Topography mode " + std::to_string(_new_topo_mode) + " out of range");
   if (_new_topo_facies < FILL_UNDEFINED || _new_topo_facies > FILL_PELAGIC)
-    return fail(t, "Topography facies " + std::to_string(_new_topo_facies) + " out of range");
+    return fail_with(t, "Topography facies " + std::to_string(_new_topo_facies) + " out of range");
   if (!NewJournalFile::isReadable(_new_topo_file))
-    return fail(t, "Topography file " + _new_topo_file + " is not readable");
+    return fail_with(t, "Topography file " + _new_topo_file + " is not readable");
   return true;
 }
 
@@ -355,9 +348,9 @@ bool NewJournalSequence::check_new_cl() const
   iTracer const* t = tracer();
   if (_new_cl_file.empty() && (undefined(_new_cl_point.get_abscissa()) ||
                                undefined(_new_cl_point.get_ordinate())))
-    return fail(t, "Centerline file or point not defined");
+    return fail_with(t, "Centerline file or point not defined");
   if (!_new_cl_file.empty() && !NewJournalFile::isReadable(_new_cl_file))
-    return fail(t, "Centerline file " + _new_cl_file + " is not readable");
+    return fail_with(t, "Centerline file " + _new_cl_file + " is not readable");
   return true;
 }
 
@@ -365,9 +358,9 @@ bool NewJournalSequence::check_tecto() const
 {
   if (!_tecto) return true;
   iTracer const* t = tracer();
-  if (_tecto_file.empty()) return fail(t, "Tectonic deformation file not defined");
+  if (_tecto_file.empty()) return fail_with(t, "Tectonic deformation file not defined");
   if (!NewJournalFile::isReadable(_tecto_file))
-    return fail(t, "Tectonic deformation file " + _tecto_file + " is not readable");
+    return fail_with(t, "Tectonic deformation file " + _tecto_file + " is not readable");
   return true;
 }
 
@@ -376,15 +369,15 @@ bool NewJournalSequence::check_zul() const
   if (!_zul) return true;
   iTracer const* t = tracer();
   if (_zul_file.empty() && _zul_topo == QV_UNKNOWN_REAL_VALUE)
-    return fail(t, "Upper limit topography not defined");
+    return fail_with(t, "Upper limit topography not defined");
   const auto type = _user_params.find(ZUL_TYPE_KEY);
   const double zul_type = type == _user_params.end() ? double(ZUL_NEUTRAL) : type->second;
   // Judged as a real: 2.5 passes.
   if (!(zul_type > ZUL_NONE) || zul_type > ZUL_STRATI)
-    return fail(t, std::string("Upper limit type value out of range. ") + ZUL_TYPE_KEY +
+    return fail_with(t, std::string("Upper limit type value out of range. ") + ZUL_TYPE_KEY +
                        " keyword value.");
   if (!_zul_file.empty() && !NewJournalFile::isReadable(_zul_file))
-    return fail(t, "Upper limit topography file " + _zul_file + " is not readable");
+    return fail_with(t, "Upper limit topography file " + _zul_file + " is not readable");
   return true;
 }
 
@@ -392,9 +385,9 @@ bool NewJournalSequence::check_emap() const
 {
   if (!_emap) return true;
   iTracer const* t = tracer();
-  if (_emap_file.empty()) return fail(t, "Erodibility map file not defined");
+  if (_emap_file.empty()) return fail_with(t, "Erodibility map file not defined");
   if (!NewJournalFile::isReadable(_emap_file))
-    return fail(t, "Erodibility map file " + _emap_file + " is not readable");
+    return fail_with(t, "Erodibility map file " + _emap_file + " is not readable");
   return true;
 }
 
