@@ -136,6 +136,62 @@ TEST(DistributionGenerator, CopyFromAnotherGeneratorHasItsParameters)
   EXPECT_EQ((*copy)(), (*reference)());
 }
 
+TEST(DistributionGenerator, CloneKeepsThePendingValueAndTheSwitch)
+{
+  struct Case {
+    const char* name;
+    int type;
+    int draws_before;  // draws of the source before the clone: an odd count leaves a value pending
+    bool non_negative;
+  };
+  const Case cases[] = {
+      {"constant", DIST_CONSTANT, 1, true},      {"uniform", DIST_UNIFORM, 3, false},
+      {"normal, none pending", DIST_NORMAL, 2, false},
+      {"normal, one pending", DIST_NORMAL, 3, false},
+      {"normal, non-negative", DIST_NORMAL, 1, true},
+      {"lognormal, one pending", DIST_LOGNORMAL, 1, false},
+  };
+  for (const Case& c : cases) {
+    SeedGenerator seeds;
+    seeds.reset(7);
+    DistGenParamType record = record_of(c.type);
+    record.norm_mean = 0.5;  // about a third of the normal draws below 0
+    record.norm_stdev = 1.0;
+    Gen source(DistributionGenerator::createInstance(&seeds, record));
+    source->_non_negative = c.non_negative;
+    for (int k = 0; k < c.draws_before; ++k) (*source)();
+    SeedGenerator copy_seeds;
+    copy_seeds.resetFrom(seeds);
+    Gen copy(source->clone(&copy_seeds));
+    EXPECT_STREQ(class_of(copy.get()), class_of(source.get())) << c.name;
+    EXPECT_EQ(copy->_non_negative, c.non_negative) << c.name;
+    EXPECT_FALSE(*copy != record) << c.name;  // the owner keeps it as it keeps the source
+    for (int k = 0; k < 9; ++k) EXPECT_EQ((*copy)(), (*source)()) << c.name << ", draw " << k;
+    EXPECT_EQ(copy_seeds.current_seed(), seeds.current_seed()) << c.name;
+  }
+}
+
+TEST(DistributionGenerator, CloneOfALognormalKeepsItsParametersBitForBit)
+{
+  // (μ, σ) = (0.1, 0.7) read back from the mean and deviation of the values are
+  // (0.10000000000000006, 0.69999999999999984): a copy through a record draws other values in
+  // their last bits, a clone the very same ones.
+  SeedGenerator a, b, c;
+  a.reset(5);
+  b.reset(5);
+  c.reset(5);
+  LognormalDistributionGenerator source(&a, 0.1, 0.7);
+  Gen clone(source.clone(&b));
+  Gen through_record(DistributionGenerator::createInstance(&c, &source));
+  bool record_differs = false;
+  for (int k = 0; k < 6; ++k) {
+    const double x = source();
+    EXPECT_EQ((*clone)(), x) << "draw " << k;
+    if ((*through_record)() != x) record_differs = true;
+  }
+  EXPECT_TRUE(record_differs);
+}
+
 TEST(DistributionGenerator, CopyFromNullIsAnInvariantFailure)
 {
   SeedGenerator seeds;

@@ -4,8 +4,9 @@
 // cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
 // colours compared, captured trace messages and their levels, small conditioning wells (one that
 // asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
-// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, a batch
-// reader on a tracer-only simulator, and a network on a real domain.
+// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, a
+// network on a real domain, a batch reader on a tracer-only simulator, and simulators whose
+// members a test may read and set.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include "NewJournalFile.hpp"
 #include "Parameters.hpp"
 #include "SeedGenerator.hpp"
+#include "Simulator.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -269,7 +271,7 @@ inline std::string facies_text(Facies const& f)
 // capture at a time).
 class TraceCapture {
 public:
-  explicit TraceCapture(Tracer& tracer)
+  explicit TraceCapture(iTracer& tracer)
   {
     clear();
     tracer.setTraceFunction(&record);
@@ -723,9 +725,6 @@ struct NetworkRig {
   OpenNetwork network;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Batch reader
-
 // The message a tracer receives for text at level: its prefix, the text and a newline.
 inline std::string traced_line(TraceLevel level, std::string const& text)
 {
@@ -785,3 +784,73 @@ private:
   TraceCapture _capture;
   std::unique_ptr<NewJournalFile> _file;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Simulators
+
+// A simulator owned as a host owns one: made by the factory, given back through it.
+struct SimulatorDeleter {
+  void operator()(iSimulator* simulator) const { iSimulator::deleteSimulator(simulator); }
+};
+using SimulatorPtr = std::unique_ptr<iSimulator, SimulatorDeleter>;
+
+inline SimulatorPtr create_simulator() { return SimulatorPtr(iSimulator::createSimulator()); }
+
+// A simulator whose protected members a test may read and set (built directly, not through the
+// factory; its copies are made with resetFrom, as duplicate makes them).
+struct OpenSimulator : Simulator {
+  using Simulator::_agg_process;
+  using Simulator::_agg_thickness;
+  using Simulator::_calc;
+  using Simulator::_channel_scale;
+  using Simulator::_current_ep;
+  using Simulator::_domain;
+  using Simulator::_ep_process;
+  using Simulator::_ep_thickness;
+  using Simulator::_isbx_history;
+  using Simulator::_last_message;
+  using Simulator::_lav_process;
+  using Simulator::_mb;
+  using Simulator::_network;
+  using Simulator::_next_lav;
+  using Simulator::_next_rav;
+  using Simulator::_overbank_decay_length;
+  using Simulator::_params;
+  using Simulator::_processes_dirty;
+  using Simulator::_rav_process;
+  using Simulator::_seeds;
+  using Simulator::_stats_process;
+  using Simulator::_tecto_map_loaded;
+  using Simulator::_tracer;
+  using Simulator::_uniform;
+  using Simulator::_upper_limit_ratio;
+  using Simulator::_user_classes;
+  using Simulator::_wells;
+  using Simulator::buildable;
+  using Simulator::DomainGeometry;
+};
+
+// The keys of a small fluvial domain: 30 × 20 nodes 10 m apart at the geographic origin, margins
+// of 2 channel widths (60 m, 6 cells).
+inline void use_small_domain(iParameters& params)
+{
+  params.setParam(KEY_DOMAIN_NX, 30);
+  params.setParam(KEY_DOMAIN_NY, 20);
+  params.setParam(KEY_DOMAIN_DX, 10);
+  params.setParam(KEY_DOMAIN_DY, 10);
+  params.setParam(KEY_CHNL_MARGIN, 2);
+}
+
+// Puts a vertical well of the given name into the simulation as a host's well would enter it: a
+// 2 m point-bar core under 1 m of overbank headed at the geographic (x, y) and the top of its
+// pillar, loaded on the domain, attached to its pillar and kept by name. The simulator must be
+// ready; true when the domain took the well.
+inline bool keep_well(OpenSimulator& s, std::string const& name, double x, double y)
+{
+  const Core core = stacked_core(0, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, x, y);
+  std::unique_ptr<Well> well = Well::load(s._params.get(), s._tracer.get(), name, core,
+                                          s._domain.get());
+  if (well == nullptr || !s._domain->add_well(well.get())) return false;
+  s._wells[name] = std::move(well);
+  return true;
+}

@@ -10,6 +10,12 @@ class RawGenerator : public RandomDistributionGenerator {
 public:
   using RandomDistributionGenerator::RandomDistributionGenerator;
   DistGenParamType getParam() const override { return DistGenParamType(); }
+
+protected:
+  DistributionGenerator* copy_on(SeedGenerator* seeds) const override
+  {
+    return new RawGenerator(seeds);
+  }
 };
 }  // namespace
 

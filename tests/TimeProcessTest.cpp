@@ -72,6 +72,39 @@ TEST(TimeProcess, CopyFromAnotherClockHasItsParametersAndAFreshSchedule)
   EXPECT_EQ(poisson_copy->mean_interval(), 30u);
 }
 
+TEST(TimeProcess, CloneKeepsTheScheduleAndDrawsFromItsOwnStream)
+{
+  struct Case {
+    const char* name;
+    TimeProcessParamType record;
+    QV_age asked_before;  // the source is asked at every age up to this one before the clone
+  };
+  // A clone made while the first interval is still to be drawn (asked at no age), right after an
+  // event, and between two events; both clocks are then asked at every age and fire together.
+  const Case cases[] = {
+      {"periodic, pending", record_of(FREQ_PERIODIC, 7, 0), 0},
+      {"periodic, after an event", record_of(FREQ_PERIODIC, 7, 0), 14},
+      {"periodic, between events", record_of(FREQ_PERIODIC, 7, 0), 17},
+      {"never", record_of(FREQ_NEVER, 0, 0), 5},
+      {"poisson, pending", record_of(FREQ_POISSON, 0, 6), 0},
+      {"poisson, between events", record_of(FREQ_POISSON, 0, 6), 23},
+  };
+  for (const Case& c : cases) {
+    SeedGenerator seeds;
+    seeds.reset(42);
+    Clock source(TimeProcess::createInstance(&seeds, c.record, 3));
+    fired(*source, 4, c.asked_before);
+    SeedGenerator copy_seeds;
+    copy_seeds.resetFrom(seeds);
+    Clock copy(source->clone(&copy_seeds));
+    EXPECT_EQ(copy->getParam().type, source->getParam().type) << c.name;
+    EXPECT_EQ(copy->mean_interval(), source->mean_interval()) << c.name;
+    const std::vector<QV_age> expected = fired(*source, c.asked_before + 1, 200);
+    EXPECT_EQ(fired(*copy, c.asked_before + 1, 200), expected) << c.name;
+    EXPECT_EQ(copy_seeds.current_seed(), seeds.current_seed()) << c.name;  // the copy's stream
+  }
+}
+
 TEST(TimeProcess, CopyFromNullIsAnInvariantFailure)
 {
   SeedGenerator seeds;

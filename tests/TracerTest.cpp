@@ -417,3 +417,59 @@ TEST_F(TracerTest, ResetFromCopiesSettingsAndRecreatesFiles)
   copy.traceCallOut("outer");  // depth copied (1), id copied
   EXPECT_EQ(texts(), std::vector<std::string>{"[4]  ## outer\n"});
 }
+
+TEST_F(TracerTest, SettingsOnlyCopyLeavesTheSourceFilesAlone)
+{
+  // A duplicated simulation takes its source's settings while the source goes on writing the
+  // same files: the copy must neither truncate them nor write into them.
+  ScratchDir dir;
+  Tracer source;
+  source.setTracerId(4);
+  source.setTraceLevel(TL_DEBUG);
+  source.setTraceFunction(record);
+  source.setStatsInterval(20);
+  source.setGenerateStatsIteration(true);
+  source.setGenerateCenterlineStats(true);
+  source.setStatsFile(dir.path("stats.csv"));
+  source.setCenterlineStatsFile(dir.path("cl.csv"));
+  source.traceCallIn("outer");
+  ASSERT_TRUE(source.resetStatsFiles());
+  source.dumpStats("row 1");
+  source.dumpCenterlineStats("cl row 1");
+
+  Tracer copy;
+  copy.resetSettingsFrom(source);
+  EXPECT_EQ(copy.getTraceLevel(), TL_DEBUG);
+  EXPECT_EQ(copy.statsInterval(), 20u);
+  EXPECT_TRUE(copy.generateStatsIt());
+  EXPECT_TRUE(copy.generateCenterlineStats());
+  copy.dumpStats("row of the copy");  // its files are closed: nothing written
+  copy.dumpCenterlineStats("cl row of the copy");
+  source.dumpStats("row 2");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\nrow 1\nrow 2\n");
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\ncl row 1\n");
+  g_received.clear();
+  copy.traceCallOut("outer");  // depth and id copied
+  EXPECT_EQ(texts(), std::vector<std::string>{"[4]  ## outer\n"});
+
+  // Its own next reset opens the files again (truncating them, as any reset does).
+  source.closeStatsFile();
+  EXPECT_TRUE(copy.resetStatsFiles());
+  copy.dumpStats("row of the copy");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\nrow of the copy\n");
+}
+
+TEST_F(TracerTest, SettingsOnlyCopyClosesTheFilesItHadOpen)
+{
+  ScratchDir dir;
+  Tracer source;
+  source.setGenerateStatsIteration(true);
+  source.setStatsFile(dir.path("other.csv"));
+  tracer.setGenerateStatsIteration(true);
+  tracer.setStatsFile(dir.path("own.csv"));
+  ASSERT_TRUE(tracer.resetStatsFiles());
+  tracer.resetSettingsFrom(source);
+  tracer.dumpStats("after the copy");
+  EXPECT_EQ(read_file(dir.path("own.csv")), kGeneralHeader + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("other.csv")));
+}

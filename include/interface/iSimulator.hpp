@@ -68,8 +68,11 @@ public:
   // Clears and destroys the simulator with everything it owns; nothing for a null pointer.
   static void deleteSimulator(iSimulator* simulator);
   // A new simulator that is a deep copy of an initialised source: tracer settings, parameters,
-  // seed state, mass balance, domain, network, clocks, generators, wells and counters, so that it
-  // continues as the source would. The source must be a Simulator that init has made ready.
+  // seed state, mass balance, domain, network, clocks with their schedules, generators with
+  // their pending draws, wells and counters, so that it continues as the source would. The
+  // copy's statistics files stay closed until its next sequence start (the source's files are
+  // not touched). Null when source is null, is not a Simulator, or is not ready (the last after
+  // the readiness warning through the source's tracer).
   static iSimulator* duplicateSimulator(iSimulator const* source);
 
   // Slots 0, 1. Clears the simulation, then destroys what the simulator owns.
@@ -366,13 +369,17 @@ public:
   // --- Life cycle and sequences ----------------------------------------------------------------
 
   // Checks the parameter ranges (a problem is traced and kept as the last message; with strict
-  // the result is STE_INIT_ERROR at once, the simulator unchanged), clears an existing
-  // simulation, then builds the mass balance, the domain (DOMAIN_ keys), the network, the event
-  // clocks, the generators and resets the statistics files: STE_NO_ERROR. Catches:
-  // STE_INIT_ERROR.
+  // the result is STE_INIT_ERROR at once, the simulator unchanged). A grid it cannot build
+  // (DOMAIN_NX or DOMAIN_NY below 1, more than 25000000 nodes, a lag DOMAIN_DX or DOMAIN_DY that
+  // is not a positive finite number) is refused, strict or not, before anything changes: error
+  // "Simulator::init : Cannot build a domain of <nx> x <ny> nodes with lags <dx> x <dy>",
+  // STE_INIT_ERROR. Then it clears an existing simulation and builds the mass balance, the domain
+  // (DOMAIN_ keys), the network, the event clocks, the generators and resets the statistics
+  // files: STE_NO_ERROR. Catches: STE_INIT_ERROR, the simulator left cleared.
   virtual int init(bool strict) = 0;
   // Catches. Deletes the simulation objects, the wells, the clocks and the generators; the
-  // parameters, the tracer settings and the seed state stay. True; false on an exception.
+  // parameters, the tracer settings and the seed state stay. The next run waits for a new
+  // sequence start. True; false on an exception.
   virtual bool clear() = 0;
   // True when the domain and the network exist; otherwise false, with the readiness warning when
   // warn is true.
@@ -395,8 +402,9 @@ public:
   // STE_NOT_READY.
   virtual int endSequence() = 0;
   // The parameter ranges (a problem: STE_CONSISTENCY_ERROR), then the empirical consistency
-  // rules (STE_CONSISTENCY_WARN or STE_CONSISTENCY_ERROR, the findings in the last message;
-  // waived to STE_NO_ERROR at TL_DEBUG).
+  // rules (STE_CONSISTENCY_WARN or STE_CONSISTENCY_ERROR, the findings in the last message). At
+  // TL_DEBUG a warning is waived (STE_NO_ERROR, last message emptied); an error never is. The
+  // last message is emptied first. Catches nothing.
   virtual int checkConsistency() = 0;
   // The last message kept (empty at first).
   virtual std::string const& getLastMessage() const = 0;

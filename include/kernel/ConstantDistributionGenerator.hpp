@@ -20,6 +20,9 @@ public:
   // Type DIST_CONSTANT and the constant value (the other fields at their initial values).
   DistGenParamType getParam() const override;
 
+protected:
+  DistributionGenerator* copy_on(SeedGenerator* seeds) const override;
+
 private:
   double _value;
 };

@@ -24,6 +24,8 @@ public:
   // Type FREQ_PERIODIC and the period (a never-clock reports period 0, which builds the same
   // clock).
   TimeProcessParamType getParam() const override;
+  // The same period and schedule; seeds is not used (nothing is drawn).
+  TimeProcess* clone(SeedGenerator* seeds) const override;
 
 private:
   QV_age _period;

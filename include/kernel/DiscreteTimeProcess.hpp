@@ -41,6 +41,10 @@ public:
   // pending from its current next event age. True when both were read.
   bool deserialize(std::string const& name, InDataFile& file) override;
 
+protected:
+  // Takes other's next event age and pending flag (for clone).
+  void take_schedule(DiscreteTimeProcess const& other);
+
 private:
   QV_age _next_age;  // age of the next event, or the start age while pending
   bool _pending;     // the interval to the next event is still to be drawn

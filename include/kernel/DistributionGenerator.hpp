@@ -62,6 +62,11 @@ public:
   virtual bool deserialize(std::string const& name, InDataFile& file);
   // The parameter record of this generator.
   virtual DistGenParamType getParam() const = 0;
+  // A new generator owned by the caller, equal to this one in distribution (the same stored
+  // parameters, not a round trip through a record), non-negative switch and pending normal value,
+  // drawing from seeds (the seed generator of the simulation that owns the copy): with the same
+  // stream it draws what this one draws. Draws nothing.
+  DistributionGenerator* clone(SeedGenerator* seeds) const;
 
   // A new generator owned by the caller, non-negative switch off, drawing from seeds, by the
   // record's type: DIST_LOGNORMAL: a LognormalDistributionGenerator of the (μ, σ) that
@@ -72,7 +77,8 @@ public:
   static DistributionGenerator* createInstance(SeedGenerator* seeds,
                                                DistGenParamType const& record);
   // createInstance(seeds, other->getParam()): the same distribution with fresh internal state (no
-  // pending value). other must not be null (invariant failure otherwise).
+  // pending value, switch off; clone keeps both). other must not be null (invariant failure
+  // otherwise).
   static DistributionGenerator* createInstance(SeedGenerator* seeds,
                                                DistributionGenerator const* other);
 
@@ -85,6 +91,9 @@ public:
   bool _non_negative;
 
 protected:
+  // The generator of clone before its switch is set: the same distribution and internal state on
+  // seeds.
+  virtual DistributionGenerator* copy_on(SeedGenerator* seeds) const = 0;
   // 0 when the switch is on and x is negative; otherwise x.
   double clamp(double x) const { return _non_negative && x < 0.0 ? 0.0 : x; }
 

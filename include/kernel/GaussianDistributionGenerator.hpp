@@ -61,6 +61,7 @@ public:
   }
 
 protected:
+  DistributionGenerator* copy_on(SeedGenerator* seeds) const override;
   // One normal draw of (_mean, _stdev), not clamped: the pending value when there is one,
   // otherwise the cosine value of a new pair.
   double normal();

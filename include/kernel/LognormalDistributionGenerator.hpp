@@ -28,4 +28,7 @@ public:
 
   // Standard deviation of the values: √((a − 1) × (exp(2μ) × a)) with a = exp(σ²).
   double standard_deviation() const;
+
+protected:
+  DistributionGenerator* copy_on(SeedGenerator* seeds) const override;
 };

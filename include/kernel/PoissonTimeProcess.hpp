@@ -29,6 +29,8 @@ public:
   bool operator==(TimeProcessParamType const& record) const override;
   // Type FREQ_POISSON and the mean interval.
   TimeProcessParamType getParam() const override;
+  // The same mean interval and schedule, drawing its next intervals from seeds.
+  TimeProcess* clone(SeedGenerator* seeds) const override;
 
   // The interval for a uniform value u in ]0, 1[ and a mean interval m ≥ 1: x = 0.5 − ln(u) × (m
   // − 0.5), rounded half away from zero; u = 0.5 and m = 100 give 69 (x = 69.468...). x is kept

@@ -50,6 +50,11 @@ public:
   virtual bool deserialize(std::string const& name, InDataFile& file) = 0;
   // The parameter record of this clock.
   virtual TimeProcessParamType getParam() const = 0;
+  // A new clock owned by the caller, equal to this one in parameters and schedule (next event age
+  // and whether its interval is still to be drawn), drawing from seeds (the seed generator of the
+  // simulation that owns the copy): asked at the same ages with the same stream, it fires as this
+  // one does. Draws nothing.
+  virtual TimeProcess* clone(SeedGenerator* seeds) const = 0;
 
   // A new clock owned by the caller, starting at age with its first interval still to be drawn
   // (nothing is drawn here), by the record's type: FREQ_POISSON: a PoissonTimeProcess of the
@@ -59,7 +64,7 @@ public:
   // fires).
   static TimeProcess* createInstance(SeedGenerator* seeds, TimeProcessParamType const& record,
                                      QV_age age);
-  // createInstance(seeds, other->getParam(), age): the same parameters with a fresh schedule.
-  // other must not be null (invariant failure otherwise).
+  // createInstance(seeds, other->getParam(), age): the same parameters with a fresh schedule
+  // (clone keeps the schedule). other must not be null (invariant failure otherwise).
   static TimeProcess* createInstance(SeedGenerator* seeds, TimeProcess const* other, QV_age age);
 };

@@ -27,6 +27,10 @@ public:
   // function and the switches of other (not its open files), then recreates (truncates) the
   // enabled statistics files through resetStatsFiles.
   void resetFrom(Tracer const& other);
+  // The same settings, but no file is touched on disk: this tracer's own statistics files are
+  // closed and stay closed until its next resetStatsFiles (or a reopening by the simulator), so
+  // that a copy of a running simulation never truncates the files its source is still writing.
+  void resetSettingsFrom(Tracer const& other);
 
   void setTracerId(QV_int id) override;
   void setVerbose(bool verbose) override;
@@ -94,6 +98,8 @@ public:
   static constexpr QV_age MAX_STATS_INTERVAL = 1000;
 
 private:
+  // The settings resetFrom and resetSettingsFrom copy.
+  void copy_settings(Tracer const& other);
   // Closes stream as the close operations do: flush and close when good, else leave it alone.
   static void close_stream(std::ofstream& stream);
   // Writes a row and a newline and flushes when on and the stream is open and good.

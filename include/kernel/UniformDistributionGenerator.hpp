@@ -36,6 +36,9 @@ public:
   double min() const { return _min; }
   double max() const { return _max; }
 
+protected:
+  DistributionGenerator* copy_on(SeedGenerator* seeds) const override;
+
 private:
   double _min;
   double _max;

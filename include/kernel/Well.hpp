@@ -399,6 +399,10 @@ public:
   {
     if (_channel_point == cp) _channel_point = nullptr;
   }
+  // Names cp as the nearest channel point and nothing more: no factor or status is recomputed
+  // and cp is not told (a duplicated simulation restoring the links of its source, point side
+  // included, as they were).
+  void link_channel_point(ChannelPoint* cp) { _channel_point = cp; }
 
   // Pseudo-topography correction at the horizontal position of p (p's z is not used; the well's
   // zdom is): positive draws an avulsion path towards the well, negative pushes it away; in

@@ -21,3 +21,8 @@ DistGenParamType ConstantDistributionGenerator::getParam() const
   record.constant = _value;
   return record;
 }
+
+DistributionGenerator* ConstantDistributionGenerator::copy_on(SeedGenerator* seeds) const
+{
+  return new ConstantDistributionGenerator(seeds, _value);
+}

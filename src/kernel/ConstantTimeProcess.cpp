@@ -16,6 +16,13 @@ bool ConstantTimeProcess::operator==(TimeProcessParamType const& record) const
   return record.type == FREQ_NEVER && _period == 0;
 }
 
+TimeProcess* ConstantTimeProcess::clone(SeedGenerator*) const
+{
+  auto* copy = new ConstantTimeProcess(0, _period);
+  copy->take_schedule(*this);
+  return copy;
+}
+
 TimeProcessParamType ConstantTimeProcess::getParam() const
 {
   TimeProcessParamType record;

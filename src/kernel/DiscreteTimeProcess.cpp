@@ -41,6 +41,12 @@ void DiscreteTimeProcess::reset(QV_age age)
   _pending = true;
 }
 
+void DiscreteTimeProcess::take_schedule(DiscreteTimeProcess const& other)
+{
+  _next_age = other._next_age;
+  _pending = other._pending;
+}
+
 bool DiscreteTimeProcess::serialize(std::string const& name, OutDataFile& file) const
 {
   if (!file.good()) return false;

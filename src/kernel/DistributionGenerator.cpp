@@ -51,6 +51,13 @@ DistributionGenerator* DistributionGenerator::createInstance(SeedGenerator* seed
   }
 }
 
+DistributionGenerator* DistributionGenerator::clone(SeedGenerator* seeds) const
+{
+  DistributionGenerator* copy = copy_on(seeds);
+  copy->_non_negative = _non_negative;
+  return copy;
+}
+
 DistributionGenerator* DistributionGenerator::createInstance(SeedGenerator* seeds,
                                                              DistributionGenerator const* other)
 {

@@ -76,3 +76,10 @@ bool GaussianDistributionGenerator::deserialize(std::string const& name, InDataF
   _pending = true;
   return true;
 }
+
+DistributionGenerator* GaussianDistributionGenerator::copy_on(SeedGenerator* seeds) const
+{
+  auto* copy = new GaussianDistributionGenerator(seeds, _mean, _stdev);
+  copy->take_pending(*this);
+  return copy;
+}

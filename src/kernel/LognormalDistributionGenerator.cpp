@@ -44,3 +44,12 @@ DistGenParamType LognormalDistributionGenerator::getParam() const
   record.lognorm_stdev = standard_deviation();
   return record;
 }
+
+DistributionGenerator* LognormalDistributionGenerator::copy_on(SeedGenerator* seeds) const
+{
+  // (μ, σ) as stored: a round trip through the lognormal mean and deviation of a record could
+  // change their last bits.
+  auto* copy = new LognormalDistributionGenerator(seeds, _mean, _stdev);
+  copy->take_pending(*this);
+  return copy;
+}

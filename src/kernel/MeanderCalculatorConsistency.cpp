@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "DistributionGenerator.hpp"
+#include "EventKeys.hpp"
 #include "TimeProcess.hpp"
 
 namespace {
@@ -185,39 +186,29 @@ void check_thickness_spread(iParameters const& p, Findings& f)
               << "m. More than 2,3% of intensity values will be negative.";
 }
 
-// The mean interval of the clock that the three keys describe, from a clock built and deleted
-// at once: building one draws nothing.
-QV_age mean_interval(iParameters const& p, SeedGenerator* seeds, char const* freq,
-                     char const* period, char const* poisson)
+// The mean interval of the clock that the keys describe, from a clock built and deleted at once:
+// building one draws nothing.
+QV_age mean_interval(iParameters const& p, SeedGenerator* seeds, ClockKeys const& keys)
 {
-  const TimeProcessParamType record{p.getParamInt(freq), p.getParamInt(period),
-                                    p.getParamInt(poisson)};
-  const std::unique_ptr<TimeProcess> clock(TimeProcess::createInstance(seeds, record, 0));
+  const std::unique_ptr<TimeProcess> clock(
+      TimeProcess::createInstance(seeds, clock_record(p, keys), 0));
   return clock->mean_interval();
 }
 
 // The mean of the overbank thickness distribution, from a generator built and deleted at once.
 double mean_overbank_thickness(iParameters const& p, SeedGenerator* seeds)
 {
-  const DistGenParamType record{p.getParamInt(KEY_AG_OB_DIST),
-                                p.getParamDouble(KEY_AG_OB_CONST),
-                                p.getParamDouble(KEY_AG_OB_MIN),
-                                p.getParamDouble(KEY_AG_OB_MAX),
-                                p.getParamDouble(KEY_AG_OB_NORM_MEAN),
-                                p.getParamDouble(KEY_AG_OB_NORM_STDEV),
-                                p.getParamDouble(KEY_AG_OB_LOGNORM_MEAN),
-                                p.getParamDouble(KEY_AG_OB_LOGNORM_STDEV)};
   const std::unique_ptr<DistributionGenerator> law(
-      DistributionGenerator::createInstance(seeds, record));
+      DistributionGenerator::createInstance(seeds, law_record(p, OB_LAW_KEYS)));
   return law->mean();
 }
 
 // Rules 10 and 11: the avulsions of one kind ("local", "regional"), with the clock keys given, no
 // more frequent than floods: interval ≠ 0 (they happen) and below ob.
 void check_avulsion_interval(iParameters const& p, SeedGenerator* seeds, QV_age ob,
-                             char const* kind, char const* const keys[3], Findings& f)
+                             char const* kind, ClockKeys const& keys, Findings& f)
 {
-  const QV_age interval = mean_interval(p, seeds, keys[0], keys[1], keys[2]);
+  const QV_age interval = mean_interval(p, seeds, keys);
   if (!(interval != 0 && interval < ob)) return;
   f.warning() << "- Inconsistency between overbank period and " << kind
               << " avulsion period. Interval between " << kind << " avulsions (" << interval
@@ -230,12 +221,10 @@ void check_avulsion_interval(iParameters const& p, SeedGenerator* seeds, QV_age 
 // 10000 iterations; not finite, and so never exceeded, when ob = 0).
 void check_event_periods(iParameters const& p, SeedGenerator* seeds, Findings& f)
 {
-  static char const* const LOCAL[3] = {KEY_AV_LOC_FREQ, KEY_AV_LOC_PERIOD, KEY_AV_LOC_POISSON};
-  static char const* const REGIONAL[3] = {KEY_AV_REG_FREQ, KEY_AV_REG_PERIOD, KEY_AV_REG_POISSON};
   if (p.getParamInt(KEY_AG_TYPE) != AGG_OB) return;
-  const QV_age ob = mean_interval(p, seeds, KEY_AG_OB_FREQ, KEY_AG_OB_PERIOD, KEY_AG_OB_POISSON);
-  check_avulsion_interval(p, seeds, ob, "local", LOCAL, f);
-  check_avulsion_interval(p, seeds, ob, "regional", REGIONAL, f);
+  const QV_age ob = mean_interval(p, seeds, OB_CLOCK_KEYS);
+  check_avulsion_interval(p, seeds, ob, "local", LAV_CLOCK_KEYS, f);
+  check_avulsion_interval(p, seeds, ob, "regional", RAV_CLOCK_KEYS, f);
   const double mean = mean_overbank_thickness(p, seeds);
   const double half = mean * INTENSITY_ITERATIONS / double(ob) * PELAGIC_SHARE_OF_OVERBANK;
   if (p.getParamDouble(KEY_AG_OB_PEL_DRAP_INT) > half) {

@@ -42,6 +42,13 @@ bool PoissonTimeProcess::operator==(TimeProcessParamType const& record) const
   return record.type == FREQ_NEVER && _mean == 0;
 }
 
+TimeProcess* PoissonTimeProcess::clone(SeedGenerator* seeds) const
+{
+  auto* copy = new PoissonTimeProcess(seeds, 0, _mean);
+  copy->take_schedule(*this);
+  return copy;
+}
+
 TimeProcessParamType PoissonTimeProcess::getParam() const
 {
   TimeProcessParamType record;

@@ -65,6 +65,20 @@ Tracer::~Tracer()
 
 void Tracer::resetFrom(Tracer const& other)
 {
+  copy_settings(other);
+  resetStatsFiles();
+}
+
+void Tracer::resetSettingsFrom(Tracer const& other)
+{
+  copy_settings(other);
+  closeStatsFile();
+  closeCenterlineStatsFile();
+  closeGrainsizeStatsFile();
+}
+
+void Tracer::copy_settings(Tracer const& other)
+{
   _depth = other._depth;
   _id = other._id;
   _level = other._level;
@@ -85,7 +99,6 @@ void Tracer::resetFrom(Tracer const& other)
   _cl_stats_on = other._cl_stats_on;
   _gr_stats_on = other._gr_stats_on;
   _trace_migrat = other._trace_migrat;
-  resetStatsFiles();
 }
 
 void Tracer::setTracerId(QV_int id) { _id = id; }

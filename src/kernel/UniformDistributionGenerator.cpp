@@ -53,3 +53,8 @@ DistGenParamType UniformDistributionGenerator::getParam() const
   record.max = _max;
   return record;
 }
+
+DistributionGenerator* UniformDistributionGenerator::copy_on(SeedGenerator* seeds) const
+{
+  return new UniformDistributionGenerator(seeds, *this);
+}

@@ -1,0 +1,343 @@
+#pragma once
+// Simulator: the simulation driver, the only implementation of iSimulator (see iSimulator.hpp for
+// the contract a host relies on) and the top of the kernel.
+//
+// Owns, for its whole life: the tracer, the parameter set (every key at its default when made),
+// the seed generator (the one random stream), the meander calculator and one uniform generator
+// on [0, 1] lent to the network, the domain and the wells. From init until clear it also owns
+// the mass balance, the domain with its pillars, the network with its channel, the five event
+// clocks and the three distribution generators (made by resetTimeProcessors and
+// resetDistGenerators), and the conditioning wells by name. Everything else in the kernel borrows
+// these objects; the simulator borrows nothing. Not copyable: a copy is made by resetFrom on a
+// simulator fresh from its constructor (duplicate).
+//
+// Ready: the domain and the network exist. Sequence prepared: _overbank_decay_length > 0, set by
+// newSequence and cleared by clear (so that a re-initialised simulator does not run before its
+// next sequence start).
+//
+// Quantities: ages in iterations (one iteration is one year); lengths and elevations in m;
+// _current_ep geographic; _isbx_history the sand-body extension index (0 to 200) sampled every
+// 100 iterations.
+//
+// Failures. The operations that change the simulation turn an exception into a status or a false
+// result with a last message (run_guarded); read-outs, checkConsistency and the sequence
+// operations let exceptions through, as iSimulator.hpp says. The operations of later topics are
+// declared here with the rest of the interface; those not built yet answer with the error
+// "<Operation> is not supported yet" and their failure value (SimulatorPending.cpp).
+//
+// Sources, by topic: Simulator.cpp (ownership, creation, duplication, accessors),
+// SimulatorInit.cpp (initialisation, clearing, event clocks and generators),
+// SimulatorConsistency.cpp (readiness, consistency, parameter listing) and SimulatorPending.cpp
+// (the operations still to come).
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QvConstants.hpp"
+#include "UserClassList.hpp"
+#include "iSimulator.hpp"
+
+class DistributionGenerator;
+class Domain;
+class MassBalance;
+class MeanderCalculator;
+class Network;
+class Parameters;
+class SeedGenerator;
+class TimeProcess;
+class Tracer;
+class UniformDistributionGenerator;
+class Well;
+
+class Simulator : public iSimulator {
+public:
+  // Every member at its construction value (no simulation object, _upper_limit_ratio 2147483647,
+  // _processes_dirty true, _current_ep 0), then allocate(). A failing allocation lets its
+  // exception go, the objects made before it released.
+  Simulator();
+  // clear(), then the construction-time objects are deleted: the parameter set, the tracer, the
+  // seed generator, the meander calculator and the uniform generator, in this order.
+  ~Simulator() override;
+  Simulator(Simulator const&) = delete;
+  Simulator& operator=(Simulator const&) = delete;
+
+  // A new simulator that continues exactly as source would (see resetFrom), or null when source
+  // is null, is not a Simulator, or is not ready (after the readiness warning through source's
+  // tracer). An exception while copying lets go after the copy is released.
+  static iSimulator* duplicate(iSimulator const* source);
+
+  // Makes this simulator, fresh from its constructor, a deep copy of source, which must be ready
+  // (its mass balance, domain and network exist): tracer settings (its statistics files are not
+  // touched: closed until the copy's next sequence start), parameters, seed state, profile
+  // level, mass balance, domain (of the source domain's own geometry), network, upper-limit ratio
+  // and tectonic flag, the five clocks with their schedules and the three generators with their
+  // pending normal value and non-negative switch (clones, drawing from this simulator's seed
+  // generator), last message, isbx history, user classes, _next_rav, _next_lav,
+  // _processes_dirty, _overbank_decay_length, and copies of the wells by name, attached to the
+  // new domain; the copied channels list the copies of the wells in the source's order and their
+  // points are linked with them as the source's are. Nothing of the source is shared or changed.
+  void resetFrom(Simulator const* source);
+
+  // clear() through the interface, then the five construction-time objects are deleted (as by the
+  // destructor) and left null; the other members stay as they are. Nothing calls it; after it the
+  // simulator may only be destroyed.
+  void destroy();
+
+  // --- Event clocks and generators (SimulatorInit.cpp) ---------------------------------------
+  // Clock records: _ep_process AG_EP_FREQ/_PERIOD/_POISSON; _agg_process AG_OB_... (period and
+  // Poisson mean 0 when AG_TYPE is AGG_NONE); _lav_process AV_LOC_...; _rav_process AV_REG_...;
+  // _stats_process periodic of the tracer's statistics interval. Generator records: AG_EP_DIST
+  // ..., AG_OB_DIST ..., CHNL_SCALE_DIST ... (EventKeys.hpp).
+
+  // When _processes_dirty: cleared, and the five clocks deleted. _next_rav = _next_lav = 0. Then
+  // in the order ep, agg, lav, rav, stats: a clock whose record changed is replaced, an equal one
+  // kept with its schedule, a missing one made starting at getAge(). A new _lav_process sets
+  // _next_lav = age + ⌊mean interval / 2⌋, a new _rav_process _next_rav likewise (at most
+  // 4294967295). Draws nothing.
+  void resetTimeProcessors();
+  // In the order ep, agg, scale: a generator whose record changed is replaced, an equal one kept
+  // with its pending value, a missing one made. Then the non-negative switch on for
+  // _agg_thickness and _channel_scale; _ep_thickness keeps the one it was made with (off).
+  // Draws nothing.
+  void resetDistGenerators();
+  // Deletes _ep_process, sets _next_rav = _next_lav = 0, deletes the four other clocks.
+  void clearTimeProcessors();
+  // Deletes the three generators.
+  void clearDistGenerators();
+
+  // --- iSimulator ------------------------------------------------------------------------------
+
+  void printVersion() const override;
+  int getUpperLimitRatio() const override;
+  double getForecastSand() const override;
+  double getForecastAggradationRate() const override;
+  double getForecastMigrationRate() const override;
+  double getForecastMeanVelocityPerturbation() const override;
+  double getPBProportion() const override;
+  double getSandProportion() const override;
+  double getAggradationRate() const override;
+  double getMigrationRate() const override;
+  double getMeanVelocityPerturbation() const override;
+  double getSinuosity() const override;
+  double getTortuosity() const override;
+  double getWavelength() const override;
+  double getSandBodyExtension() const override;
+  int getIsbx() const override;
+  int getMeanIsbx() const override;
+  int getNbCutoff() const override;
+  int getMeanNbCutoff() const override;
+  iDomain* getDomain() const override;
+  iParameters* getParameters() const override;
+  MeanderCalculator* getMeanderCalculator() const override;
+  iTracer* getTracer() const override;
+  iChannel* getChannel() const override;
+  double getCurrentEP() const override;
+  int getCurrentSeed() const override;
+  unsigned int getAge() const override;
+  void setAge(unsigned int age) override;
+  bool replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
+                                 bool increment_age) override;
+  bool replaceCenterline(Centerline const& centerline, bool keep_elevations,
+                         bool increment_age) override;
+  bool replaceCenterlineFromPoint(Point2D const& point, bool increment_age) override;
+  bool saveCenterline(std::string const& file) const override;
+  bool saveCenterlineDisc(std::string const& file, double scale) const override;
+  bool getCenterline(Centerline& centerline) const override;
+  bool abandonChannel() override;
+  bool replaceTopoFromFile(std::string const& file, SurfMode mode, FillingFacies facies,
+                           bool increment_age) override;
+  bool replaceTopo(Topo const& surface, SurfMode mode, FillingFacies facies,
+                   bool increment_age) override;
+  bool replaceTopoFromCst(double z, SurfMode mode, FillingFacies facies,
+                          bool increment_age) override;
+  bool replaceFacies(FillingFacies facies, bool increment_age) override;
+  bool eraseFacies(double z, bool increment_age) override;
+  bool eraseFaciesFake(double z) override;
+  bool saveTopo(std::string const& file, GridFileFormat format, std::string const& order,
+                bool with_water, unsigned int age) const override;
+  bool getTopo(Topo& topo, bool with_water, unsigned int age) const override;
+  bool saveExtraTopo(std::string const& file, int margins, bool true_topo) const override;
+  bool loadEMapFromFile(std::string const& file, bool convert) override;
+  bool loadEMap(EMap const& map, bool convert) override;
+  bool loadEMapFromCst(double value) override;
+  bool saveEMap(std::string const& file, GridFileFormat format,
+                std::string const& order) const override;
+  bool getEMap(EMap& map) const override;
+  bool saveEMapBuiltFromCenterline(std::string const& file, double erod, double fx, double fy,
+                                   GridFileFormat format, std::string const& order) const override;
+  bool getEMapBuiltFromCenterline(EMap& map, double erod, double fx, double fy) const override;
+  bool loadUpperLimitFromFile(std::string const& file, ZulType type) override;
+  bool loadUpperLimit(Topo const& surface, ZulType type) override;
+  bool loadUpperLimitFromCst(double z, ZulType type) override;
+  bool getUpperLimit(Topo& topo) override;
+  bool resetUpperLimit() override;
+  bool loadTectoMapFromFile(std::string const& file) override;
+  bool loadTectoMap(TectoMap const& map) override;
+  bool resetTectoMap() override;
+  bool addWellFromFile(std::string const& name, std::string const& file) override;
+  bool addWell(std::string const& name, Core const& core) override;
+  bool deleteWell(std::string const& name) override;
+  bool getWell(int i, int j, Core& core, double zmin, double zmax) const override;
+  Core getWellAt(double x, double y, double zmin, double zmax) const override;
+  bool loadWell(std::string const& file) override;
+  bool saveWell(std::string const& name, std::string const& file) const override;
+  bool loadDomain(std::string const& file) override;
+  bool saveDomain(std::string const& file) const override;
+  bool loadWells(std::string const& directory) override;
+  bool saveWells(std::string const& directory) const override;
+  bool loadParams(std::string const& file) override;
+  bool saveParams(std::string const& file) const override;
+  bool loadDynamicParams(std::string const& file) override;
+  bool saveDynamicParams(std::string const& file) const override;
+  bool load(std::string const& directory) override;
+  bool save(std::string const& directory) const override;
+  bool saveHistogram(std::string const& file, double class_size, int nb_levels) const override;
+  bool savePointsSet(std::string const& file, unsigned int age) const override;
+  bool setUserClassList(UserClassList const& list) override;
+
+  // The parameter check first (a report is kept as the last message and traced as an error; with
+  // strict: STE_INIT_ERROR, nothing changed). Then the domain keys: DOMAIN_NX or DOMAIN_NY below
+  // 1, more than QV_MAX_NB_NODES nodes, or a lag DOMAIN_DX, DOMAIN_DY that is not a positive
+  // finite number: the error "Simulator::init : Cannot build a domain of <nx> x <ny> nodes with
+  // lags <dx> x <dy>" (also the last message), STE_INIT_ERROR, nothing changed (strict or not).
+  // Then an existing simulation is cleared and the mass balance, the domain (DOMAIN_ keys, pillars
+  // at age 0 with the undefined facies), the network (init_network), the clocks and generators
+  // are built, _current_ep takes the default of AG_EP_INIT_ELEV and the tracer's statistics files
+  // are reset: STE_NO_ERROR. A failure while building leaves the simulator cleared: last message
+  // "Simulator::init : <text>" (traced) for a text exception, "Memory problem during simulator
+  // creation" for any other or when the earlier simulation cannot be cleared; STE_INIT_ERROR.
+  int init(bool strict) override;
+  // Deletes the network, the domain, the mass balance (in this order: the first two borrow the
+  // balance), the wells, the user classes, the clocks and generators and the isbx history;
+  // _current_ep back to the default of AG_EP_INIT_ELEV, _upper_limit_ratio to 2147483647,
+  // _next_rav and _next_lav to 0, the sequence unprepared (_overbank_decay_length 0); closes the
+  // statistics files the tracer generates. Parameters, tracer settings, seed state, last
+  // message, _tecto_map_loaded and _processes_dirty stay. True; on an exception false with the
+  // last message "Simulator::clear : <text>" (traced) or "Memory problem encountered during
+  // simulator deletion".
+  bool clear() override;
+  // True when the domain and the network exist; otherwise false, after the warning "Simulator
+  // not ready (call init method first)" when warn.
+  bool ready(bool warn) const override;
+  int launch(unsigned int iterations) override;
+  int run(unsigned int iterations) override;
+  int newSequence() override;
+  int endSequence() override;
+  // The parameter check (empties the last message): a report becomes the last message, traced
+  // as an error, STE_CONSISTENCY_ERROR; the calculator is not asked. Otherwise the calculator's
+  // check_consistency: a finding sets the last message "Some parameters are out of the usual
+  // range of values:" followed by the findings, traced as an error (6) or a warning (5); at
+  // TL_DEBUG a warning is then waived (STE_NO_ERROR, last message emptied), an error is not.
+  // Catches nothing.
+  int checkConsistency() override;
+  std::string const& getLastMessage() const override;
+  // Hands to the trace function at TL_ALL, whatever the level: the parameter listing
+  // (continuation prefix, "Tarvo parameters:", the listing, a newline), then, with wells, the
+  // line "Wells content:" and each well's description in name order. Works before init.
+  void printParams() const override;
+  InferenceStats getInferenceStats() const override;
+  TauCutStats getTauCutStats() const override;
+  bool getVCollections(CoreList& cores, int i0, int j0, int i1, int j1, double z0,
+                       double z1) const override;
+  int launchBatch(std::string const& file) override;
+
+protected:
+  // The geometry of a domain: lags (m), node counts, location of node (0, 0) (m, geographic),
+  // rotation (degrees) and reference elevation (m, geographic).
+  struct DomainGeometry {
+    double dx;
+    double dy;
+    int nx;
+    int ny;
+    double ox;
+    double oy;
+    double rotation;
+    double zref;
+  };
+
+  // Makes the construction-time objects, in the order tracer, parameter set, seed generator,
+  // meander calculator, uniform generator.
+  void allocate();
+  // Deletes them, in the order parameter set, tracer, seed generator, meander calculator,
+  // uniform generator (none of their destructors reads another).
+  void release();
+  // The geometry the DOMAIN_ keys describe, and that of an existing domain.
+  DomainGeometry geometry_from_params() const;
+  static DomainGeometry geometry_of(Domain const& domain);
+  // Whether init can build a grid of that geometry (see init).
+  static bool buildable(DomainGeometry const& g);
+  // A new domain of that geometry on this simulator's calculator, seeds and mass balance, every
+  // pillar at age 0 with the undefined facies.
+  std::unique_ptr<Domain> make_domain(DomainGeometry const& g) const;
+  // The network on this simulator's services and the given domain, initialised (init_network).
+  std::unique_ptr<Network> make_network();
+  // The steps of init after the parameter and domain checks (may throw).
+  void build(DomainGeometry const& g);
+  // Copies of source's wells under the same names, attached to the domain; the copied channels'
+  // well lists and well links rebuilt on them (resetFrom).
+  void copy_wells(Simulator const& source);
+
+  // Runs body under the exception guard of the operations that change the simulation: a text
+  // exception (and, with standard_is_text, a standard exception's description) sets the last
+  // message "Simulator::<operation> : <text>", traced as an error; any other sets
+  // other_message, not traced. True when body returned normally.
+  template <class Body>
+  bool run_guarded(char const* operation, std::string const& other_message, Body&& body,
+                   bool standard_is_text = false);
+  // Sets the last message to text and traces it as an error.
+  void fail(std::string const& text);
+  // Traces the error "<operation> is not supported yet" (the operations still to come).
+  void not_supported(char const* operation) const;
+
+  // Members, with the value a new simulator gives them.
+  std::unique_ptr<Network> _network;        // null; init to clear
+  std::unique_ptr<Domain> _domain;          // null; init to clear
+  std::unique_ptr<Parameters> _params;      // every key at its default
+  std::unique_ptr<Tracer> _tracer;          // default settings
+  std::unique_ptr<SeedGenerator> _seeds;    // the one random stream
+  std::unique_ptr<MeanderCalculator> _calc;
+  int _upper_limit_ratio;                   // 2147483647: no upper limit in force
+  bool _tecto_map_loaded;                   // false
+  std::unique_ptr<UniformDistributionGenerator> _uniform;  // on _seeds, [0, 1]
+  std::unique_ptr<TimeProcess> _agg_process;               // aggradation events
+  std::unique_ptr<TimeProcess> _lav_process;               // local avulsions
+  std::unique_ptr<TimeProcess> _rav_process;               // regional avulsions
+  std::unique_ptr<DistributionGenerator> _agg_thickness;   // m per event, non-negative
+  std::unique_ptr<DistributionGenerator> _channel_scale;   // percent, non-negative
+  std::unique_ptr<TimeProcess> _stats_process;             // statistics rows
+  std::unique_ptr<MassBalance> _mb;                        // null; init to clear
+  std::string _last_message;                               // empty
+  std::vector<double> _isbx_history;                       // empty
+  std::unique_ptr<TimeProcess> _ep_process;                // equilibrium-profile rises
+  std::unique_ptr<DistributionGenerator> _ep_thickness;    // m per rise, may be negative
+  double _current_ep;                                      // 0
+  std::map<std::string, std::unique_ptr<Well>> _wells;     // by name, byte order
+  UserClassList _user_classes;                             // empty
+  QV_age _next_rav;                                        // 0
+  QV_age _next_lav;                                        // 0
+  bool _processes_dirty;                                   // true
+  double _overbank_decay_length;                           // 0: sequence not prepared
+};
+
+template <class Body>
+bool Simulator::run_guarded(char const* operation, std::string const& other_message, Body&& body,
+                            bool standard_is_text)
+{
+  try {
+    body();
+    return true;
+  } catch (std::string const& text) {
+    fail(std::string("Simulator::") + operation + " : " + text);
+  } catch (std::exception const& e) {
+    if (standard_is_text)
+      fail(std::string("Simulator::") + operation + " : " + e.what());
+    else
+      _last_message = other_message;
+  } catch (...) {
+    _last_message = other_message;
+  }
+  return false;
+}

@@ -1,0 +1,245 @@
+// The simulator's ownership: the factory, construction and destruction, the deep copy of a
+// running simulation, and the accessors of its parts.
+#include "Simulator.hpp"
+
+#include <map>
+
+#include "Channel.hpp"
+#include "ChannelPoint.hpp"
+#include "DistributionGenerator.hpp"
+#include "Domain.hpp"
+#include "MassBalance.hpp"
+#include "MeanderCalculator.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "SeedGenerator.hpp"
+#include "TimeProcess.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+#include "UniformDistributionGenerator.hpp"
+#include "Well.hpp"
+
+// --- Factory -------------------------------------------------------------------------------------
+
+iSimulator* iSimulator::createSimulator() { return new Simulator(); }
+
+void iSimulator::deleteSimulator(iSimulator* simulator) { delete simulator; }
+
+iSimulator* iSimulator::duplicateSimulator(iSimulator const* source)
+{
+  return Simulator::duplicate(source);
+}
+
+iSimulator* Simulator::duplicate(iSimulator const* source)
+{
+  auto const* model = dynamic_cast<Simulator const*>(source);
+  if (model == nullptr) return nullptr;
+  // The copy takes over the simulation objects: a source without them has nothing to copy.
+  if (!model->ready(true)) return nullptr;
+  auto copy = std::make_unique<Simulator>();
+  copy->resetFrom(model);
+  return copy.release();
+}
+
+// --- Construction and destruction ----------------------------------------------------------------
+
+Simulator::Simulator()
+    : _upper_limit_ratio(QV_UNKNOWN_INT_VALUE),
+      _tecto_map_loaded(false),
+      _current_ep(0.0),
+      _next_rav(0),
+      _next_lav(0),
+      _processes_dirty(true),
+      _overbank_decay_length(0.0)
+{
+  allocate();
+}
+
+Simulator::~Simulator()
+{
+  if (_tracer != nullptr) clear();  // not after destroy
+  release();
+}
+
+void Simulator::allocate()
+{
+  _tracer = std::make_unique<Tracer>();
+  _params = std::make_unique<Parameters>(_tracer.get());
+  _seeds = std::make_unique<SeedGenerator>(_tracer.get());
+  _calc = std::make_unique<MeanderCalculator>(_params.get(), _tracer.get());
+  _uniform = std::make_unique<UniformDistributionGenerator>(_seeds.get(), 0.0, 1.0);
+}
+
+void Simulator::release()
+{
+  _params.reset();
+  _tracer.reset();
+  _seeds.reset();
+  _calc.reset();
+  _uniform.reset();
+}
+
+void Simulator::destroy()
+{
+  if (_tracer == nullptr) return;  // destroyed already
+  static_cast<iSimulator*>(this)->clear();
+  release();
+}
+
+// --- Deep copy -----------------------------------------------------------------------------------
+
+void Simulator::resetFrom(Simulator const* source)
+{
+  Simulator const& s = *source;
+  _tracer->resetSettingsFrom(*s._tracer);
+  _params->resetFrom(*s._params);
+  _seeds->resetFrom(*s._seeds);
+  _current_ep = s._current_ep;
+
+  _mb = std::make_unique<MassBalance>(*s._mb);
+  // The source domain's own geometry: the DOMAIN_ keys may have changed since its init.
+  _domain = make_domain(geometry_of(*s._domain));
+  _domain->resetFrom(*s._domain);
+  _network = make_network();
+  _network->resetFrom(*s._network);
+
+  _upper_limit_ratio = s._upper_limit_ratio;
+  _tecto_map_loaded = s._tecto_map_loaded;
+
+  // Clocks and generators with their schedules, pending normal values and switches, so that the
+  // copy's events and draws are those of its source.
+  auto clock = [this](std::unique_ptr<TimeProcess> const& c) {
+    return std::unique_ptr<TimeProcess>(c != nullptr ? c->clone(_seeds.get()) : nullptr);
+  };
+  auto law = [this](std::unique_ptr<DistributionGenerator> const& g) {
+    return std::unique_ptr<DistributionGenerator>(g != nullptr ? g->clone(_seeds.get()) : nullptr);
+  };
+  _agg_process = clock(s._agg_process);
+  _lav_process = clock(s._lav_process);
+  _rav_process = clock(s._rav_process);
+  _agg_thickness = law(s._agg_thickness);
+  _channel_scale = law(s._channel_scale);
+  _stats_process = clock(s._stats_process);
+  _last_message = s._last_message;
+  _isbx_history = s._isbx_history;
+  _ep_process = clock(s._ep_process);
+  _ep_thickness = law(s._ep_thickness);
+
+  _user_classes = s._user_classes;
+  _next_rav = s._next_rav;
+  _next_lav = s._next_lav;
+  _processes_dirty = s._processes_dirty;
+  _overbank_decay_length = s._overbank_decay_length;
+
+  copy_wells(s);
+}
+
+namespace {
+
+// The points of copy paired with those of model, rank by rank (a copied channel has the same
+// number of points in the same order).
+void pair_points(Channel const* model, Channel const* copy,
+                 std::map<ChannelPoint const*, ChannelPoint*>& points)
+{
+  if (model == nullptr || copy == nullptr) return;
+  ChannelPoint* c = copy->first_point();
+  for (ChannelPoint const* m = model->first_point(); m != nullptr && c != nullptr;
+       m = m->next(), c = c->next())
+    points[m] = c;
+}
+
+// copy's list of wells rebuilt from model's, each well replaced by its copy and in the same order
+// (a well is listed with its children after it, as Channel::add_well lists them).
+void relist_wells(Channel const* model, Channel* copy, std::map<Well const*, Well*> const& wells)
+{
+  if (model == nullptr || copy == nullptr) return;
+  copy->clear_wells();
+  for (Well* w : model->wells()) {
+    if (w->parent() != nullptr) continue;  // listed with its parent
+    auto found = wells.find(w);
+    if (found != wells.end()) copy->add_well(found->second);
+  }
+}
+
+}  // namespace
+
+void Simulator::copy_wells(Simulator const& source)
+{
+  // Every piece of the source's wells (wells and child wells) and its copy.
+  std::map<Well const*, Well*> pieces;
+  for (auto const& [name, well] : source._wells) {
+    if (well == nullptr) continue;
+    auto copy = std::make_unique<Well>(_params.get(), _tracer.get(), nullptr);
+    copy->resetFrom(*well);
+    pieces[well.get()] = copy.get();
+    for (std::size_t k = 0; k < well->children().size() && k < copy->children().size(); ++k)
+      pieces[well->children()[k].get()] = copy->children()[k].get();
+    _domain->add_well(copy.get());
+    _wells[name] = std::move(copy);
+  }
+
+  // The copied channels name the source's wells: they take the copies instead.
+  Network const& model = *source._network;
+  relist_wells(model.channel(), _network->channel(), pieces);
+  relist_wells(model.fill_channel(), _network->fill_channel(), pieces);
+
+  // The links between wells and channel points, both sides as the source holds them.
+  std::map<ChannelPoint const*, ChannelPoint*> points;
+  pair_points(model.channel(), _network->channel(), points);
+  pair_points(model.fill_channel(), _network->fill_channel(), points);
+  for (auto const& [point, copy] : points) {
+    if (point->well() == nullptr) continue;
+    auto well = pieces.find(point->well());
+    if (well == pieces.end()) continue;
+    copy->status(point->status());
+    copy->well_factor(point->well_factor());
+    copy->well(well->second);
+  }
+  for (auto const& [piece, copy] : pieces) {
+    auto point = points.find(piece->channel_point());
+    copy->link_channel_point(point != points.end() ? point->second : nullptr);
+  }
+}
+
+// --- Accessors -----------------------------------------------------------------------------------
+
+int Simulator::getUpperLimitRatio() const { return _upper_limit_ratio; }
+
+iDomain* Simulator::getDomain() const { return _domain.get(); }
+
+iParameters* Simulator::getParameters() const { return _params.get(); }
+
+MeanderCalculator* Simulator::getMeanderCalculator() const { return _calc.get(); }
+
+iTracer* Simulator::getTracer() const { return _tracer.get(); }
+
+iChannel* Simulator::getChannel() const
+{
+  return _network != nullptr ? _network->channel() : nullptr;
+}
+
+double Simulator::getCurrentEP() const { return _current_ep; }
+
+int Simulator::getCurrentSeed() const { return _seeds->current_seed(); }
+
+unsigned int Simulator::getAge() const { return ready(false) ? _network->iteration() : 0; }
+
+std::string const& Simulator::getLastMessage() const { return _last_message; }
+
+void Simulator::printVersion() const
+{
+  if (!_tracer->traceLevel(TL_DEBUG)) return;
+  _tracer->trace("Tarvo (" + _params->getVersionStr() + ") / " + _params->getVersionDate() + "\n",
+                 TL_ALL);
+}
+
+void Simulator::fail(std::string const& text)
+{
+  _last_message = text;
+  trace_message(_tracer.get(), TL_ERROR, _last_message);
+}
+
+void Simulator::not_supported(char const* operation) const
+{
+  trace_message(_tracer.get(), TL_ERROR, std::string(operation) + " is not supported yet");
+}

@@ -1,0 +1,947 @@
+// The simulator's ownership and life cycle: creation and release through the factory, init and
+// clear, the event clocks and generators, readiness, the consistency check, the parameter
+// listing, and duplicates that continue as their source.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Channel.hpp"
+#include "ChannelPoint.hpp"
+#include "DistributionGenerator.hpp"
+#include "Fixtures.hpp"
+#include "MassBalance.hpp"
+#include "MeanderCalculator.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "Simulator.hpp"
+#include "TimeProcess.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+#include "TracerOnlySimulator.hpp"
+#include "Well.hpp"
+
+namespace {
+
+const std::string not_ready_warning =
+    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
+
+// The report the parameter set's range check gives for params (empty: nothing out of range).
+std::string range_report(iParameters& params)
+{
+  std::string report;
+  params.check(report);
+  return report;
+}
+
+// A small simulation made ready by init(true): the small domain of the fixtures, the other keys
+// at their defaults.
+std::unique_ptr<OpenSimulator> small_simulation()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  use_small_domain(*s->getParameters());
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// The five clocks of s, in the order ep, agg, lav, rav, stats.
+std::vector<TimeProcess*> clocks_of(OpenSimulator const& s)
+{
+  return {s._ep_process.get(), s._agg_process.get(), s._lav_process.get(),
+          s._rav_process.get(), s._stats_process.get()};
+}
+
+// The three generators of s, in the order ep, agg, scale.
+std::vector<DistributionGenerator*> laws_of(OpenSimulator const& s)
+{
+  return {s._ep_thickness.get(), s._agg_thickness.get(), s._channel_scale.get()};
+}
+
+// Years of a draping simulation (AG_TYPE 1) as the iteration loop runs them, driven through the
+// network and the clocks: the age grows by one; when the aggradation clock fires, every pillar
+// receives one draw of the aggradation thickness as draping at that age (the network's draping on
+// a simulation without channel); when the statistics clock fires, the tracer writes a row. The
+// ages of the draping events are appended to draped.
+void drape_years(OpenSimulator& s, int years, std::vector<QV_age>& draped)
+{
+  const Facies draping(FACIES_DR_ID, 0.0);
+  for (int k = 0; k < years; ++k) {
+    const QV_age age = s._network->iteration() + 1;
+    s._network->iteration(age);
+    if (s._agg_process->occurs(age)) {
+      s._domain->deposit_uniform_thickness((*s._agg_thickness)(), draping, age);
+      draped.push_back(age);
+    }
+    if (s._stats_process->occurs(age)) s._tracer->dumpStats("row " + std::to_string(age));
+  }
+}
+
+// The draping keys: draping events on a Poisson clock of mean interval 3 with a normal thickness
+// (mean 2 cm, deviation 5 cm: a third of the draws negative, read as 0), statistics rows every 4
+// iterations into stats_file.
+void use_draping(OpenSimulator& s, std::string const& stats_file)
+{
+  iParameters& p = *s.getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, AGG_DR);
+  p.setParam(KEY_AG_OB_FREQ, FREQ_POISSON);
+  p.setParam(KEY_AG_OB_POISSON, 3);
+  p.setParam(KEY_AG_OB_DIST, DIST_NORMAL);
+  p.setParam(KEY_AG_OB_NORM_MEAN, 0.02);
+  p.setParam(KEY_AG_OB_NORM_STDEV, 0.05);
+  s._tracer->setGenerateStatsIteration(true);
+  s._tracer->setStatsInterval(4);
+  s._tracer->setStatsFile(stats_file);
+}
+
+// The ranks along channel of the points linked to a well, and their statuses.
+std::vector<std::pair<int, int>> linked_points(Channel const& channel)
+{
+  std::vector<std::pair<int, int>> linked;
+  int rank = 0;
+  for (ChannelPoint const* p = channel.first_point(); p != nullptr; p = p->next(), ++rank)
+    if (p->well() != nullptr) linked.emplace_back(rank, p->status());
+  return linked;
+}
+
+// The rank along channel of point, -1 when it is not one of its points.
+int rank_of(Channel const& channel, ChannelPoint const* point)
+{
+  int rank = 0;
+  for (ChannelPoint const* p = channel.first_point(); p != nullptr; p = p->next(), ++rank)
+    if (p == point) return rank;
+  return -1;
+}
+
+}  // namespace
+
+// --- Creation and release --------------------------------------------------------------------
+
+TEST(Simulator, NewSimulatorHasItsPartsButNoSimulation)
+{
+  SimulatorPtr s = create_simulator();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->getDomain(), nullptr);
+  EXPECT_EQ(s->getChannel(), nullptr);
+  EXPECT_EQ(s->getCurrentEP(), 0.0);
+  EXPECT_EQ(s->getLastMessage(), "");
+  EXPECT_EQ(s->getUpperLimitRatio(), 2147483647);
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_FALSE(s->ready(false));
+  // The parts that live as long as the simulator: parameters at their defaults, a tracer at
+  // TL_INFO, the calculator on both, the seed generator at its start.
+  ASSERT_NE(s->getParameters(), nullptr);
+  EXPECT_EQ(s->getParameters()->getParamInt(KEY_DOMAIN_NX), DEF_DOMAIN_NX);
+  ASSERT_NE(s->getTracer(), nullptr);
+  EXPECT_EQ(s->getTracer()->getTraceLevel(), TL_INFO);
+  ASSERT_NE(s->getMeanderCalculator(), nullptr);
+  EXPECT_EQ(s->getMeanderCalculator()->params(), s->getParameters());
+  EXPECT_EQ(s->getMeanderCalculator()->tracer(), s->getTracer());
+  EXPECT_EQ(s->getCurrentSeed(), SeedGenerator().current_seed());
+  EXPECT_TRUE(capture.lines().empty());
+
+  OpenSimulator open;
+  EXPECT_EQ(open._mb, nullptr);
+  for (TimeProcess* c : clocks_of(open)) EXPECT_EQ(c, nullptr);
+  for (DistributionGenerator* g : laws_of(open)) EXPECT_EQ(g, nullptr);
+  EXPECT_TRUE(open._processes_dirty);
+  EXPECT_EQ(open._overbank_decay_length, 0.0);
+  EXPECT_EQ(open._next_lav + open._next_rav, 0u);
+  EXPECT_FALSE(open._tecto_map_loaded);
+  ASSERT_NE(open._uniform, nullptr);
+  EXPECT_EQ(open._uniform->min(), 0.0);
+  EXPECT_EQ(open._uniform->max(), 1.0);
+}
+
+TEST(Simulator, DeleteOfNullDoesNothing) { iSimulator::deleteSimulator(nullptr); }
+
+TEST(Simulator, DestroyReleasesThePartsOnce)
+{
+  auto s = small_simulation();
+  s->destroy();
+  EXPECT_EQ(s->getDomain(), nullptr);
+  EXPECT_EQ(s->getParameters(), nullptr);
+  EXPECT_EQ(s->getTracer(), nullptr);
+  EXPECT_EQ(s->getMeanderCalculator(), nullptr);
+  EXPECT_EQ(s->_seeds, nullptr);
+  EXPECT_EQ(s->_uniform, nullptr);
+  s->destroy();  // nothing left to release; the destructor then releases nothing twice
+}
+
+// --- init and clear --------------------------------------------------------------------------
+
+TEST(Simulator, InitBuildsTheSimulationFromTheParameters)
+{
+  struct Case {
+    const char* name;
+    bool turbidite;
+  };
+  for (const Case c : {Case{"fluvial", false}, Case{"turbidite", true}}) {
+    OpenSimulator s;
+    iParameters& p = *s.getParameters();
+    use_system(p, c.turbidite);
+    use_small_domain(p);
+    p.setParam(KEY_DOMAIN_DX, 12.5);
+    p.setParam(KEY_DOMAIN_OX, 1000);
+    p.setParam(KEY_DOMAIN_OY, -400);
+    p.setParam(KEY_DOMAIN_ZREF, 35);
+    p.setParam(KEY_DOMAIN_GRID_DIR, 30);
+    s._last_message = "earlier";  // emptied by the parameter check
+    ASSERT_EQ(s.init(true), STE_NO_ERROR) << c.name << ": " << s.getLastMessage();
+    EXPECT_TRUE(s.ready(false)) << c.name;
+    iDomain const* d = s.getDomain();
+    ASSERT_NE(d, nullptr) << c.name;
+    EXPECT_EQ(d->getNbNodeX(), 30) << c.name;
+    EXPECT_EQ(d->getNbNodeY(), 20) << c.name;
+    EXPECT_EQ(d->getMeshX(), 12.5) << c.name;
+    EXPECT_EQ(d->getMeshY(), 10.0) << c.name;
+    EXPECT_EQ(d->getOriginGeo().get_abscissa(), 1000.0) << c.name;
+    EXPECT_EQ(d->getOriginGeo().get_ordinate(), -400.0) << c.name;
+    EXPECT_EQ(d->getZrefGeo(), 35.0) << c.name;
+    EXPECT_EQ(d->getRotGridGeo(), 30.0) << c.name;
+    // Every pillar at age 0 with the undefined facies.
+    EXPECT_EQ(s._domain->getObject(29, 19).age(), 0u) << c.name;
+    EXPECT_EQ(s._domain->getObject(29, 19).last_facies().family(), FACIES_UDF_ID) << c.name;
+    // The network on the domain, initialised (its margins set: 2 widths over the lags), no channel.
+    ASSERT_NE(s._network, nullptr) << c.name;
+    EXPECT_EQ(s._network->domain(), s._domain.get()) << c.name;
+    EXPECT_EQ(s._network->margin_factor(), 2.0) << c.name;
+    EXPECT_EQ(s.getChannel(), nullptr) << c.name;
+    EXPECT_EQ(s.getAge(), 0u) << c.name;
+    // The mass balance of the system, one mesh 12.5 × 10 = 125 m², nothing supplied.
+    ASSERT_NE(s._mb, nullptr) << c.name;
+    EXPECT_EQ(s._mb->turbidite(), c.turbidite) << c.name;
+    EXPECT_EQ(s._mb->mesh_area(), 125.0) << c.name;
+    EXPECT_EQ(s._mb->input(15) + s._mb->available(0), 0.0) << c.name;
+    for (TimeProcess* clock : clocks_of(s)) EXPECT_NE(clock, nullptr) << c.name;
+    for (DistributionGenerator* law : laws_of(s)) EXPECT_NE(law, nullptr) << c.name;
+    EXPECT_FALSE(s._processes_dirty) << c.name;
+    EXPECT_EQ(s.getLastMessage(), "") << c.name;
+  }
+}
+
+TEST(Simulator, InitStrictRefusesAnOutOfRangeKeyThatInitLooseAccepts)
+{
+  struct Case {
+    const char* name;
+    bool strict;
+    bool ready_before;
+    int status;
+    bool ready_after;
+  };
+  const Case cases[] = {
+      {"strict, new simulator", true, false, STE_INIT_ERROR, false},
+      {"strict, ready simulator", true, true, STE_INIT_ERROR, true},
+      {"not strict, new simulator", false, false, STE_NO_ERROR, true},
+      {"not strict, ready simulator", false, true, STE_NO_ERROR, true},
+  };
+  for (const Case& c : cases) {
+    OpenSimulator s;
+    use_small_domain(*s.getParameters());
+    if (c.ready_before) {
+      ASSERT_EQ(s.init(true), STE_NO_ERROR) << c.name;
+    }
+    iDomain const* before = s.getDomain();
+    s.getParameters()->setParam(KEY_DOMAIN_SLOPE, 0.5);  // range [0.0001, 0.1]
+    const std::string report = range_report(*s.getParameters());
+    ASSERT_NE(report.find("DOMAIN_SLOPE"), std::string::npos) << c.name;
+
+    TraceCapture capture(*s.getTracer());
+    EXPECT_EQ(s.init(c.strict), c.status) << c.name;
+    EXPECT_EQ(s.ready(false), c.ready_after) << c.name;
+    EXPECT_EQ(s.getLastMessage(), report) << c.name;
+    ASSERT_FALSE(capture.lines().empty()) << c.name;
+    EXPECT_EQ(capture.lines()[0], traced_line(TL_ERROR, report)) << c.name;
+    // A refused init leaves an earlier simulation as it was; an accepted one builds anew.
+    if (c.strict) {
+      EXPECT_EQ(s.getDomain(), before) << c.name;
+    } else {
+      EXPECT_NE(s.getDomain(), nullptr) << c.name;
+    }
+  }
+}
+
+TEST(Simulator, InitRefusesADomainItCannotBuild)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    int nx, ny;
+    double dx, dy;
+    std::string sizes;  // as the message writes them
+  };
+  const Case cases[] = {
+      {"no column", 0, 20, 10, 10, "0 x 20 nodes with lags 10 x 10"},
+      {"negative rows", 30, -3, 10, 10, "30 x -3 nodes with lags 10 x 10"},
+      // 5001 × 5000 = 25005000 nodes, above the 25000000 a run may build.
+      {"too many nodes", 5001, 5000, 10, 10, "5001 x 5000 nodes with lags 10 x 10"},
+      // 2147483647² overflows 32 bits; counted in 64 it is far above the bound.
+      {"count beyond 32 bits", 2147483647, 2147483647, 10, 10,
+       "2147483647 x 2147483647 nodes with lags 10 x 10"},
+      {"zero lag", 30, 20, 0, 10, "30 x 20 nodes with lags 0 x 10"},
+      {"negative lag", 30, 20, 10, -10, "30 x 20 nodes with lags 10 x -10"},
+      {"lag not a number", 30, 20, nan, 10, "30 x 20 nodes with lags nan x 10"},
+      {"infinite lag", 30, 20, 10, inf, "30 x 20 nodes with lags 10 x inf"},
+  };
+  for (const Case& c : cases) {
+    for (bool ready_before : {false, true}) {
+      const std::string name = std::string(c.name) + (ready_before ? ", ready" : ", new");
+      OpenSimulator s;
+      iParameters& p = *s.getParameters();
+      use_small_domain(p);
+      if (ready_before) {
+        ASSERT_EQ(s.init(true), STE_NO_ERROR) << name;
+      }
+      iDomain const* before = s.getDomain();
+      p.setParam(KEY_DOMAIN_NX, c.nx);
+      p.setParam(KEY_DOMAIN_NY, c.ny);
+      p.setParam(KEY_DOMAIN_DX, c.dx);
+      p.setParam(KEY_DOMAIN_DY, c.dy);
+      TraceCapture capture(*s.getTracer());
+      const std::string message = "Simulator::init : Cannot build a domain of " + c.sizes;
+      EXPECT_EQ(s.init(false), STE_INIT_ERROR) << name;
+      EXPECT_EQ(s.getLastMessage(), message) << name;
+      ASSERT_FALSE(capture.lines().empty()) << name;
+      EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, message)) << name;
+      // Nothing built, nothing cleared.
+      EXPECT_EQ(s.ready(false), ready_before) << name;
+      EXPECT_EQ(s.getDomain(), before) << name;
+      EXPECT_EQ(s._mb != nullptr, ready_before) << name;
+    }
+  }
+  // The bound itself is a grid init builds.
+  EXPECT_TRUE(OpenSimulator::buildable({10, 10, 5000, 5000, 0, 0, 0, 0}));
+  EXPECT_FALSE(OpenSimulator::buildable({10, 10, 5000, 5001, 0, 0, 0, 0}));
+  EXPECT_TRUE(OpenSimulator::buildable({1e-300, 1e300, 1, 1, 0, 0, 0, 0}));
+}
+
+TEST(Simulator, InitThatFailsWhileBuildingLeavesNothingBuilt)
+{
+  // A flow direction that is not a number breaks the domain's flow frame while the network is
+  // initialised: the domain and the mass balance made before it are taken down again.
+  OpenSimulator s;
+  use_small_domain(*s.getParameters());
+  s.getParameters()->setParam(KEY_CHNL_FLW_DIR, std::numeric_limits<double>::quiet_NaN());
+  TraceCapture capture(*s.getTracer());
+  EXPECT_EQ(s.init(false), STE_INIT_ERROR);
+  const std::string prefix = "Simulator::init : _norm > QV_EPSILON failed at [";
+  EXPECT_EQ(s.getLastMessage().substr(0, prefix.size()), prefix);
+  EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, s.getLastMessage()));
+  EXPECT_FALSE(s.ready(false));
+  EXPECT_EQ(s._domain, nullptr);
+  EXPECT_EQ(s._network, nullptr);
+  EXPECT_EQ(s._mb, nullptr);
+  EXPECT_EQ(s._agg_process, nullptr);
+}
+
+TEST(Simulator, InitLooseWithKeysFarOutOfRangeStillBuilds)
+{
+  // Keys far outside their ranges or without meaning, none of which sizes the grid: init(false)
+  // builds the simulation all the same (clocks that never fire, constant laws).
+  struct Case {
+    const char* key;
+    double value;
+  };
+  const Case cases[] = {
+      {KEY_AG_OB_POISSON, -5},           {KEY_AG_OB_PERIOD, 2147483647},
+      {KEY_AV_REG_PERIOD, -1},           {KEY_AV_LOC_POISSON, 2147483647},
+      {KEY_AG_EP_DIST, 99},              {KEY_CHNL_SCALE_LOGNORM_MEAN, -3},
+      {KEY_AG_OB_NORM_STDEV, -1e300},    {KEY_DOMAIN_ZREF, 1e300},
+      {KEY_CHNL_MARGIN, 0},              {KEY_AG_TYPE, -7},
+  };
+  for (const Case& c : cases) {
+    OpenSimulator s;
+    TraceCapture quiet(*s.getTracer());
+    use_small_domain(*s.getParameters());
+    s.getParameters()->setParam(c.key, c.value);
+    EXPECT_EQ(s.init(false), STE_NO_ERROR) << c.key << ": " << s.getLastMessage();
+    EXPECT_TRUE(s.ready(false)) << c.key;
+    for (TimeProcess* clock : clocks_of(s)) EXPECT_NE(clock, nullptr) << c.key;
+    for (DistributionGenerator* law : laws_of(s)) EXPECT_NE(law, nullptr) << c.key;
+  }
+}
+
+TEST(Simulator, CurrentEPAfterInitIsTheDefaultLevel)
+{
+  OpenSimulator s;
+  use_small_domain(*s.getParameters());
+  s.getParameters()->setParam(KEY_AG_EP_INIT_ELEV, 120);
+  ASSERT_EQ(s.init(true), STE_NO_ERROR);
+  EXPECT_EQ(s.getCurrentEP(), 9999.0);  // the key's default, not its value
+  EXPECT_EQ(s.getParameters()->getParamDouble(KEY_AG_EP_INIT_ELEV), 120.0);
+}
+
+TEST(Simulator, ClearDropsTheSimulationAndKeepsTheParameters)
+{
+  ScratchDir dir;
+  auto s = small_simulation();
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_CHNL_WIDTH, 40);
+  p.setParam(KEY_AG_EP_INIT_ELEV, 120);
+  ASSERT_TRUE(keep_well(*s, "A", 50, 40));
+  s->_current_ep = 140;
+  s->_upper_limit_ratio = 5;
+  s->_tecto_map_loaded = true;
+  s->_next_lav = 7;
+  s->_next_rav = 9;
+  s->_isbx_history = {80, 90};
+  s->_overbank_decay_length = 304.47;  // a prepared sequence
+  s->_last_message = "kept";
+  s->_tracer->setGenerateStatsIteration(true);
+  s->_tracer->setStatsFile(dir.path("stats.csv"));
+  ASSERT_TRUE(s->_tracer->resetStatsFiles());
+  s->_seeds->reset(77);
+  const int seed = s->getCurrentSeed();
+
+  EXPECT_TRUE(s->clear());
+  EXPECT_FALSE(s->ready(false));
+  EXPECT_EQ(s->getDomain(), nullptr);
+  EXPECT_EQ(s->getChannel(), nullptr);
+  EXPECT_EQ(s->_mb, nullptr);
+  EXPECT_TRUE(s->_wells.empty());
+  for (TimeProcess* c : clocks_of(*s)) EXPECT_EQ(c, nullptr);
+  for (DistributionGenerator* g : laws_of(*s)) EXPECT_EQ(g, nullptr);
+  EXPECT_TRUE(s->_isbx_history.empty());
+  EXPECT_EQ(s->getCurrentEP(), 9999.0);
+  EXPECT_EQ(s->getUpperLimitRatio(), 2147483647);
+  EXPECT_EQ(s->_next_lav + s->_next_rav, 0u);
+  // The sequence must be started again before the next run.
+  EXPECT_EQ(s->_overbank_decay_length, 0.0);
+  // What survives: parameters, seed state, last message, tectonic flag, dirty flag.
+  EXPECT_EQ(p.getParamDouble(KEY_CHNL_WIDTH), 40.0);
+  EXPECT_EQ(p.getParamDouble(KEY_AG_EP_INIT_ELEV), 120.0);
+  EXPECT_EQ(p.getParamInt(KEY_DOMAIN_NX), 30);
+  EXPECT_EQ(s->getCurrentSeed(), seed);
+  EXPECT_EQ(s->getLastMessage(), "kept");
+  EXPECT_TRUE(s->_tecto_map_loaded);
+  EXPECT_FALSE(s->_processes_dirty);
+  // The statistics file is closed: a row written now goes nowhere.
+  s->_tracer->dumpStats("after clear");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(false) + "\n");
+}
+
+TEST(Simulator, ClearBeforeInitLeavesItNotReady)
+{
+  SimulatorPtr s = create_simulator();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_TRUE(s->clear());
+  EXPECT_FALSE(s->ready(false));
+  EXPECT_EQ(s->getCurrentEP(), 9999.0);
+  EXPECT_TRUE(capture.lines().empty());
+  // and init works afterwards
+  use_small_domain(*s->getParameters());
+  EXPECT_EQ(s->init(true), STE_NO_ERROR);
+  EXPECT_TRUE(s->ready(false));
+}
+
+TEST(Simulator, InitOnAReadySimulatorStartsAnew)
+{
+  auto s = small_simulation();
+  ASSERT_TRUE(keep_well(*s, "A", 50, 40));
+  s->_network->iteration(12);
+  s->_overbank_decay_length = 304.47;
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  EXPECT_NE(s->getDomain(), nullptr);
+  EXPECT_TRUE(s->_wells.empty());
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_EQ(s->_overbank_decay_length, 0.0);
+  EXPECT_EQ(s->_domain->getObject(5, 4).well(), nullptr);
+}
+
+TEST(Simulator, CyclesOfInitWellsAndClearReleaseEverything)
+{
+  // Checked for leaks and dangling parts by the sanitizer build.
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    iSimulator* s = new OpenSimulator();
+    auto& open = static_cast<OpenSimulator&>(*s);
+    use_small_domain(*s->getParameters());
+    ASSERT_EQ(s->init(true), STE_NO_ERROR);
+    ASSERT_TRUE(keep_well(open, "A", 50, 40));
+    ASSERT_TRUE(keep_well(open, "B", 150, 100));
+    ASSERT_EQ(s->init(true), STE_NO_ERROR);
+    EXPECT_TRUE(open._wells.empty());
+    ASSERT_TRUE(keep_well(open, "A", 50, 40));
+    if (cycle == 1) {
+      iSimulator* copy = iSimulator::duplicateSimulator(s);
+      ASSERT_NE(copy, nullptr);
+      EXPECT_TRUE(copy->clear());
+      iSimulator::deleteSimulator(copy);
+    }
+    if (cycle != 2) {
+      EXPECT_TRUE(s->clear());
+    }
+    iSimulator::deleteSimulator(s);  // a ready simulator (cycle 2) is cleared by its destructor
+  }
+}
+
+// --- Event clocks and generators -------------------------------------------------------------
+
+TEST(Simulator, AggradationClockOfNoAggradationNeverFires)
+{
+  struct Case {
+    const char* name;
+    int type;
+    int freq;
+    QV_age mean_interval;
+  };
+  const Case cases[] = {
+      {"none, periodic", AGG_NONE, FREQ_PERIODIC, 0},
+      {"none, poisson", AGG_NONE, FREQ_POISSON, 0},
+      {"overbank, periodic", AGG_OB, FREQ_PERIODIC, 10},
+      {"overbank, poisson", AGG_OB, FREQ_POISSON, 30},
+  };
+  for (const Case& c : cases) {
+    OpenSimulator s;
+    iParameters& p = *s.getParameters();
+    use_small_domain(p);
+    p.setParam(KEY_AG_TYPE, c.type);
+    p.setParam(KEY_AG_OB_FREQ, c.freq);
+    p.setParam(KEY_AG_OB_PERIOD, 10);
+    p.setParam(KEY_AG_OB_POISSON, 30);
+    TraceCapture quiet(*s.getTracer());
+    ASSERT_EQ(s.init(false), STE_NO_ERROR) << c.name;
+    EXPECT_EQ(s._agg_process->mean_interval(), c.mean_interval) << c.name;
+    EXPECT_EQ(s._agg_process->getParam().type, c.freq) << c.name;
+    if (c.mean_interval == 0) {
+      EXPECT_TRUE(fired(*s._agg_process, 1, 500).empty()) << c.name;
+    }
+  }
+}
+
+TEST(Simulator, ClocksStayWhileTheirParametersStay)
+{
+  OpenSimulator s;
+  iParameters& p = *s.getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AV_LOC_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_LOC_PERIOD, 200);
+  p.setParam(KEY_AV_REG_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_REG_PERIOD, 380);
+  s._tracer->setStatsInterval(25);
+  ASSERT_EQ(s.init(true), STE_NO_ERROR);
+  // Made at age 0: _next_lav = 0 + ⌊200 / 2⌋ = 100, _next_rav = 0 + ⌊380 / 2⌋ = 190.
+  EXPECT_EQ(s._next_lav, 100u);
+  EXPECT_EQ(s._next_rav, 190u);
+  EXPECT_EQ(s._stats_process->mean_interval(), 25u);
+  const std::vector<TimeProcess*> made = clocks_of(s);
+
+  // Unchanged parameters: the same five clocks, their _next_ values back to 0.
+  s._network->iteration(300);
+  s.resetTimeProcessors();
+  EXPECT_EQ(clocks_of(s), made);
+  EXPECT_EQ(s._next_lav, 0u);
+  EXPECT_EQ(s._next_rav, 0u);
+
+  // Only AV_REG_PERIOD changed: the regional clock alone is made anew, at the age 300;
+  // _next_rav = 300 + ⌊301 / 2⌋ = 450 and its first event falls at 300 + 301 = 601. (A new clock
+  // may take a freed address: the schedules tell new from kept.) The local clock, kept from age 0
+  // and asked first at 301, fires late there, then 200 later.
+  p.setParam(KEY_AV_REG_PERIOD, 301);
+  s.resetTimeProcessors();
+  const std::vector<TimeProcess*> after = clocks_of(s);
+  for (int k : {0, 1, 2, 4}) EXPECT_EQ(after[k], made[k]) << "clock " << k;
+  EXPECT_EQ(s._next_rav, 450u);
+  EXPECT_EQ(s._next_lav, 0u);
+  EXPECT_EQ(fired(*s._rav_process, 301, 700), std::vector<QV_age>{601});
+  EXPECT_EQ(fired(*s._lav_process, 301, 700), (std::vector<QV_age>{301, 501}));
+
+  // The statistics clock follows the tracer's interval.
+  s._tracer->setStatsInterval(10);
+  s.resetTimeProcessors();
+  EXPECT_EQ(s._stats_process->mean_interval(), 10u);
+
+  // After an input replacement (dirty), all five are made anew at the age with unchanged
+  // parameters: the new local clock fires at 500 and 700, the regional one at 601.
+  s._processes_dirty = true;
+  s.resetTimeProcessors();
+  EXPECT_FALSE(s._processes_dirty);
+  for (TimeProcess* clock : clocks_of(s)) EXPECT_NE(clock, nullptr);
+  EXPECT_EQ(s._next_lav, 400u);  // 300 + ⌊200 / 2⌋
+  EXPECT_EQ(s._next_rav, 450u);
+  EXPECT_EQ(fired(*s._lav_process, 301, 700), (std::vector<QV_age>{500, 700}));
+  EXPECT_EQ(fired(*s._rav_process, 301, 700), std::vector<QV_age>{601});
+}
+
+TEST(Simulator, NextAvulsionAgeIsHeldAtTheLargestAge)
+{
+  auto s = small_simulation();
+  s->getParameters()->setParam(KEY_AV_LOC_FREQ, FREQ_PERIODIC);
+  s->getParameters()->setParam(KEY_AV_LOC_PERIOD, 2147483647);
+  s->_network->iteration(4294967000u);
+  s->resetTimeProcessors();
+  EXPECT_EQ(s->_next_lav, 4294967295u);  // 4294967000 + 1073741823 would wrap around
+}
+
+TEST(Simulator, GeneratorsStayWhileTheirParametersStay)
+{
+  auto s = small_simulation();
+  // Non-negative: the aggradation thickness and the channel scale, not the profile's rise.
+  EXPECT_FALSE(s->_ep_thickness->_non_negative);
+  EXPECT_TRUE(s->_agg_thickness->_non_negative);
+  EXPECT_TRUE(s->_channel_scale->_non_negative);
+  const std::vector<DistributionGenerator*> made = laws_of(*s);
+
+  // One normal draw leaves a value pending; a kept generator still holds it.
+  (*s->_agg_thickness)();
+  std::unique_ptr<DistributionGenerator> expected(s->_agg_thickness->clone(s->_seeds.get()));
+  s->resetDistGenerators();
+  EXPECT_EQ(laws_of(*s), made);
+  const int seed = s->getCurrentSeed();
+  EXPECT_EQ((*s->_agg_thickness)(), (*expected)());
+  EXPECT_EQ(s->getCurrentSeed(), seed);  // the pending value, no draw
+
+  // A changed record replaces that generator alone; the switch is set on the new one.
+  s->getParameters()->setParam(KEY_AG_OB_NORM_MEAN, 0.2);
+  s->getParameters()->setParam(KEY_CHNL_SCALE_DIST, DIST_UNIFORM);
+  s->resetDistGenerators();
+  const std::vector<DistributionGenerator*> after = laws_of(*s);
+  EXPECT_EQ(after[0], made[0]);
+  EXPECT_EQ(s->_agg_thickness->mean(), 0.2);
+  EXPECT_TRUE(s->_agg_thickness->_non_negative);
+  EXPECT_EQ(s->_channel_scale->getParam().type, DIST_UNIFORM);
+  EXPECT_TRUE(s->_channel_scale->_non_negative);
+}
+
+TEST(Simulator, ClearingClocksAndGenerators)
+{
+  auto s = small_simulation();
+  s->_next_lav = 3;
+  s->_next_rav = 4;
+  s->clearTimeProcessors();
+  for (TimeProcess* c : clocks_of(*s)) EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(s->_next_lav + s->_next_rav, 0u);
+  s->clearDistGenerators();
+  for (DistributionGenerator* g : laws_of(*s)) EXPECT_EQ(g, nullptr);
+  EXPECT_TRUE(s->ready(false));  // the simulation objects stay
+}
+
+// --- Readiness, consistency and listings -----------------------------------------------------
+
+TEST(Simulator, ReadyWarnsOncePerCallWhenAsked)
+{
+  SimulatorPtr s = create_simulator();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(s->ready(false));
+  EXPECT_TRUE(capture.lines().empty());
+  EXPECT_FALSE(s->ready(true));
+  EXPECT_FALSE(s->ready(true));
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{not_ready_warning, not_ready_warning}));
+  EXPECT_EQ(capture.levels(), (std::vector<TraceLevel>{TL_WARNING, TL_WARNING}));
+  // Below TL_WARNING the warning is not composed.
+  capture.clear();
+  s->getTracer()->setTraceLevel(TL_ERROR);
+  EXPECT_FALSE(s->ready(true));
+  EXPECT_TRUE(capture.lines().empty());
+
+  use_small_domain(*s->getParameters());
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  EXPECT_TRUE(s->ready(true));
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(Simulator, CheckConsistencyStatusesAndTexts)
+{
+  const std::string usual = "Some parameters are out of the usual range of values:";
+  // With the default domain (251 × 201 nodes 10 m apart) the defaults fit together.
+  struct Case {
+    const char* name;
+    TraceLevel level;
+    char const* key;  // null: defaults
+    double value;
+    int status;
+    TraceLevel traced;  // TL_NONE: nothing traced
+    bool message_kept;
+  };
+  const Case cases[] = {
+      {"consistent", TL_INFO, nullptr, 0, STE_NO_ERROR, TL_NONE, false},
+      // Out of its range [0.0001, 0.1]: the range check's report, the calculator not asked.
+      {"out of range", TL_INFO, KEY_DOMAIN_SLOPE, 0.5, STE_CONSISTENCY_ERROR, TL_ERROR, true},
+      // Within its range, outside the usual [0.0005, 0.016]: the calculator warns.
+      {"warning", TL_INFO, KEY_DOMAIN_SLOPE, 0.0002, STE_CONSISTENCY_WARN, TL_WARNING, true},
+      // 70 / (3 × 2/3) = 35 widths per mean depth, above the error bound 30.
+      {"error", TL_INFO, KEY_CHNL_WIDTH, 70, STE_CONSISTENCY_ERROR, TL_ERROR, true},
+      {"consistent at debug", TL_DEBUG, nullptr, 0, STE_NO_ERROR, TL_NONE, false},
+      {"warning waived at debug", TL_DEBUG, KEY_DOMAIN_SLOPE, 0.0002, STE_NO_ERROR, TL_WARNING,
+       false},
+      {"error kept at debug", TL_DEBUG, KEY_CHNL_WIDTH, 70, STE_CONSISTENCY_ERROR, TL_ERROR, true},
+      {"out of range at debug", TL_DEBUG, KEY_DOMAIN_SLOPE, 0.5, STE_CONSISTENCY_ERROR, TL_ERROR,
+       true},
+  };
+  for (const Case& c : cases) {
+    SimulatorPtr s = create_simulator();
+    iParameters& p = *s->getParameters();
+    if (c.key != nullptr) p.setParam(c.key, c.value);
+    s->getTracer()->setTraceLevel(c.level);
+    const std::string report = range_report(p);
+    MeanderCalculator::_msg = "untouched";
+    TraceCapture capture(*s->getTracer());
+    EXPECT_EQ(s->checkConsistency(), c.status) << c.name;
+
+    std::string message;  // the finding, whether kept or waived
+    if (!report.empty()) {
+      message = report;
+      EXPECT_EQ(MeanderCalculator::_msg, "untouched") << c.name;
+    } else if (c.traced != TL_NONE) {
+      message = usual + MeanderCalculator::_msg;
+    }
+    EXPECT_EQ(s->getLastMessage(), c.message_kept ? message : "") << c.name;
+    if (c.traced == TL_NONE) {
+      EXPECT_TRUE(capture.lines().empty()) << c.name;
+    } else {
+      EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(c.traced, message)})
+          << c.name;
+    }
+  }
+}
+
+TEST(Simulator, CheckConsistencyFindingTexts)
+{
+  // The warning of a gentle slope, word for word, after the calculator's prefix.
+  SimulatorPtr s = create_simulator();
+  TraceCapture quiet(*s->getTracer());
+  s->getParameters()->setParam(KEY_DOMAIN_SLOPE, 0.0002);
+  EXPECT_EQ(s->checkConsistency(), STE_CONSISTENCY_WARN);
+  EXPECT_EQ(s->getLastMessage(),
+            "Some parameters are out of the usual range of values:\n"
+            "- Domain slope (0.0002) should be greater than 0.0005 and lesser than 0.016");
+  // Every check empties the last message first: a consistent set leaves it empty.
+  s->getParameters()->setParam(KEY_DOMAIN_SLOPE, 0.001);
+  EXPECT_EQ(s->checkConsistency(), STE_NO_ERROR);
+  EXPECT_EQ(s->getLastMessage(), "");
+}
+
+TEST(Simulator, PrintVersionOnlyFromTheDebugLevel)
+{
+  const std::string line = "Tarvo (0.100) / 2025/06/02 - 10:00\n";
+  struct Case {
+    TraceLevel level;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {TL_NONE, {}}, {TL_INFO, {}}, {TL_DEBUG, {line}}, {TL_ALL, {line}}};
+  for (const Case& c : cases) {
+    SimulatorPtr s = create_simulator();
+    s->getTracer()->setTraceLevel(c.level);
+    TraceCapture capture(*s->getTracer());
+    s->printVersion();
+    EXPECT_EQ(capture.lines(), c.lines) << "level " << c.level;
+    for (TraceLevel l : capture.levels()) EXPECT_EQ(l, TL_ALL);
+  }
+}
+
+TEST(Simulator, PrintParamsWhateverTheLevel)
+{
+  const std::string cont = TRACE_PREFIX_CONTINUATION;
+  OpenSimulator s;
+  use_small_domain(*s.getParameters());
+  s.getTracer()->setTraceLevel(TL_NONE);
+  const std::string listing = cont + "Tarvo parameters:" + s._params->printParams("") + "\n";
+  {
+    // Before init, without wells: the listing alone.
+    TraceCapture capture(*s.getTracer());
+    s.printParams();
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{listing});
+    EXPECT_EQ(capture.levels(), std::vector<TraceLevel>{TL_ALL});
+  }
+  ASSERT_EQ(s.init(true), STE_NO_ERROR);
+  ASSERT_TRUE(keep_well(s, "B", 150, 100));
+  ASSERT_TRUE(keep_well(s, "A", 50, 40));
+  TraceCapture capture(*s.getTracer());
+  s.printParams();
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{listing, cont + "Wells content:\n",
+                                      cont + s._wells.at("A")->debug(1) + "\n",
+                                      cont + s._wells.at("B")->debug(1) + "\n"}));
+}
+
+// --- Duplicates --------------------------------------------------------------------------------
+
+TEST(Simulator, DuplicateOfNoSimulationIsNull)
+{
+  EXPECT_EQ(iSimulator::duplicateSimulator(nullptr), nullptr);
+  TracerOnlySimulator stand_in;  // an iSimulator that is not a Simulator
+  EXPECT_EQ(iSimulator::duplicateSimulator(&stand_in), nullptr);
+
+  SimulatorPtr fresh = create_simulator();
+  TraceCapture capture(*fresh->getTracer());
+  EXPECT_EQ(iSimulator::duplicateSimulator(fresh.get()), nullptr);
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{not_ready_warning});
+
+  use_small_domain(*fresh->getParameters());
+  ASSERT_EQ(fresh->init(true), STE_NO_ERROR);
+  ASSERT_TRUE(fresh->clear());
+  EXPECT_EQ(iSimulator::duplicateSimulator(fresh.get()), nullptr);
+}
+
+TEST(Simulator, DuplicateIsASeparateReadyCopy)
+{
+  auto source = small_simulation();
+  iParameters& p = *source->getParameters();
+  ASSERT_TRUE(keep_well(*source, "B", 150, 100));
+  ASSERT_TRUE(keep_well(*source, "A", 50, 40));
+  source->getTracer()->setTraceLevel(TL_WARNING);
+  source->_seeds->reset(2024);
+  source->_network->iteration(17);
+  source->_current_ep = 12.5;
+  source->_isbx_history = {40, 60};
+  source->_last_message = "last";
+  source->_upper_limit_ratio = 42;
+  source->_tecto_map_loaded = true;
+  source->_next_lav = 30;
+  source->_next_rav = 31;
+  source->_overbank_decay_length = 304.47;
+  source->_processes_dirty = true;
+  // The DOMAIN_ keys changed after init: the copy still takes the source domain's geometry.
+  p.setParam(KEY_DOMAIN_NX, 40);
+  p.setParam(KEY_CHNL_WIDTH, 35);
+
+  SimulatorPtr copy(iSimulator::duplicateSimulator(source.get()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->ready(false));
+  EXPECT_NE(copy->getDomain(), source->getDomain());
+  EXPECT_EQ(copy->getDomain()->getNbNodeX(), 30);
+  EXPECT_NE(copy->getParameters(), source->getParameters());
+  EXPECT_EQ(copy->getParameters()->getParamInt(KEY_DOMAIN_NX), 40);
+  EXPECT_EQ(copy->getParameters()->getParamDouble(KEY_CHNL_WIDTH), 35.0);
+  EXPECT_NE(copy->getTracer(), source->getTracer());
+  EXPECT_EQ(copy->getTracer()->getTraceLevel(), TL_WARNING);
+  EXPECT_EQ(copy->getAge(), 17u);
+  EXPECT_EQ(copy->getCurrentEP(), 12.5);
+  EXPECT_EQ(copy->getLastMessage(), "last");
+  EXPECT_EQ(copy->getUpperLimitRatio(), 42);
+  EXPECT_EQ(copy->getCurrentSeed(), source->getCurrentSeed());
+
+  // The same members, read through a copy made the way duplicate makes it.
+  OpenSimulator open;
+  open.resetFrom(source.get());
+  EXPECT_EQ(open._isbx_history, source->_isbx_history);
+  EXPECT_TRUE(open._tecto_map_loaded);
+  EXPECT_EQ(open._next_lav, 30u);
+  EXPECT_EQ(open._next_rav, 31u);
+  EXPECT_EQ(open._overbank_decay_length, 304.47);
+  EXPECT_TRUE(open._processes_dirty);
+  EXPECT_NE(open._network.get(), source->_network.get());
+  EXPECT_EQ(open._network->domain(), open._domain.get());
+  EXPECT_NE(open._mb.get(), source->_mb.get());
+  EXPECT_EQ(open._mb->mesh_area(), 100.0);
+  EXPECT_EQ(pillar_records(*open._domain), pillar_records(*source->_domain));
+  // The next draws of the two streams are equal.
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(open._seeds->get_next(), source->_seeds->get_next());
+
+  // Two wells under the same names, separate objects, on the copy's own pillars.
+  ASSERT_EQ(open._wells.size(), 2u);
+  for (auto const& [name, well] : source->_wells) {
+    ASSERT_EQ(open._wells.count(name), 1u) << name;
+    Well* mine = open._wells.at(name).get();
+    EXPECT_NE(mine, well.get()) << name;
+    EXPECT_EQ(mine->name(), name);
+    EXPECT_EQ(mine->params(), open.getParameters()) << name;
+    const int i = static_cast<int>(mine->grid_node().get_abscissa()) - 1;
+    const int j = static_cast<int>(mine->grid_node().get_ordinate()) - 1;
+    EXPECT_EQ(open._domain->getObject(i, j).well(), mine) << name;
+    EXPECT_EQ(source->_domain->getObject(i, j).well(), well.get()) << name;
+  }
+
+  // The copy outlives its source.
+  source.reset();
+  EXPECT_TRUE(copy->clear());
+  EXPECT_TRUE(open.clear());
+}
+
+TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
+{
+  ScratchDir dir;
+  OpenSimulator source;
+  use_draping(source, dir.path("stats.csv"));
+  ASSERT_EQ(source.init(true), STE_NO_ERROR) << source.getLastMessage();
+  source._seeds->reset(2024);
+  std::vector<QV_age> draped;
+  drape_years(source, 11, draped);
+  ASSERT_FALSE(draped.empty());
+
+  // The copy duplicate makes; a second copy made as the clocks and generators would be rebuilt
+  // from their parameters alone (fresh schedules at the age, no pending value, switch off).
+  OpenSimulator copy;
+  copy.resetFrom(&source);
+  OpenSimulator rebuilt;
+  rebuilt.resetFrom(&source);
+  const QV_age age = source.getAge();
+  rebuilt._agg_process.reset(TimeProcess::createInstance(rebuilt._seeds.get(),
+                                                         source._agg_process.get(), age));
+  rebuilt._agg_thickness.reset(DistributionGenerator::createInstance(
+      rebuilt._seeds.get(), source._agg_thickness.get()));
+
+  std::vector<QV_age> source_after, copy_after, rebuilt_after;
+  drape_years(source, 40, source_after);
+  drape_years(copy, 40, copy_after);
+  drape_years(rebuilt, 40, rebuilt_after);
+  ASSERT_GT(source_after.size(), 5u);
+  EXPECT_EQ(copy_after, source_after);  // the same draping ages
+  EXPECT_EQ(pillar_records(*copy._domain), pillar_records(*source._domain));  // the same deposits
+  EXPECT_EQ(copy.getCurrentSeed(), source.getCurrentSeed());  // the same stream
+  EXPECT_EQ(copy.getAge(), source.getAge());
+  // Rebuilt from the parameters the copy would part from its source (the fault guarded).
+  EXPECT_NE(pillar_records(*rebuilt._domain), pillar_records(*source._domain));
+
+  // The source's statistics file keeps its rows: the copies neither truncated it nor wrote to it.
+  std::string rows = Tracer::stats_header(false) + "\n";
+  for (QV_age a = 4; a <= 51; a += 4) rows += "row " + std::to_string(a) + "\n";
+  EXPECT_EQ(read_file(dir.path("stats.csv")), rows);
+}
+
+TEST(Simulator, DuplicateListsAndLinksItsOwnWells)
+{
+  auto source = small_simulation();
+  TraceCapture quiet(*source->getTracer());
+  // A plane falling 0.01 m per column along the flow (+x), and a channel down it.
+  for (int j = 0; j < 20; ++j) {
+    for (int i = 0; i < 30; ++i) {
+      DepositionSet& pillar = source->_domain->getObject(i, j);
+      pillar._zbot = pillar._ztop = -0.01 * i;
+    }
+  }
+  std::string error;
+  ASSERT_EQ(source->_network->create_channel(error), STE_NO_ERROR) << error;
+  Channel* channel = source->_network->channel();
+  // Two wells beside the channel where it crosses x = 150 m and x = 200 m, listed by the channel
+  // in the order "B", "A" (not the name order) and linked with their nearest points.
+  std::vector<std::pair<std::string, double>> wells = {{"B", 150}, {"A", 200}};
+  for (auto const& [name, x] : wells) {
+    ChannelPoint const* p = channel->first_point();
+    while (p->next() != nullptr && p->getX() < x) p = p->next();
+    ASSERT_TRUE(keep_well(*source, name, x, p->getY() + 10)) << name;
+    channel->add_well(source->_wells.at(name).get());
+  }
+  channel->project_wells(*source->_domain);
+  const std::vector<std::pair<int, int>> linked = linked_points(*channel);
+  ASSERT_FALSE(linked.empty());
+
+  OpenSimulator copy;
+  copy.resetFrom(source.get());
+  Channel const* copied = copy._network->channel();
+  ASSERT_NE(copied, nullptr);
+  // The copy's channel lists the copy's wells, in the source's order.
+  ASSERT_EQ(copied->wells().size(), 2u);
+  EXPECT_EQ(copied->wells()[0], copy._wells.at("B").get());
+  EXPECT_EQ(copied->wells()[1], copy._wells.at("A").get());
+  // The same points linked, with the same statuses, to the copies of the same wells.
+  EXPECT_EQ(linked_points(*copied), linked);
+  for (auto const& [name, well] : source->_wells) {
+    Well const* mine = copy._wells.at(name).get();
+    EXPECT_EQ(rank_of(*copied, mine->channel_point()), rank_of(*channel, well->channel_point()))
+        << name;
+    if (mine->channel_point() != nullptr) {
+      EXPECT_EQ(mine->channel_point()->well(), mine) << name;
+    }
+  }
+  // Nothing of the copy refers to the source: the source goes, the copy migrates with its wells.
+  source.reset();
+  copy._network->migrate_conditioning(1);
+  EXPECT_TRUE(copy.clear());
+}
