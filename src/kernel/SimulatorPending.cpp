@@ -368,43 +368,6 @@ bool Simulator::resetTectoMap()
   return false;
 }
 
-// --- Sequences and the iteration loop -----------------------------------------------------------
-
-void Simulator::setAge(unsigned int)
-{
-  not_supported("Simulator::setAge");
-}
-
-int Simulator::launch(unsigned int)
-{
-  not_supported("Simulator::launch");
-  return STE_UNKNOWN_ERROR;
-}
-
-int Simulator::run(unsigned int)
-{
-  not_supported("Simulator::run");
-  return STE_UNKNOWN_ERROR;
-}
-
-int Simulator::newSequence()
-{
-  not_supported("Simulator::newSequence");
-  return STE_UNKNOWN_ERROR;
-}
-
-int Simulator::endSequence()
-{
-  not_supported("Simulator::endSequence");
-  return STE_UNKNOWN_ERROR;
-}
-
-int Simulator::launchBatch(std::string const&)
-{
-  not_supported("Simulator::launchBatch");
-  return STE_UNKNOWN_ERROR;
-}
-
 // --- Persistence --------------------------------------------------------------------------------
 
 bool Simulator::loadWell(std::string const&)

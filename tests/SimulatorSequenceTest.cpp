@@ -1,0 +1,571 @@
+// The simulator's sequences and iteration loop: the status codes of the sequence operations,
+// the run start, the order and ages of the events of an iteration, the stops (iterations done,
+// upper limit, progress function, exceptions), sequences that continue one another, and the
+// hand-over of a batch file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Channel.hpp"
+#include "DistributionGenerator.hpp"
+#include "Domain.hpp"
+#include "Fixtures.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "SeedGenerator.hpp"
+#include "Simulator.hpp"
+#include "TimeProcess.hpp"
+#include "Topo.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+
+namespace {
+
+const std::string not_ready_warning =
+    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
+const std::string run_not_ready = "Simulator::run : not ready ! Call newSequence first";
+
+// The action lines ("Iteration <age> : <text>") among the captured messages, as "<age> : <text>".
+std::vector<std::string> actions(TraceCapture const& capture)
+{
+  const std::string head = std::string(TRACE_PREFIX_INFO) + "Iteration ";
+  std::vector<std::string> found;
+  for (std::string const& line : capture.lines())
+    if (line.compare(0, head.size(), head) == 0)
+      found.push_back(line.substr(head.size(), line.size() - head.size() - 1));
+  return found;
+}
+
+// Whether the captured messages hold exactly this line.
+bool has_line(TraceCapture const& capture, std::string const& line)
+{
+  for (std::string const& l : capture.lines())
+    if (l == line) return true;
+  return false;
+}
+
+void silent(char const*, TraceLevel) {}
+
+// A simulator whose loop steps a test may call.
+struct SequenceSimulator : OpenSimulator {
+  using Simulator::draw_channel_scale;
+};
+
+// A small simulation (the fixtures' 30 × 20 domain) of the given aggradation type, made ready by
+// init(true). Draping mode (AG_TYPE 1) builds no channel, so its iterations cost next to nothing.
+std::unique_ptr<SequenceSimulator> simulation(int aggradation_type)
+{
+  auto s = std::make_unique<SequenceSimulator>();
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, aggradation_type);
+  s->getTracer()->setTraceFunction(&silent);  // a test that reads the messages captures them
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// Aggradation events every `period` iterations of `thickness` m.
+void periodic_aggradation(iParameters& p, int period, double thickness)
+{
+  p.setParam(KEY_AG_OB_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AG_OB_PERIOD, period);
+  p.setParam(KEY_AG_OB_DIST, DIST_CONSTANT);
+  p.setParam(KEY_AG_OB_CONST, thickness);
+}
+
+// Every pillar's upper limit at `above` m above its top (negative: below it, the limit reached).
+void upper_limit_at(Domain& domain, double above)
+{
+  for (int j = 0; j < domain.getNbNodeY(); ++j)
+    for (int i = 0; i < domain.getNbNodeX(); ++i) {
+      DepositionSet& pillar = domain.getObject(i, j);
+      pillar.set_zul_rel(pillar.getZTopRel() + above);
+    }
+}
+
+// One hook a test installs as the trace function: called with every message, after the capture
+// of the messages, while it is installed.
+struct TraceHook {
+  static std::function<void(std::string const&)>& hook()
+  {
+    static std::function<void(std::string const&)> h;
+    return h;
+  }
+  static void record(char const* text, TraceLevel level)
+  {
+    lines().emplace_back(text);
+    (void)level;
+    if (hook()) hook()(text);
+  }
+  static std::vector<std::string>& lines()
+  {
+    static std::vector<std::string> l;
+    return l;
+  }
+  explicit TraceHook(iTracer& tracer, std::function<void(std::string const&)> f)
+  {
+    lines().clear();
+    hook() = std::move(f);
+    tracer.setTraceFunction(&record);
+  }
+  ~TraceHook()
+  {
+    hook() = nullptr;
+    lines().clear();
+  }
+};
+
+bool stop_always(int) { return false; }
+bool throw_runtime(int) { throw std::runtime_error("progress failed"); }
+
+}  // namespace
+
+// --- Status codes -------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, NotReadySimulatorRefusesEverySequenceOperation)
+{
+  OpenSimulator s;
+  TraceCapture capture(*s.getTracer());
+  struct Row {
+    char const* name;
+    std::function<int()> call;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {"newSequence", [&] { return s.newSequence(); }, STE_NOT_READY},
+      {"endSequence", [&] { return s.endSequence(); }, STE_NOT_READY},
+      {"launch", [&] { return s.launch(3); }, STE_NOT_READY},
+      {"setAge", [&] { s.setAge(5); return int(s.getAge()); }, 0},
+  };
+  for (Row const& row : rows) {
+    capture.clear();
+    EXPECT_EQ(row.call(), row.status) << row.name;
+    EXPECT_TRUE(has_line(capture, not_ready_warning)) << row.name;
+  }
+  // run: the readiness warning, then the sequence error (also the last message).
+  capture.clear();
+  EXPECT_EQ(s.run(3), STE_NOT_READY);
+  EXPECT_EQ(s.getLastMessage(), run_not_ready);
+  EXPECT_TRUE(has_line(capture, not_ready_warning));
+  EXPECT_TRUE(has_line(capture, traced_line(TL_ERROR, run_not_ready)));
+}
+
+TEST(SimulatorSequence, StatusCodesOfAnInitialisedPreparedAndEndedSimulator)
+{
+  auto s = simulation(AGG_DR);
+  TraceCapture capture(*s->getTracer());
+  // Initialised, no sequence yet: run is refused even though the simulator is ready.
+  EXPECT_EQ(s->run(4), STE_NOT_READY);
+  EXPECT_EQ(s->getLastMessage(), run_not_ready);
+  EXPECT_EQ(s->getAge(), 0u);
+  // Prepared.
+  EXPECT_EQ(s->newSequence(), STE_NO_ERROR);
+  EXPECT_EQ(s->run(0), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_EQ(s->run(4), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 4u);
+  s->setAge(40);
+  EXPECT_EQ(s->getAge(), 40u);
+  // Ended: the sequence stays prepared, a run goes on.
+  EXPECT_EQ(s->endSequence(), STE_NO_ERROR);
+  EXPECT_EQ(s->run(2), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 42u);
+  EXPECT_EQ(s->launch(3), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 45u);
+  // Cleared: the next run waits for a new sequence start again.
+  EXPECT_EQ(s->init(true), STE_NO_ERROR);
+  EXPECT_EQ(s->run(1), STE_NOT_READY);
+}
+
+TEST(SimulatorSequence, PrepareRunWithoutClocksIsNotReady)
+{
+  auto s = simulation(AGG_DR);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  s->_lav_process.reset();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->run(3), STE_NOT_READY);
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{
+                traced_line(TL_ERROR, "Sequence is not ready! Call newSequence before!")});
+  EXPECT_EQ(s->getAge(), 0u);
+}
+
+// --- newSequence ----------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, NewSequenceOverbankDecayLengthAndWavelengthRule)
+{
+  // L = λ_lv·W·ln 0.37 / ln(0.3125 / g), ln 0.37 = −0.9942522733438669, λ_lv = 6, W = 30:
+  //   fluvial   g = 0.5625: ln(0.5555…) = −0.5877866649, L = 180 × 1.6915189 = 304.4734 m;
+  //   turbidite g = 0.625:  ln 0.5 = −0.6931471806,   L = 180 × 1.4344028 = 258.1925 m.
+  // The wavelength must be at least 2W = 60 m: 60 passes, 59 is refused after the preparations.
+  struct Row {
+    char const* name;
+    char const* system;
+    double wavelength;
+    int status;
+    double decay_length;
+  };
+  const Row rows[] = {
+      {"fluvial at 2W", "Fluvial", 60, STE_NO_ERROR, 304.4734},
+      {"fluvial at 2W - 1", "Fluvial", 59, STE_CONSISTENCY_ERROR, 304.4734},
+      {"turbidite at 2W", "Turbidite", 60, STE_NO_ERROR, 258.1925},
+  };
+  const std::string wavelength_error = traced_line(
+      TL_ERROR,
+      "Channel wavelength MUST be greater than 2 times channel width.\nThis CANNOT be overridden!");
+  for (Row const& row : rows) {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    p.setParamString(KEY_SIM_TYPE, row.system);
+    p.setParam(KEY_AG_LV_WIDTH, 6);
+    p.setParam(KEY_CHNL_WIDTH, 30);
+    p.setParam(KEY_CHNL_WAVELENGTH, row.wavelength);
+    p.setParam(KEY_AG_EP_INIT_ELEV, 12.5);
+    TraceCapture capture(*s->getTracer());
+    EXPECT_EQ(s->newSequence(), row.status) << row.name;
+    EXPECT_NEAR(s->_overbank_decay_length, row.decay_length, 1e-4) << row.name;
+    EXPECT_EQ(has_line(capture, wavelength_error), row.status != STE_NO_ERROR) << row.name;
+    EXPECT_EQ(actions(capture).front(), std::string("0 : Launching system ") + row.system)
+        << row.name;
+    // The profile level: geographic in the simulator, relative in the network.
+    EXPECT_EQ(s->getCurrentEP(), 12.5) << row.name;
+    EXPECT_EQ(s->_network->ep(), 12.5 - s->_domain->getZrefGeo()) << row.name;
+  }
+}
+
+TEST(SimulatorSequence, NewSequenceResetsTheSeedOnlyWhenSimSeedChanged)
+{
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_SIM_SEED, 4242);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  SeedGenerator fresh;
+  fresh.reset(4242);
+  EXPECT_EQ(s->getCurrentSeed(), fresh.current_seed());
+  s->_seeds->get_next();  // the stream moves on
+  const int moved = s->getCurrentSeed();
+  p.setParam(KEY_SIM_SEED, moved);  // what endSequence writes back
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  EXPECT_EQ(s->getCurrentSeed(), moved);
+}
+
+TEST(SimulatorSequence, EndSequenceWritesBackSeedAndProfile)
+{
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_AG_EP_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AG_EP_PERIOD, 2);
+  p.setParam(KEY_AG_EP_DIST, DIST_CONSTANT);
+  p.setParam(KEY_AG_EP_CONST, 0.25);
+  p.setParam(KEY_AG_EP_INIT_ELEV, 10);
+  EXPECT_EQ(s->launch(5), STE_NO_ERROR);
+  // Rises at ages 2 and 4: 10 + 2 × 0.25 = 10.5 m.
+  EXPECT_DOUBLE_EQ(s->getCurrentEP(), 10.5);
+  EXPECT_DOUBLE_EQ(p.getParamDouble(KEY_AG_EP_INIT_ELEV), 10.5);
+  EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed());
+}
+
+// --- Loop schedule --------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, DrapingScheduleAndNoChannel)
+{
+  auto s = simulation(AGG_DR);
+  periodic_aggradation(*s->getParameters(), 3, 0.5);
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->launch(10), STE_NO_ERROR);
+  EXPECT_EQ(s->getChannel(), nullptr);
+  EXPECT_EQ(actions(capture), (std::vector<std::string>{"0 : Launching system Fluvial",
+                                                        "3 : Draping", "6 : Draping",
+                                                        "9 : Draping"}));
+}
+
+TEST(SimulatorSequence, PeriodicStepAges)
+{
+  // Over 10000 iterations: the mean topography once (age 10000), written with 2 significant
+  // digits (reference 123.456 m over flat pillars at 0 → "1.2e+02"); an isbx sample every 100
+  // iterations (100 of them; -1 without a channel); tectonics every 1000 iterations, only with a
+  // loaded tectonic map.
+  for (const bool tectonics : {false, true}) {
+    auto s = std::make_unique<OpenSimulator>();
+    iParameters& p = *s->getParameters();
+    use_small_domain(p);
+    p.setParam(KEY_AG_TYPE, AGG_DR);
+    p.setParam(KEY_DOMAIN_ZREF, 123.456);
+    s->getTracer()->setTraceFunction(&silent);
+    ASSERT_EQ(s->init(true), STE_NO_ERROR);
+    s->_tecto_map_loaded = tectonics;
+    TraceCapture capture(*s->getTracer());
+    ASSERT_EQ(s->launch(10000), STE_NO_ERROR);
+    std::vector<std::string> expected{"0 : Launching system Fluvial"};
+    for (int k = 1; k <= 10; ++k) {
+      if (tectonics)
+        expected.push_back(std::to_string(1000 * k) + " : Apply tectonic deformation");
+      if (k == 10) expected.insert(expected.end() - (tectonics ? 1 : 0),
+                                   "10000 : Mean topography: 1.2e+02m");
+    }
+    std::vector<std::string> found;
+    for (std::string const& a : actions(capture))
+      if (a.find("Draping") == std::string::npos) found.push_back(a);
+    EXPECT_EQ(found, expected) << "tectonics " << tectonics;
+    ASSERT_EQ(s->_isbx_history.size(), 100u);
+    EXPECT_EQ(s->_isbx_history.front(), -1.0);
+  }
+}
+
+TEST(SimulatorSequence, ClockSkippedByASetAgeJumpFiresAtItsFirstAsk)
+{
+  auto s = simulation(AGG_DR);
+  periodic_aggradation(*s->getParameters(), 5, 0.5);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->launch(2), STE_NO_ERROR);  // ages 1, 2: the next event is at 5
+  s->setAge(20);                          // the events at 5 … 20 were never asked
+  ASSERT_EQ(s->launch(7), STE_NO_ERROR);  // ages 21 … 27
+  std::vector<std::string> drapes;
+  for (std::string const& a : actions(capture))
+    if (a.find("Draping") != std::string::npos) drapes.push_back(a);
+  EXPECT_EQ(drapes, (std::vector<std::string>{"21 : Draping", "26 : Draping"}));
+}
+
+TEST(SimulatorSequence, TwoLaunchesContinueAsOne)
+{
+  // Random schedule and thickness: Poisson aggradation events of normal thickness, Poisson
+  // profile rises. Two launches of n iterations end where one launch of 2n ends.
+  const auto make = [] {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    p.setParam(KEY_SIM_SEED, 777);
+    p.setParam(KEY_AG_OB_FREQ, FREQ_POISSON);
+    p.setParam(KEY_AG_OB_POISSON, 4);
+    p.setParam(KEY_AG_OB_DIST, DIST_NORMAL);
+    p.setParam(KEY_AG_OB_NORM_MEAN, 0.3);
+    p.setParam(KEY_AG_OB_NORM_STDEV, 0.1);
+    p.setParam(KEY_AG_EP_FREQ, FREQ_POISSON);
+    p.setParam(KEY_AG_EP_POISSON, 6);
+    return s;
+  };
+  auto twice = make();
+  auto once = make();
+  std::vector<std::string> twice_actions;
+  {
+    TraceCapture capture(*twice->getTracer());
+    ASSERT_EQ(twice->launch(25), STE_NO_ERROR);
+    ASSERT_EQ(twice->launch(25), STE_NO_ERROR);
+    for (std::string const& a : actions(capture))
+      if (a.find("Draping") != std::string::npos) twice_actions.push_back(a);
+  }
+  std::vector<std::string> once_actions;
+  {
+    TraceCapture capture(*once->getTracer());
+    ASSERT_EQ(once->launch(50), STE_NO_ERROR);
+    for (std::string const& a : actions(capture))
+      if (a.find("Draping") != std::string::npos) once_actions.push_back(a);
+  }
+  EXPECT_FALSE(once_actions.empty());
+  EXPECT_EQ(twice_actions, once_actions);
+  EXPECT_EQ(twice->getCurrentSeed(), once->getCurrentSeed());
+  EXPECT_EQ(twice->getCurrentEP(), once->getCurrentEP());
+  EXPECT_EQ(twice->getAge(), 50u);
+  EXPECT_EQ(binary_record(*twice->_domain), binary_record(*once->_domain));
+}
+
+TEST(SimulatorSequence, ChannelScaleHandedToRegionalAvulsions)
+{
+  // Constant draws (percent): the forced avulsion rounds draw / 100 half away from zero, the
+  // periodic one does not; a scale of 0 becomes 1.
+  struct Row {
+    double draw;
+    double rounded;
+    double plain;
+  };
+  const Row rows[] = {{120, 1, 1.2}, {150, 2, 1.5}, {50, 1, 0.5}, {30, 1, 0.3}, {0, 1, 1}};
+  for (Row const& row : rows) {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    p.setParam(KEY_CHNL_SCALE_DIST, DIST_CONSTANT);
+    p.setParam(KEY_CHNL_SCALE_CONST, row.draw);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    EXPECT_EQ(s->draw_channel_scale(true), row.rounded) << row.draw;
+    EXPECT_DOUBLE_EQ(s->draw_channel_scale(false), row.plain) << row.draw;
+  }
+}
+
+// --- Stops ----------------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, UpperLimitReachedBeforeTheRun)
+{
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_ZUL_TYPE, ZUL_NEUTRAL);
+  upper_limit_at(*s->_domain, -1.0);
+  TraceCapture capture(*s->getTracer());
+  // The run ends at once with 7; launch ends the sequence and reports its 0.
+  EXPECT_EQ(s->launch(5), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached");
+  EXPECT_TRUE(has_line(capture, traced_line(TL_INFO, "Upper limit has been reached")));
+  EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed());
+  EXPECT_EQ(s->getUpperLimitRatio(), 0);
+  // Without the limit type the same pillars run on.
+  p.setParam(KEY_ZUL_TYPE, ZUL_NONE);
+  EXPECT_EQ(s->launch(2), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 2u);
+  EXPECT_EQ(s->getUpperLimitRatio(), QV_UNKNOWN_INT_VALUE);
+}
+
+TEST(SimulatorSequence, UpperLimitReachedInTheFirstIteration)
+{
+  // The limit is not reached when the run starts; the first iteration's event (here marked by
+  // its action line) brings the plain to it.
+  struct Case {
+    char const* name;
+    ProgressFunc progress;
+    int launch_status;
+  };
+  const Case cases[] = {{"no progress function", nullptr, STE_NO_ERROR},
+                        {"progress stop", &stop_always, STE_STOPPED}};
+  for (Case const& c : cases) {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    periodic_aggradation(p, 1, 0.5);
+    p.setParam(KEY_ZUL_TYPE, ZUL_NEUTRAL);
+    upper_limit_at(*s->_domain, 1.0);
+    const int seed_before = p.getParamInt(KEY_SIM_SEED);
+    Domain* domain = s->_domain.get();
+    TraceHook hook(*s->getTracer(), [domain](std::string const& line) {
+      if (line.find(": Draping") != std::string::npos) upper_limit_at(*domain, -1.0);
+    });
+    s->getTracer()->setProgressFunction(c.progress);
+    EXPECT_EQ(s->launch(5), c.launch_status) << c.name;
+    EXPECT_EQ(s->getAge(), 1u) << c.name;
+    EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached") << c.name;
+    // Ended (written back) after 7; left open after 8.
+    if (c.launch_status == STE_NO_ERROR)
+      EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed()) << c.name;
+    else
+      EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), seed_before) << c.name;
+  }
+}
+
+TEST(SimulatorSequence, ErosiveLimitWarnsWhenTheErosionFails)
+{
+  auto s = simulation(AGG_DR);
+  s->getParameters()->setParam(KEY_ZUL_TYPE, ZUL_EROSIVE);
+  upper_limit_at(*s->_domain, -1.0);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  TraceCapture capture(*s->getTracer());
+  Topo limit;
+  const bool erodes = s->getUpperLimit(limit);
+  capture.clear();
+  EXPECT_EQ(s->run(3), STE_ZUL_REACHED);
+  EXPECT_EQ(has_line(capture, traced_line(TL_WARNING, "Cannot erode down to upper limit surface")),
+            !erodes);
+  EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached");
+}
+
+TEST(SimulatorSequence, ProgressStopAfterEveryIteration)
+{
+  auto s = simulation(AGG_DR);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  s->getTracer()->setProgressFunction(&stop_always);
+  EXPECT_EQ(s->run(10), STE_STOPPED);
+  EXPECT_EQ(s->getAge(), 1u);
+}
+
+TEST(SimulatorSequence, ExceptionsEndLaunchAndRunWithStatusOne)
+{
+  // A progress function that throws: run reports it under its own name.
+  {
+    auto s = simulation(AGG_DR);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    s->getTracer()->setProgressFunction(&throw_runtime);
+    TraceCapture capture(*s->getTracer());
+    EXPECT_EQ(s->run(4), STE_UNKNOWN_ERROR);
+    EXPECT_EQ(s->getLastMessage(), "Simulator::run : progress failed");
+    EXPECT_TRUE(has_line(capture, traced_line(TL_ERROR, "Simulator::run : progress failed")));
+    EXPECT_EQ(s->getAge(), 1u);  // the iteration before the exception stays
+  }
+  // The consistency check is guarded by launch: here the trace of its report throws, once.
+  struct Case {
+    char const* name;
+    std::function<void()> raise;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"standard", [] { throw std::runtime_error("check failed"); },
+       "Simulator::launch : check failed"},
+      {"text", [] { throw std::string("check text"); }, "Simulator::launch : check text"},
+      {"other", [] { throw 42; }, "Exception thrown: look at message window for more details"},
+  };
+  for (Case const& c : cases) {
+    auto s = simulation(AGG_DR);
+    s->getParameters()->setParam(KEY_CHNL_WIDTH, -5.0);  // out of its range: the check reports
+    bool thrown = false;
+    TraceHook hook(*s->getTracer(), [&](std::string const&) {
+      if (thrown) return;
+      thrown = true;
+      c.raise();
+    });
+    EXPECT_EQ(s->launch(3), STE_UNKNOWN_ERROR) << c.name;
+    EXPECT_EQ(s->getLastMessage(), c.message) << c.name;
+    EXPECT_EQ(s->getAge(), 0u) << c.name;
+  }
+}
+
+// --- Statistics files across sequences ------------------------------------------------------------
+
+TEST(SimulatorSequence, LaterSequencesAppendTheirStatisticsRows)
+{
+  ScratchDir dir;
+  const std::string path = dir.path("stats.csv");
+  auto s = std::make_unique<OpenSimulator>();
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, AGG_DR);
+  iTracer& tracer = *s->getTracer();
+  tracer.setTraceFunction(&silent);
+  tracer.setStatsFile(path);
+  tracer.setGenerateStatsIteration(true);
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  const std::string header = Tracer::stats_header(false) + "\n";
+  ASSERT_EQ(s->launch(2), STE_NO_ERROR);
+  // Each later sequence reopens the closed file and writes under what is there.
+  for (std::string const row : {"row 1", "row 2"}) {
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    tracer.dumpStats(row);
+    ASSERT_EQ(s->run(2), STE_NO_ERROR);
+    ASSERT_EQ(s->endSequence(), STE_NO_ERROR);
+  }
+  tracer.dumpStats("after the end");  // closed: not written
+  EXPECT_EQ(read_file(path), header + "row 1\nrow 2\n");
+}
+
+// --- Batch ---------------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, LaunchBatchOfAMissingFile)
+{
+  ScratchDir dir;
+  const std::string path = dir.path("missing.txt");
+  auto s = create_simulator();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->launchBatch(path), STE_UNKNOWN_ERROR);
+  EXPECT_NE(capture.text().find("Error opening batch file: " + path), std::string::npos);
+}
+
+// --- Loop with a channel --------------------------------------------------------------------------
+
+TEST(SimulatorSequence, RunZeroCreatesTheChannel)
+{
+  auto s = simulation(AGG_OB);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->run(0), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_NE(s->getChannel(), nullptr);
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_EQ(actions(capture).front(), "0 : Automatic channel creation");
+}
