@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Channel.hpp"
+#include "ChannelPoint.hpp"
 #include "DistributionGenerator.hpp"
 #include "Domain.hpp"
 #include "Fixtures.hpp"
@@ -120,6 +121,42 @@ struct TraceHook {
     lines().clear();
   }
 };
+
+// The loop's own action texts, whatever the events say besides.
+const std::vector<std::string> loop_texts = {
+    "Draping", "Local Avulsion Forced by Conditioning", "Regional Avulsion Forced by Conditioning",
+    "Overbank Flow", "Levee Breaches during Overbank Flow", "Incision", "Levee Breaches (others)",
+    "Regional Avulsion", "Apply tectonic deformation"};
+
+// The action lines of the loop's own events, as "<age> : <text>".
+std::vector<std::string> loop_actions(TraceCapture const& capture)
+{
+  std::vector<std::string> found;
+  for (std::string const& a : actions(capture))
+    for (std::string const& text : loop_texts)
+      if (a.size() > text.size() && a.compare(a.size() - text.size(), text.size(), text) == 0 &&
+          a.compare(a.size() - text.size() - 3, 3, " : ") == 0)
+        found.push_back(a);
+  return found;
+}
+
+// The plan positions of the channel's points, upstream first.
+std::vector<std::pair<double, double>> course_of(Channel const* channel)
+{
+  std::vector<std::pair<double, double>> course;
+  for (ChannelPoint const* p = channel->first_point(); p != nullptr; p = p->next())
+    course.emplace_back(p->getX(), p->getY());
+  return course;
+}
+
+// Clocks of local and regional avulsions firing every `period` iterations.
+void periodic_avulsions(iParameters& p, int period)
+{
+  p.setParam(KEY_AV_LOC_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_LOC_PERIOD, period);
+  p.setParam(KEY_AV_REG_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_REG_PERIOD, period);
+}
 
 bool stop_always(int) { return false; }
 bool throw_runtime(int) { throw std::runtime_error("progress failed"); }
@@ -568,4 +605,79 @@ TEST(SimulatorSequence, RunZeroCreatesTheChannel)
   EXPECT_NE(s->getChannel(), nullptr);
   EXPECT_EQ(s->getAge(), 0u);
   EXPECT_EQ(actions(capture).front(), "0 : Automatic channel creation");
+}
+
+TEST(SimulatorSequence, EventsOfOneIterationInStepOrder)
+{
+  // Every clock firing at every iteration: the flood with its breaches, then the other
+  // breaches, then the regional avulsion.
+  auto s = simulation(AGG_OB);
+  iParameters& p = *s->getParameters();
+  periodic_aggradation(p, 1, 0.5);
+  periodic_avulsions(p, 1);
+  p.setParamBool(KEY_AV_LV_OB, true);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->run(1), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_EQ(loop_actions(capture),
+            (std::vector<std::string>{"1 : Overbank Flow", "1 : Levee Breaches during Overbank Flow",
+                                      "1 : Levee Breaches (others)", "1 : Regional Avulsion"}));
+}
+
+TEST(SimulatorSequence, ChannelFillTypeInTheFluvialSystemHoldsTheChannel)
+{
+  // AG_TYPE 3 outside the turbidite system: the channel is built, then nothing moves it, no
+  // avulsion and no aggradation event happens.
+  auto s = simulation(AGG_CF);
+  iParameters& p = *s->getParameters();
+  periodic_aggradation(p, 1, 0.5);
+  periodic_avulsions(p, 1);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  ASSERT_NE(s->_network->channel(), nullptr);
+  const auto course = course_of(s->_network->channel());
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->run(5), STE_NO_ERROR);
+  EXPECT_EQ(course_of(s->_network->channel()), course);
+  EXPECT_TRUE(loop_actions(capture).empty());
+  EXPECT_EQ(s->getAge(), 5u);
+}
+
+TEST(SimulatorSequence, ClockSkippedByAnEarlierSequenceFiresAtItsFirstAsk)
+{
+  // A first sequence holds the channel (AG_TYPE 3): the breach clock (every 4 iterations) is
+  // never asked. The next sequence asks it at its first iteration, where it fires for the
+  // missed event, then every 4 iterations from there.
+  auto s = simulation(AGG_CF);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_AV_LOC_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_LOC_PERIOD, 4);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(10), STE_NO_ERROR);
+  ASSERT_EQ(s->endSequence(), STE_NO_ERROR);
+  p.setParam(KEY_AG_TYPE, AGG_NONE);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(5), STE_NO_ERROR) << s->getLastMessage();
+  std::vector<std::string> breaches;
+  for (std::string const& a : loop_actions(capture))
+    if (a.find("Levee Breaches") != std::string::npos) breaches.push_back(a);
+  EXPECT_EQ(breaches, (std::vector<std::string>{"11 : Levee Breaches (others)",
+                                                "15 : Levee Breaches (others)"}));
+}
+
+TEST(SimulatorSequence, ZeroOverbankDrawStillFloods)
+{
+  auto s = simulation(AGG_OB);
+  iParameters& p = *s->getParameters();
+  periodic_aggradation(p, 1, 0.0);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  s->getTracer()->setTraceLevel(TL_DEBUG);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->run(1), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_TRUE(has_line(capture, traced_line(TL_DEBUG, "Maximum intensity of Overbank Flow is "
+                                                      "zero: there will be no deposit")));
+  EXPECT_EQ(loop_actions(capture), std::vector<std::string>{"1 : Overbank Flow"});
 }
