@@ -80,6 +80,17 @@ std::vector<std::string> split(std::string const& text, char sep)
   return parts;
 }
 
+// The three statistics files switched on, at stats.csv, cl.csv and gr.csv in dir.
+void use_three_files(Tracer& tracer, ScratchDir const& dir)
+{
+  tracer.setGenerateStatsIteration(true);
+  tracer.setGenerateCenterlineStats(true);
+  tracer.setGenerateGrainsizeStats(true);
+  tracer.setStatsFile(dir.path("stats.csv"));
+  tracer.setCenterlineStatsFile(dir.path("cl.csv"));
+  tracer.setGrainsizeStatsFile(dir.path("gr.csv"));
+}
+
 }  // namespace
 
 TEST_F(TracerTest, NewTracerDefaults)
@@ -295,12 +306,7 @@ TEST_F(TracerTest, GeneralHeaderColumns)
 TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeaders)
 {
   ScratchDir dir;
-  tracer.setGenerateStatsIteration(true);
-  tracer.setGenerateCenterlineStats(true);
-  tracer.setGenerateGrainsizeStats(true);
-  tracer.setStatsFile(dir.path("stats.csv"));
-  tracer.setCenterlineStatsFile(dir.path("cl.csv"));
-  tracer.setGrainsizeStatsFile(dir.path("gr.csv"));
+  use_three_files(tracer, dir);
   ASSERT_TRUE(tracer.resetStatsFiles());
   EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n");
   EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");
@@ -480,12 +486,7 @@ TEST_F(TracerTest, ReopenAppendsToClosedFilesUnderTheirOneHeader)
   // and one row: a closed file with rows keeps them (no second header); an empty or missing file
   // gets the header; an open file is left as it is.
   ScratchDir dir;
-  tracer.setGenerateStatsIteration(true);
-  tracer.setGenerateCenterlineStats(true);
-  tracer.setGenerateGrainsizeStats(true);
-  tracer.setStatsFile(dir.path("stats.csv"));
-  tracer.setCenterlineStatsFile(dir.path("cl.csv"));
-  tracer.setGrainsizeStatsFile(dir.path("gr.csv"));
+  use_three_files(tracer, dir);
   ASSERT_TRUE(tracer.resetStatsFiles());
   tracer.dumpStats("1;2");
   tracer.dumpGrainsizeStats("5;6");
