@@ -16,6 +16,7 @@
 #include "DistributionGenerator.hpp"
 #include "Domain.hpp"
 #include "Fixtures.hpp"
+#include "MassBalance.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "QvConstants.hpp"
@@ -273,6 +274,30 @@ TEST(SimulatorSequence, NewSequenceOverbankDecayLengthAndWavelengthRule)
     // The profile level: geographic in the simulator, relative in the network.
     EXPECT_EQ(s->getCurrentEP(), 12.5) << row.name;
     EXPECT_EQ(s->_network->ep(), 12.5 - s->_domain->getZrefGeo()) << row.name;
+  }
+}
+
+TEST(SimulatorSequence, NewSequenceGivesTheTurbiditeSedimentVolumes)
+{
+  // V = hmean·W·(500·W)·SED_LOAD_MEAN with hmax = 3 m (hmean = 2/3·3 = 2 m), W = 30 m,
+  // SED_LOAD_MEAN = 0.1: V = 2 × 30 × 15000 × 0.1 = 90000 m³. Shares 75 % to class 9 and 25 %
+  // to class 2: 67500 and 22500 m³, booked as thicknesses over a 10 m × 10 m cell: 675 and
+  // 225 m; every other class 0.
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParamString(KEY_SIM_TYPE, "Turbidite");
+  p.setParam(KEY_CHNL_MAX_DEPTH, 3);
+  p.setParam(KEY_CHNL_WIDTH, 30);
+  p.setParam(KEY_CHNL_WAVELENGTH, 600);
+  p.setParam(KEY_SED_LOAD_MEAN, 0.1);
+  for (int c = 0; c < MD_NB_CLASS_GR; ++c) p.setParamDoubleIdx(KEY_SED_LOAD_VOL, c, 0);
+  p.setParamDoubleIdx(KEY_SED_LOAD_VOL, 9, 75);
+  p.setParamDoubleIdx(KEY_SED_LOAD_VOL, 2, 25);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  for (int c = 0; c < MD_NB_CLASS_GR; ++c) {
+    const double expected = c == 9 ? 675 : c == 2 ? 225 : 0;
+    EXPECT_NEAR(s->_mb->input(c), expected, 1e-9) << "class " << c;
+    EXPECT_NEAR(s->_mb->available(c), expected, 1e-9) << "class " << c;
   }
 }
 
