@@ -454,6 +454,17 @@ TEST(Simulator, InitOnAReadySimulatorStartsAnew)
   EXPECT_EQ(s->_domain->getObject(5, 4).well(), nullptr);
 }
 
+TEST(Simulator, TectonicFlagSurvivesInitAndClear)
+{
+  // Only loading a simulation directory sets the flag; neither a new init nor clear drops it.
+  auto s = small_simulation();
+  s->_tecto_map_loaded = true;
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  EXPECT_TRUE(s->_tecto_map_loaded);
+  EXPECT_TRUE(s->clear());
+  EXPECT_TRUE(s->_tecto_map_loaded);
+}
+
 TEST(Simulator, CyclesOfInitWellsAndClearReleaseEverything)
 {
   // Checked for leaks and dangling parts by the sanitizer build.
@@ -860,6 +871,8 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
   OpenSimulator source;
   use_draping(source, dir.path("stats.csv"));
   ASSERT_EQ(source.init(true), STE_NO_ERROR) << source.getLastMessage();
+  ASSERT_TRUE(keep_well(source, "B", 150, 100));
+  ASSERT_TRUE(keep_well(source, "A", 50, 40));
   source._seeds->reset(2024);
   std::vector<QV_age> draped;
   drape_years(source, 11, draped);
@@ -886,6 +899,17 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
   EXPECT_EQ(pillar_records(*copy._domain), pillar_records(*source._domain));  // the same deposits
   EXPECT_EQ(copy.getCurrentSeed(), source.getCurrentSeed());  // the same stream
   EXPECT_EQ(copy.getAge(), source.getAge());
+  // The two wells under their names, objects of the copy's own, on the copy's pillars.
+  ASSERT_EQ(copy._wells.size(), 2u);
+  for (auto const& [name, well] : source._wells) {
+    ASSERT_EQ(copy._wells.count(name), 1u) << name;
+    Well const* mine = copy._wells.at(name).get();
+    EXPECT_NE(mine, well.get()) << name;
+    EXPECT_EQ(mine->name(), name);
+    const int i = static_cast<int>(mine->grid_node().get_abscissa()) - 1;
+    const int j = static_cast<int>(mine->grid_node().get_ordinate()) - 1;
+    EXPECT_EQ(copy._domain->getObject(i, j).well(), mine) << name;
+  }
   // Rebuilt from the parameters the copy would part from its source (the fault guarded).
   EXPECT_NE(pillar_records(*rebuilt._domain), pillar_records(*source._domain));
 
