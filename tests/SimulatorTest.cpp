@@ -321,6 +321,46 @@ TEST(Simulator, InitRefusesADomainItCannotBuild)
   EXPECT_TRUE(OpenSimulator::buildable({1e-300, 1e300, 1, 1, 0, 0, 0, 0}));
 }
 
+TEST(Simulator, InitLooseRefusesMarginsItCannotBuild)
+{
+  // Margins of trunc(CHNL_MARGIN × CHNL_WIDTH / lag) cells around the 30 × 20 domain: keys far
+  // out of range that would size the margins beyond an int-indexed grid (or not at all) stop
+  // init before the margins size anything; nothing stays built.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    const char* key;
+    double value;
+  };
+  const Case cases[] = {
+      // 1e7 × 30 / 10 = 3e7 cells a side: (30 + 6e7) × (20 + 6e7) ≈ 3.6e15 nodes.
+      {"wide margins", KEY_CHNL_MARGIN, 1e7},
+      // 1e9 × 30 / 10 = 3e9 cells, beyond an int.
+      {"margins beyond an int", KEY_CHNL_MARGIN, 1e9},
+      {"negative margins", KEY_CHNL_MARGIN, -50},
+      {"margins not a number", KEY_CHNL_MARGIN, nan},
+      // 2 × 1e12 / 10 = 2e11 cells.
+      {"huge width", KEY_CHNL_WIDTH, 1e12},
+      // A lag init accepts, 2 × 30 / 1e-300 = 6e301 cells of margin.
+      {"tiny lag", KEY_DOMAIN_DX, 1e-300},
+  };
+  const std::string prefix =
+      "Simulator::init : mx >= 0 && my >= 0 && extended_nodes <= "
+      "std::numeric_limits<int>::max() failed at [src/kernel/Network.cpp, line: ";
+  for (const Case& c : cases) {
+    OpenSimulator s;
+    use_small_domain(*s.getParameters());
+    s.getParameters()->setParam(c.key, c.value);
+    TraceCapture capture(*s.getTracer());
+    EXPECT_EQ(s.init(false), STE_INIT_ERROR) << c.name;
+    EXPECT_EQ(s.getLastMessage().substr(0, prefix.size()), prefix) << c.name;
+    ASSERT_FALSE(capture.lines().empty()) << c.name;
+    EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, s.getLastMessage())) << c.name;
+    EXPECT_FALSE(s.ready(false)) << c.name;
+    EXPECT_EQ(s._mb, nullptr) << c.name;
+  }
+}
+
 TEST(Simulator, InitThatFailsWhileBuildingLeavesNothingBuilt)
 {
   // A flow direction that is not a number breaks the domain's flow frame while the network is

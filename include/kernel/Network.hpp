@@ -176,7 +176,10 @@ public:
   // trunc(CHNL_MARGIN·CHNL_WIDTH / dx) and trunc(CHNL_MARGIN·CHNL_WIDTH / dy) cells, the
   // domain's margin geometry is rebuilt (update_slope with DOMAIN_SLOPE and CHNL_FLW_DIR), the
   // entry points are recalculated and the cutoff grid rebuilt (with a channel). A new
-  // CHNL_WIDTH alone does not move the margins. Nothing without a domain.
+  // CHNL_WIDTH alone does not move the margins. Nothing without a domain. Margins that are not a
+  // number, negative, or make the domain with its margins more than 2147483647 nodes throw the
+  // broken-invariant text of "mx >= 0 && my >= 0 && extended_nodes <=
+  // std::numeric_limits<int>::max()", everything unchanged.
   void update_margins();
   // When CHNL_FLW_DIR (degrees) differs from the domain's flow direction (whole degrees) or
   // DOMAIN_SLOPE from its slope, the domain's update_slope; when the direction changed, the
