@@ -51,6 +51,20 @@ std::vector<IPos> channel_band(int nx, int ny)
   return pts;
 }
 
+// The counters of a benchmark over a map of cells: cells processed per call (the complexity's
+// N), the time per map cell (seconds shown with an SI prefix, n for nanoseconds: the inverted
+// cell rate) and the allocations per call.
+void report_map_cells(benchmark::State& state, std::int64_t cells, std::uint64_t allocations)
+{
+  state.SetItemsProcessed(state.iterations() * cells);
+  state.SetComplexityN(cells);
+  state.counters["time_per_cell"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * cells),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
 void BM_Network_danielsson(benchmark::State& state)
 {
   const int nx = static_cast<int>(state.range(0));
@@ -65,15 +79,7 @@ void BM_Network_danielsson(benchmark::State& state)
     benchmark::DoNotOptimize(order.data());
   }
   const std::uint64_t allocations = allocation_count() - before;
-  const auto cells = static_cast<std::int64_t>(nx) * ny;
-  state.SetItemsProcessed(state.iterations() * cells);
-  state.SetComplexityN(cells);
-  // Seconds per map cell, shown with an SI prefix (n for nanoseconds).
-  state.counters["time_per_cell"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * cells),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  report_map_cells(state, static_cast<std::int64_t>(nx) * ny, allocations);
 }
 BENCHMARK(BM_Network_danielsson)
     ->Apply(flood_map_sizes)
@@ -190,13 +196,7 @@ void BM_Network_make_overbank(benchmark::State& state)
     allocations += allocation_count() - before;
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * cells);
-  state.SetComplexityN(cells);
-  state.counters["time_per_cell"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * cells),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  report_map_cells(state, cells, allocations);
 }
 BENCHMARK(BM_Network_make_overbank)
     ->Apply(overbank_sizes)

@@ -25,16 +25,11 @@ namespace {
 // The small ground's margins: 6 columns of 10 m on each side.
 constexpr int mx = 6;
 
-// A level straight channel along y = yc from x0 to x1 (points 10 m apart) at elevation z, width
-// 30 m, maximum depth 3 m (mean depth 2 m), with its flow, installed as the rig's channel.
+// The rig's channel: level and straight along y = yc from x0 to x1 at elevation z, width 30 m,
+// maximum depth 3 m (mean depth 2 m), by default across the whole map of the small ground.
 Channel* install_straight(NetworkRig& rig, double yc, double z, double x0 = -60, double x1 = 350)
 {
-  std::vector<Point3D> v;
-  for (double x = x0; x <= x1 + 1e-9; x += 10) v.emplace_back(x, yc, z);
-  auto c = channel_on(rig.domain.calculator, v, 3, 30, 1000, 0.001);
-  delete rig.network._ch;
-  rig.network._ch = c.release();
-  return rig.network._ch;
+  return install_straight_channel(rig, yc, z, x0, x1);
 }
 
 // The lists a flood fills, and the steps of make_overbank up to the deposits, the map kept for
@@ -512,6 +507,7 @@ TEST(NetworkFlood, SameSeedSameFloods)
 {
   auto run = [] {
     auto rig = NetworkRig::small_tilted();
+    TraceCapture quiet(rig->tracer());
     rig->domain.seed_generator.reset(165426111);
     std::string error;
     EXPECT_EQ(rig->network.create_channel(error), STE_NO_ERROR) << error;

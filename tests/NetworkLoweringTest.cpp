@@ -18,14 +18,7 @@ namespace {
 // installed with a cutoff grid but no wet cell (a follow-up collects them: so it shows).
 OpenChannel* install_across(NetworkRig& rig)
 {
-  std::vector<Point3D> v;
-  for (int k = 0; k <= 41; ++k) v.emplace_back(-60 + 10.0 * k, 100, 0);
-  auto c = channel_on(rig.domain.calculator, v, 3, 30, 1000, 0.001);
-  OpenChannel* raw = c.get();
-  delete rig.network._ch;
-  rig.network._ch = c.release();
-  rig.network.create_intersection_grid();
-  return raw;
+  return install_straight_channel(rig, 100, 0, -60, 350);
 }
 
 }  // namespace
@@ -53,6 +46,7 @@ TEST(NetworkLowering, MoveDownSetsTheChannelUpAgain)
 {
   auto rig = NetworkRig::small_tilted();
   OpenChannel* c = install_across(*rig);
+  TraceCapture quiet(rig->tracer());
   rig->network.iteration(77);
   const SeedGenerator seeds = rig->domain.seed_generator;
   const std::string before = pillar_records(rig->domain);

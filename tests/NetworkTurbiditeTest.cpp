@@ -25,12 +25,7 @@ std::unique_ptr<NetworkRig> level_fill_rig()
   rig->params().setParam(KEY_CHNL_MARGIN, 2);
   rig->init();
   rig->shape([](int, int) { return -3.0; });
-  std::vector<Point3D> v;
-  for (int k = 0; k <= 22; ++k) v.emplace_back(-60 + 10.0 * k, 50, 0);
-  auto c = channel_on(rig->domain.calculator, v, 3, 20, 1000, 0.001);
-  delete rig->network._ch;
-  rig->network._ch = c.release();
-  rig->network.create_intersection_grid();
+  install_straight_channel(*rig, 50, 0, -60, 160, 20);
   return rig;
 }
 
@@ -120,6 +115,7 @@ TEST(NetworkTurbidite, EndWithoutFill)
 TEST(NetworkTurbidite, EndTakesTheCourseOfTheCopy)
 {
   auto rig = NetworkRig::small_tilted();
+  TraceCapture quiet(rig->tracer());
   rig->domain.seed_generator.reset(165426111);
   std::string error;
   ASSERT_EQ(rig->network.create_channel(error), STE_NO_ERROR) << error;

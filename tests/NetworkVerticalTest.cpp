@@ -261,11 +261,7 @@ TEST(NetworkVertical, ChannelLag)
   }
   auto rig = NetworkRig::small();
   rig->shape([](int, int) { return -3.0; });
-  std::vector<Point3D> v;
-  for (int k = 0; k <= 41; ++k) v.emplace_back(-60 + 10.0 * k, 100, 0);
-  auto c = channel_on(rig->domain.calculator, v, 3, 30, 1000, 0.001);
-  delete rig->network._ch;
-  rig->network._ch = c.release();
+  install_straight_channel(*rig, 100, 0, -60, 350);
   for (int j = 0; j < 20; ++j)
     for (int i = 0; i < 30; ++i) rig->domain.getObject(i, j).visited(true);
   rig->network.ep(0);
