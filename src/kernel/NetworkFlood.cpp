@@ -53,6 +53,9 @@ constexpr double extension_shift = 0.005000000000000001;  // 0.1² / 2
 // Entries reserved per map column in the source lists: a channel crosses the map a few times.
 constexpr std::size_t reserve_per_column = 10;
 
+// Cells fetched ahead of their turn in the flood's order.
+constexpr std::size_t prefetch_distance = 16;
+
 // The 8 neighbours of a cell, in the order they are offered as feeders.
 constexpr int neighbour_steps[8][2] = {{0, -1}, {0, 1},  {-1, 0}, {-1, -1},
                                       {-1, 1}, {1, 0}, {1, -1}, {1, 1}};
@@ -247,7 +250,25 @@ void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
   const int mx = _domain->margin_x();
   const int nx = _domain->getNbNodeX();
   const int ny = _domain->getNbNodeY();
-  for (AggradInfo* P : _flood_order) {
+  // The order jumps around the map (cells at one distance lie all along the channel), so every
+  // cell and its neighbours are fetched from memory ahead of their turn.
+  const std::size_t count = _flood_order.size();
+  const auto total = static_cast<std::ptrdiff_t>(count);
+  const std::ptrdiff_t row = _amap->getNx();
+  AggradInfo const* first = _amap->pointer(0, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + prefetch_distance < count) {
+      const std::ptrdiff_t ahead = _flood_order[k + prefetch_distance] - first;
+      for (std::ptrdiff_t r : {-row, std::ptrdiff_t{0}, row}) {
+        for (std::ptrdiff_t n = ahead + r - 1; n <= ahead + r + 1; ++n)
+          if (n >= 0 && n < total) __builtin_prefetch(&first[n].dch);
+      }
+      // and the pillar it may deposit into
+      const int ia = static_cast<int>(ahead % row) - mx;
+      const int ja = static_cast<int>(ahead / row) - n_low;
+      if (ia >= 0 && ia < nx && ja >= 0 && ja < ny) __builtin_prefetch(_domain->pointer(ia, ja));
+    }
+    AggradInfo* P = _flood_order[k];
     if (!compute_deposit(P)) continue;
     const int id = P->i - mx;
     const int jd = P->j - n_low;
