@@ -934,3 +934,23 @@ inline std::vector<std::string> captured_with(TraceCapture const& capture, std::
     if (l.find(text) != std::string::npos) found.push_back(l);
   return found;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Vertical events
+
+// A level straight channel along y = yc from x = x0 to x1 (points 10 m apart) at elevation z, of
+// the given width and maximum depth (m; wavelength 1000 m, slope 0.001), with its geometry and
+// flow, installed as the rig's channel (an earlier one deleted) with a new cutoff grid (none
+// without a domain).
+inline OpenChannel* install_straight_channel(NetworkRig& rig, double yc, double z, double x0,
+                                             double x1, double width = 30, double hmax = 3)
+{
+  std::vector<Point3D> v;
+  for (double x = x0; x <= x1 + 1e-9; x += 10) v.emplace_back(x, yc, z);
+  std::unique_ptr<OpenChannel> c = channel_on(rig.domain.calculator, v, hmax, width, 1000, 0.001);
+  OpenChannel* raw = c.get();
+  delete rig.network._ch;
+  rig.network._ch = c.release();
+  rig.network.create_intersection_grid();
+  return raw;
+}
