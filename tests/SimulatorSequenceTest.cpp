@@ -4,6 +4,7 @@
 // hand-over of a batch file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "AddPlug.hpp"
 #include "Channel.hpp"
 #include "ChannelPoint.hpp"
 #include "DistributionGenerator.hpp"
+#include "DepositionUnit.hpp"
 #include "Domain.hpp"
 #include "Fixtures.hpp"
 #include "MassBalance.hpp"
@@ -349,8 +352,9 @@ TEST(SimulatorSequence, DrapingScheduleAndNoChannel)
 
 TEST(SimulatorSequence, PeriodicStepAges)
 {
-  // Over 10000 iterations: the mean topography once (age 10000), written with 2 significant
-  // digits (reference 123.456 m over flat pillars at 0 → "1.2e+02"); an isbx sample every 100
+  // Over 10000 iterations: the mean topography once (age 10000), before that iteration's
+  // draping: 0.5 m every 100 iterations, 99 layers = 49.5 m over pillars at 0 below a reference of
+  // 123.456 m: 172.956 m, written with 2 significant digits "1.7e+02"; an isbx sample every 100
   // iterations (100 of them; -1 without a channel); tectonics every 1000 iterations, only with a
   // loaded tectonic map.
   for (const bool tectonics : {false, true}) {
@@ -359,6 +363,7 @@ TEST(SimulatorSequence, PeriodicStepAges)
     use_small_domain(p);
     p.setParam(KEY_AG_TYPE, AGG_DR);
     p.setParam(KEY_DOMAIN_ZREF, 123.456);
+    periodic_aggradation(p, 100, 0.5);
     s->getTracer()->setTraceFunction(&silent);
     ASSERT_EQ(s->init(true), STE_NO_ERROR);
     s->_tecto_map_loaded = tectonics;
@@ -369,7 +374,7 @@ TEST(SimulatorSequence, PeriodicStepAges)
       if (tectonics)
         expected.push_back(std::to_string(1000 * k) + " : Apply tectonic deformation");
       if (k == 10) expected.insert(expected.end() - (tectonics ? 1 : 0),
-                                   "10000 : Mean topography: 1.2e+02m");
+                                   "10000 : Mean topography: 1.7e+02m");
     }
     std::vector<std::string> found;
     for (std::string const& a : actions(capture))
@@ -434,6 +439,7 @@ TEST(SimulatorSequence, TwoLaunchesContinueAsOne)
   EXPECT_EQ(twice->getCurrentEP(), once->getCurrentEP());
   EXPECT_EQ(twice->getAge(), 50u);
   EXPECT_EQ(binary_record(*twice->_domain), binary_record(*once->_domain));
+  EXPECT_FALSE(once->_domain->getObject(0, 0)._units.empty());
 }
 
 TEST(SimulatorSequence, ChannelScaleHandedToRegionalAvulsions)
@@ -482,8 +488,9 @@ TEST(SimulatorSequence, UpperLimitReachedBeforeTheRun)
 
 TEST(SimulatorSequence, UpperLimitReachedInTheFirstIteration)
 {
-  // The limit is not reached when the run starts; the first iteration's event (here marked by
-  // its action line) brings the plain to it.
+  // The limit lies 0.3 m above the plain when the run starts; the first iteration drapes 0.5 m
+  // over it and reaches it. Without a progress function launch ends the sequence (0, SIM_SEED
+  // written back); a progress function answering false turns the 7 into 8 and leaves it open.
   struct Case {
     char const* name;
     ProgressFunc progress;
@@ -496,17 +503,13 @@ TEST(SimulatorSequence, UpperLimitReachedInTheFirstIteration)
     iParameters& p = *s->getParameters();
     periodic_aggradation(p, 1, 0.5);
     p.setParam(KEY_ZUL_TYPE, ZUL_NEUTRAL);
-    upper_limit_at(*s->_domain, 1.0);
+    upper_limit_at(*s->_domain, 0.3);
     const int seed_before = p.getParamInt(KEY_SIM_SEED);
-    Domain* domain = s->_domain.get();
-    TraceHook hook(*s->getTracer(), [domain](std::string const& line) {
-      if (line.find(": Draping") != std::string::npos) upper_limit_at(*domain, -1.0);
-    });
     s->getTracer()->setProgressFunction(c.progress);
     EXPECT_EQ(s->launch(5), c.launch_status) << c.name;
     EXPECT_EQ(s->getAge(), 1u) << c.name;
     EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached") << c.name;
-    // Ended (written back) after 7; left open after 8.
+    EXPECT_EQ(s->getUpperLimitRatio(), 0) << c.name;
     if (c.launch_status == STE_NO_ERROR)
       EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed()) << c.name;
     else
@@ -705,4 +708,75 @@ TEST(SimulatorSequence, ZeroOverbankDrawStillFloods)
   EXPECT_TRUE(has_line(capture, traced_line(TL_DEBUG, "Maximum intensity of Overbank Flow is "
                                                       "zero: there will be no deposit")));
   EXPECT_EQ(loop_actions(capture), std::vector<std::string>{"1 : Overbank Flow"});
+}
+
+TEST(SimulatorSequence, RunStartLowersTheChannelOnlyWhenItsSizeChanged)
+{
+  // A channel keeps its depth as a mean depth: hmax → 2/3·hmax → 1.5·(2/3·hmax) misses hmax in
+  // the last bit for 1.8 m and 3.1 m, which must not count as a change. A new CHNL_MAX_DEPTH does.
+  const std::string lowering = traced_line(TL_INFO, "move_channel_down");
+  for (const double depth : {1.8, 3.1, 2.5}) {
+    auto s = simulation(AGG_OB);
+    s->getParameters()->setParam(KEY_CHNL_MAX_DEPTH, depth);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    ASSERT_EQ(s->run(0), STE_NO_ERROR);
+    ASSERT_NE(s->getChannel(), nullptr);
+    TraceCapture capture(*s->getTracer());
+    ASSERT_EQ(s->run(0), STE_NO_ERROR);
+    EXPECT_FALSE(has_line(capture, lowering)) << depth;
+    s->getParameters()->setParam(KEY_CHNL_MAX_DEPTH, depth / 2);
+    ASSERT_EQ(s->run(0), STE_NO_ERROR);
+    EXPECT_TRUE(has_line(capture, lowering)) << depth;
+  }
+}
+
+TEST(SimulatorSequence, TurbiditeChannelFillRate)
+{
+  // dz = mean thickness / mean interval: 0.4 m every 4 iterations fills 0.1 m per iteration, 0.3 m
+  // after 3 iterations at most on any node; an aggradation clock that never fires fills nothing
+  // (not 0.4 / 0).
+  struct Row {
+    char const* name;
+    int freq;
+    double most;
+  };
+  const Row rows[] = {{"every 4 iterations", FREQ_PERIODIC, 0.3}, {"never", FREQ_NEVER, 0.0}};
+  for (Row const& row : rows) {
+    auto s = simulation(AGG_CF);
+    iParameters& p = *s->getParameters();
+    p.setParamString(KEY_SIM_TYPE, "Turbidite");
+    periodic_aggradation(p, 4, 0.4);
+    p.setParam(KEY_AG_OB_FREQ, row.freq);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    ASSERT_EQ(s->run(3), STE_NO_ERROR) << s->getLastMessage();
+    EXPECT_NE(s->_network->fill_channel(), nullptr) << row.name;
+    double most = 0;
+    Domain const& d = *s->_domain;
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i) {
+        double fill = 0;
+        for (DepositionUnit const& u : d.getObject(i, j)._units)
+          if (u.facies().family() == FACIES_CF_ID) fill += u.thickness();
+        most = std::max(most, fill);
+      }
+    EXPECT_NEAR(most, row.most, 1e-9) << row.name;
+  }
+}
+
+TEST(SimulatorSequence, ExceptionOfAnEventEndsTheRun)
+{
+  // The channel is taken away just before the flood: the channel lag, which needs one, throws.
+  // The run ends with 1 and the invariant text; what the iteration did before stays.
+  auto s = simulation(AGG_OB);
+  periodic_aggradation(*s->getParameters(), 1, 0.5);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  Network* network = s->_network.get();
+  TraceHook hook(*s->getTracer(), [network](std::string const& line) {
+    if (line.find(": Overbank Flow") != std::string::npos) network->clear_channel(AddPlug());
+  });
+  EXPECT_EQ(s->run(3), STE_UNKNOWN_ERROR);
+  EXPECT_EQ(s->getLastMessage().rfind("Simulator::run : _ch != NULL failed at [", 0), 0u)
+      << s->getLastMessage();
+  EXPECT_EQ(s->getAge(), 1u);
 }

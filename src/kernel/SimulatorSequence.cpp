@@ -92,25 +92,20 @@ bool nearly_equal(double a, double b, double tolerance)
   return std::fabs(a - b) <= tolerance * std::fmax(std::fabs(a), std::fabs(b));
 }
 
+// The draping kind of an AG_DRAP value: draping and pelagic as themselves, any other value the
+// undefined facies (as the draping itself takes it), never an out-of-range enumeration value.
+DrapingFacies draping_kind(int value)
+{
+  if (value == DRAP_DRAPING) return DRAP_DRAPING;
+  if (value == DRAP_PELAGIC) return DRAP_PELAGIC;
+  return DRAP_UNDEFINED;
+}
+
 // --- Calls still waiting for their callee ---------------------------------------------------------
 // PENDING: each of these stands for one call of the iteration loop whose callee is not in the
 // kernel yet; the step around it (its clock, its draws, its action line) is in place. Each is
 // replaced by the real call when the callee lands.
 
-// The network's vertical events and tectonics.
-void pending_apply_tecto(Network&, unsigned) {}
-void pending_make_channel_fill(Network&, unsigned, double) {}
-void pending_end_channel_fill(Network&) {}
-void pending_make_draping(Network&, double, int) {}
-void pending_make_channel_lag(Network&, double) {}
-void pending_make_wetland(Network&, double) {}
-void pending_make_pel_drap(Network&, double) {}
-void pending_make_overbank(Network&, double, double, double, bool) {}
-void pending_make_incision(Network&, double) {}
-void pending_move_channel_down(Network&, double, double, double, double, double) {}
-// The network's avulsions.
-void pending_local_avulsion(Network&, double, double, bool) {}
-void pending_regional_avulsion(Network&, double) {}
 // The simulator's statistics and wells.
 double pending_compute_isbx() { return -1.0; }
 void pending_dump_stats() {}
@@ -271,7 +266,7 @@ int Simulator::prepareRun()
   const double width = _params->getParamDouble(K_CHNL_WIDTH);
   if (!nearly_equal(_network->channel_max_depth(), hmax, MATCH_TOLERANCE) ||
       !nearly_equal(channel->width(), width, MATCH_TOLERANCE))
-    pending_move_channel_down(*_network, hmax, width, _params->getParamDouble(K_CHNL_WAVELENGTH),
+    _network->move_channel_down(hmax, width, _params->getParamDouble(K_CHNL_WAVELENGTH),
                               _params->getParamDouble(K_DOMAIN_SLOPE), LOWERING_FACTOR);
   return STE_NO_ERROR;
 }
@@ -305,20 +300,20 @@ int Simulator::oneLoop()
   if (aggradation_type == AGG_DR && _agg_process->occurs(age)) {
     _network->printout("Draping");
     const double thickness = (*_agg_thickness)();
-    pending_make_draping(*_network, thickness, _params->getParamInt(K_AG_DRAP));
+    _network->make_draping(thickness, draping_kind(_params->getParamInt(K_AG_DRAP)));
   }
   if (channel_events) forced_avulsion(age);
   if (aggradation_type == AGG_OB && _agg_process->occurs(age)) overbank_flood();
   if (aggradation_type == AGG_ER && _agg_process->occurs(age)) incision();
   if (channel_events && _lav_process->occurs(age)) {
     _network->printout("Levee Breaches (others)");
-    pending_local_avulsion(*_network, _params->getParamDouble(K_AV_LOC_PROB1),
+    _network->local_avulsion(_params->getParamDouble(K_AV_LOC_PROB1),
                            _params->getParamDouble(K_AV_LOC_PROB2), false);
   }
   if (channel_events && _rav_process->occurs(age)) {
     _network->printout("Regional Avulsion");
     if (_tracer->generateStatsAv()) pending_dump_stats();
-    pending_regional_avulsion(*_network, draw_channel_scale(false));
+    _network->regional_avulsion(draw_channel_scale(false));
   }
   if (_tracer->generateStatsIt() && _stats_process->occurs(age)) pending_dump_stats();
   return upper_limit_step();
@@ -335,7 +330,7 @@ void Simulator::periodic_steps(QV_age age)
   if (age % ISBX_PERIOD == 0) _isbx_history.push_back(pending_compute_isbx());
   if (_tecto_map_loaded && age % TECTONIC_PERIOD == 0) {
     _network->printout("Apply tectonic deformation");
-    pending_apply_tecto(*_network, TECTONIC_PERIOD);
+    _network->apply_tecto(TECTONIC_PERIOD);
   }
 }
 
@@ -343,14 +338,14 @@ void Simulator::channel_fill_step(int aggradation_type)
 {
   if (!_params->usingTurbi() || _network->channel() == nullptr) return;
   if (aggradation_type != AGG_CF) {
-    pending_end_channel_fill(*_network);
+    _network->end_channel_fill();
     return;
   }
   // dz = mean thickness per event / mean interval between events (m per iteration); an event
   // clock that never fires (mean interval 0) fills nothing.
   const QV_age interval = _agg_process->mean_interval();
   const double dz = interval > 0 ? _agg_thickness->mean() / static_cast<double>(interval) : 0.0;
-  pending_make_channel_fill(*_network, 1, dz);
+  _network->make_channel_fill(1, dz);
 }
 
 void Simulator::forced_avulsion(QV_age age)
@@ -360,14 +355,14 @@ void Simulator::forced_avulsion(QV_age age)
   if (pending_want_local_avulsion()) {
     if (_tracer->generateStatsAv()) pending_dump_stats();
     _network->printout("Local Avulsion Forced by Conditioning");
-    pending_local_avulsion(*_network, _params->getParamDouble(K_AV_LOC_PROB1),
+    _network->local_avulsion(_params->getParamDouble(K_AV_LOC_PROB1),
                            _params->getParamDouble(K_AV_LOC_PROB2), true);
     _lav_process->reset(age);
     _next_lav = half_interval_after(age, _lav_process->mean_interval());
   } else if (pending_want_regional_avulsion()) {
     _network->printout("Regional Avulsion Forced by Conditioning");
     if (_tracer->generateStatsAv()) pending_dump_stats();
-    pending_regional_avulsion(*_network, draw_channel_scale(true));
+    _network->regional_avulsion(draw_channel_scale(true));
     _rav_process->reset(age);
     _next_rav = half_interval_after(age, _rav_process->mean_interval());
   }
@@ -379,16 +374,16 @@ void Simulator::overbank_flood()
   prepareOverbank();
   if (_params->usingFluvi()) {
     const double peat = _params->getParamDouble(K_AG_OB_PEAT);
-    if (peat > 0) pending_make_wetland(*_network, peat / 100.0);
+    if (peat > 0) _network->make_wetland(peat / 100.0);
   }
   const double pelagic = _params->getParamDouble(K_AG_OB_PEL_DRAP_INT);
-  if (pelagic > 0) pending_make_pel_drap(*_network, pelagic);
-  pending_make_overbank(*_network, _params->getParamDouble(K_AG_EXP_DEC_THICK),
+  if (pelagic > 0) _network->make_pel_drap(pelagic);
+  _network->make_overbank(_params->getParamDouble(K_AG_EXP_DEC_THICK),
                         _overbank_decay_length, _agg_thickness->mean(),
                         _params->getParamBool(K_AG_RAND_LAMBDA));
   if (_params->getParamBool(K_AV_LV_OB)) {
     _network->printout("Levee Breaches during Overbank Flow");
-    pending_local_avulsion(*_network, _params->getParamDouble(K_AV_LOC_PROB1),
+    _network->local_avulsion(_params->getParamDouble(K_AV_LOC_PROB1),
                            _params->getParamDouble(K_AV_LOC_PROB2), false);
   }
 }
@@ -403,16 +398,16 @@ void Simulator::prepareOverbank()
     trace_message(_tracer.get(), TL_INFO, "   Aggradation Blocked by Conditioning");
     intensity = 0.0;
   }
-  pending_make_channel_lag(*_network, intensity);
+  _network->make_channel_lag(intensity);
 }
 
 void Simulator::incision()
 {
   const double pelagic = _params->getParamDouble(K_AG_OB_PEL_DRAP_INT);
-  if (pelagic > 0) pending_make_pel_drap(*_network, pelagic);
+  if (pelagic > 0) _network->make_pel_drap(pelagic);
   _network->printout("Incision");
   const double thickness = (*_agg_thickness)();
-  pending_make_incision(*_network, thickness);
+  _network->make_incision(thickness);
 }
 
 double Simulator::draw_channel_scale(bool rounded)
