@@ -4,6 +4,7 @@
 // on a small domain with hand-computed piles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -124,6 +125,20 @@ Topo quadrants(OpenSimulator const& s, double z00, double z10, double z01, doubl
   for (int j = 0; j < 20; ++j)
     for (int i = 0; i < 30; ++i) t.set_at(i, j, i <= 14 ? (j <= 9 ? z00 : z01) : (j <= 9 ? z10 : z11));
   return t;
+}
+
+// Whether the last messages are the errors given, in that order.
+::testing::AssertionResult EndsWithErrors(std::vector<std::string> const& lines,
+                                          std::vector<std::string> const& errors)
+{
+  std::vector<std::string> expected;
+  for (std::string const& e : errors) expected.push_back(traced_line(TL_ERROR, e));
+  if (lines.size() >= expected.size() &&
+      std::equal(expected.begin(), expected.end(), lines.end() - expected.size()))
+    return ::testing::AssertionSuccess();
+  std::string all;
+  for (std::string const& l : lines) all += l;
+  return ::testing::AssertionFailure() << "messages:\n" << all;
 }
 
 // The nodes of the four quadrants looked at: (0, 0), (29, 0), (0, 19), (29, 19).
@@ -642,14 +657,10 @@ TEST(SimulatorInputs, UnresampledSurfaceCostsTheChannel)
     s->_last_message = "earlier";
     TraceCapture capture(*s->getTracer());
     EXPECT_FALSE(row.call(*s)) << row.name;
-    ASSERT_GE(capture.lines().size(), 3u) << row.name;
-    const std::size_t n = capture.lines().size();
-    EXPECT_EQ(capture.lines()[n - 3],
-              traced_line(TL_ERROR, "At Domain location {0 0} the topography is not defined!"))
+    EXPECT_TRUE(EndsWithErrors(capture.lines(),
+                               {"At Domain location {0 0} the topography is not defined!",
+                                "Cannot migrate input topography!", row.error}))
         << row.name;
-    EXPECT_EQ(capture.lines()[n - 2], traced_line(TL_ERROR, "Cannot migrate input topography!"))
-        << row.name;
-    EXPECT_EQ(capture.lines()[n - 1], traced_line(TL_ERROR, row.error)) << row.name;
     EXPECT_EQ(s->getChannel(), nullptr) << row.name;
     EXPECT_EQ(s->getAge(), row.age) << row.name;
     EXPECT_EQ(s->getLastMessage(), "earlier") << row.name;
@@ -830,12 +841,9 @@ TEST(SimulatorInputs, UpperLimitFromFileAndRefusal)
   for (Row const& row : rows) {
     TraceCapture capture(*s->getTracer());
     EXPECT_FALSE(row.call()) << row.name;
-    ASSERT_GE(capture.lines().size(), 2u) << row.name;
-    const std::size_t n = capture.lines().size();
-    EXPECT_EQ(capture.lines()[n - 2],
-              traced_line(TL_ERROR, "Cannot migrate input upper limit topography!"))
+    EXPECT_TRUE(EndsWithErrors(capture.lines(),
+                               {"Cannot migrate input upper limit topography!", row.error}))
         << row.name;
-    EXPECT_EQ(capture.lines()[n - 1], traced_line(TL_ERROR, row.error)) << row.name;
     EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_EROSIVE) << row.name;
     EXPECT_EQ(pillar_records(*s->_domain), pillars) << row.name;
   }
@@ -899,12 +907,9 @@ TEST(SimulatorInputs, TectonicMapRefusalKeepsRatesAndFlag)
   for (Row const& row : rows) {
     TraceCapture capture(*s->getTracer());
     EXPECT_FALSE(row.call()) << row.name;
-    ASSERT_GE(capture.lines().size(), 2u) << row.name;
-    const std::size_t n = capture.lines().size();
-    EXPECT_EQ(capture.lines()[n - 2],
-              traced_line(TL_ERROR, "At location iX=0,iY=0 the tectonic value is not defined!"))
+    EXPECT_TRUE(EndsWithErrors(
+        capture.lines(), {"At location iX=0,iY=0 the tectonic value is not defined!", row.error}))
         << row.name;
-    EXPECT_EQ(capture.lines()[n - 1], traced_line(TL_ERROR, row.error)) << row.name;
     EXPECT_TRUE(s->_tecto_map_loaded) << row.name;
     EXPECT_EQ(s->_domain->getObject(3, 4).tecto_rate(), 0.01) << row.name;
   }
