@@ -54,14 +54,21 @@ std::unique_ptr<OpenSimulator> input_simulation()
   return s;
 }
 
-// input_simulation with a channel made by the network along the steepest path: the ground tilted
-// down the flow (+x), every top at −0.01·i (relative) over 2 m of point bar.
-std::unique_ptr<OpenSimulator> channel_simulation()
+// input_simulation on a ground tilted down the flow (+x): every top at −0.01·i (relative) over
+// 2 m of point bar.
+std::unique_ptr<OpenSimulator> tilted_simulation()
 {
   auto s = input_simulation();
   for (int j = 0; j < 20; ++j)
     for (int i = 0; i < 30; ++i)
       fill_pile(s->_domain->getObject(i, j), {unit_of(PB, 200, 0)}, 0, -2 - 0.01 * i, ZREF);
+  return s;
+}
+
+// tilted_simulation with a channel made by the network along the steepest path.
+std::unique_ptr<OpenSimulator> channel_simulation()
+{
+  auto s = tilted_simulation();
   std::string error;
   EXPECT_EQ(s->_network->create_channel(error), STE_NO_ERROR) << error;
   return s;
