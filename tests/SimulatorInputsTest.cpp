@@ -109,20 +109,6 @@ std::string pile(DepositionSet const& p)
   return text.str();
 }
 
-// Every pillar's bottom, top (relative) and units, in grid order: the deposits alone (a pillar's
-// record also holds its pseudo-topography, which a successful replacement draws afresh).
-std::string deposits_of(Domain const& d)
-{
-  std::ostringstream text;
-  for (int j = 0; j < d.getNbNodeY(); ++j) {
-    for (int i = 0; i < d.getNbNodeX(); ++i) {
-      DepositionSet const& p = d.getObject(i, j);
-      text << p.getZBotRel() << " " << p.getZTopRel() << " " << pile(p) << "\n";
-    }
-  }
-  return text.str();
-}
-
 // A surface on the domain's own geometry whose value is z00 where i ≤ 14 and j ≤ 9, z10 where
 // i ≥ 15 and j ≤ 9, z01 where i ≤ 14 and j ≥ 10 and z11 elsewhere (m, geographic): the four
 // quadrants the fixture file surface_quadrants.t2q gives once resampled.
@@ -476,9 +462,9 @@ TEST(SimulatorInputs, SurfacesFromFileAndConstant)
       }
     }
     // A constant below every top with SURF_AGGR changes no deposit and succeeds.
-    const std::string before = deposits_of(*s->_domain);
+    const std::string before = pillar_piles(*s->_domain);
     EXPECT_TRUE(s->replaceTopoFromCst(50, SURF_AGGR, FILL_OVERBANK, false));
-    EXPECT_EQ(deposits_of(*s->_domain), before);
+    EXPECT_EQ(pillar_piles(*s->_domain), before);
   }
 }
 
