@@ -33,6 +33,7 @@
 #include "Network.hpp"
 #include "NewJournalFile.hpp"
 #include "Parameters.hpp"
+#include "RealText.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "TimeProcess.hpp"
@@ -953,4 +954,68 @@ inline OpenChannel* install_straight_channel(NetworkRig& rig, double yc, double 
   rig.network._ch = c.release();
   rig.network.create_intersection_grid();
   return raw;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input replacement
+
+// A trace function that records every message like TraceCapture and, once, throws when handed
+// the first message at the trigger level: the kernel's kind of text exception (a std::string
+// holding text) or, with text empty, an exception of another kind (an int). It lets a test raise
+// an exception inside an operation at its first message of that level (an action line at
+// TL_INFO, for example). Installed on the tracer while it lives (one at a time); the tracer has no
+// trace function of its own afterwards.
+class ThrowingTrace {
+public:
+  ThrowingTrace(Tracer& tracer, TraceLevel trigger, std::string text) : _tracer(tracer)
+  {
+    state() = State{{}, trigger, std::move(text), true};
+    tracer.setTraceFunction(&record);
+  }
+  ~ThrowingTrace() { _tracer.setTraceFunction(nullptr); }
+  ThrowingTrace(ThrowingTrace const&) = delete;
+  ThrowingTrace& operator=(ThrowingTrace const&) = delete;
+
+  std::vector<std::string> const& lines() const { return state().lines; }
+  // Whether the exception is still to come.
+  bool armed() const { return state().armed; }
+
+private:
+  struct State {
+    std::vector<std::string> lines;
+    TraceLevel trigger;
+    std::string text;
+    bool armed;
+  };
+  static State& state()
+  {
+    static State s{{}, TL_NONE, {}, false};
+    return s;
+  }
+  static void record(char const* message, TraceLevel level)
+  {
+    State& s = state();
+    s.lines.emplace_back(message);
+    if (!s.armed || level != s.trigger) return;
+    s.armed = false;
+    if (s.text.empty()) throw 7;
+    throw s.text;
+  }
+  Tracer& _tracer;
+};
+
+// A 2D T2Q grid file of nx × ny nodes lags dx, dy from the geographic origin, no rotation, its
+// values given with y fastest (the "+Y +X +Z" order), "NA" for 1e30; written into dir as name,
+// whose path is returned. Reals written by RealText (exact).
+inline std::string t2q_file(ScratchDir const& dir, std::string const& name, int nx, int ny,
+                            double dx, double dy, std::vector<double> const& values)
+{
+  std::string text = "T2Q_DIM 2\nT2Q_VERSION 1\nT2Q_LOCATION 0 0 0\nT2Q_ROTATION 0\n"
+                     "T2Q_ORIGIN 0 0\nT2Q_NB_NODES " +
+                     std::to_string(nx) + " " + std::to_string(ny) + "\nT2Q_LAGS " +
+                     real_to_text(dx) + " " + real_to_text(dy) +
+                     "\nT2Q_ORDER +Y +X +Z\nT2Q_NB_VARIABLES 1\nT2Q_VARIABLE_1 Var\n"
+                     "T2Q_UNDEFINED_1 NA\nT2Q_VALUES \n";
+  for (double v : values) text += (v == QV_UNKNOWN_REAL_VALUE ? "NA" : real_to_text(v)) + "\n";
+  return write_text(dir, name, text);
 }
