@@ -376,9 +376,7 @@ TEST(SimulatorWells, RegionalAvulsionWantedOnlyWithAFiringClock)
   EXPECT_FALSE(s->wantRegionalAvulsion());
   s->_rav_process.reset();
   EXPECT_FALSE(s->wantRegionalAvulsion());
-  w.channel_point(nullptr);
-  s->_wells.clear();  // the point goes before the well would read it
-}
+}  // the point (made after the simulator) goes first and unlinks itself from the well
 
 TEST(SimulatorWells, CanAggradeDrawsOnceOnlyWhenAWellBlocks)
 {
