@@ -101,20 +101,6 @@ DrapingFacies draping_kind(int value)
   return DRAP_UNDEFINED;
 }
 
-// --- Calls still waiting for their callee ---------------------------------------------------------
-// PENDING: each of these stands for one call of the iteration loop whose callee is not in the
-// kernel yet; the step around it (its clock, its draws, its action line) is in place. Each is
-// replaced by the real call when the callee lands.
-
-// The simulator's statistics and wells.
-double pending_compute_isbx() { return -1.0; }
-void pending_dump_stats() {}
-void pending_stats_mass_balance() {}
-void pending_set_well_config() {}
-bool pending_want_local_avulsion() { return false; }
-bool pending_want_regional_avulsion() { return false; }
-bool pending_can_aggrade() { return true; }
-
 }  // namespace
 
 // --- Sequences ------------------------------------------------------------------------------------
@@ -186,7 +172,7 @@ int Simulator::newSequence()
                            std::log(DECAY_AT_LENGTH) / std::log(OVERBANK_GRAIN / g);
 
   _network->init_network();
-  pending_set_well_config();
+  setWellConfig();
 
   if (turbi) {
     // V = hmean·W·(500·W)·SED_LOAD_MEAN, shared among the grain-size classes by SED_LOAD_VOL (%).
@@ -214,7 +200,7 @@ int Simulator::endSequence()
   _params->setParam(K_AG_EP_INIT_ELEV, getCurrentEP());
   if (_network != nullptr) _network->restore_channel_scale();
   const bool ok = ready(true);
-  if (ok) pending_stats_mass_balance();
+  if (ok) statsMassBalance();
   _tracer->closeGeneratedStatsFiles();
   return ok ? STE_NO_ERROR : STE_NOT_READY;
 }
@@ -312,10 +298,10 @@ int Simulator::oneLoop()
   }
   if (channel_events && _rav_process->occurs(age)) {
     _network->printout("Regional Avulsion");
-    if (_tracer->generateStatsAv()) pending_dump_stats();
+    if (_tracer->generateStatsAv()) dumpStats();
     _network->regional_avulsion(draw_channel_scale(false));
   }
-  if (_tracer->generateStatsIt() && _stats_process->occurs(age)) pending_dump_stats();
+  if (_tracer->generateStatsIt() && _stats_process->occurs(age)) dumpStats();
   return upper_limit_step();
 }
 
@@ -327,7 +313,7 @@ void Simulator::periodic_steps(QV_age age)
     text << "Mean topography: " << _domain->mean_topo(true) << "m";
     _network->printout(text.str());
   }
-  if (age % ISBX_PERIOD == 0) _isbx_history.push_back(pending_compute_isbx());
+  if (age % ISBX_PERIOD == 0) _isbx_history.push_back(static_cast<double>(computeIsbx()));
   if (_tecto_map_loaded && age % TECTONIC_PERIOD == 0) {
     _network->printout("Apply tectonic deformation");
     _network->apply_tecto(TECTONIC_PERIOD);
@@ -352,16 +338,16 @@ void Simulator::forced_avulsion(QV_age age)
 {
   // At most one per iteration, the local one first. The row of a forced local avulsion comes
   // before its action line, that of a regional one after it.
-  if (pending_want_local_avulsion()) {
-    if (_tracer->generateStatsAv()) pending_dump_stats();
+  if (wantLocalAvulsion()) {
+    if (_tracer->generateStatsAv()) dumpStats();
     _network->printout("Local Avulsion Forced by Conditioning");
     _network->local_avulsion(_params->getParamDouble(K_AV_LOC_PROB1),
                            _params->getParamDouble(K_AV_LOC_PROB2), true);
     _lav_process->reset(age);
     _next_lav = half_interval_after(age, _lav_process->mean_interval());
-  } else if (pending_want_regional_avulsion()) {
+  } else if (wantRegionalAvulsion()) {
     _network->printout("Regional Avulsion Forced by Conditioning");
-    if (_tracer->generateStatsAv()) pending_dump_stats();
+    if (_tracer->generateStatsAv()) dumpStats();
     _network->regional_avulsion(draw_channel_scale(true));
     _rav_process->reset(age);
     _next_rav = half_interval_after(age, _rav_process->mean_interval());
@@ -394,7 +380,7 @@ void Simulator::prepareOverbank()
   if (intensity == 0.0)
     trace_message(_tracer.get(), TL_DEBUG,
                   "Maximum intensity of Overbank Flow is zero: there will be no deposit");
-  if (!pending_can_aggrade()) {
+  if (!canAggrade()) {
     trace_message(_tracer.get(), TL_INFO, "   Aggradation Blocked by Conditioning");
     intensity = 0.0;
   }
