@@ -8,12 +8,14 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AddPlug.hpp"
 #include "Channel.hpp"
+#include "Point3D.hpp"
 #include "ChannelPoint.hpp"
 #include "DistributionGenerator.hpp"
 #include "DepositionUnit.hpp"
@@ -29,6 +31,7 @@
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
+#include "Well.hpp"
 
 namespace {
 
@@ -60,6 +63,7 @@ void silent(char const*, TraceLevel) {}
 // A simulator whose loop steps a test may call.
 struct SequenceSimulator : OpenSimulator {
   using Simulator::draw_channel_scale;
+  using Simulator::forced_avulsion;
 };
 
 // A small simulation (the fixtures' 30 × 20 domain) of the given aggradation type, made ready by
@@ -586,6 +590,8 @@ TEST(SimulatorSequence, ExceptionsEndLaunchAndRunWithStatusOne)
 
 TEST(SimulatorSequence, LaterSequencesAppendTheirStatisticsRows)
 {
+  // A row every 2 iterations. The first sequence writes under the header init wrote; its end
+  // closes the file; the second sequence reopens it and writes on under the same one header.
   ScratchDir dir;
   const std::string path = dir.path("stats.csv");
   auto s = std::make_unique<OpenSimulator>();
@@ -596,18 +602,18 @@ TEST(SimulatorSequence, LaterSequencesAppendTheirStatisticsRows)
   tracer.setTraceFunction(&silent);
   tracer.setStatsFile(path);
   tracer.setGenerateStatsIteration(true);
+  tracer.setStatsInterval(2);
   ASSERT_EQ(s->init(true), STE_NO_ERROR);
-  const std::string header = Tracer::stats_header(false) + "\n";
-  ASSERT_EQ(s->launch(2), STE_NO_ERROR);
-  // Each later sequence reopens the closed file and writes under what is there.
-  for (std::string const row : {"row 1", "row 2"}) {
-    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
-    tracer.dumpStats(row);
-    ASSERT_EQ(s->run(2), STE_NO_ERROR);
-    ASSERT_EQ(s->endSequence(), STE_NO_ERROR);
-  }
+  ASSERT_EQ(s->launch(4), STE_NO_ERROR);
   tracer.dumpStats("after the end");  // closed: not written
-  EXPECT_EQ(read_file(path), header + "row 1\nrow 2\n");
+  ASSERT_EQ(s->launch(4), STE_NO_ERROR);
+  std::vector<std::string> lines;
+  std::istringstream text(read_file(path));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], Tracer::stats_header(false));
+  const char* ages[] = {"2;", "4;", "6;", "8;"};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(lines[k + 1].rfind(ages[k], 0), 0u) << lines[k + 1];
 }
 
 // --- Batch ---------------------------------------------------------------------------------------
@@ -779,4 +785,56 @@ TEST(SimulatorSequence, ExceptionOfAnEventEndsTheRun)
   EXPECT_EQ(s->getLastMessage().rfind("Simulator::run : _ch != NULL failed at [", 0), 0u)
       << s->getLastMessage();
   EXPECT_EQ(s->getAge(), 1u);
+}
+
+TEST(SimulatorSequence, AvulsionForcedByTheWells)
+{
+  // A well that asks for a local avulsion (no channel point), or a regional one (its channel
+  // point 600 m away, beyond its influence distance). The local avulsion writes its statistics
+  // row before its action line, the regional one after it; each restarts its clock at the age
+  // and holds the wells off for half the clock's mean interval (100 / 2 = 50 iterations).
+  struct Row {
+    char const* name;
+    bool regional;
+    char const* action;
+    std::size_t rows_before_action;
+  };
+  const Row rows[] = {{"local", false, "Local Avulsion Forced by Conditioning", 1},
+                      {"regional", true, "Regional Avulsion Forced by Conditioning", 0}};
+  for (Row const& row : rows) {
+    ScratchDir dir;
+    const std::string path = dir.path("stats.csv");
+    auto s = simulation(AGG_NONE);
+    iParameters& p = *s->getParameters();
+    periodic_avulsions(p, 100);
+    iTracer& tracer = *s->getTracer();
+    tracer.setStatsFile(path);
+    tracer.setGenerateStatsAvulsion(true);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    ASSERT_EQ(s->run(1), STE_NO_ERROR);  // a channel, and age 1 for a statistics row
+    ChannelPoint far(Point3D(600, 0, 3));
+    auto well = std::make_unique<Well>(s->_params.get(), nullptr, nullptr);
+    make_avulsion_well(*well);
+    if (row.regional) well->channel_point(&far);
+    s->_wells["W"] = std::move(well);
+    s->_next_lav = 0;
+    s->_next_rav = 0;
+
+    std::size_t rows_at_action = 99;
+    const std::string action = row.action;
+    TraceHook hook(tracer, [&](std::string const& line) {
+      if (line.find(action) == std::string::npos) return;
+      std::istringstream text(read_file(path));
+      rows_at_action = 0;
+      for (std::string l; std::getline(text, l);) ++rows_at_action;
+      --rows_at_action;  // the header
+    });
+    s->forced_avulsion(2);
+    EXPECT_EQ(rows_at_action, row.rows_before_action) << row.name;
+    EXPECT_EQ(row.regional ? s->_next_rav : s->_next_lav, 52u) << row.name;
+    TimeProcess& clock = row.regional ? *s->_rav_process : *s->_lav_process;
+    EXPECT_FALSE(clock.occurs(101)) << row.name;
+    EXPECT_TRUE(clock.occurs(102)) << row.name;
+    s->_wells.clear();  // before the point it names goes
+  }
 }
