@@ -162,13 +162,16 @@ BENCHMARK(BM_Network_migrate)
 // decay length 6·30·ln 0.37 / ln(0.3125/0.5625) = 304.4 m, mean thickness 2 m) on the channel of
 // MigrationRig (created with seed 165426111, not migrated), raised 1 m above the plain before
 // every call (outside the timing) so that each flood is about a metre deep at the channel and
-// spreads over the whole map. Sizes: the default domain (flood map 323 × 203) and a 1000 × 1000
+// spreads over the whole map (see overbank_sizes for a flood that lays nothing). Sizes: the default domain (flood map 323 × 203) and a 1000 × 1000
 // domain (1072 × 1002). Time per map cell, allocations per call (the map, the distance map's
 // buffers and the pillars' own growth; the source lists and the order are reused).
+// Third argument: the lift (m) of the channel before each call. The dry variant keeps it at the
+// plain's level: the flood is computed everywhere but lays nothing, so its allocations are the
+// flood's own (the map and the distance map's buffers), none from the pillars' growth.
 void overbank_sizes(benchmark::internal::Benchmark* b)
 {
-  b->Args({251, 201});
-  b->Args({1000, 1000});
+  b->Args({251, 201, 1});
+  b->Args({1000, 1000, 1});
 }
 
 void BM_Network_make_overbank(benchmark::State& state)
@@ -182,12 +185,13 @@ void BM_Network_make_overbank(benchmark::State& state)
   const int mx = rig.domain.margin_x();
   const auto cells = static_cast<std::int64_t>(rig.domain.getNbNodeX() + 2 * mx) *
                      (rig.domain.getNbNodeY() + 2);
-  rig.network.channel()->shift_elevation(1);
+  const double lift = static_cast<double>(state.range(2));
+  rig.network.channel()->shift_elevation(lift);
   rig.network.make_overbank(874, grain_decay, 2, true);  // warms the reused lists
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    rig.network.channel()->shift_elevation(1);
+    rig.network.channel()->shift_elevation(lift);
     rig.network.iteration(rig.network.iteration() + 50);
     const std::uint64_t before = allocation_count();
     state.ResumeTiming();
@@ -201,6 +205,10 @@ void BM_Network_make_overbank(benchmark::State& state)
 BENCHMARK(BM_Network_make_overbank)
     ->Apply(overbank_sizes)
     ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Network_make_overbank)
+    ->Name("BM_Network_make_overbank_dry")
+    ->Args({251, 201, 0})
     ->Unit(benchmark::kMillisecond);
 
 // Avulsions on the default domain (251 × 201 nodes, 10 m): the channel of the migration rig
