@@ -1019,3 +1019,62 @@ inline std::string t2q_file(ScratchDir const& dir, std::string const& name, int 
   for (double v : values) text += (v == QV_UNKNOWN_REAL_VALUE ? "NA" : real_to_text(v)) + "\n";
   return write_text(dir, name, text);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Simulator read-outs, statistics rows, wells and exports
+
+// A simulator open to its members, made ready by init(true) on the small domain (the other keys
+// at their defaults, so a fluvial overbank simulation), age 0, no channel.
+inline std::unique_ptr<OpenSimulator> ready_simulator()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  use_small_domain(*s->getParameters());
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// Lays thickness (m) of facies f (its default grain size) on every pillar of s at the age.
+inline void lay_everywhere(OpenSimulator& s, unsigned char facies_id, double thickness,
+                           QV_age age = 0)
+{
+  s._domain->deposit_uniform_thickness(thickness, Facies(facies_id, QV_UNKNOWN_REAL_VALUE), age);
+}
+
+// Tilts the small domain of s down the flow (+x, 0.01 m per column; every pillar an empty pile)
+// and builds a channel down it: the channel of a ready simulation.
+inline Channel* channel_down_the_plane(OpenSimulator& s)
+{
+  for (int j = 0; j < s._domain->getNbNodeY(); ++j) {
+    for (int i = 0; i < s._domain->getNbNodeX(); ++i) {
+      DepositionSet& pillar = s._domain->getObject(i, j);
+      pillar._zbot = pillar._ztop = -0.01 * i;
+    }
+  }
+  std::string error;
+  EXPECT_EQ(s._network->create_channel(error), STE_NO_ERROR) << error;
+  return s._network->channel();
+}
+
+// A vertical core headed at the geographic (x, y) and elevation 0: 1 m of overbank over 2 m of
+// point bar (the core keep_well loads).
+inline Core well_core(double x, double y)
+{
+  return stacked_core(0, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, x, y);
+}
+
+// The fields of a ";"-separated text, the empty ones (a last one after a final ";") included.
+inline std::vector<std::string> split_fields(std::string const& text, char separator = ';')
+{
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : text) {
+    if (c == separator) {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  return fields;
+}

@@ -363,10 +363,13 @@ public:
   // --- Exports ---------------------------------------------------------------------------------
 
   // The sand-body thickness histogram of all pillars: class_size (m; 1e30 not given, else at
-  // least 1e-6) and nb_levels (2147483647 not given, else at least 0), one of them given. Errors
-  // "Either class size or number of levels is required for histogram calculation", "Wrong class
-  // size for histogram calculation", "Wrong number of levels for histogram calculation" (before
-  // the readiness test), "Class size for histogram calculation is too high!", false.
+  // least 1e-6) and nb_levels (2147483647 not given, else 1 to 1,000,000), one of them given.
+  // Errors "Either class size or number of levels is required for histogram calculation", "Wrong
+  // class size for histogram calculation", "Wrong number of levels for histogram calculation"
+  // (before the readiness test); then needs ready; a derived class size below 1e-6 (no sand) or
+  // a derived number of levels above 1,000,000 gives the same two errors; "Class size for
+  // histogram calculation is too high!" (above the thickest sand body); "Cannot save histogram
+  // into file <file>" (not opened or not fully written); false.
   virtual bool saveHistogram(std::string const& file, double class_size, int nb_levels) const = 0;
   // Needs ready. Writes the deposit points of that age as a points-set file; errors "Cannot
   // retrieve points set", "Cannot write points set into file <file><reason>", false.

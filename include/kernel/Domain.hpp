@@ -470,6 +470,9 @@ public:
   // max(lo, bottom) when it reaches into the range; the facies form only the units of that id.
   double volume1D(double zmin, double zmax) const;
   double volume1D(Facies const& facies, double zmin, double zmax) const;
+  // volume1D of every facies id (0 to 15) in one walk over the pillars: entry k equals
+  // volume1D(facies of id k, zmin, zmax) bit for bit (the same sums in the same pillar order).
+  DepositionSet::FaciesThicknesses volume1D_by_facies(double zmin, double zmax) const;
   // The same over the nodes ix_min to ix_max by iy_min to iy_max (inclusive), an open zmin
   // meaning no lower bound (−1e30), divided by the nodes of the box: 0 / 0 (not a number) for an
   // empty box. A corner off the grid: error "Wrong indices!" and 0.
