@@ -4,51 +4,6 @@
 // ready" answer is -1). Each operation leaves this file for its topic file when it is built.
 #include "Simulator.hpp"
 
-// --- Input replacement --------------------------------------------------------------------------
-
-bool Simulator::replaceCenterlineFromFile(std::string const&, bool, bool)
-{
-  not_supported("Simulator::replaceCenterlineFromFile");
-  return false;
-}
-
-bool Simulator::replaceCenterline(Centerline const&, bool, bool)
-{
-  not_supported("Simulator::replaceCenterline");
-  return false;
-}
-
-bool Simulator::replaceCenterlineFromPoint(Point2D const&, bool)
-{
-  not_supported("Simulator::replaceCenterlineFromPoint");
-  return false;
-}
-
-bool Simulator::saveCenterline(std::string const&) const
-{
-  not_supported("Simulator::saveCenterline");
-  return false;
-}
-
-bool Simulator::getCenterline(Centerline&) const
-{
-  not_supported("Simulator::getCenterline");
-  return false;
-}
-
-bool Simulator::saveEMapBuiltFromCenterline(std::string const&, double, double, double,
-                                            GridFileFormat, std::string const&) const
-{
-  not_supported("Simulator::saveEMapBuiltFromCenterline");
-  return false;
-}
-
-bool Simulator::getEMapBuiltFromCenterline(EMap&, double, double, double) const
-{
-  not_supported("Simulator::getEMapBuiltFromCenterline");
-  return false;
-}
-
 // --- Persistence --------------------------------------------------------------------------------
 
 bool Simulator::loadWell(std::string const&)
