@@ -704,11 +704,15 @@ public:
   //   SURF_EROD_UP    removes z − bottom from the base (not booked in the mass balance).
   // Erosion from the top and deposits are booked in the mass balance; a thickness not above 0
   // is not handed to the pillar. facies (its default grain class) and age (iterations) for the
-  // deposits. Failures, no pillar changed: SURF_EXCD: error "SURF_EXCD mode not supported to
-  // replace topography!", false; resampling failed: its error, then "Cannot migrate input
-  // topography!", false; another mode: "Unknown mode (<mode>) to replace topography!", false;
-  // a facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp).
+  // deposits. Failures, no pillar changed, in this order: SURF_EXCD: error "SURF_EXCD mode not
+  // supported to replace topography!", false; another mode: "Unknown mode (<mode>) to replace
+  // topography!", false; resampling failed: its error, then "Cannot migrate input topography!",
+  // false; a facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp).
   bool load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies);
+  // Whether load_topo takes the mode (SURF_REPL to SURF_EROD_UP); otherwise its error
+  // ("SURF_EXCD mode not supported to replace topography!" or "Unknown mode (<mode>) to replace
+  // topography!") and false: a caller can refuse a mode before it changes anything else.
+  bool accepts_surface_mode(SurfMode mode) const;
   // Every pillar's upper limit becomes the resampled surface (m, relative; set_zul_rel, which
   // tells its well). Resampling failed: "Cannot migrate input upper limit topography!", false.
   bool load_zul(Topo const& surface);

@@ -27,12 +27,15 @@
 //
 // Sources, by topic: Simulator.cpp (ownership, creation, duplication, accessors),
 // SimulatorInit.cpp (initialisation, clearing, event clocks and generators),
-// SimulatorConsistency.cpp (readiness, consistency, parameter listing), SimulatorReadouts.cpp
+// SimulatorConsistency.cpp (readiness, consistency, parameter listing), SimulatorInputs.cpp
+// (input replacement: topography, facies, erodibility, upper limit, tectonics),
+// SimulatorCenterline.cpp (input replacement: the channel's centerline), SimulatorReadouts.cpp
 // (read-outs, forecasts, statistics records), SimulatorStats.cpp (statistics rows),
 // SimulatorWells.cpp (conditioning wells), SimulatorOutputs.cpp (points set and histogram) and
 // SimulatorPending.cpp (the operations still to come).
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +47,7 @@
 
 class DistributionGenerator;
 class Domain;
+class GridReal;
 class MassBalance;
 class MeanderCalculator;
 class Network;
@@ -275,6 +279,12 @@ public:
   bool loadTectoMapFromFile(std::string const& file) override;
   bool loadTectoMap(TectoMap const& map) override;
   bool resetTectoMap() override;
+  // Needs ready; catches nothing. Writes the pillars' tectonic rates (m per iteration) as a grid
+  // named "Tectonic" in the format and axis order given; action line "Save tectnoic map" (so
+  // spelled). Errors "Cannot retrieve tectonic map", "Cannot save tectonic map into file <file>",
+  // false. Without a loaded map the rates are 0.
+  bool saveTectoMap(std::string const& file, GridFileFormat format,
+                    std::string const& order) const;
   bool addWellFromFile(std::string const& name, std::string const& file) override;
   bool addWell(std::string const& name, Core const& core) override;
   bool deleteWell(std::string const& name) override;
@@ -389,6 +399,46 @@ protected:
   void fail(std::string const& text);
   // Traces the error "<operation> is not supported yet" (the operations still to come).
   void not_supported(char const* operation) const;
+
+  // --- Input replacement (SimulatorInputs.cpp, SimulatorCenterline.cpp) -----------------------
+  // The shape every input operation shares: the readiness test (false at once after its
+  // warning), then the work. replace_input, for the operations that change the simulation, runs
+  // the work under run_guarded with the operation's name: a text exception becomes the last
+  // message "Simulator::<operation> : <text>" (traced), any other the other_message (not
+  // traced); after either, after_exception runs when given; the result is false. inspect_input,
+  // for the read-outs and saves, catches nothing. Both answer what the work answers.
+  bool replace_input(char const* operation, std::function<bool()> const& work,
+                     std::string const& other_message = exception_message,
+                     std::function<void()> const& after_exception = nullptr);
+  bool inspect_input(std::function<bool()> const& work) const;
+  // The action line "Iteration <age> : <text>" at TL_INFO (the network's printout).
+  void action(std::string const& text) const;
+  // With increment: the age grows by one and the clocks are rebuilt at the next sequence start.
+  void count_replacement(bool increment);
+  // Traces the error text; false. A failure the operation reports itself: no last message.
+  bool refuse(std::string const& text) const;
+  // Whether file holds a T2Q grid; otherwise the error "<kind> file must be of T2Q format" (a
+  // file that cannot be opened included).
+  bool is_t2q(std::string const& file, char const* kind) const;
+  // read_ok, or the error lead + file + ":" + line end + grid's last error and false.
+  bool grid_read(bool read_ok, GridReal const& grid, char const* lead,
+                 std::string const& file) const;
+  // grid named name, written to file in the format and axis order; a failed write: the error
+  // "<error lead><file>" and false.
+  bool write_grid(GridReal& grid, char const* name, std::string const& file,
+                  GridFileFormat format, std::string const& order, char const* error_lead) const;
+  // The topography replacements after the surface is known: mode and facies checked first (a
+  // refusal or an unknown facies changes nothing), then the channel abandoned without plug, the
+  // domain's load_topo at the current age, a fresh pseudo-topography when it took the surface;
+  // the age step when increment, on success or, with always, whatever the result. error: the
+  // operation's own error line.
+  bool reshape_topography(Topo const& surface, SurfMode mode, FillingFacies facies,
+                          bool increment, bool always, std::string const& error);
+  // The upper-limit loads after the surface is known: load_zul, then ZUL_TYPE = type; a refusal
+  // traces error and leaves ZUL_TYPE.
+  bool apply_upper_limit(Topo const& surface, ZulType type, std::string const& error);
+  // The text of the other exceptions of the input operations.
+  static const std::string exception_message;
 
   // Members, with the value a new simulator gives them.
   std::unique_ptr<Network> _network;        // null; init to clear

@@ -30,106 +30,9 @@ bool Simulator::saveCenterline(std::string const&) const
   return false;
 }
 
-bool Simulator::saveCenterlineDisc(std::string const&, double) const
-{
-  not_supported("Simulator::saveCenterlineDisc");
-  return false;
-}
-
 bool Simulator::getCenterline(Centerline&) const
 {
   not_supported("Simulator::getCenterline");
-  return false;
-}
-
-bool Simulator::abandonChannel()
-{
-  not_supported("Simulator::abandonChannel");
-  return false;
-}
-
-bool Simulator::replaceTopoFromFile(std::string const&, SurfMode, FillingFacies, bool)
-{
-  not_supported("Simulator::replaceTopoFromFile");
-  return false;
-}
-
-bool Simulator::replaceTopo(Topo const&, SurfMode, FillingFacies, bool)
-{
-  not_supported("Simulator::replaceTopo");
-  return false;
-}
-
-bool Simulator::replaceTopoFromCst(double, SurfMode, FillingFacies, bool)
-{
-  not_supported("Simulator::replaceTopoFromCst");
-  return false;
-}
-
-bool Simulator::replaceFacies(FillingFacies, bool)
-{
-  not_supported("Simulator::replaceFacies");
-  return false;
-}
-
-bool Simulator::eraseFacies(double, bool)
-{
-  not_supported("Simulator::eraseFacies");
-  return false;
-}
-
-bool Simulator::eraseFaciesFake(double)
-{
-  not_supported("Simulator::eraseFaciesFake");
-  return false;
-}
-
-bool Simulator::saveTopo(std::string const&, GridFileFormat, std::string const&, bool,
-                         unsigned int) const
-{
-  not_supported("Simulator::saveTopo");
-  return false;
-}
-
-bool Simulator::getTopo(Topo&, bool, unsigned int) const
-{
-  not_supported("Simulator::getTopo");
-  return false;
-}
-
-bool Simulator::saveExtraTopo(std::string const&, int, bool) const
-{
-  not_supported("Simulator::saveExtraTopo");
-  return false;
-}
-
-bool Simulator::loadEMapFromFile(std::string const&, bool)
-{
-  not_supported("Simulator::loadEMapFromFile");
-  return false;
-}
-
-bool Simulator::loadEMap(EMap const&, bool)
-{
-  not_supported("Simulator::loadEMap");
-  return false;
-}
-
-bool Simulator::loadEMapFromCst(double)
-{
-  not_supported("Simulator::loadEMapFromCst");
-  return false;
-}
-
-bool Simulator::saveEMap(std::string const&, GridFileFormat, std::string const&) const
-{
-  not_supported("Simulator::saveEMap");
-  return false;
-}
-
-bool Simulator::getEMap(EMap&) const
-{
-  not_supported("Simulator::getEMap");
   return false;
 }
 
@@ -143,54 +46,6 @@ bool Simulator::saveEMapBuiltFromCenterline(std::string const&, double, double, 
 bool Simulator::getEMapBuiltFromCenterline(EMap&, double, double, double) const
 {
   not_supported("Simulator::getEMapBuiltFromCenterline");
-  return false;
-}
-
-bool Simulator::loadUpperLimitFromFile(std::string const&, ZulType)
-{
-  not_supported("Simulator::loadUpperLimitFromFile");
-  return false;
-}
-
-bool Simulator::loadUpperLimit(Topo const&, ZulType)
-{
-  not_supported("Simulator::loadUpperLimit");
-  return false;
-}
-
-bool Simulator::loadUpperLimitFromCst(double, ZulType)
-{
-  not_supported("Simulator::loadUpperLimitFromCst");
-  return false;
-}
-
-bool Simulator::getUpperLimit(Topo&)
-{
-  not_supported("Simulator::getUpperLimit");
-  return false;
-}
-
-bool Simulator::resetUpperLimit()
-{
-  not_supported("Simulator::resetUpperLimit");
-  return false;
-}
-
-bool Simulator::loadTectoMapFromFile(std::string const&)
-{
-  not_supported("Simulator::loadTectoMapFromFile");
-  return false;
-}
-
-bool Simulator::loadTectoMap(TectoMap const&)
-{
-  not_supported("Simulator::loadTectoMap");
-  return false;
-}
-
-bool Simulator::resetTectoMap()
-{
-  not_supported("Simulator::resetTectoMap");
   return false;
 }
 
