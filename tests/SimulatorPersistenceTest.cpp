@@ -286,6 +286,7 @@ TEST(SimulatorPersistence, AFileThatDoesNotReadChangesNothing)
   };
   for (Case const& c : cases) {
     auto b = small_simulation();
+    TraceCapture capture(*b->getTracer());  // the old file's warning
     b->_network->iteration(77);
     b->_network->nb_cutoff(9);
     b->_last_message = "before";
@@ -609,4 +610,232 @@ TEST(SimulatorPersistence, WellFilesThatDoNotLoad)
   EXPECT_EQ(capture.lines().back(),
             traced_line(TL_ERROR, "Binary well file " + dir.path("bad.dat") + " format not correct"));
   EXPECT_EQ(well_names(*s), std::vector<std::string>{"A"});
+}
+
+// --- The simulation directory ----------------------------------------------------------------------
+
+namespace {
+
+bool stop_progress(int) { return false; }
+
+// A simulation at age 1234 with state in every file of a directory: the dynamic state of stir,
+// two layers of draping and overbank, a three-layer erodibility map, a well, and upper limits
+// above the deposits on every other pillar with the reference elevation at 1000.3 m; SIM_SEED
+// and AG_EP_INIT_ELEV hold the generator's state and the profile level as a sequence end
+// leaves them.
+std::unique_ptr<OpenSimulator> saved_simulation()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  s->getTracer()->setTraceLevel(TL_WARNING);
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_DOMAIN_ZREF, 1000.3);
+  p.setParam(KEY_AG_EP_DIST, DIST_NORMAL);
+  p.setParam(KEY_AG_OB_DIST, DIST_LOGNORMAL);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  Domain& d = *s->_domain;
+  d.deposit_uniform_thickness(0.37, Facies(FACIES_OB_ID, 0.25), 10);
+  d.deposit_uniform_thickness(0.2, Facies(FACIES_DR_ID, 0.0), 20);
+  // Layers 2 m apart from 1000.3 − 1 m: a coefficient per layer and node.
+  const double e = d.getErodMax();
+  EMap map(10, 10, 2, d.getNbNodeX(), d.getNbNodeY(), 3, 0, 0, 0, 0.0);
+  map.setLocation(0, 0, 1000.3);
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i)
+        map.set_at(i, j, k, e * (0.25 + 0.25 * k) * (1 + 0.01 * ((i + j) % 7)));
+  EXPECT_TRUE(d.load_emap(map));
+  EXPECT_TRUE(keep_well(*s, "W1", 55, 55));
+  for (int j = 0; j < d.getNbNodeY(); ++j)
+    for (int i = (j % 2); i < d.getNbNodeX(); i += 2)
+      d.getObject(i, j).set_zul_rel(5.0 + 0.1 * i + j / 3.0);
+  stir(*s);
+  p.setParam(KEY_SIM_SEED, s->getCurrentSeed());
+  p.setParam(KEY_AG_EP_INIT_ELEV, s->_current_ep);
+  return s;
+}
+
+std::vector<std::string> temporaries_in(std::string const& folder)
+{
+  std::vector<std::string> names;
+  for (auto const& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
+{
+  ScratchDir d1;
+  ScratchDir d2;
+  auto a = saved_simulation();
+  ASSERT_TRUE(a->save(d1.path("")));
+  const auto saved = folder_files(d1.path(""));
+  EXPECT_EQ(names_of(saved),
+            (std::vector<std::string>{"W1.dat", "dyparams.txt", "emap.txt", "params.txt",
+                                      "simu.dat", "wells.txt", "zul.txt"}));
+
+  // Loaded by a simulator in another state: its own well and age go.
+  auto b = small_simulation();
+  ASSERT_TRUE(keep_well(*b, "other", 55, 105));
+  ASSERT_TRUE(b->load(d1.path(""))) << b->getLastMessage();
+  EXPECT_EQ(b->getAge(), 1234u);
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"W1"});
+  ASSERT_TRUE(b->save(d2.path("")));
+  EXPECT_EQ(folder_files(d2.path("")), saved);
+
+  // What the files alone would not show: the profiles kept whole (emap.txt holds only their
+  // top values) with the extremes taken from them, every relative limit exactly, the well's too.
+  Domain const& da = *a->_domain;
+  Domain const& db = *b->_domain;
+  EXPECT_EQ(db.getErodMax(), da.getErodMax());
+  EXPECT_EQ(db.erod_mean(), da.erod_mean());
+  for (int j = 0; j < da.getNbNodeY(); ++j) {
+    for (int i = 0; i < da.getNbNodeX(); ++i) {
+      ASSERT_EQ(db.getObject(i, j).erodibility_profile(), da.getObject(i, j).erodibility_profile());
+      ASSERT_EQ(db.getObject(i, j).getZulRel(), da.getObject(i, j).getZulRel()) << i << "," << j;
+    }
+  }
+  EXPECT_EQ(b->_wells.at("W1")->_zul_rel, a->_wells.at("W1")->_zul_rel);
+  EXPECT_NE(b->_wells.at("W1")->_zul_rel, QV_UNKNOWN_REAL_VALUE);
+  EXPECT_EQ(temporaries_in(d2.path("")), std::vector<std::string>{});
+}
+
+TEST(SimulatorPersistence, ASaveRemovesTheOptionalFilesItDoesNotWrite)
+{
+  // A load reads whatever is there: a centerline, tectonic map or upper limit of an earlier save
+  // would come back into a simulation that has none.
+  ScratchDir dir;
+  for (char const* name : {"centerline.txt", "tecto.txt", "zul.txt"}) write_text(dir, name, "old");
+  auto s = small_simulation();
+  ASSERT_TRUE(s->save(dir.path("")));
+  EXPECT_EQ(names_of(folder_files(dir.path(""))),
+            (std::vector<std::string>{"dyparams.txt", "emap.txt", "params.txt", "simu.dat",
+                                      "wells.txt"}));
+}
+
+TEST(SimulatorPersistence, AFailedSaveLeavesThePreviousSnapshotAsItWas)
+{
+  ScratchDir dir;
+  auto a = saved_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  const auto before = folder_files(dir.path(""));
+
+  // The run goes on, then the host stops the writing of the block.
+  a->_network->iteration(1500);
+  a->_domain->deposit_uniform_thickness(0.5, Facies(FACIES_DR_ID, 0.0), 1500);
+  a->getTracer()->setProgressFunction(&stop_progress);
+  TraceCapture capture(*a->getTracer());
+  EXPECT_FALSE(a->save(dir.path("")));
+  EXPECT_NE(capture.text().find(traced_line(
+                TL_ERROR, "Cannot save simulation block into file " + dir.path("") + "/simu.dat")),
+            std::string::npos)
+      << capture.text();
+  EXPECT_EQ(folder_files(dir.path("")), before);
+  EXPECT_EQ(temporaries_in(dir.path("")), std::vector<std::string>{});
+
+  auto b = small_simulation();
+  EXPECT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+  EXPECT_EQ(b->getAge(), 1234u);
+}
+
+TEST(SimulatorPersistence, ADirectoryWithoutDynamicParametersIsRefused)
+{
+  // What a save stopped while moving its files leaves: no dyparams.txt, the other files of two
+  // saves mixed. The load refuses before anything changes.
+  ScratchDir dir;
+  auto a = saved_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  std::filesystem::remove(dir.path("dyparams.txt"));
+  auto b = small_simulation();
+  ASSERT_TRUE(keep_well(*b, "other", 55, 105));
+  b->_network->iteration(42);
+  TraceCapture capture(*b->getTracer());
+  const std::string message = "Cannot load simulation from folder " + dir.path("") + ": " +
+                              dir.path("") + "/dyparams.txt is missing";
+  EXPECT_FALSE(b->load(dir.path("")));
+  EXPECT_EQ(b->getLastMessage(), message);
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, message));
+  EXPECT_EQ(b->getAge(), 42u);
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"other"});
+}
+
+TEST(SimulatorPersistence, SavesThatCannotStart)
+{
+  // Not ready: the readiness warning, nothing written.
+  ScratchDir dir;
+  SimulatorPtr fresh = create_simulator();
+  {
+    TraceCapture capture(*fresh->getTracer());
+    EXPECT_FALSE(fresh->save(dir.path("")));
+    EXPECT_EQ(capture.text(), not_ready_warning);
+  }
+  EXPECT_TRUE(folder_files(dir.path("")).empty());
+
+  // A folder that does not exist: refused at params.txt, which the error names.
+  auto s = small_simulation();
+  TraceCapture capture(*s->getTracer());
+  const std::string missing = dir.path("missing");
+  EXPECT_FALSE(s->save(missing));
+  EXPECT_EQ(capture.text(),
+            traced_line(TL_ERROR, "Cannot save parameters into file " + missing + "/params.txt"));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(SimulatorPersistence, TheTectonicFlagComesFromTheDirectory)
+{
+  // Regression: a simulator that had loaded a tectonic map kept the flag through the load of a
+  // directory without one, and its next save wrote a tecto.txt of zero rates.
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  auto b = small_simulation();
+  b->_tecto_map_loaded = true;
+  ASSERT_TRUE(b->load(dir.path("")));
+  EXPECT_FALSE(b->_tecto_map_loaded);
+}
+
+TEST(SimulatorPersistence, TheParameterFileAndTheBlockOnTheirOwn)
+{
+  ScratchDir dir;
+  auto a = saved_simulation();
+  // Not ready: refused before the old files are touched.
+  write_text(dir, "params.txt", "old");
+  SimulatorPtr fresh = create_simulator();
+  {
+    TraceCapture capture(*fresh->getTracer());
+    EXPECT_FALSE(fresh->saveParams(dir.path("params.txt")));
+    EXPECT_EQ(capture.text(), not_ready_warning + traced_line(TL_ERROR, "Cannot save parameters into file " +
+                                                                            dir.path("params.txt")));
+    capture.clear();
+    EXPECT_FALSE(fresh->loadDomain(dir.path("simu.dat")));
+    EXPECT_EQ(capture.text(), not_ready_warning + traced_line(TL_ERROR, "Cannot load simulation block from file " +
+                                                                            dir.path("simu.dat")));
+  }
+  EXPECT_EQ(read_file(dir.path("params.txt")), "old");
+  // loadParams needs no init.
+  ASSERT_TRUE(a->saveParams(dir.path("params.txt")));
+  EXPECT_TRUE(fresh->loadParams(dir.path("params.txt")));
+  EXPECT_EQ(fresh->getParameters()->getParamDouble(KEY_DOMAIN_ZREF), 1000.3);
+
+  // The block goes back into a domain of the same grid; a stopped write is an error and leaves
+  // the old block whole.
+  ASSERT_TRUE(a->saveDomain(dir.path("simu.dat")));
+  const std::string block = read_file(dir.path("simu.dat"));
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadDomain(dir.path("simu.dat")));
+  EXPECT_EQ(pillar_records(*b->_domain), pillar_records(*a->_domain));
+  a->getTracer()->setProgressFunction(&stop_progress);
+  a->_domain->deposit_uniform_thickness(0.5, Facies(FACIES_DR_ID, 0.0), 1500);
+  TraceCapture capture(*a->getTracer());
+  EXPECT_FALSE(a->saveDomain(dir.path("simu.dat")));
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save simulation block into file " +
+                                                      dir.path("simu.dat")));
+  EXPECT_EQ(read_file(dir.path("simu.dat")), block);
+}
+
+TEST(SimulatorPersistence, AResumedRunContinuesAsTheUninterruptedOne)
+{
+  GTEST_SKIP() << "needs Simulator::launch (the iteration loop), not on this branch yet";
 }
