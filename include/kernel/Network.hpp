@@ -91,6 +91,8 @@
 
 #include "AddPlug.hpp"
 #include "AggradInfo.hpp"
+#include "Centerline.hpp"
+#include "EMap.hpp"
 #include "Domain.hpp"
 #include "EntryPoints.hpp"
 #include "CutOff.hpp"
@@ -176,7 +178,10 @@ public:
   // trunc(CHNL_MARGIN·CHNL_WIDTH / dx) and trunc(CHNL_MARGIN·CHNL_WIDTH / dy) cells, the
   // domain's margin geometry is rebuilt (update_slope with DOMAIN_SLOPE and CHNL_FLW_DIR), the
   // entry points are recalculated and the cutoff grid rebuilt (with a channel). A new
-  // CHNL_WIDTH alone does not move the margins. Nothing without a domain.
+  // CHNL_WIDTH alone does not move the margins. Nothing without a domain. Margins that are not a
+  // number, negative, or make the domain with its margins more than 2147483647 nodes throw the
+  // broken-invariant text of "mx >= 0 && my >= 0 && extended_nodes <=
+  // std::numeric_limits<int>::max()", everything unchanged.
   void update_margins();
   // When CHNL_FLW_DIR (degrees) differs from the domain's flow direction (whole degrees) or
   // DOMAIN_SLOPE from its slope, the domain's update_slope; when the direction changed, the
@@ -375,6 +380,134 @@ public:
   // When the tracer admits TL_ALL: the line title, then one line "  max=<value> <=> {<x>, <y>}"
   // per entry, each a continuation line.
   void trace_array(Loci const& loci, std::string const& title) const;
+
+  // --- Avulsions, breaches and centerline import (NetworkAvulsion.cpp, NetworkBreach.cpp,
+  //     NetworkCenterline.cpp) -----------------------------------------------------------------
+  //
+  // Abandonment of a channel or reach given up here: dried (factor −1, no plug) when the
+  // parameters use dry channels, otherwise filled (factor 0.005) with the plug each says. Every
+  // abandoned or deleted point unlinks its conditioning well. Debug lines need the avulsion
+  // category (traceAvuls) and TL_DEBUG; information lines TL_INFO only.
+
+  // Regional avulsion: the whole channel jumps to a new steepest course from an entry node drawn
+  // on the upstream side. Reads the thirteen scaled keys (rescaled to base × scale first,
+  // whatever the outcome; scale > 0, 1 keeps them), the sediment shares and the dry-channel
+  // switch; the course's depth and width are the current channel's; writes the channel, the pillars under the old
+  // channel and the counters _nb_avulsion, _nb_cutoff_avuls, _nb_cutoff_sum and _last_av.
+  //   Per attempt, until one succeeds: one entry draw (EntryPoints::select_next), the search's
+  //   draws (find_steepest from the entry node to its neighbour along the flow, through the route
+  //   grid of the current channel), and, when both the old channel and the new course lie wholly
+  //   in the margins, one draw u of the shared uniform generator: the attempt succeeds when
+  //   (2·mx + 2·my)/(nx + 2·mx + ny + 2·my) > u. A course that meets the old channel at a point J
+  //   takes over the old channel from J downstream; the rest of the old channel is abandoned with
+  //   a plug at its downstream end (J the old first point: the whole old channel is taken over,
+  //   nothing is abandoned). A course that reaches the downstream margin replaces the whole old
+  //   channel, abandoned without plug. Then channel_points_created.
+  //   No entry node left: "   Regional Avulsion Failed !!!" (information), false, the channel
+  //   and its deposits unchanged (the scale, the pseudo-topography and the draws remain).
+  //   False at once without a domain or a channel.
+  bool regional_avulsion(double scale);
+
+  // Local avulsion: levee breaches at the extrema of the channel's velocity perturbation, in
+  // downstream order, each possibly a chute cutoff, crevasse splays I and II (with lobes, whose
+  // continuation probability is prob2; splay II is evaluated with probability prob1) and a new
+  // course down to the margin or back to the channel. forced skips the repelling-well test, the
+  // breach tosses, the splay II toss and the slope-ratio toss. Reads AV_* through its arguments,
+  // the dry-channel switch, the sediment shares and the channel's wells; writes the channel, the
+  // pillars, _nb_avulsion, _nb_chute_cutoff, _nb_cutoff_avuls, _nb_cutoff_sum and _last_av.
+  // Draws per breach examined: _u01_2 (one or two, unless forced), the search's, _u01_3 (unless
+  // forced), _u01_1 (thickness of splay I), _u10_15 (its length), _u3_4 (its aspect), then for
+  // splay II _u1_13, _u05_15 and mature's, and _u01_4 (unless forced). A new course to the margin
+  // ends the call. The channel is refreshed once at the end (channel_points_created) when any
+  // breach changed it. Nothing without a domain or a channel.
+  void local_avulsion(double prob1, double prob2, bool forced);
+
+  // The channel replaced by centerline (geographic points, at least three, both ends off the
+  // grid): elevations kept when keep_elevations and the centerline has them, otherwise the true
+  // topography with water at each point's nearest node (extrapolated, no margin). The current
+  // channel is abandoned (no plug), then channel_just_created. Refusals (error line, false,
+  // nothing changed but the pseudo-topography): "Not enough points in the Centerline!",
+  // "Centerline point <k> is out of range!" (a coordinate not finite or a node index beyond an
+  // int, k from 0), "Centerline beginning is inside the domain!", "Centerline ending is inside the
+  // domain!". False silently without a domain.
+  bool load_centerline(Centerline const& centerline, bool keep_elevations);
+  // A channel through the geographic point (on the grid), completed upstream and downstream
+  // along the steepest paths. The new channel is completed before the current one is touched;
+  // only when the completion changed it is the current channel abandoned (no plug) and replaced,
+  // then channel_just_created. Refusals (error line, false, the channel and the pillars
+  // unchanged, the pseudo-topography recomputed): "Centerline point is not inside the domain!",
+  // "Cannot create the centerline from the given point!". False silently without a domain.
+  bool load_centerline(Point2D const& point);
+  // Appends the channel's points, first to last, in the geographic frame with their geographic
+  // elevations, after the points centerline already holds. False (nothing written) without a
+  // channel or a domain.
+  bool get_centerline(Centerline& centerline) const;
+  // The domain's erodibility map along the channel (Domain::get_emap_built_CP); false, the map
+  // untouched, without a channel or a domain.
+  bool get_emap_from_centerline(EMap& emap, double erod, double f1, double f2) const;
+
+protected:
+  // A breach's limits: the levee is low enough to breach when the bank rises at most hmax /
+  // levee_depth_fraction above the channel point; a course back to the channel nearer to the
+  // breach point than chute_cutoff_half_widths half-widths cuts off the bend; the most crevasse
+  // splay II may lengthen splay I (the upper bound of _u1_13), which keeps splay I short of the
+  // point the course rejoins.
+  static constexpr double levee_depth_fraction = 5.0;
+  static constexpr double chute_cutoff_half_widths = 20.0;
+  static constexpr double splay_two_max_ratio = 1.3;
+
+  // The chance that a regional avulsion whose old channel and new course both lie wholly in the
+  // margins succeeds: (2·mx + 2·my) / (nx + 2·mx + ny + 2·my) (node counts and margin widths in
+  // cells), in real arithmetic.
+  static double margin_share(int nx, int ny, int mx, int my);
+  // One avulsion counted: _nb_avulsion + 1, _nb_cutoff_avuls added to _nb_cutoff_sum and reset,
+  // _last_av = _iteration.
+  void count_avulsion();
+  // Whether the avulsion debug lines are written (the avulsion category and TL_DEBUG).
+  bool trace_avulsions() const;
+  // What one pass of the local avulsion knows of its breach (NetworkBreach.cpp).
+  struct Breach;
+  // One pass of local_avulsion on the front entry of loci (attempt: the pass's number from 1);
+  // changed is set when the channel changed. True when the pass ended the call (a new course to
+  // the margin).
+  bool breach_levee(Loci& loci, int attempt, double prob1, double prob2, bool forced,
+                    bool& changed);
+  // Where a course that met the channel at join (its point nearest the course's end) rejoins it,
+  // seen from the breach point: no join (null, or the channel's last point: the course is taken
+  // as one that met nothing downstream), at or next to the breach, upstream of it, downstream
+  // nearer to it than chute_cutoff_half_widths half-widths (plane distance: a chute cutoff), or
+  // farther downstream.
+  enum class Rejoin { none, near_breach, upstream, chute, far };
+  Rejoin classify_rejoin(ChannelPoint const* breach, ChannelPoint const* join) const;
+  // The levee test, then (unless forced) the repelling wells and the two tosses of _u01_2.
+  bool breach_allowed(Breach const& b, bool forced);
+  // Whether a levee can be breached: with zc the channel point's elevation, zb the bank's, z0 and
+  // z1 the ground at the bank's node and at the node beyond it (m) and h = hmax /
+  // levee_depth_fraction: zb ≤ zc + h, z1 ≤ z0 − 1e-6, z1 ≤ zb − 1e-6 and z0 ≤ zc + h (a NaN
+  // fails).
+  static bool levee_low(double zc, double zb, double z0, double z1, double h);
+  // The length (m) of crevasse splay I drawn as R, for a course that rejoins the channel d (m)
+  // from its head: R when R ≤ 1.3·d, otherwise d / 1.3.
+  static double splay_length(double R, double d);
+  // Crevasse splay I, and with doII crevasse splay II with its lobes (continuation prob2), at
+  // the course's head along the breach direction; join: the channel point the course met.
+  void lay_splays(Breach const& b, ChannelPoint const* course, ChannelPoint const* join,
+                  bool doII, double prob2);
+  // The old route's share of the two routes' slopes, S_old / (S_old + S_new), for the breach
+  // point (on the channel), the new course from head and J (join, or the channel's last point
+  // when null); 1 when the breach point is J or lies at or beyond the domain's end along the
+  // flow (abscissa p·(cos θ, sin θ) not below the downstream grid corner's). The old route runs
+  // down the channel from the breach to J or to the first point at the domain's end (E_old, its
+  // length L_old); the new one from the breach to the head, then down the course while a point
+  // lies short of E_old's abscissa (E_new, L_new). S = ((zc − z(E)) + (E.x − P.x)·sx + (E.y −
+  // P.y)·sy) / L, sx and sy the regional slope's components. A route of no length gives an
+  // undefined share, which no toss passes.
+  double slope_ratio(ChannelPoint const* breach, ChannelPoint const* head,
+                     ChannelPoint const* join) const;
+
+  std::vector<Point2D> _splay_footprint;  // scratch: the nodes a splay treated
+
+public:
 
   // --- Accessors ------------------------------------------------------------------------------
 
