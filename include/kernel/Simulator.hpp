@@ -27,8 +27,10 @@
 //
 // Sources, by topic: Simulator.cpp (ownership, creation, duplication, accessors),
 // SimulatorInit.cpp (initialisation, clearing, event clocks and generators),
-// SimulatorConsistency.cpp (readiness, consistency, parameter listing) and SimulatorPending.cpp
-// (the operations still to come).
+// SimulatorConsistency.cpp (readiness, consistency, parameter listing), SimulatorPersistence.cpp
+// (the simulation directory, the parameter file and the simulation block),
+// SimulatorDynamicParams.cpp (dyparams.txt), SimulatorWellFiles.cpp (the wells' files) and
+// SimulatorPending.cpp (the operations still to come).
 
 #include <exception>
 #include <functional>
