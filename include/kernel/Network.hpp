@@ -35,7 +35,10 @@
 // NetworkCourse.cpp (new courses, their connection, bilinear look-ups), NetworkFollowUp.cpp
 // (the follow-ups after a change of the points, completion to the margins, the cutoff grid),
 // NetworkMigration.cpp (the migration step, meander cutoffs and point bars) and
-// NetworkDistanceMap.cpp (the distance map of an overbank flood).
+// NetworkDistanceMap.cpp (the distance map of an overbank flood), NetworkFlood.cpp (the
+// overbank flood), NetworkVertical.cpp (draping, channel lag, wetland, pelagic drape, incision),
+// NetworkTurbidite.cpp (the turbidite channel fill) and NetworkLowering.cpp (lowering and
+// tectonics).
 //
 // Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Network.cpp,
 // line: <n>]" (whichever topic file raises it), the object unchanged unless said:
@@ -565,6 +568,173 @@ public:
   // it returns.
   static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
                          std::vector<AggradInfo*>& order);
+
+  // --- Vertical events: overbank flood, draping, channel lag, wetland, pelagic drape, incision,
+  // turbidite channel fill, lowering and tectonics (NetworkFlood.cpp, NetworkVertical.cpp,
+  // NetworkTurbidite.cpp, NetworkLowering.cpp) ------------------------------------------------
+  //
+  // dt, the time since the last overbank or incision event (iterations): _iteration − _last_ob,
+  // 0 when _last_ob is later than _iteration (a restored or re-aged simulation), never a wrapped
+  // difference.
+  //
+  // Overbank flood. The aggradation map _amap covers the domain, its margins along x (mx cells on
+  // each side) and the channel's whole y extent: NX = nx + 2·mx columns, NY = ny + n_low + n_high
+  // rows, origin (−mx·dx, −n_low·dy); map node (I, J) lies on domain node (I − mx, J − n_low).
+  // n_low = 1 when the channel's lowest ordinate (widened by the half-width) ymin ≥ 0, else
+  // trunc(−ymin/dy); n_high = trunc((ymax − ny·dy)/dy) when ymax > ny·dy, else 1. Every cell holds
+  // the ground z (true topography plus water, extrapolated off the domain, detrended). The cells
+  // under the channel are the sources; the others are computed once each, in order of increasing
+  // distance to the channel, each from its closer 8-neighbours (AggradInfo::add): the flood
+  // surface and the thickness decay as exp(−d/thdec), the grain size as exp(−d/grdec), and the
+  // flood stops where the ground rises above its surface or the thickness falls below
+  // AggradInfo::min_th (1 mm). Cells of the domain receive th·df as Levee (grain ≥ 0.3125) or
+  // Overbank (finer; a grain below 1e-9 counts as 0.1875), with grain size gr, at _iteration,
+  // booked in the mass balance; cells in the margins pass the flood on but receive nothing, and
+  // the sources receive nothing. Grain sizes are normalised values (0.5625 = class 8).
+  // Sources: fluvial: surface at the centerline elevation e, gr 0.5625, thdec = ext, grdec = the
+  // grain decay length, df 1. Turbidite (bank A = +1 outer, −1 inner, 0 centerline; F the flow
+  // at the cell; hmax = hmax_from_hmean of the channel's current mean depth):
+  //   h_above = F.hmax − hmax (must be > 0: "h_above_ch > 0.");
+  //   m = mean_thickness, 2.0 when not above 0;
+  //   df = (A·F.se/h_above·5 + 1)·(m/h_above), 0 below 1e-9;
+  //   gr = F's 0.75 percentile at t − (e − hmax) above the bed on bank A, t the highest dry
+  //        neighbour's ground (Domain::get_topo_neigh_dry); 0.5625 below 1e-9;
+  //   h = clamp(A·|F.u1|/F.u0·0.5 + 1, 0.25, 4) when |F.u0| > 1e-6, else 1;
+  //   surface e + h_above, thdec = ext·h, grdec = h·grain decay length.
+  // A node listed twice keeps its last source values.
+  // Failures (invariant texts, source src/kernel/Network.cpp): "nbx > 0", "nby > 0",
+  // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
+  // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
+  // "mean.status == 0", "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
+  // and AggradInfo's; deposits already made stay, _amap stays until the next flood deletes it,
+  // _last_ob is not updated.
+  // Cost: linear in the map cells (each computed once from its 8 neighbours) plus the distance
+  // map; whole buffers only (the map, the distance map's, the source lists and the order, the
+  // last three reused from flood to flood); compute_deposit allocates nothing.
+
+  // One flood (nothing without a domain or a channel): the map and its sources
+  // (create_aggrad_map_new), ext = next_extension(decay_thickness, random_decay), the sources'
+  // values, compute_aggrad_map, then the map deleted and _last_ob = _iteration. A channel that
+  // covers no map cell: "   Channel is too far from the domain: no aggradation" (TL_INFO),
+  // nothing laid, _last_ob kept. decay_thickness (AG_EXP_DEC_THICK, m, > 0),
+  // grain_decay_length (m, > 0), mean_thickness (m; mean of the aggradation thickness law),
+  // random_decay (AG_RAND_LAMBDA). Reads the system type.
+  void make_overbank(double decay_thickness, double grain_decay_length, double mean_thickness,
+                     bool random_decay);
+  // x itself when random is false; otherwise (x − 1)·exp(0.1·g − 0.005) + 1 with g one draw of
+  // the normal generator (a factor of mean 1). With the aggradation category, the debug line
+  // "New thickness decrease extension is: <value>".
+  double next_extension(double x, bool random);
+  // Builds _amap (a leftover map deleted first) and fills cells (map indices of the nodes under
+  // the channel, segment after segment, a node under two segments listed twice), n_low and, per
+  // cell, the centerline elevation (required) and, when given, the curvature, the bank side and
+  // the flow (Channel::find_grid_points_new). Lists emptied first, 10·NX entries reserved. No
+  // cell: the information line above and no map (_amap null). Nothing without a domain or a
+  // channel (outputs untouched).
+  void create_aggrad_map_new(std::vector<IPos>& cells, int& n_low, std::vector<double>* elevations,
+                             std::vector<double>* curvatures, std::vector<int>* banks,
+                             std::vector<Flow>* flows);
+  // The older builder: a map must not exist ("_amap == NULL"); cells, elevations and curvatures
+  // through Channel::find_grid_points; otherwise as create_aggrad_map_new.
+  void create_aggrad_map(std::vector<IPos>& cells, int& n_low, std::vector<double>* elevations,
+                         std::vector<double>* curvatures);
+  // The distance map from cells, _imax = NX − 1, _jmax = NY − 1, then every cell in order of
+  // increasing distance computed and, on the domain, its deposit laid ("_amap != NULL").
+  void compute_aggrad_map(std::vector<IPos> const& cells, int n_low);
+  // Computes one cell of _amap from its computed 8-neighbours closer to the channel (visited
+  // (i, j−1), (i, j+1), (i−1, j), (i−1, j−1), (i−1, j+1), (i+1, j), (i+1, j−1), (i+1, j+1), within
+  // 0..._imax, 0..._jmax): each field the self-weighted mean Σx²/Σx of the contributions, the
+  // cell's own initial value counted in both sums; the flood surface averaged as depths above
+  // the cell's ground (z + Σs²/Σs, s = surface − z ≥ 0), so that the flood does not depend on
+  // the reference elevation of the frame. True when the cell gets a deposit of at least
+  // min_th; a source or computed cell returns false untouched; any other cell ends computed
+  // (status 0).
+  bool compute_deposit(AggradInfo* local);
+  // The flood's values of the source cells of _amap (make_overbank's third step): for cell k of
+  // cells, elevations[k] the centerline elevation, and in the turbidite system banks[k] and
+  // flows[k] (lists as create_aggrad_map_new fills them); ext the thickness decay length (m).
+  // Needs a map ("_amap != NULL"), one elevation per cell and, in the turbidite system, one bank
+  // side and one flow per cell (the two size texts); nothing without a domain or a channel.
+  void set_flood_sources(std::vector<IPos> const& cells, int n_low,
+                         std::vector<double> const& elevations, std::vector<int> const& banks,
+                         std::vector<Flow> const& flows, double ext, double grain_decay_length,
+                         double mean_thickness);
+
+  // Moves the channel points toward the equilibrium-profile level _ep by at most x (m): with d
+  // each point's |z − _ep| and c = max(0, max d − x), every point with d > c moves by d − c
+  // toward the level (lowered: increment 0; raised: increment d − c) and every other point keeps
+  // its elevation with increment 0. Nothing for x < 0 (or not a number) or without a channel.
+  // The channel's bounding box and elevation range are not refreshed.
+  void go_to_ep(double x);
+  // go_to_ep(x), then the channel's lag (Channel::make_channel_lag) at _iteration, the visited
+  // flags under the channel cleared first so that every node under it is served once. Throws
+  // "_ch != NULL" without a channel; no lag without a domain.
+  void make_channel_lag(double x);
+  // Incision (nothing without a domain or a channel): _ep = min(_ep, mean elevation − x),
+  // go_to_ep(x), _last_ob = _iteration.
+  void make_incision(double x);
+  // th (m) on every pillar at _iteration, facies Pelagic for kind 13, Draping for 12 (grain 0),
+  // the undefined facies otherwise; with a channel, every point and the elevation range rise by
+  // th (increments untouched) when th > 0: the pillars take no layer that is not above 0, and
+  // the channel stays on them. Nothing without a domain.
+  void make_draping(double th, DrapingFacies kind);
+  // Wetland (fluvial system only, x > 0, with a domain): Domain::deposit_wetland(dt, x, 0.05,
+  // 0.6, _iteration); x is the quantile (0 to 1) of the dry pillars' tops below which it forms.
+  void make_wetland(double x);
+  // Pelagic drape of intensity x (m per 10000 iterations; nothing unless x > 0; with a domain):
+  // Domain::deposit_pel_drap(dt, x, _iteration), which throws "dt > 0 && pel_drap_int > 0" for
+  // dt = 0.
+  void make_pel_drap(double x);
+
+  // One step of a turbidite channel fill (nothing without a domain or a channel): _not_filling
+  // false; the first step makes the fill channel, a copy of the channel with its points, and
+  // restarts _filled_thickness at 0; while hmax = channel_max_depth() exceeds _filled_thickness,
+  // d = min(dz, hmax − _filled_thickness) of Channel Fill into the channel
+  // (Channel::make_channel_fill: each node raised once, by at most d) and _filled_thickness += d
+  // (no fill for a dz not above 0). Then the fill channel moves on: flow refreshed when its
+  // sinuosity clock fires, migration over n·31557600 s (a real product, any n), its cutoffs
+  // deleted without deposit or count, its velocity perturbation. The channel itself does not
+  // move.
+  void make_channel_fill(unsigned n, double dz);
+  // Ends a fill (nothing without a domain or a channel): _not_filling true; with a fill channel,
+  // the channel takes a copy of its course, the fill channel is deleted and
+  // channel_points_created runs. _filled_thickness is kept.
+  void end_channel_fill();
+
+  // Adapts the channel to a new maximum depth hmax and width (m): the information line
+  // "move_channel_down"; with a domain and a channel, Channel::move_channel_down(hmax, width,
+  // factor) cuts the new section into the pillars, the geometry and flow are set up again from
+  // hmax, width, wavelength (m) and slope (m/m) with the channel's birth at _iteration, the
+  // pseudo-topography is recomputed and channel_points_moved runs.
+  void move_channel_down(double hmax, double width, double wavelength, double slope,
+                         double factor);
+  // Tectonics over n iterations: the pillars move by n times their rates (with a domain), the
+  // pseudo-topography is recomputed, and with a channel its points rise by n times the rate of
+  // their pillar and channel_points_moved runs.
+  void apply_tecto(unsigned n);
+
+protected:
+  // dt as above (iterations).
+  double elapsed_since_last_event() const;
+  // The map's geometry and cells for the channel's y extent (n_low returned); the assertions of
+  // the builders.
+  void make_aggrad_map(int& n_low, int& n_high);
+  // Empties the lists given and reserves 10·NX entries in each.
+  void prepare_source_lists(std::vector<IPos>& cells, std::vector<double>* elevations,
+                            std::vector<double>* curvatures, std::vector<int>* banks);
+  // No cell: the information line and no map; otherwise every cell's ground z.
+  void finish_aggrad_map(std::vector<IPos> const& cells, int n_low, int n_high);
+
+  // Scratch of the flood, reused from flood to flood (capacity kept), never copied: the source
+  // cells with their elevations, curvatures, bank sides and flows, and the order of the cells.
+  std::vector<IPos> _flood_cells;
+  std::vector<double> _flood_elevations;
+  std::vector<double> _flood_curvatures;
+  std::vector<int> _flood_banks;
+  std::vector<Flow> _flood_flows;
+  std::vector<AggradInfo*> _flood_order;
+
+public:
 
 protected:
   // The five counters and _tau_cut back to 0.

@@ -25,18 +25,15 @@
 #include <fstream>
 
 #include "Domain.hpp"
-#include "EMap.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "StagedFiles.hpp"
-#include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
 
 namespace {
 
-constexpr char OTHER_EXCEPTION[] = "Exception thrown: look at message window for more details";
 constexpr char GRID_ORDER[] = "+Y +X +Z";
 
 // The names of the directory's files.
@@ -140,7 +137,7 @@ bool Simulator::loadDomain(std::string const& file)
     return false;
   }
   bool loaded = false;
-  const bool normal = run_guarded("loadDomain", OTHER_EXCEPTION, [&] {
+  const bool normal = run_guarded("loadDomain", exception_message, [&] {
     _network->printout("Load simulation block");
     std::ifstream is(file, std::ios::in | std::ios::binary);
     loaded = is.is_open() && _domain->binary_input(is);
@@ -190,24 +187,16 @@ bool Simulator::save_directory(std::string const& directory) const
   if (!write(FILES.block, "Cannot save simulation block into file ",
              [this](std::string const& f) { return write_domain(f); }))
     return false;
-  if (!write(FILES.emap, "Cannot save erodibility map into file ", [this](std::string const& f) {
-        EMap map;
-        _domain->get_emap(map);
-        map.set_name("Erodibility");
-        return map.write(f, _tracer.get(), GFF_T2Q, GRID_ORDER);
-      }))
+  if (!write(FILES.emap, "Cannot save erodibility map into file ",
+             [this](std::string const& f) { return saveEMap(f, GFF_T2Q, GRID_ORDER); }))
     return false;
   const bool channel = _network->channel() != nullptr;
   if (channel && !write(FILES.centerline, "Cannot save centerline into file ",
                         [this](std::string const& f) { return saveCenterline(f); }))
     return false;
   if (_tecto_map_loaded &&
-      !write(FILES.tecto, "Cannot save tectonic map into file ", [this](std::string const& f) {
-        TectoMap map;
-        _domain->get_tecto_map(map);
-        map.set_name("Tectonic");
-        return map.write(f, _tracer.get(), GFF_T2Q, GRID_ORDER);
-      }))
+      !write(FILES.tecto, "Cannot save tectonic map into file ",
+             [this](std::string const& f) { return saveTectoMap(f, GFF_T2Q, GRID_ORDER); }))
     return false;
   const bool zul = _domain->has_zul();
   if (zul && !write(FILES.zul, "Cannot save upper limit into file ",
@@ -244,7 +233,7 @@ bool Simulator::save(std::string const& directory) const
   } catch (std::string const& text) {
     trace_message(_tracer.get(), TL_ERROR, "Simulator::save : " + text);
   } catch (...) {
-    trace_message(_tracer.get(), TL_ERROR, OTHER_EXCEPTION);
+    trace_message(_tracer.get(), TL_ERROR, exception_message);
   }
   return false;
 }
@@ -267,6 +256,7 @@ bool Simulator::load_directory(std::string const& directory)
   // The upper limits after the block, so that the attached wells receive them too.
   const std::string zul = base + FILES.zul;
   if (can_open(zul) && !read_zul(zul)) return false;
+  setWellConfig();
   // The profiles restored with the block are kept (emap.txt holds only their top values): the
   // domain's extremes are taken from them.
   _domain->refresh_erodibility_extremes();
@@ -284,7 +274,7 @@ bool Simulator::load_directory(std::string const& directory)
 bool Simulator::load(std::string const& directory)
 {
   bool loaded = false;
-  const bool normal = run_guarded("load", OTHER_EXCEPTION,
+  const bool normal = run_guarded("load", exception_message,
                                   [&] { loaded = load_directory(directory); });
   return normal && loaded;
 }

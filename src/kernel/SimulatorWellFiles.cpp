@@ -21,7 +21,6 @@ constexpr char WELL_LIST[] = "wells.txt";
 constexpr char WELL_COUNT_KEY[] = "NB_WELLS";
 constexpr char WELL_KEY[] = "WELL_";
 constexpr char WELL_SUFFIX[] = ".dat";
-constexpr char OTHER_EXCEPTION[] = "Exception thrown: look at message window for more details";
 
 }  // namespace
 
@@ -105,7 +104,7 @@ bool Simulator::loadWell(std::string const& file)
 {
   if (!ready(true)) return false;
   bool loaded = false;
-  const bool normal = run_guarded("loadWell", OTHER_EXCEPTION, [&] {
+  const bool normal = run_guarded("loadWell", exception_message, [&] {
     _network->printout("Load well");
     std::ifstream is(file, std::ios::in | std::ios::binary);
     if (!is.is_open()) {
@@ -123,13 +122,9 @@ bool Simulator::loadWell(std::string const& file)
       trace_message(_tracer.get(), TL_ERROR, "Well " + name + " already added");
       return;
     }
-    if (!_domain->add_well(well.get())) {
-      trace_message(_tracer.get(), TL_ERROR, "Cannot add well " + file);
-      return;
-    }
-    // Kept at once: the pillars refer to it from here on.
-    _wells[name] = std::move(well);
-    loaded = true;
+    // Attached, given its channel settings and kept as an added well; without the age test and
+    // the cap on the number of wells of an addition, which a saved simulation has passed.
+    loaded = take_well(name, std::move(well), file);
   });
   return normal && loaded;
 }
