@@ -22,6 +22,7 @@
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "TauCutStats.hpp"
+#include "TectoMap.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -619,7 +620,8 @@ namespace {
 bool stop_progress(int) { return false; }
 
 // A simulation at age 1234 with state in every file of a directory: the dynamic state of stir,
-// two layers of draping and overbank, a three-layer erodibility map, a well, and upper limits
+// two layers of draping and overbank, a three-layer erodibility map, a well, a tectonic map,
+// and upper limits
 // above the deposits on every other pillar with the reference elevation at 1000.3 m; SIM_SEED
 // and AG_EP_INIT_ELEV hold the generator's state and the profile level as a sequence end
 // leaves them.
@@ -646,6 +648,11 @@ std::unique_ptr<OpenSimulator> saved_simulation()
         map.set_at(i, j, k, e * (0.25 + 0.25 * k) * (1 + 0.01 * ((i + j) % 7)));
   EXPECT_TRUE(d.load_emap(map));
   EXPECT_TRUE(keep_well(*s, "W1", 55, 55));
+  // Rates of a few millimetres per iteration, rising toward +x.
+  TectoMap tecto(d.getGrid(), 0.0);
+  for (int j = 0; j < d.getNbNodeY(); ++j)
+    for (int i = 0; i < d.getNbNodeX(); ++i) tecto.set_at(i, j, 1e-3 * (1 + i) / 3.0);
+  EXPECT_TRUE(s->loadTectoMap(tecto));
   for (int j = 0; j < d.getNbNodeY(); ++j)
     for (int i = (j % 2); i < d.getNbNodeX(); i += 2)
       d.getObject(i, j).set_zul_rel(5.0 + 0.1 * i + j / 3.0);
@@ -674,7 +681,7 @@ TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
   const auto saved = folder_files(d1.path(""));
   EXPECT_EQ(names_of(saved),
             (std::vector<std::string>{"W1.dat", "dyparams.txt", "emap.txt", "params.txt",
-                                      "simu.dat", "wells.txt", "zul.txt"}));
+                                      "simu.dat", "tecto.txt", "wells.txt", "zul.txt"}));
 
   // Loaded by a simulator in another state: its own well and age go.
   auto b = small_simulation();
@@ -682,6 +689,7 @@ TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
   ASSERT_TRUE(b->load(d1.path(""))) << b->getLastMessage();
   EXPECT_EQ(b->getAge(), 1234u);
   EXPECT_EQ(well_names(*b), std::vector<std::string>{"W1"});
+  EXPECT_TRUE(b->_tecto_map_loaded);
   ASSERT_TRUE(b->save(d2.path("")));
   EXPECT_EQ(folder_files(d2.path("")), saved);
 
