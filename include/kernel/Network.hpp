@@ -525,6 +525,9 @@ public:
   // The wet cells: the grid nodes under the channel at the last refresh.
   std::vector<IPos> const& wet_cells() const { return _wet_cells; }
   bool not_filling() const { return _not_filling; }
+  // The overbank extension's normal generator, whose pending value a saved simulation keeps.
+  GaussianDistributionGenerator& overbank_normal() { return _gauss; }
+  GaussianDistributionGenerator const& overbank_normal() const { return _gauss; }
 
   // The iteration counter (the simulation age), which the driver advances and restores.
   unsigned iteration() const { return _iteration; }
