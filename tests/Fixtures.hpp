@@ -854,3 +854,103 @@ inline bool keep_well(OpenSimulator& s, std::string const& name, double x, doubl
   s._wells[name] = std::move(well);
   return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Avulsions, breaches and centerline import
+
+// What the pillars of d hold, without the pseudo-topography that every course search draws
+// anew: per pillar in grid order its bottom, top and water depth (m) and every deposit's nature,
+// thickness, age and grain size. Equal for domains whose piles and water are the same.
+inline std::string pillar_piles(Domain const& d)
+{
+  std::ostringstream os;
+  os.precision(17);
+  for (int j = 0; j < d.getNbNodeY(); ++j) {
+    for (int i = 0; i < d.getNbNodeX(); ++i) {
+      DepositionSet const& p = d.getObject(i, j);
+      os << p.getZBotRel() << ' ' << p.getZTopRel() << ' ' << p.water_depth();
+      for (DepositUnit const& u : p.getDeposits())
+        os << ' ' << int(u.getNature()) << ':' << u.getThickness() << ':' << u.getAge() << ':'
+           << u.getGranulo();
+      os << '\n';
+    }
+  }
+  return os.str();
+}
+
+// The small ground of NetworkRig::small (30 × 20 nodes 10 m apart, margins of 6 cells, flow along
+// +x) shaped by ground(i, j) over 5 m of overbank (a pile for an abandoned channel to cut into and
+// fill), with its pseudo-topography. The first and last rows do not erode: the lateral margins
+// mirror the erodibility of the rows inside about theirs, held at 0, so that courses keep to the
+// rows 1 to 18 and leave downstream. Courses follow the pseudo-topography less the regional slope
+// (0.001 m/m along +x by default, 0.01 m per column): a ground meant to lead them downstream
+// falls faster than that.
+inline std::unique_ptr<NetworkRig> corridor_rig(double (*ground)(int, int))
+{
+  auto rig = NetworkRig::small();
+  rig->shape(ground);
+  rig->domain.deposit_uniform_thickness(5.0, facies_of(FACIES_OB_ID, 3), 0);
+  for (int i = 0; i < 30; ++i) {
+    for (int j : {0, 19}) {
+      rig->domain.getObject(i, j).erodibility_profile({0.0}, QV_UNKNOWN_REAL_VALUE, 0);
+    }
+  }
+  rig->network.compute_pseudo_topo();
+  return rig;
+}
+
+// Makes the rig's network channel the polyline through xy (m, relative), each point at the true
+// topography with water of its nearest node (extrapolated off the grid), then runs
+// channel_points_created (geometry and flow from the parameters, follow-up, point bars).
+inline void place_channel(NetworkRig& rig, std::vector<Point2D> const& xy)
+{
+  std::vector<Point3D> points;
+  for (Point2D const& p : xy) {
+    const int i = static_cast<int>(std::lround(p.get_abscissa() / rig.domain.getMeshX()));
+    const int j = static_cast<int>(std::lround(p.get_ordinate() / rig.domain.getMeshY()));
+    points.emplace_back(p, rig.domain.get_topo_extrapolated(true, true, i, j, QV_MAX_INT_VALUE,
+                                                            QV_MAX_INT_VALUE, true));
+  }
+  delete rig.network._ch;
+  rig.network._ch = new Channel(&rig.domain.calculator, points);
+  rig.network.channel_points_created();
+}
+
+// Points from (x0, y0) to (x1, y1) (m) about every 10 m, both ends included.
+inline std::vector<Point2D> polyline(double x0, double y0, double x1, double y1)
+{
+  const int n = std::max(1, static_cast<int>(std::lround(std::hypot(x1 - x0, y1 - y0) / 10)));
+  std::vector<Point2D> v;
+  for (int k = 0; k <= n; ++k)
+    v.emplace_back(x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n);
+  return v;
+}
+
+// The lines of capture that contain text.
+inline std::vector<std::string> captured_with(TraceCapture const& capture, std::string const& text)
+{
+  std::vector<std::string> found;
+  for (std::string const& l : capture.lines())
+    if (l.find(text) != std::string::npos) found.push_back(l);
+  return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertical events
+
+// A level straight channel along y = yc from x = x0 to x1 (points 10 m apart) at elevation z, of
+// the given width and maximum depth (m; wavelength 1000 m, slope 0.001), with its geometry and
+// flow, installed as the rig's channel (an earlier one deleted) with a new cutoff grid (none
+// without a domain).
+inline OpenChannel* install_straight_channel(NetworkRig& rig, double yc, double z, double x0,
+                                             double x1, double width = 30, double hmax = 3)
+{
+  std::vector<Point3D> v;
+  for (double x = x0; x <= x1 + 1e-9; x += 10) v.emplace_back(x, yc, z);
+  std::unique_ptr<OpenChannel> c = channel_on(rig.domain.calculator, v, hmax, width, 1000, 0.001);
+  OpenChannel* raw = c.get();
+  delete rig.network._ch;
+  rig.network._ch = c.release();
+  rig.network.create_intersection_grid();
+  return raw;
+}

@@ -321,6 +321,46 @@ TEST(Simulator, InitRefusesADomainItCannotBuild)
   EXPECT_TRUE(OpenSimulator::buildable({1e-300, 1e300, 1, 1, 0, 0, 0, 0}));
 }
 
+TEST(Simulator, InitLooseRefusesMarginsItCannotBuild)
+{
+  // Margins of trunc(CHNL_MARGIN × CHNL_WIDTH / lag) cells around the 30 × 20 domain: keys far
+  // out of range that would size the margins beyond an int-indexed grid (or not at all) stop
+  // init before the margins size anything; nothing stays built.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    const char* key;
+    double value;
+  };
+  const Case cases[] = {
+      // 1e7 × 30 / 10 = 3e7 cells a side: (30 + 6e7) × (20 + 6e7) ≈ 3.6e15 nodes.
+      {"wide margins", KEY_CHNL_MARGIN, 1e7},
+      // 1e9 × 30 / 10 = 3e9 cells, beyond an int.
+      {"margins beyond an int", KEY_CHNL_MARGIN, 1e9},
+      {"negative margins", KEY_CHNL_MARGIN, -50},
+      {"margins not a number", KEY_CHNL_MARGIN, nan},
+      // 2 × 1e12 / 10 = 2e11 cells.
+      {"huge width", KEY_CHNL_WIDTH, 1e12},
+      // A lag init accepts, 2 × 30 / 1e-300 = 6e301 cells of margin.
+      {"tiny lag", KEY_DOMAIN_DX, 1e-300},
+  };
+  const std::string prefix =
+      "Simulator::init : mx >= 0 && my >= 0 && extended_nodes <= "
+      "std::numeric_limits<int>::max() failed at [src/kernel/Network.cpp, line: ";
+  for (const Case& c : cases) {
+    OpenSimulator s;
+    use_small_domain(*s.getParameters());
+    s.getParameters()->setParam(c.key, c.value);
+    TraceCapture capture(*s.getTracer());
+    EXPECT_EQ(s.init(false), STE_INIT_ERROR) << c.name;
+    EXPECT_EQ(s.getLastMessage().substr(0, prefix.size()), prefix) << c.name;
+    ASSERT_FALSE(capture.lines().empty()) << c.name;
+    EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, s.getLastMessage())) << c.name;
+    EXPECT_FALSE(s.ready(false)) << c.name;
+    EXPECT_EQ(s._mb, nullptr) << c.name;
+  }
+}
+
 TEST(Simulator, InitThatFailsWhileBuildingLeavesNothingBuilt)
 {
   // A flow direction that is not a number breaks the domain's flow frame while the network is
@@ -452,6 +492,17 @@ TEST(Simulator, InitOnAReadySimulatorStartsAnew)
   EXPECT_EQ(s->getAge(), 0u);
   EXPECT_EQ(s->_overbank_decay_length, 0.0);
   EXPECT_EQ(s->_domain->getObject(5, 4).well(), nullptr);
+}
+
+TEST(Simulator, TectonicFlagSurvivesInitAndClear)
+{
+  // Only loading a simulation directory sets the flag; neither a new init nor clear drops it.
+  auto s = small_simulation();
+  s->_tecto_map_loaded = true;
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  EXPECT_TRUE(s->_tecto_map_loaded);
+  EXPECT_TRUE(s->clear());
+  EXPECT_TRUE(s->_tecto_map_loaded);
 }
 
 TEST(Simulator, CyclesOfInitWellsAndClearReleaseEverything)
@@ -860,6 +911,8 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
   OpenSimulator source;
   use_draping(source, dir.path("stats.csv"));
   ASSERT_EQ(source.init(true), STE_NO_ERROR) << source.getLastMessage();
+  ASSERT_TRUE(keep_well(source, "B", 150, 100));
+  ASSERT_TRUE(keep_well(source, "A", 50, 40));
   source._seeds->reset(2024);
   std::vector<QV_age> draped;
   drape_years(source, 11, draped);
@@ -886,6 +939,17 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
   EXPECT_EQ(pillar_records(*copy._domain), pillar_records(*source._domain));  // the same deposits
   EXPECT_EQ(copy.getCurrentSeed(), source.getCurrentSeed());  // the same stream
   EXPECT_EQ(copy.getAge(), source.getAge());
+  // The two wells under their names, objects of the copy's own, on the copy's pillars.
+  ASSERT_EQ(copy._wells.size(), 2u);
+  for (auto const& [name, well] : source._wells) {
+    ASSERT_EQ(copy._wells.count(name), 1u) << name;
+    Well const* mine = copy._wells.at(name).get();
+    EXPECT_NE(mine, well.get()) << name;
+    EXPECT_EQ(mine->name(), name);
+    const int i = static_cast<int>(mine->grid_node().get_abscissa()) - 1;
+    const int j = static_cast<int>(mine->grid_node().get_ordinate()) - 1;
+    EXPECT_EQ(copy._domain->getObject(i, j).well(), mine) << name;
+  }
   // Rebuilt from the parameters the copy would part from its source (the fault guarded).
   EXPECT_NE(pillar_records(*rebuilt._domain), pillar_records(*source._domain));
 

@@ -8,6 +8,7 @@
 #include "Network.hpp"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Channel.hpp"
@@ -177,10 +178,19 @@ void Network::update_margins()
   const double m = _params->getParamDouble(KEY_CHNL_MARGIN);
   const double w = _params->getParamDouble(KEY_CHNL_WIDTH);
   if (m == _margin_factor) return;  // a new width alone does not move the margins
-  _margin_factor = m;
   // mx = trunc(m·w / dx), my = trunc(m·w / dy): whole cells, truncated toward zero.
-  _domain->margin_x(static_cast<int>(m * w / _domain->getMeshX()));
-  _domain->margin_y(static_cast<int>(m * w / _domain->getMeshY()));
+  const double mx = std::trunc(m * w / _domain->getMeshX());
+  const double my = std::trunc(m * w / _domain->getMeshY());
+  // The route grid of every new course spans the domain and its margins, (nx + 2·mx) × (ny + 2·my)
+  // int-indexed nodes, and the entry points run along them: margins that are not a number,
+  // negative, or wider than such a grid can hold (keys far out of range) are refused before
+  // anything is sized by them, the margins unchanged.
+  const double extended_nodes =
+      (_domain->getNbNodeX() + 2 * mx) * (_domain->getNbNodeY() + 2 * my);
+  QV_ASSERT(mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max());
+  _margin_factor = m;
+  _domain->margin_x(static_cast<int>(mx));
+  _domain->margin_y(static_cast<int>(my));
   // The corners and border lines of the margins are rebuilt only by update_slope: without this
   // a sequence that changes CHNL_MARGIN alone would keep trimming the channel at the old lines.
   _domain->update_slope(_params->getParamDouble(KEY_DOMAIN_SLOPE),
