@@ -33,6 +33,7 @@
 #include "Network.hpp"
 #include "NewJournalFile.hpp"
 #include "Parameters.hpp"
+#include "RealText.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "TimeProcess.hpp"
@@ -953,4 +954,127 @@ inline OpenChannel* install_straight_channel(NetworkRig& rig, double yc, double 
   rig.network._ch = c.release();
   rig.network.create_intersection_grid();
   return raw;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input replacement
+
+// A trace function that records every message like TraceCapture and, once, throws when handed
+// the first message at the trigger level: the kernel's kind of text exception (a std::string
+// holding text) or, with text empty, an exception of another kind (an int). It lets a test raise
+// an exception inside an operation at its first message of that level (an action line at
+// TL_INFO, for example). Installed on the tracer while it lives (one at a time); the tracer has no
+// trace function of its own afterwards.
+class ThrowingTrace {
+public:
+  ThrowingTrace(Tracer& tracer, TraceLevel trigger, std::string text) : _tracer(tracer)
+  {
+    state() = State{{}, trigger, std::move(text), true};
+    tracer.setTraceFunction(&record);
+  }
+  ~ThrowingTrace() { _tracer.setTraceFunction(nullptr); }
+  ThrowingTrace(ThrowingTrace const&) = delete;
+  ThrowingTrace& operator=(ThrowingTrace const&) = delete;
+
+  std::vector<std::string> const& lines() const { return state().lines; }
+  // Whether the exception is still to come.
+  bool armed() const { return state().armed; }
+
+private:
+  struct State {
+    std::vector<std::string> lines;
+    TraceLevel trigger;
+    std::string text;
+    bool armed;
+  };
+  static State& state()
+  {
+    static State s{{}, TL_NONE, {}, false};
+    return s;
+  }
+  static void record(char const* message, TraceLevel level)
+  {
+    State& s = state();
+    s.lines.emplace_back(message);
+    if (!s.armed || level != s.trigger) return;
+    s.armed = false;
+    if (s.text.empty()) throw 7;
+    throw s.text;
+  }
+  Tracer& _tracer;
+};
+
+// A 2D T2Q grid file of nx × ny nodes lags dx, dy from the geographic origin, no rotation, its
+// values given with y fastest (the "+Y +X +Z" order), "NA" for 1e30; written into dir as name,
+// whose path is returned. Reals written by RealText (exact).
+inline std::string t2q_file(ScratchDir const& dir, std::string const& name, int nx, int ny,
+                            double dx, double dy, std::vector<double> const& values)
+{
+  std::string text = "T2Q_DIM 2\nT2Q_VERSION 1\nT2Q_LOCATION 0 0 0\nT2Q_ROTATION 0\n"
+                     "T2Q_ORIGIN 0 0\nT2Q_NB_NODES " +
+                     std::to_string(nx) + " " + std::to_string(ny) + "\nT2Q_LAGS " +
+                     real_to_text(dx) + " " + real_to_text(dy) +
+                     "\nT2Q_ORDER +Y +X +Z\nT2Q_NB_VARIABLES 1\nT2Q_VARIABLE_1 Var\n"
+                     "T2Q_UNDEFINED_1 NA\nT2Q_VALUES \n";
+  for (double v : values) text += (v == QV_UNKNOWN_REAL_VALUE ? "NA" : real_to_text(v)) + "\n";
+  return write_text(dir, name, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Simulator read-outs, statistics rows, wells and exports
+
+// A simulator open to its members, made ready by init(true) on the small domain (the other keys
+// at their defaults, so a fluvial overbank simulation), age 0, no channel.
+inline std::unique_ptr<OpenSimulator> ready_simulator()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  use_small_domain(*s->getParameters());
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// Lays thickness (m) of facies f (its default grain size) on every pillar of s at the age.
+inline void lay_everywhere(OpenSimulator& s, unsigned char facies_id, double thickness,
+                           QV_age age = 0)
+{
+  s._domain->deposit_uniform_thickness(thickness, Facies(facies_id, QV_UNKNOWN_REAL_VALUE), age);
+}
+
+// Tilts the small domain of s down the flow (+x, 0.01 m per column; every pillar an empty pile)
+// and builds a channel down it: the channel of a ready simulation.
+inline Channel* channel_down_the_plane(OpenSimulator& s)
+{
+  for (int j = 0; j < s._domain->getNbNodeY(); ++j) {
+    for (int i = 0; i < s._domain->getNbNodeX(); ++i) {
+      DepositionSet& pillar = s._domain->getObject(i, j);
+      pillar._zbot = pillar._ztop = -0.01 * i;
+    }
+  }
+  std::string error;
+  EXPECT_EQ(s._network->create_channel(error), STE_NO_ERROR) << error;
+  return s._network->channel();
+}
+
+// A vertical core headed at the geographic (x, y) and elevation 0: 1 m of overbank over 2 m of
+// point bar (the core keep_well loads).
+inline Core well_core(double x, double y)
+{
+  return stacked_core(0, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, x, y);
+}
+
+// The fields of a ";"-separated text, the empty ones (a last one after a final ";") included.
+inline std::vector<std::string> split_fields(std::string const& text, char separator = ';')
+{
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : text) {
+    if (c == separator) {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  return fields;
 }
