@@ -25,13 +25,22 @@ ENTRIES = [
 # A launch the inference accepts: 3 m deep channel, index 100, 40 % net-to-gross.
 GOOD = dict(hmax=3.0, isbx=100, ng=40.0)
 
-# The simulator operations that a run needs and that the kernel does not offer yet.
+# A run needs the simulator's sequences, which the kernel does not offer yet.
 NEEDS_LAUNCH = pytest.mark.skip(reason="Simulator::launch is not supported yet")
-NEEDS_UPPER_LIMIT = pytest.mark.skip(
-    reason="Simulator::launch and Simulator::loadUpperLimitFromCst are not supported yet")
-NEEDS_READ_OUTS = pytest.mark.skip(
-    reason="Simulator::launch and the channel read-outs (Simulator::getSinuosity and the like) "
-           "are not supported yet")
+
+
+# The read-outs before any run: no deposit, no channel, so the rates and counts are 0 and the
+# channel statistics -1.
+FRESH = [0, 0, 0.0, 0.0, 0.0, -1.0, -1.0, -1.0, -1.0]
+
+
+def read_outs(simulation):
+    """age, cutoffs, aggradation and migration rates, mean velocity perturbation, sinuosity,
+    tortuosity, wavelength, sand-body extension"""
+    return [simulation.getAge(), simulation.getNbCutoff(), simulation.getAggradationRate(),
+            simulation.getMigrationRate(), simulation.getMeanVelocityPerturbation(),
+            simulation.getSinuosity(), simulation.getTortuosity(), simulation.getWavelength(),
+            simulation.getSandBodyExtension()]
 
 
 def traced(message):
@@ -112,8 +121,15 @@ class TestTarvo:
         assert capsys.readouterr().out == (traced(ERROR + reason)
                                            + error("Error while initializing Tarvo:", reason))
         assert made.getDomain() is None
-        assert made.getAge() == 0
-        assert made.getNbCutoff() == 0
+        assert read_outs(made) == FRESH
+        # the rates need a ready simulator, and say so
+        assert capsys.readouterr().out == traced(
+            "#  WARNING  # : Simulator not ready (call init method first)") * 3
+        # the upper limit cannot be loaded into a simulator that is not ready
+        assert made.launch(1, zul=0.0, **GOOD) is False
+        assert capsys.readouterr().out == (
+            traced("#  WARNING  # : Simulator not ready (call init method first)")
+            + error("Error while loading upper limit:", reason))
 
     # --- launch refusals -------------------------------------------------------------------------
 
@@ -191,14 +207,10 @@ class TestTarvo:
     # --- read-outs before any launch -------------------------------------------------------------
 
     def test_read_outs_of_a_fresh_simulation(self, small, capsys):
-        # No channel yet: the channel statistics answer -1, the rates and counts 0.
-        values = [small.getAge(), small.getNbCutoff(), small.getAggradationRate(),
-                  small.getMigrationRate(), small.getMeanVelocityPerturbation(),
-                  small.getSinuosity(), small.getTortuosity(), small.getWavelength(),
-                  small.getSandBodyExtension()]
-        capsys.readouterr()
-        assert values == [0, 0, 0.0, 0.0, 0.0, -1.0, -1.0, -1.0, -1.0]
+        values = read_outs(small)
+        assert values == FRESH
         assert [type(v) for v in values] == [int] * 2 + [float] * 7
+        assert capsys.readouterr().out == ""
 
 
 class TestTarvoRuns:
@@ -214,7 +226,7 @@ class TestTarvoRuns:
         out = capsys.readouterr().out
         assert ERROR not in out, out
 
-    @NEEDS_READ_OUTS
+    @NEEDS_LAUNCH
     def test_same_arguments_and_seed_give_the_same_simulation(self, capsys):
         def run():
             made = Tarvo(30, 20, 10.0)
@@ -227,7 +239,7 @@ class TestTarvoRuns:
         assert first == second
         assert first[0], "the run left no deposit to compare"
 
-    @NEEDS_UPPER_LIMIT
+    @NEEDS_LAUNCH
     def test_upper_limit_alone_runs_until_it_is_reached(self, small, capsys):
         # A limit 0.5 m above the flat ground: the run ends when no node lies below it, which
         # counts as success, well before 100000 iterations.
@@ -235,7 +247,7 @@ class TestTarvoRuns:
         assert 0 < small.getAge() < 100000
         assert small.getDomain().getMinTopo(False) >= 0.5 - 1e-6
 
-    @NEEDS_READ_OUTS
+    @NEEDS_LAUNCH
     def test_read_outs_after_a_run(self, small, capsys):
         assert small.launch(3, niter=50, **GOOD) is True
         capsys.readouterr()
