@@ -9,10 +9,10 @@ from pathlib import Path
 
 import tarvo
 
-# The grid: 80 x 60 nodes of 10 m, an 800 m by 600 m alluvial plain.
-NX, NY, MESH = 80, 60, 10.0
-# The run: channel 3 m deep at most, sand-body extension index 100, 40 % net-to-gross, 200 years.
-SEED, HMAX, ISBX, NET_TO_GROSS, YEARS = 1234, 3.0, 100, 40.0, 200
+# The grid: 150 x 100 nodes of 10 m, a 1500 m by 1000 m alluvial plain.
+NX, NY, MESH = 150, 100, 10.0
+# The run: channel 3 m deep at most, sand-body extension index 100, 40 % net-to-gross, 300 years.
+SEED, HMAX, ISBX, NET_TO_GROSS, YEARS = 1234, 3.0, 100, 40.0, 300
 CELL = 0.25  # height of the exported cells (m)
 
 FACIES = [(tarvo.FACIES_CL_ID, tarvo.FACIES_CL_LABEL), (tarvo.FACIES_PB_ID, tarvo.FACIES_PB_LABEL),

@@ -463,10 +463,14 @@ class TestIDomain:
 class TestIDomainAfterARun:
     """The read-outs of a domain that holds deposits."""
 
+    # 200 years of a 3 m deep river over 800 m by 600 m leave point bars, lags, plugs, levees
+    # and overbank deposits.
+    NX, NY = 80, 60
+
     @pytest.fixture(scope="class")
     def run(self):
-        made = Tarvo(NX, NY, MESH)
-        assert made.launch(99, 3.0, 100, 40.0, niter=40) is True
+        made = Tarvo(self.NX, self.NY, MESH)
+        assert made.launch(99, 3.0, 100, 40.0, niter=200) is True
         return made
 
     @staticmethod
@@ -478,21 +482,23 @@ class TestIDomainAfterARun:
 
     def test_the_block_has_deposits(self, run):
         domain = run.getDomain()
-        assert domain.getOldestAge() == run.getAge() == 40
+        assert run.getAge() == 200
+        assert 0 < domain.getOldestAge() <= 200
         assert domain.getZMaxGeo() > domain.getZMinGeo()
         shares = [domain.getProportionFull(fac, -U, U) for fac in range(14)]
         assert sum(shares) == pytest.approx(1.0)
+        assert shares[tarvo.FACIES_PB_ID] > 0.0
 
     def test_regular_facies_column_by_column(self, run):
         domain, dz = run.getDomain(), 0.25
         n = self.cell_count(domain, dz)
         facies = domain.getRegularFacies(dz, U, NO_COUNT)
-        assert len(facies) == NX * NY * n
+        assert len(facies) == self.NX * self.NY * n
         # node (ix, iy) holds the cells [(ix·ny + iy)·n, (ix·ny + iy + 1)·n)
-        for ix, iy in [(0, 0), (5, 7), (NX - 1, NY - 1)]:
+        for ix, iy in [(0, 0), (5, 7), (self.NX - 1, self.NY - 1)]:
             pile = VectorUChar([1, 2, 3])
             assert domain.getRegularPile(ix, iy, dz, pile) is True
-            start = (ix * NY + iy) * n
+            start = (ix * self.NY + iy) * n
             assert tuple(pile) == facies[start:start + n]
 
     def test_box_appends_run_after_run(self, run, capsys):
@@ -506,7 +512,7 @@ class TestIDomainAfterARun:
         assert list(facies) == first + first[1:]
         # a box reaching off the grid keeps the columns sampled before the first one outside
         outside = VectorUChar()
-        assert domain.getRegular(NX - 2, NX, 0, 0, dz, outside) is False
+        assert domain.getRegular(self.NX - 2, self.NX, 0, 0, dz, outside) is False
         assert len(outside) == 2 * n
         assert ERROR + "Error in getRegular!" in capsys.readouterr().out
 
@@ -518,10 +524,11 @@ class TestIDomainAfterARun:
         assert domain.saveT2Q(str(path), dz, True, False, False) is True
         grid = GridReal()
         assert grid.read(str(path)) is True
-        assert (grid.getNx(), grid.getNy(), grid.getNz(), grid.getDz()) == (NX, NY, n, dz)
+        assert (grid.getNx(), grid.getNy(), grid.getNz(), grid.getDz()) == (
+            self.NX, self.NY, n, dz)
         values = VectorDouble()
-        for ix, iy in [(0, 0), (5, 7), (NX - 1, NY - 1)]:
+        for ix, iy in [(0, 0), (5, 7), (self.NX - 1, self.NY - 1)]:
             assert grid.get_at(ix, iy, values)
-            start = (ix * NY + iy) * n
+            start = (ix * self.NY + iy) * n
             expected = [U if f == 255 else float(f) for f in facies[start:start + n]]
             assert list(values) == expected

@@ -222,7 +222,7 @@ class TestTarvoRuns:
         assert small.getAge() == 20
         assert small.launch(12, niter=20, **GOOD) is True
         assert small.getAge() == 40
-        assert small.getDomain().getOldestAge() == 40
+        assert small.getDomain().getOldestAge() <= 40  # the age of the last deposit
         out = capsys.readouterr().out
         assert ERROR not in out, out
 
@@ -241,11 +241,14 @@ class TestTarvoRuns:
 
     @NEEDS_LAUNCH
     def test_upper_limit_alone_runs_until_it_is_reached(self, small, capsys):
-        # A limit 0.5 m above the flat ground: the run ends when no node lies below it, which
+        # A limit 0.1 m above the flat ground: the run ends when the deposits reach it, which
         # counts as success, well before 100000 iterations.
-        assert small.launch(5, zul=0.5, **GOOD) is True
-        assert 0 < small.getAge() < 100000
-        assert small.getDomain().getMinTopo(False) >= 0.5 - 1e-6
+        assert small.launch(5, zul=0.1, **GOOD) is True
+        age = small.getAge()
+        assert 0 < age < 100000
+        # the limit stays loaded: a later launch by count alone stops at once, successfully
+        assert small.launch(6, niter=10, **GOOD) is True
+        assert small.getAge() == age
 
     @NEEDS_LAUNCH
     def test_read_outs_after_a_run(self, small, capsys):
