@@ -32,7 +32,9 @@
 // SimulatorCenterline.cpp (input replacement: the channel's centerline), SimulatorReadouts.cpp
 // (read-outs, forecasts, statistics records), SimulatorStats.cpp (statistics rows),
 // SimulatorWells.cpp (conditioning wells), SimulatorOutputs.cpp (points set and histogram),
-// SimulatorSequence.cpp (sequences, the iteration loop, the batch bridge) and
+// SimulatorSequence.cpp (sequences, the iteration loop, the batch bridge),
+// SimulatorPersistence.cpp (the simulation directory, the parameter file and the simulation
+// block), SimulatorDynamicParams.cpp (dyparams.txt), SimulatorWellFiles.cpp (the wells' files) and
 // SimulatorPending.cpp (the operations still to come).
 
 #include <exception>
@@ -49,11 +51,13 @@
 class DistributionGenerator;
 class Domain;
 class GridReal;
+class InDataFile;
 class MassBalance;
 class MeanderCalculator;
 class Network;
 class Parameters;
 class SeedGenerator;
+class StagedFiles;
 class TimeProcess;
 class Tracer;
 class UniformDistributionGenerator;
@@ -489,6 +493,50 @@ protected:
   bool apply_upper_limit(Topo const& surface, ZulType type, std::string const& error);
   // The text of the other exceptions of the input operations.
   static const std::string exception_message;
+
+  // --- Persistence (SimulatorPersistence.cpp, SimulatorDynamicParams.cpp,
+  //     SimulatorWellFiles.cpp) -----------------------------------------------------------------
+  // Every file is written under a temporary name next to its target and moved into place only
+  // when complete (StagedFiles): a refused or failed write leaves the old file whole. The
+  // writers below write the file they are given (a temporary name) and answer whether all of it
+  // was written; the operations of the interface stage, check and report.
+
+  // The action line "Save parameters", then the parameter file.
+  bool write_params(std::string const& file) const;
+  // The action line "Save simulation block", then every pillar's record; false on a write error
+  // or a stop asked by the progress function (a short block).
+  bool write_domain(std::string const& file) const;
+  // The error "Cannot save simulation while Channel Fill option." and true while a turbidite
+  // channel fill is under way (no block can be saved then).
+  bool filling_refuses_save() const;
+  // The action line "Save dynamic parameters", then dyparams.txt (see SimulatorDynamicParams.cpp).
+  bool write_dynamic_params(std::string const& file) const;
+  // The action line "Save well <name>", then the well's binary record with its children.
+  bool write_well(Well const& well, std::string const& file) const;
+  // wells.txt: NB_WELLS, then WELL_<i> with the i-th name in name order.
+  bool write_well_list(std::string const& file) const;
+  // Every well file and wells.txt of directory staged into files; false after the errors "Cannot
+  // save well <name> into file <target>" and "Cannot save wells into folder <directory>".
+  bool stage_wells(StagedFiles& files, std::string const& directory) const;
+  // zul.txt: the pillars' upper limits relative to DOMAIN_ZREF as a T2Q grid "+Y +X +Z" named
+  // "Upper limit"; read_zul puts them back node for node (the error "Cannot load upper limit from
+  // file <file>" and false when it cannot).
+  bool write_zul(std::string const& file) const;
+  bool read_zul(std::string const& file);
+  // write(temporary) under the temporary name of target, then moved into place; otherwise error
+  // (and a failed move's reason) traced, the temporary removed, the target untouched, false.
+  bool write_then_rename(std::string const& target, std::string const& error,
+                         std::function<bool(std::string const&)> const& write) const;
+  // The body of save and of load, under their exception guards.
+  bool save_directory(std::string const& directory) const;
+  bool load_directory(std::string const& directory);
+  // The state loadDynamicParams changes, kept to be put back when the file does not read.
+  struct DynamicState;
+  DynamicState dynamic_state() const;
+  void restore(DynamicState& state);
+  // The reading of loadDynamicParams once AGE is read (see SimulatorDynamicParams.cpp); false
+  // at the first required key that does not read, the state then partly changed.
+  bool read_dynamic_params(InDataFile& in, QV_age age);
 
   // Members, with the value a new simulator gives them.
   std::unique_ptr<Network> _network;        // null; init to clear
