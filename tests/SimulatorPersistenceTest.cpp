@@ -689,11 +689,14 @@ std::vector<std::string> temporaries_in(std::string const& folder)
 
 TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
 {
-  ScratchDir d1;
-  ScratchDir d2;
+  // Two folders: the files of the second save are compared with those of the first.
+  ScratchDir dir;
+  for (char const* d : {"d1", "d2"}) std::filesystem::create_directories(dir.path(d));
+  const std::string d1 = dir.path("d1");
+  const std::string d2 = dir.path("d2");
   auto a = saved_simulation();
-  ASSERT_TRUE(a->save(d1.path("")));
-  const auto saved = folder_files(d1.path(""));
+  ASSERT_TRUE(a->save(d1));
+  const auto saved = folder_files(d1);
   EXPECT_EQ(names_of(saved),
             (std::vector<std::string>{"W1.dat", "dyparams.txt", "emap.txt", "params.txt",
                                       "simu.dat", "tecto.txt", "wells.txt", "zul.txt"}));
@@ -701,12 +704,12 @@ TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
   // Loaded by a simulator in another state: its own well and age go.
   auto b = small_simulation();
   ASSERT_TRUE(keep_well(*b, "other", 55, 105));
-  ASSERT_TRUE(b->load(d1.path(""))) << b->getLastMessage();
+  ASSERT_TRUE(b->load(d1)) << b->getLastMessage();
   EXPECT_EQ(b->getAge(), 1234u);
   EXPECT_EQ(well_names(*b), std::vector<std::string>{"W1"});
   EXPECT_TRUE(b->_tecto_map_loaded);
-  ASSERT_TRUE(b->save(d2.path("")));
-  EXPECT_EQ(folder_files(d2.path("")), saved);
+  ASSERT_TRUE(b->save(d2));
+  EXPECT_EQ(folder_files(d2), saved);
 
   // What the files alone would not show: the profiles kept whole (emap.txt holds only their
   // top values) with the extremes taken from them, every relative limit exactly, the well's too.
@@ -722,7 +725,7 @@ TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
   }
   EXPECT_EQ(b->_wells.at("W1")->_zul_rel, a->_wells.at("W1")->_zul_rel);
   EXPECT_NE(b->_wells.at("W1")->_zul_rel, QV_UNKNOWN_REAL_VALUE);
-  EXPECT_EQ(temporaries_in(d2.path("")), std::vector<std::string>{});
+  EXPECT_EQ(temporaries_in(d2), std::vector<std::string>{});
 }
 
 TEST(SimulatorPersistence, ASaveRemovesTheOptionalFilesItDoesNotWrite)
@@ -925,26 +928,28 @@ TEST(SimulatorPersistence, AResumedRunContinuesAsTheUninterruptedOne)
   probe->getTracer()->setTraceLevel(TL_NONE);
   if (probe->launch(0) == STE_UNKNOWN_ERROR)
     GTEST_SKIP() << "needs Simulator::launch (the iteration loop), not on this branch yet";
-  ScratchDir d1;
-  ScratchDir d2;
-  ScratchDir d3;
+  ScratchDir dir;
+  for (char const* d : {"d1", "d2", "d3"}) std::filesystem::create_directories(dir.path(d));
+  const std::string d1 = dir.path("d1");
+  const std::string d2 = dir.path("d2");
+  const std::string d3 = dir.path("d3");
   SimulatorPtr a = draping_simulation();
   ASSERT_EQ(a->launch(600), STE_NO_ERROR) << a->getLastMessage();
-  ASSERT_TRUE(a->save(d1.path("")));
+  ASSERT_TRUE(a->save(d1));
   ASSERT_EQ(a->launch(600), STE_NO_ERROR) << a->getLastMessage();
-  ASSERT_TRUE(a->save(d2.path("")));
+  ASSERT_TRUE(a->save(d2));
 
   SimulatorPtr b = create_simulator();
   b->getTracer()->setTraceLevel(TL_WARNING);
-  ASSERT_TRUE(b->load(d1.path(""))) << b->getLastMessage();
+  ASSERT_TRUE(b->load(d1)) << b->getLastMessage();
   ASSERT_EQ(b->launch(600), STE_NO_ERROR) << b->getLastMessage();
-  ASSERT_TRUE(b->save(d3.path("")));
+  ASSERT_TRUE(b->save(d3));
 
-  const auto files = folder_files(d2.path(""));
+  const auto files = folder_files(d2);
   EXPECT_EQ(names_of(files),
             (std::vector<std::string>{"W1.dat", "dyparams.txt", "emap.txt", "params.txt",
                                       "simu.dat", "tecto.txt", "wells.txt", "zul.txt"}));
-  const auto resumed = folder_files(d3.path(""));
+  const auto resumed = folder_files(d3);
   for (auto const& [name, bytes] : files) {
     auto found = resumed.find(name);
     ASSERT_NE(found, resumed.end()) << name;
