@@ -822,6 +822,24 @@ TEST(SimulatorPersistence, TheTectonicFlagComesFromTheDirectory)
   EXPECT_FALSE(b->_tecto_map_loaded);
 }
 
+TEST(SimulatorPersistence, ALoadKeepsTheStatisticsGatheredSoFar)
+{
+  // Regression: the load's init recreated the statistics files, losing the rows written before
+  // the save by the run being resumed.
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  const std::string stats = dir.path("stats.csv");
+  write_text(stats, "header\nrow 1\n");
+  auto b = small_simulation();
+  b->getTracer()->setStatsFile(stats);
+  b->getTracer()->setGenerateStatsIteration(true);
+  ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+  b->_tracer->dumpStats("row 2");
+  b->_tracer->closeStatsFile();
+  EXPECT_EQ(read_file(stats), "header\nrow 1\nrow 2\n");
+}
+
 TEST(SimulatorPersistence, TheParameterFileAndTheBlockOnTheirOwn)
 {
   ScratchDir dir;
