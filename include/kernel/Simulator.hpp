@@ -566,6 +566,9 @@ protected:
   QV_age _next_lav;                                        // 0
   bool _processes_dirty;                                   // true
   double _overbank_decay_length;                           // 0: sequence not prepared
+  // True while load rebuilds the simulation: init then appends to the statistics files (the rows
+  // gathered before the save stay) instead of recreating them.
+  bool _resuming = false;
 };
 
 template <class Body>
