@@ -21,9 +21,7 @@
 //
 // Failures. The operations that change the simulation turn an exception into a status or a false
 // result with a last message (run_guarded); read-outs, checkConsistency and the sequence
-// operations let exceptions through, as iSimulator.hpp says. The operations of later topics are
-// declared here with the rest of the interface; those not built yet answer with the error
-// "<Operation> is not supported yet" and their failure value (SimulatorPending.cpp).
+// operations let exceptions through, as iSimulator.hpp says.
 //
 // Sources, by topic: Simulator.cpp (ownership, creation, duplication, accessors),
 // SimulatorInit.cpp (initialisation, clearing, event clocks and generators),
@@ -34,8 +32,7 @@
 // SimulatorWells.cpp (conditioning wells), SimulatorOutputs.cpp (points set and histogram),
 // SimulatorSequence.cpp (sequences, the iteration loop, the batch bridge),
 // SimulatorPersistence.cpp (the simulation directory, the parameter file and the simulation
-// block), SimulatorDynamicParams.cpp (dyparams.txt), SimulatorWellFiles.cpp (the wells' files) and
-// SimulatorPending.cpp (the operations still to come).
+// block), SimulatorDynamicParams.cpp (dyparams.txt) and SimulatorWellFiles.cpp (the wells' files).
 
 #include <exception>
 #include <functional>
@@ -451,8 +448,6 @@ protected:
 
   // Sets the last message to text and traces it as an error.
   void fail(std::string const& text);
-  // Traces the error "<operation> is not supported yet" (the operations still to come).
-  void not_supported(char const* operation) const;
 
   // --- Input replacement (SimulatorInputs.cpp, SimulatorCenterline.cpp) -----------------------
   // The shape every input operation shares: the readiness test (false at once after its

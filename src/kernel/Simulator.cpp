@@ -238,8 +238,3 @@ void Simulator::fail(std::string const& text)
   _last_message = text;
   trace_message(_tracer.get(), TL_ERROR, _last_message);
 }
-
-void Simulator::not_supported(char const* operation) const
-{
-  trace_message(_tracer.get(), TL_ERROR, std::string(operation) + " is not supported yet");
-}
