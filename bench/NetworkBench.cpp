@@ -1,6 +1,7 @@
 // Network costs on the flood map of the default domain (251 × 201 nodes with margins of 36
 // columns and one row below and above: 323 × 203 cells) and of a 1000 × 1000 domain (1072 ×
-// 1002), 10 m meshes; and the migration step on domains of growing length and width.
+// 1002), 10 m meshes; the overbank flood on the same two domains; and the migration step on
+// domains of growing length and width.
 // Distance map: one transform and sort per iteration, from a channel-like band of sources: a
 // sine-shaped course three cells wide across the whole map along x, one wavelength per 100
 // columns and an amplitude of a fifth of the rows, each column's cells joined to the previous
@@ -50,6 +51,20 @@ std::vector<IPos> channel_band(int nx, int ny)
   return pts;
 }
 
+// The counters of a benchmark over a map of cells: cells processed per call (the complexity's
+// N), the time per map cell (seconds shown with an SI prefix, n for nanoseconds: the inverted
+// cell rate) and the allocations per call.
+void report_map_cells(benchmark::State& state, std::int64_t cells, std::uint64_t allocations)
+{
+  state.SetItemsProcessed(state.iterations() * cells);
+  state.SetComplexityN(cells);
+  state.counters["time_per_cell"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * cells),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
 void BM_Network_danielsson(benchmark::State& state)
 {
   const int nx = static_cast<int>(state.range(0));
@@ -64,15 +79,7 @@ void BM_Network_danielsson(benchmark::State& state)
     benchmark::DoNotOptimize(order.data());
   }
   const std::uint64_t allocations = allocation_count() - before;
-  const auto cells = static_cast<std::int64_t>(nx) * ny;
-  state.SetItemsProcessed(state.iterations() * cells);
-  state.SetComplexityN(cells);
-  // Seconds per map cell, shown with an SI prefix (n for nanoseconds).
-  state.counters["time_per_cell"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * cells),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  report_map_cells(state, static_cast<std::int64_t>(nx) * ny, allocations);
 }
 BENCHMARK(BM_Network_danielsson)
     ->Apply(flood_map_sizes)
@@ -148,6 +155,51 @@ void BM_Network_migrate(benchmark::State& state)
 BENCHMARK(BM_Network_migrate)
     ->Apply(migration_sizes)
     ->Iterations(500)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Overbank flood: one make_overbank with random decay (AG_EXP_DEC_THICK 874 m, the fluvial grain
+// decay length 6·30·ln 0.37 / ln(0.3125/0.5625) = 304.4 m, mean thickness 2 m) on the channel of
+// MigrationRig (created with seed 165426111, not migrated), raised 1 m above the plain before
+// every call (outside the timing) so that each flood is about a metre deep at the channel and
+// spreads over the whole map. Sizes: the default domain (flood map 323 × 203) and a 1000 × 1000
+// domain (1072 × 1002). Time per map cell, allocations per call (the map, the distance map's
+// buffers and the pillars' own growth; the source lists and the order are reused).
+void overbank_sizes(benchmark::internal::Benchmark* b)
+{
+  b->Args({251, 201});
+  b->Args({1000, 1000});
+}
+
+void BM_Network_make_overbank(benchmark::State& state)
+{
+  MigrationRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!rig.created) {
+    state.SkipWithError("no channel could be created");
+    return;
+  }
+  const double grain_decay = 6 * 30 * std::log(0.37) / std::log(0.3125 / 0.5625);
+  const int mx = rig.domain.margin_x();
+  const auto cells = static_cast<std::int64_t>(rig.domain.getNbNodeX() + 2 * mx) *
+                     (rig.domain.getNbNodeY() + 2);
+  rig.network.channel()->shift_elevation(1);
+  rig.network.make_overbank(874, grain_decay, 2, true);  // warms the reused lists
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.network.channel()->shift_elevation(1);
+    rig.network.iteration(rig.network.iteration() + 50);
+    const std::uint64_t before = allocation_count();
+    state.ResumeTiming();
+    rig.network.make_overbank(874, grain_decay, 2, true);
+    state.PauseTiming();
+    allocations += allocation_count() - before;
+    state.ResumeTiming();
+  }
+  report_map_cells(state, cells, allocations);
+}
+BENCHMARK(BM_Network_make_overbank)
+    ->Apply(overbank_sizes)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

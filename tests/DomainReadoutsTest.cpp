@@ -109,6 +109,38 @@ TEST(Domain, VolumesAndProportionsByHand)
   EXPECT_TRUE(std::isnan(d.volume1D(0, 1, 1, 0, open, open)));
 }
 
+TEST(Domain, VolumesOfEveryFaciesInOneWalk)
+{
+  const Piles d;
+  struct Bounds {
+    const char* name;
+    double zmin;
+    double zmax;
+  };
+  // The hand values: PB open 0.5, OB open (1 + 1) / 4 = 0.5 (the sunk pillar from zref only);
+  // in [0.5, 1.5] PB 0.375 and OB 0.25.
+  const DepositionSet::FaciesThicknesses open_sums = d.volume1D_by_facies(open, open);
+  EXPECT_NEAR(open_sums[FACIES_PB_ID], 0.5, 1e-12);
+  EXPECT_NEAR(open_sums[FACIES_OB_ID], 0.5, 1e-12);
+  const DepositionSet::FaciesThicknesses slice = d.volume1D_by_facies(100.5, 101.5);
+  EXPECT_NEAR(slice[FACIES_PB_ID], 0.375, 1e-12);
+  EXPECT_NEAR(slice[FACIES_OB_ID], 0.25, 1e-12);
+  // Each entry is the facies' own volume1D bit for bit, whatever the bounds.
+  const Bounds bounds[] = {{"open", open, open},
+                           {"[0.5, 1.5]", 100.5, 101.5},
+                           {"reversed", 101.5, 100.5},
+                           {"equal", 101, 101},
+                           {"below 1", open, 101},
+                           {"above -1.5", 98.5, open}};
+  for (Bounds const& b : bounds) {
+    const DepositionSet::FaciesThicknesses sums = d.volume1D_by_facies(b.zmin, b.zmax);
+    for (unsigned char id = 0; id <= FACIES_MAX_ID; ++id) {
+      EXPECT_EQ(sums[id], d.volume1D(Facies(id, QV_UNKNOWN_REAL_VALUE), b.zmin, b.zmax))
+          << b.name << " facies " << int(id);
+    }
+  }
+}
+
 TEST(Domain, ProportionRefusals)
 {
   Piles d;

@@ -33,6 +33,7 @@
 #include "Network.hpp"
 #include "NewJournalFile.hpp"
 #include "Parameters.hpp"
+#include "RealText.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "TimeProcess.hpp"
@@ -853,4 +854,227 @@ inline bool keep_well(OpenSimulator& s, std::string const& name, double x, doubl
   if (well == nullptr || !s._domain->add_well(well.get())) return false;
   s._wells[name] = std::move(well);
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Avulsions, breaches and centerline import
+
+// What the pillars of d hold, without the pseudo-topography that every course search draws
+// anew: per pillar in grid order its bottom, top and water depth (m) and every deposit's nature,
+// thickness, age and grain size. Equal for domains whose piles and water are the same.
+inline std::string pillar_piles(Domain const& d)
+{
+  std::ostringstream os;
+  os.precision(17);
+  for (int j = 0; j < d.getNbNodeY(); ++j) {
+    for (int i = 0; i < d.getNbNodeX(); ++i) {
+      DepositionSet const& p = d.getObject(i, j);
+      os << p.getZBotRel() << ' ' << p.getZTopRel() << ' ' << p.water_depth();
+      for (DepositUnit const& u : p.getDeposits())
+        os << ' ' << int(u.getNature()) << ':' << u.getThickness() << ':' << u.getAge() << ':'
+           << u.getGranulo();
+      os << '\n';
+    }
+  }
+  return os.str();
+}
+
+// The small ground of NetworkRig::small (30 × 20 nodes 10 m apart, margins of 6 cells, flow along
+// +x) shaped by ground(i, j) over 5 m of overbank (a pile for an abandoned channel to cut into and
+// fill), with its pseudo-topography. The first and last rows do not erode: the lateral margins
+// mirror the erodibility of the rows inside about theirs, held at 0, so that courses keep to the
+// rows 1 to 18 and leave downstream. Courses follow the pseudo-topography less the regional slope
+// (0.001 m/m along +x by default, 0.01 m per column): a ground meant to lead them downstream
+// falls faster than that.
+inline std::unique_ptr<NetworkRig> corridor_rig(double (*ground)(int, int))
+{
+  auto rig = NetworkRig::small();
+  rig->shape(ground);
+  rig->domain.deposit_uniform_thickness(5.0, facies_of(FACIES_OB_ID, 3), 0);
+  for (int i = 0; i < 30; ++i) {
+    for (int j : {0, 19}) {
+      rig->domain.getObject(i, j).erodibility_profile({0.0}, QV_UNKNOWN_REAL_VALUE, 0);
+    }
+  }
+  rig->network.compute_pseudo_topo();
+  return rig;
+}
+
+// Makes the rig's network channel the polyline through xy (m, relative), each point at the true
+// topography with water of its nearest node (extrapolated off the grid), then runs
+// channel_points_created (geometry and flow from the parameters, follow-up, point bars).
+inline void place_channel(NetworkRig& rig, std::vector<Point2D> const& xy)
+{
+  std::vector<Point3D> points;
+  for (Point2D const& p : xy) {
+    const int i = static_cast<int>(std::lround(p.get_abscissa() / rig.domain.getMeshX()));
+    const int j = static_cast<int>(std::lround(p.get_ordinate() / rig.domain.getMeshY()));
+    points.emplace_back(p, rig.domain.get_topo_extrapolated(true, true, i, j, QV_MAX_INT_VALUE,
+                                                            QV_MAX_INT_VALUE, true));
+  }
+  delete rig.network._ch;
+  rig.network._ch = new Channel(&rig.domain.calculator, points);
+  rig.network.channel_points_created();
+}
+
+// Points from (x0, y0) to (x1, y1) (m) about every 10 m, both ends included.
+inline std::vector<Point2D> polyline(double x0, double y0, double x1, double y1)
+{
+  const int n = std::max(1, static_cast<int>(std::lround(std::hypot(x1 - x0, y1 - y0) / 10)));
+  std::vector<Point2D> v;
+  for (int k = 0; k <= n; ++k)
+    v.emplace_back(x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n);
+  return v;
+}
+
+// The lines of capture that contain text.
+inline std::vector<std::string> captured_with(TraceCapture const& capture, std::string const& text)
+{
+  std::vector<std::string> found;
+  for (std::string const& l : capture.lines())
+    if (l.find(text) != std::string::npos) found.push_back(l);
+  return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertical events
+
+// A level straight channel along y = yc from x = x0 to x1 (points 10 m apart) at elevation z, of
+// the given width and maximum depth (m; wavelength 1000 m, slope 0.001), with its geometry and
+// flow, installed as the rig's channel (an earlier one deleted) with a new cutoff grid (none
+// without a domain).
+inline OpenChannel* install_straight_channel(NetworkRig& rig, double yc, double z, double x0,
+                                             double x1, double width = 30, double hmax = 3)
+{
+  std::vector<Point3D> v;
+  for (double x = x0; x <= x1 + 1e-9; x += 10) v.emplace_back(x, yc, z);
+  std::unique_ptr<OpenChannel> c = channel_on(rig.domain.calculator, v, hmax, width, 1000, 0.001);
+  OpenChannel* raw = c.get();
+  delete rig.network._ch;
+  rig.network._ch = c.release();
+  rig.network.create_intersection_grid();
+  return raw;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input replacement
+
+// A trace function that records every message like TraceCapture and, once, throws when handed
+// the first message at the trigger level: the kernel's kind of text exception (a std::string
+// holding text) or, with text empty, an exception of another kind (an int). It lets a test raise
+// an exception inside an operation at its first message of that level (an action line at
+// TL_INFO, for example). Installed on the tracer while it lives (one at a time); the tracer has no
+// trace function of its own afterwards.
+class ThrowingTrace {
+public:
+  ThrowingTrace(Tracer& tracer, TraceLevel trigger, std::string text) : _tracer(tracer)
+  {
+    state() = State{{}, trigger, std::move(text), true};
+    tracer.setTraceFunction(&record);
+  }
+  ~ThrowingTrace() { _tracer.setTraceFunction(nullptr); }
+  ThrowingTrace(ThrowingTrace const&) = delete;
+  ThrowingTrace& operator=(ThrowingTrace const&) = delete;
+
+  std::vector<std::string> const& lines() const { return state().lines; }
+  // Whether the exception is still to come.
+  bool armed() const { return state().armed; }
+
+private:
+  struct State {
+    std::vector<std::string> lines;
+    TraceLevel trigger;
+    std::string text;
+    bool armed;
+  };
+  static State& state()
+  {
+    static State s{{}, TL_NONE, {}, false};
+    return s;
+  }
+  static void record(char const* message, TraceLevel level)
+  {
+    State& s = state();
+    s.lines.emplace_back(message);
+    if (!s.armed || level != s.trigger) return;
+    s.armed = false;
+    if (s.text.empty()) throw 7;
+    throw s.text;
+  }
+  Tracer& _tracer;
+};
+
+// A 2D T2Q grid file of nx × ny nodes lags dx, dy from the geographic origin, no rotation, its
+// values given with y fastest (the "+Y +X +Z" order), "NA" for 1e30; written into dir as name,
+// whose path is returned. Reals written by RealText (exact).
+inline std::string t2q_file(ScratchDir const& dir, std::string const& name, int nx, int ny,
+                            double dx, double dy, std::vector<double> const& values)
+{
+  std::string text = "T2Q_DIM 2\nT2Q_VERSION 1\nT2Q_LOCATION 0 0 0\nT2Q_ROTATION 0\n"
+                     "T2Q_ORIGIN 0 0\nT2Q_NB_NODES " +
+                     std::to_string(nx) + " " + std::to_string(ny) + "\nT2Q_LAGS " +
+                     real_to_text(dx) + " " + real_to_text(dy) +
+                     "\nT2Q_ORDER +Y +X +Z\nT2Q_NB_VARIABLES 1\nT2Q_VARIABLE_1 Var\n"
+                     "T2Q_UNDEFINED_1 NA\nT2Q_VALUES \n";
+  for (double v : values) text += (v == QV_UNKNOWN_REAL_VALUE ? "NA" : real_to_text(v)) + "\n";
+  return write_text(dir, name, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Simulator read-outs, statistics rows, wells and exports
+
+// A simulator open to its members, made ready by init(true) on the small domain (the other keys
+// at their defaults, so a fluvial overbank simulation), age 0, no channel.
+inline std::unique_ptr<OpenSimulator> ready_simulator()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  use_small_domain(*s->getParameters());
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// Lays thickness (m) of facies f (its default grain size) on every pillar of s at the age.
+inline void lay_everywhere(OpenSimulator& s, unsigned char facies_id, double thickness,
+                           QV_age age = 0)
+{
+  s._domain->deposit_uniform_thickness(thickness, Facies(facies_id, QV_UNKNOWN_REAL_VALUE), age);
+}
+
+// Tilts the small domain of s down the flow (+x, 0.01 m per column; every pillar an empty pile)
+// and builds a channel down it: the channel of a ready simulation.
+inline Channel* channel_down_the_plane(OpenSimulator& s)
+{
+  for (int j = 0; j < s._domain->getNbNodeY(); ++j) {
+    for (int i = 0; i < s._domain->getNbNodeX(); ++i) {
+      DepositionSet& pillar = s._domain->getObject(i, j);
+      pillar._zbot = pillar._ztop = -0.01 * i;
+    }
+  }
+  std::string error;
+  EXPECT_EQ(s._network->create_channel(error), STE_NO_ERROR) << error;
+  return s._network->channel();
+}
+
+// A vertical core headed at the geographic (x, y) and elevation 0: 1 m of overbank over 2 m of
+// point bar (the core keep_well loads).
+inline Core well_core(double x, double y)
+{
+  return stacked_core(0, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, x, y);
+}
+
+// The fields of a ";"-separated text, the empty ones (a last one after a final ";") included.
+inline std::vector<std::string> split_fields(std::string const& text, char separator = ';')
+{
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : text) {
+    if (c == separator) {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  return fields;
 }

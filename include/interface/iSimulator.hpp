@@ -171,9 +171,9 @@ public:
   // "Cannot write centerline into file <file><reason>", false.
   virtual bool saveCenterline(std::string const& file) const = 0;
   // Needs ready. Writes the nodes under the channel as a T2Q grid, "+Y +X +Z", elevations less
-  // the regional slope rescaled to [0, scale]. No channel: warning "Cannot retrieve discrete
-  // centerline", true and no file; a failed write: error "Cannot write discrete centerline into
-  // file <file>", false.
+  // the regional slope rescaled to [0, scale]. No channel or no node under it: warning "Cannot
+  // retrieve discrete centerline", false and no file; a failed write: error "Cannot write
+  // discrete centerline into file <file>", false.
   virtual bool saveCenterlineDisc(std::string const& file, double scale) const = 0;
   // Needs ready. Appends the current channel's points (geographic, with elevations) to
   // centerline (not emptied first); no channel: warning "Cannot retrieve centerline", false.
@@ -189,13 +189,17 @@ public:
 
   // Needs ready; catches. SURF_EXCD: error "Cannot replace topography with "surface exceed"
   // option", false, nothing changed; not a T2Q file: error "Topography file must be of T2Q
-  // format", false, nothing changed. Then the channel is abandoned; a grid that cannot be read:
-  // error "Cannot load topography from <file>:" and the grid's reason, false; a refusal: error
-  // "Cannot replace topography from <file>", false. The age grows on success only.
+  // format", false, nothing changed; a grid that cannot be read: error "Cannot load topography
+  // from <file>:" and the grid's reason, false, nothing changed; a mode outside SURF_REPL to
+  // SURF_EROD_UP or a facies above 13 are refused too before anything changes. Then the channel
+  // is abandoned; a surface the domain cannot resample: error "Cannot replace topography from
+  // <file>", false, the channel gone. The age grows on success only.
   virtual bool replaceTopoFromFile(std::string const& file, SurfMode mode, FillingFacies facies,
                                    bool increment_age) = 0;
-  // Needs ready; catches. The same with a surface in memory; a refusal: error "Cannot replace
-  // topography", false, the channel abandoned; the age grows whatever the result.
+  // Needs ready; catches. The same with a surface in memory. A mode outside SURF_REPL to
+  // SURF_EROD_UP: the domain's error, then "Cannot replace topography", false, nothing changed
+  // (age included); a facies above 13 throws before anything changes. A surface the domain cannot
+  // resample: the same error, false, the channel gone; then the age grows whatever the result.
   virtual bool replaceTopo(Topo const& surface, SurfMode mode, FillingFacies facies,
                            bool increment_age) = 0;
   // Needs ready; catches. The same with a constant surface at z (m, geographic); a refusal: error
@@ -205,11 +209,11 @@ public:
   // Needs ready; catches. Every deposit takes the facies; a refusal: error "Cannot replace
   // current simulated facies", false. The channel stays.
   virtual bool replaceFacies(FillingFacies facies, bool increment_age) = 0;
-  // Catches; false before init. Removes every deposit below the elevation z (m, geographic);
+  // Needs ready; catches. Removes every deposit below the elevation z (m, geographic);
   // action line "Erase deposits up to elevation <z>"; a refusal: error "Cannot erase deposits",
   // false. The channel stays; the age grows whatever the result.
   virtual bool eraseFacies(double z, bool increment_age) = 0;
-  // Catches; false before init. Removes nothing: every pillar's sub-centimetre residual
+  // Needs ready; catches. Removes nothing: every pillar's sub-centimetre residual
   // thickness becomes 0; z only appears in the action line. True once ready.
   virtual bool eraseFaciesFake(double z) = 0;
   // Needs ready. Writes the present topography (age 2147483647) or the top of the deposits at
@@ -223,7 +227,12 @@ public:
   virtual bool getTopo(Topo& topo, bool with_water, unsigned int age) const = 0;
   // Needs ready. Writes the topography extrapolated over margins times the domain's margins on
   // every side as a T2Q grid: the true topography with water depth when true_topo, else the
-  // detrended pseudo-topography. False when the write fails (nothing traced).
+  // detrended pseudo-topography (computed afresh). False when the write fails (nothing traced).
+  // A negative margins, or a grid of more than QV_MAX_NB_NODES nodes: error "Cannot extrapolate
+  // topography over <margins> margin(s)", false, nothing written. Extrapolating the true
+  // topography off the grid reads the border elevations of the last pseudo-topography (any
+  // topography replacement, channel creation or run computes one): before any, the domain's
+  // error and its exception.
   virtual bool saveExtraTopo(std::string const& file, int margins, bool true_topo) const = 0;
 
   // --- Erodibility map -------------------------------------------------------------------------
@@ -354,10 +363,13 @@ public:
   // --- Exports ---------------------------------------------------------------------------------
 
   // The sand-body thickness histogram of all pillars: class_size (m; 1e30 not given, else at
-  // least 1e-6) and nb_levels (2147483647 not given, else at least 0), one of them given. Errors
-  // "Either class size or number of levels is required for histogram calculation", "Wrong class
-  // size for histogram calculation", "Wrong number of levels for histogram calculation" (before
-  // the readiness test), "Class size for histogram calculation is too high!", false.
+  // least 1e-6) and nb_levels (2147483647 not given, else 1 to 1,000,000), one of them given.
+  // Errors "Either class size or number of levels is required for histogram calculation", "Wrong
+  // class size for histogram calculation", "Wrong number of levels for histogram calculation"
+  // (before the readiness test); then needs ready; a derived class size below 1e-6 (no sand) or
+  // a derived number of levels above 1,000,000 gives the same two errors; "Class size for
+  // histogram calculation is too high!" (above the thickest sand body); "Cannot save histogram
+  // into file <file>" (not opened or not fully written); false.
   virtual bool saveHistogram(std::string const& file, double class_size, int nb_levels) const = 0;
   // Needs ready. Writes the deposit points of that age as a points-set file; errors "Cannot
   // retrieve points set", "Cannot write points set into file <file><reason>", false.

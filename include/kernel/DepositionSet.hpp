@@ -71,6 +71,7 @@
 #include "Facies.hpp"
 #include "iPillarDeposits.hpp"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -233,6 +234,10 @@ public:
   // Thickness (m) of the units of f's facies id (class ignored) between the relative elevations
   // z1 and z2 (either order); 0 for equal bounds, a range outside the pile or an empty pile.
   double cumulative_thickness(Facies const& f, double z1, double z2) const;
+  // Thickness (m) per facies id (0 to 15) between z1 and z2, in one walk up the pile: entry k is
+  // cumulative_thickness of id k, bit for bit (the same additions in the same order).
+  using FaciesThicknesses = std::array<double, 16>;
+  FaciesThicknesses cumulative_thicknesses(double z1, double z2) const;
 
   // Thickness-weighted mean grain size of the units between the relative elevations z1 < z2
   // (the part of the range above the top or below the bottom does not count); 1e30 for an empty

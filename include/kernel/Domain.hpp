@@ -470,6 +470,9 @@ public:
   // max(lo, bottom) when it reaches into the range; the facies form only the units of that id.
   double volume1D(double zmin, double zmax) const;
   double volume1D(Facies const& facies, double zmin, double zmax) const;
+  // volume1D of every facies id (0 to 15) in one walk over the pillars: entry k equals
+  // volume1D(facies of id k, zmin, zmax) bit for bit (the same sums in the same pillar order).
+  DepositionSet::FaciesThicknesses volume1D_by_facies(double zmin, double zmax) const;
   // The same over the nodes ix_min to ix_max by iy_min to iy_max (inclusive), an open zmin
   // meaning no lower bound (−1e30), divided by the nodes of the box: 0 / 0 (not a number) for an
   // empty box. A corner off the grid: error "Wrong indices!" and 0.
@@ -701,11 +704,15 @@ public:
   //   SURF_EROD_UP    removes z − bottom from the base (not booked in the mass balance).
   // Erosion from the top and deposits are booked in the mass balance; a thickness not above 0
   // is not handed to the pillar. facies (its default grain class) and age (iterations) for the
-  // deposits. Failures, no pillar changed: SURF_EXCD: error "SURF_EXCD mode not supported to
-  // replace topography!", false; resampling failed: its error, then "Cannot migrate input
-  // topography!", false; another mode: "Unknown mode (<mode>) to replace topography!", false;
-  // a facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp).
+  // deposits. Failures, no pillar changed, in this order: SURF_EXCD: error "SURF_EXCD mode not
+  // supported to replace topography!", false; another mode: "Unknown mode (<mode>) to replace
+  // topography!", false; resampling failed: its error, then "Cannot migrate input topography!",
+  // false; a facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp).
   bool load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies);
+  // Whether load_topo takes the mode (SURF_REPL to SURF_EROD_UP); otherwise its error
+  // ("SURF_EXCD mode not supported to replace topography!" or "Unknown mode (<mode>) to replace
+  // topography!") and false: a caller can refuse a mode before it changes anything else.
+  bool accepts_surface_mode(SurfMode mode) const;
   // Every pillar's upper limit becomes the resampled surface (m, relative; set_zul_rel, which
   // tells its well). Resampling failed: "Cannot migrate input upper limit topography!", false.
   bool load_zul(Topo const& surface);

@@ -35,7 +35,10 @@
 // NetworkCourse.cpp (new courses, their connection, bilinear look-ups), NetworkFollowUp.cpp
 // (the follow-ups after a change of the points, completion to the margins, the cutoff grid),
 // NetworkMigration.cpp (the migration step, meander cutoffs and point bars) and
-// NetworkDistanceMap.cpp (the distance map of an overbank flood).
+// NetworkDistanceMap.cpp (the distance map of an overbank flood), NetworkFlood.cpp (the
+// overbank flood), NetworkVertical.cpp (draping, channel lag, wetland, pelagic drape, incision),
+// NetworkTurbidite.cpp (the turbidite channel fill) and NetworkLowering.cpp (lowering and
+// tectonics).
 //
 // Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Network.cpp,
 // line: <n>]" (whichever topic file raises it), the object unchanged unless said:
@@ -91,6 +94,8 @@
 
 #include "AddPlug.hpp"
 #include "AggradInfo.hpp"
+#include "Centerline.hpp"
+#include "EMap.hpp"
 #include "Domain.hpp"
 #include "EntryPoints.hpp"
 #include "CutOff.hpp"
@@ -379,6 +384,134 @@ public:
   // per entry, each a continuation line.
   void trace_array(Loci const& loci, std::string const& title) const;
 
+  // --- Avulsions, breaches and centerline import (NetworkAvulsion.cpp, NetworkBreach.cpp,
+  //     NetworkCenterline.cpp) -----------------------------------------------------------------
+  //
+  // Abandonment of a channel or reach given up here: dried (factor −1, no plug) when the
+  // parameters use dry channels, otherwise filled (factor 0.005) with the plug each says. Every
+  // abandoned or deleted point unlinks its conditioning well. Debug lines need the avulsion
+  // category (traceAvuls) and TL_DEBUG; information lines TL_INFO only.
+
+  // Regional avulsion: the whole channel jumps to a new steepest course from an entry node drawn
+  // on the upstream side. Reads the thirteen scaled keys (rescaled to base × scale first,
+  // whatever the outcome; scale > 0, 1 keeps them), the sediment shares and the dry-channel
+  // switch; the course's depth and width are the current channel's; writes the channel, the pillars under the old
+  // channel and the counters _nb_avulsion, _nb_cutoff_avuls, _nb_cutoff_sum and _last_av.
+  //   Per attempt, until one succeeds: one entry draw (EntryPoints::select_next), the search's
+  //   draws (find_steepest from the entry node to its neighbour along the flow, through the route
+  //   grid of the current channel), and, when both the old channel and the new course lie wholly
+  //   in the margins, one draw u of the shared uniform generator: the attempt succeeds when
+  //   (2·mx + 2·my)/(nx + 2·mx + ny + 2·my) > u. A course that meets the old channel at a point J
+  //   takes over the old channel from J downstream; the rest of the old channel is abandoned with
+  //   a plug at its downstream end (J the old first point: the whole old channel is taken over,
+  //   nothing is abandoned). A course that reaches the downstream margin replaces the whole old
+  //   channel, abandoned without plug. Then channel_points_created.
+  //   No entry node left: "   Regional Avulsion Failed !!!" (information), false, the channel
+  //   and its deposits unchanged (the scale, the pseudo-topography and the draws remain).
+  //   False at once without a domain or a channel.
+  bool regional_avulsion(double scale);
+
+  // Local avulsion: levee breaches at the extrema of the channel's velocity perturbation, in
+  // downstream order, each possibly a chute cutoff, crevasse splays I and II (with lobes, whose
+  // continuation probability is prob2; splay II is evaluated with probability prob1) and a new
+  // course down to the margin or back to the channel. forced skips the repelling-well test, the
+  // breach tosses, the splay II toss and the slope-ratio toss. Reads AV_* through its arguments,
+  // the dry-channel switch, the sediment shares and the channel's wells; writes the channel, the
+  // pillars, _nb_avulsion, _nb_chute_cutoff, _nb_cutoff_avuls, _nb_cutoff_sum and _last_av.
+  // Draws per breach examined: _u01_2 (one or two, unless forced), the search's, _u01_3 (unless
+  // forced), _u01_1 (thickness of splay I), _u10_15 (its length), _u3_4 (its aspect), then for
+  // splay II _u1_13, _u05_15 and mature's, and _u01_4 (unless forced). A new course to the margin
+  // ends the call. The channel is refreshed once at the end (channel_points_created) when any
+  // breach changed it. Nothing without a domain or a channel.
+  void local_avulsion(double prob1, double prob2, bool forced);
+
+  // The channel replaced by centerline (geographic points, at least three, both ends off the
+  // grid): elevations kept when keep_elevations and the centerline has them, otherwise the true
+  // topography with water at each point's nearest node (extrapolated, no margin). The current
+  // channel is abandoned (no plug), then channel_just_created. Refusals (error line, false,
+  // nothing changed but the pseudo-topography): "Not enough points in the Centerline!",
+  // "Centerline point <k> is out of range!" (a coordinate not finite or a node index beyond an
+  // int, k from 0), "Centerline beginning is inside the domain!", "Centerline ending is inside the
+  // domain!". False silently without a domain.
+  bool load_centerline(Centerline const& centerline, bool keep_elevations);
+  // A channel through the geographic point (on the grid), completed upstream and downstream
+  // along the steepest paths. The new channel is completed before the current one is touched;
+  // only when the completion changed it is the current channel abandoned (no plug) and replaced,
+  // then channel_just_created. Refusals (error line, false, the channel and the pillars
+  // unchanged, the pseudo-topography recomputed): "Centerline point is not inside the domain!",
+  // "Cannot create the centerline from the given point!". False silently without a domain.
+  bool load_centerline(Point2D const& point);
+  // Appends the channel's points, first to last, in the geographic frame with their geographic
+  // elevations, after the points centerline already holds. False (nothing written) without a
+  // channel or a domain.
+  bool get_centerline(Centerline& centerline) const;
+  // The domain's erodibility map along the channel (Domain::get_emap_built_CP); false, the map
+  // untouched, without a channel or a domain.
+  bool get_emap_from_centerline(EMap& emap, double erod, double f1, double f2) const;
+
+protected:
+  // A breach's limits: the levee is low enough to breach when the bank rises at most hmax /
+  // levee_depth_fraction above the channel point; a course back to the channel nearer to the
+  // breach point than chute_cutoff_half_widths half-widths cuts off the bend; the most crevasse
+  // splay II may lengthen splay I (the upper bound of _u1_13), which keeps splay I short of the
+  // point the course rejoins.
+  static constexpr double levee_depth_fraction = 5.0;
+  static constexpr double chute_cutoff_half_widths = 20.0;
+  static constexpr double splay_two_max_ratio = 1.3;
+
+  // The chance that a regional avulsion whose old channel and new course both lie wholly in the
+  // margins succeeds: (2·mx + 2·my) / (nx + 2·mx + ny + 2·my) (node counts and margin widths in
+  // cells), in real arithmetic.
+  static double margin_share(int nx, int ny, int mx, int my);
+  // One avulsion counted: _nb_avulsion + 1, _nb_cutoff_avuls added to _nb_cutoff_sum and reset,
+  // _last_av = _iteration.
+  void count_avulsion();
+  // Whether the avulsion debug lines are written (the avulsion category and TL_DEBUG).
+  bool trace_avulsions() const;
+  // What one pass of the local avulsion knows of its breach (NetworkBreach.cpp).
+  struct Breach;
+  // One pass of local_avulsion on the front entry of loci (attempt: the pass's number from 1);
+  // changed is set when the channel changed. True when the pass ended the call (a new course to
+  // the margin).
+  bool breach_levee(Loci& loci, int attempt, double prob1, double prob2, bool forced,
+                    bool& changed);
+  // Where a course that met the channel at join (its point nearest the course's end) rejoins it,
+  // seen from the breach point: no join (null, or the channel's last point: the course is taken
+  // as one that met nothing downstream), at or next to the breach, upstream of it, downstream
+  // nearer to it than chute_cutoff_half_widths half-widths (plane distance: a chute cutoff), or
+  // farther downstream.
+  enum class Rejoin { none, near_breach, upstream, chute, far };
+  Rejoin classify_rejoin(ChannelPoint const* breach, ChannelPoint const* join) const;
+  // The levee test, then (unless forced) the repelling wells and the two tosses of _u01_2.
+  bool breach_allowed(Breach const& b, bool forced);
+  // Whether a levee can be breached: with zc the channel point's elevation, zb the bank's, z0 and
+  // z1 the ground at the bank's node and at the node beyond it (m) and h = hmax /
+  // levee_depth_fraction: zb ≤ zc + h, z1 ≤ z0 − 1e-6, z1 ≤ zb − 1e-6 and z0 ≤ zc + h (a NaN
+  // fails).
+  static bool levee_low(double zc, double zb, double z0, double z1, double h);
+  // The length (m) of crevasse splay I drawn as R, for a course that rejoins the channel d (m)
+  // from its head: R when R ≤ 1.3·d, otherwise d / 1.3.
+  static double splay_length(double R, double d);
+  // Crevasse splay I, and with doII crevasse splay II with its lobes (continuation prob2), at
+  // the course's head along the breach direction; join: the channel point the course met.
+  void lay_splays(Breach const& b, ChannelPoint const* course, ChannelPoint const* join,
+                  bool doII, double prob2);
+  // The old route's share of the two routes' slopes, S_old / (S_old + S_new), for the breach
+  // point (on the channel), the new course from head and J (join, or the channel's last point
+  // when null); 1 when the breach point is J or lies at or beyond the domain's end along the
+  // flow (abscissa p·(cos θ, sin θ) not below the downstream grid corner's). The old route runs
+  // down the channel from the breach to J or to the first point at the domain's end (E_old, its
+  // length L_old); the new one from the breach to the head, then down the course while a point
+  // lies short of E_old's abscissa (E_new, L_new). S = ((zc − z(E)) + (E.x − P.x)·sx + (E.y −
+  // P.y)·sy) / L, sx and sy the regional slope's components. A route of no length gives an
+  // undefined share, which no toss passes.
+  double slope_ratio(ChannelPoint const* breach, ChannelPoint const* head,
+                     ChannelPoint const* join) const;
+
+  std::vector<Point2D> _splay_footprint;  // scratch: the nodes a splay treated
+
+public:
+
   // --- Accessors ------------------------------------------------------------------------------
 
   Domain* domain() const { return _domain; }
@@ -432,6 +565,173 @@ public:
   // it returns.
   static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
                          std::vector<AggradInfo*>& order);
+
+  // --- Vertical events: overbank flood, draping, channel lag, wetland, pelagic drape, incision,
+  // turbidite channel fill, lowering and tectonics (NetworkFlood.cpp, NetworkVertical.cpp,
+  // NetworkTurbidite.cpp, NetworkLowering.cpp) ------------------------------------------------
+  //
+  // dt, the time since the last overbank or incision event (iterations): _iteration − _last_ob,
+  // 0 when _last_ob is later than _iteration (a restored or re-aged simulation), never a wrapped
+  // difference.
+  //
+  // Overbank flood. The aggradation map _amap covers the domain, its margins along x (mx cells on
+  // each side) and the channel's whole y extent: NX = nx + 2·mx columns, NY = ny + n_low + n_high
+  // rows, origin (−mx·dx, −n_low·dy); map node (I, J) lies on domain node (I − mx, J − n_low).
+  // n_low = 1 when the channel's lowest ordinate (widened by the half-width) ymin ≥ 0, else
+  // trunc(−ymin/dy); n_high = trunc((ymax − ny·dy)/dy) when ymax > ny·dy, else 1. Every cell holds
+  // the ground z (true topography plus water, extrapolated off the domain, detrended). The cells
+  // under the channel are the sources; the others are computed once each, in order of increasing
+  // distance to the channel, each from its closer 8-neighbours (AggradInfo::add): the flood
+  // surface and the thickness decay as exp(−d/thdec), the grain size as exp(−d/grdec), and the
+  // flood stops where the ground rises above its surface or the thickness falls below
+  // AggradInfo::min_th (1 mm). Cells of the domain receive th·df as Levee (grain ≥ 0.3125) or
+  // Overbank (finer; a grain below 1e-9 counts as 0.1875), with grain size gr, at _iteration,
+  // booked in the mass balance; cells in the margins pass the flood on but receive nothing, and
+  // the sources receive nothing. Grain sizes are normalised values (0.5625 = class 8).
+  // Sources: fluvial: surface at the centerline elevation e, gr 0.5625, thdec = ext, grdec = the
+  // grain decay length, df 1. Turbidite (bank A = +1 outer, −1 inner, 0 centerline; F the flow
+  // at the cell; hmax = hmax_from_hmean of the channel's current mean depth):
+  //   h_above = F.hmax − hmax (must be > 0: "h_above_ch > 0.");
+  //   m = mean_thickness, 2.0 when not above 0;
+  //   df = (A·F.se/h_above·5 + 1)·(m/h_above), 0 below 1e-9;
+  //   gr = F's 0.75 percentile at t − (e − hmax) above the bed on bank A, t the highest dry
+  //        neighbour's ground (Domain::get_topo_neigh_dry); 0.5625 below 1e-9;
+  //   h = clamp(A·|F.u1|/F.u0·0.5 + 1, 0.25, 4) when |F.u0| > 1e-6, else 1;
+  //   surface e + h_above, thdec = ext·h, grdec = h·grain decay length.
+  // A node listed twice keeps its last source values.
+  // Failures (invariant texts, source src/kernel/Network.cpp): "nbx > 0", "nby > 0",
+  // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
+  // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
+  // "mean.status == 0", "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
+  // and AggradInfo's; deposits already made stay, _amap stays until the next flood deletes it,
+  // _last_ob is not updated.
+  // Cost: linear in the map cells (each computed once from its 8 neighbours) plus the distance
+  // map; whole buffers only (the map, the distance map's, the source lists and the order, the
+  // last three reused from flood to flood); compute_deposit allocates nothing.
+
+  // One flood (nothing without a domain or a channel): the map and its sources
+  // (create_aggrad_map_new), ext = next_extension(decay_thickness, random_decay), the sources'
+  // values, compute_aggrad_map, then the map deleted and _last_ob = _iteration. A channel that
+  // covers no map cell: "   Channel is too far from the domain: no aggradation" (TL_INFO),
+  // nothing laid, _last_ob kept. decay_thickness (AG_EXP_DEC_THICK, m, > 0),
+  // grain_decay_length (m, > 0), mean_thickness (m; mean of the aggradation thickness law),
+  // random_decay (AG_RAND_LAMBDA). Reads the system type.
+  void make_overbank(double decay_thickness, double grain_decay_length, double mean_thickness,
+                     bool random_decay);
+  // x itself when random is false; otherwise (x − 1)·exp(0.1·g − 0.005) + 1 with g one draw of
+  // the normal generator (a factor of mean 1). With the aggradation category, the debug line
+  // "New thickness decrease extension is: <value>".
+  double next_extension(double x, bool random);
+  // Builds _amap (a leftover map deleted first) and fills cells (map indices of the nodes under
+  // the channel, segment after segment, a node under two segments listed twice), n_low and, per
+  // cell, the centerline elevation (required) and, when given, the curvature, the bank side and
+  // the flow (Channel::find_grid_points_new). Lists emptied first, 10·NX entries reserved. No
+  // cell: the information line above and no map (_amap null). Nothing without a domain or a
+  // channel (outputs untouched).
+  void create_aggrad_map_new(std::vector<IPos>& cells, int& n_low, std::vector<double>* elevations,
+                             std::vector<double>* curvatures, std::vector<int>* banks,
+                             std::vector<Flow>* flows);
+  // The older builder: a map must not exist ("_amap == NULL"); cells, elevations and curvatures
+  // through Channel::find_grid_points; otherwise as create_aggrad_map_new.
+  void create_aggrad_map(std::vector<IPos>& cells, int& n_low, std::vector<double>* elevations,
+                         std::vector<double>* curvatures);
+  // The distance map from cells, _imax = NX − 1, _jmax = NY − 1, then every cell in order of
+  // increasing distance computed and, on the domain, its deposit laid ("_amap != NULL").
+  void compute_aggrad_map(std::vector<IPos> const& cells, int n_low);
+  // Computes one cell of _amap from its computed 8-neighbours closer to the channel (visited
+  // (i, j−1), (i, j+1), (i−1, j), (i−1, j−1), (i−1, j+1), (i+1, j), (i+1, j−1), (i+1, j+1), within
+  // 0..._imax, 0..._jmax): each field the self-weighted mean Σx²/Σx of the contributions, the
+  // cell's own initial value counted in both sums; the flood surface averaged as depths above
+  // the cell's ground (z + Σs²/Σs, s = surface − z ≥ 0), so that the flood does not depend on
+  // the reference elevation of the frame. True when the cell gets a deposit of at least
+  // min_th; a source or computed cell returns false untouched; any other cell ends computed
+  // (status 0).
+  bool compute_deposit(AggradInfo* local);
+  // The flood's values of the source cells of _amap (make_overbank's third step): for cell k of
+  // cells, elevations[k] the centerline elevation, and in the turbidite system banks[k] and
+  // flows[k] (lists as create_aggrad_map_new fills them); ext the thickness decay length (m).
+  // Needs a map ("_amap != NULL"), one elevation per cell and, in the turbidite system, one bank
+  // side and one flow per cell (the two size texts); nothing without a domain or a channel.
+  void set_flood_sources(std::vector<IPos> const& cells, int n_low,
+                         std::vector<double> const& elevations, std::vector<int> const& banks,
+                         std::vector<Flow> const& flows, double ext, double grain_decay_length,
+                         double mean_thickness);
+
+  // Moves the channel points toward the equilibrium-profile level _ep by at most x (m): with d
+  // each point's |z − _ep| and c = max(0, max d − x), every point with d > c moves by d − c
+  // toward the level (lowered: increment 0; raised: increment d − c) and every other point keeps
+  // its elevation with increment 0. Nothing for x < 0 (or not a number) or without a channel.
+  // The channel's bounding box and elevation range are not refreshed.
+  void go_to_ep(double x);
+  // go_to_ep(x), then the channel's lag (Channel::make_channel_lag) at _iteration, the visited
+  // flags under the channel cleared first so that every node under it is served once. Throws
+  // "_ch != NULL" without a channel; no lag without a domain.
+  void make_channel_lag(double x);
+  // Incision (nothing without a domain or a channel): _ep = min(_ep, mean elevation − x),
+  // go_to_ep(x), _last_ob = _iteration.
+  void make_incision(double x);
+  // th (m) on every pillar at _iteration, facies Pelagic for kind 13, Draping for 12 (grain 0),
+  // the undefined facies otherwise; with a channel, every point and the elevation range rise by
+  // th (increments untouched) when th > 0: the pillars take no layer that is not above 0, and
+  // the channel stays on them. Nothing without a domain.
+  void make_draping(double th, DrapingFacies kind);
+  // Wetland (fluvial system only, x > 0, with a domain): Domain::deposit_wetland(dt, x, 0.05,
+  // 0.6, _iteration); x is the quantile (0 to 1) of the dry pillars' tops below which it forms.
+  void make_wetland(double x);
+  // Pelagic drape of intensity x (m per 10000 iterations; nothing unless x > 0; with a domain):
+  // Domain::deposit_pel_drap(dt, x, _iteration), which throws "dt > 0 && pel_drap_int > 0" for
+  // dt = 0.
+  void make_pel_drap(double x);
+
+  // One step of a turbidite channel fill (nothing without a domain or a channel): _not_filling
+  // false; the first step makes the fill channel, a copy of the channel with its points, and
+  // restarts _filled_thickness at 0; while hmax = channel_max_depth() exceeds _filled_thickness,
+  // d = min(dz, hmax − _filled_thickness) of Channel Fill into the channel
+  // (Channel::make_channel_fill: each node raised once, by at most d) and _filled_thickness += d
+  // (no fill for a dz not above 0). Then the fill channel moves on: flow refreshed when its
+  // sinuosity clock fires, migration over n·31557600 s (a real product, any n), its cutoffs
+  // deleted without deposit or count, its velocity perturbation. The channel itself does not
+  // move.
+  void make_channel_fill(unsigned n, double dz);
+  // Ends a fill (nothing without a domain or a channel): _not_filling true; with a fill channel,
+  // the channel takes a copy of its course, the fill channel is deleted and
+  // channel_points_created runs. _filled_thickness is kept.
+  void end_channel_fill();
+
+  // Adapts the channel to a new maximum depth hmax and width (m): the information line
+  // "move_channel_down"; with a domain and a channel, Channel::move_channel_down(hmax, width,
+  // factor) cuts the new section into the pillars, the geometry and flow are set up again from
+  // hmax, width, wavelength (m) and slope (m/m) with the channel's birth at _iteration, the
+  // pseudo-topography is recomputed and channel_points_moved runs.
+  void move_channel_down(double hmax, double width, double wavelength, double slope,
+                         double factor);
+  // Tectonics over n iterations: the pillars move by n times their rates (with a domain), the
+  // pseudo-topography is recomputed, and with a channel its points rise by n times the rate of
+  // their pillar and channel_points_moved runs.
+  void apply_tecto(unsigned n);
+
+protected:
+  // dt as above (iterations).
+  double elapsed_since_last_event() const;
+  // The map's geometry and cells for the channel's y extent (n_low returned); the assertions of
+  // the builders.
+  void make_aggrad_map(int& n_low, int& n_high);
+  // Empties the lists given and reserves 10·NX entries in each.
+  void prepare_source_lists(std::vector<IPos>& cells, std::vector<double>* elevations,
+                            std::vector<double>* curvatures, std::vector<int>* banks);
+  // No cell: the information line and no map; otherwise every cell's ground z.
+  void finish_aggrad_map(std::vector<IPos> const& cells, int n_low, int n_high);
+
+  // Scratch of the flood, reused from flood to flood (capacity kept), never copied: the source
+  // cells with their elevations, curvatures, bank sides and flows, and the order of the cells.
+  std::vector<IPos> _flood_cells;
+  std::vector<double> _flood_elevations;
+  std::vector<double> _flood_curvatures;
+  std::vector<int> _flood_banks;
+  std::vector<Flow> _flood_flows;
+  std::vector<AggradInfo*> _flood_order;
+
+public:
 
 protected:
   // The five counters and _tau_cut back to 0.

@@ -27,10 +27,15 @@
 //
 // Sources, by topic: Simulator.cpp (ownership, creation, duplication, accessors),
 // SimulatorInit.cpp (initialisation, clearing, event clocks and generators),
-// SimulatorConsistency.cpp (readiness, consistency, parameter listing) and SimulatorPending.cpp
-// (the operations still to come).
+// SimulatorConsistency.cpp (readiness, consistency, parameter listing), SimulatorInputs.cpp
+// (input replacement: topography, facies, erodibility, upper limit, tectonics),
+// SimulatorCenterline.cpp (input replacement: the channel's centerline), SimulatorReadouts.cpp
+// (read-outs, forecasts, statistics records), SimulatorStats.cpp (statistics rows),
+// SimulatorWells.cpp (conditioning wells), SimulatorOutputs.cpp (points set and histogram) and
+// SimulatorPending.cpp (the operations still to come).
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +47,7 @@
 
 class DistributionGenerator;
 class Domain;
+class GridReal;
 class MassBalance;
 class MeanderCalculator;
 class Network;
@@ -107,6 +113,102 @@ public:
   void clearTimeProcessors();
   // Deletes the three generators.
   void clearDistGenerators();
+
+  // --- Read-outs, statistics rows, wells (SimulatorReadouts.cpp, SimulatorStats.cpp,
+  //     SimulatorWells.cpp) ----------------------------------------------------------------------
+  // Parameters read at each call: W CHNL_WIDTH, hmax CHNL_MAX_DEPTH, WL CHNL_WAVELENGTH, S
+  // DOMAIN_SLOPE, E EROD_COEF, T AG_EXP_DEC_THICK, the AG_OB_ keys (M, P below). Catch nothing.
+
+  // The channel measures of the getters (-1 without a network or a channel, no warning).
+  double computeSinuosity() const;
+  double computeTortuosity() const;
+  double computeWavelength() const;
+  double computeSandBodyExtension() const;
+  // The sand-body extension index of the current channel (isbx_of_ratio of its extension over
+  // its wavelength); -1 when not ready (with the warning), without a channel, or when the
+  // ratio is not a finite number (a channel of no wavelength measures none).
+  int computeIsbx() const;
+  // The index of a ratio r = extension / wavelength: a = trunc(100 (r − lo)), then
+  // 2 trunc(a / (hi − lo)); lo, hi = 0.15, 0.4 fluvial, 0.25, 0.35 turbidite. Both truncations
+  // toward zero, so 0 at lo and, for the fluvial bounds, 200 at hi (the turbidite 0.35 gives
+  // 180). -1 for a ratio whose index is no int (not finite, or beyond the int range).
+  static int isbx_of_ratio(double ratio, bool turbidite);
+  // Mean of the sampled indices rounded half away from zero; -1 when not ready (warning), without
+  // a channel or before the first sample.
+  int computeMeanIsbx() const;
+  // M, the mean overbank event thickness (m) by AG_OB_DIST: 0 AG_OB_CONST, 1 the middle of
+  // AG_OB_MIN and AG_OB_MAX, 2 AG_OB_NORM_MEAN, 3 AG_OB_LOGNORM_MEAN, other 0.
+  double getObDistMean() const;
+  // P, the overbank period (iterations): 0 unless AG_TYPE is overbank; then AG_OB_PERIOD
+  // (periodic), AG_OB_POISSON (Poisson), else 0.
+  double getObPeriod() const;
+  // The forecasts of the empirical relations for the current parameters (no readiness needed):
+  // proportions (fractions) 1 when M or P is not above 1e-6; the aggradation rate (m per
+  // iteration) 0 then (so 0 for every type but overbank, draping included); the migration rate
+  // (m per iteration) from hmax itself; the mean velocity perturbation.
+  double computePBPropForecasting() const;
+  double computeSandPropForecasting() const;
+  double computeAggradationRateForecasting() const;
+  double computeMigrationRateForecasting() const;
+  double computeMeanVelocityPerturbationForecasting() const;
+
+  // One row of the general statistics file: the columns of Tracer::stats_header(with the
+  // tracer's per-facies switch), each value followed by ";" (the last column, Pred_Mig_rate2,
+  // left empty), no newline. Empty at age 0 or when not ready (warning). Reals in the exact text
+  // of RealText.hpp (6 significant digits when exact), counts as integers, composed with the
+  // classic locale; localised: the decimal point of the environment's locale instead, when that
+  // locale can be made (else the classic one). Without a channel the channel measures are -1,
+  // both extension ratios too. The facies volumes come from one walk over the pillars.
+  std::string statsLine(bool localised) const;
+  // One line of 11 ";"-separated fields per point of the current channel, upstream first,
+  // lines joined by a newline (none after the last): age, distance to the previous point,
+  // abscissa, x, y, z, curvature, u1, u0, maximum flow depth, true elevation. Empty at age 0,
+  // when not ready (warning) or without a channel.
+  std::string clStatsLine(bool localised) const;
+  // The statistics row to the tracer's general file (nothing for an empty row), then, when the
+  // tracer generates centerline statistics, dumpCenterlineStats(). The iteration loop calls it
+  // when the statistics clock fires and before avulsions.
+  void dumpStats() const;
+  // clStatsLine(false) to the tracer's centerline file (nothing when empty).
+  void dumpCenterlineStats() const;
+  // Turbidite system with the aggradation category on: the debug message "Mass Balance:" and
+  // the mass balance's text. Called at the end of a sequence.
+  void statsMassBalance() const;
+
+  // The wells may be added (see addWell): age 0 and a domain, fewer than 100 wells (warning from
+  // 50 on), a new name; false after the error otherwise. No readiness test.
+  bool canAddWell(std::string name) const;
+  // Writes the seven channel settings (Well::settings_from the parameters and the domain's flow
+  // direction) into every well and its children. Needs a domain (nothing without one).
+  void setWellConfig();
+  // The iteration loop's questions. Regional: below _next_rav no; else the or of every well's
+  // want_reg_avulsion (all asked, name order), standing only with a regional clock of non-zero
+  // mean interval. Local: below _next_lav no; the or of want_loc_avulsion, standing with a local
+  // clock of non-zero mean interval, else only together with AV_LV_OB. Draw nothing.
+  bool wantRegionalAvulsion() const;
+  bool wantLocalAvulsion() const;
+  // True when no well blocks aggradation (no draw); at the first blocking well (name order) one
+  // draw u of the shared uniform generator: u ≤ COND_WELL_RELAX / 100.
+  bool canAggrade() const;
+
+protected:
+  // The parameters and derived quantities shared by the inference record and the statistics row,
+  // read in one call: W, hmax, T, M, P, E, S, WL, then hmean, cf, u and D (symbols and units in
+  // SimulatorReadouts.cpp).
+  struct Relations {
+    double w, hmax, t, m, p, e, slope, wl;
+    double hmean, cf, u, d;
+  };
+  Relations relations() const;
+  // Gives well (and its children) the settings setWellConfig writes: every well the simulator
+  // takes in gets them at once (add, load).
+  void configure_well(Well& well) const;
+  // The add steps shared by addWell and addWellFromFile once the well is built: attach it to the
+  // domain (detached again if a text exception interrupts), configure it, keep it under name.
+  // False with the error "Cannot add well <what>" when the domain refuses it (it is deleted).
+  bool take_well(std::string const& name, std::unique_ptr<Well> well, std::string const& what);
+
+public:
 
   // --- iSimulator ------------------------------------------------------------------------------
 
@@ -177,6 +279,12 @@ public:
   bool loadTectoMapFromFile(std::string const& file) override;
   bool loadTectoMap(TectoMap const& map) override;
   bool resetTectoMap() override;
+  // Needs ready; catches nothing. Writes the pillars' tectonic rates (m per iteration) as a grid
+  // named "Tectonic" in the format and axis order given; action line "Save tectnoic map" (so
+  // spelled). Errors "Cannot retrieve tectonic map", "Cannot save tectonic map into file <file>",
+  // false. Without a loaded map the rates are 0.
+  bool saveTectoMap(std::string const& file, GridFileFormat format,
+                    std::string const& order) const;
   bool addWellFromFile(std::string const& name, std::string const& file) override;
   bool addWell(std::string const& name, Core const& core) override;
   bool deleteWell(std::string const& name) override;
@@ -291,6 +399,46 @@ protected:
   void fail(std::string const& text);
   // Traces the error "<operation> is not supported yet" (the operations still to come).
   void not_supported(char const* operation) const;
+
+  // --- Input replacement (SimulatorInputs.cpp, SimulatorCenterline.cpp) -----------------------
+  // The shape every input operation shares: the readiness test (false at once after its
+  // warning), then the work. replace_input, for the operations that change the simulation, runs
+  // the work under run_guarded with the operation's name: a text exception becomes the last
+  // message "Simulator::<operation> : <text>" (traced), any other the other_message (not
+  // traced); after either, after_exception runs when given; the result is false. inspect_input,
+  // for the read-outs and saves, catches nothing. Both answer what the work answers.
+  bool replace_input(char const* operation, std::function<bool()> const& work,
+                     std::string const& other_message = exception_message,
+                     std::function<void()> const& after_exception = nullptr);
+  bool inspect_input(std::function<bool()> const& work) const;
+  // The action line "Iteration <age> : <text>" at TL_INFO (the network's printout).
+  void action(std::string const& text) const;
+  // With increment: the age grows by one and the clocks are rebuilt at the next sequence start.
+  void count_replacement(bool increment);
+  // Traces the error text; false. A failure the operation reports itself: no last message.
+  bool refuse(std::string const& text) const;
+  // Whether file holds a T2Q grid; otherwise the error "<kind> file must be of T2Q format" (a
+  // file that cannot be opened included).
+  bool is_t2q(std::string const& file, char const* kind) const;
+  // read_ok, or the error lead + file + ":" + line end + grid's last error and false.
+  bool grid_read(bool read_ok, GridReal const& grid, char const* lead,
+                 std::string const& file) const;
+  // grid named name, written to file in the format and axis order; a failed write: the error
+  // "<error lead><file>" and false.
+  bool write_grid(GridReal& grid, char const* name, std::string const& file,
+                  GridFileFormat format, std::string const& order, char const* error_lead) const;
+  // The topography replacements after the surface is known: mode and facies checked first (a
+  // refusal or an unknown facies changes nothing), then the channel abandoned without plug, the
+  // domain's load_topo at the current age, a fresh pseudo-topography when it took the surface;
+  // the age step when increment, on success or, with always, whatever the result. error: the
+  // operation's own error line.
+  bool reshape_topography(Topo const& surface, SurfMode mode, FillingFacies facies,
+                          bool increment, bool always, std::string const& error);
+  // The upper-limit loads after the surface is known: load_zul, then ZUL_TYPE = type; a refusal
+  // traces error and leaves ZUL_TYPE.
+  bool apply_upper_limit(Topo const& surface, ZulType type, std::string const& error);
+  // The text of the other exceptions of the input operations.
+  static const std::string exception_message;
 
   // Members, with the value a new simulator gives them.
   std::unique_ptr<Network> _network;        // null; init to clear

@@ -169,6 +169,24 @@ double DepositionSet::cumulative_thickness(Facies const& f, double z1, double z2
   return sum;
 }
 
+DepositionSet::FaciesThicknesses DepositionSet::cumulative_thicknesses(double z1, double z2) const
+{
+  FaciesThicknesses sums{};
+  const double lo = std::min(z1, z2);
+  const double hi = std::max(z1, z2);
+  if (lo == hi || hi <= _zbot || lo >= _ztop || _units.empty()) return sums;
+  double c = _zbot;
+  for (DepositionUnit const& u : _units) {
+    // As cumulative_thickness, every unit adding its part to the sum of its own id.
+    const double e = c + u.thickness();
+    const double m = std::min(e, hi);
+    if (m > lo) sums[u.facies().family()] += m - std::max(c, lo);
+    if (e >= hi) break;
+    c = e;
+  }
+  return sums;
+}
+
 double DepositionSet::mean_granulo(double z1, double z2) const
 {
   QV_ASSERT_AT(z2 - z1 > 0., "dist > 0.", __FILE__, __LINE__);

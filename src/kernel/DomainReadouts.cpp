@@ -148,6 +148,30 @@ double Domain::volume1D(Facies const& facies, double zmin, double zmax) const
   });
 }
 
+DepositionSet::FaciesThicknesses Domain::volume1D_by_facies(double zmin, double zmax) const
+{
+  DepositionSet::FaciesThicknesses sums{};
+  double lo = 0, hi = 0;
+  thickness_bounds(zmin, zmax, getZrefGeo(), 0.0, lo, hi);
+  if (lo == hi) return sums;
+  const int nx = getNbNodeX();
+  const int ny = getNbNodeY();
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      DepositionSet const& pillar = getObject(i, j);
+      const double b = pillar.getZBotRel();
+      const double t = pillar.getZTopRel();
+      if (!(b < hi && t > lo)) continue;  // adds 0 to every sum, as facies_slab does
+      const DepositionSet::FaciesThicknesses part =
+          pillar.cumulative_thicknesses(std::max(lo, b), std::min(hi, t));
+      for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += part[k];
+    }
+  }
+  const double nodes = static_cast<double>(nx) * static_cast<double>(ny);
+  for (double& sum : sums) sum /= nodes;
+  return sums;
+}
+
 double Domain::volume1D(int ix_min, int ix_max, int iy_min, int iy_max, double zmin,
                         double zmax) const
 {

@@ -155,20 +155,27 @@ void Domain::reshape_pillar(DepositionSet& pillar, SurfMode mode, double z, Faci
   }
 }
 
-bool Domain::load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies)
+bool Domain::accepts_surface_mode(SurfMode mode) const
 {
   if (mode == SURF_EXCD) {
     trace_message(_tracer, TL_ERROR, "SURF_EXCD mode not supported to replace topography!");
     return false;
   }
-  Topo resampled;
-  if (!migrate_topo(surface, resampled)) {
-    trace_message(_tracer, TL_ERROR, "Cannot migrate input topography!");
-    return false;
-  }
   if (mode != SURF_REPL && mode != SURF_AGGR && mode != SURF_EROD_DOWN && mode != SURF_EROD_UP) {
     trace_parts(_tracer, TL_ERROR, "Unknown mode (", static_cast<int>(mode),
                 ") to replace topography!");
+    return false;
+  }
+  return true;
+}
+
+bool Domain::load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies)
+{
+  // The mode first: a mode the pillars cannot take needs no resampling.
+  if (!accepts_surface_mode(mode)) return false;
+  Topo resampled;
+  if (!migrate_topo(surface, resampled)) {
+    trace_message(_tracer, TL_ERROR, "Cannot migrate input topography!");
     return false;
   }
   const Facies deposit_facies = filling(facies);  // refuses an id above 13 before any change

@@ -1,0 +1,180 @@
+// Network: the regional avulsion, the whole channel sent down a new steepest course.
+//
+// Notation:
+//   (i0, j0)   the entry node drawn on the upstream side of the extended grid;
+//   (i1, j1)   its neighbour one step along the flow, the walk's first step;
+//   dx, dy     the domain's lags (m); nx, ny its node counts; mx, my its margin widths (cells);
+//   hmax       the current channel's maximum depth (m), from its reference mean depth;
+//   J          the old channel's point the new course meets (cp_join), when it meets one;
+//   domain proper: nodes 0 ≤ i < nx, 0 ≤ j < ny; in the route grid, shifted by the margins,
+//              the cells mx ≤ i < mx + nx, my ≤ j < my + ny.
+#include <vector>
+
+#include "Channel.hpp"
+#include "ChannelPoint.hpp"
+#include "Invariant.hpp"
+#include "Network.hpp"
+#include "PairTopoIndex.hpp"
+#include "Point3D.hpp"
+#include "QvConstants.hpp"
+#include "TraceMessage.hpp"
+#include "iParameters.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// Whether a cell of the domain proper holds a channel point.
+bool route_in_domain(Grid2D<ChannelPoint*> const& route, int mx, int my, int nx, int ny)
+{
+  for (int j = my; j < my + ny; ++j) {
+    for (int i = mx; i < mx + nx; ++i) {
+      if (route.getObject(i, j) != nullptr) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Network::trace_avulsions() const
+{
+  return _tracer != nullptr && _tracer->traceAvuls() && trace_admits(_tracer, TL_DEBUG);
+}
+
+void Network::count_avulsion()
+{
+  ++_nb_avulsion;
+  _nb_cutoff_sum += _nb_cutoff_avuls;
+  _nb_cutoff_avuls = 0;
+  _last_av = _iteration;
+}
+
+double Network::margin_share(int nx, int ny, int mx, int my)
+{
+  // (2·mx + 2·my) / (nx + 2·mx + ny + 2·my): the margins' share of the extended grid's width
+  // plus length, in real arithmetic.
+  return (2.0 * mx + 2.0 * my) / (nx + 2.0 * mx + ny + 2.0 * my);
+}
+
+bool Network::regional_avulsion(double scale)
+{
+  if (_domain == nullptr || _ch == nullptr) return false;
+  change_channel_scale(scale);
+  Domain const& d = *_domain;
+  const double hmax = channel_max_depth();
+  const double width = _ch->width();
+  compute_pseudo_topo();
+  const std::vector<double> vols = _params->getSedVolumes();
+
+  const int nx = d.getNbNodeX();
+  const int ny = d.getNbNodeY();
+  const int mx = d.margin_x();
+  const int my = d.margin_y();
+  const double dx = d.getMeshX();
+  const double dy = d.getMeshY();
+  Grid2D<ChannelPoint*>& route = route_grid(_ch);
+  const bool old_route = route_in_domain(route, mx, my, nx, ny);
+  _path.clear();
+  _path.reserve(static_cast<std::size_t>(2 * (nx + mx + ny + my)));
+  _entry_points.valuate(d, hmax);
+  const bool debug = trace_avulsions();
+  // Set by any node of any attempt's path in the domain proper, and never cleared within the
+  // call: once a course has entered the domain, a later course in the margins is not put to the
+  // margin toss.
+  bool new_path = false;
+  const double share = margin_share(nx, ny, mx, my);
+
+  // No entry node is drawn twice and select_next gives up after as many draws as there are
+  // candidates: the attempts are bounded even when every course fails.
+  for (int attempt = 1;; ++attempt) {
+    PairTopoIndex entry;
+    if (!_entry_points.select_next(_seeds, entry)) {
+      trace_message(_tracer, TL_INFO, "   Regional Avulsion Failed !!!");
+      return false;
+    }
+    const int i0 = entry.i;
+    const int j0 = entry.j;
+    int i1 = i0;
+    int j1 = j0;
+    d.next_steepest_node(i1, j1, false);
+    if (debug) {
+      trace_parts(_tracer, TL_DEBUG, "   Attempt for Regional Avulsion Iter ", _iteration, " #",
+                  attempt, " from ", i0, ", ", j0, " to ", i1, ", ", j1);
+    }
+    SteepestError error = STEEP_UNKNOWN;
+    ChannelPoint* cp_join = nullptr;
+    const bool ok =
+        d.find_steepest(&route, _uniform, i0, j0, i1, j1, cp_join, _path, error, hmax, false);
+    for (auto const& node : _path) {
+      const int i = node.first.i;
+      const int j = node.first.j;
+      if (i >= 0 && i < nx && j >= 0 && j < ny) new_path = true;
+    }
+
+    // The decision, before any point is built: a failed attempt builds nothing.
+    bool success = ok;
+    bool join = false;
+    if (ok && !old_route && !new_path) {
+      error = STEEP_MARGINS;
+      const double u = (*_uniform)();
+      success = share > u;
+    } else if (ok && error == STEEP_CUTOFF) {
+      QV_ASSERT_AT(cp_join != nullptr, "cp_join != NULL", invariant_file, __LINE__);
+      join = true;
+    }
+    if (!success) {
+      if (debug) {
+        trace_message(_tracer, TL_DEBUG,
+                      "     Regional Avulsion Failure: " + d.steepest_error(error));
+      }
+      continue;
+    }
+
+    // The candidate: the entry node at its true topography with water, then the path's nodes,
+    // with the current channel's settings.
+    ChannelPoint* head = new ChannelPoint(
+        _calc, vols, width,
+        Point3D(i0 * dx, j0 * dy,
+                d.get_topo_extrapolated(true, true, i0, j0, QV_MAX_INT_VALUE, QV_MAX_INT_VALUE,
+                                        true)),
+        nullptr, nullptr);
+    ChannelPoint* last = head;
+    for (auto const& node : _path) {
+      last = new ChannelPoint(_calc, vols, width,
+                              Point3D(node.first.i * dx, node.first.j * dy, node.second), last,
+                              nullptr);
+    }
+    Channel* candidate = new Channel(_calc, *_ch, head);
+
+    AddPlug plug;
+    if (join) {
+      if (debug) {
+        trace_parts(_tracer, TL_DEBUG, "     New route crosses channel downstream at ", *cp_join,
+                    "!");
+      }
+      Channel* tail = _ch->divide(cp_join);
+      if (tail == _ch) {
+        // Met at the old first point (an old channel whose upstream completion failed):
+        // divide answers the channel itself, so the candidate takes the whole old channel, whose
+        // emptied object is deleted once, and nothing is abandoned.
+        candidate->append(_ch);
+        delete _ch;
+        _ch = nullptr;
+      } else {
+        candidate->append(tail);
+        delete tail;
+        plug = AddPlug(AddPlug::downstream);
+      }
+    }
+    clear_channel(plug);  // what remains of the old channel, then deleted
+    _ch = candidate;
+    count_avulsion();
+    if (debug) {
+      trace_message(_tracer, TL_DEBUG,
+                    "     Regional Avulsion Attempt: " + d.steepest_error(error));
+    }
+    trace_message(_tracer, TL_INFO, "   Regional Avulsion Success");
+    channel_points_created();
+    return true;
+  }
+}

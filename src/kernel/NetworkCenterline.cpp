@@ -1,0 +1,141 @@
+// Network: a channel given by the user (a centerline of geographic points, or one point of the
+// grid through which the network lays the channel), and the channel handed back as a centerline.
+//
+// Notation:
+//   k          a centerline point's rank, from 0;
+//   (i, j)     the node nearest to a point: its grid coordinates rounded half away from zero;
+//   zref       the domain's reference elevation (m, geographic);
+//   (c, s)     the unit flow direction (cos θ, sin θ) in the relative frame;
+//   diag       the mesh diagonal √(dx² + dy²) (m).
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Channel.hpp"
+#include "ChannelPoint.hpp"
+#include "Network.hpp"
+#include "Point3D.hpp"
+#include "TraceMessage.hpp"
+
+namespace {
+
+// Whether a rounded grid coordinate is a number an int can hold: a position no grid index can
+// hold is never converted.
+bool fits_index(double g)
+{
+  return std::isfinite(g) && g >= std::numeric_limits<int>::min() &&
+         g <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+bool Network::load_centerline(Centerline const& centerline, bool keep_elevations)
+{
+  if (_domain == nullptr) return false;
+  Domain const& d = *_domain;
+  const QV_int n = centerline.size();
+  if (n < 3) {
+    trace_message(_tracer, TL_ERROR, "Not enough points in the Centerline!");
+    return false;
+  }
+  compute_pseudo_topo();
+  const bool kept = keep_elevations && centerline.has_elevations();
+  std::vector<Point3D> points;
+  points.reserve(static_cast<std::size_t>(n));
+  for (QV_int k = 0; k < n; ++k) {
+    Point3D p = centerline.get_at(k);
+    if (!kept) p.set_elevation(d.getZrefGeo());
+    d.geo2Rel(p);
+    Point2D g(p);
+    d.rel2Grid(g, true);
+    if (!fits_index(g.get_abscissa()) || !fits_index(g.get_ordinate()) ||
+        !std::isfinite(p.get_elevation())) {
+      trace_parts(_tracer, TL_ERROR, "Centerline point ", k, " is out of range!");
+      return false;
+    }
+    const int i = static_cast<int>(g.get_abscissa());
+    const int j = static_cast<int>(g.get_ordinate());
+    // Without kept elevations, the true topography with water at the nearest node, extrapolated
+    // without margin off the grid.
+    if (!kept) p.set_elevation(d.get_topo_extrapolated(true, true, i, j, 0, 0, true));
+    if (k == 0 && d.is_on_grid(g)) {
+      trace_message(_tracer, TL_ERROR, "Centerline beginning is inside the domain!");
+      return false;
+    }
+    if (k == n - 1 && d.is_on_grid(g)) {
+      trace_message(_tracer, TL_ERROR, "Centerline ending is inside the domain!");
+      return false;
+    }
+    points.push_back(p);
+  }
+  // At least three points: the channel constructor cannot refuse them.
+  auto fresh = std::make_unique<Channel>(_calc, points);
+  clear_channel(AddPlug());
+  _ch = fresh.release();
+  channel_just_created();
+  return true;
+}
+
+bool Network::load_centerline(Point2D const& point)
+{
+  if (_domain == nullptr) return false;
+  Domain const& d = *_domain;
+  compute_pseudo_topo();
+  Point3D q(point, d.getZrefGeo());
+  d.geo2Rel(q);
+  Point2D g(q);
+  d.rel2Grid(g, true);
+  if (!fits_index(g.get_abscissa()) || !fits_index(g.get_ordinate()) || !d.is_on_grid(g)) {
+    trace_message(_tracer, TL_ERROR, "Centerline point is not inside the domain!");
+    return false;
+  }
+  const int i = static_cast<int>(g.get_abscissa());
+  const int j = static_cast<int>(g.get_ordinate());
+  q.set_elevation(d.get_topo_extrapolated(true, true, i, j, 0, 0, true));
+  // q, then q one mesh diagonal down the flow: q + diag·(c, s), at q's elevation.
+  const Point3D r(Point2D(q) + Point2D(d.cos_flow(), d.sin_flow()) * d.mesh_diag(),
+                  q.get_elevation());
+  auto fresh = std::make_unique<Channel>(_calc, std::vector<Point3D>{q, r});
+
+  // The new channel is completed before the current one is given up, so that a completion that
+  // fails leaves the current channel and its pillars as they were. The courses are searched as
+  // for a network without channel (CHNL_MAX_DEPTH, CHNL_WIDTH), the current channel being set
+  // aside meanwhile.
+  Channel* current = _ch;
+  _ch = nullptr;
+  bool changed = false;
+  try {
+    changed = treat_ends(fresh.get());
+  } catch (...) {
+    _ch = current;
+    throw;
+  }
+  _ch = current;
+  if (!changed) {
+    trace_message(_tracer, TL_ERROR, "Cannot create the centerline from the given point!");
+    return false;
+  }
+  clear_channel(AddPlug());
+  _ch = fresh.release();
+  channel_just_created();
+  return true;
+}
+
+bool Network::get_centerline(Centerline& centerline) const
+{
+  if (_ch == nullptr || _domain == nullptr) return false;
+  for (ChannelPoint const* p = _ch->first_point(); p != nullptr; p = p->next()) {
+    Point3D geo(p->getX(), p->getY(), p->getZ());
+    _domain->rel2Geo(geo);
+    centerline.add(geo.get_abscissa(), geo.get_ordinate(), geo.get_elevation(), {});
+  }
+  return true;
+}
+
+bool Network::get_emap_from_centerline(EMap& emap, double erod, double f1, double f2) const
+{
+  if (_ch == nullptr || _domain == nullptr) return false;
+  return _domain->get_emap_built_CP(emap, _ch, erod, f1, f2);
+}

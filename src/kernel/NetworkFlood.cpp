@@ -1,0 +1,334 @@
+// Network: the overbank flood and its aggradation map.
+//
+// Notation:
+//   nx, ny     the domain's node counts; dx, dy its lags (m);
+//   mx         the domain's margin width along x (cells);
+//   NX, NY     the map's counts: nx + 2·mx columns, ny + n_low + n_high rows;
+//   (I, J)     map indices; domain node (I − mx, J − n_low);
+//   e          the centerline elevation at a source cell (m, relative);
+//   A          a source's bank side: +1 outer bank, −1 inner bank, 0 centerline;
+//   F          the channel's flow at a source cell (hmax: maximum flow depth H, se:
+//              superelevation, u0: velocity, u1: velocity perturbation);
+//   hmax       the channel's maximum depth for its current mean depth (m);
+//   ext        the flood's thickness decay length (m); grdec the grain-size decay length (m);
+//   d          distance to the channel (m).
+// Over flat ground at z0 a source surface S gives the flood surface z0 + (S − z0)·exp(−d/thdec)
+// and the deposit (S − z0)·exp(−d/thdec)·df at distance d (AggradInfo::add), down to 1 mm.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Channel.hpp"
+#include "Facies.hpp"
+#include "Flow.hpp"
+#include "Invariant.hpp"
+#include "MeanderCalculator.hpp"
+#include "Network.hpp"
+#include "QvConstants.hpp"
+#include "TraceMessage.hpp"
+#include "iParameters.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// Source values of the fluvial system, and the defaults of the turbidite one.
+constexpr double source_grain = 0.5625;         // class 8: the channel's bank-full sand
+constexpr double default_deposit_grain = 0.1875;  // a deposit grain size that decayed to nothing
+constexpr double levee_grain = 0.3125;          // Levee from here up, Overbank below
+constexpr double grain_zero = 1e-9;             // a grain size or deposit factor below is 0
+constexpr double overspill_percentile = 0.75;   // the grain size carried over the levee
+// Turbidite sources: the superelevation weighs the deposit factor by 5 per unit of the height
+// above the channel; the velocity perturbation stretches the decay lengths by half its ratio to
+// the velocity, within a factor 4 either way.
+constexpr double superelevation_weight = 5.0;
+constexpr double perturbation_weight = 0.5;
+constexpr double min_stretch = 0.25;
+constexpr double max_stretch = 4.0;
+constexpr double velocity_zero = 1e-6;  // m/s
+// The mean aggradation thickness when the law gives none (m).
+constexpr double fallback_mean_thickness = 2.0;
+// Random decay length: a log-normal factor exp(σ·g − σ²/2) of mean 1, σ = 0.1.
+constexpr double extension_sigma = 0.1;
+constexpr double extension_shift = 0.005000000000000001;  // 0.1² / 2
+// Entries reserved per map column in the source lists: a channel crosses the map a few times.
+constexpr std::size_t reserve_per_column = 10;
+
+// Cells fetched ahead of their turn in the flood's order.
+constexpr std::size_t prefetch_distance = 16;
+
+// The 8 neighbours of a cell, in the order they are offered as feeders.
+constexpr int neighbour_steps[8][2] = {{0, -1}, {0, 1},  {-1, 0}, {-1, -1},
+                                      {-1, 1}, {1, 0}, {1, -1}, {1, 1}};
+
+}  // namespace
+
+double Network::next_extension(double x, bool random)
+{
+  if (!random) return x;
+  // ext = (x − 1)·exp(0.1·g − 0.005) + 1: the factor has mean 1, so ext keeps its mean.
+  const double g = _gauss();
+  const double ext = (x - 1) * std::exp(extension_sigma * g - extension_shift) + 1;
+  if (_tracer != nullptr && _tracer->traceAggrad())
+    trace_parts(_tracer, TL_DEBUG, "New thickness decrease extension is: ", ext);
+  return ext;
+}
+
+void Network::make_aggrad_map(int& n_low, int& n_high)
+{
+  const int nx = _domain->getNbNodeX();
+  const int ny = _domain->getNbNodeY();
+  QV_ASSERT_AT(nx > 0, "nbx > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(ny > 0, "nby > 0", invariant_file, __LINE__);
+  // Unset margins (2147483647) would ask for a map of billions of columns.
+  QV_ASSERT_AT(_domain->margins_set(), "_domain->margins_set()", invariant_file, __LINE__);
+  const double dx = _domain->getMeshX();
+  const double dy = _domain->getMeshY();
+  const int mx = _domain->margin_x();
+
+  // Rows below and above the domain so that the map holds the channel's whole y extent:
+  // n_low = trunc(−ymin/dy) when ymin < 0, n_high = trunc((ymax − ny·dy)/dy) when ymax > ny·dy,
+  // else one row.
+  double ymin = 0;
+  double ymax = 0;
+  _ch->calculate_y_bounds(ymin, ymax);
+  const double top = ny * dy;
+  n_low = ymin >= 0 ? 1 : static_cast<int>(-ymin / dy);
+  n_high = ymax > top ? static_cast<int>((ymax - top) / dy) : 1;
+
+  const int NX = nx + 2 * mx;
+  const int NY = ny + n_low + n_high;
+  _amap = new Grid2D<AggradInfo>(dx, dy, NX, NY, -mx * dx, -n_low * dy, 1);
+  if (_tracer != nullptr && _tracer->traceAggrad())
+    trace_parts(_tracer, TL_DEBUG, static_cast<GridParams const&>(*_amap));
+}
+
+void Network::prepare_source_lists(std::vector<IPos>& cells, std::vector<double>* elevations,
+                                   std::vector<double>* curvatures, std::vector<int>* banks)
+{
+  const std::size_t room = reserve_per_column * static_cast<std::size_t>(_amap->getNx());
+  cells.clear();
+  cells.reserve(room);
+  if (elevations != nullptr) {
+    elevations->clear();
+    elevations->reserve(room);
+  }
+  if (curvatures != nullptr) {
+    curvatures->clear();
+    curvatures->reserve(room);
+  }
+  if (banks != nullptr) {
+    banks->clear();
+    banks->reserve(room);
+  }
+}
+
+void Network::finish_aggrad_map(std::vector<IPos> const& cells, int n_low, int n_high)
+{
+  if (cells.empty()) {
+    trace_message(_tracer, TL_INFO, "   Channel is too far from the domain: no aggradation");
+    delete _amap;
+    _amap = nullptr;
+  }
+  _domain->compute_border_zmin();
+  _domain->compute_border_zmax();
+  if (_amap == nullptr) return;
+  // z: the true topography with water, extrapolated over the map's margins, row by row.
+  const int mx = _domain->margin_x();
+  const int my = std::max(n_low, n_high);
+  AggradInfo* cell = _amap->pointer(0, 0);
+  for (int J = 0; J < _amap->getNy(); ++J) {
+    for (int I = 0; I < _amap->getNx(); ++I, ++cell)
+      cell->z = _domain->get_topo_extrapolated(true, true, I - mx, J - n_low, mx, my, true);
+  }
+}
+
+void Network::create_aggrad_map_new(std::vector<IPos>& cells, int& n_low,
+                                    std::vector<double>* elevations,
+                                    std::vector<double>* curvatures, std::vector<int>* banks,
+                                    std::vector<Flow>* flows)
+{
+  if (_domain == nullptr || _ch == nullptr) return;
+  delete _amap;  // left over by an interrupted flood
+  _amap = nullptr;
+  int n_high = 0;
+  make_aggrad_map(n_low, n_high);
+  prepare_source_lists(cells, elevations, curvatures, banks);
+  if (flows != nullptr) flows->clear();
+  _ch->find_grid_points_new(*_amap, cells, banks, flows, elevations, curvatures);
+  finish_aggrad_map(cells, n_low, n_high);
+}
+
+void Network::create_aggrad_map(std::vector<IPos>& cells, int& n_low,
+                                std::vector<double>* elevations, std::vector<double>* curvatures)
+{
+  if (_domain == nullptr || _ch == nullptr) return;
+  QV_ASSERT_AT(_amap == nullptr, "_amap == NULL", invariant_file, __LINE__);
+  int n_high = 0;
+  make_aggrad_map(n_low, n_high);
+  prepare_source_lists(cells, elevations, curvatures, nullptr);
+  _ch->find_grid_points(*_amap, cells, elevations, curvatures);
+  finish_aggrad_map(cells, n_low, n_high);
+}
+
+void Network::set_flood_sources(std::vector<IPos> const& cells, int n_low,
+                                std::vector<double> const& elevations,
+                                std::vector<int> const& banks, std::vector<Flow> const& flows,
+                                double ext, double grain_decay_length, double mean_thickness)
+{
+  QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", invariant_file, __LINE__);
+  if (_domain == nullptr || _ch == nullptr) return;
+  const bool turbidite = _params->usingTurbi();
+  QV_ASSERT_AT(elevations.size() == cells.size(), "elevations.size() == cells.size()",
+               invariant_file, __LINE__);
+  QV_ASSERT_AT(!turbidite || (banks.size() == cells.size() && flows.size() == cells.size()),
+               "banks.size() == cells.size() && flows.size() == cells.size()", invariant_file,
+               __LINE__);
+  const int mx = _domain->margin_x();
+  const double hmax = _calc->hmax_from_hmean(_ch->mean_depth());
+  // m: the mean aggradation thickness, 2 m when the law gives none.
+  const double m = mean_thickness > 0 ? mean_thickness : fallback_mean_thickness;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    AggradInfo& Q = _amap->getObject(cells[k].i, cells[k].j);
+    const double e = elevations[k];
+    double gr = source_grain;
+    double h = 1;
+    double df = 1;
+    double lift = 0;
+    if (turbidite) {
+      const int A = banks[k];
+      Flow const& F = flows[k];
+      // t: the ground the current spills onto, the highest dry neighbour of the node.
+      const double t = _domain->get_topo_neigh_dry(cells[k].i - mx, cells[k].j - n_low);
+      // h_above = H − hmax: the height of the current above the channel's banks.
+      const double h_above = F.hmax() - hmax;
+      QV_ASSERT_AT(h_above > 0, "h_above_ch > 0.", invariant_file, __LINE__);
+      // df = (A·se/h_above·5 + 1)·(m/h_above): more on the superelevated outer bank.
+      const double B = (A * F.se() / h_above * superelevation_weight + 1.0) * (m / h_above);
+      df = B < grain_zero ? 0.0 : B;
+      // gr: the 0.75 percentile of the load at the ground's height above the bed, e − hmax.
+      const double c = F.flow_percent_grainsize_at(t - (e - hmax), overspill_percentile, A);
+      gr = c < grain_zero ? source_grain : c;
+      // h = clamp(A·|u1|/u0·0.5 + 1, 0.25, 4): the outer bank's faster flow spreads farther.
+      if (std::fabs(F.u0()) > velocity_zero) {
+        h = A * std::fabs(F.u1()) / F.u0() * perturbation_weight + 1.0;
+        h = std::min(max_stretch, std::max(min_stretch, h));
+      }
+      lift = h_above;
+    }
+    Q.zsurf = e + lift;
+    Q.gr = gr;
+    Q.thdec = ext * h;
+    Q.grdec = h * grain_decay_length;
+    Q.df = df;
+    Q.status = -2;
+  }
+}
+
+void Network::make_overbank(double decay_thickness, double grain_decay_length,
+                            double mean_thickness, bool random_decay)
+{
+  if (_domain == nullptr || _ch == nullptr) return;
+  int n_low = 0;
+  create_aggrad_map_new(_flood_cells, n_low, &_flood_elevations, &_flood_curvatures,
+                        &_flood_banks, &_flood_flows);
+  if (_amap == nullptr) return;
+  const double ext = next_extension(decay_thickness, random_decay);
+  set_flood_sources(_flood_cells, n_low, _flood_elevations, _flood_banks, _flood_flows, ext,
+                    grain_decay_length, mean_thickness);
+  compute_aggrad_map(_flood_cells, n_low);
+  delete _amap;
+  _amap = nullptr;
+  _last_ob = _iteration;
+}
+
+void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
+{
+  QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", invariant_file, __LINE__);
+  danielsson(cells, *_amap, _flood_order);
+  _imax = _amap->getNx() - 1;
+  _jmax = _amap->getNy() - 1;
+  const int mx = _domain->margin_x();
+  const int nx = _domain->getNbNodeX();
+  const int ny = _domain->getNbNodeY();
+  // The order jumps around the map (cells at one distance lie all along the channel), so every
+  // cell and its neighbours are fetched from memory ahead of their turn.
+  const std::size_t count = _flood_order.size();
+  const auto total = static_cast<std::ptrdiff_t>(count);
+  const std::ptrdiff_t row = _amap->getNx();
+  AggradInfo const* first = _amap->pointer(0, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + prefetch_distance < count) {
+      const std::ptrdiff_t ahead = _flood_order[k + prefetch_distance] - first;
+      for (std::ptrdiff_t r : {-row, std::ptrdiff_t{0}, row}) {
+        for (std::ptrdiff_t n = ahead + r - 1; n <= ahead + r + 1; ++n)
+          if (n >= 0 && n < total) __builtin_prefetch(&first[n].dch);
+      }
+      // and the pillar it may deposit into
+      const int ia = static_cast<int>(ahead % row) - mx;
+      const int ja = static_cast<int>(ahead / row) - n_low;
+      if (ia >= 0 && ia < nx && ja >= 0 && ja < ny) __builtin_prefetch(_domain->pointer(ia, ja));
+    }
+    AggradInfo* P = _flood_order[k];
+    if (!compute_deposit(P)) continue;
+    const int id = P->i - mx;
+    const int jd = P->j - n_low;
+    if (id < 0 || id >= nx || jd < 0 || jd >= ny) continue;  // a margin cell only passes it on
+    const double df = P->df;
+    QV_ASSERT_AT(!std::isnan(df), "!std::isnan(df)", invariant_file, __LINE__);
+    const double g = P->gr < grain_zero ? default_deposit_grain : P->gr;
+    const Facies facies(static_cast<unsigned char>(g >= levee_grain ? FACIES_LV_ID : FACIES_OB_ID),
+                        g);
+    _domain->getObject(id, jd).deposit_thickness(P->th * df, facies, _iteration, _mb);
+  }
+}
+
+bool Network::compute_deposit(AggradInfo* local)
+{
+  QV_ASSERT_AT(local != nullptr, "local != NULL", invariant_file, __LINE__);
+  if (local->status == -2 || local->status == 0) return false;
+  QV_ASSERT_AT(local->th == 0., "local->th == 0.", invariant_file, __LINE__);
+
+  // mean gathers the squares of the contributions, accum the contributions, both from the
+  // cell's own values: each field becomes Σx²/Σx, a mean weighted by the values themselves.
+  // The cell is computed in a frame lifted by its ground z_L (every elevation minus z_L): each
+  // contribution depends only on elevation differences, and the surfaces become flood depths
+  // above the cell, never negative, so that their mean is a mean of depths whatever the
+  // reference elevation. (Surfaces averaged as elevations would weigh by the frame, and below 0
+  // their sum would not be divided at all, leaving a sum of squares as the surface.)
+  const double base = local->z;
+  AggradInfo mean(*local);
+  mean.z = 0;
+  mean.zsurf = 0;
+  mean.status = 0;
+  AggradInfo accum(mean);
+  AggradInfo const* cells = _amap->pointer(0, 0);
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(_imax) + 1;
+  int fed = 0;
+  for (auto const& step : neighbour_steps) {
+    const int i = local->i + step[0];
+    const int j = local->j + step[1];
+    if (i < 0 || j < 0 || i > _imax || j > _jmax) continue;
+    AggradInfo const& neighbour = cells[i + row * j];
+    // Only closer cells feed: they come earlier in the order, so they are computed.
+    if (!(neighbour.dch < local->dch)) continue;
+    AggradInfo feeder(neighbour);
+    feeder.z -= base;
+    feeder.zsurf -= base;
+    if (mean.add(feeder, accum)) ++fed;
+  }
+  if (fed == 0) {
+    local->status = 0;
+    return false;
+  }
+  QV_ASSERT_AT(mean.status == 0, "mean.status == 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(mean.th >= 0, "mean.th >= 0", invariant_file, __LINE__);
+  mean /= accum;
+  QV_ASSERT_AT(mean.thdec > 0, "mean.thdec > 0", invariant_file, __LINE__);
+  if (mean.th >= AggradInfo::min_th) {
+    mean.zsurf += base;
+    local->copy_deposit_info(mean);
+    return true;
+  }
+  local->status = 0;  // too thin: computed, passes nothing on
+  return false;
+}

@@ -1,0 +1,409 @@
+// Input replacement between runs: the shape every input operation shares (readiness, action line,
+// one call into the domain or the network, an error trace on a refusal, the age step, the
+// exception guard), and the topography, facies, erodibility, upper-limit and tectonic operations.
+// The centerline operations are in SimulatorCenterline.cpp.
+//
+// Geometry of the grids built here: a surface, map or limit made by an operation takes the
+// domain's geometry (getGrid); one read from a file keeps the file's own, and the domain resamples
+// it onto its pillars. Elevations handed in or out are geographic (m); the domain stores them
+// relative to its reference elevation. Numbers in action lines use the stream's default format
+// (6 significant digits): they are messages, not files read back.
+//
+// A refused replacement changes nothing the caller can see but its messages, with one exception
+// the domain imposes: a surface it cannot resample is found out only while it loads, after the
+// channel was given up for it.
+#include "Simulator.hpp"
+
+#include <sstream>
+
+#include "AddPlug.hpp"
+#include "Domain.hpp"
+#include "EMap.hpp"
+#include "Facies.hpp"
+#include "GridReal.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "TectoMap.hpp"
+#include "Topo.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+
+namespace {
+
+// The parts written one after the other on a fresh stream (its default format).
+template <class... Parts>
+std::string text_of(Parts const&... parts)
+{
+  std::ostringstream text;
+  (text << ... << parts);
+  return text.str();
+}
+
+// The upper-limit file load says "Look" with a capital L, unlike every other operation.
+const std::string upper_limit_exception_message =
+    "Exception thrown: Look at message window for more details";
+
+}  // namespace
+
+const std::string Simulator::exception_message =
+    "Exception thrown: look at message window for more details";
+
+// --- The shared shape ---------------------------------------------------------------------------
+
+bool Simulator::replace_input(char const* operation, std::function<bool()> const& work,
+                              std::string const& other_message,
+                              std::function<void()> const& after_exception)
+{
+  if (!ready(true)) return false;
+  bool done = false;
+  if (!run_guarded(operation, other_message, [&] { done = work(); }) && after_exception)
+    after_exception();
+  return done;
+}
+
+bool Simulator::inspect_input(std::function<bool()> const& work) const
+{
+  return ready(true) && work();
+}
+
+void Simulator::action(std::string const& text) const { _network->printout(text); }
+
+void Simulator::count_replacement(bool increment)
+{
+  if (!increment) return;
+  _network->iteration(_network->iteration() + 1);
+  _processes_dirty = true;
+}
+
+bool Simulator::refuse(std::string const& text) const
+{
+  trace_message(_tracer.get(), TL_ERROR, text);
+  return false;
+}
+
+bool Simulator::is_t2q(std::string const& file, char const* kind) const
+{
+  return GridReal::get_format(file) == GFF_T2Q ||
+         refuse(std::string(kind) + " file must be of T2Q format");
+}
+
+bool Simulator::grid_read(bool read_ok, GridReal const& grid, char const* lead,
+                          std::string const& file) const
+{
+  return read_ok || refuse(lead + file + ":\n" + grid.last_error());
+}
+
+bool Simulator::write_grid(GridReal& grid, char const* name, std::string const& file,
+                           GridFileFormat format, std::string const& order,
+                           char const* error_lead) const
+{
+  grid.set_name(name);
+  return grid.write(file, _tracer.get(), format, order) || refuse(error_lead + file);
+}
+
+// --- Topography and facies ----------------------------------------------------------------------
+
+bool Simulator::reshape_topography(Topo const& surface, SurfMode mode, FillingFacies facies,
+                                   bool increment, bool always, std::string const& error)
+{
+  // Everything that can be refused before the pillars are touched is refused before the channel
+  // goes: a mode the domain does not take, a facies the catalogue does not hold (it throws).
+  if (!_domain->accepts_surface_mode(mode)) return refuse(error);
+  [[maybe_unused]] const Facies filling(static_cast<unsigned char>(facies), QV_UNKNOWN_REAL_VALUE);
+  _network->clear_channel(AddPlug());
+  const bool loaded = _domain->load_topo(surface, mode, _network->iteration(), facies);
+  if (loaded) _network->compute_pseudo_topo();
+  if (loaded || always) count_replacement(increment);
+  return loaded || refuse(error);
+}
+
+bool Simulator::replaceTopoFromFile(std::string const& file, SurfMode mode, FillingFacies facies,
+                                    bool increment_age)
+{
+  return replace_input("replaceTopoFromFile", [&] {
+    if (mode == SURF_EXCD) return refuse("Cannot replace topography with \"surface exceed\" option");
+    if (!is_t2q(file, "Topography")) return false;
+    action(mode == SURF_EROD_UP ? "Erode up to given surface from file"
+                                : "Replace topography from file");
+    // Read before the channel is given up: a file that does not read costs nothing.
+    Topo surface(_domain->getGrid());
+    if (!grid_read(surface.read(file), surface, "Cannot load topography from ", file))
+      return false;
+    return reshape_topography(surface, mode, facies, increment_age, false,
+                              "Cannot replace topography from " + file);
+  });
+}
+
+bool Simulator::replaceTopo(Topo const& surface, SurfMode mode, FillingFacies facies,
+                            bool increment_age)
+{
+  return replace_input("replaceTopo", [&] {
+    action(text_of(mode == SURF_EROD_UP ? "Erode up to given surface (mean="
+                                        : "Replace topography (mean=",
+                   surface.get_mean(), ")"));
+    return reshape_topography(surface, mode, facies, increment_age, true,
+                              "Cannot replace topography");
+  });
+}
+
+bool Simulator::replaceTopoFromCst(double z, SurfMode mode, FillingFacies facies,
+                                   bool increment_age)
+{
+  return replace_input("replaceTopoFromCst", [&] {
+    action(text_of(mode == SURF_EROD_UP ? "Erode up to constant surface (val="
+                                        : "Replace topography by constant one (val=",
+                   z, ")"));
+    const Topo surface(_domain->getGrid(), z);
+    return reshape_topography(surface, mode, facies, increment_age, true,
+                              "Cannot replace topography by constant");
+  });
+}
+
+bool Simulator::replaceFacies(FillingFacies facies, bool increment_age)
+{
+  return replace_input("replaceFacies", [&] {
+    const bool replaced = _domain->replace_facies(facies);
+    count_replacement(increment_age);
+    return replaced || refuse("Cannot replace current simulated facies");
+  });
+}
+
+bool Simulator::eraseFacies(double z, bool increment_age)
+{
+  return replace_input("eraseFacies", [&] {
+    action(text_of("Erase deposits up to elevation ", z));
+    const Topo surface(_domain->getGrid(), z);
+    const bool erased =
+        _domain->load_topo(surface, SURF_EROD_UP, _network->iteration(), FILL_UNDEFINED);
+    count_replacement(increment_age);
+    return erased || refuse("Cannot erase deposits");
+  });
+}
+
+bool Simulator::eraseFaciesFake(double z)
+{
+  return replace_input("eraseFaciesFake", [&] {
+    action(text_of("(Fake) erase deposits up to elevation ", z));
+    _domain->forget_remaining();
+    return true;
+  });
+}
+
+bool Simulator::saveTopo(std::string const& file, GridFileFormat format, std::string const& order,
+                         bool with_water, unsigned int age) const
+{
+  return inspect_input([&] {
+    action("Save topography");
+    Topo topo;
+    if (!_domain->getTopo(topo, with_water, age)) return refuse("Cannot retrieve topography");
+    return write_grid(topo, "Z Elevation", file, format, order,
+                      "Cannot write topography into file ");
+  });
+}
+
+bool Simulator::getTopo(Topo& topo, bool with_water, unsigned int age) const
+{
+  return inspect_input([&] {
+    return _domain->getTopo(topo, with_water, age) || refuse("Cannot retrieve topography");
+  });
+}
+
+bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_topo) const
+{
+  return inspect_input([&] {
+    // mx, my: margins times the domain's margin widths (cells), on each side.
+    const long long mx = static_cast<long long>(margins) * _domain->margin_x();
+    const long long my = static_cast<long long>(margins) * _domain->margin_y();
+    const long long nx = _domain->getNbNodeX() + 2 * mx;
+    const long long ny = _domain->getNbNodeY() + 2 * my;
+    // A negative count, margins not set yet or a grid beyond what a domain may hold would build
+    // an empty or an enormous grid: refused before anything is made.
+    if (margins < 0 || !_domain->margins_set() || nx * ny > QV_MAX_NB_NODES)
+      return refuse(text_of("Cannot extrapolate topography over ", margins, " margin(s)"));
+    action(text_of("Save extrapolated ", true_topo ? "true" : "modified", " topography with ",
+                   margins, " margin(s)"));
+    if (!true_topo) _network->compute_pseudo_topo();
+    Topo extended(_domain->getDx(), _domain->getDy(), static_cast<int>(nx), static_cast<int>(ny));
+    for (int j = 0; j < ny; ++j) {
+      for (int i = 0; i < nx; ++i) {
+        extended.set_at(i, j,
+                        _domain->get_topo_extrapolated(
+                            true_topo, true_topo, i - static_cast<int>(mx),
+                            j - static_cast<int>(my), QV_UNKNOWN_INT_VALUE, QV_UNKNOWN_INT_VALUE,
+                            !true_topo));
+      }
+    }
+    extended.set_name(true_topo ? "Extrapolated True Topography"
+                                : "Extrapolated Modified Topography");
+    return extended.write(file, _tracer.get(), GFF_T2Q, "+Y +X +Z");
+  });
+}
+
+// --- Erodibility map ----------------------------------------------------------------------------
+
+bool Simulator::loadEMapFromFile(std::string const& file, bool convert)
+{
+  return replace_input("loadEMapFromFile", [&] {
+    if (!is_t2q(file, "Erodibility")) return false;
+    EMap map(_domain->getGrid());
+    action("Load erodibility map from file");
+    const bool read =
+        convert ? map.readConv(file, _params->getParamDouble(KEY_EROD_COEF),
+                               _params->getParamDouble(KEY_EROD_OFFSET))
+                : map.read(file);
+    if (!grid_read(read, map, "Cannot read erodibility map from file ", file)) return false;
+    return _domain->load_emap(map) || refuse("Cannot load erodibility map from " + file);
+  });
+}
+
+bool Simulator::loadEMap(EMap const& map, bool convert)
+{
+  return replace_input("loadEMap", [&] {
+    action(text_of("Load erodibility map (mean=", map.get_mean(), ")"));
+    if (!convert) return _domain->load_emap(map) || refuse("Cannot load erodibility map");
+    // The caller's map stays as it was given: a copy is converted.
+    EMap converted(map);
+    if (!converted.convert(_params->getParamDouble(KEY_EROD_COEF),
+                           _params->getParamDouble(KEY_EROD_OFFSET)))
+      return refuse("Cannot convert erodibility map");
+    return _domain->load_emap(converted) || refuse("Cannot load erodibility map");
+  });
+}
+
+bool Simulator::loadEMapFromCst(double value)
+{
+  return replace_input("loadEMapFromCst", [&] {
+    action(text_of("Load erodibility map (val=", value, ")"));
+    const EMap map(_domain->getGrid(), value);
+    return _domain->load_emap(map) || refuse("Cannot load constant erodibility map");
+  });
+}
+
+bool Simulator::saveEMap(std::string const& file, GridFileFormat format,
+                         std::string const& order) const
+{
+  return inspect_input([&] {
+    action("Save erodibility map");
+    EMap map;
+    if (!_domain->get_emap(map)) return refuse("Cannot retrieve erodibility map");
+    return write_grid(map, "Erodibility", file, format, order,
+                      "Cannot save erodibility map into file ");
+  });
+}
+
+bool Simulator::getEMap(EMap& map) const
+{
+  return inspect_input(
+      [&] { return _domain->get_emap(map) || refuse("Cannot retrieve erodibility map"); });
+}
+
+// --- Upper limit --------------------------------------------------------------------------------
+
+bool Simulator::apply_upper_limit(Topo const& surface, ZulType type, std::string const& error)
+{
+  if (!_domain->load_zul(surface)) return refuse(error);
+  // Only a limit the pillars hold may be in force.
+  _params->setParam(KEY_ZUL_TYPE, type);
+  return true;
+}
+
+bool Simulator::loadUpperLimitFromFile(std::string const& file, ZulType type)
+{
+  return replace_input(
+      "loadUpperLimitFromFile",
+      [&] {
+        if (!is_t2q(file, "Upper limit topography")) return false;
+        Topo surface(_domain->getGrid());
+        action("Load upper limit from file");
+        if (!grid_read(surface.read(file), surface, "Cannot load upper limit topography from ",
+                       file))
+          return false;
+        return apply_upper_limit(surface, type, "Cannot load upper limit topography from " + file);
+      },
+      upper_limit_exception_message);
+}
+
+bool Simulator::loadUpperLimit(Topo const& surface, ZulType type)
+{
+  return replace_input("loadUpperLimit", [&] {
+    action(text_of("Load upper limit (mean=", surface.get_mean(), ")"));
+    return apply_upper_limit(surface, type, "Cannot load upper limit");
+  });
+}
+
+bool Simulator::loadUpperLimitFromCst(double z, ZulType type)
+{
+  return replace_input("loadUpperLimitFromCst", [&] {
+    action(text_of("Load upper limit (val=", z, ")"));
+    return apply_upper_limit(Topo(_domain->getGrid(), z), type, "Cannot load constant upper limit");
+  });
+}
+
+bool Simulator::getUpperLimit(Topo& topo)
+{
+  return inspect_input(
+      [&] { return _domain->get_zul(topo) || refuse("Cannot retrieve upper limit"); });
+}
+
+bool Simulator::resetUpperLimit()
+{
+  return inspect_input([&] {
+    action("Upper limit not set");
+    // The pillars keep their limits: a later load of the same type finds them unchanged.
+    _params->setParam(KEY_ZUL_TYPE, ZUL_NONE);
+    return true;
+  });
+}
+
+// --- Tectonic map -------------------------------------------------------------------------------
+
+bool Simulator::loadTectoMapFromFile(std::string const& file)
+{
+  return replace_input(
+      "loadTectoMapFromFile",
+      [&] {
+        if (!is_t2q(file, "Tectonic")) return false;
+        TectoMap map(_domain->getGrid());
+        action("Load tectonic deformation map from file");
+        if (!grid_read(map.read(file), map, "Cannot read tectonic deformation map from file ",
+                       file))
+          return false;
+        if (!_domain->load_tecto(map))
+          return refuse("Cannot load tectonic deformation map from " + file);
+        _tecto_map_loaded = true;
+        return true;
+      },
+      exception_message, [this] { _tecto_map_loaded = false; });
+}
+
+bool Simulator::loadTectoMap(TectoMap const& map)
+{
+  return replace_input("loadTectoMap", [&] {
+    action(text_of("Load tectonic deformation map (mean=", map.get_mean(), ")"));
+    if (!_domain->load_tecto(map)) return refuse("Cannot load tectonic deformation map");
+    _tecto_map_loaded = true;
+    return true;
+  });
+}
+
+bool Simulator::resetTectoMap()
+{
+  return inspect_input([&] {
+    action("Reset tectonic deformation map");
+    const bool reset = _domain->load_tecto(TectoMap(_domain->getGrid(), 0.0));
+    _tecto_map_loaded = false;
+    return reset;
+  });
+}
+
+bool Simulator::saveTectoMap(std::string const& file, GridFileFormat format,
+                             std::string const& order) const
+{
+  return inspect_input([&] {
+    action("Save tectnoic map");
+    TectoMap map;
+    if (!_domain->get_tecto_map(map)) return refuse("Cannot retrieve tectonic map");
+    return write_grid(map, "Tectonic", file, format, order,
+                      "Cannot save tectonic map into file ");
+  });
+}

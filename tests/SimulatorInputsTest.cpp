@@ -1,0 +1,1159 @@
+// The simulator's input replacement, driven through iSimulator: the shape every operation shares
+// (readiness, grid-file format test, action line, refusals that change nothing, age step,
+// exception guard) and the topography, facies, erodibility, upper-limit and tectonic operations
+// on a small domain with hand-computed piles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Channel.hpp"
+#include "DepositUnit.hpp"
+#include "EMap.hpp"
+#include "Fixtures.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "Simulator.hpp"
+#include "TectoMap.hpp"
+#include "Topo.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+
+namespace {
+
+using namespace example_facies;
+
+const std::string not_ready_warning =
+    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
+
+// The reference elevation of the test domain (m, geographic): relative elevations r read r + 100.
+constexpr double ZREF = 100;
+
+// A trace function that drops every message: the simulations of this file say nothing unless a
+// test captures what they say.
+void quiet(char const*, TraceLevel) {}
+
+// The small domain of the fixtures (30 × 20 nodes 10 m apart, node (i, j) at the geographic
+// (10·i, 10·j)) at the reference elevation ZREF, ready, every pillar 2 m of point bar (one unit
+// of 200 cm, age 0) on a bottom at 0 (relative): top at 2 (102 geographic).
+std::unique_ptr<OpenSimulator> input_simulation()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  s->_tracer->setTraceFunction(&quiet);
+  use_small_domain(*s->getParameters());
+  s->getParameters()->setParam(KEY_DOMAIN_ZREF, ZREF);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 30; ++i) fill_pile(s->_domain->getObject(i, j), {unit_of(PB, 200, 0)}, 0, 0, ZREF);
+  return s;
+}
+
+// input_simulation on a ground tilted down the flow (+x): every top at −0.01·i (relative) over
+// 2 m of point bar.
+std::unique_ptr<OpenSimulator> tilted_simulation()
+{
+  auto s = input_simulation();
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 30; ++i)
+      fill_pile(s->_domain->getObject(i, j), {unit_of(PB, 200, 0)}, 0, -2 - 0.01 * i, ZREF);
+  return s;
+}
+
+// tilted_simulation with a channel made by the network along the steepest path.
+std::unique_ptr<OpenSimulator> channel_simulation()
+{
+  auto s = tilted_simulation();
+  std::string error;
+  EXPECT_EQ(s->_network->create_channel(error), STE_NO_ERROR) << error;
+  return s;
+}
+
+// What a refused operation must leave as it was.
+struct State {
+  std::string pillars;  // every pillar's record
+  QV_age age;
+  Channel const* channel;
+  int zul_type;
+  bool tecto_loaded;
+  bool dirty;
+  std::string last_message;
+
+  bool operator==(State const& o) const
+  {
+    return pillars == o.pillars && age == o.age && channel == o.channel &&
+           zul_type == o.zul_type && tecto_loaded == o.tecto_loaded && dirty == o.dirty &&
+           last_message == o.last_message;
+  }
+};
+
+State state_of(OpenSimulator const& s)
+{
+  return State{pillar_records(*s._domain), s.getAge(), s._network->channel(),
+               s._params->getParamInt(KEY_ZUL_TYPE), s._tecto_map_loaded, s._processes_dirty,
+               s._last_message};
+}
+
+// The units of a pillar, bottom first, as "<facies id>:<thickness in cm>" separated by blanks.
+std::string pile(DepositionSet const& p)
+{
+  std::ostringstream text;
+  for (DepositUnit const& u : p.getDeposits())
+    text << (text.tellp() > 0 ? " " : "") << int(u.getNature()) << ":"
+         << std::lround(u.getThickness() * 100);
+  return text.str();
+}
+
+// A surface on the domain's own geometry whose value is z00 where i ≤ 14 and j ≤ 9, z10 where
+// i ≥ 15 and j ≤ 9, z01 where i ≤ 14 and j ≥ 10 and z11 elsewhere (m, geographic): the four
+// quadrants the fixture file surface_quadrants.t2q gives once resampled.
+Topo quadrants(OpenSimulator const& s, double z00, double z10, double z01, double z11)
+{
+  Topo t(s._domain->getGrid());
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 30; ++i) t.set_at(i, j, i <= 14 ? (j <= 9 ? z00 : z01) : (j <= 9 ? z10 : z11));
+  return t;
+}
+
+// Whether the last messages are the errors given, in that order.
+::testing::AssertionResult EndsWithErrors(std::vector<std::string> const& lines,
+                                          std::vector<std::string> const& errors)
+{
+  std::vector<std::string> expected;
+  for (std::string const& e : errors) expected.push_back(traced_line(TL_ERROR, e));
+  if (lines.size() >= expected.size() &&
+      std::equal(expected.begin(), expected.end(), lines.end() - expected.size()))
+    return ::testing::AssertionSuccess();
+  std::string all;
+  for (std::string const& l : lines) all += l;
+  return ::testing::AssertionFailure() << "messages:\n" << all;
+}
+
+// The nodes of the four quadrants looked at: (0, 0), (29, 0), (0, 19), (29, 19).
+const IPos corner[4] = {IPos(0, 0), IPos(29, 0), IPos(0, 19), IPos(29, 19)};
+
+// The messages of an operation, captured at the tracer's level.
+using Operation = std::function<bool(iSimulator&)>;
+
+struct NamedOperation {
+  std::string name;
+  Operation call;
+};
+
+}  // namespace
+
+// --- Readiness ------------------------------------------------------------------------------
+
+TEST(SimulatorInputs, EveryOperationBeforeInitOnlyWarns)
+{
+  ScratchDir dir;
+  const std::string file = dir.path("x.t2q");
+  Topo topo;
+  EMap emap;
+  TectoMap tecto;
+  const std::vector<NamedOperation> operations = {
+      {"abandonChannel", [](iSimulator& s) { return s.abandonChannel(); }},
+      {"saveCenterlineDisc", [&](iSimulator& s) { return s.saveCenterlineDisc(file, 1); }},
+      {"replaceTopoFromFile",
+       [&](iSimulator& s) { return s.replaceTopoFromFile(file, SURF_REPL, FILL_OVERBANK, true); }},
+      {"replaceTopo",
+       [&](iSimulator& s) { return s.replaceTopo(topo, SURF_REPL, FILL_OVERBANK, true); }},
+      {"replaceTopoFromCst",
+       [](iSimulator& s) { return s.replaceTopoFromCst(1, SURF_REPL, FILL_OVERBANK, true); }},
+      {"replaceFacies", [](iSimulator& s) { return s.replaceFacies(FILL_OVERBANK, true); }},
+      {"eraseFacies", [](iSimulator& s) { return s.eraseFacies(1, true); }},
+      {"eraseFaciesFake", [](iSimulator& s) { return s.eraseFaciesFake(1); }},
+      {"saveTopo",
+       [&](iSimulator& s) { return s.saveTopo(file, GFF_T2Q, "+Y +X +Z", true, 2147483647); }},
+      {"getTopo", [&](iSimulator& s) { return s.getTopo(topo, true, 2147483647); }},
+      {"saveExtraTopo", [&](iSimulator& s) { return s.saveExtraTopo(file, 0, true); }},
+      {"loadEMapFromFile", [&](iSimulator& s) { return s.loadEMapFromFile(file, true); }},
+      {"loadEMap", [&](iSimulator& s) { return s.loadEMap(emap, true); }},
+      {"loadEMapFromCst", [](iSimulator& s) { return s.loadEMapFromCst(1e-8); }},
+      {"saveEMap", [&](iSimulator& s) { return s.saveEMap(file, GFF_T2Q, "+Y +X +Z"); }},
+      {"getEMap", [&](iSimulator& s) { return s.getEMap(emap); }},
+      {"loadUpperLimitFromFile",
+       [&](iSimulator& s) { return s.loadUpperLimitFromFile(file, ZUL_NEUTRAL); }},
+      {"loadUpperLimit", [&](iSimulator& s) { return s.loadUpperLimit(topo, ZUL_NEUTRAL); }},
+      {"loadUpperLimitFromCst",
+       [](iSimulator& s) { return s.loadUpperLimitFromCst(-1, ZUL_NEUTRAL); }},
+      {"getUpperLimit", [&](iSimulator& s) { return s.getUpperLimit(topo); }},
+      {"resetUpperLimit", [](iSimulator& s) { return s.resetUpperLimit(); }},
+      {"loadTectoMapFromFile", [&](iSimulator& s) { return s.loadTectoMapFromFile(file); }},
+      {"loadTectoMap", [&](iSimulator& s) { return s.loadTectoMap(tecto); }},
+      {"resetTectoMap", [](iSimulator& s) { return s.resetTectoMap(); }},
+      {"saveTectoMap",
+       [&](iSimulator& s) {
+         return static_cast<Simulator&>(s).saveTectoMap(file, GFF_T2Q, "+Y +X +Z");
+       }},
+  };
+  for (NamedOperation const& op : operations) {
+    OpenSimulator s;
+    s._tracer->setTraceFunction(&quiet);
+    s._last_message = "earlier";
+    TraceCapture capture(*s.getTracer());
+    EXPECT_FALSE(op.call(s)) << op.name;
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{not_ready_warning}) << op.name;
+    EXPECT_EQ(s.getLastMessage(), "earlier") << op.name;
+    EXPECT_FALSE(std::filesystem::exists(file)) << op.name;
+  }
+}
+
+// --- Grid files -------------------------------------------------------------------------------
+
+TEST(SimulatorInputs, GridFilesMustBeT2Q)
+{
+  struct Reader {
+    std::string name;
+    std::function<bool(iSimulator&, std::string const&)> call;
+    std::string error;
+  };
+  const std::vector<Reader> readers = {
+      {"replaceTopoFromFile",
+       [](iSimulator& s, std::string const& f) {
+         return s.replaceTopoFromFile(f, SURF_REPL, FILL_OVERBANK, true);
+       },
+       "Topography file must be of T2Q format"},
+      {"loadEMapFromFile",
+       [](iSimulator& s, std::string const& f) { return s.loadEMapFromFile(f, false); },
+       "Erodibility file must be of T2Q format"},
+      {"loadUpperLimitFromFile",
+       [](iSimulator& s, std::string const& f) {
+         return s.loadUpperLimitFromFile(f, ZUL_EROSIVE);
+       },
+       "Upper limit topography file must be of T2Q format"},
+      {"loadTectoMapFromFile",
+       [](iSimulator& s, std::string const& f) { return s.loadTectoMapFromFile(f); },
+       "Tectonic file must be of T2Q format"},
+  };
+  // A GSLIB file, a file of plain values and a file that does not exist.
+  const std::vector<std::string> files = {test_data("grid_gslib.dat"), test_data("grid_plain.txt"),
+                                          test_data("no_such_grid.t2q")};
+  auto s = channel_simulation();
+  ASSERT_NE(s->getChannel(), nullptr);
+  s->_processes_dirty = false;
+  s->_last_message = "earlier";
+  for (Reader const& r : readers) {
+    for (std::string const& f : files) {
+      const State before = state_of(*s);
+      TraceCapture capture(*s->getTracer());
+      EXPECT_FALSE(r.call(*s, f)) << r.name << " " << f;
+      EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(TL_ERROR, r.error)})
+          << r.name << " " << f;
+      EXPECT_TRUE(state_of(*s) == before) << r.name << " " << f;
+    }
+  }
+}
+
+// --- Action lines ---------------------------------------------------------------------------
+
+TEST(SimulatorInputs, ActionLinesSayWhatIsDone)
+{
+  ScratchDir dir;
+  const std::string quads = test_data("surface_quadrants.t2q");
+  const std::string out = dir.path("out.t2q");
+  struct Row {
+    std::string name;
+    std::function<bool(OpenSimulator&)> call;
+    std::string line;  // the action line's text after "Iteration 12 : "; empty: no line at all
+  };
+  // Means: the quadrants 101, 102, 103, 104 over 15 × 10 nodes each: 102.5. The tectonic map 0.001
+  // on the 300 nodes with i ≤ 14 and 0.003 on the others: 0.002. Numbers with 6 significant
+  // digits: 100.123456789 reads 100.123, 1.23456789e-08 reads 1.23457e-08.
+  const std::vector<Row> rows = {
+      {"replaceTopoFromFile REPL",
+       [&](OpenSimulator& s) { return s.replaceTopoFromFile(quads, SURF_REPL, FILL_OVERBANK, false); },
+       "Replace topography from file"},
+      {"replaceTopoFromFile EROD_UP",
+       [&](OpenSimulator& s) {
+         return s.replaceTopoFromFile(quads, SURF_EROD_UP, FILL_UNDEFINED, false);
+       },
+       "Erode up to given surface from file"},
+      {"replaceTopo AGGR",
+       [](OpenSimulator& s) {
+         return s.replaceTopo(quadrants(s, 101, 102, 103, 104), SURF_AGGR, FILL_OVERBANK, false);
+       },
+       "Replace topography (mean=102.5)"},
+      {"replaceTopo EROD_UP",
+       [](OpenSimulator& s) {
+         return s.replaceTopo(quadrants(s, 101, 102, 103, 104), SURF_EROD_UP, FILL_UNDEFINED,
+                              false);
+       },
+       "Erode up to given surface (mean=102.5)"},
+      {"replaceTopoFromCst REPL",
+       [](OpenSimulator& s) {
+         return s.replaceTopoFromCst(100.123456789, SURF_REPL, FILL_OVERBANK, false);
+       },
+       "Replace topography by constant one (val=100.123)"},
+      {"replaceTopoFromCst EROD_UP",
+       [](OpenSimulator& s) {
+         return s.replaceTopoFromCst(100.5, SURF_EROD_UP, FILL_UNDEFINED, false);
+       },
+       "Erode up to constant surface (val=100.5)"},
+      {"replaceFacies", [](OpenSimulator& s) { return s.replaceFacies(FILL_LEVEE, false); }, ""},
+      {"eraseFacies", [](OpenSimulator& s) { return s.eraseFacies(100.5, false); },
+       "Erase deposits up to elevation 100.5"},
+      {"eraseFaciesFake", [](OpenSimulator& s) { return s.eraseFaciesFake(100.5); },
+       "(Fake) erase deposits up to elevation 100.5"},
+      {"saveTopo",
+       [&](OpenSimulator& s) { return s.saveTopo(out, GFF_T2Q, "+Y +X +Z", false, 2147483647); },
+       "Save topography"},
+      {"getTopo",
+       [](OpenSimulator& s) {
+         Topo t;
+         return s.getTopo(t, false, 2147483647);
+       },
+       ""},
+      {"saveExtraTopo true",
+       [&](OpenSimulator& s) { return s.saveExtraTopo(out, 0, true); },
+       "Save extrapolated true topography with 0 margin(s)"},
+      {"saveExtraTopo modified",
+       [&](OpenSimulator& s) { return s.saveExtraTopo(out, 2, false); },
+       "Save extrapolated modified topography with 2 margin(s)"},
+      {"loadEMapFromFile", [&](OpenSimulator& s) { return s.loadEMapFromFile(quads, true); },
+       "Load erodibility map from file"},
+      {"loadEMap",
+       [](OpenSimulator& s) { return s.loadEMap(EMap(s._domain->getGrid(), 1.23456789e-8), false); },
+       "Load erodibility map (mean=1.23457e-08)"},
+      {"loadEMapFromCst", [](OpenSimulator& s) { return s.loadEMapFromCst(5e-8); },
+       "Load erodibility map (val=5e-08)"},
+      {"saveEMap", [&](OpenSimulator& s) { return s.saveEMap(out, GFF_GSLIB, "+X +Y +Z"); },
+       "Save erodibility map"},
+      {"getEMap",
+       [](OpenSimulator& s) {
+         EMap m;
+         return s.getEMap(m);
+       },
+       ""},
+      {"loadUpperLimitFromFile",
+       [&](OpenSimulator& s) { return s.loadUpperLimitFromFile(quads, ZUL_EROSIVE); },
+       "Load upper limit from file"},
+      {"loadUpperLimit",
+       [](OpenSimulator& s) {
+         return s.loadUpperLimit(quadrants(s, 101, 102, 103, 104), ZUL_STRATI);
+       },
+       "Load upper limit (mean=102.5)"},
+      {"loadUpperLimitFromCst",
+       [](OpenSimulator& s) { return s.loadUpperLimitFromCst(-1.0, ZUL_NEUTRAL); },
+       "Load upper limit (val=-1)"},
+      {"getUpperLimit",
+       [](OpenSimulator& s) {
+         Topo t;
+         return s.getUpperLimit(t);
+       },
+       ""},
+      {"resetUpperLimit", [](OpenSimulator& s) { return s.resetUpperLimit(); },
+       "Upper limit not set"},
+      {"loadTectoMapFromFile", [&](OpenSimulator& s) { return s.loadTectoMapFromFile(quads); },
+       "Load tectonic deformation map from file"},
+      {"loadTectoMap",
+       [](OpenSimulator& s) {
+         TectoMap m(s._domain->getGrid());
+         for (int j = 0; j < 20; ++j)
+           for (int i = 0; i < 30; ++i) m.set_at(i, j, i <= 14 ? 0.001 : 0.003);
+         return s.loadTectoMap(m);
+       },
+       "Load tectonic deformation map (mean=0.002)"},
+      {"resetTectoMap", [](OpenSimulator& s) { return s.resetTectoMap(); },
+       "Reset tectonic deformation map"},
+      {"saveTectoMap", [&](OpenSimulator& s) { return s.saveTectoMap(out, GFF_T2Q, "+Y +X +Z"); },
+       "Save tectnoic map"},
+      {"abandonChannel without channel", [](OpenSimulator& s) { return !s.abandonChannel(); },
+       ""},
+  };
+  for (Row const& row : rows) {
+    auto s = input_simulation();
+    s->_network->iteration(12);
+    s->_last_message = "earlier";
+    TraceCapture capture(*s->getTracer());
+    EXPECT_TRUE(row.call(*s)) << row.name << "\n" << capture.text();
+    const std::vector<std::string> expected =
+        row.line.empty() ? std::vector<std::string>{}
+                         : std::vector<std::string>{traced_line(TL_INFO, "Iteration 12 : " + row.line)};
+    EXPECT_EQ(capture.lines(), expected) << row.name;
+    EXPECT_EQ(s->getLastMessage(), "earlier") << row.name;
+  }
+}
+
+// --- Topography and facies ------------------------------------------------------------------
+
+// Every pillar holds 2 m of point bar (facies 2) from 0 to 2 (relative, 102 geographic); the
+// surface's quadrants are given geographic, the reference elevation 100 taken off: a value of 103
+// is 3 above the pillar's base. Deposits of overbank (facies 8) at the age 3.
+TEST(SimulatorInputs, SurfaceModesReshapeThePillars)
+{
+  struct Row {
+    std::string name;
+    SurfMode mode;
+    double z[4];            // the quadrants' surface (m, geographic)
+    double bottom[4];       // expected, relative
+    double top[4];          // expected, relative
+    std::string piles[4];   // expected units, "<facies>:<cm>"
+  };
+  const std::vector<Row> rows = {
+      // t = 2; REPL erodes t − v where v < t, deposits v − t where v > t.
+      {"SURF_REPL", SURF_REPL, {101, 102, 103, 104}, {0, 0, 0, 0}, {1, 2, 3, 4},
+       {"2:100", "2:200", "2:200 8:100", "2:200 8:200"}},
+      // AGGR only deposits: 101 and 102 leave the pillar at 2.
+      {"SURF_AGGR", SURF_AGGR, {101, 102, 103, 104}, {0, 0, 0, 0}, {2, 2, 3, 4},
+       {"2:200", "2:200", "2:200 8:100", "2:200 8:200"}},
+      // EROD_DOWN only erodes: 103 and 104 leave the pillar at 2.
+      {"SURF_EROD_DOWN", SURF_EROD_DOWN, {101, 102, 103, 104}, {0, 0, 0, 0}, {1, 2, 2, 2},
+       {"2:100", "2:200", "2:200", "2:200"}},
+      // EROD_UP removes v − bottom from the base: 0.25, 0.5, 1.25 and 2 m; the top stays.
+      {"SURF_EROD_UP", SURF_EROD_UP, {100.25, 100.5, 101.25, 102}, {0.25, 0.5, 1.25, 2},
+       {2, 2, 2, 2}, {"2:175", "2:150", "2:75", ""}},
+  };
+  for (Row const& row : rows) {
+    auto s = input_simulation();
+    s->_network->iteration(3);
+    iSimulator& sim = *s;
+    TraceCapture capture(*s->getTracer());
+    ASSERT_TRUE(sim.replaceTopo(quadrants(*s, row.z[0], row.z[1], row.z[2], row.z[3]), row.mode,
+                                FILL_OVERBANK, false))
+        << row.name << capture.text();
+    for (int q = 0; q < 4; ++q) {
+      DepositionSet const& p = s->_domain->getObject(corner[q].i, corner[q].j);
+      EXPECT_NEAR(p.getZBotRel(), row.bottom[q], 1e-9) << row.name << " quadrant " << q;
+      EXPECT_NEAR(p.getZTopRel(), row.top[q], 1e-9) << row.name << " quadrant " << q;
+      EXPECT_EQ(pile(p), row.piles[q]) << row.name << " quadrant " << q;
+      // A deposit is dated by the age of the replacement.
+      if (row.piles[q].find("8:") != std::string::npos) {
+        EXPECT_EQ(p.age(), 3u) << row.name;
+      }
+    }
+    EXPECT_EQ(s->getAge(), 3u) << row.name;
+  }
+}
+
+// The same surface read from the hand-written fixture (2 × 2 nodes 290 by 190 m apart: the
+// domain's node (i, j) takes the file's node (round(10·i / 290), round(10·j / 190)), that is
+// i ≥ 15 and j ≥ 10 for the second ones) and as a constant.
+TEST(SimulatorInputs, SurfacesFromFileAndConstant)
+{
+  {
+    auto s = input_simulation();
+    ASSERT_TRUE(s->replaceTopoFromFile(test_data("surface_quadrants.t2q"), SURF_REPL,
+                                       FILL_OVERBANK, true));
+    // The file: 101 at (0, 0), 103 at (0, 1), 102 at (1, 0), 104 at (1, 1).
+    const double expected[4] = {1, 2, 3, 4};
+    for (int q = 0; q < 4; ++q)
+      EXPECT_NEAR(s->_domain->getObject(corner[q].i, corner[q].j).getZTopRel(), expected[q], 1e-9)
+          << q;
+    EXPECT_NEAR(s->_domain->getObject(14, 9).getZTopRel(), 1, 1e-9);
+    EXPECT_NEAR(s->_domain->getObject(15, 10).getZTopRel(), 4, 1e-9);
+    EXPECT_EQ(s->getAge(), 1u);  // success with increment_age
+  }
+  {
+    // A constant above every top adds overbank everywhere and erodes nothing: 1.5 m at 103.5.
+    auto s = input_simulation();
+    s->_network->iteration(4);
+    ASSERT_TRUE(s->replaceTopoFromCst(103.5, SURF_AGGR, FILL_OVERBANK, false));
+    for (int j = 0; j < 20; ++j) {
+      for (int i = 0; i < 30; ++i) {
+        DepositionSet const& p = s->_domain->getObject(i, j);
+        ASSERT_EQ(pile(p), "2:200 8:150") << i << " " << j;
+        ASSERT_EQ(p.age(), 4u);
+      }
+    }
+    // A constant below every top with SURF_AGGR changes no deposit and succeeds.
+    const std::string before = pillar_piles(*s->_domain);
+    EXPECT_TRUE(s->replaceTopoFromCst(50, SURF_AGGR, FILL_OVERBANK, false));
+    EXPECT_EQ(pillar_piles(*s->_domain), before);
+  }
+}
+
+// eraseFacies(z) removes what lies below z (every pillar from 0 to 2, relative): at 101.25 the
+// 1.25 m at the base go; a z below every bottom changes nothing but still counts its iteration.
+// eraseFaciesFake removes nothing, whatever z.
+TEST(SimulatorInputs, EraseFaciesRemovesTheDepositsBelow)
+{
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  ASSERT_TRUE(sim.eraseFacies(101.25, false));
+  for (IPos const& c : corner) {
+    EXPECT_NEAR(s->_domain->getObject(c.i, c.j).getZBotRel(), 1.25, 1e-9);
+    EXPECT_EQ(pile(s->_domain->getObject(c.i, c.j)), "2:75");
+  }
+  EXPECT_EQ(sim.getAge(), 0u);
+  const std::string before = pillar_records(*s->_domain);
+  EXPECT_TRUE(sim.eraseFacies(50, true));
+  EXPECT_EQ(pillar_records(*s->_domain), before);
+  EXPECT_EQ(sim.getAge(), 1u);
+  EXPECT_TRUE(s->_processes_dirty);
+  EXPECT_TRUE(sim.eraseFaciesFake(1000));
+  EXPECT_EQ(pillar_records(*s->_domain), before);
+  EXPECT_EQ(sim.getAge(), 1u);
+}
+
+// replaceFacies gives every deposit the facies, its default grain class, thicknesses kept; the
+// channel stays; the age grows whatever the result.
+TEST(SimulatorInputs, ReplaceFaciesKeepsThicknessesAndChannel)
+{
+  auto s = channel_simulation();
+  Channel const* channel = s->_network->channel();
+  ASSERT_NE(channel, nullptr);
+  iSimulator& sim = *s;
+  ASSERT_TRUE(sim.replaceFacies(FILL_LEVEE, true));
+  EXPECT_EQ(pile(s->_domain->getObject(0, 0)), "7:200");
+  EXPECT_EQ(s->_network->channel(), channel);
+  EXPECT_EQ(sim.getAge(), 1u);
+}
+
+// A refused replacement changes nothing: not the channel, not the deposits, not the age, not the
+// clocks' flag, not the last message. Each case: its call (increment_age true) and the messages
+// after the action line, which every case but the "surface exceed" file writes first.
+TEST(SimulatorInputs, RefusedReplacementsChangeNothing)
+{
+  ScratchDir dir;
+  // A T2Q file declaring 2 × 2 nodes and holding 3 values: it does not read.
+  const std::string short_file =
+      write_text(dir, "short.t2q",
+                 with_line(read_file(test_data("surface_quadrants.t2q")), "104", ""));
+  Topo probe;
+  ASSERT_FALSE(probe.read(short_file));
+  const std::string quads = test_data("surface_quadrants.t2q");
+  const std::string error = TRACE_PREFIX_ERROR;
+  struct Row {
+    std::string name;
+    std::function<bool(OpenSimulator&)> call;
+    std::string action;  // the action line's text; empty: none
+    std::vector<std::string> errors;
+  };
+  const std::vector<Row> rows = {
+      {"file that does not read",
+       [&](OpenSimulator& s) { return s.replaceTopoFromFile(short_file, SURF_REPL, FILL_OVERBANK, true); },
+       "Replace topography from file",
+       {"Cannot load topography from " + short_file + ":\n" + probe.last_error()}},
+      {"file, SURF_EXCD",
+       [&](OpenSimulator& s) { return s.replaceTopoFromFile(quads, SURF_EXCD, FILL_OVERBANK, true); },
+       "",
+       {"Cannot replace topography with \"surface exceed\" option"}},
+      {"file, mode 5",
+       [&](OpenSimulator& s) {
+         return s.replaceTopoFromFile(quads, static_cast<SurfMode>(5), FILL_OVERBANK, true);
+       },
+       "Replace topography from file",
+       {"Unknown mode (5) to replace topography!", "Cannot replace topography from " + quads}},
+      {"surface, SURF_EXCD",
+       [](OpenSimulator& s) {
+         return s.replaceTopo(Topo(s._domain->getGrid(), 103), SURF_EXCD, FILL_OVERBANK, true);
+       },
+       "Replace topography (mean=103)",
+       {"SURF_EXCD mode not supported to replace topography!", "Cannot replace topography"}},
+      {"surface, mode 5",
+       [](OpenSimulator& s) {
+         return s.replaceTopo(Topo(s._domain->getGrid(), 103), static_cast<SurfMode>(5),
+                              FILL_OVERBANK, true);
+       },
+       "Replace topography (mean=103)",
+       {"Unknown mode (5) to replace topography!", "Cannot replace topography"}},
+      {"constant, SURF_EXCD",
+       [](OpenSimulator& s) { return s.replaceTopoFromCst(103, SURF_EXCD, FILL_OVERBANK, true); },
+       "Replace topography by constant one (val=103)",
+       {"SURF_EXCD mode not supported to replace topography!",
+        "Cannot replace topography by constant"}},
+      {"constant, mode 7",
+       [](OpenSimulator& s) {
+         return s.replaceTopoFromCst(103, static_cast<SurfMode>(7), FILL_OVERBANK, true);
+       },
+       "Replace topography by constant one (val=103)",
+       {"Unknown mode (7) to replace topography!", "Cannot replace topography by constant"}},
+  };
+  for (Row const& row : rows) {
+    auto s = channel_simulation();
+    ASSERT_NE(s->getChannel(), nullptr);
+    s->_processes_dirty = false;
+    s->_last_message = "earlier";
+    const State before = state_of(*s);
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(row.call(*s)) << row.name;
+    std::vector<std::string> expected;
+    if (!row.action.empty()) expected.push_back(traced_line(TL_INFO, "Iteration 0 : " + row.action));
+    for (std::string const& e : row.errors) expected.push_back(traced_line(TL_ERROR, e));
+    EXPECT_EQ(capture.lines(), expected) << row.name;
+    EXPECT_TRUE(state_of(*s) == before) << row.name;
+  }
+}
+
+// A facies the catalogue does not hold (ids 14 and 15) is refused before the channel goes: the
+// facies' invariant text becomes the last message of the operation.
+TEST(SimulatorInputs, UnknownFillingFaciesKeepsTheChannel)
+{
+  const std::vector<NamedOperation> operations = {
+      {"replaceTopo",
+       [](iSimulator& s) {
+         return s.replaceTopo(Topo(static_cast<Simulator&>(s).getDomain()->getGrid(), 103),
+                              SURF_AGGR, static_cast<FillingFacies>(14), true);
+       }},
+      {"replaceTopoFromCst",
+       [](iSimulator& s) {
+         return s.replaceTopoFromCst(103, SURF_REPL, static_cast<FillingFacies>(15), true);
+       }},
+      {"replaceTopoFromFile",
+       [](iSimulator& s) {
+         return s.replaceTopoFromFile(test_data("surface_quadrants.t2q"), SURF_REPL,
+                                      static_cast<FillingFacies>(14), true);
+       }},
+  };
+  for (NamedOperation const& op : operations) {
+    auto s = channel_simulation();
+    s->_processes_dirty = false;
+    const std::string pillars = pillar_records(*s->_domain);
+    Channel const* channel = s->_network->channel();
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(op.call(*s)) << op.name;
+    const std::string lead = "Simulator::" + op.name + " : family < number_of_facies() failed at [";
+    EXPECT_EQ(s->getLastMessage().rfind(lead, 0), 0u) << op.name << ": " << s->getLastMessage();
+    EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, s->getLastMessage())) << op.name;
+    EXPECT_EQ(s->_network->channel(), channel) << op.name;
+    EXPECT_EQ(pillar_records(*s->_domain), pillars) << op.name;
+    EXPECT_EQ(s->getAge(), 0u) << op.name;
+    EXPECT_FALSE(s->_processes_dirty) << op.name;
+  }
+}
+
+// A surface the domain cannot resample (no defined value) is found out only while the domain
+// loads it: the channel is gone by then; replaceTopo and replaceTopoFromCst count the iteration
+// whatever the result, replaceTopoFromFile only on success.
+TEST(SimulatorInputs, UnresampledSurfaceCostsTheChannel)
+{
+  ScratchDir dir;
+  const std::string undefined =
+      t2q_file(dir, "na.t2q", 2, 2, 290, 190, std::vector<double>(4, QV_UNKNOWN_REAL_VALUE));
+  struct Row {
+    std::string name;
+    std::function<bool(OpenSimulator&)> call;
+    std::string error;
+    QV_age age;
+  };
+  const std::vector<Row> rows = {
+      {"replaceTopo",
+       [](OpenSimulator& s) {
+         return s.replaceTopo(Topo(s._domain->getGrid()), SURF_REPL, FILL_OVERBANK, true);
+       },
+       "Cannot replace topography", 1},
+      {"replaceTopoFromFile",
+       [&](OpenSimulator& s) {
+         return s.replaceTopoFromFile(undefined, SURF_REPL, FILL_OVERBANK, true);
+       },
+       "Cannot replace topography from " + undefined, 0},
+  };
+  for (Row const& row : rows) {
+    auto s = channel_simulation();
+    ASSERT_NE(s->getChannel(), nullptr);
+    s->_last_message = "earlier";
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(row.call(*s)) << row.name;
+    EXPECT_TRUE(EndsWithErrors(capture.lines(),
+                               {"At Domain location {0 0} the topography is not defined!",
+                                "Cannot migrate input topography!", row.error}))
+        << row.name;
+    EXPECT_EQ(s->getChannel(), nullptr) << row.name;
+    EXPECT_EQ(s->getAge(), row.age) << row.name;
+    EXPECT_EQ(s->getLastMessage(), "earlier") << row.name;
+  }
+}
+
+// --- Age and clocks -------------------------------------------------------------------------
+
+// A replacement with increment_age counts as one iteration: the age grows by 1 and the next
+// sequence start (resetTimeProcessors) builds the five clocks anew from that age; without it, or
+// when the replacement fails where the age grows on success only, neither happens.
+TEST(SimulatorInputs, ReplacementCountsOneIteration)
+{
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  s->_processes_dirty = false;
+  ASSERT_TRUE(sim.replaceTopoFromCst(103, SURF_REPL, FILL_OVERBANK, false));
+  EXPECT_EQ(sim.getAge(), 0u);
+  EXPECT_FALSE(s->_processes_dirty);
+  EXPECT_FALSE(sim.replaceTopoFromFile(test_data("no_such_grid.t2q"), SURF_REPL, FILL_OVERBANK,
+                                       true));
+  EXPECT_EQ(sim.getAge(), 0u);
+  EXPECT_FALSE(s->_processes_dirty);
+
+  // A clock made anew starts at the age: the first local and regional avulsions are due half a
+  // mean interval after it, one iteration later than those of the clocks made at age 0.
+  const QV_age next_lav = s->_next_lav;
+  const QV_age next_rav = s->_next_rav;
+  ASSERT_TRUE(sim.replaceTopoFromFile(test_data("surface_quadrants.t2q"), SURF_AGGR,
+                                      FILL_OVERBANK, true));
+  EXPECT_EQ(sim.getAge(), 1u);
+  EXPECT_TRUE(s->_processes_dirty);
+  s->resetTimeProcessors();
+  EXPECT_FALSE(s->_processes_dirty);
+  EXPECT_EQ(s->_next_lav, next_lav + 1);
+  EXPECT_EQ(s->_next_rav, next_rav + 1);
+}
+
+// --- Erodibility ----------------------------------------------------------------------------
+
+// A constant map comes back as it was loaded at every node, clamped to [0, 2e-7].
+TEST(SimulatorInputs, ConstantErodibilityComesBackClamped)
+{
+  struct Row {
+    double loaded, read;
+  };
+  const Row rows[] = {{5e-8, 5e-8}, {0, 0}, {3e-7, 2e-7}, {-1e-8, 0}};
+  for (Row const& row : rows) {
+    auto s = input_simulation();
+    iSimulator& sim = *s;
+    ASSERT_TRUE(sim.loadEMapFromCst(row.loaded)) << row.loaded;
+    EMap map;
+    ASSERT_TRUE(sim.getEMap(map));
+    ASSERT_EQ(map.getNx(), 30);
+    ASSERT_EQ(map.getNy(), 20);
+    for (int j = 0; j < 20; ++j) {
+      for (int i = 0; i < 30; ++i) {
+        double v = -1;
+        map.get_at(i, j, v);
+        ASSERT_EQ(v, row.read) << row.loaded << " at " << i << " " << j;
+      }
+    }
+  }
+}
+
+// loadEMap with convert converts a copy: the caller's map keeps its values, and the domain takes
+// v·EROD_COEF / mean. The map 1, 2, 3 by column (i mod 3), ten columns each: mean 2, so with
+// EROD_COEF 4e-8 the columns read 2e-8, 4e-8 and 6e-8, whose mean is EROD_COEF.
+TEST(SimulatorInputs, ConvertedErodibilityHasTheMeanOfErodCoef)
+{
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  ASSERT_EQ(sim.getParameters()->getParamDouble(KEY_EROD_COEF), 4e-8);
+  EMap map(s->_domain->getGrid());
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 30; ++i) map.set_at(i, j, 1 + i % 3);
+  const RealList given = map.get_values();
+  ASSERT_TRUE(sim.loadEMap(map, true));
+  EXPECT_EQ(map.get_values(), given);
+  EMap read;
+  ASSERT_TRUE(sim.getEMap(read));
+  for (int i = 0; i < 3; ++i) {
+    double v = 0;
+    read.get_at(i, 7, v);
+    EXPECT_NEAR(v, (i + 1) * 2e-8, 1e-22) << i;
+  }
+  EXPECT_NEAR(read.get_mean(), 4e-8, 4e-8 * 1e-12);
+  // EROD_OFFSET 1 shifts the values before: 0, 1, 2 of mean 1 become 0, 4e-8, 8e-8.
+  sim.getParameters()->setParam(KEY_EROD_OFFSET, 1.0);
+  ScratchDir dir;
+  ASSERT_TRUE(map.write(dir.path("e.t2q"), nullptr, GFF_T2Q, "+Y +X +Z"));
+  ASSERT_TRUE(sim.loadEMapFromFile(dir.path("e.t2q"), true));
+  ASSERT_TRUE(sim.getEMap(read));
+  double v = -1;
+  read.get_at(2, 0, v);
+  EXPECT_NEAR(v, 8e-8, 1e-22);
+  read.get_at(0, 0, v);
+  EXPECT_NEAR(v, 0, 1e-22);
+}
+
+// saveEMap writes the pillars' erodibility (named "Erodibility") so that loadEMapFromFile
+// without conversion gives the same values back.
+TEST(SimulatorInputs, ErodibilityRoundTrip)
+{
+  ScratchDir dir;
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  EMap map(s->_domain->getGrid());
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 30; ++i) map.set_at(i, j, (i + 30 * j) / 3.0 * 1e-10);
+  ASSERT_TRUE(sim.loadEMap(map, false));
+  const std::string file = dir.path("emap.txt");
+  ASSERT_TRUE(sim.saveEMap(file, GFF_T2Q, "+Y +X +Z"));
+  EXPECT_NE(read_file(file).find("Erodibility"), std::string::npos);
+  ASSERT_TRUE(sim.loadEMapFromCst(0));
+  ASSERT_TRUE(sim.loadEMapFromFile(file, false));
+  EMap read;
+  ASSERT_TRUE(sim.getEMap(read));
+  EXPECT_EQ(read.get_values(), map.get_values());
+}
+
+// --- Upper limit ----------------------------------------------------------------------------
+
+// A constant limit of −1 (geographic; −101 relative with the reference 100) on every pillar and
+// ZUL_TYPE 1; reset sets ZUL_TYPE 0 and leaves the pillars' limits, which getUpperLimit still
+// returns.
+TEST(SimulatorInputs, UpperLimitLoadGetReset)
+{
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  ASSERT_TRUE(sim.loadUpperLimitFromCst(-1.0, ZUL_NEUTRAL));
+  EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_NEUTRAL);
+  EXPECT_EQ(s->_domain->getObject(7, 3).getZulRel(), -101);
+  Topo limit;
+  ASSERT_TRUE(sim.getUpperLimit(limit));
+  ASSERT_EQ(limit.getNx(), 30);
+  ASSERT_EQ(limit.getNy(), 20);
+  EXPECT_EQ(limit.get_min(), -1);
+  EXPECT_EQ(limit.get_max(), -1);
+  ASSERT_TRUE(sim.resetUpperLimit());
+  EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_NONE);
+  Topo kept;
+  ASSERT_TRUE(sim.getUpperLimit(kept));
+  EXPECT_EQ(kept.get_values(), limit.get_values());
+}
+
+// The limit from the fixture file: the four quadrants 101 to 104; ZUL_TYPE the type given. A
+// refused limit (no defined value) keeps the limits and ZUL_TYPE it found.
+TEST(SimulatorInputs, UpperLimitFromFileAndRefusal)
+{
+  ScratchDir dir;
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  ASSERT_TRUE(sim.loadUpperLimitFromFile(test_data("surface_quadrants.t2q"), ZUL_EROSIVE));
+  EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_EROSIVE);
+  const double expected[4] = {101, 102, 103, 104};
+  for (int q = 0; q < 4; ++q)
+    EXPECT_EQ(s->_domain->getObject(corner[q].i, corner[q].j).getZulGeo(), expected[q]) << q;
+
+  const std::string undefined =
+      t2q_file(dir, "na.t2q", 2, 2, 290, 190, std::vector<double>(4, QV_UNKNOWN_REAL_VALUE));
+  const std::string pillars = pillar_records(*s->_domain);
+  struct Row {
+    std::string name;
+    std::function<bool()> call;
+    std::string error;
+  };
+  const std::vector<Row> rows = {
+      {"loadUpperLimitFromFile", [&] { return sim.loadUpperLimitFromFile(undefined, ZUL_STRATI); },
+       "Cannot load upper limit topography from " + undefined},
+      {"loadUpperLimit",
+       [&] { return sim.loadUpperLimit(Topo(s->_domain->getGrid()), ZUL_STRATI); },
+       "Cannot load upper limit"},
+      {"loadUpperLimitFromCst",
+       [&] { return sim.loadUpperLimitFromCst(QV_UNKNOWN_REAL_VALUE, ZUL_STRATI); },
+       "Cannot load constant upper limit"},
+  };
+  for (Row const& row : rows) {
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(row.call()) << row.name;
+    EXPECT_TRUE(EndsWithErrors(capture.lines(),
+                               {"Cannot migrate input upper limit topography!", row.error}))
+        << row.name;
+    EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_EROSIVE) << row.name;
+    EXPECT_EQ(pillar_records(*s->_domain), pillars) << row.name;
+  }
+}
+
+// --- Tectonic map ---------------------------------------------------------------------------
+
+// loadTectoMap → saveTectoMap → loadTectoMapFromFile gives the same rates, thirds included (the
+// file's reals read back exactly); the flag is set by a load, cleared by a reset, which sets
+// every rate to 0.
+TEST(SimulatorInputs, TectonicMapRoundTrip)
+{
+  ScratchDir dir;
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  TectoMap map(s->_domain->getGrid());
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 30; ++i) map.set_at(i, j, (i - 2.0 * j) / 3000.0);
+  ASSERT_TRUE(sim.loadTectoMap(map));
+  EXPECT_TRUE(s->_tecto_map_loaded);
+  const std::string file = dir.path("tecto.txt");
+  ASSERT_TRUE(s->saveTectoMap(file, GFF_T2Q, "+Y +X +Z"));
+  EXPECT_NE(read_file(file).find("Tectonic"), std::string::npos);
+  ASSERT_TRUE(sim.resetTectoMap());
+  EXPECT_FALSE(s->_tecto_map_loaded);
+  EXPECT_EQ(s->_domain->getObject(29, 0).tecto_rate(), 0);
+  ASSERT_TRUE(sim.loadTectoMapFromFile(file));
+  EXPECT_TRUE(s->_tecto_map_loaded);
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 30; ++i)
+      ASSERT_EQ(s->_domain->getObject(i, j).tecto_rate(), (i - 2.0 * j) / 3000.0) << i << " " << j;
+}
+
+// A map with a node that finds no value is refused: the domain's error, then the operation's;
+// the rates and the flag stay. Never loaded, saveTectoMap writes zero rates.
+TEST(SimulatorInputs, TectonicMapRefusalKeepsRatesAndFlag)
+{
+  ScratchDir dir;
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  const std::string zeros = dir.path("zeros.txt");
+  ASSERT_TRUE(s->saveTectoMap(zeros, GFF_T2Q, "+Y +X +Z"));
+  TectoMap read;
+  ASSERT_TRUE(read.read(zeros));
+  EXPECT_EQ(read.get_values(), RealList(600, 0.0));
+
+  ASSERT_TRUE(sim.loadTectoMap(TectoMap(s->_domain->getGrid(), 0.01)));
+  const std::string undefined =
+      t2q_file(dir, "na.t2q", 2, 2, 290, 190, std::vector<double>(4, QV_UNKNOWN_REAL_VALUE));
+  struct Row {
+    std::string name;
+    std::function<bool()> call;
+    std::string error;
+  };
+  const std::vector<Row> rows = {
+      {"loadTectoMapFromFile", [&] { return sim.loadTectoMapFromFile(undefined); },
+       "Cannot load tectonic deformation map from " + undefined},
+      {"loadTectoMap", [&] { return sim.loadTectoMap(TectoMap(s->_domain->getGrid())); },
+       "Cannot load tectonic deformation map"},
+  };
+  for (Row const& row : rows) {
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(row.call()) << row.name;
+    EXPECT_TRUE(EndsWithErrors(
+        capture.lines(), {"At location iX=0,iY=0 the tectonic value is not defined!", row.error}))
+        << row.name;
+    EXPECT_TRUE(s->_tecto_map_loaded) << row.name;
+    EXPECT_EQ(s->_domain->getObject(3, 4).tecto_rate(), 0.01) << row.name;
+  }
+}
+
+// --- Saved topography -----------------------------------------------------------------------
+
+// saveTopo writes every pillar's geographic top as "Z Elevation"; saveExtraTopo with 0 margins
+// writes exactly the nx × ny nodes, with 1 margin (6 cells on each side) 42 × 32 nodes whose
+// inner ones are the pillars'; a negative count is refused before anything is written.
+TEST(SimulatorInputs, SavedTopographies)
+{
+  ScratchDir dir;
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  // The quadrants 101 to 104, and a pseudo-topography (hence border elevations) to extrapolate.
+  ASSERT_TRUE(sim.replaceTopo(quadrants(*s, 101, 102, 103, 104), SURF_REPL, FILL_OVERBANK, false));
+  const std::string topo_file = dir.path("topo.t2q");
+  ASSERT_TRUE(sim.saveTopo(topo_file, GFF_T2Q, "+Y +X +Z", true, 2147483647));
+  EXPECT_NE(read_file(topo_file).find("Z Elevation"), std::string::npos);
+  Topo saved;
+  ASSERT_TRUE(saved.read(topo_file));
+  Topo current;
+  ASSERT_TRUE(sim.getTopo(current, true, 2147483647));
+  EXPECT_EQ(saved.get_values(), current.get_values());
+  double v = 0;
+  saved.get_at(29, 19, v);
+  EXPECT_EQ(v, 104);
+
+  const std::string extra = dir.path("extra.t2q");
+  ASSERT_TRUE(sim.saveExtraTopo(extra, 0, true));
+  Topo read;
+  ASSERT_TRUE(read.read(extra));
+  EXPECT_EQ(read.getNx(), 30);
+  EXPECT_EQ(read.getNy(), 20);
+  EXPECT_NE(read_file(extra).find("Extrapolated True Topography"), std::string::npos);
+  // Relative values: the quadrant (29, 19) at 4.
+  read.get_at(29, 19, v);
+  EXPECT_EQ(v, 4);
+
+  ASSERT_TRUE(sim.saveExtraTopo(extra, 1, true));
+  ASSERT_TRUE(read.read(extra));
+  EXPECT_EQ(read.getNx(), 42);
+  EXPECT_EQ(read.getNy(), 32);
+  read.get_at(6 + 29, 6 + 19, v);
+  EXPECT_EQ(v, 4);
+  read.get_at(6, 6, v);
+  EXPECT_EQ(v, 1);
+
+  ASSERT_TRUE(sim.saveExtraTopo(extra, 1, false));
+  EXPECT_NE(read_file(extra).find("Extrapolated Modified Topography"), std::string::npos);
+
+  const std::string refused = dir.path("refused.t2q");
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(sim.saveExtraTopo(refused, -1, true));
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(
+                                 TL_ERROR, "Cannot extrapolate topography over -1 margin(s)")});
+  EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+// A write that fails (a folder that does not exist) is traced by every save but saveExtraTopo.
+TEST(SimulatorInputs, FailedWrites)
+{
+  ScratchDir dir;
+  const std::string file = dir.path("missing/out.t2q");
+  auto s = input_simulation();
+  struct Row {
+    std::string name;
+    std::function<bool()> call;
+    std::string error;  // empty: nothing traced but the action line
+    std::string action;
+  };
+  const std::vector<Row> rows = {
+      {"saveTopo", [&] { return s->saveTopo(file, GFF_T2Q, "+Y +X +Z", false, 2147483647); },
+       "Cannot write topography into file " + file, "Save topography"},
+      {"saveEMap", [&] { return s->saveEMap(file, GFF_T2Q, "+Y +X +Z"); },
+       "Cannot save erodibility map into file " + file, "Save erodibility map"},
+      {"saveTectoMap", [&] { return s->saveTectoMap(file, GFF_T2Q, "+Y +X +Z"); },
+       "Cannot save tectonic map into file " + file, "Save tectnoic map"},
+      {"saveExtraTopo", [&] { return s->saveExtraTopo(file, 0, true); }, "",
+       "Save extrapolated true topography with 0 margin(s)"},
+  };
+  for (Row const& row : rows) {
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(row.call()) << row.name;
+    std::vector<std::string> expected = {traced_line(TL_INFO, "Iteration 0 : " + row.action)};
+    if (!row.error.empty()) expected.push_back(traced_line(TL_ERROR, row.error));
+    EXPECT_EQ(capture.lines(), expected) << row.name;
+  }
+}
+
+// --- Exceptions -----------------------------------------------------------------------------
+
+// Every catching operation turns a text exception into the last message "Simulator::<operation>
+// : <text>", traced as an error, and any other into the "look at message window" text (with a
+// capital L in loadUpperLimitFromFile), not traced; false. The exception is raised by the trace
+// function at the operation's action line.
+TEST(SimulatorInputs, ExceptionsBecomeTheLastMessage)
+{
+  const std::string quads = test_data("surface_quadrants.t2q");
+  const std::vector<NamedOperation> operations = {
+      {"replaceTopoFromFile",
+       [&](iSimulator& s) { return s.replaceTopoFromFile(quads, SURF_REPL, FILL_OVERBANK, true); }},
+      {"replaceTopo",
+       [](iSimulator& s) { return s.replaceTopo(Topo(), SURF_REPL, FILL_OVERBANK, true); }},
+      {"replaceTopoFromCst",
+       [](iSimulator& s) { return s.replaceTopoFromCst(103, SURF_REPL, FILL_OVERBANK, true); }},
+      {"eraseFacies", [](iSimulator& s) { return s.eraseFacies(101, true); }},
+      {"eraseFaciesFake", [](iSimulator& s) { return s.eraseFaciesFake(101); }},
+      {"loadEMapFromFile", [&](iSimulator& s) { return s.loadEMapFromFile(quads, true); }},
+      {"loadEMap", [](iSimulator& s) { return s.loadEMap(EMap(), false); }},
+      {"loadEMapFromCst", [](iSimulator& s) { return s.loadEMapFromCst(1e-8); }},
+      {"loadUpperLimitFromFile",
+       [&](iSimulator& s) { return s.loadUpperLimitFromFile(quads, ZUL_NEUTRAL); }},
+      {"loadUpperLimit", [](iSimulator& s) { return s.loadUpperLimit(Topo(), ZUL_NEUTRAL); }},
+      {"loadUpperLimitFromCst",
+       [](iSimulator& s) { return s.loadUpperLimitFromCst(1, ZUL_NEUTRAL); }},
+      {"loadTectoMapFromFile", [&](iSimulator& s) { return s.loadTectoMapFromFile(quads); }},
+      {"loadTectoMap", [](iSimulator& s) { return s.loadTectoMap(TectoMap()); }},
+  };
+  for (bool text : {true, false}) {
+    for (NamedOperation const& op : operations) {
+      auto s = input_simulation();
+      s->_tecto_map_loaded = true;
+      s->_processes_dirty = false;
+      const std::string pillars = pillar_records(*s->_domain);
+      ThrowingTrace thrower(*s->_tracer, TL_INFO, text ? "T" : "");
+      EXPECT_FALSE(op.call(*s)) << op.name;
+      EXPECT_FALSE(thrower.armed()) << op.name;
+      std::string expected;
+      if (text) {
+        expected = "Simulator::" + op.name + " : T";
+      } else {
+        expected = op.name == "loadUpperLimitFromFile"
+                       ? "Exception thrown: Look at message window for more details"
+                       : "Exception thrown: look at message window for more details";
+      }
+      EXPECT_EQ(s->getLastMessage(), expected) << op.name;
+      // The action line, then the error line for a text exception only.
+      ASSERT_FALSE(thrower.lines().empty()) << op.name;
+      EXPECT_EQ(thrower.lines().size(), text ? 2u : 1u) << op.name;
+      if (text) {
+        EXPECT_EQ(thrower.lines().back(), traced_line(TL_ERROR, expected)) << op.name;
+      }
+      // Nothing done after the action line: deposits and age as they were; the tectonic flag
+      // cleared by an exception in the file load only.
+      EXPECT_EQ(pillar_records(*s->_domain), pillars) << op.name;
+      EXPECT_EQ(s->getAge(), 0u) << op.name;
+      EXPECT_FALSE(s->_processes_dirty) << op.name;
+      EXPECT_EQ(s->_tecto_map_loaded, op.name != "loadTectoMapFromFile") << op.name;
+    }
+  }
+}
+
+// The operations with no action line raise their own: replaceFacies with a facies the catalogue
+// does not hold, abandonChannel filling a channel over pillars already older than the age (a
+// host that set the age back).
+TEST(SimulatorInputs, NaturalExceptionsOfSilentOperations)
+{
+  {
+    auto s = input_simulation();
+    iSimulator& sim = *s;
+    EXPECT_FALSE(sim.replaceFacies(static_cast<FillingFacies>(14), true));
+    EXPECT_EQ(sim.getLastMessage().rfind(
+                  "Simulator::replaceFacies : family < number_of_facies() failed at [", 0),
+              0u)
+        << sim.getLastMessage();
+    EXPECT_EQ(sim.getAge(), 0u);
+  }
+  {
+    auto s = channel_simulation();
+    iSimulator& sim = *s;
+    ASSERT_NE(sim.getChannel(), nullptr);
+    s->_domain->deposit_uniform_thickness(0.1, OB, 5);
+    s->_network->iteration(2);
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(sim.abandonChannel());
+    EXPECT_EQ(sim.getLastMessage().rfind("Simulator::abandonChannel : ", 0), 0u)
+        << sim.getLastMessage();
+    EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, sim.getLastMessage()));
+  }
+}
+
+// The operations that catch nothing let the exception reach their caller, the last message
+// untouched.
+TEST(SimulatorInputs, ReadOutsAndSavesCatchNothing)
+{
+  ScratchDir dir;
+  const std::string file = dir.path("out.t2q");
+  const std::vector<NamedOperation> operations = {
+      {"saveTopo",
+       [&](iSimulator& s) { return s.saveTopo(file, GFF_T2Q, "+Y +X +Z", true, 2147483647); }},
+      {"saveExtraTopo", [&](iSimulator& s) { return s.saveExtraTopo(file, 0, true); }},
+      {"saveEMap", [&](iSimulator& s) { return s.saveEMap(file, GFF_T2Q, "+Y +X +Z"); }},
+      {"resetUpperLimit", [](iSimulator& s) { return s.resetUpperLimit(); }},
+      {"resetTectoMap", [](iSimulator& s) { return s.resetTectoMap(); }},
+      {"saveTectoMap",
+       [&](iSimulator& s) {
+         return static_cast<Simulator&>(s).saveTectoMap(file, GFF_T2Q, "+Y +X +Z");
+       }},
+  };
+  for (NamedOperation const& op : operations) {
+    auto s = input_simulation();
+    s->_last_message = "earlier";
+    ThrowingTrace thrower(*s->_tracer, TL_INFO, "T");
+    EXPECT_THROW(op.call(*s), std::string) << op.name;
+    EXPECT_EQ(s->getLastMessage(), "earlier") << op.name;
+  }
+}
+
+// --- Channel --------------------------------------------------------------------------------
+
+// abandonChannel gives the channel up into the deposits without changing the age: true, then
+// false and silent once there is none.
+TEST(SimulatorInputs, AbandonChannelTwice)
+{
+  auto s = channel_simulation();
+  iSimulator& sim = *s;
+  ASSERT_NE(sim.getChannel(), nullptr);
+  const std::string before = pillar_records(*s->_domain);
+  TraceCapture capture(*s->getTracer());
+  EXPECT_TRUE(sim.abandonChannel());
+  EXPECT_EQ(sim.getChannel(), nullptr);
+  EXPECT_NE(pillar_records(*s->_domain), before);  // the channel's fill is in the pillars
+  EXPECT_FALSE(sim.abandonChannel());
+  EXPECT_TRUE(capture.lines().empty());
+  EXPECT_EQ(sim.getAge(), 0u);
+}
+
+// The rasterised channel: a T2Q grid named "CenterlineDisc" on the domain's nodes, the nodes under
+// the channel in [0, scale] and the others −1. Without a channel: the warning, false, no file.
+TEST(SimulatorInputs, DiscreteCenterline)
+{
+  ScratchDir dir;
+  const std::string file = dir.path("disc.t2q");
+  auto s = channel_simulation();
+  iSimulator& sim = *s;
+  ASSERT_TRUE(sim.saveCenterlineDisc(file, 2.5));
+  EXPECT_NE(read_file(file).find("CenterlineDisc"), std::string::npos);
+  GridReal disc;
+  ASSERT_TRUE(disc.read(file));
+  EXPECT_EQ(disc.getNx(), 30);
+  EXPECT_EQ(disc.getNy(), 20);
+  EXPECT_EQ(disc.get_min(), -1);
+  EXPECT_EQ(disc.get_max(), 2.5);
+
+  ASSERT_TRUE(sim.abandonChannel());
+  const std::string none = dir.path("none.t2q");
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(sim.saveCenterlineDisc(none, 2.5));
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(
+                                 TL_WARNING, "Cannot retrieve discrete centerline")});
+  EXPECT_FALSE(std::filesystem::exists(none));
+}

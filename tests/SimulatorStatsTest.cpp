@@ -1,0 +1,271 @@
+// The simulator's statistics rows: the general row column for column with the tracer's header
+// (with and without the per-facies columns), its values on hand-laid deposits, the no-channel
+// marks, the exact-real texts and the locale; the centerline lines; the dumps into the tracer's
+// files; the mass-balance message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Channel.hpp"
+#include "ChannelPoint.hpp"
+#include "Domain.hpp"
+#include "Fixtures.hpp"
+#include "MeanderCalculator.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "RealText.hpp"
+#include "Simulator.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+
+namespace {
+
+// The row's fields by the header's column names; the header and the row must have as many
+// fields (the last column, Pred_Mig_rate2, empty).
+std::map<std::string, std::string> by_column(std::string const& row, bool with_props)
+{
+  const std::vector<std::string> names = split_fields(Tracer::stats_header(with_props));
+  const std::vector<std::string> fields = split_fields(row);
+  EXPECT_EQ(fields.size(), names.size());
+  std::map<std::string, std::string> columns;
+  for (std::size_t k = 0; k < names.size() && k < fields.size(); ++k)
+    columns[names[k]] = fields[k];
+  return columns;
+}
+
+// A ready simulation at age 4 whose pillars all hold 1 m channel lag, 3 m point bar and 4 m
+// overbank (V = 8 m), with cutoff and avulsion counts 2, 1 and 3, no channel.
+std::unique_ptr<OpenSimulator> laid_simulation()
+{
+  auto s = ready_simulator();
+  lay_everywhere(*s, FACIES_CL_ID, 1.0);
+  lay_everywhere(*s, FACIES_PB_ID, 3.0);
+  lay_everywhere(*s, FACIES_OB_ID, 4.0);
+  s->_network->iteration(4);
+  s->_network->nb_cutoff_avuls(2);
+  s->_network->nb_chute_cutoff(1);
+  s->_network->nb_avulsion(3);
+  return s;
+}
+
+// The real of a field.
+double value_of(std::string const& field) { return std::strtod(field.c_str(), nullptr); }
+
+}  // namespace
+
+TEST(SimulatorStats, NoRowAtAgeZeroOrBeforeInit)
+{
+  SimulatorPtr host = create_simulator();
+  auto* fresh = dynamic_cast<Simulator*>(host.get());
+  TraceCapture capture(*host->getTracer());
+  EXPECT_EQ(fresh->statsLine(false), "");
+  EXPECT_EQ(fresh->clStatsLine(false), "");
+  EXPECT_EQ(capture.text(), "");  // age 0 answers first: no readiness warning
+
+  auto s = ready_simulator();
+  lay_everywhere(*s, FACIES_PB_ID, 1.0);
+  EXPECT_EQ(s->statsLine(false), "");  // age 0
+  EXPECT_EQ(s->clStatsLine(false), "");
+}
+
+TEST(SimulatorStats, RowMatchesTheHeaderColumnForColumn)
+{
+  auto s = laid_simulation();
+  TraceCapture capture(*s->getTracer());
+  for (bool with_props : {false, true}) {
+    s->_tracer->setGenerateStatsProps(with_props);
+    const std::string row = s->statsLine(false);
+    const std::vector<std::string> fields = split_fields(row);
+    // 38 values (50 with the facies block), each followed by ";": the split's last field is
+    // empty, under the header's last column Pred_Mig_rate2.
+    EXPECT_EQ(fields.size(), with_props ? 51u : 39u);
+    EXPECT_EQ(fields.back(), "");
+    EXPECT_EQ(row.find('\n'), std::string::npos);
+    for (std::size_t k = 0; k + 1 < fields.size(); ++k)
+      EXPECT_FALSE(fields[k].empty()) << with_props << " field " << k;
+
+    std::map<std::string, std::string> c = by_column(row, with_props);
+    EXPECT_EQ(c["Time"], "4");
+    EXPECT_EQ(c["Obsv_Nb_cutoff"], "2");
+    EXPECT_EQ(c["Obsv_Nb_chutecutoff"], "1");
+    EXPECT_EQ(c["Obsv_Nb_av"], "3");
+    // 100 × 3/8 point bar; 100 × (1 + 3)/8 with the channel lag; V / age = 8 / 4.
+    EXPECT_NEAR(value_of(c["Obsv_PB_prop"]), 37.5, 1e-9);
+    EXPECT_NEAR(value_of(c["Obsv_Sand_prop"]), 50.0, 1e-9);
+    EXPECT_NEAR(value_of(c["Obsv_Aggrad_rate"]), 2.0, 1e-12);
+    if (with_props) {
+      // Fractions, not percent: 1/8 channel lag, 4/8 overbank, nothing else.
+      EXPECT_NEAR(value_of(c["Obsv_CL_prop"]), 0.125, 1e-12);
+      EXPECT_NEAR(value_of(c["Obsv_OB_prop"]), 0.5, 1e-12);
+      for (char const* zero : {"Obsv_SP_prop", "Obsv_CSI_prop", "Obsv_CCH_prop", "Obsv_CSII_prop",
+                               "Obsv_LV_prop", "Obsv_MP_prop", "Obsv_CF_prop", "Obsv_WL_prop",
+                               "Obsv_DR_prop", "Obsv_PL_prop"})
+        EXPECT_EQ(c[zero], "0") << zero;
+    }
+  }
+  EXPECT_EQ(capture.text(), "");
+}
+
+TEST(SimulatorStats, WithoutChannelTheRowHoldsTheNoChannelMarks)
+{
+  auto s = laid_simulation();
+  iParameters const& p = *s->getParameters();
+  MeanderCalculator const& calc = *s->_calc;
+  std::map<std::string, std::string> c = by_column(s->statsLine(false), false);
+  const double hmax = p.getParamDouble(KEY_CHNL_MAX_DEPTH);
+  const double w = p.getParamDouble(KEY_CHNL_WIDTH);
+  const double wl = p.getParamDouble(KEY_CHNL_WAVELENGTH);
+  const double slope = p.getParamDouble(KEY_DOMAIN_SLOPE);
+  const double e = p.getParamDouble(KEY_EROD_COEF);
+  const double hmean = hmax * 2 / 3;
+  const double u = calc.velocity_from_hmean_and_cf(
+      hmean, calc.cf_from_hmean_and_wavelength(hmean, wl), slope, QV_UNKNOWN_REAL_VALUE);
+  const std::vector<std::pair<char const*, std::string>> expected = {
+      {"Obsv_Sinuo_Allen", "0"},  // tortuosity −1: not above 0
+      {"Obsv_Tortuo", "-1"},
+      {"Obsv_sb_ext", "-1"},
+      // The no-channel mark, not −1 / WL or −1 / −1 = 1.
+      {"Obsv_sb_ext_on_wl", "-1"},
+      {"Obsv_sb_ext_on_obsv_wl", "-1"},
+      {"Obsv_isbx", "-1"},
+      {"Obsv_Min_max_depth", real_to_text(hmax)},
+      {"Obsv_Max_max_depth", real_to_text(hmax)},
+      {"Obsv_Sinuo", "-1"},
+      {"Obsv_Max_depth", real_to_text(hmax)},
+      {"Pred_Max_depth", real_to_text(hmax)},
+      {"Obsv_Wavelength", "-1"},
+      {"Pred_Wavelength", real_to_text(wl)},
+      {"Obsv_Velocity", real_to_text(u)},
+      {"Pred_Velocity", real_to_text(u)},
+      {"Obsv_Mean_vp", "0"},
+      {"Obsv_Mig_rate", "0"},
+      {"Pred_Sinuo", real_to_text(calc.default_sinuo(false))},
+      {"Pred_Kob", real_to_text(calc.default_kob())},
+      {"Pred_Kmig", real_to_text(calc.default_kmig())},
+      {"Pred_Kvp", real_to_text(calc.default_kvp())},
+      {"Pred_Mig_rate1", real_to_text(s->computeMigrationRateForecasting())},
+      {"Pred_Aggrad_rate", real_to_text(s->computeAggradationRateForecasting())},
+      {"Obsv_Min_topo", real_to_text(s->_domain->minimum_elevation())},
+      {"Pred_Mig_rate2", ""},
+  };
+  for (auto const& [column, text] : expected) EXPECT_EQ(c[column], text) << column;
+  // Abstract time: w e √S wl^−1.5 × age.
+  EXPECT_NEAR(value_of(c["Abstract_Time"]), w * e * std::sqrt(slope) * std::pow(wl, -1.5) * 4,
+              1e-9 * std::fabs(value_of(c["Abstract_Time"])) + 1e-300);
+}
+
+TEST(SimulatorStats, RowRealsAreExactTexts)
+{
+  auto s = laid_simulation();
+  s->_network->iteration(3);
+  std::map<std::string, std::string> c = by_column(s->statsLine(false), false);
+  // V / 3 has no exact 6-digit text: the shortest text that reads back to the same double.
+  const double v = s->_domain->volume1D(QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
+  EXPECT_EQ(c["Obsv_Aggrad_rate"], real_to_text(v / 3));
+  EXPECT_GT(c["Obsv_Aggrad_rate"].size(), 8u);
+  EXPECT_EQ(std::strtod(c["Obsv_Aggrad_rate"].c_str(), nullptr), v / 3);
+}
+
+TEST(SimulatorStats, LocalisedRowSurvivesAnUnknownLocale)
+{
+  auto s = laid_simulation();
+  s->_network->iteration(3);
+  const std::string classic = s->statsLine(false);
+  // An environment locale that cannot be made: the row falls back on the classic point.
+  char const* saved = std::getenv("LC_ALL");
+  const std::string previous = saved != nullptr ? saved : "";
+  ::setenv("LC_ALL", "xx_NOWHERE.NOCODE", 1);
+  std::string localised;
+  EXPECT_NO_THROW(localised = s->statsLine(true));
+  if (saved != nullptr) {
+    ::setenv("LC_ALL", previous.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+  EXPECT_EQ(localised, classic);
+}
+
+TEST(SimulatorStats, CenterlineLinesOneForEachPoint)
+{
+  auto s = ready_simulator();
+  TraceCapture capture(*s->getTracer());
+  Channel* ch = channel_down_the_plane(*s);
+  ASSERT_NE(ch, nullptr);
+  s->_network->iteration(3);
+  const std::string text = s->clStatsLine(false);
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text.back(), '\n');
+  const std::vector<std::string> lines = split_fields(text, '\n');
+  std::size_t n = 0;
+  for (ChannelPoint const* p = ch->first_point(); p != nullptr; p = p->next()) ++n;
+  ASSERT_EQ(lines.size(), n);
+  ChannelPoint const* p = ch->first_point();
+  for (std::size_t k = 0; k < n; ++k, p = p->next()) {
+    const std::vector<std::string> f = split_fields(lines[k]);
+    ASSERT_EQ(f.size(), 11u) << k;
+    EXPECT_EQ(f[0], "3") << k;
+    EXPECT_EQ(f[1], real_to_text(p->ds())) << k;
+    EXPECT_EQ(f[3], real_to_text(p->getX())) << k;
+    EXPECT_EQ(f[4], real_to_text(p->getY())) << k;
+    EXPECT_EQ(f[9], real_to_text(p->getFlowHmax())) << k;
+    EXPECT_EQ(f[10], real_to_text(p->elevation_custom(*s->_domain, true, false))) << k;
+  }
+  // The centerline header has as many columns.
+  EXPECT_EQ(split_fields(Tracer::CENTERLINE_STATS_HEADER).size(), 11u);
+}
+
+TEST(SimulatorStats, DumpsGoToTheTracersFiles)
+{
+  ScratchDir dir;
+  auto s = ready_simulator();
+  TraceCapture capture(*s->getTracer());
+  Channel* ch = channel_down_the_plane(*s);
+  ASSERT_NE(ch, nullptr);
+  Tracer& t = *s->_tracer;
+  t.setGenerateStatsIteration(true);
+  t.setStatsFile(dir.path("stats.csv"));
+  t.setGenerateCenterlineStats(true);
+  t.setCenterlineStatsFile(dir.path("cl.csv"));
+  ASSERT_TRUE(t.resetStatsFiles());
+  s->dumpStats();  // age 0: no row
+  s->_network->iteration(2);
+  const std::string row = s->statsLine(false);
+  const std::string lines = s->clStatsLine(false);
+  s->dumpStats();
+  t.closeStatsFile();
+  t.closeCenterlineStatsFile();
+  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(false) + "\n" + row + "\n");
+  EXPECT_EQ(read_file(dir.path("cl.csv")),
+            std::string(Tracer::CENTERLINE_STATS_HEADER) + "\n" + lines + "\n");
+}
+
+TEST(SimulatorStats, MassBalanceMessageInTheTurbiditeSystemOnly)
+{
+  for (bool turbidite : {false, true}) {
+    auto s = std::make_unique<OpenSimulator>();
+    use_system(*s->getParameters(), turbidite);
+    use_small_domain(*s->getParameters());
+    ASSERT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+    TraceCapture capture(*s->getTracer());
+    s->_tracer->setTraceLevel(TL_DEBUG);
+    s->_tracer->setTraceAggrad(true);
+    s->statsMassBalance();
+    if (turbidite) {
+      ASSERT_EQ(capture.lines().size(), 1u);
+      EXPECT_EQ(capture.lines()[0].rfind(std::string(TRACE_PREFIX_DEBUG) + "Mass Balance:", 0),
+                0u);
+    } else {
+      EXPECT_EQ(capture.text(), "");
+    }
+    // Without the aggradation category: nothing.
+    capture.clear();
+    s->_tracer->setTraceAggrad(false);
+    s->statsMassBalance();
+    EXPECT_EQ(capture.text(), "");
+  }
+}
