@@ -1,7 +1,7 @@
 // Network costs on the flood map of the default domain (251 × 201 nodes with margins of 36
 // columns and one row below and above: 323 × 203 cells) and of a 1000 × 1000 domain (1072 ×
-// 1002), 10 m meshes; the overbank flood on the same two domains; and the migration step on
-// domains of growing length and width.
+// 1002), 10 m meshes; the overbank flood on the same two domains; the migration step on domains
+// of growing length and width; and the local and regional avulsions on the default domain.
 // Distance map: one transform and sort per iteration, from a channel-like band of sources: a
 // sine-shaped course three cells wide across the whole map along x, one wavelength per 100
 // columns and an amplitude of a fifth of the rows, each column's cells joined to the previous
@@ -162,13 +162,16 @@ BENCHMARK(BM_Network_migrate)
 // decay length 6·30·ln 0.37 / ln(0.3125/0.5625) = 304.4 m, mean thickness 2 m) on the channel of
 // MigrationRig (created with seed 165426111, not migrated), raised 1 m above the plain before
 // every call (outside the timing) so that each flood is about a metre deep at the channel and
-// spreads over the whole map. Sizes: the default domain (flood map 323 × 203) and a 1000 × 1000
+// spreads over the whole map (see overbank_sizes for a flood that lays nothing). Sizes: the default domain (flood map 323 × 203) and a 1000 × 1000
 // domain (1072 × 1002). Time per map cell, allocations per call (the map, the distance map's
 // buffers and the pillars' own growth; the source lists and the order are reused).
+// Third argument: the lift (m) of the channel before each call. The dry variant keeps it at the
+// plain's level: the flood is computed everywhere but lays nothing, so its allocations are the
+// flood's own (the map and the distance map's buffers), none from the pillars' growth.
 void overbank_sizes(benchmark::internal::Benchmark* b)
 {
-  b->Args({251, 201});
-  b->Args({1000, 1000});
+  b->Args({251, 201, 1});
+  b->Args({1000, 1000, 1});
 }
 
 void BM_Network_make_overbank(benchmark::State& state)
@@ -182,12 +185,13 @@ void BM_Network_make_overbank(benchmark::State& state)
   const int mx = rig.domain.margin_x();
   const auto cells = static_cast<std::int64_t>(rig.domain.getNbNodeX() + 2 * mx) *
                      (rig.domain.getNbNodeY() + 2);
-  rig.network.channel()->shift_elevation(1);
+  const double lift = static_cast<double>(state.range(2));
+  rig.network.channel()->shift_elevation(lift);
   rig.network.make_overbank(874, grain_decay, 2, true);  // warms the reused lists
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    rig.network.channel()->shift_elevation(1);
+    rig.network.channel()->shift_elevation(lift);
     rig.network.iteration(rig.network.iteration() + 50);
     const std::uint64_t before = allocation_count();
     state.ResumeTiming();
@@ -202,5 +206,72 @@ BENCHMARK(BM_Network_make_overbank)
     ->Apply(overbank_sizes)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Network_make_overbank)
+    ->Name("BM_Network_make_overbank_dry")
+    ->Args({251, 201, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Avulsions on the default domain (251 × 201 nodes, 10 m): the channel of the migration rig
+// (seed 165426111) after 1000 iterations of free migration. Every timed call starts from that
+// state: the domain, the network and the seed stream are copied back from the source outside
+// the timing (resetFrom, as a duplicated simulation continues). Not forced: local_avulsion with
+// AV_LOC_PROB1 0.5 and AV_LOC_PROB2 0.9, regional_avulsion with the scale 1 (the scaled keys keep
+// their values); messages below warnings off. Time per call and allocations per call.
+struct AvulsionRig {
+  AvulsionRig() : source(251, 201), work(251, 201)
+  {
+    // The information lines of every success would be timed with the call.
+    source.tracer.setTraceLevel(TL_WARNING);
+    work.tracer.setTraceLevel(TL_WARNING);
+    if (!source.created) return;
+    for (int k = 0; k < 1000; ++k) source.step();
+    ready = true;
+  }
+  void restore()
+  {
+    work.domain.resetFrom(source.domain);
+    work.network.resetFrom(source.network);
+    work.seeds = source.seeds;
+  }
+  MigrationRig source;
+  MigrationRig work;
+  bool ready = false;
+};
+
+template <class Call>
+void run_avulsion(benchmark::State& state, Call call)
+{
+  AvulsionRig rig;
+  if (!rig.ready) {
+    state.SkipWithError("no channel could be created");
+    return;
+  }
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.restore();
+    const std::uint64_t before = allocation_count();
+    state.ResumeTiming();
+    call(rig.work.network);
+    state.PauseTiming();
+    allocations += allocation_count() - before;
+    state.ResumeTiming();
+  }
+  state.counters["points"] = static_cast<double>(rig.source.network.channel()->number_of_points());
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+void BM_Network_local_avulsion(benchmark::State& state)
+{
+  run_avulsion(state, [](Network& n) { n.local_avulsion(0.5, 0.9, false); });
+}
+BENCHMARK(BM_Network_local_avulsion)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_Network_regional_avulsion(benchmark::State& state)
+{
+  run_avulsion(state, [](Network& n) { n.regional_avulsion(1.0); });
+}
+BENCHMARK(BM_Network_regional_avulsion)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

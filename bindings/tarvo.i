@@ -40,12 +40,17 @@
 
 %include "constants.i"
 
-// The classes, each before the classes that use it. None declares a global variable, so that
-// cvar keeps its place among the constants; iTracer.i comes in with the constants (constants.i).
+// The classes, each before the classes that use it, but for the facade and the domain it hands
+// out, which follow the order of their entries (Tarvo.i declares iDomain ahead). None declares a
+// global variable, so that cvar keeps its place among the constants; iTracer.i comes in with the
+// constants (constants.i).
 %include "sequences.i"
 %include "Point2D.i"
 %include "GridParams.i"
 %include "GridReal.i"
+%include "Tarvo.i"
+%include "iDomain.i"
+%include "DepositUnit.i"
 
 %init %{
   iTracer::_def_trace_func = write_f;

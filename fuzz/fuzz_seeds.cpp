@@ -4,7 +4,10 @@
 // pillar, a pile of several facies with a hiatus, a pillar with an erodibility profile),
 // <directory>/well_record/*.bin: well files (a well of two bricks, the same with a child well),
 // and <directory>/domain_block/*.bin: simulation blocks of 3 × 2 pillars (a fresh domain, one
-// with piles, water, a hiatus and a profile).
+// with piles, water, a hiatus and a profile), <directory>/dynamic_params/*.txt: dynamic
+// parameters files (one a simulation of 3 × 2 nodes writes, the same without its seed block, as
+// an older version wrote them), and <directory>/wells/*.txt: lists of the wells W1 and W2 that the
+// wells target provides.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "Parameters.hpp"
 #include "Point2D.hpp"
 #include "SeedGenerator.hpp"
+#include "Simulator.hpp"
 #include "Tracer.hpp"
 #include "Well.hpp"
 
@@ -51,6 +55,43 @@ void build_well(Well& well, std::string const& name, double bottom, Facies const
   well._zbot = bottom;
   well._ztop = bottom + lower_th + upper_th;
   well.init(Point2D(1000.5, 2000.25), Point2D(50, 75));
+}
+
+bool write_text(std::filesystem::path const& file, std::string const& text)
+{
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The file a ready simulation of 3 × 2 nodes writes (its profile rise drawn from a normal law,
+// so that a pending value has its line), and the same without its 34 seed lines.
+bool write_dynamic_params(std::filesystem::path const& folder)
+{
+  std::filesystem::create_directories(folder);
+  Simulator simulator;
+  simulator.getTracer()->setTraceLevel(TL_NONE);
+  iParameters& params = *simulator.getParameters();
+  params.setParam("DOMAIN_NX", 3);
+  params.setParam("DOMAIN_NY", 2);
+  params.setParam("AG_EP_DIST", DIST_NORMAL);
+  if (simulator.init(false) != STE_NO_ERROR) return false;
+  const std::filesystem::path current = folder / "current.txt";
+  if (!simulator.saveDynamicParams(current.string())) return false;
+  std::ifstream in(current);
+  std::string old, line;
+  while (std::getline(in, line))
+    if (line.rfind("SEED", 0) != 0 && line.rfind("SHSEED", 0) != 0) old += line + "\n";
+  return write_text(folder / "old.txt", old);
+}
+
+bool write_well_lists(std::filesystem::path const& folder)
+{
+  std::filesystem::create_directories(folder);
+  return write_text(folder / "none.txt", "NB_WELLS=0\n") &&
+         write_text(folder / "one.txt", "NB_WELLS=1\nWELL_1=W1\n") &&
+         write_text(folder / "two.txt", "NB_WELLS=2\nWELL_1=W1\nWELL_2=W2\n");
 }
 
 }  // namespace
@@ -118,6 +159,11 @@ int main(int argc, char** argv)
       !save(pillars / "profiled.bin", profiled) || !save(wells / "single.bin", single) ||
       !save(wells / "with_child.bin", parent)) {
     std::cerr << "fuzz_seeds: cannot write the seeds into " << argv[1] << "\n";
+    return EXIT_FAILURE;
+  }
+  if (!write_dynamic_params(std::filesystem::path(argv[1]) / "dynamic_params") ||
+      !write_well_lists(std::filesystem::path(argv[1]) / "wells")) {
+    std::cerr << "fuzz_seeds: cannot write the simulator seeds into " << argv[1] << "\n";
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

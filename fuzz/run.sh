@@ -82,6 +82,10 @@ seed() {
         done
       done
       [ -d "$ext/las" ] && echo "$ext/las" ;;
+    fuzz_dynamic_params)
+      cp "$work/seeds/dynamic_params"/* "$work/corpus/$t/" ;;
+    fuzz_wells)
+      cp "$work/seeds/wells"/* "$work/corpus/$t/" ;;
     fuzz_pillar_record|fuzz_well_record|fuzz_domain_block)
       cp "$work/seeds/${t#fuzz_}"/* "$work/corpus/$t/" ;;
     *) echo "unknown fuzz target $t" >&2; return 1 ;;

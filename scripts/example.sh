@@ -9,3 +9,4 @@ cmake --build build/example -j"$(nproc 2>/dev/null || echo 2)"
 if [ "$(id -u)" -eq 0 ]; then cmake --install build/example; else sudo cmake --install build/example; fi
 tarvo_example
 /usr/bin/python3 -c "import tarvo; print('Python module tarvo: undefined real', tarvo.QV_UNKNOWN_REAL_VALUE, '- trimmed:', repr(tarvo.trim_all('  channel lag  ')))"
+/usr/bin/python3 examples/meander.py

@@ -67,23 +67,38 @@ TEST(NetworkAvulsion, NothingWithoutAChannel)
   EXPECT_TRUE(pillar_piles(rig->domain) == records);
 }
 
-TEST(NetworkAvulsion, JoinTakesTheDownstreamReachAndPlugsTheRest)
+TEST(NetworkAvulsion, NewCourseAndTheOldChannel)
 {
-  // The old channel comes down diagonally from the upper margin into the valley, then runs
-  // along it: every course runs into the valley or across the diagonal and meets it inside the
-  // domain. Filled, the reach left upstream of the meeting point gets its sand plug at its
-  // downstream end; dried, neither plug nor fill.
+  // In the valley, every course runs into row 3 and down it.
+  // Join: the old channel comes down diagonally from the upper margin into the valley, then runs
+  // along it; every course meets it inside the domain, takes its reach from the meeting point
+  // down, and the reach left upstream is abandoned: filled, with its sand plug at its downstream
+  // end; dried, neither plug nor fill.
+  // Margin: the old channel runs high on the valley's side (row 17), where no course meets it:
+  // the new course replaces the whole of it, abandoned without plug (filled with mud only) or
+  // dried.
+  std::vector<Point2D> joined = polyline(-60, 190, 160, 30);
+  const std::vector<Point2D> down = polyline(170, 30, 350, 30);
+  joined.insert(joined.end(), down.begin(), down.end());
+  const std::vector<Point2D> high = polyline(-60, 170, 350, 170);
   struct Case {
     const char* name;
+    std::vector<Point2D> const& old;
     bool dry;
+    bool join;
+    bool sand_plug;  // sand plug laid
+    bool mud;        // mud plug laid
   };
-  for (Case const& c : {Case{"filled", false}, Case{"dried", true}}) {
+  const Case cases[] = {
+      {"join, filled", joined, false, true, true, true},
+      {"join, dried", joined, true, true, false, false},
+      {"to the margin, filled", high, false, false, false, true},
+      {"to the margin, dried", high, true, false, false, false},
+  };
+  for (Case const& c : cases) {
     auto rig = corridor_rig(valley);
     rig->params().setDryChannel(c.dry);
-    std::vector<Point2D> old = polyline(-60, 190, 160, 30);
-    std::vector<Point2D> down = polyline(170, 30, 350, 30);
-    old.insert(old.end(), down.begin(), down.end());
-    place_channel(*rig, old);
+    place_channel(*rig, c.old);
     OpenNetwork& n = rig->network;
     const std::vector<Point2D> before = positions(*n.channel());
     const double sp = facies_volume(rig->domain, SP);
@@ -95,76 +110,42 @@ TEST(NetworkAvulsion, JoinTakesTheDownstreamReachAndPlugsTheRest)
     TraceCapture capture(rig->tracer());
     ASSERT_TRUE(n.regional_avulsion(1.0)) << c.name;
 
+    const std::string outcome = c.join ? "Cutoff" : "OK";
     EXPECT_EQ(captured_with(capture, "Regional Avulsion Attempt:"),
-              std::vector<std::string>{"    Debug     :      Regional Avulsion Attempt: Cutoff\n"})
+              std::vector<std::string>{"    Debug     :      Regional Avulsion Attempt: " +
+                                       outcome + "\n"})
         << c.name;
-    EXPECT_EQ(captured_with(capture, "New route crosses channel downstream at ").size(), 1u)
+    EXPECT_EQ(captured_with(capture, "New route crosses channel downstream at ").size(),
+              c.join ? 1u : 0u)
         << c.name;
     EXPECT_EQ(captured_with(capture, "    Info      :    Regional Avulsion Success\n").size(), 1u)
         << c.name;
     // The attempts are numbered from 1 in the call.
-    const std::vector<std::string> attempts = captured_with(capture, "Attempt for Regional Avulsion");
+    const std::vector<std::string> attempts =
+        captured_with(capture, "Attempt for Regional Avulsion");
     ASSERT_FALSE(attempts.empty()) << c.name;
     EXPECT_NE(attempts[0].find("Iter 7 #1 from -6, "), std::string::npos) << attempts[0];
 
-    // The new channel: a course from the upstream margin, then the old channel's reach from
-    // the meeting point down (at least the reach along the valley).
+    // The new channel: a course from the upstream margin, then (join) the old channel's reach
+    // from the meeting point down, at least its part along the valley; (margin) nothing of the
+    // old channel, all in the valley's lower part.
     const std::vector<Point2D> after = positions(*n.channel());
     EXPECT_EQ(after.front().get_abscissa(), -60.0) << c.name;
     const std::size_t kept = common_tail(before, after);
-    EXPECT_GE(kept, 10u) << c.name;
-    EXPECT_LT(kept, before.size()) << c.name;
-    // Statistics.
+    if (c.join) {
+      EXPECT_GE(kept, 10u) << c.name;
+      EXPECT_LT(kept, before.size()) << c.name;
+    } else {
+      EXPECT_EQ(kept, 0u) << c.name;
+      for (Point2D const& p : after) EXPECT_LT(p.get_ordinate(), 150.0) << c.name;
+    }
+    // Statistics: 2 + 3 cutoffs summed (the follow-up of the new channel may count new ones).
     EXPECT_EQ(n.nb_avulsion(), 1) << c.name;
-    // (The follow-up of the new channel may count cutoffs afresh.)
     EXPECT_EQ(n.nb_cutoff_sum(), 5) << c.name;
     EXPECT_EQ(n.last_av(), 7u) << c.name;
     // The abandoned reach.
-    if (c.dry) {
-      EXPECT_EQ(facies_volume(rig->domain, SP), sp) << c.name;
-      EXPECT_EQ(facies_volume(rig->domain, MP), mp) << c.name;
-    } else {
-      EXPECT_GT(facies_volume(rig->domain, SP), sp) << c.name;
-      EXPECT_GT(facies_volume(rig->domain, MP), mp) << c.name;
-    }
-  }
-}
-
-TEST(NetworkAvulsion, CourseToTheMarginAbandonsTheWholeChannelWithoutPlug)
-{
-  // A short old channel high on the valley's side, downstream of where every course has reached
-  // the valley: no course meets it, and the whole of it is abandoned without plug (filled with
-  // mud only) or dried.
-  struct Case {
-    const char* name;
-    bool dry;
-  };
-  for (Case const& c : {Case{"filled", false}, Case{"dried", true}}) {
-    auto rig = corridor_rig(valley);
-    rig->params().setDryChannel(c.dry);
-    place_channel(*rig, polyline(-60, 170, 350, 170));
-    OpenNetwork& n = rig->network;
-    const Channel* old = n.channel();
-    const std::vector<Point2D> before = positions(*old);
-    const double sp = facies_volume(rig->domain, SP);
-    const double mp = facies_volume(rig->domain, MP);
-    debug_avulsions(*rig);
-    TraceCapture capture(rig->tracer());
-    ASSERT_TRUE(n.regional_avulsion(1.0)) << c.name;
-    EXPECT_EQ(captured_with(capture, "Regional Avulsion Attempt:"),
-              std::vector<std::string>{"    Debug     :      Regional Avulsion Attempt: OK\n"})
-        << c.name;
-    const std::vector<Point2D> after = positions(*n.channel());
-    EXPECT_EQ(common_tail(before, after), 0u) << c.name;
-    // The new channel lies in the valley's lower part, far from the old one.
-    for (Point2D const& p : after) EXPECT_LT(p.get_ordinate(), 150.0) << c.name;
-    EXPECT_EQ(facies_volume(rig->domain, SP), sp) << c.name;
-    if (c.dry) {
-      EXPECT_EQ(facies_volume(rig->domain, MP), mp) << c.name;
-    } else {
-      EXPECT_GT(facies_volume(rig->domain, MP), mp) << c.name;
-    }
-    EXPECT_EQ(n.nb_avulsion(), 1) << c.name;
+    EXPECT_EQ(facies_volume(rig->domain, SP) > sp, c.sand_plug) << c.name;
+    EXPECT_EQ(facies_volume(rig->domain, MP) > mp, c.mud) << c.name;
   }
 }
 

@@ -19,13 +19,14 @@ struct BreachNetwork : Network {
   using Network::Network;
   using Network::_ch;
   using Network::classify_rejoin;
+  using Network::delete_course;
   using Network::levee_low;
   using Network::Rejoin;
   using Network::slope_ratio;
   using Network::splay_length;
 };
 
-// A chain of channel points through pts (m, relative), owned by the caller (delete_chain).
+// A chain of channel points through pts (m, relative), owned by the caller (delete_course).
 ChannelPoint* chain(NetworkRig& rig, std::vector<Point3D> const& pts)
 {
   const std::vector<double> vols = rig.params().getSedVolumes();
@@ -36,14 +37,6 @@ ChannelPoint* chain(NetworkRig& rig, std::vector<Point3D> const& pts)
     if (head == nullptr) head = last;
   }
   return head;
-}
-void delete_chain(ChannelPoint* p)
-{
-  while (p != nullptr) {
-    ChannelPoint* next = p->next();
-    delete p;
-    p = next;
-  }
 }
 
 // A ridge along row 10 (y = 100 m) falling 0.1 m per row on both sides down to rows 6 and 14,
@@ -280,8 +273,8 @@ TEST(NetworkBreach, SlopeRatio)
   ChannelPoint* end = chain(*rig, {Point3D(290, 100, -2.9)});
   EXPECT_EQ(n.slope_ratio(end, course, nullptr), 1.0);
   EXPECT_EQ(n.slope_ratio(breach, course, breach), 1.0);
-  delete_chain(end);
-  delete_chain(course);
+  BreachNetwork::delete_course(end);
+  BreachNetwork::delete_course(course);
 }
 
 TEST(NetworkBreach, SameSeedSameRun)

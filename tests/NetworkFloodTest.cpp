@@ -140,6 +140,9 @@ TEST(NetworkFlood, ExponentialDecayOverFlatGround)
       AggradInfo const& c = map.getObject(I, J);
       if (c.status == -2) {
         EXPECT_EQ(c.dch, 0.0);
+        EXPECT_EQ(c.thdec, 20.0);  // random decay off: the decay length given
+        EXPECT_EQ(c.grdec, 30.0);
+        EXPECT_EQ(c.gr, 0.5625);
         continue;
       }
       EXPECT_EQ(c.status, 0) << I << ", " << J;
@@ -375,6 +378,23 @@ TEST(NetworkFlood, TurbiditeSources)
   }
   EXPECT_GT(spread, 0);
   EXPECT_EQ(pillar_records(rig->domain), before);
+
+  // A whole turbidite flood over the plain 1 m below the channel lays Levee and Overbank.
+  {
+    auto turbidite = NetworkRig::small();
+    use_system(turbidite->params(), true);
+    turbidite->params().setParam(KEY_CHNL_MARGIN, 2);
+    turbidite->params().setParam(KEY_CHNL_WIDTH, 30);
+    turbidite->init();
+    turbidite->shape([](int, int) { return -1.0; });
+    install_straight(*turbidite, 100, 0);
+    turbidite->network.iteration(9);
+    turbidite->network.make_overbank(500, 100, 2, true);
+    EXPECT_EQ(turbidite->network.last_ob(), 9u);
+    EXPECT_GT(top(*turbidite, 10, 5), -1.0);  // 50 m from the channel
+    const int family = turbidite->domain.getObject(10, 5).last_facies().family();
+    EXPECT_TRUE(family == FACIES_LV_ID || family == FACIES_OB_ID) << family;
+  }
 
   // A flow no higher than the channel's banks cannot overspill.
   Flow low(rig->network.channel()->first_point()->flow());

@@ -158,7 +158,8 @@ TEST(NetworkTurbidite, FillChannelCutoffsLeaveNothing)
   const std::string before = pillar_records(rig->domain);
   rig->network.make_channel_fill(1, 0);  // no fill laid: only the copy's steps
   ASSERT_NE(rig->network.fill_channel(), nullptr);
-  EXPECT_LT(rig->network.fill_channel()->number_of_points(), points);
+  // The loop of about 140 m (from (10, 100) out to (25, 120) and back) is gone.
+  EXPECT_LT(rig->network.fill_channel()->number_of_points(), points - 5);
   EXPECT_EQ(rig->network.channel()->number_of_points(), points);
   EXPECT_EQ(rig->network.nb_cutoff(), 0);
   EXPECT_EQ(rig->network.nb_cutoff_avuls(), 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Centerline.hpp"
 #include "Channel.hpp"
 #include "DepositUnit.hpp"
 #include "EMap.hpp"
@@ -145,6 +146,23 @@ struct NamedOperation {
   Operation call;
 };
 
+// A straight centerline along y = 95 (geographic, m) from x = −100 to x = 400: its ends lie
+// beyond the grid (0 to 290) and its margins (60 m) on both sides, its middle point at 145.
+Centerline straight_centerline()
+{
+  Centerline c;
+  for (double x : {-100.0, 145.0, 400.0}) c.add(x, 95, QV_UNKNOWN_REAL_VALUE, {});
+  return c;
+}
+
+// The points of a centerline, "x y z" each.
+std::vector<Point3D> points_of(Centerline const& c)
+{
+  std::vector<Point3D> v;
+  for (int k = 0; k < c.size(); ++k) v.push_back(c.get_at(k));
+  return v;
+}
+
 }  // namespace
 
 // --- Readiness ------------------------------------------------------------------------------
@@ -158,7 +176,25 @@ TEST(SimulatorInputs, EveryOperationBeforeInitOnlyWarns)
   TectoMap tecto;
   const std::vector<NamedOperation> operations = {
       {"abandonChannel", [](iSimulator& s) { return s.abandonChannel(); }},
+      {"replaceCenterlineFromFile",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(file, false, true); }},
+      {"replaceCenterline",
+       [](iSimulator& s) { return s.replaceCenterline(straight_centerline(), false, true); }},
+      {"replaceCenterlineFromPoint",
+       [](iSimulator& s) { return s.replaceCenterlineFromPoint(Point2D(145, 95), true); }},
+      {"saveCenterline", [&](iSimulator& s) { return s.saveCenterline(file); }},
       {"saveCenterlineDisc", [&](iSimulator& s) { return s.saveCenterlineDisc(file, 1); }},
+      {"getCenterline",
+       [](iSimulator& s) {
+         Centerline c;
+         return s.getCenterline(c);
+       }},
+      {"saveEMapBuiltFromCenterline",
+       [&](iSimulator& s) {
+         return s.saveEMapBuiltFromCenterline(file, 4e-8, 1, 1, GFF_T2Q, "+Y +X +Z");
+       }},
+      {"getEMapBuiltFromCenterline",
+       [&](iSimulator& s) { return s.getEMapBuiltFromCenterline(emap, 4e-8, 1, 1); }},
       {"replaceTopoFromFile",
        [&](iSimulator& s) { return s.replaceTopoFromFile(file, SURF_REPL, FILL_OVERBANK, true); }},
       {"replaceTopo",
@@ -1004,6 +1040,12 @@ TEST(SimulatorInputs, ExceptionsBecomeTheLastMessage)
 {
   const std::string quads = test_data("surface_quadrants.t2q");
   const std::vector<NamedOperation> operations = {
+      {"replaceCenterlineFromFile",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(quads, false, true); }},
+      {"replaceCenterline",
+       [](iSimulator& s) { return s.replaceCenterline(straight_centerline(), false, true); }},
+      {"replaceCenterlineFromPoint",
+       [](iSimulator& s) { return s.replaceCenterlineFromPoint(Point2D(145, 95), true); }},
       {"replaceTopoFromFile",
        [&](iSimulator& s) { return s.replaceTopoFromFile(quads, SURF_REPL, FILL_OVERBANK, true); }},
       {"replaceTopo",
@@ -1093,6 +1135,11 @@ TEST(SimulatorInputs, ReadOutsAndSavesCatchNothing)
   ScratchDir dir;
   const std::string file = dir.path("out.t2q");
   const std::vector<NamedOperation> operations = {
+      {"saveCenterline", [&](iSimulator& s) { return s.saveCenterline(file); }},
+      {"saveEMapBuiltFromCenterline",
+       [&](iSimulator& s) {
+         return s.saveEMapBuiltFromCenterline(file, 4e-8, 1, 1, GFF_T2Q, "+Y +X +Z");
+       }},
       {"saveTopo",
        [&](iSimulator& s) { return s.saveTopo(file, GFF_T2Q, "+Y +X +Z", true, 2147483647); }},
       {"saveExtraTopo", [&](iSimulator& s) { return s.saveExtraTopo(file, 0, true); }},
@@ -1156,4 +1203,167 @@ TEST(SimulatorInputs, DiscreteCenterline)
   EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(
                                  TL_WARNING, "Cannot retrieve discrete centerline")});
   EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+// --- Centerline -----------------------------------------------------------------------------
+
+// A replaced centerline becomes the channel at once and counts its iteration when asked; it
+// reads back through getCenterline (appending, geographic, with elevations) and through the file
+// saveCenterline writes, exactly.
+TEST(SimulatorInputs, CenterlineReplacedReadAndSaved)
+{
+  ScratchDir dir;
+  auto s = tilted_simulation();
+  iSimulator& sim = *s;
+  s->_processes_dirty = false;
+  TraceCapture capture(*s->getTracer());
+  ASSERT_TRUE(sim.replaceCenterline(straight_centerline(), false, true)) << capture.text();
+  EXPECT_EQ(capture.lines().front(), traced_line(TL_INFO, "Iteration 0 : Load centerline"));
+  ASSERT_NE(sim.getChannel(), nullptr);
+  EXPECT_EQ(sim.getAge(), 1u);
+  EXPECT_TRUE(s->_processes_dirty);
+
+  Centerline got;
+  ASSERT_TRUE(sim.getCenterline(got));
+  const std::vector<Point3D> once = points_of(got);
+  ASSERT_GE(once.size(), 2u);
+  EXPECT_TRUE(got.has_elevations());
+  ASSERT_TRUE(sim.getCenterline(got));
+  std::vector<Point3D> twice = points_of(got);
+  ASSERT_EQ(twice.size(), 2 * once.size());
+  for (std::size_t k = 0; k < once.size(); ++k) {
+    EXPECT_EQ(twice[k + once.size()].get_abscissa(), once[k].get_abscissa()) << k;
+    EXPECT_EQ(twice[k + once.size()].get_elevation(), once[k].get_elevation()) << k;
+  }
+
+  const std::string file = dir.path("centerline.txt");
+  capture.clear();
+  ASSERT_TRUE(sim.saveCenterline(file));
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(TL_INFO, "Iteration 1 : Save centerline")});
+  Centerline read;
+  ASSERT_TRUE(read.read(file)) << read.last_error();
+  const std::vector<Point3D> saved = points_of(read);
+  ASSERT_EQ(saved.size(), once.size());
+  for (std::size_t k = 0; k < once.size(); ++k) {
+    EXPECT_EQ(saved[k].get_abscissa(), once[k].get_abscissa()) << k;
+    EXPECT_EQ(saved[k].get_ordinate(), once[k].get_ordinate()) << k;
+    EXPECT_EQ(saved[k].get_elevation(), once[k].get_elevation()) << k;
+  }
+
+  // The file loads back as the channel, its elevations kept.
+  capture.clear();
+  ASSERT_TRUE(sim.replaceCenterlineFromFile(file, true, false)) << capture.text();
+  EXPECT_EQ(capture.lines().front(), traced_line(TL_INFO, "Iteration 1 : Load centerline from file"));
+  EXPECT_EQ(sim.getAge(), 1u);
+}
+
+// Refused centerlines: the file's or the network's error, then the operation's; the channel,
+// the deposits and the age stay.
+TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
+{
+  const std::string missing = test_data("no_such_centerline.txt");
+  Centerline two;
+  two.add(-100, 95, QV_UNKNOWN_REAL_VALUE, {});
+  two.add(400, 95, QV_UNKNOWN_REAL_VALUE, {});
+  struct Row {
+    std::string name;
+    std::function<bool(iSimulator&)> call;
+    std::string action;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Row> rows = {
+      {"missing file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(missing, false, true); },
+       "Load centerline from file", {"Cannot load centerline from " + missing}},
+      {"two points", [&](iSimulator& s) { return s.replaceCenterline(two, false, true); },
+       "Load centerline",
+       {"Not enough points in the Centerline!", "Cannot replace centerline"}},
+      {"point outside",
+       [](iSimulator& s) { return s.replaceCenterlineFromPoint(Point2D(-500, 95), true); },
+       "Load centerline from point {-500 95}",
+       {"Centerline point is not inside the domain!", "Cannot replace centerline"}},
+  };
+  for (Row const& row : rows) {
+    auto s = channel_simulation();
+    ASSERT_NE(s->getChannel(), nullptr);
+    s->_processes_dirty = false;
+    s->_last_message = "earlier";
+    const State before = state_of(*s);
+    const std::string piles = pillar_piles(*s->_domain);
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(row.call(*s)) << row.name;
+    EXPECT_EQ(capture.lines().front(), traced_line(TL_INFO, "Iteration 0 : " + row.action))
+        << row.name;
+    EXPECT_TRUE(EndsWithErrors(capture.lines(), row.errors)) << row.name;
+    // The network may refresh the pseudo-topography before it looks at the centerline: the
+    // piles, not the whole records, stay.
+    EXPECT_EQ(pillar_piles(*s->_domain), piles) << row.name;
+    State after = state_of(*s);
+    after.pillars = before.pillars;
+    EXPECT_TRUE(after == before) << row.name;
+  }
+}
+
+// A channel laid through one point of the domain; the action line writes the point.
+TEST(SimulatorInputs, CenterlineThroughAPoint)
+{
+  auto s = tilted_simulation();
+  iSimulator& sim = *s;
+  TraceCapture capture(*s->getTracer());
+  ASSERT_TRUE(sim.replaceCenterlineFromPoint(Point2D(145.5, 95), true)) << capture.text();
+  EXPECT_EQ(capture.lines().front(),
+            traced_line(TL_INFO, "Iteration 0 : Load centerline from point {145.5 95}"));
+  EXPECT_NE(sim.getChannel(), nullptr);
+  EXPECT_EQ(sim.getAge(), 1u);
+}
+
+// Without a channel there is no centerline to read or save, nor a map to build along it.
+TEST(SimulatorInputs, NoChannelNoCenterline)
+{
+  ScratchDir dir;
+  const std::string file = dir.path("c.txt");
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(sim.saveCenterline(file));
+  Centerline c;
+  EXPECT_FALSE(sim.getCenterline(c));
+  EMap map;
+  EXPECT_FALSE(sim.getEMapBuiltFromCenterline(map, 4e-8, 1, 1));
+  EXPECT_FALSE(sim.saveEMapBuiltFromCenterline(file, 4e-8, 1, 1, GFF_T2Q, "+Y +X +Z"));
+  const std::string warning = traced_line(TL_WARNING, "Cannot retrieve centerline");
+  const std::string error = traced_line(TL_ERROR, "Cannot retrieve erodibility map from centerline");
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                traced_line(TL_INFO, "Iteration 0 : Save centerline"), warning, warning, error,
+                traced_line(TL_INFO, "Iteration 0 : Save erodibility map built from centerline"),
+                error}));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(c.size(), 0);
+}
+
+// The map along the channel: erod / 2 (2e-8) far from it, rising toward 1.5 erod (6e-8) near it;
+// saved under the name "Erodibility", it reads back as the map got; the save says so.
+TEST(SimulatorInputs, ErodibilityBuiltAlongTheChannel)
+{
+  ScratchDir dir;
+  auto s = channel_simulation();
+  iSimulator& sim = *s;
+  EMap map;
+  ASSERT_TRUE(sim.getEMapBuiltFromCenterline(map, 4e-8, 1, 1));
+  EXPECT_EQ(map.getNx(), 30);
+  EXPECT_EQ(map.getNy(), 20);
+  EXPECT_NEAR(map.get_min(), 2e-8, 1e-20);
+  EXPECT_GT(map.get_max(), 2e-8);
+  EXPECT_LE(map.get_max(), 1.5 * 4e-8);
+  const std::string file = dir.path("emap_cl.t2q");
+  TraceCapture capture(*s->getTracer());
+  ASSERT_TRUE(sim.saveEMapBuiltFromCenterline(file, 4e-8, 1, 1, GFF_T2Q, "+Y +X +Z"));
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{traced_line(
+                TL_INFO, "Iteration 0 : Save erodibility map built from centerline")});
+  EXPECT_NE(read_file(file).find("Erodibility"), std::string::npos);
+  EMap read;
+  ASSERT_TRUE(read.read(file));
+  EXPECT_EQ(read.get_values(), map.get_values());
 }

@@ -80,6 +80,17 @@ std::vector<std::string> split(std::string const& text, char sep)
   return parts;
 }
 
+// The three statistics files switched on, at stats.csv, cl.csv and gr.csv in dir.
+void use_three_files(Tracer& tracer, ScratchDir const& dir)
+{
+  tracer.setGenerateStatsIteration(true);
+  tracer.setGenerateCenterlineStats(true);
+  tracer.setGenerateGrainsizeStats(true);
+  tracer.setStatsFile(dir.path("stats.csv"));
+  tracer.setCenterlineStatsFile(dir.path("cl.csv"));
+  tracer.setGrainsizeStatsFile(dir.path("gr.csv"));
+}
+
 }  // namespace
 
 TEST_F(TracerTest, NewTracerDefaults)
@@ -295,12 +306,7 @@ TEST_F(TracerTest, GeneralHeaderColumns)
 TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeaders)
 {
   ScratchDir dir;
-  tracer.setGenerateStatsIteration(true);
-  tracer.setGenerateCenterlineStats(true);
-  tracer.setGenerateGrainsizeStats(true);
-  tracer.setStatsFile(dir.path("stats.csv"));
-  tracer.setCenterlineStatsFile(dir.path("cl.csv"));
-  tracer.setGrainsizeStatsFile(dir.path("gr.csv"));
+  use_three_files(tracer, dir);
   ASSERT_TRUE(tracer.resetStatsFiles());
   EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n");
   EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");
@@ -472,4 +478,54 @@ TEST_F(TracerTest, SettingsOnlyCopyClosesTheFilesItHadOpen)
   tracer.dumpStats("after the copy");
   EXPECT_EQ(read_file(dir.path("own.csv")), kGeneralHeader + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path("other.csv")));
+}
+
+TEST_F(TracerTest, ReopenAppendsToClosedFilesUnderTheirOneHeader)
+{
+  // The state of each file when a later sequence starts, and what it holds after the reopening
+  // and one row: a closed file with rows keeps them (no second header); an empty or missing file
+  // gets the header; an open file is left as it is.
+  ScratchDir dir;
+  use_three_files(tracer, dir);
+  ASSERT_TRUE(tracer.resetStatsFiles());
+  tracer.dumpStats("1;2");
+  tracer.dumpGrainsizeStats("5;6");
+  tracer.closeGeneratedStatsFiles();
+  tracer.dumpStats("closed");            // not written
+  write_text(dir.path("cl.csv"), "");    // emptied by hand while closed
+  tracer.setGrainsizeStatsFile(dir.path("gr2.csv"));  // a new, missing file
+  ASSERT_TRUE(tracer.reopenStatsFiles());
+  tracer.dumpStats("3;4");
+  tracer.dumpCenterlineStats("7;8");
+  tracer.dumpGrainsizeStats("9;10");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n3;4\n");
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n7;8\n");
+  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");
+  EXPECT_EQ(read_file(dir.path("gr2.csv")), kGrainsizeHeader + "\n9;10\n");
+  // Open files: nothing reopened, nothing written.
+  ASSERT_TRUE(tracer.reopenStatsFiles());
+  tracer.dumpStats("5;6");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n3;4\n5;6\n");
+  EXPECT_TRUE(g_received.empty());
+}
+
+TEST_F(TracerTest, ReopenTouchesOnlyEnabledFilesAndReportsEachFailure)
+{
+  ScratchDir dir;
+  tracer.setStatsFile(dir.path("stats.csv"));  // switched off: never created
+  EXPECT_TRUE(tracer.reopenStatsFiles());
+  EXPECT_FALSE(std::filesystem::exists(dir.path("stats.csv")));
+
+  // The messages of resetStatsFiles; a failing file does not keep the next from opening.
+  const std::string bad = dir.path("missing_dir/cl.csv");
+  tracer.setGenerateStatsAvulsion(true);
+  tracer.setStatsFile("");
+  tracer.setGenerateCenterlineStats(true);
+  tracer.setCenterlineStatsFile(bad);
+  tracer.setGenerateGrainsizeStats(true);
+  tracer.setGrainsizeStatsFile(dir.path("gr.csv"));
+  EXPECT_FALSE(tracer.reopenStatsFiles());
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Statistics file not defined!",
+                                               "Error opening CSV file:" + bad}));
+  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n");
 }

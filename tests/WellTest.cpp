@@ -479,6 +479,9 @@ TEST(Well, NamesThatCannotNameAFile)
       {"backslash", "a\\b", "well name \"a\\b\" contains a path separator"},
       {"dot dot", "..", "well name \"..\" contains \"..\""},
       {"new line", "W\nNB_WELLS=0", "well name \"W\\x0ANB_WELLS=0\" contains a control character"},
+      // Regression: the well's record would overwrite the simulation block of a saved directory.
+      {"simulation block", "simu", "well name \"simu\" would name the simulation block simu.dat"},
+      {"near the block's name", "simu2", ""},
   };
   for (Case const& c : cases) EXPECT_EQ(Well::file_name_problem(c.well_name), c.problem) << c.name;
 }

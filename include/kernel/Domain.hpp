@@ -782,6 +782,28 @@ public:
   bool get_emap_built_CP(EMap& map, Channel const* channel, double erod, double fx,
                          double fy) const;
 
+  // --- Snapshot support (DomainSnapshot.cpp) ---------------------------------------------------
+  //
+  // A resumed simulation takes its pillars back from the simulation block, which holds their
+  // erodibility profiles but not the domain's extremes nor the pillars' upper limits.
+
+  // The largest and the mean erodibility (getErodMax, erod_mean) recomputed from the pillars'
+  // profiles as load_emap sums them (i outer, j inner, every profile value): the largest value,
+  // and the sum over the number of values. Undefined values (1e30, a record without a profile)
+  // are left out; with no defined value at all both extremes stay as they were.
+  void refresh_erodibility_extremes();
+  // True when at least one pillar has a defined upper limit.
+  bool has_zul() const;
+  // map takes the domain's geometry and every pillar's upper limit relative to the reference
+  // elevation (m; 1e30 where undefined): a relative limit goes through a file and back unchanged,
+  // which a geographic one (limit + zref) cannot do for every zref.
+  void get_zul_rel(Topo& map) const;
+  // Every pillar's upper limit (and its well's) becomes the value of map at its node (m, relative;
+  // 1e30 leaves it undefined), map read node for node. False, nothing changed, with the error
+  // "Upper limit map of <nx'> x <ny'> nodes does not fit the domain of <nx> x <ny> nodes" when
+  // map has other node counts.
+  bool load_zul_rel(Topo const& map);
+
   // Most profile values load_emap puts into the pillars, nx·ny·nz: 2^28 (2 GB of coefficients),
   // far beyond any layered map a simulation uses; a larger product is a map meant for another
   // grid or a damaged count.

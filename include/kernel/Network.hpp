@@ -395,8 +395,9 @@ public:
   // Regional avulsion: the whole channel jumps to a new steepest course from an entry node drawn
   // on the upstream side. Reads the thirteen scaled keys (rescaled to base × scale first,
   // whatever the outcome; scale > 0, 1 keeps them), the sediment shares and the dry-channel
-  // switch; the course's depth and width are the current channel's; writes the channel, the pillars under the old
-  // channel and the counters _nb_avulsion, _nb_cutoff_avuls, _nb_cutoff_sum and _last_av.
+  // switch; the course's depth and width are the current channel's. Writes the channel, the
+  // pillars under the old channel and the counters _nb_avulsion, _nb_cutoff_avuls, _nb_cutoff_sum
+  // and _last_av.
   //   Per attempt, until one succeeds: one entry draw (EntryPoints::select_next), the search's
   //   draws (find_steepest from the entry node to its neighbour along the flow, through the route
   //   grid of the current channel), and, when both the old channel and the new course lie wholly
@@ -524,6 +525,9 @@ public:
   // The wet cells: the grid nodes under the channel at the last refresh.
   std::vector<IPos> const& wet_cells() const { return _wet_cells; }
   bool not_filling() const { return _not_filling; }
+  // The overbank extension's normal generator, whose pending value a saved simulation keeps.
+  GaussianDistributionGenerator& overbank_normal() { return _gauss; }
+  GaussianDistributionGenerator const& overbank_normal() const { return _gauss; }
 
   // The iteration counter (the simulation age), which the driver advances and restores.
   unsigned iteration() const { return _iteration; }

@@ -31,7 +31,10 @@
 // (input replacement: topography, facies, erodibility, upper limit, tectonics),
 // SimulatorCenterline.cpp (input replacement: the channel's centerline), SimulatorReadouts.cpp
 // (read-outs, forecasts, statistics records), SimulatorStats.cpp (statistics rows),
-// SimulatorWells.cpp (conditioning wells), SimulatorOutputs.cpp (points set and histogram) and
+// SimulatorWells.cpp (conditioning wells), SimulatorOutputs.cpp (points set and histogram),
+// SimulatorSequence.cpp (sequences, the iteration loop, the batch bridge),
+// SimulatorPersistence.cpp (the simulation directory, the parameter file and the simulation
+// block), SimulatorDynamicParams.cpp (dyparams.txt), SimulatorWellFiles.cpp (the wells' files) and
 // SimulatorPending.cpp (the operations still to come).
 
 #include <exception>
@@ -48,11 +51,13 @@
 class DistributionGenerator;
 class Domain;
 class GridReal;
+class InDataFile;
 class MassBalance;
 class MeanderCalculator;
 class Network;
 class Parameters;
 class SeedGenerator;
+class StagedFiles;
 class TimeProcess;
 class Tracer;
 class UniformDistributionGenerator;
@@ -113,6 +118,37 @@ public:
   void clearTimeProcessors();
   // Deletes the three generators.
   void clearDistGenerators();
+
+  // --- Sequences and the iteration loop (SimulatorSequence.cpp) ------------------------------
+  // Parameter keys read by the loop, afresh at each use: SIM_TYPE, SIM_SEED, AG_EP_INIT_ELEV,
+  // CHNL_WIDTH, CHNL_MAX_DEPTH, CHNL_WAVELENGTH, DOMAIN_SLOPE, AG_LV_WIDTH, SED_LOAD_MEAN,
+  // SED_LOAD_VOL, ZUL_TYPE, EROD_COEF, AG_TYPE, AG_DRAP, AV_LOC_PROB1, AV_LOC_PROB2, AG_OB_PEAT,
+  // AG_OB_PEL_DRAP_INT, AG_EXP_DEC_THICK, AG_RAND_LAMBDA, AV_LV_OB.
+
+  // Before the first iteration of a run; needs ready (STE_NOT_READY otherwise, no message).
+  // STE_NOT_READY with the error "Sequence is not ready! Call newSequence before!" when any of
+  // the five clocks or three generators is missing. _upper_limit_ratio = 2147483647, or with an upper
+  // limit (ZUL_TYPE not 0) the domain's upper_limit_zul(); a limit already reached (ratio ≤ 0)
+  // is handled as at the end of an iteration: STE_ZUL_REACHED. Otherwise: a channel is created
+  // when there is none and AG_TYPE is not draping (the network's status and message when that
+  // fails), the wells are attached to a channel that has none, and a channel whose maximum depth
+  // or width differs from CHNL_MAX_DEPTH or CHNL_WIDTH by more than a relative 1e-9 is lowered
+  // to them (the network's move_channel_down, factor 4). STE_NO_ERROR.
+  int prepareRun();
+  // One iteration (one year), the age increased by one; every event of the year in the fixed
+  // order (see SimulatorSequence.cpp), each clock asked at most once. STE_NO_ERROR, or
+  // STE_ZUL_REACHED when the upper limit is reached at its end (information "Upper limit has
+  // been reached", also the last message; an erosive limit is eroded down to first, the warning
+  // "Cannot erode down to upper limit surface" when that fails). Needs a prepared sequence
+  // (prepareRun). Catches nothing: an event's exception goes to the caller, the events before it
+  // kept.
+  int oneLoop();
+  // The first part of an overbank flood: the intensity t, one draw of the aggradation thickness
+  // (m; the debug message "Maximum intensity of Overbank Flow is zero: there will be no deposit"
+  // when it is 0), set to 0 when the wells block aggradation (information "   Aggradation
+  // Blocked by Conditioning"); the channel moves toward the equilibrium profile by at most t and
+  // lays its lag (the network's make_channel_lag, which needs a channel).
+  void prepareOverbank();
 
   // --- Read-outs, statistics rows, wells (SimulatorReadouts.cpp, SimulatorStats.cpp,
   //     SimulatorWells.cpp) ----------------------------------------------------------------------
@@ -395,6 +431,24 @@ protected:
   template <class Body>
   bool run_guarded(char const* operation, std::string const& other_message, Body&& body,
                    bool standard_is_text = false);
+  // age + ⌊interval / 2⌋ (iterations), held at the largest age rather than wrapping around: the
+  // first age at which the wells may force an avulsion after a new or restarted avulsion clock
+  // of that mean interval.
+  static QV_age half_interval_after(QV_age age, QV_age interval);
+  // Steps of the iteration (SimulatorSequence.cpp), in the order oneLoop runs them.
+  void periodic_steps(QV_age age);
+  void channel_fill_step(int aggradation_type);
+  void forced_avulsion(QV_age age);
+  void overbank_flood();
+  void incision();
+  int upper_limit_step();
+  // The end of a run at the upper limit: with an erosive limit the topography eroded down to it,
+  // then the information and last message "Upper limit has been reached"; STE_ZUL_REACHED.
+  int upper_limit_reached(int zul_type);
+  // The channel scale (factor) handed to a regional avulsion: one draw of _channel_scale / 100,
+  // rounded to a whole factor when asked; 1 in place of a scale that is not above 0.
+  double draw_channel_scale(bool rounded);
+
   // Sets the last message to text and traces it as an error.
   void fail(std::string const& text);
   // Traces the error "<operation> is not supported yet" (the operations still to come).
@@ -439,6 +493,50 @@ protected:
   bool apply_upper_limit(Topo const& surface, ZulType type, std::string const& error);
   // The text of the other exceptions of the input operations.
   static const std::string exception_message;
+
+  // --- Persistence (SimulatorPersistence.cpp, SimulatorDynamicParams.cpp,
+  //     SimulatorWellFiles.cpp) -----------------------------------------------------------------
+  // Every file is written under a temporary name next to its target and moved into place only
+  // when complete (StagedFiles): a refused or failed write leaves the old file whole. The
+  // writers below write the file they are given (a temporary name) and answer whether all of it
+  // was written; the operations of the interface stage, check and report.
+
+  // The action line "Save parameters", then the parameter file.
+  bool write_params(std::string const& file) const;
+  // The action line "Save simulation block", then every pillar's record; false on a write error
+  // or a stop asked by the progress function (a short block).
+  bool write_domain(std::string const& file) const;
+  // The error "Cannot save simulation while Channel Fill option." and true while a turbidite
+  // channel fill is under way (no block can be saved then).
+  bool filling_refuses_save() const;
+  // The action line "Save dynamic parameters", then dyparams.txt (see SimulatorDynamicParams.cpp).
+  bool write_dynamic_params(std::string const& file) const;
+  // The action line "Save well <name>", then the well's binary record with its children.
+  bool write_well(Well const& well, std::string const& file) const;
+  // wells.txt: NB_WELLS, then WELL_<i> with the i-th name in name order.
+  bool write_well_list(std::string const& file) const;
+  // Every well file and wells.txt of directory staged into files; false after the errors "Cannot
+  // save well <name> into file <target>" and "Cannot save wells into folder <directory>".
+  bool stage_wells(StagedFiles& files, std::string const& directory) const;
+  // zul.txt: the pillars' upper limits relative to DOMAIN_ZREF as a T2Q grid "+Y +X +Z" named
+  // "Upper limit"; read_zul puts them back node for node (the error "Cannot load upper limit from
+  // file <file>" and false when it cannot).
+  bool write_zul(std::string const& file) const;
+  bool read_zul(std::string const& file);
+  // write(temporary) under the temporary name of target, then moved into place; otherwise error
+  // (and a failed move's reason) traced, the temporary removed, the target untouched, false.
+  bool write_then_rename(std::string const& target, std::string const& error,
+                         std::function<bool(std::string const&)> const& write) const;
+  // The body of save and of load, under their exception guards.
+  bool save_directory(std::string const& directory) const;
+  bool load_directory(std::string const& directory);
+  // The state loadDynamicParams changes, kept to be put back when the file does not read.
+  struct DynamicState;
+  DynamicState dynamic_state() const;
+  void restore(DynamicState& state);
+  // The reading of loadDynamicParams once AGE is read (see SimulatorDynamicParams.cpp); false
+  // at the first required key that does not read, the state then partly changed.
+  bool read_dynamic_params(InDataFile& in, QV_age age);
 
   // Members, with the value a new simulator gives them.
   std::unique_ptr<Network> _network;        // null; init to clear

@@ -3,7 +3,8 @@
 //
 // Owns its settings (id, level, category and statistics switches, statistics interval, the
 // paths of the three statistics files) and the three statistics file streams, the only files of
-// the system that stay open between operations: from resetStatsFiles until the close operations
+// the system that stay open between operations: from resetStatsFiles (truncated, at init) or
+// reopenStatsFiles (appended to, at the start of each later sequence) until the close operations
 // (the simulator closes them at the end of each sequence) or the destructor. Rows are flushed one
 // by one. Borrows its own trace function and progress function (plain function pointers).
 //
@@ -81,6 +82,17 @@ public:
   bool generateGrainsizeStats() const override;
   QV_age statsInterval() const override;
 
+  // --- Sequence boundaries (the simulator's, not part of iTracer) -----------------------------
+
+  // Reopens for appending every statistics file that is enabled and whose stream is closed (or
+  // failed), so that a later sequence writes its rows under the rows and the one header of the
+  // earlier ones; the header line goes only into a new or empty file. Open and good streams are
+  // left alone. Each enabled file is tried; false when any failed, after the messages of
+  // resetStatsFiles ("... file not defined!" for an empty path, "Error opening CSV file:<path>").
+  bool reopenStatsFiles();
+  // Closes every statistics file that is enabled (as closeStatsFile and its twins do).
+  void closeGeneratedStatsFiles();
+
   // Header line of the general statistics file: 39 ";"-separated columns, 51 with the twelve
   // facies-proportion columns inserted after Obsv_Max_max_depth.
   static std::string stats_header(bool with_props);
@@ -106,9 +118,12 @@ private:
   static void dump_row(std::ofstream& stream, bool on, std::string const& row);
   // Two blanks per call depth (none at depth 0 or below).
   std::string indent() const;
-  // resetStatsFiles for one file: path check, close, open truncated, header line.
-  bool reset_stats_file(std::ofstream& stream, std::string const& path, char const* undefined,
-                        std::string const& header);
+  // One statistics file: path check, close, open (truncated, or appended to), header line (when
+  // truncated, or appended to an empty file).
+  bool open_stats_file(std::ofstream& stream, std::string const& path, char const* undefined,
+                       std::string const& header, bool append);
+  // True when the file at path is missing, unreadable or holds no byte.
+  static bool file_is_empty(std::string const& path);
 
   int _depth;            // call depth: indentation of traced calls
   QV_int _id;            // tracer id; QV_UNKNOWN_INT_VALUE: none

@@ -181,7 +181,8 @@ public:
   void name(std::string const& n) { _name = n; }
   // Empty when name can name the well's file (the name followed by ".dat" in a folder); otherwise
   // why not: an empty name, a path separator ("/" or "\"), ".." or a control character would
-  // write outside the folder or break the list of wells.
+  // write outside the folder or break the list of wells; "simu" would write over the simulation
+  // block simu.dat of a simulation directory.
   static std::string file_name_problem(std::string const& name);
 
   Point2D const& grid_node() const { return _grid_node; }

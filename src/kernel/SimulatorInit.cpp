@@ -28,15 +28,6 @@ namespace {
 constexpr char INIT_MEMORY_MESSAGE[] = "Memory problem during simulator creation";
 constexpr char CLEAR_MEMORY_MESSAGE[] = "Memory problem encountered during simulator deletion";
 
-// age + ⌊interval / 2⌋, the first age at which the wells may force an avulsion after a new
-// avulsion clock of that mean interval; held at the largest age rather than wrapping around.
-QV_age half_interval_after(QV_age age, QV_age interval)
-{
-  const std::uint64_t sum = std::uint64_t(age) + interval / 2;
-  constexpr QV_age largest = std::numeric_limits<QV_age>::max();
-  return sum > largest ? largest : QV_age(sum);
-}
-
 // Keeps clock when it is what record builds, otherwise replaces it by a new one starting at age;
 // true when a new clock was made.
 bool refresh(std::unique_ptr<TimeProcess>& clock, TimeProcessParamType const& record,
@@ -57,6 +48,13 @@ void refresh(std::unique_ptr<DistributionGenerator>& law, DistGenParamType const
 }
 
 }  // namespace
+
+QV_age Simulator::half_interval_after(QV_age age, QV_age interval)
+{
+  const std::uint64_t sum = std::uint64_t(age) + interval / 2;
+  constexpr QV_age largest = std::numeric_limits<QV_age>::max();
+  return sum > largest ? largest : QV_age(sum);
+}
 
 // --- Domain geometry -----------------------------------------------------------------------------
 
@@ -174,9 +172,7 @@ bool Simulator::clear()
     _isbx_history.clear();
     // The next run waits for a sequence start, which prepares the new simulation's sequence.
     _overbank_decay_length = 0.0;
-    if (_tracer->generateStats()) _tracer->closeStatsFile();
-    if (_tracer->generateCenterlineStats()) _tracer->closeCenterlineStatsFile();
-    if (_tracer->generateGrainsizeStats()) _tracer->closeGrainsizeStatsFile();
+    _tracer->closeGeneratedStatsFiles();
   });
 }
 

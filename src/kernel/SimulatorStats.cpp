@@ -10,7 +10,7 @@
 #include <array>
 #include <locale>
 #include <sstream>
-#include <stdexcept>
+#include <exception>
 
 #include "Channel.hpp"
 #include "ChannelPoint.hpp"
@@ -38,7 +38,7 @@ char environment_decimal_point()
   try {
     const std::locale environment("");
     return std::use_facet<std::numpunct<char>>(environment).decimal_point();
-  } catch (std::runtime_error const&) {
+  } catch (std::exception const&) {
     return '.';
   }
 }

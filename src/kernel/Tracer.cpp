@@ -150,8 +150,8 @@ std::string Tracer::stats_header(bool with_props)
   return header;
 }
 
-bool Tracer::reset_stats_file(std::ofstream& stream, std::string const& path,
-                              char const* undefined, std::string const& header)
+bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
+                             char const* undefined, std::string const& header, bool append)
 {
   // These messages go out as they are: no level prefix, no newline, whatever the level.
   if (path.empty()) {
@@ -160,31 +160,69 @@ bool Tracer::reset_stats_file(std::ofstream& stream, std::string const& path,
   }
   close_stream(stream);
   if (stream.is_open()) stream.close();  // a failed stream still open would refuse the new open
-  stream.open(path, std::ios::out | std::ios::trunc);
+  // Appending keeps the rows of earlier sequences; the header goes only into a file that has
+  // none yet (new, or left empty).
+  const bool needs_header = !append || file_is_empty(path);
+  stream.open(path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
   if (!stream.is_open() || !stream.good()) {
     trace("Error opening CSV file:" + path, TL_ERROR);
     return false;
   }
-  stream << header << '\n';
-  stream.flush();
+  if (needs_header) {
+    stream << header << '\n';
+    stream.flush();
+  }
   return true;
+}
+
+bool Tracer::file_is_empty(std::string const& path)
+{
+  std::ifstream probe(path, std::ios::in | std::ios::binary);
+  return !probe.is_open() || probe.peek() == std::ifstream::traits_type::eof();
 }
 
 bool Tracer::resetStatsFiles()
 {
   if (generateStats() &&
-      !reset_stats_file(_stats, _stats_file, "Statistics file not defined!",
-                        stats_header(generateStatsProps())))
+      !open_stats_file(_stats, _stats_file, "Statistics file not defined!",
+                       stats_header(generateStatsProps()), false))
     return false;
   if (generateCenterlineStats() &&
-      !reset_stats_file(_cl_stats, _cl_stats_file, "Centerline statistics file not defined!",
-                        CENTERLINE_STATS_HEADER))
+      !open_stats_file(_cl_stats, _cl_stats_file, "Centerline statistics file not defined!",
+                       CENTERLINE_STATS_HEADER, false))
     return false;
   if (generateGrainsizeStats() &&
-      !reset_stats_file(_gr_stats, _gr_stats_file, "Grainsize statistics file not defined!",
-                        GRAINSIZE_STATS_HEADER))
+      !open_stats_file(_gr_stats, _gr_stats_file, "Grainsize statistics file not defined!",
+                       GRAINSIZE_STATS_HEADER, false))
     return false;
   return true;
+}
+
+bool Tracer::reopenStatsFiles()
+{
+  // A stream open and good is writing already; a closed one (or one that failed) is reopened.
+  // Every file is tried, so that one bad path does not silence the others.
+  const auto reopen = [this](std::ofstream& stream, bool on, std::string const& path,
+                             char const* undefined, std::string const& header) {
+    if (!on || (stream.is_open() && stream.good())) return true;
+    return open_stats_file(stream, path, undefined, header, true);
+  };
+  bool ok = reopen(_stats, generateStats(), _stats_file, "Statistics file not defined!",
+                   stats_header(generateStatsProps()));
+  ok = reopen(_cl_stats, generateCenterlineStats(), _cl_stats_file,
+              "Centerline statistics file not defined!", CENTERLINE_STATS_HEADER) &&
+       ok;
+  ok = reopen(_gr_stats, generateGrainsizeStats(), _gr_stats_file,
+              "Grainsize statistics file not defined!", GRAINSIZE_STATS_HEADER) &&
+       ok;
+  return ok;
+}
+
+void Tracer::closeGeneratedStatsFiles()
+{
+  if (generateStats()) closeStatsFile();
+  if (generateCenterlineStats()) closeCenterlineStatsFile();
+  if (generateGrainsizeStats()) closeGrainsizeStatsFile();
 }
 
 void Tracer::dump_row(std::ofstream& stream, bool on, std::string const& row)

@@ -122,6 +122,8 @@ std::string Well::file_name_problem(std::string const& name)
     return quoted + "contains a path separator";
   if (name.find("..") != std::string::npos) return quoted + "contains \"..\"";
   if (control) return quoted + "contains a control character";
+  // A simulation directory holds the simulation block as simu.dat beside the wells' files.
+  if (name == "simu") return quoted + "would name the simulation block simu.dat";
   return "";
 }
 

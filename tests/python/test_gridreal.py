@@ -103,7 +103,8 @@ class TestGridReal:
         assert published == ENTRIES
 
     def test_topo_has_no_entries_of_its_own(self):
-        assert sorted(name for name in vars(_tarvo) if "Topo" in name) == [
+        assert sorted(name for name in vars(_tarvo)
+                      if name.startswith("Topo_") or name.endswith("_Topo")) == [
             "Topo_swiginit", "Topo_swigregister", "delete_Topo", "new_Topo"]
         assert issubclass(Topo, GridReal) and issubclass(GridReal, GridParams)
 

@@ -2,6 +2,7 @@
 # leaves libpython to the host, and cvar holds the default trace function.
 import re
 import subprocess
+import types
 
 import pytest
 
@@ -34,6 +35,17 @@ class TestImport:
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", dynamic)
         assert needed, dynamic
         assert not [n for n in needed if "python" in n]
+
+    def test_method_table(self):
+        # 420 entries, 158 of them for the sequence classes and their iterator; none documented.
+        entries = [value for value in vars(_tarvo).values()
+                   if isinstance(value, types.BuiltinFunctionType)]
+        assert len(entries) == 420
+        sequences = [entry for entry in entries
+                     if re.match(r"(new_|delete_)?(Vector(Int|UChar|UInt|Double)|SwigPyIterator)",
+                                 entry.__name__)]
+        assert len(sequences) == 158
+        assert all(entry.__doc__ is None for entry in entries)
 
     def test_a_second_import_reuses_the_module(self):
         import importlib

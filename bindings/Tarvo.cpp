@@ -1,0 +1,105 @@
+// The facade Tarvo (see Tarvo.hpp): fixes the order of the simulator calls of a Python launch,
+// the values passed, and the messages traced when a step fails.
+#include "Tarvo.hpp"
+
+#include "MeanderCalculator.hpp"
+#include "NexusParams.hpp"
+#include "QvConstants.hpp"
+#include "TraceMessage.hpp"
+#include "iParameters.hpp"
+#include "iSimulator.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// Iterations of a launch bounded by the upper limit alone.
+constexpr unsigned int launch_iterations_without_count = 100000;
+
+}  // namespace
+
+Tarvo::Tarvo(int nx, int ny, double mesh, bool verbose)
+  : _simulator(iSimulator::createSimulator())
+{
+  iParameters* params = _simulator->getParameters();
+  params->setParam(KEY_DOMAIN_NX, nx);
+  params->setParam(KEY_DOMAIN_NY, ny);
+  params->setParam(KEY_DOMAIN_DX, mesh);
+  params->setParam(KEY_DOMAIN_DY, mesh);
+
+  iTracer* tracer = _simulator->getTracer();
+  if (verbose) {
+    tracer->setTraceLevel(TL_DEBUG);
+    _simulator->printVersion();
+  }
+  tracer->setVerbose(verbose);
+
+  if (_simulator->init(true) != STE_NO_ERROR) {
+    trace_failure("Error while initializing Tarvo:", _simulator->getLastMessage());
+  }
+}
+
+Tarvo::~Tarvo() { iSimulator::deleteSimulator(_simulator); }
+
+bool Tarvo::launch(int seed, double hmax, int isbx, double ng, double zul, int niter)
+{
+  iTracer const* tracer = _simulator->getTracer();
+  if (zul < 0 && niter < 1) {
+    trace_message(tracer, TL_ERROR, "You must set zul or niter value.");
+    return false;
+  }
+
+  NexusParams nexus;
+  nexus.hmax = hmax;
+  nexus.isbx = isbx;
+  nexus.sand = ng;
+  nexus.adapt_grid = false;  // the grid stays the one the constructor set
+  trace_message(tracer, TL_INFO, "Launching Tarvo with: " + nexus.description());
+
+  iParameters* params = _simulator->getParameters();
+  params->setParam(KEY_SIM_SEED, seed);
+  if (!MeanderCalculator::apply_nexus(params, tracer, nexus, false)) {
+    trace_failure("Error while applying NEXUS:", MeanderCalculator::_msg);
+    return false;
+  }
+  if (zul >= 0 && !_simulator->loadUpperLimitFromCst(zul, ZUL_NEUTRAL)) {
+    trace_failure("Error while loading upper limit:", _simulator->getLastMessage());
+    return false;
+  }
+  unsigned int const iterations =
+      niter >= 1 ? static_cast<unsigned int>(niter) : launch_iterations_without_count;
+  if (_simulator->launch(iterations) != STE_NO_ERROR) {
+    trace_failure("Error while running Tarvo:", _simulator->getLastMessage());
+    return false;
+  }
+  return true;
+}
+
+iDomain* Tarvo::getDomain() const { return _simulator->getDomain(); }
+
+int Tarvo::getAge() const { return static_cast<int>(_simulator->getAge()); }
+
+double Tarvo::getAggradationRate() const { return _simulator->getAggradationRate(); }
+
+double Tarvo::getMigrationRate() const { return _simulator->getMigrationRate(); }
+
+double Tarvo::getMeanVelocityPerturbation() const
+{
+  return _simulator->getMeanVelocityPerturbation();
+}
+
+double Tarvo::getSinuosity() const { return _simulator->getSinuosity(); }
+
+double Tarvo::getTortuosity() const { return _simulator->getTortuosity(); }
+
+double Tarvo::getWavelength() const { return _simulator->getWavelength(); }
+
+double Tarvo::getSandBodyExtension() const { return _simulator->getSandBodyExtension(); }
+
+int Tarvo::getNbCutoff() const { return _simulator->getNbCutoff(); }
+
+void Tarvo::trace_failure(char const* title, std::string const& reason) const
+{
+  iTracer const* tracer = _simulator->getTracer();
+  trace_message(tracer, TL_ERROR, title);
+  trace_continuation(tracer, reason);
+}

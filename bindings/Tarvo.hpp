@@ -1,0 +1,65 @@
+#pragma once
+// Tarvo: the facade through which Python runs and reads one simulation. It owns one simulator
+// (iSimulator) for its whole life, taken from iSimulator::createSimulator when it is made and
+// given back through iSimulator::deleteSimulator when it goes; everything else (parameters,
+// tracer, domain, last message) lives in that simulator. Not copyable.
+//
+// Nothing here throws on bad values: refusals are traced through the simulator's tracer as an
+// error line ("##  ERROR  ## : <title>", when the tracer admits errors), mostly followed by a
+// reason line ("              : <reason>", handed over whatever the level), and answered by
+// false. The Python layer converts the arguments before any of these operations runs.
+//
+// Units: mesh, hmax and zul in metres (zul geographic); ng in percent; ages in iterations.
+
+#include <string>
+
+class iDomain;
+class iSimulator;
+
+class Tarvo {
+public:
+  // A simulator on an nx by ny grid of square cells of side mesh, initialised with init(true).
+  // The values are handed to the parameters unchecked (DOMAIN_NX, DOMAIN_NY, DOMAIN_DX,
+  // DOMAIN_DY, in this order); init checks them. verbose: the trace level stays TL_INFO, with the
+  // version line printed first; otherwise TL_WARNING. The level is not changed afterwards.
+  // A failed init traces "Error while initializing Tarvo:" with the simulator's last message;
+  // the object is made all the same, without a domain: getDomain gives null, launches fail.
+  Tarvo(int nx, int ny, double mesh, bool verbose = false);
+  virtual ~Tarvo();
+  Tarvo(Tarvo const&) = delete;
+  Tarvo& operator=(Tarvo const&) = delete;
+
+  // Runs one sequence of the simulation from the seed and the three numbers of the inference:
+  // channel maximum depth hmax (m), sand-body extension index isbx, net-to-gross ng (%), the
+  // grid kept as built. zul >= 0 loads a constant neutral upper limit at zul first (it stays
+  // loaded for later launches); niter >= 1 iterations are run, or up to 100000 when only zul is
+  // given. True when the sequence ended without error (reaching the upper limit counts as
+  // success). Refusals, false:
+  //   zul < 0 and niter < 1: "You must set zul or niter value." (nothing changed);
+  //   the inference refuses its inputs: "Error while applying NEXUS:" and the inference's
+  //   message (SIM_SEED already set);
+  //   the upper limit cannot be loaded: "Error while loading upper limit:" and the simulator's
+  //   last message (the inferred keys stay set);
+  //   the run fails: "Error while running Tarvo:" and the simulator's last message.
+  // At TL_INFO the Info line "Launching Tarvo with: <the three numbers>" comes first.
+  bool launch(int seed, double hmax, int isbx, double ng, double zul = -1.0, int niter = -1);
+
+  // The simulator's domain, borrowed: valid while this object lives; null without a domain.
+  iDomain* getDomain() const;
+  // The simulator's read-outs, unchanged (the age in iterations; see iSimulator).
+  int getAge() const;
+  double getAggradationRate() const;
+  double getMigrationRate() const;
+  double getMeanVelocityPerturbation() const;
+  double getSinuosity() const;
+  double getTortuosity() const;
+  double getWavelength() const;
+  double getSandBodyExtension() const;
+  int getNbCutoff() const;
+
+private:
+  // The error line title and the reason line after it.
+  void trace_failure(char const* title, std::string const& reason) const;
+
+  iSimulator* _simulator;
+};

@@ -1,0 +1,55 @@
+// The facade Tarvo: Tarvo(nx, ny, mesh, verbose=False), launch(seed, hmax, isbx, ng, zul=-1.0,
+// niter=-1) and the read-outs, each entry with keywords and its defaults in one prototype.
+//
+// Ownership: a Tarvo object made by Python owns its Tarvo, and so the simulator and its domain.
+// The domain that getDomain returns is borrowed (conventions.i rule 5): it keeps the Tarvo
+// object alive ("_tarvo_lender"), so that dropping the Tarvo while a domain object is still held
+// leaves the domain working; an explicit release of the Tarvo (delete_Tarvo) destroys the
+// simulator all the same and clears every domain object it lent, whose later calls are then
+// refused as a None receiver is.
+
+%{
+#include "Tarvo.hpp"
+#include "iDomain.hpp"
+%}
+
+class iDomain;
+
+%feature("compactdefaultargs") Tarvo::Tarvo;
+%feature("compactdefaultargs") Tarvo::launch;
+
+// getDomain: None without a domain, otherwise a borrowed domain object that keeps its Tarvo
+// object alive.
+%typemap(out, noblock=1) iDomain* getDomain {
+  if ($1) {
+    $result = tarvo_binding::borrowed_result(SWIG_as_voidptr($1), $descriptor);
+    if (!$result) SWIG_fail;
+    tarvo_binding::keep_lender($result, SWIG_as_voidptr($1), swig_obj[0]);
+  } else {
+    $result = SWIG_Py_Void();
+  }
+}
+
+class Tarvo {
+public:
+  Tarvo(int nx, int ny, double mesh, bool verbose = false);
+  %extend {
+    // The domain objects lent by this Tarvo end with its simulator.
+    ~Tarvo() {
+      if (iDomain* domain = $self->getDomain()) tarvo_binding::forget_borrowed(domain);
+      delete $self;
+    }
+  }
+
+  bool launch(int seed, double hmax, int isbx, double ng, double zul = -1.0, int niter = -1);
+  iDomain* getDomain() const;
+  int getAge() const;
+  double getAggradationRate() const;
+  double getMigrationRate() const;
+  double getMeanVelocityPerturbation() const;
+  double getSinuosity() const;
+  double getTortuosity() const;
+  double getWavelength() const;
+  double getSandBodyExtension() const;
+  int getNbCutoff() const;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// StagedFiles: files written under temporary names next to their targets and moved into place
+// only once every one of them is complete, so that a write that fails, or a program stopped while
+// writing, never leaves a target half-written or a set of targets from two different writes.
+//
+// Owns the list of (temporary, target) pairs staged so far; the files themselves belong to the
+// caller's writers. A temporary name is the target's name followed by ".tmp", in the same folder
+// (a rename within one file system replaces the target in one step). Destroying the object
+// removes every temporary file still staged (a write that did not commit).
+//
+// Commit order: the target staged as the key (stage_key; at most one) is removed first, then
+// every other temporary file is moved onto its target in staging order, and the key last. A
+// commit stopped part way therefore leaves no key file, by which a reader knows the set is not
+// whole. Without a key, a commit stopped part way leaves the targets moved so far new and the
+// others old.
+//
+// Failures are reported by the result with the reason in message (the target named, and the
+// system's reason); nothing throws.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class StagedFiles {
+public:
+  // Suffix of the temporary names.
+  static constexpr char suffix[] = ".tmp";
+
+  StagedFiles() = default;
+  StagedFiles(StagedFiles const&) = delete;
+  StagedFiles& operator=(StagedFiles const&) = delete;
+  // discard().
+  ~StagedFiles();
+
+  // The temporary name of target (target + ".tmp"), recorded; the caller writes it. A leftover
+  // file of that name is removed first.
+  std::string stage(std::string const& target);
+  // The same for the key file of the set (see the commit order); a second key replaces the first
+  // in that role, the first staying an ordinary file.
+  std::string stage_key(std::string const& target);
+
+  // Moves every staged file into place (see the commit order). True when all moved; false at the
+  // first file that cannot be moved, with message "Cannot replace file <target>: <reason>" (the
+  // temporary files not moved are removed). The list is empty afterwards either way.
+  bool commit(std::string& message);
+  // Removes every staged temporary file; the targets stay as they were.
+  void discard();
+
+  // The targets staged, in staging order (the key included, at its place).
+  std::vector<std::string> targets() const;
+
+private:
+  std::vector<std::pair<std::string, std::string>> _files;  // (temporary, target)
+  std::size_t _key = npos;                                  // index of the key in _files
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+};

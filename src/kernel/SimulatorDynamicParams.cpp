@@ -1,0 +1,281 @@
+// The dynamic parameters file (dyparams.txt): the state the simulation itself has reached and
+// that a resumed simulation needs to continue exactly where it stopped: the age, the random
+// stream, the equilibrium-profile level, the five event clocks, the ages before which the wells
+// may not force another avulsion, the network's counters and cutoff statistics, whether the
+// clocks are to be rebuilt at the next sequence start, and the values the normal generators
+// hold pending. Reals are written as exact text, so that every value reads back to the same
+// double.
+//
+// Lines, in the order written (keys found anywhere when read, the first line of a key wins):
+//   SEED, SHSEED, SEED1 … SEED32   the seed generator
+//   AGE, EP                        the age (iterations) and _current_ep (m, geographic)
+//   <clock>_INIT, <clock>_NEXT     for EP, AGG, LAV, RAV, STATS
+//   NEXT_LAV, NEXT_RAV, LAST_OB, NB_CUTOFF, NB_CHUTECUTOFF, NB_AVULSION, NB_CUTOFF_AVULS,
+//   NB_CUTOFF_SUM, TAU_CUT_AGE, TAU_CUT_VALUE, TAU_CUT_SINUO, TAU_CUT_SINUO_A, TAU_CUT_TORTUO,
+//   TAU_CUT_WAVELENGTH, TAU_CUT_MEAN_SBEXT, LAST_AV
+//   CLOCKS_DIRTY                   0 or 1
+//   <gen>_NORM_PENDING             for each normal or lognormal one of GEN_EP, GEN_AGG,
+//                                  GEN_SCALE, GEN_OB (empty value: nothing pending)
+#include "Simulator.hpp"
+
+#include <array>
+
+#include "DistributionGenerator.hpp"
+#include "Domain.hpp"
+#include "InDataFile.hpp"
+#include "Network.hpp"
+#include "OutDataFile.hpp"
+#include "Parameters.hpp"
+#include "SeedGenerator.hpp"
+#include "TimeProcess.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+
+namespace {
+
+constexpr char OLD_PROJECT_WARNING[] =
+    "Old project detected (version is less than v4.200). Simulation may not be reproducible! "
+    "Don't use backward feature!";
+
+// Names of the five clocks' keys, in the order written: ep, agg, lav, rav, stats.
+constexpr std::array<char const*, 5> CLOCK_NAMES = {"EP", "AGG", "LAV", "RAV", "STATS"};
+// Names of the generators' keys: ep, agg, scale (the simulator's), then the network's overbank.
+constexpr std::array<char const*, 4> LAW_NAMES = {"GEN_EP", "GEN_AGG", "GEN_SCALE", "GEN_OB"};
+
+// The network's integer counters read and written as one run of keys (second and third groups).
+struct CounterKeys {
+  char const* last_ob = "LAST_OB";
+  char const* nb_cutoff = "NB_CUTOFF";
+  char const* nb_chute = "NB_CHUTECUTOFF";
+  char const* nb_avulsion = "NB_AVULSION";
+  char const* nb_cutoff_avuls = "NB_CUTOFF_AVULS";
+  char const* nb_cutoff_sum = "NB_CUTOFF_SUM";
+};
+constexpr CounterKeys COUNTER_KEYS{};
+
+// The keys of the cutoff statistics after NB_CUTOFF_SUM.
+constexpr char TAU_AGE[] = "TAU_CUT_AGE";
+constexpr std::array<char const*, 6> TAU_REAL_KEYS = {
+    "TAU_CUT_VALUE", "TAU_CUT_SINUO", "TAU_CUT_SINUO_A", "TAU_CUT_TORTUO", "TAU_CUT_WAVELENGTH",
+    "TAU_CUT_MEAN_SBEXT"};
+// The six reals of a record, in the order of TAU_REAL_KEYS.
+std::array<double*, 6> tau_reals(TauCutStats& t)
+{
+  return {&t.tau_cut, &t.sinuo, &t.sinuo_allen, &t.tortuo, &t.wavelength, &t.mean_sbext};
+}
+
+constexpr char DIRTY_KEY[] = "CLOCKS_DIRTY";
+
+}  // namespace
+
+// What loadDynamicParams may change, as it was before: put back when the file does not read.
+struct Simulator::DynamicState {
+  QV_age age;
+  SeedGenerator seeds;
+  double current_ep;
+  std::array<std::unique_ptr<TimeProcess>, 5> clocks;
+  QV_age next_lav;
+  QV_age next_rav;
+  bool processes_dirty;
+  unsigned last_ob;
+  unsigned last_av;
+  int nb_cutoff, nb_chute_cutoff, nb_avulsion, nb_cutoff_avuls, nb_cutoff_sum;
+  TauCutStats tau_cut;
+  std::string last_message;
+};
+
+
+// --- Saving ----------------------------------------------------------------------------------
+
+bool Simulator::write_dynamic_params(std::string const& file) const
+{
+  _network->printout("Save dynamic parameters");
+  OutDataFile out(file);
+  if (!out.good() || !_seeds->serialize(out)) return false;
+  out.key_value("AGE", getAge());
+  out.key_value("EP", _current_ep);
+  const std::array<TimeProcess const*, 5> clocks = {_ep_process.get(), _agg_process.get(),
+                                                    _lav_process.get(), _rav_process.get(),
+                                                    _stats_process.get()};
+  for (std::size_t k = 0; k < clocks.size(); ++k)
+    if (clocks[k] == nullptr || !clocks[k]->serialize(CLOCK_NAMES[k], out)) return false;
+  out.key_value("NEXT_LAV", _next_lav);
+  out.key_value("NEXT_RAV", _next_rav);
+  Network const& n = *_network;
+  out.key_value(COUNTER_KEYS.last_ob, n.last_ob());
+  out.key_value(COUNTER_KEYS.nb_cutoff, n.nb_cutoff());
+  out.key_value(COUNTER_KEYS.nb_chute, n.nb_chute_cutoff());
+  out.key_value(COUNTER_KEYS.nb_avulsion, n.nb_avulsion());
+  out.key_value(COUNTER_KEYS.nb_cutoff_avuls, n.nb_cutoff_avuls());
+  out.key_value(COUNTER_KEYS.nb_cutoff_sum, n.nb_cutoff_sum());
+  TauCutStats tau = n.tau_cut();
+  out.key_value(TAU_AGE, tau.age);
+  const std::array<double*, 6> reals = tau_reals(tau);
+  for (std::size_t k = 0; k < reals.size(); ++k) out.key_value(TAU_REAL_KEYS[k], *reals[k]);
+  out.key_value("LAST_AV", n.last_av());
+  out.key_value(DIRTY_KEY, _processes_dirty ? 1 : 0);
+  // Only the normal generators (the lognormal among them) hold a value: the others write nothing.
+  const std::array<DistributionGenerator const*, 4> laws = {
+      _ep_thickness.get(), _agg_thickness.get(), _channel_scale.get(), &n.overbank_normal()};
+  for (std::size_t k = 0; k < laws.size(); ++k)
+    if (laws[k] != nullptr) laws[k]->serialize(LAW_NAMES[k], out);
+  out.close();
+  return !out.fail();
+}
+
+bool Simulator::saveDynamicParams(std::string const& file) const
+{
+  const std::string error = "Cannot save dynamic parameters into file " + file;
+  // Refused before the target is touched: the file of an earlier save stays whole.
+  if (!ready(true)) {
+    trace_message(_tracer.get(), TL_ERROR, error);
+    return false;
+  }
+  return write_then_rename(file, error,
+                           [this](std::string const& temporary) {
+                             return write_dynamic_params(temporary);
+                           });
+}
+
+// --- Loading ---------------------------------------------------------------------------------
+
+Simulator::DynamicState Simulator::dynamic_state() const
+{
+  auto clone = [this](std::unique_ptr<TimeProcess> const& c) {
+    return std::unique_ptr<TimeProcess>(c != nullptr ? c->clone(_seeds.get()) : nullptr);
+  };
+  Network const& n = *_network;
+  return DynamicState{getAge(),
+                      *_seeds,
+                      _current_ep,
+                      {clone(_ep_process), clone(_agg_process), clone(_lav_process),
+                       clone(_rav_process), clone(_stats_process)},
+                      _next_lav,
+                      _next_rav,
+                      _processes_dirty,
+                      n.last_ob(),
+                      n.last_av(),
+                      n.nb_cutoff(),
+                      n.nb_chute_cutoff(),
+                      n.nb_avulsion(),
+                      n.nb_cutoff_avuls(),
+                      n.nb_cutoff_sum(),
+                      n.tau_cut(),
+                      _last_message};
+}
+
+void Simulator::restore(DynamicState& s)
+{
+  Network& n = *_network;
+  n.iteration(s.age);
+  _seeds->resetFrom(s.seeds);
+  _current_ep = s.current_ep;
+  _ep_process = std::move(s.clocks[0]);
+  _agg_process = std::move(s.clocks[1]);
+  _lav_process = std::move(s.clocks[2]);
+  _rav_process = std::move(s.clocks[3]);
+  _stats_process = std::move(s.clocks[4]);
+  _next_lav = s.next_lav;
+  _next_rav = s.next_rav;
+  _processes_dirty = s.processes_dirty;
+  n.last_ob(s.last_ob);
+  n.last_av(s.last_av);
+  n.nb_cutoff(s.nb_cutoff);
+  n.nb_chute_cutoff(s.nb_chute_cutoff);
+  n.nb_avulsion(s.nb_avulsion);
+  n.nb_cutoff_avuls(s.nb_cutoff_avuls);
+  n.nb_cutoff_sum(s.nb_cutoff_sum);
+  n.tau_cut(s.tau_cut);
+  _last_message = s.last_message;
+}
+
+bool Simulator::read_dynamic_params(InDataFile& in, QV_age age)
+{
+  _network->iteration(age);
+  const bool current = _seeds->deserialize(in);
+  // Fresh clocks at the restored age; a current file then sets their schedules.
+  _processes_dirty = true;
+  resetTimeProcessors();
+  if (!current) {
+    // A file of an older version holds no random state: the run goes on, but not as it would
+    // have.
+    _last_message = OLD_PROJECT_WARNING;
+    trace_message(_tracer.get(), TL_WARNING, _last_message);
+    _next_lav = 0;
+    _next_rav = 0;
+    return in.get_key_value("EP", _current_ep);
+  }
+  _last_message.clear();
+
+  // First group: the profile level, the clocks, the wells' avulsion ages.
+  if (!in.get_key_value("EP", _current_ep)) return false;
+  const std::array<TimeProcess*, 5> clocks = {_ep_process.get(), _agg_process.get(),
+                                              _lav_process.get(), _rav_process.get(),
+                                              _stats_process.get()};
+  for (std::size_t k = 0; k < clocks.size(); ++k)
+    if (!clocks[k]->deserialize(CLOCK_NAMES[k], in)) return false;
+  if (!in.get_key_value("NEXT_LAV", _next_lav) || !in.get_key_value("NEXT_RAV", _next_rav))
+    return false;
+
+  // Second group: the network's event counters.
+  Network& n = *_network;
+  unsigned last_ob = 0;
+  int cutoffs = 0;
+  int chutes = 0;
+  int avulsions = 0;
+  if (!in.get_key_value(COUNTER_KEYS.last_ob, last_ob) ||
+      !in.get_key_value(COUNTER_KEYS.nb_cutoff, cutoffs) ||
+      !in.get_key_value(COUNTER_KEYS.nb_chute, chutes) ||
+      !in.get_key_value(COUNTER_KEYS.nb_avulsion, avulsions))
+    return false;
+  n.last_ob(last_ob);
+  n.nb_cutoff(cutoffs);
+  n.nb_chute_cutoff(chutes);
+  n.nb_avulsion(avulsions);
+
+  // Third group, absent from files written before it existed: those keep the values held.
+  int since_avulsion = 0;
+  if (in.get_key_value(COUNTER_KEYS.nb_cutoff_avuls, since_avulsion)) {
+    int sum = 0;
+    TauCutStats tau;
+    unsigned last_av = 0;
+    if (!in.get_key_value(COUNTER_KEYS.nb_cutoff_sum, sum) || !in.get_key_value(TAU_AGE, tau.age))
+      return false;
+    const std::array<double*, 6> reals = tau_reals(tau);
+    for (std::size_t k = 0; k < reals.size(); ++k)
+      if (!in.get_key_value(TAU_REAL_KEYS[k], *reals[k])) return false;
+    if (!in.get_key_value("LAST_AV", last_av)) return false;
+    n.nb_cutoff_avuls(since_avulsion);
+    n.nb_cutoff_sum(sum);
+    n.tau_cut(tau);
+    n.last_av(last_av);
+  }
+
+  // The lines added for an exact resume; a file without them leaves what is held.
+  int dirty = 0;
+  _processes_dirty = in.get_key_value(DIRTY_KEY, dirty) && dirty != 0;
+  const std::array<DistributionGenerator*, 4> laws = {
+      _ep_thickness.get(), _agg_thickness.get(), _channel_scale.get(), &n.overbank_normal()};
+  for (std::size_t k = 0; k < laws.size(); ++k)
+    if (laws[k] != nullptr) laws[k]->deserialize(LAW_NAMES[k], in);
+  return true;
+}
+
+bool Simulator::loadDynamicParams(std::string const& file)
+{
+  if (!ready(true)) return false;
+  InDataFile in(file);
+  if (!in.good()) return false;
+  // Without an age there is nothing to resume: refused before anything changes.
+  unsigned age = 0;
+  if (!in.get_key_value("AGE", age)) return false;
+  DynamicState before = dynamic_state();
+  if (!read_dynamic_params(in, age)) {
+    restore(before);
+    return false;
+  }
+  // The next sequence start continues the restored stream and profile level.
+  _params->setParam(KEY_SIM_SEED, static_cast<double>(_seeds->current_seed()));
+  _params->setParam(KEY_AG_EP_INIT_ELEV, _current_ep);
+  return true;
+}

@@ -1,0 +1,280 @@
+// The simulation directory: a snapshot of a simulation between two iterations, written by save
+// and read back by load to continue or to branch a run; and the two files of the parameters and
+// of the simulation block, which also serve on their own.
+//
+// Files of a directory (each path: the directory, "/" and the name):
+//   params.txt      the parameters
+//   <well>.dat      each well's record with its children; wells.txt lists the wells
+//   simu.dat        every pillar's record in grid order
+//   emap.txt        the pillars' erodibility (T2Q, "+Y +X +Z")
+//   centerline.txt  the channel, only when there is one
+//   tecto.txt       the tectonic rates, only when a tectonic map is loaded
+//   zul.txt         the upper limits relative to DOMAIN_ZREF, only when a pillar has one
+//   dyparams.txt    the dynamic state, moved into place last
+//
+// A save never leaves a mixed or half-written directory: every file goes to a temporary name
+// first; only when all are written is the old dyparams.txt removed, the others moved into place
+// and dyparams.txt moved last; then the optional files this save did not write are removed (a
+// load reads whatever is there, so a stale one would corrupt the resume). A save that fails while
+// writing leaves the previous snapshot as it was; one stopped while moving leaves no
+// dyparams.txt, which load refuses rather than mix two saves.
+#include "Simulator.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "Domain.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "StagedFiles.hpp"
+#include "Topo.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+
+namespace {
+
+constexpr char GRID_ORDER[] = "+Y +X +Z";
+
+// The names of the directory's files.
+struct DirectoryFiles {
+  char const* params = "params.txt";
+  char const* block = "simu.dat";
+  char const* emap = "emap.txt";
+  char const* centerline = "centerline.txt";
+  char const* tecto = "tecto.txt";
+  char const* zul = "zul.txt";
+  char const* dynamic = "dyparams.txt";
+};
+constexpr DirectoryFiles FILES{};
+
+bool can_open(std::string const& path)
+{
+  std::ifstream probe(path);
+  return probe.is_open();
+}
+
+// Removes path when it is there; false when it is there and stays.
+bool remove_stale(std::string const& path)
+{
+  errno = 0;
+  return std::remove(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
+// --- Writing through a temporary name ------------------------------------------------------------
+
+bool Simulator::write_then_rename(std::string const& target, std::string const& error,
+                                  std::function<bool(std::string const&)> const& write) const
+{
+  StagedFiles staged;
+  if (!write(staged.stage(target))) {
+    trace_message(_tracer.get(), TL_ERROR, error);
+    return false;  // the temporary goes with staged
+  }
+  std::string reason;
+  if (staged.commit(reason)) return true;
+  trace_message(_tracer.get(), TL_ERROR, reason);
+  trace_message(_tracer.get(), TL_ERROR, error);
+  return false;
+}
+
+// --- Parameters ----------------------------------------------------------------------------------
+
+bool Simulator::write_params(std::string const& file) const
+{
+  _network->printout("Save parameters");
+  return _params->write(file);
+}
+
+bool Simulator::saveParams(std::string const& file) const
+{
+  const std::string error = "Cannot save parameters into file " + file;
+  if (!ready(true)) {
+    trace_message(_tracer.get(), TL_ERROR, error);
+    return false;
+  }
+  return write_then_rename(
+      file, error, [this](std::string const& temporary) { return write_params(temporary); });
+}
+
+bool Simulator::loadParams(std::string const& file) { return _params->read(file); }
+
+// --- Simulation block ----------------------------------------------------------------------------
+
+bool Simulator::filling_refuses_save() const
+{
+  if (_network->fill_channel() == nullptr) return false;
+  trace_message(_tracer.get(), TL_ERROR, "Cannot save simulation while Channel Fill option.");
+  return true;
+}
+
+bool Simulator::write_domain(std::string const& file) const
+{
+  _network->printout("Save simulation block");
+  std::ofstream os(file, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!os.is_open()) return false;
+  // A write error and a stop asked by the progress function both leave the stream failed.
+  _domain->binary_output(os);
+  os.close();
+  return !os.fail();
+}
+
+bool Simulator::saveDomain(std::string const& file) const
+{
+  if (!ready(true) || filling_refuses_save()) return false;
+  return write_then_rename(
+      file, "Cannot save simulation block into file " + file,
+      [this](std::string const& temporary) { return write_domain(temporary); });
+}
+
+bool Simulator::loadDomain(std::string const& file)
+{
+  const std::string error = "Cannot load simulation block from file " + file;
+  if (!ready(true)) {
+    trace_message(_tracer.get(), TL_ERROR, error);
+    return false;
+  }
+  bool loaded = false;
+  const bool normal = run_guarded("loadDomain", exception_message, [&] {
+    _network->printout("Load simulation block");
+    std::ifstream is(file, std::ios::in | std::ios::binary);
+    loaded = is.is_open() && _domain->binary_input(is);
+    if (!loaded) trace_message(_tracer.get(), TL_ERROR, error);
+  });
+  return normal && loaded;
+}
+
+// --- Upper limits --------------------------------------------------------------------------------
+
+bool Simulator::write_zul(std::string const& file) const
+{
+  Topo map;
+  _domain->get_zul_rel(map);
+  map.set_name("Upper limit");
+  return map.write(file, _tracer.get(), GFF_T2Q, GRID_ORDER);
+}
+
+bool Simulator::read_zul(std::string const& file)
+{
+  Topo map;
+  if (map.read(file) && _domain->load_zul_rel(map)) return true;
+  trace_message(_tracer.get(), TL_ERROR, "Cannot load upper limit from file " + file);
+  return false;
+}
+
+// --- The directory -------------------------------------------------------------------------------
+
+bool Simulator::save_directory(std::string const& directory) const
+{
+  if (!ready(true)) return false;
+  const std::string base = directory + "/";
+  StagedFiles files;
+  // Writes one file of the directory under its temporary name; error names the target.
+  auto write = [&](char const* name, std::string const& error,
+                   std::function<bool(std::string const&)> const& writer) {
+    if (writer(files.stage(base + name))) return true;
+    trace_message(_tracer.get(), TL_ERROR, error + base + name);
+    return false;
+  };
+
+  if (!write(FILES.params, "Cannot save parameters into file ",
+             [this](std::string const& f) { return write_params(f); }))
+    return false;
+  if (!stage_wells(files, directory)) return false;
+  if (filling_refuses_save()) return false;
+  if (!write(FILES.block, "Cannot save simulation block into file ",
+             [this](std::string const& f) { return write_domain(f); }))
+    return false;
+  if (!write(FILES.emap, "Cannot save erodibility map into file ",
+             [this](std::string const& f) { return saveEMap(f, GFF_T2Q, GRID_ORDER); }))
+    return false;
+  const bool channel = _network->channel() != nullptr;
+  if (channel && !write(FILES.centerline, "Cannot save centerline into file ",
+                        [this](std::string const& f) { return saveCenterline(f); }))
+    return false;
+  if (_tecto_map_loaded &&
+      !write(FILES.tecto, "Cannot save tectonic map into file ",
+             [this](std::string const& f) { return saveTectoMap(f, GFF_T2Q, GRID_ORDER); }))
+    return false;
+  const bool zul = _domain->has_zul();
+  if (zul && !write(FILES.zul, "Cannot save upper limit into file ",
+                    [this](std::string const& f) { return write_zul(f); }))
+    return false;
+  const std::string dynamic = base + FILES.dynamic;
+  if (!write_dynamic_params(files.stage_key(dynamic))) {
+    trace_message(_tracer.get(), TL_ERROR, "Cannot save dynamic parameters into file " + dynamic);
+    return false;
+  }
+
+  std::string reason;
+  if (!files.commit(reason)) {
+    trace_message(_tracer.get(), TL_ERROR, reason);
+    return false;
+  }
+  // The optional files of an earlier save that this one did not write would be read back.
+  const std::pair<bool, char const*> optional[] = {
+      {channel, FILES.centerline}, {_tecto_map_loaded, FILES.tecto}, {zul, FILES.zul}};
+  bool removed = true;
+  for (auto const& [written, name] : optional) {
+    if (written || remove_stale(base + name)) continue;
+    trace_message(_tracer.get(), TL_ERROR, "Cannot remove stale file " + base + name);
+    removed = false;
+  }
+  return removed;
+}
+
+bool Simulator::save(std::string const& directory) const
+{
+  // Const: the reason of an exception is traced, the last message stays.
+  try {
+    return save_directory(directory);
+  } catch (std::string const& text) {
+    trace_message(_tracer.get(), TL_ERROR, "Simulator::save : " + text);
+  } catch (...) {
+    trace_message(_tracer.get(), TL_ERROR, exception_message);
+  }
+  return false;
+}
+
+bool Simulator::load_directory(std::string const& directory)
+{
+  const std::string base = directory + "/";
+  const std::string dynamic = base + FILES.dynamic;
+  // Without dyparams.txt the directory is no whole snapshot (a save stopped while moving its
+  // files): refused before anything changes.
+  if (!can_open(dynamic)) {
+    fail("Cannot load simulation from folder " + directory + ": " + dynamic + " is missing");
+    return false;
+  }
+  if (!loadParams(base + FILES.params)) return false;
+  if (init(false) != STE_NO_ERROR) return false;
+  if (!loadWells(directory)) return false;
+  if (!loadDynamicParams(dynamic)) return false;
+  if (!loadDomain(base + FILES.block)) return false;
+  // The upper limits after the block, so that the attached wells receive them too.
+  const std::string zul = base + FILES.zul;
+  if (can_open(zul) && !read_zul(zul)) return false;
+  setWellConfig();
+  // The profiles restored with the block are kept (emap.txt holds only their top values): the
+  // domain's extremes are taken from them.
+  _domain->refresh_erodibility_extremes();
+  const std::string centerline = base + FILES.centerline;
+  if (can_open(centerline) && !replaceCenterlineFromFile(centerline, true, false)) return false;
+  // The flag tells whether this directory holds a map, not whether this simulator loaded one
+  // before.
+  _tecto_map_loaded = false;
+  const std::string tecto = base + FILES.tecto;
+  if (can_open(tecto) && !loadTectoMapFromFile(tecto)) return false;
+  // The centerline import built a new channel, which zeroed the network's counters.
+  return loadDynamicParams(dynamic);
+}
+
+bool Simulator::load(std::string const& directory)
+{
+  bool loaded = false;
+  const bool normal = run_guarded("load", exception_message,
+                                  [&] { loaded = load_directory(directory); });
+  return normal && loaded;
+}

@@ -1,0 +1,156 @@
+// The conditioning wells of a simulation directory: one binary file per well (the well's record
+// and its children's), named after the well with ".dat", and wells.txt, which lists them in name
+// order. Wells read back are attached to the pillars and kept by name as added wells are.
+#include "Simulator.hpp"
+
+#include <fstream>
+
+#include "Domain.hpp"
+#include "InDataFile.hpp"
+#include "Network.hpp"
+#include "OutDataFile.hpp"
+#include "Parameters.hpp"
+#include "StagedFiles.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+#include "Well.hpp"
+
+namespace {
+
+constexpr char WELL_LIST[] = "wells.txt";
+constexpr char WELL_COUNT_KEY[] = "NB_WELLS";
+constexpr char WELL_KEY[] = "WELL_";
+constexpr char WELL_SUFFIX[] = ".dat";
+
+}  // namespace
+
+// --- Saving ----------------------------------------------------------------------------------
+
+bool Simulator::write_well(Well const& well, std::string const& file) const
+{
+  _network->printout("Save well " + well.name());
+  std::ofstream os(file, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!os.is_open()) return false;
+  well.binary_output(os);
+  os.close();
+  return !os.fail();
+}
+
+bool Simulator::write_well_list(std::string const& file) const
+{
+  OutDataFile out(file);
+  if (!out.good()) return false;
+  out.key_value(WELL_COUNT_KEY, static_cast<int>(_wells.size()));
+  int i = 0;
+  for (auto const& entry : _wells) out.key_value(WELL_KEY + std::to_string(++i), entry.first);
+  out.close();
+  return !out.fail();
+}
+
+bool Simulator::stage_wells(StagedFiles& files, std::string const& directory) const
+{
+  const std::string folder_error = "Cannot save wells into folder " + directory;
+  _network->printout("Save wells");
+  for (auto const& [name, well] : _wells) {
+    const std::string target = directory + "/" + name + WELL_SUFFIX;
+    if (!write_well(*well, files.stage(target))) {
+      trace_message(_tracer.get(), TL_ERROR, "Cannot save well " + name + " into file " + target);
+      trace_message(_tracer.get(), TL_ERROR, folder_error);
+      return false;
+    }
+  }
+  if (!write_well_list(files.stage(directory + "/" + WELL_LIST))) {
+    trace_message(_tracer.get(), TL_ERROR, folder_error);
+    return false;
+  }
+  return true;
+}
+
+bool Simulator::saveWells(std::string const& directory) const
+{
+  const std::string folder_error = "Cannot save wells into folder " + directory;
+  if (!ready(true)) {
+    trace_message(_tracer.get(), TL_ERROR, folder_error);
+    return false;
+  }
+  StagedFiles files;
+  if (!stage_wells(files, directory)) return false;
+  std::string reason;
+  if (files.commit(reason)) return true;
+  trace_message(_tracer.get(), TL_ERROR, reason);
+  trace_message(_tracer.get(), TL_ERROR, folder_error);
+  return false;
+}
+
+bool Simulator::saveWell(std::string const& name, std::string const& file) const
+{
+  if (!ready(true)) return false;
+  // An unknown name is refused before the target is touched.
+  auto found = _wells.find(name);
+  if (found == _wells.end()) {
+    trace_message(_tracer.get(), TL_ERROR, "Unknown well " + name);
+    return false;
+  }
+  Well const& well = *found->second;
+  return write_then_rename(file, "Cannot save well " + name + " into file " + file,
+                           [this, &well](std::string const& temporary) {
+                             return write_well(well, temporary);
+                           });
+}
+
+// --- Loading ---------------------------------------------------------------------------------
+
+bool Simulator::loadWell(std::string const& file)
+{
+  if (!ready(true)) return false;
+  bool loaded = false;
+  const bool normal = run_guarded("loadWell", exception_message, [&] {
+    _network->printout("Load well");
+    std::ifstream is(file, std::ios::in | std::ios::binary);
+    if (!is.is_open()) {
+      trace_message(_tracer.get(), TL_ERROR, "Cannot open well from binary file " + file);
+      return;
+    }
+    auto well = std::make_unique<Well>(_params.get(), _tracer.get(), nullptr);
+    if (!well->binary_input(is)) {
+      trace_message(_tracer.get(), TL_ERROR, "Binary well file " + file + " format not correct");
+      return;
+    }
+    // The name inside the record names the well, whatever the file is called.
+    const std::string name = well->name();
+    if (_wells.count(name) != 0) {
+      trace_message(_tracer.get(), TL_ERROR, "Well " + name + " already added");
+      return;
+    }
+    // Attached, given its channel settings and kept as an added well; without the age test and
+    // the cap on the number of wells of an addition, which a saved simulation has passed.
+    loaded = take_well(name, std::move(well), file);
+  });
+  return normal && loaded;
+}
+
+bool Simulator::loadWells(std::string const& directory)
+{
+  InDataFile list(directory + "/" + WELL_LIST);
+  if (!list.good()) return false;
+  // The count bounds the entries read; a list without a sound one is refused before any well.
+  int count = 0;
+  if (!list.get_key_value(WELL_COUNT_KEY, count) || count < 0) {
+    trace_message(_tracer.get(), TL_ERROR,
+                  "Cannot load wells: " + list.name() + " holds no valid " + WELL_COUNT_KEY);
+    return false;
+  }
+  for (int i = 1; i <= count; ++i) {
+    std::string name;
+    if (!list.get_key_value(WELL_KEY + std::to_string(i), name)) return false;
+    // A listed name makes a path: one that would lead out of the folder, or onto another file
+    // of the directory, is refused before the path is made.
+    const std::string problem = Well::file_name_problem(name);
+    if (!problem.empty()) {
+      trace_message(_tracer.get(), TL_ERROR, "Cannot load well: " + problem);
+      return false;
+    }
+    if (!loadWell(directory + "/" + name + WELL_SUFFIX)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,76 @@
+// Files written under temporary names and moved into place together (see StagedFiles.hpp).
+#include "StagedFiles.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Removes path when it exists; a missing file is no failure.
+bool remove_file(std::string const& path)
+{
+  errno = 0;
+  return std::remove(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
+StagedFiles::~StagedFiles() { discard(); }
+
+std::string StagedFiles::stage(std::string const& target)
+{
+  const std::string temporary = target + suffix;
+  remove_file(temporary);  // a leftover of an interrupted write
+  _files.emplace_back(temporary, target);
+  return temporary;
+}
+
+std::string StagedFiles::stage_key(std::string const& target)
+{
+  std::string temporary = stage(target);
+  _key = _files.size() - 1;
+  return temporary;
+}
+
+bool StagedFiles::commit(std::string& message)
+{
+  // The key's old target goes first: from here until the key moves, the set reads as incomplete.
+  bool ok = true;
+  std::string failed;
+  int error = 0;
+  if (_key != npos && !remove_file(_files[_key].second)) {
+    ok = false;
+    failed = _files[_key].second;
+    error = errno;
+  }
+  auto move = [&](std::pair<std::string, std::string> const& file) {
+    if (!ok) return;
+    if (std::rename(file.first.c_str(), file.second.c_str()) != 0) {
+      ok = false;
+      failed = file.second;
+      error = errno;
+    }
+  };
+  for (std::size_t k = 0; k < _files.size(); ++k)
+    if (k != _key) move(_files[k]);
+  if (_key != npos) move(_files[_key]);
+  if (!ok) message = "Cannot replace file " + failed + ": " + std::strerror(error);
+  discard();
+  return ok;
+}
+
+void StagedFiles::discard()
+{
+  for (auto const& file : _files) remove_file(file.first);
+  _files.clear();
+  _key = npos;
+}
+
+std::vector<std::string> StagedFiles::targets() const
+{
+  std::vector<std::string> names;
+  names.reserve(_files.size());
+  for (auto const& file : _files) names.push_back(file.second);
+  return names;
+}

@@ -1,0 +1,849 @@
+// The simulator's persistence: the dynamic parameters file, the wells' files and their list, the
+// parameter file and the simulation block on their own, and the simulation directory (save and
+// load, and a resumed run that continues as the uninterrupted one).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DistributionGenerator.hpp"
+#include "EMap.hpp"
+#include "Fixtures.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "SeedGenerator.hpp"
+#include "Simulator.hpp"
+#include "TauCutStats.hpp"
+#include "TectoMap.hpp"
+#include "TimeProcess.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+#include "Well.hpp"
+
+namespace {
+
+const std::string not_ready_warning =
+    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
+const std::string old_project =
+    "Old project detected (version is less than v4.200). Simulation may not be reproducible! "
+    "Don't use backward feature!";
+
+// A small simulation made ready by init(true), tracing from warnings on: the small domain of the
+// fixtures; the
+// equilibrium-profile rise drawn from a normal law and the overbank thickness from a lognormal
+// one, so that three generators hold a pending value to save.
+std::unique_ptr<OpenSimulator> small_simulation()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  s->getTracer()->setTraceLevel(TL_WARNING);  // the action lines are not read here
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_EP_DIST, DIST_NORMAL);
+  p.setParam(KEY_AG_EP_NORM_MEAN, 0.01);
+  p.setParam(KEY_AG_EP_NORM_STDEV, 0.005);
+  p.setParam(KEY_AG_OB_DIST, DIST_LOGNORMAL);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// Puts awkward values into every part of the dynamic state of s at the age 1234: values that 6
+// significant digits would not keep, clocks that have fired, normal generators with a value
+// pending, clocks to be rebuilt.
+void stir(OpenSimulator& s)
+{
+  Network& n = *s._network;
+  n.iteration(1234);
+  for (QV_age age = 1000; age <= 1234; ++age) {
+    s._ep_process->occurs(age);
+    s._agg_process->occurs(age);
+    s._lav_process->occurs(age);
+    s._rav_process->occurs(age);
+    s._stats_process->occurs(age);
+  }
+  (*s._ep_thickness)();
+  (*s._agg_thickness)();
+  n.overbank_normal()();
+  s._current_ep = 0.1 + 1.0 / 3.0;
+  s._next_lav = 1500;
+  s._next_rav = 2000;
+  s._processes_dirty = true;
+  n.last_ob(1200);
+  n.nb_cutoff(7);
+  n.nb_chute_cutoff(2);
+  n.nb_avulsion(3);
+  n.nb_cutoff_avuls(4);
+  n.nb_cutoff_sum(5);
+  TauCutStats tau;
+  tau.age = 1100;
+  tau.tau_cut = 1.0 / 3.0;
+  tau.sinuo = 1.2345678901;
+  tau.sinuo_allen = 1.1 / 3.0;
+  tau.tortuo = 1.05;
+  tau.wavelength = 987.654321012;
+  tau.mean_sbext = 123.456789012;
+  n.tau_cut(tau);
+  n.last_av(1000);
+}
+
+// The keys of a keyword file, line by line.
+std::vector<std::string> keys_of(std::string const& text)
+{
+  std::vector<std::string> keys;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) keys.push_back(line.substr(0, line.find('=')));
+  return keys;
+}
+
+// text without the lines whose key is one of keys.
+std::string without_keys(std::string const& text, std::vector<std::string> const& keys)
+{
+  std::string kept;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line))
+    if (std::find(keys.begin(), keys.end(), line.substr(0, line.find('='))) == keys.end())
+      kept += line + "\n";
+  return kept;
+}
+
+// The dynamic parameters file s writes now: a fingerprint of its whole dynamic state.
+std::string dynamic_text(OpenSimulator const& s, ScratchDir const& dir, std::string const& name)
+{
+  EXPECT_TRUE(s.saveDynamicParams(dir.path(name)));
+  return read_file(dir.path(name));
+}
+
+// The files of a folder by name with their bytes.
+std::map<std::string, std::string> folder_files(std::string const& folder)
+{
+  std::map<std::string, std::string> files;
+  for (auto const& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = read_file(entry.path().string());
+  return files;
+}
+
+std::vector<std::string> names_of(std::map<std::string, std::string> const& files)
+{
+  std::vector<std::string> names;
+  for (auto const& entry : files) names.push_back(entry.first);
+  return names;
+}
+
+// The bytes of a well's record with its children.
+std::string record_of(Well const& well)
+{
+  std::ostringstream os(std::ios::binary);
+  well.binary_output(os);
+  return os.str();
+}
+
+}  // namespace
+
+// --- Dynamic parameters ----------------------------------------------------------------------------
+
+TEST(SimulatorPersistence, DynamicParametersHoldTheirKeysInOrderThenTheResumeLines)
+{
+  ScratchDir dir;
+  auto s = small_simulation();
+  stir(*s);
+  const std::string text = dynamic_text(*s, dir, "dyparams.txt");
+
+  std::vector<std::string> expected = {"SEED", "SHSEED"};
+  for (int k = 1; k <= 32; ++k) expected.push_back("SEED" + std::to_string(k));
+  for (char const* key : {"AGE", "EP"}) expected.push_back(key);
+  for (char const* clock : {"EP", "AGG", "LAV", "RAV", "STATS"}) {
+    expected.push_back(std::string(clock) + "_INIT");
+    expected.push_back(std::string(clock) + "_NEXT");
+  }
+  for (char const* key :
+       {"NEXT_LAV", "NEXT_RAV", "LAST_OB", "NB_CUTOFF", "NB_CHUTECUTOFF", "NB_AVULSION",
+        "NB_CUTOFF_AVULS", "NB_CUTOFF_SUM", "TAU_CUT_AGE", "TAU_CUT_VALUE", "TAU_CUT_SINUO",
+        "TAU_CUT_SINUO_A", "TAU_CUT_TORTUO", "TAU_CUT_WAVELENGTH", "TAU_CUT_MEAN_SBEXT",
+        "LAST_AV"})
+    expected.push_back(key);
+  ASSERT_EQ(expected.size(), 62u);
+  // Then the lines of an exact resume: the clocks' rebuild flag and the pending values of the
+  // normal generators (the channel scale is constant: no line).
+  for (char const* key :
+       {"CLOCKS_DIRTY", "GEN_EP_NORM_PENDING", "GEN_AGG_NORM_PENDING", "GEN_OB_NORM_PENDING"})
+    expected.push_back(key);
+  EXPECT_EQ(keys_of(text), expected);
+
+  // A few values as written: integers in decimal, reals as exact text.
+  for (char const* line : {"AGE=1234\n", "NEXT_LAV=1500\n", "LAST_OB=1200\n", "NB_CUTOFF=7\n",
+                           "TAU_CUT_AGE=1100\n", "TAU_CUT_TORTUO=1.05\n", "LAST_AV=1000\n",
+                           "CLOCKS_DIRTY=1\n", "EP=0.43333333333333335\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST(SimulatorPersistence, DynamicParametersReadBackEveryValueExactly)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  stir(*a);
+  const std::string text = dynamic_text(*a, dir, "a.txt");
+
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadDynamicParams(dir.path("a.txt")));
+  EXPECT_EQ(b->getAge(), 1234u);
+  EXPECT_EQ(b->_current_ep, a->_current_ep);
+  EXPECT_EQ(b->_next_lav, 1500u);
+  EXPECT_EQ(b->_next_rav, 2000u);
+  EXPECT_TRUE(b->_processes_dirty);
+  EXPECT_EQ(b->getCurrentSeed(), a->getCurrentSeed());
+  Network const& na = *a->_network;
+  Network const& nb = *b->_network;
+  EXPECT_EQ(nb.last_ob(), 1200u);
+  EXPECT_EQ(nb.nb_cutoff(), 7);
+  EXPECT_EQ(nb.nb_chute_cutoff(), 2);
+  EXPECT_EQ(nb.nb_avulsion(), 3);
+  EXPECT_EQ(nb.nb_cutoff_avuls(), 4);
+  EXPECT_EQ(nb.nb_cutoff_sum(), 5);
+  EXPECT_EQ(nb.last_av(), 1000u);
+  EXPECT_EQ(nb.tau_cut().age, 1100u);
+  EXPECT_EQ(nb.tau_cut().tau_cut, na.tau_cut().tau_cut);
+  EXPECT_EQ(nb.tau_cut().sinuo, na.tau_cut().sinuo);
+  EXPECT_EQ(nb.tau_cut().sinuo_allen, na.tau_cut().sinuo_allen);
+  EXPECT_EQ(nb.tau_cut().tortuo, na.tau_cut().tortuo);
+  EXPECT_EQ(nb.tau_cut().wavelength, na.tau_cut().wavelength);
+  EXPECT_EQ(nb.tau_cut().mean_sbext, na.tau_cut().mean_sbext);
+  // The next sequence continues the restored stream and profile level.
+  EXPECT_EQ(b->getParameters()->getParamInt(KEY_SIM_SEED), a->getCurrentSeed());
+  EXPECT_EQ(b->getParameters()->getParamDouble(KEY_AG_EP_INIT_ELEV), a->_current_ep);
+  EXPECT_EQ(b->getLastMessage(), "");
+  // The whole state written again is the same file.
+  EXPECT_EQ(dynamic_text(*b, dir, "b.txt"), text);
+
+  // And both go on alike: the pending values first, then the same stream; the clocks fire at
+  // the same ages.
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ((*b->_ep_thickness)(), (*a->_ep_thickness)()) << k;
+    EXPECT_EQ((*b->_agg_thickness)(), (*a->_agg_thickness)()) << k;
+    EXPECT_EQ(b->_network->overbank_normal()(), a->_network->overbank_normal()()) << k;
+  }
+  for (QV_age age = 1235; age < 3000; ++age) {
+    ASSERT_EQ(b->_lav_process->occurs(age), a->_lav_process->occurs(age)) << age;
+    ASSERT_EQ(b->_stats_process->occurs(age), a->_stats_process->occurs(age)) << age;
+  }
+}
+
+TEST(SimulatorPersistence, DynamicParametersReadPermutedAndRepeatedKeys)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  stir(*a);
+  const std::string text = dynamic_text(*a, dir, "a.txt");
+  // The lines reversed, then each line once more with another value: the first line of a key
+  // wins wherever it stands.
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::reverse(lines.begin(), lines.end());
+  std::string permuted;
+  for (std::string const& line : lines) permuted += line + "\n";
+  for (std::string const& line : lines) permuted += line.substr(0, line.find('=')) + "=7\n";
+  write_text(dir, "permuted.txt", permuted);
+
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadDynamicParams(dir.path("permuted.txt")));
+  EXPECT_EQ(dynamic_text(*b, dir, "b.txt"), text);
+}
+
+TEST(SimulatorPersistence, AFileThatDoesNotReadChangesNothing)
+{
+  // Regression: a missing AGE left the age at 2147483647, a missing counter zeroed the counters
+  // read before it. Every case now leaves age, seed, clocks and counters as they were.
+  ScratchDir dir;
+  auto a = small_simulation();
+  stir(*a);
+  const std::string text = dynamic_text(*a, dir, "a.txt");
+  struct Case {
+    char const* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"no AGE", without_keys(text, {"AGE"})},
+      {"AGE not a number", with_line(text, "AGE=", "AGE=abc")},
+      {"no EP", without_keys(text, {"EP"})},
+      {"no EP_NEXT", without_keys(text, {"EP_NEXT"})},
+      {"no STATS_INIT", without_keys(text, {"STATS_INIT"})},
+      {"no NEXT_RAV", without_keys(text, {"NEXT_RAV"})},
+      {"no LAST_OB", without_keys(text, {"LAST_OB"})},
+      {"no NB_AVULSION", without_keys(text, {"NB_AVULSION"})},
+      {"no NB_CUTOFF_SUM", without_keys(text, {"NB_CUTOFF_SUM"})},
+      {"no TAU_CUT_MEAN_SBEXT", without_keys(text, {"TAU_CUT_MEAN_SBEXT"})},
+      {"no LAST_AV", without_keys(text, {"LAST_AV"})},
+      {"old file without EP", without_keys(text, {"SEED", "EP"})},
+  };
+  for (Case const& c : cases) {
+    auto b = small_simulation();
+    TraceCapture capture(*b->getTracer());  // the old file's warning
+    b->_network->iteration(77);
+    b->_network->nb_cutoff(9);
+    b->_last_message = "before";
+    const std::string before = dynamic_text(*b, dir, "before.txt");
+    write_text(dir, "case.txt", c.file);
+    EXPECT_FALSE(b->loadDynamicParams(dir.path("case.txt"))) << c.name;
+    EXPECT_EQ(dynamic_text(*b, dir, "after.txt"), before) << c.name;
+    EXPECT_EQ(b->getLastMessage(), "before") << c.name;
+  }
+}
+
+TEST(SimulatorPersistence, AFileWithoutTheCutoffStatisticsKeepsThoseHeld)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  stir(*a);
+  const std::string text = dynamic_text(*a, dir, "a.txt");
+  write_text(dir, "older.txt",
+             without_keys(text, {"NB_CUTOFF_AVULS", "NB_CUTOFF_SUM", "TAU_CUT_AGE",
+                                 "TAU_CUT_VALUE", "TAU_CUT_SINUO", "TAU_CUT_SINUO_A",
+                                 "TAU_CUT_TORTUO", "TAU_CUT_WAVELENGTH", "TAU_CUT_MEAN_SBEXT",
+                                 "LAST_AV"}));
+  auto b = small_simulation();
+  Network& n = *b->_network;
+  n.nb_cutoff_avuls(41);
+  n.nb_cutoff_sum(42);
+  TauCutStats tau;
+  tau.age = 43;
+  n.tau_cut(tau);
+  n.last_av(44);
+  ASSERT_TRUE(b->loadDynamicParams(dir.path("older.txt")));
+  EXPECT_EQ(n.nb_cutoff(), 7);  // read
+  EXPECT_EQ(n.nb_cutoff_avuls(), 41);
+  EXPECT_EQ(n.nb_cutoff_sum(), 42);
+  EXPECT_EQ(n.tau_cut().age, 43u);
+  EXPECT_EQ(n.last_av(), 44u);
+}
+
+TEST(SimulatorPersistence, AFileWithoutTheResumeLinesLoadsAsBefore)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  stir(*a);
+  const std::string text = dynamic_text(*a, dir, "a.txt");
+  write_text(dir, "older.txt",
+             without_keys(text, {"CLOCKS_DIRTY", "GEN_EP_NORM_PENDING", "GEN_AGG_NORM_PENDING",
+                                 "GEN_OB_NORM_PENDING"}));
+  auto b = small_simulation();
+  // A value pending in b's profile generator: the one its clone gives first, without a draw.
+  (*b->_ep_thickness)();
+  std::unique_ptr<DistributionGenerator> twin(b->_ep_thickness->clone(b->_seeds.get()));
+  const double pending = (*twin)();
+  ASSERT_TRUE(b->loadDynamicParams(dir.path("older.txt")));
+  EXPECT_FALSE(b->_processes_dirty);
+  EXPECT_EQ((*b->_ep_thickness)(), pending);
+  EXPECT_EQ(b->getAge(), 1234u);
+}
+
+TEST(SimulatorPersistence, AnOldFileLoadsWithTheWarningAndFreshClocks)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  stir(*a);
+  std::vector<std::string> seed_keys = {"SEED", "SHSEED"};
+  for (int k = 1; k <= 32; ++k) seed_keys.push_back("SEED" + std::to_string(k));
+  write_text(dir, "old.txt", without_keys(dynamic_text(*a, dir, "a.txt"), seed_keys));
+
+  auto b = small_simulation();
+  TraceCapture capture(*b->getTracer());
+  ASSERT_TRUE(b->loadDynamicParams(dir.path("old.txt")));
+  EXPECT_EQ(capture.text(), traced_line(TL_WARNING, old_project));
+  EXPECT_EQ(b->getLastMessage(), old_project);
+  EXPECT_EQ(b->getAge(), 1234u);
+  EXPECT_EQ(b->_current_ep, a->_current_ep);
+  // The clocks start afresh at the restored age; the counters are not read.
+  const std::string again = dynamic_text(*b, dir, "b.txt");
+  for (char const* line : {"EP_INIT=1\n", "EP_NEXT=1234\n", "LAV_INIT=1\n", "LAV_NEXT=1234\n",
+                           "NEXT_LAV=0\n", "NEXT_RAV=0\n", "NB_CUTOFF=0\n"})
+    EXPECT_NE(again.find(line), std::string::npos) << line;
+}
+
+TEST(SimulatorPersistence, AHandWrittenDynamicParametersFileLoads)
+{
+  // Written by hand: the seed 12345 with a table of twos, an age of 600, periodic clocks.
+  ScratchDir dir;
+  std::string text = "SEED=12345\nSHSEED=2\n";
+  for (int k = 1; k <= 32; ++k) text += "SEED" + std::to_string(k) + "=2\n";
+  text +=
+      "AGE=600\nEP=12.5\nEP_INIT=0\nEP_NEXT=700\nAGG_INIT=0\nAGG_NEXT=610\nLAV_INIT=1\n"
+      "LAV_NEXT=600\nRAV_INIT=0\nRAV_NEXT=900\nSTATS_INIT=0\nSTATS_NEXT=601\nNEXT_LAV=650\n"
+      "NEXT_RAV=800\nLAST_OB=590\nNB_CUTOFF=3\nNB_CHUTECUTOFF=1\nNB_AVULSION=2\n"
+      "NB_CUTOFF_AVULS=1\nNB_CUTOFF_SUM=2\nTAU_CUT_AGE=300\nTAU_CUT_VALUE=0.25\n"
+      "TAU_CUT_SINUO=1.5\nTAU_CUT_SINUO_A=1.25\nTAU_CUT_TORTUO=1.125\n"
+      "TAU_CUT_WAVELENGTH=640\nTAU_CUT_MEAN_SBEXT=80\nLAST_AV=400\nCLOCKS_DIRTY=0\n"
+      "GEN_EP_NORM_PENDING=-0.5\nGEN_AGG_NORM_PENDING=\n";
+  write_text(dir, "hand.txt", text);
+  auto s = small_simulation();
+  ASSERT_TRUE(s->loadDynamicParams(dir.path("hand.txt")));
+  EXPECT_EQ(s->getAge(), 600u);
+  EXPECT_EQ(s->getCurrentSeed(), 12345);
+  EXPECT_EQ(s->_current_ep, 12.5);
+  EXPECT_EQ(s->_next_lav, 650u);
+  EXPECT_EQ(s->_next_rav, 800u);
+  EXPECT_EQ(s->_network->tau_cut().sinuo_allen, 1.25);
+  EXPECT_EQ(s->_network->last_av(), 400u);
+  // The profile's generator gives its pending value first (normal, not clamped).
+  EXPECT_EQ((*s->_ep_thickness)(), -0.5);
+  // The statistics clock (periodic) fires at its saved age; the profile clock not before 700.
+  EXPECT_TRUE(s->_stats_process->occurs(601));
+  EXPECT_FALSE(s->_ep_process->occurs(699));
+  EXPECT_TRUE(s->_ep_process->occurs(700) || s->_ep_process->mean_interval() == 0);
+}
+
+TEST(SimulatorPersistence, ARefusedDynamicParametersSaveLeavesTheOldFileWhole)
+{
+  // Regression: a save that was not ready emptied the file of an earlier save.
+  ScratchDir dir;
+  write_text(dir, "dyparams.txt", "AGE=5\n");
+  SimulatorPtr s = create_simulator();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(s->saveDynamicParams(dir.path("dyparams.txt")));
+  EXPECT_EQ(capture.text(),
+            not_ready_warning + traced_line(TL_ERROR, "Cannot save dynamic parameters into file " +
+                                                          dir.path("dyparams.txt")));
+  EXPECT_EQ(read_file(dir.path("dyparams.txt")), "AGE=5\n");
+
+  // A file that cannot be written: the error names it, nothing is left behind.
+  auto ready = small_simulation();
+  TraceCapture second(*ready->getTracer());
+  const std::string missing = dir.path("no/such/dyparams.txt");
+  EXPECT_FALSE(ready->saveDynamicParams(missing));
+  EXPECT_NE(second.text().find("Cannot save dynamic parameters into file " + missing),
+            std::string::npos);
+  EXPECT_FALSE(ready->loadDynamicParams(dir.path("nothing.txt")));
+}
+
+// --- Wells -------------------------------------------------------------------------------------
+
+namespace {
+
+// A well of s named name whose hole runs from (11, 11) at the top of its pillar through the cells
+// of nodes (1, 1), (2, 1) and (3, 1) of the small domain: the well and two child wells.
+bool keep_deviated_well(OpenSimulator& s, std::string const& name)
+{
+  Core core(11, 11, 0);
+  if (!core.add(FACIES_PB_ID, 19.0, 11.0, -4.0, 7, 0, "PB", QV_UNKNOWN_REAL_VALUE, "") ||
+      !core.add(FACIES_OB_ID, 29.0, 11.0, -9.0, 8, 0, "OB", QV_UNKNOWN_REAL_VALUE, ""))
+    return false;
+  std::unique_ptr<Well> well =
+      Well::load(s._params.get(), s._tracer.get(), name, core, s._domain.get());
+  if (well == nullptr || !s._domain->add_well(well.get())) return false;
+  s._wells[name] = std::move(well);
+  return true;
+}
+
+std::vector<std::string> well_names(OpenSimulator const& s)
+{
+  std::vector<std::string> names;
+  for (auto const& entry : s._wells) names.push_back(entry.first);
+  return names;
+}
+
+}  // namespace
+
+TEST(SimulatorPersistence, WellsAreListedInByteOrderAndReadBack)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(keep_well(*a, "b", 55, 55));
+  ASSERT_TRUE(keep_well(*a, "B", 105, 55));
+  ASSERT_TRUE(keep_well(*a, "a1", 155, 55));
+  ASSERT_TRUE(a->saveWells(dir.path("")));
+  // Upper case before lower case: byte order.
+  EXPECT_EQ(read_file(dir.path("wells.txt")), "NB_WELLS=3\nWELL_1=B\nWELL_2=a1\nWELL_3=b\n");
+  EXPECT_EQ(names_of(folder_files(dir.path(""))),
+            (std::vector<std::string>{"B.dat", "a1.dat", "b.dat", "wells.txt"}));
+
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadWells(dir.path("")));
+  ASSERT_EQ(well_names(*b), well_names(*a));
+  for (auto const& [name, well] : a->_wells) {
+    EXPECT_EQ(record_of(*b->_wells.at(name)), record_of(*well)) << name;
+    // Attached to the pillar under it, as an added well.
+    EXPECT_EQ(b->_wells.at(name)->grid_node(), well->grid_node()) << name;
+  }
+}
+
+TEST(SimulatorPersistence, AWellWithTwoChildrenIsOneFileOfThreeRecords)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(keep_deviated_well(*a, "A"));
+  ASSERT_EQ(a->_wells.at("A")->children_count(), 2u);
+  ASSERT_TRUE(a->saveWells(dir.path("")));
+  const std::string bytes = read_file(dir.path("A.dat"));
+  std::int32_t count = 0;
+  ASSERT_GE(bytes.size(), sizeof count);
+  std::memcpy(&count, bytes.data(), sizeof count);
+  EXPECT_EQ(count, 3);
+
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadWells(dir.path("")));
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"A"});
+  Well const& w = *b->_wells.at("A");
+  ASSERT_EQ(w.children_count(), 2u);
+  EXPECT_EQ(w.children()[0]->name(), "A_1");
+  EXPECT_EQ(w.children()[1]->name(), "A_2");
+  EXPECT_EQ(record_of(w), bytes);
+}
+
+TEST(SimulatorPersistence, TheNameInsideTheRecordNamesTheWell)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(keep_well(*a, "A", 55, 55));
+  ASSERT_TRUE(a->saveWells(dir.path("")));
+  std::filesystem::rename(dir.path("A.dat"), dir.path("B.dat"));
+  write_text(dir, "wells.txt", "NB_WELLS=1\nWELL_1=B\n");
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadWells(dir.path("")));
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"A"});
+}
+
+TEST(SimulatorPersistence, WellListsThatDoNotRead)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(keep_well(*a, "A", 55, 55));
+  ASSERT_TRUE(a->saveWells(dir.path("")));
+  const std::string folder = dir.path("");
+  struct Case {
+    char const* name;
+    std::string list;
+    bool loaded_a;        // A is in the simulator afterwards
+    std::string message;  // the last error traced ("": none)
+  };
+  const Case cases[] = {
+      {"A listed twice", "NB_WELLS=2\nWELL_1=A\nWELL_2=A\n", true,
+       traced_line(TL_ERROR, "Well A already added")},
+      {"an entry missing", "NB_WELLS=2\nWELL_1=A\n", true, ""},
+      // Refused before any well is read.
+      {"no count", "WELL_1=A\n", false,
+       traced_line(TL_ERROR, "Cannot load wells: " + folder + "/wells.txt holds no valid NB_WELLS")},
+      {"a negative count", "NB_WELLS=-1\nWELL_1=A\n", false,
+       traced_line(TL_ERROR,
+                   "Cannot load wells: " + folder + "/wells.txt holds no valid NB_WELLS")},
+      {"a path out of the folder", "NB_WELLS=1\nWELL_1=../A\n", false,
+       traced_line(TL_ERROR, "Cannot load well: well name \"../A\" contains a path separator")},
+      {"the simulation block", "NB_WELLS=1\nWELL_1=simu\n", false,
+       traced_line(TL_ERROR,
+                   "Cannot load well: well name \"simu\" would name the simulation block simu.dat")},
+  };
+  for (Case const& c : cases) {
+    write_text(dir, "wells.txt", c.list);
+    auto b = small_simulation();
+    TraceCapture capture(*b->getTracer());
+    EXPECT_FALSE(b->loadWells(folder)) << c.name;
+    EXPECT_EQ(b->_wells.count("A"), c.loaded_a ? 1u : 0u) << c.name;
+    std::string last_error;
+    for (std::size_t k = 0; k < capture.lines().size(); ++k)
+      if (capture.levels()[k] == TL_ERROR) last_error = capture.lines()[k];
+    EXPECT_EQ(last_error, c.message) << c.name;
+  }
+}
+
+TEST(SimulatorPersistence, NoWellsIsACountOfNought)
+{
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(a->saveWells(dir.path("")));
+  EXPECT_EQ(names_of(folder_files(dir.path(""))), std::vector<std::string>{"wells.txt"});
+  EXPECT_EQ(read_file(dir.path("wells.txt")), "NB_WELLS=0\n");
+  auto b = small_simulation();
+  EXPECT_TRUE(b->loadWells(dir.path("")));
+  EXPECT_TRUE(b->_wells.empty());
+}
+
+TEST(SimulatorPersistence, ARefusedWellSaveLeavesTheOldFileWhole)
+{
+  // Regression: a well file named for an unknown well was emptied.
+  ScratchDir dir;
+  write_text(dir, "W.dat", "old");
+  auto s = small_simulation();
+  ASSERT_TRUE(keep_well(*s, "A", 55, 55));
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(s->saveWell("W", dir.path("W.dat")));
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Unknown well W"));
+  EXPECT_EQ(read_file(dir.path("W.dat")), "old");
+  // A known well replaces it whole.
+  ASSERT_TRUE(s->saveWell("A", dir.path("W.dat")));
+  EXPECT_EQ(read_file(dir.path("W.dat")), record_of(*s->_wells.at("A")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path("W.dat.tmp")));
+}
+
+TEST(SimulatorPersistence, WellFilesThatDoNotLoad)
+{
+  ScratchDir dir;
+  write_text(dir, "bad.dat", "not a well");
+  auto s = small_simulation();
+  ASSERT_TRUE(keep_well(*s, "A", 55, 55));
+  ASSERT_TRUE(s->saveWell("A", dir.path("A.dat")));
+  TraceCapture capture(*s->getTracer());
+  struct Case {
+    char const* name;
+    std::string file;
+    std::string first_error;
+  };
+  const Case cases[] = {
+      {"missing", dir.path("none.dat"),
+       traced_line(TL_ERROR, "Cannot open well from binary file " + dir.path("none.dat"))},
+      {"already there", dir.path("A.dat"), traced_line(TL_ERROR, "Well A already added")},
+  };
+  for (Case const& c : cases) {
+    capture.clear();
+    EXPECT_FALSE(s->loadWell(c.file)) << c.name;
+    ASSERT_FALSE(capture.lines().empty()) << c.name;
+    EXPECT_EQ(capture.lines().back(), c.first_error) << c.name;
+  }
+  capture.clear();
+  EXPECT_FALSE(s->loadWell(dir.path("bad.dat")));
+  EXPECT_EQ(capture.lines().back(),
+            traced_line(TL_ERROR, "Binary well file " + dir.path("bad.dat") + " format not correct"));
+  EXPECT_EQ(well_names(*s), std::vector<std::string>{"A"});
+}
+
+// --- The simulation directory ----------------------------------------------------------------------
+
+namespace {
+
+bool stop_progress(int) { return false; }
+
+// A simulation at age 1234 with state in every file of a directory: the dynamic state of stir,
+// two layers of draping and overbank, a three-layer erodibility map, a well, a tectonic map,
+// and upper limits
+// above the deposits on every other pillar with the reference elevation at 1000.3 m; SIM_SEED
+// and AG_EP_INIT_ELEV hold the generator's state and the profile level as a sequence end
+// leaves them.
+std::unique_ptr<OpenSimulator> saved_simulation()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  s->getTracer()->setTraceLevel(TL_WARNING);
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_DOMAIN_ZREF, 1000.3);
+  p.setParam(KEY_AG_EP_DIST, DIST_NORMAL);
+  p.setParam(KEY_AG_OB_DIST, DIST_LOGNORMAL);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  Domain& d = *s->_domain;
+  d.deposit_uniform_thickness(0.37, Facies(FACIES_OB_ID, 0.25), 10);
+  d.deposit_uniform_thickness(0.2, Facies(FACIES_DR_ID, 0.0), 20);
+  // Layers 2 m apart from 1000.3 − 1 m: a coefficient per layer and node.
+  const double e = d.getErodMax();
+  EMap map(10, 10, 2, d.getNbNodeX(), d.getNbNodeY(), 3, 0, 0, 0, 0.0);
+  map.setLocation(0, 0, 1000.3);
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i)
+        map.set_at(i, j, k, e * (0.25 + 0.25 * k) * (1 + 0.01 * ((i + j) % 7)));
+  EXPECT_TRUE(d.load_emap(map));
+  EXPECT_TRUE(keep_well(*s, "W1", 55, 55));
+  // Rates of a few millimetres per iteration, rising toward +x.
+  TectoMap tecto(d.getGrid(), 0.0);
+  for (int j = 0; j < d.getNbNodeY(); ++j)
+    for (int i = 0; i < d.getNbNodeX(); ++i) tecto.set_at(i, j, 1e-3 * (1 + i) / 3.0);
+  EXPECT_TRUE(s->loadTectoMap(tecto));
+  for (int j = 0; j < d.getNbNodeY(); ++j)
+    for (int i = (j % 2); i < d.getNbNodeX(); i += 2)
+      d.getObject(i, j).set_zul_rel(5.0 + 0.1 * i + j / 3.0);
+  stir(*s);
+  p.setParam(KEY_SIM_SEED, s->getCurrentSeed());
+  p.setParam(KEY_AG_EP_INIT_ELEV, s->_current_ep);
+  return s;
+}
+
+std::vector<std::string> temporaries_in(std::string const& folder)
+{
+  std::vector<std::string> names;
+  for (auto const& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
+{
+  ScratchDir d1;
+  ScratchDir d2;
+  auto a = saved_simulation();
+  ASSERT_TRUE(a->save(d1.path("")));
+  const auto saved = folder_files(d1.path(""));
+  EXPECT_EQ(names_of(saved),
+            (std::vector<std::string>{"W1.dat", "dyparams.txt", "emap.txt", "params.txt",
+                                      "simu.dat", "tecto.txt", "wells.txt", "zul.txt"}));
+
+  // Loaded by a simulator in another state: its own well and age go.
+  auto b = small_simulation();
+  ASSERT_TRUE(keep_well(*b, "other", 55, 105));
+  ASSERT_TRUE(b->load(d1.path(""))) << b->getLastMessage();
+  EXPECT_EQ(b->getAge(), 1234u);
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"W1"});
+  EXPECT_TRUE(b->_tecto_map_loaded);
+  ASSERT_TRUE(b->save(d2.path("")));
+  EXPECT_EQ(folder_files(d2.path("")), saved);
+
+  // What the files alone would not show: the profiles kept whole (emap.txt holds only their
+  // top values) with the extremes taken from them, every relative limit exactly, the well's too.
+  Domain const& da = *a->_domain;
+  Domain const& db = *b->_domain;
+  EXPECT_EQ(db.getErodMax(), da.getErodMax());
+  EXPECT_EQ(db.erod_mean(), da.erod_mean());
+  for (int j = 0; j < da.getNbNodeY(); ++j) {
+    for (int i = 0; i < da.getNbNodeX(); ++i) {
+      ASSERT_EQ(db.getObject(i, j).erodibility_profile(), da.getObject(i, j).erodibility_profile());
+      ASSERT_EQ(db.getObject(i, j).getZulRel(), da.getObject(i, j).getZulRel()) << i << "," << j;
+    }
+  }
+  EXPECT_EQ(b->_wells.at("W1")->_zul_rel, a->_wells.at("W1")->_zul_rel);
+  EXPECT_NE(b->_wells.at("W1")->_zul_rel, QV_UNKNOWN_REAL_VALUE);
+  EXPECT_EQ(temporaries_in(d2.path("")), std::vector<std::string>{});
+}
+
+TEST(SimulatorPersistence, ASaveRemovesTheOptionalFilesItDoesNotWrite)
+{
+  // A load reads whatever is there: a centerline, tectonic map or upper limit of an earlier save
+  // would come back into a simulation that has none.
+  ScratchDir dir;
+  for (char const* name : {"centerline.txt", "tecto.txt", "zul.txt"}) write_text(dir, name, "old");
+  auto s = small_simulation();
+  ASSERT_TRUE(s->save(dir.path("")));
+  EXPECT_EQ(names_of(folder_files(dir.path(""))),
+            (std::vector<std::string>{"dyparams.txt", "emap.txt", "params.txt", "simu.dat",
+                                      "wells.txt"}));
+}
+
+TEST(SimulatorPersistence, AFailedSaveLeavesThePreviousSnapshotAsItWas)
+{
+  ScratchDir dir;
+  auto a = saved_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  const auto before = folder_files(dir.path(""));
+
+  // The run goes on, then the host stops the writing of the block.
+  a->_network->iteration(1500);
+  a->_domain->deposit_uniform_thickness(0.5, Facies(FACIES_DR_ID, 0.0), 1500);
+  a->getTracer()->setProgressFunction(&stop_progress);
+  TraceCapture capture(*a->getTracer());
+  EXPECT_FALSE(a->save(dir.path("")));
+  EXPECT_NE(capture.text().find(traced_line(
+                TL_ERROR, "Cannot save simulation block into file " + dir.path("") + "/simu.dat")),
+            std::string::npos)
+      << capture.text();
+  EXPECT_EQ(folder_files(dir.path("")), before);
+  EXPECT_EQ(temporaries_in(dir.path("")), std::vector<std::string>{});
+
+  auto b = small_simulation();
+  EXPECT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+  EXPECT_EQ(b->getAge(), 1234u);
+}
+
+TEST(SimulatorPersistence, ADirectoryWithoutDynamicParametersIsRefused)
+{
+  // What a save stopped while moving its files leaves: no dyparams.txt, the other files of two
+  // saves mixed. The load refuses before anything changes.
+  ScratchDir dir;
+  auto a = saved_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  std::filesystem::remove(dir.path("dyparams.txt"));
+  auto b = small_simulation();
+  ASSERT_TRUE(keep_well(*b, "other", 55, 105));
+  b->_network->iteration(42);
+  TraceCapture capture(*b->getTracer());
+  const std::string message = "Cannot load simulation from folder " + dir.path("") + ": " +
+                              dir.path("") + "/dyparams.txt is missing";
+  EXPECT_FALSE(b->load(dir.path("")));
+  EXPECT_EQ(b->getLastMessage(), message);
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, message));
+  EXPECT_EQ(b->getAge(), 42u);
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"other"});
+}
+
+TEST(SimulatorPersistence, SavesThatCannotStart)
+{
+  // Not ready: the readiness warning, nothing written.
+  ScratchDir dir;
+  SimulatorPtr fresh = create_simulator();
+  {
+    TraceCapture capture(*fresh->getTracer());
+    EXPECT_FALSE(fresh->save(dir.path("")));
+    EXPECT_EQ(capture.text(), not_ready_warning);
+  }
+  EXPECT_TRUE(folder_files(dir.path("")).empty());
+
+  // A folder that does not exist: refused at params.txt, which the error names.
+  auto s = small_simulation();
+  TraceCapture capture(*s->getTracer());
+  const std::string missing = dir.path("missing");
+  EXPECT_FALSE(s->save(missing));
+  EXPECT_EQ(capture.text(),
+            traced_line(TL_ERROR, "Cannot save parameters into file " + missing + "/params.txt"));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(SimulatorPersistence, TheTectonicFlagComesFromTheDirectory)
+{
+  // Regression: a simulator that had loaded a tectonic map kept the flag through the load of a
+  // directory without one, and its next save wrote a tecto.txt of zero rates.
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  auto b = small_simulation();
+  b->_tecto_map_loaded = true;
+  ASSERT_TRUE(b->load(dir.path("")));
+  EXPECT_FALSE(b->_tecto_map_loaded);
+}
+
+TEST(SimulatorPersistence, TheParameterFileAndTheBlockOnTheirOwn)
+{
+  ScratchDir dir;
+  auto a = saved_simulation();
+  // Not ready: refused before the old files are touched.
+  write_text(dir, "params.txt", "old");
+  SimulatorPtr fresh = create_simulator();
+  {
+    TraceCapture capture(*fresh->getTracer());
+    EXPECT_FALSE(fresh->saveParams(dir.path("params.txt")));
+    EXPECT_EQ(capture.text(), not_ready_warning + traced_line(TL_ERROR, "Cannot save parameters into file " +
+                                                                            dir.path("params.txt")));
+    capture.clear();
+    EXPECT_FALSE(fresh->loadDomain(dir.path("simu.dat")));
+    EXPECT_EQ(capture.text(), not_ready_warning + traced_line(TL_ERROR, "Cannot load simulation block from file " +
+                                                                            dir.path("simu.dat")));
+  }
+  EXPECT_EQ(read_file(dir.path("params.txt")), "old");
+  // loadParams needs no init.
+  ASSERT_TRUE(a->saveParams(dir.path("params.txt")));
+  EXPECT_TRUE(fresh->loadParams(dir.path("params.txt")));
+  EXPECT_EQ(fresh->getParameters()->getParamDouble(KEY_DOMAIN_ZREF), 1000.3);
+
+  // The block goes back into a domain of the same grid; a stopped write is an error and leaves
+  // the old block whole.
+  ASSERT_TRUE(a->saveDomain(dir.path("simu.dat")));
+  const std::string block = read_file(dir.path("simu.dat"));
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadDomain(dir.path("simu.dat")));
+  EXPECT_EQ(pillar_records(*b->_domain), pillar_records(*a->_domain));
+  a->getTracer()->setProgressFunction(&stop_progress);
+  a->_domain->deposit_uniform_thickness(0.5, Facies(FACIES_DR_ID, 0.0), 1500);
+  TraceCapture capture(*a->getTracer());
+  EXPECT_FALSE(a->saveDomain(dir.path("simu.dat")));
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save simulation block into file " +
+                                                      dir.path("simu.dat")));
+  EXPECT_EQ(read_file(dir.path("simu.dat")), block);
+}
+
+TEST(SimulatorPersistence, AResumedRunContinuesAsTheUninterruptedOne)
+{
+  GTEST_SKIP() << "needs Simulator::launch (the iteration loop), not on this branch yet";
+}

@@ -1,0 +1,840 @@
+// The simulator's sequences and iteration loop: the status codes of the sequence operations,
+// the run start, the order and ages of the events of an iteration, the stops (iterations done,
+// upper limit, progress function, exceptions), sequences that continue one another, and the
+// hand-over of a batch file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AddPlug.hpp"
+#include "Channel.hpp"
+#include "Point3D.hpp"
+#include "ChannelPoint.hpp"
+#include "DistributionGenerator.hpp"
+#include "DepositionUnit.hpp"
+#include "Domain.hpp"
+#include "Fixtures.hpp"
+#include "MassBalance.hpp"
+#include "Network.hpp"
+#include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "SeedGenerator.hpp"
+#include "Simulator.hpp"
+#include "TimeProcess.hpp"
+#include "Topo.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
+#include "Well.hpp"
+
+namespace {
+
+const std::string not_ready_warning =
+    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
+const std::string run_not_ready = "Simulator::run : not ready ! Call newSequence first";
+
+// The action lines ("Iteration <age> : <text>") among the captured messages, as "<age> : <text>".
+std::vector<std::string> actions(TraceCapture const& capture)
+{
+  const std::string head = std::string(TRACE_PREFIX_INFO) + "Iteration ";
+  std::vector<std::string> found;
+  for (std::string const& line : capture.lines())
+    if (line.compare(0, head.size(), head) == 0)
+      found.push_back(line.substr(head.size(), line.size() - head.size() - 1));
+  return found;
+}
+
+// Whether the captured messages hold exactly this line.
+bool has_line(TraceCapture const& capture, std::string const& line)
+{
+  for (std::string const& l : capture.lines())
+    if (l == line) return true;
+  return false;
+}
+
+void silent(char const*, TraceLevel) {}
+
+// A simulator whose loop steps a test may call.
+struct SequenceSimulator : OpenSimulator {
+  using Simulator::draw_channel_scale;
+  using Simulator::forced_avulsion;
+};
+
+// A small simulation (the fixtures' 30 × 20 domain) of the given aggradation type, made ready by
+// init(true). Draping mode (AG_TYPE 1) builds no channel, so its iterations cost next to nothing.
+std::unique_ptr<SequenceSimulator> simulation(int aggradation_type)
+{
+  auto s = std::make_unique<SequenceSimulator>();
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, aggradation_type);
+  s->getTracer()->setTraceFunction(&silent);  // a test that reads the messages captures them
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// Aggradation events every `period` iterations of `thickness` m.
+void periodic_aggradation(iParameters& p, int period, double thickness)
+{
+  p.setParam(KEY_AG_OB_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AG_OB_PERIOD, period);
+  p.setParam(KEY_AG_OB_DIST, DIST_CONSTANT);
+  p.setParam(KEY_AG_OB_CONST, thickness);
+}
+
+// Every pillar's upper limit at `above` m above its top (negative: below it, the limit reached).
+void upper_limit_at(Domain& domain, double above)
+{
+  for (int j = 0; j < domain.getNbNodeY(); ++j)
+    for (int i = 0; i < domain.getNbNodeX(); ++i) {
+      DepositionSet& pillar = domain.getObject(i, j);
+      pillar.set_zul_rel(pillar.getZTopRel() + above);
+    }
+}
+
+// One hook a test installs as the trace function: called with every message, after the capture
+// of the messages, while it is installed.
+struct TraceHook {
+  static std::function<void(std::string const&)>& hook()
+  {
+    static std::function<void(std::string const&)> h;
+    return h;
+  }
+  static void record(char const* text, TraceLevel level)
+  {
+    lines().emplace_back(text);
+    (void)level;
+    if (hook()) hook()(text);
+  }
+  static std::vector<std::string>& lines()
+  {
+    static std::vector<std::string> l;
+    return l;
+  }
+  explicit TraceHook(iTracer& tracer, std::function<void(std::string const&)> f)
+  {
+    lines().clear();
+    hook() = std::move(f);
+    tracer.setTraceFunction(&record);
+  }
+  ~TraceHook()
+  {
+    hook() = nullptr;
+    lines().clear();
+  }
+};
+
+// The loop's own action texts, whatever the events say besides.
+const std::vector<std::string> loop_texts = {
+    "Draping", "Local Avulsion Forced by Conditioning", "Regional Avulsion Forced by Conditioning",
+    "Overbank Flow", "Levee Breaches during Overbank Flow", "Incision", "Levee Breaches (others)",
+    "Regional Avulsion", "Apply tectonic deformation"};
+
+// The action lines of the loop's own events, as "<age> : <text>".
+std::vector<std::string> loop_actions(TraceCapture const& capture)
+{
+  std::vector<std::string> found;
+  for (std::string const& a : actions(capture))
+    for (std::string const& text : loop_texts)
+      if (a.size() > text.size() && a.compare(a.size() - text.size(), text.size(), text) == 0 &&
+          a.compare(a.size() - text.size() - 3, 3, " : ") == 0)
+        found.push_back(a);
+  return found;
+}
+
+// The plan positions of the channel's points, upstream first.
+std::vector<std::pair<double, double>> course_of(Channel const* channel)
+{
+  std::vector<std::pair<double, double>> course;
+  for (ChannelPoint const* p = channel->first_point(); p != nullptr; p = p->next())
+    course.emplace_back(p->getX(), p->getY());
+  return course;
+}
+
+// Clocks of local and regional avulsions firing every `period` iterations.
+void periodic_avulsions(iParameters& p, int period)
+{
+  p.setParam(KEY_AV_LOC_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_LOC_PERIOD, period);
+  p.setParam(KEY_AV_REG_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_REG_PERIOD, period);
+}
+
+bool stop_always(int) { return false; }
+bool throw_runtime(int) { throw std::runtime_error("progress failed"); }
+
+}  // namespace
+
+// --- Status codes -------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, NotReadySimulatorRefusesEverySequenceOperation)
+{
+  OpenSimulator s;
+  TraceCapture capture(*s.getTracer());
+  struct Row {
+    char const* name;
+    std::function<int()> call;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {"newSequence", [&] { return s.newSequence(); }, STE_NOT_READY},
+      {"endSequence", [&] { return s.endSequence(); }, STE_NOT_READY},
+      {"launch", [&] { return s.launch(3); }, STE_NOT_READY},
+      {"setAge", [&] { s.setAge(5); return int(s.getAge()); }, 0},
+  };
+  for (Row const& row : rows) {
+    capture.clear();
+    EXPECT_EQ(row.call(), row.status) << row.name;
+    EXPECT_TRUE(has_line(capture, not_ready_warning)) << row.name;
+  }
+  // run: the readiness warning, then the sequence error (also the last message).
+  capture.clear();
+  EXPECT_EQ(s.run(3), STE_NOT_READY);
+  EXPECT_EQ(s.getLastMessage(), run_not_ready);
+  EXPECT_TRUE(has_line(capture, not_ready_warning));
+  EXPECT_TRUE(has_line(capture, traced_line(TL_ERROR, run_not_ready)));
+}
+
+TEST(SimulatorSequence, StatusCodesOfAnInitialisedPreparedAndEndedSimulator)
+{
+  auto s = simulation(AGG_DR);
+  TraceCapture capture(*s->getTracer());
+  // Initialised, no sequence yet: run is refused even though the simulator is ready.
+  EXPECT_EQ(s->run(4), STE_NOT_READY);
+  EXPECT_EQ(s->getLastMessage(), run_not_ready);
+  EXPECT_EQ(s->getAge(), 0u);
+  // Prepared.
+  EXPECT_EQ(s->newSequence(), STE_NO_ERROR);
+  EXPECT_EQ(s->run(0), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_EQ(s->run(4), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 4u);
+  s->setAge(40);
+  EXPECT_EQ(s->getAge(), 40u);
+  // Ended: the sequence stays prepared, a run goes on.
+  EXPECT_EQ(s->endSequence(), STE_NO_ERROR);
+  EXPECT_EQ(s->run(2), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 42u);
+  EXPECT_EQ(s->launch(3), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 45u);
+  // Cleared: the next run waits for a new sequence start again.
+  EXPECT_EQ(s->init(true), STE_NO_ERROR);
+  EXPECT_EQ(s->run(1), STE_NOT_READY);
+}
+
+TEST(SimulatorSequence, PrepareRunWithoutClocksIsNotReady)
+{
+  auto s = simulation(AGG_DR);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  s->_lav_process.reset();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->run(3), STE_NOT_READY);
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{
+                traced_line(TL_ERROR, "Sequence is not ready! Call newSequence before!")});
+  EXPECT_EQ(s->getAge(), 0u);
+}
+
+// --- newSequence ----------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, NewSequenceOverbankDecayLengthAndWavelengthRule)
+{
+  // L = λ_lv·W·ln 0.37 / ln(0.3125 / g), ln 0.37 = −0.9942522733438669, λ_lv = 6, W = 30:
+  //   fluvial   g = 0.5625: ln(0.5555…) = −0.5877866649, L = 180 × 1.6915189 = 304.4734 m;
+  //   turbidite g = 0.625:  ln 0.5 = −0.6931471806,   L = 180 × 1.4344028 = 258.1925 m.
+  // The wavelength must be at least 2W = 60 m: 60 passes, 59 is refused after the preparations.
+  struct Row {
+    char const* name;
+    char const* system;
+    double wavelength;
+    int status;
+    double decay_length;
+  };
+  const Row rows[] = {
+      {"fluvial at 2W", "Fluvial", 60, STE_NO_ERROR, 304.4734},
+      {"fluvial at 2W - 1", "Fluvial", 59, STE_CONSISTENCY_ERROR, 304.4734},
+      {"turbidite at 2W", "Turbidite", 60, STE_NO_ERROR, 258.1925},
+  };
+  const std::string wavelength_error = traced_line(
+      TL_ERROR,
+      "Channel wavelength MUST be greater than 2 times channel width.\nThis CANNOT be overridden!");
+  for (Row const& row : rows) {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    p.setParamString(KEY_SIM_TYPE, row.system);
+    p.setParam(KEY_AG_LV_WIDTH, 6);
+    p.setParam(KEY_CHNL_WIDTH, 30);
+    p.setParam(KEY_CHNL_WAVELENGTH, row.wavelength);
+    p.setParam(KEY_AG_EP_INIT_ELEV, 12.5);
+    TraceCapture capture(*s->getTracer());
+    EXPECT_EQ(s->newSequence(), row.status) << row.name;
+    EXPECT_NEAR(s->_overbank_decay_length, row.decay_length, 1e-4) << row.name;
+    EXPECT_EQ(has_line(capture, wavelength_error), row.status != STE_NO_ERROR) << row.name;
+    EXPECT_EQ(actions(capture).front(), std::string("0 : Launching system ") + row.system)
+        << row.name;
+    // The profile level: geographic in the simulator, relative in the network.
+    EXPECT_EQ(s->getCurrentEP(), 12.5) << row.name;
+    EXPECT_EQ(s->_network->ep(), 12.5 - s->_domain->getZrefGeo()) << row.name;
+  }
+}
+
+TEST(SimulatorSequence, NewSequenceGivesTheTurbiditeSedimentVolumes)
+{
+  // V = hmean·W·(500·W)·SED_LOAD_MEAN with hmax = 3 m (hmean = 2/3·3 = 2 m), W = 30 m,
+  // SED_LOAD_MEAN = 0.1: V = 2 × 30 × 15000 × 0.1 = 90000 m³. Shares 75 % to class 9 and 25 %
+  // to class 2: 67500 and 22500 m³, booked as thicknesses over a 10 m × 10 m cell: 675 and
+  // 225 m; every other class 0.
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParamString(KEY_SIM_TYPE, "Turbidite");
+  p.setParam(KEY_CHNL_MAX_DEPTH, 3);
+  p.setParam(KEY_CHNL_WIDTH, 30);
+  p.setParam(KEY_CHNL_WAVELENGTH, 600);
+  p.setParam(KEY_SED_LOAD_MEAN, 0.1);
+  for (int c = 0; c < MD_NB_CLASS_GR; ++c) p.setParamDoubleIdx(KEY_SED_LOAD_VOL, c, 0);
+  p.setParamDoubleIdx(KEY_SED_LOAD_VOL, 9, 75);
+  p.setParamDoubleIdx(KEY_SED_LOAD_VOL, 2, 25);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  for (int c = 0; c < MD_NB_CLASS_GR; ++c) {
+    const double expected = c == 9 ? 675 : c == 2 ? 225 : 0;
+    EXPECT_NEAR(s->_mb->input(c), expected, 1e-9) << "class " << c;
+    EXPECT_NEAR(s->_mb->available(c), expected, 1e-9) << "class " << c;
+  }
+}
+
+TEST(SimulatorSequence, NewSequenceResetsTheSeedOnlyWhenSimSeedChanged)
+{
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_SIM_SEED, 4242);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  SeedGenerator fresh;
+  fresh.reset(4242);
+  EXPECT_EQ(s->getCurrentSeed(), fresh.current_seed());
+  s->_seeds->get_next();  // the stream moves on
+  const int moved = s->getCurrentSeed();
+  p.setParam(KEY_SIM_SEED, moved);  // what endSequence writes back
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  EXPECT_EQ(s->getCurrentSeed(), moved);
+}
+
+TEST(SimulatorSequence, EndSequenceWritesBackSeedAndProfile)
+{
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_AG_EP_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AG_EP_PERIOD, 2);
+  p.setParam(KEY_AG_EP_DIST, DIST_CONSTANT);
+  p.setParam(KEY_AG_EP_CONST, 0.25);
+  p.setParam(KEY_AG_EP_INIT_ELEV, 10);
+  EXPECT_EQ(s->launch(5), STE_NO_ERROR);
+  // Rises at ages 2 and 4: 10 + 2 × 0.25 = 10.5 m.
+  EXPECT_DOUBLE_EQ(s->getCurrentEP(), 10.5);
+  EXPECT_DOUBLE_EQ(p.getParamDouble(KEY_AG_EP_INIT_ELEV), 10.5);
+  EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed());
+}
+
+// --- Loop schedule --------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, DrapingScheduleAndNoChannel)
+{
+  auto s = simulation(AGG_DR);
+  periodic_aggradation(*s->getParameters(), 3, 0.5);
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->launch(10), STE_NO_ERROR);
+  EXPECT_EQ(s->getChannel(), nullptr);
+  EXPECT_EQ(actions(capture), (std::vector<std::string>{"0 : Launching system Fluvial",
+                                                        "3 : Draping", "6 : Draping",
+                                                        "9 : Draping"}));
+}
+
+TEST(SimulatorSequence, PeriodicStepAges)
+{
+  // Over 10000 iterations: the mean topography once (age 10000), before that iteration's
+  // draping: 0.5 m every 100 iterations, 99 layers = 49.5 m over pillars at 0 below a reference of
+  // 123.456 m: 172.956 m, written with 2 significant digits "1.7e+02"; an isbx sample every 100
+  // iterations (100 of them; -1 without a channel); tectonics every 1000 iterations, only with a
+  // loaded tectonic map.
+  for (const bool tectonics : {false, true}) {
+    auto s = std::make_unique<OpenSimulator>();
+    iParameters& p = *s->getParameters();
+    use_small_domain(p);
+    p.setParam(KEY_AG_TYPE, AGG_DR);
+    p.setParam(KEY_DOMAIN_ZREF, 123.456);
+    periodic_aggradation(p, 100, 0.5);
+    s->getTracer()->setTraceFunction(&silent);
+    ASSERT_EQ(s->init(true), STE_NO_ERROR);
+    s->_tecto_map_loaded = tectonics;
+    TraceCapture capture(*s->getTracer());
+    ASSERT_EQ(s->launch(10000), STE_NO_ERROR);
+    std::vector<std::string> expected{"0 : Launching system Fluvial"};
+    for (int k = 1; k <= 10; ++k) {
+      if (tectonics)
+        expected.push_back(std::to_string(1000 * k) + " : Apply tectonic deformation");
+      if (k == 10) expected.insert(expected.end() - (tectonics ? 1 : 0),
+                                   "10000 : Mean topography: 1.7e+02m");
+    }
+    std::vector<std::string> found;
+    for (std::string const& a : actions(capture))
+      if (a.find("Draping") == std::string::npos) found.push_back(a);
+    EXPECT_EQ(found, expected) << "tectonics " << tectonics;
+    ASSERT_EQ(s->_isbx_history.size(), 100u);
+    EXPECT_EQ(s->_isbx_history.front(), -1.0);
+  }
+}
+
+TEST(SimulatorSequence, ClockSkippedByASetAgeJumpFiresAtItsFirstAsk)
+{
+  auto s = simulation(AGG_DR);
+  periodic_aggradation(*s->getParameters(), 5, 0.5);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->launch(2), STE_NO_ERROR);  // ages 1, 2: the next event is at 5
+  s->setAge(20);                          // the events at 5 … 20 were never asked
+  ASSERT_EQ(s->launch(7), STE_NO_ERROR);  // ages 21 … 27
+  std::vector<std::string> drapes;
+  for (std::string const& a : actions(capture))
+    if (a.find("Draping") != std::string::npos) drapes.push_back(a);
+  EXPECT_EQ(drapes, (std::vector<std::string>{"21 : Draping", "26 : Draping"}));
+}
+
+TEST(SimulatorSequence, TwoLaunchesContinueAsOne)
+{
+  // Random schedule and thickness: Poisson aggradation events of normal thickness, Poisson
+  // profile rises. Two launches of n iterations end where one launch of 2n ends.
+  const auto make = [] {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    p.setParam(KEY_SIM_SEED, 777);
+    p.setParam(KEY_AG_OB_FREQ, FREQ_POISSON);
+    p.setParam(KEY_AG_OB_POISSON, 4);
+    p.setParam(KEY_AG_OB_DIST, DIST_NORMAL);
+    p.setParam(KEY_AG_OB_NORM_MEAN, 0.3);
+    p.setParam(KEY_AG_OB_NORM_STDEV, 0.1);
+    p.setParam(KEY_AG_EP_FREQ, FREQ_POISSON);
+    p.setParam(KEY_AG_EP_POISSON, 6);
+    return s;
+  };
+  auto twice = make();
+  auto once = make();
+  std::vector<std::string> twice_actions;
+  {
+    TraceCapture capture(*twice->getTracer());
+    ASSERT_EQ(twice->launch(25), STE_NO_ERROR);
+    ASSERT_EQ(twice->launch(25), STE_NO_ERROR);
+    for (std::string const& a : actions(capture))
+      if (a.find("Draping") != std::string::npos) twice_actions.push_back(a);
+  }
+  std::vector<std::string> once_actions;
+  {
+    TraceCapture capture(*once->getTracer());
+    ASSERT_EQ(once->launch(50), STE_NO_ERROR);
+    for (std::string const& a : actions(capture))
+      if (a.find("Draping") != std::string::npos) once_actions.push_back(a);
+  }
+  EXPECT_FALSE(once_actions.empty());
+  EXPECT_EQ(twice_actions, once_actions);
+  EXPECT_EQ(twice->getCurrentSeed(), once->getCurrentSeed());
+  EXPECT_EQ(twice->getCurrentEP(), once->getCurrentEP());
+  EXPECT_EQ(twice->getAge(), 50u);
+  EXPECT_EQ(binary_record(*twice->_domain), binary_record(*once->_domain));
+  EXPECT_FALSE(once->_domain->getObject(0, 0)._units.empty());
+}
+
+TEST(SimulatorSequence, ChannelScaleHandedToRegionalAvulsions)
+{
+  // Constant draws (percent): the forced avulsion rounds draw / 100 half away from zero, the
+  // periodic one does not; a scale of 0 becomes 1.
+  struct Row {
+    double draw;
+    double rounded;
+    double plain;
+  };
+  const Row rows[] = {{120, 1, 1.2}, {150, 2, 1.5}, {50, 1, 0.5}, {30, 1, 0.3}, {0, 1, 1}};
+  for (Row const& row : rows) {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    p.setParam(KEY_CHNL_SCALE_DIST, DIST_CONSTANT);
+    p.setParam(KEY_CHNL_SCALE_CONST, row.draw);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    EXPECT_EQ(s->draw_channel_scale(true), row.rounded) << row.draw;
+    EXPECT_DOUBLE_EQ(s->draw_channel_scale(false), row.plain) << row.draw;
+  }
+}
+
+// --- Stops ----------------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, UpperLimitReachedBeforeTheRun)
+{
+  auto s = simulation(AGG_DR);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_ZUL_TYPE, ZUL_NEUTRAL);
+  upper_limit_at(*s->_domain, -1.0);
+  TraceCapture capture(*s->getTracer());
+  // The run ends at once with 7; launch ends the sequence and reports its 0.
+  EXPECT_EQ(s->launch(5), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached");
+  EXPECT_TRUE(has_line(capture, traced_line(TL_INFO, "Upper limit has been reached")));
+  EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed());
+  EXPECT_EQ(s->getUpperLimitRatio(), 0);
+  // Without the limit type the same pillars run on.
+  p.setParam(KEY_ZUL_TYPE, ZUL_NONE);
+  EXPECT_EQ(s->launch(2), STE_NO_ERROR);
+  EXPECT_EQ(s->getAge(), 2u);
+  EXPECT_EQ(s->getUpperLimitRatio(), QV_UNKNOWN_INT_VALUE);
+}
+
+TEST(SimulatorSequence, UpperLimitReachedInTheFirstIteration)
+{
+  // The limit lies 0.3 m above the plain when the run starts; the first iteration drapes 0.5 m
+  // over it and reaches it. Without a progress function launch ends the sequence (0, SIM_SEED
+  // written back); a progress function answering false turns the 7 into 8 and leaves it open.
+  struct Case {
+    char const* name;
+    ProgressFunc progress;
+    int launch_status;
+  };
+  const Case cases[] = {{"no progress function", nullptr, STE_NO_ERROR},
+                        {"progress stop", &stop_always, STE_STOPPED}};
+  for (Case const& c : cases) {
+    auto s = simulation(AGG_DR);
+    iParameters& p = *s->getParameters();
+    periodic_aggradation(p, 1, 0.5);
+    p.setParam(KEY_ZUL_TYPE, ZUL_NEUTRAL);
+    upper_limit_at(*s->_domain, 0.3);
+    const int seed_before = p.getParamInt(KEY_SIM_SEED);
+    s->getTracer()->setProgressFunction(c.progress);
+    EXPECT_EQ(s->launch(5), c.launch_status) << c.name;
+    EXPECT_EQ(s->getAge(), 1u) << c.name;
+    EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached") << c.name;
+    EXPECT_EQ(s->getUpperLimitRatio(), 0) << c.name;
+    if (c.launch_status == STE_NO_ERROR)
+      EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed()) << c.name;
+    else
+      EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), seed_before) << c.name;
+  }
+}
+
+TEST(SimulatorSequence, ErosiveLimitWarnsWhenTheErosionFails)
+{
+  auto s = simulation(AGG_DR);
+  s->getParameters()->setParam(KEY_ZUL_TYPE, ZUL_EROSIVE);
+  upper_limit_at(*s->_domain, -1.0);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  TraceCapture capture(*s->getTracer());
+  Topo limit;
+  const bool erodes = s->getUpperLimit(limit);
+  capture.clear();
+  EXPECT_EQ(s->run(3), STE_ZUL_REACHED);
+  EXPECT_EQ(has_line(capture, traced_line(TL_WARNING, "Cannot erode down to upper limit surface")),
+            !erodes);
+  EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached");
+}
+
+TEST(SimulatorSequence, ProgressStopAfterEveryIteration)
+{
+  auto s = simulation(AGG_DR);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  s->getTracer()->setProgressFunction(&stop_always);
+  EXPECT_EQ(s->run(10), STE_STOPPED);
+  EXPECT_EQ(s->getAge(), 1u);
+}
+
+TEST(SimulatorSequence, ExceptionsEndLaunchAndRunWithStatusOne)
+{
+  // A progress function that throws: run reports it under its own name.
+  {
+    auto s = simulation(AGG_DR);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    s->getTracer()->setProgressFunction(&throw_runtime);
+    TraceCapture capture(*s->getTracer());
+    EXPECT_EQ(s->run(4), STE_UNKNOWN_ERROR);
+    EXPECT_EQ(s->getLastMessage(), "Simulator::run : progress failed");
+    EXPECT_TRUE(has_line(capture, traced_line(TL_ERROR, "Simulator::run : progress failed")));
+    EXPECT_EQ(s->getAge(), 1u);  // the iteration before the exception stays
+  }
+  // The consistency check is guarded by launch: here the trace of its report throws, once.
+  struct Case {
+    char const* name;
+    std::function<void()> raise;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"standard", [] { throw std::runtime_error("check failed"); },
+       "Simulator::launch : check failed"},
+      {"text", [] { throw std::string("check text"); }, "Simulator::launch : check text"},
+      {"other", [] { throw 42; }, "Exception thrown: look at message window for more details"},
+  };
+  for (Case const& c : cases) {
+    auto s = simulation(AGG_DR);
+    s->getParameters()->setParam(KEY_CHNL_WIDTH, -5.0);  // out of its range: the check reports
+    bool thrown = false;
+    TraceHook hook(*s->getTracer(), [&](std::string const&) {
+      if (thrown) return;
+      thrown = true;
+      c.raise();
+    });
+    EXPECT_EQ(s->launch(3), STE_UNKNOWN_ERROR) << c.name;
+    EXPECT_EQ(s->getLastMessage(), c.message) << c.name;
+    EXPECT_EQ(s->getAge(), 0u) << c.name;
+  }
+}
+
+// --- Statistics files across sequences ------------------------------------------------------------
+
+TEST(SimulatorSequence, LaterSequencesAppendTheirStatisticsRows)
+{
+  // A row every 2 iterations. The first sequence writes under the header init wrote; its end
+  // closes the file; the second sequence reopens it and writes on under the same one header.
+  ScratchDir dir;
+  const std::string path = dir.path("stats.csv");
+  auto s = std::make_unique<OpenSimulator>();
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, AGG_DR);
+  iTracer& tracer = *s->getTracer();
+  tracer.setTraceFunction(&silent);
+  tracer.setStatsFile(path);
+  tracer.setGenerateStatsIteration(true);
+  tracer.setStatsInterval(2);
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  ASSERT_EQ(s->launch(4), STE_NO_ERROR);
+  tracer.dumpStats("after the end");  // closed: not written
+  ASSERT_EQ(s->launch(4), STE_NO_ERROR);
+  std::vector<std::string> lines;
+  std::istringstream text(read_file(path));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], Tracer::stats_header(false));
+  const char* ages[] = {"2;", "4;", "6;", "8;"};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(lines[k + 1].rfind(ages[k], 0), 0u) << lines[k + 1];
+}
+
+// --- Batch ---------------------------------------------------------------------------------------
+
+TEST(SimulatorSequence, LaunchBatchOfAMissingFile)
+{
+  ScratchDir dir;
+  const std::string path = dir.path("missing.txt");
+  auto s = create_simulator();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->launchBatch(path), STE_UNKNOWN_ERROR);
+  EXPECT_NE(capture.text().find("Error opening batch file: " + path), std::string::npos);
+}
+
+// --- Loop with a channel --------------------------------------------------------------------------
+
+TEST(SimulatorSequence, RunZeroCreatesTheChannel)
+{
+  auto s = simulation(AGG_OB);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  TraceCapture capture(*s->getTracer());
+  EXPECT_EQ(s->run(0), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_NE(s->getChannel(), nullptr);
+  EXPECT_EQ(s->getAge(), 0u);
+  EXPECT_EQ(actions(capture).front(), "0 : Automatic channel creation");
+}
+
+TEST(SimulatorSequence, EventsOfOneIterationInStepOrder)
+{
+  // Every clock firing at every iteration: the flood with its breaches, then the other
+  // breaches, then the regional avulsion.
+  auto s = simulation(AGG_OB);
+  iParameters& p = *s->getParameters();
+  periodic_aggradation(p, 1, 0.5);
+  periodic_avulsions(p, 1);
+  p.setParamBool(KEY_AV_LV_OB, true);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->run(1), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_EQ(loop_actions(capture),
+            (std::vector<std::string>{"1 : Overbank Flow", "1 : Levee Breaches during Overbank Flow",
+                                      "1 : Levee Breaches (others)", "1 : Regional Avulsion"}));
+}
+
+TEST(SimulatorSequence, ChannelFillTypeInTheFluvialSystemHoldsTheChannel)
+{
+  // AG_TYPE 3 outside the turbidite system: the channel is built, then nothing moves it, no
+  // avulsion and no aggradation event happens.
+  auto s = simulation(AGG_CF);
+  iParameters& p = *s->getParameters();
+  periodic_aggradation(p, 1, 0.5);
+  periodic_avulsions(p, 1);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  ASSERT_NE(s->_network->channel(), nullptr);
+  const auto course = course_of(s->_network->channel());
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->run(5), STE_NO_ERROR);
+  EXPECT_EQ(course_of(s->_network->channel()), course);
+  EXPECT_TRUE(loop_actions(capture).empty());
+  EXPECT_EQ(s->getAge(), 5u);
+}
+
+TEST(SimulatorSequence, ClockSkippedByAnEarlierSequenceFiresAtItsFirstAsk)
+{
+  // A first sequence holds the channel (AG_TYPE 3): the breach clock (every 4 iterations) is
+  // never asked. The next sequence asks it at its first iteration, where it fires for the
+  // missed event, then every 4 iterations from there.
+  auto s = simulation(AGG_CF);
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_AV_LOC_FREQ, FREQ_PERIODIC);
+  p.setParam(KEY_AV_LOC_PERIOD, 4);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(10), STE_NO_ERROR);
+  ASSERT_EQ(s->endSequence(), STE_NO_ERROR);
+  p.setParam(KEY_AG_TYPE, AGG_NONE);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(5), STE_NO_ERROR) << s->getLastMessage();
+  std::vector<std::string> breaches;
+  for (std::string const& a : loop_actions(capture))
+    if (a.find("Levee Breaches") != std::string::npos) breaches.push_back(a);
+  EXPECT_EQ(breaches, (std::vector<std::string>{"11 : Levee Breaches (others)",
+                                                "15 : Levee Breaches (others)"}));
+}
+
+TEST(SimulatorSequence, ZeroOverbankDrawStillFloods)
+{
+  auto s = simulation(AGG_OB);
+  iParameters& p = *s->getParameters();
+  periodic_aggradation(p, 1, 0.0);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  s->getTracer()->setTraceLevel(TL_DEBUG);
+  TraceCapture capture(*s->getTracer());
+  ASSERT_EQ(s->run(1), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_TRUE(has_line(capture, traced_line(TL_DEBUG, "Maximum intensity of Overbank Flow is "
+                                                      "zero: there will be no deposit")));
+  EXPECT_EQ(loop_actions(capture), std::vector<std::string>{"1 : Overbank Flow"});
+}
+
+TEST(SimulatorSequence, RunStartLowersTheChannelOnlyWhenItsSizeChanged)
+{
+  // A channel keeps its depth as a mean depth: hmax → 2/3·hmax → 1.5·(2/3·hmax) misses hmax in
+  // the last bit for 1.8 m and 3.1 m, which must not count as a change. A new CHNL_MAX_DEPTH does.
+  const std::string lowering = traced_line(TL_INFO, "move_channel_down");
+  for (const double depth : {1.8, 3.1, 2.5}) {
+    auto s = simulation(AGG_OB);
+    s->getParameters()->setParam(KEY_CHNL_MAX_DEPTH, depth);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    ASSERT_EQ(s->run(0), STE_NO_ERROR);
+    ASSERT_NE(s->getChannel(), nullptr);
+    TraceCapture capture(*s->getTracer());
+    ASSERT_EQ(s->run(0), STE_NO_ERROR);
+    EXPECT_FALSE(has_line(capture, lowering)) << depth;
+    s->getParameters()->setParam(KEY_CHNL_MAX_DEPTH, depth / 2);
+    ASSERT_EQ(s->run(0), STE_NO_ERROR);
+    EXPECT_TRUE(has_line(capture, lowering)) << depth;
+  }
+}
+
+TEST(SimulatorSequence, TurbiditeChannelFillRate)
+{
+  // dz = mean thickness / mean interval: 0.4 m every 4 iterations fills 0.1 m per iteration, 0.3 m
+  // after 3 iterations at most on any node; an aggradation clock that never fires fills nothing
+  // (not 0.4 / 0).
+  struct Row {
+    char const* name;
+    int freq;
+    double most;
+  };
+  const Row rows[] = {{"every 4 iterations", FREQ_PERIODIC, 0.3}, {"never", FREQ_NEVER, 0.0}};
+  for (Row const& row : rows) {
+    auto s = simulation(AGG_CF);
+    iParameters& p = *s->getParameters();
+    p.setParamString(KEY_SIM_TYPE, "Turbidite");
+    periodic_aggradation(p, 4, 0.4);
+    p.setParam(KEY_AG_OB_FREQ, row.freq);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    ASSERT_EQ(s->run(3), STE_NO_ERROR) << s->getLastMessage();
+    EXPECT_NE(s->_network->fill_channel(), nullptr) << row.name;
+    double most = 0;
+    Domain const& d = *s->_domain;
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i) {
+        double fill = 0;
+        for (DepositionUnit const& u : d.getObject(i, j)._units)
+          if (u.facies().family() == FACIES_CF_ID) fill += u.thickness();
+        most = std::max(most, fill);
+      }
+    EXPECT_NEAR(most, row.most, 1e-9) << row.name;
+  }
+}
+
+TEST(SimulatorSequence, ExceptionOfAnEventEndsTheRun)
+{
+  // The channel is taken away just before the flood: the channel lag, which needs one, throws.
+  // The run ends with 1 and the invariant text; what the iteration did before stays.
+  auto s = simulation(AGG_OB);
+  periodic_aggradation(*s->getParameters(), 1, 0.5);
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  ASSERT_EQ(s->run(0), STE_NO_ERROR);
+  Network* network = s->_network.get();
+  TraceHook hook(*s->getTracer(), [network](std::string const& line) {
+    if (line.find(": Overbank Flow") != std::string::npos) network->clear_channel(AddPlug());
+  });
+  EXPECT_EQ(s->run(3), STE_UNKNOWN_ERROR);
+  EXPECT_EQ(s->getLastMessage().rfind("Simulator::run : _ch != NULL failed at [", 0), 0u)
+      << s->getLastMessage();
+  EXPECT_EQ(s->getAge(), 1u);
+}
+
+TEST(SimulatorSequence, AvulsionForcedByTheWells)
+{
+  // A well that asks for a local avulsion (no channel point), or a regional one (its channel
+  // point 600 m away, beyond its influence distance). The local avulsion writes its statistics
+  // row before its action line, the regional one after it; each restarts its clock at the age
+  // and holds the wells off for half the clock's mean interval (100 / 2 = 50 iterations).
+  struct Row {
+    char const* name;
+    bool regional;
+    char const* action;
+    std::size_t rows_before_action;
+  };
+  const Row rows[] = {{"local", false, "Local Avulsion Forced by Conditioning", 1},
+                      {"regional", true, "Regional Avulsion Forced by Conditioning", 0}};
+  for (Row const& row : rows) {
+    ScratchDir dir;
+    const std::string path = dir.path("stats.csv");
+    auto s = simulation(AGG_NONE);
+    iParameters& p = *s->getParameters();
+    periodic_avulsions(p, 100);
+    iTracer& tracer = *s->getTracer();
+    tracer.setStatsFile(path);
+    tracer.setGenerateStatsAvulsion(true);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    ASSERT_EQ(s->run(1), STE_NO_ERROR);  // a channel, and age 1 for a statistics row
+    ChannelPoint far(Point3D(600, 0, 3));
+    auto well = std::make_unique<Well>(s->_params.get(), nullptr, nullptr);
+    make_avulsion_well(*well);
+    if (row.regional) well->channel_point(&far);
+    s->_wells["W"] = std::move(well);
+    s->_next_lav = 0;
+    s->_next_rav = 0;
+
+    std::size_t rows_at_action = 99;
+    const std::string action = row.action;
+    TraceHook hook(tracer, [&](std::string const& line) {
+      if (line.find(action) == std::string::npos) return;
+      std::istringstream text(read_file(path));
+      rows_at_action = 0;
+      for (std::string l; std::getline(text, l);) ++rows_at_action;
+      --rows_at_action;  // the header
+    });
+    s->forced_avulsion(2);
+    EXPECT_EQ(rows_at_action, row.rows_before_action) << row.name;
+    EXPECT_EQ(row.regional ? s->_next_rav : s->_next_lav, 52u) << row.name;
+    TimeProcess& clock = row.regional ? *s->_rav_process : *s->_lav_process;
+    EXPECT_FALSE(clock.occurs(101)) << row.name;
+    EXPECT_TRUE(clock.occurs(102)) << row.name;
+    s->_wells.clear();  // before the point it names goes
+  }
+}

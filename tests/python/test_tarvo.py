@@ -1,0 +1,348 @@
+# The facade Tarvo: construction and its trace level, launch refusals with their traced lines,
+# argument conversions, the read-outs of a fresh simulation, runs that continue from launch to
+# launch, determinism, and the lifetime of the domain it lends.
+import re
+
+import pytest
+
+import _tarvo
+import tarvo
+from tarvo import Tarvo
+
+ERROR = "##  ERROR  ## : "
+REASON = "              : "
+INFO = "    Info      : "
+SINK_END = " "  # the trace sink ends every message with a blank instead of a line end
+
+# The entries of Tarvo in the order of the method table.
+ENTRIES = [
+    "new_Tarvo", "delete_Tarvo", "Tarvo_launch", "Tarvo_getDomain", "Tarvo_getAge",
+    "Tarvo_getAggradationRate", "Tarvo_getMigrationRate", "Tarvo_getMeanVelocityPerturbation",
+    "Tarvo_getSinuosity", "Tarvo_getTortuosity", "Tarvo_getWavelength",
+    "Tarvo_getSandBodyExtension", "Tarvo_getNbCutoff", "Tarvo_swigregister", "Tarvo_swiginit",
+]
+
+# A launch the inference accepts: 3 m deep channel, index 100, 40 % net-to-gross.
+GOOD = dict(hmax=3.0, isbx=100, ng=40.0)
+
+# A run needs the simulator's sequences, which the kernel does not offer yet.
+NEEDS_LAUNCH = pytest.mark.skip(reason="Simulator::launch is not supported yet")
+
+
+# The read-outs before any run: no deposit, no channel, so the rates and counts are 0 and the
+# channel statistics -1.
+FRESH = [0, 0, 0.0, 0.0, 0.0, -1.0, -1.0, -1.0, -1.0]
+
+
+def read_outs(simulation):
+    """age, cutoffs, aggradation and migration rates, mean velocity perturbation, sinuosity,
+    tortuosity, wavelength, sand-body extension"""
+    return [simulation.getAge(), simulation.getNbCutoff(), simulation.getAggradationRate(),
+            simulation.getMigrationRate(), simulation.getMeanVelocityPerturbation(),
+            simulation.getSinuosity(), simulation.getTortuosity(), simulation.getWavelength(),
+            simulation.getSandBodyExtension()]
+
+
+def traced(message):
+    return message + "\n" + SINK_END
+
+
+def error(title, reason=None):
+    text = traced(ERROR + title)
+    return text if reason is None else text + traced(REASON + reason)
+
+
+@pytest.fixture
+def small(capsys):
+    """A quiet 30 x 20 simulation of 10 m cells; its construction output is dropped."""
+    made = Tarvo(30, 20, 10.0)
+    capsys.readouterr()
+    return made
+
+
+class TestTarvo:
+    def test_entries_in_method_table_order(self):
+        published = [name for name in vars(_tarvo)
+                     if name.startswith("Tarvo_") or name in ("new_Tarvo", "delete_Tarvo")]
+        assert published == ENTRIES
+
+    # --- construction ----------------------------------------------------------------------------
+
+    def test_quiet_construction_prints_nothing(self, capsys):
+        made = Tarvo(30, 20, 10.0)
+        assert capsys.readouterr().out == ""
+        assert made.getDomain().getNbNodeX() == 30
+
+    def test_verbose_construction_prints_the_version_line(self, capsys):
+        Tarvo(30, 20, 10.0, verbose=True)
+        out = capsys.readouterr().out
+        assert re.fullmatch(r"Tarvo \([^)]+\) / [^\n]+\n ", out), out
+
+    @pytest.mark.parametrize("args, kwargs", [
+        ((30, 20, 10.0), {}),
+        ((30, 20, 10), {}),  # an int mesh is taken as a real
+        ((), dict(nx=30, ny=20, mesh=10.0, verbose=False)),
+        ((30, 20), dict(mesh=10.0)),
+    ], ids=["positional", "int mesh", "keywords", "mixed"])
+    def test_construction_forms(self, args, kwargs, capsys):
+        domain = Tarvo(*args, **kwargs).getDomain()
+        assert (domain.getNbNodeX(), domain.getNbNodeY(), domain.getMeshX(),
+                domain.getMeshY()) == (30, 20, 10.0, 10.0)
+
+    @pytest.mark.parametrize("args, kind, text", [
+        ((100.0, 80, 10), TypeError, "in method 'new_Tarvo', argument 1 of type 'int'"),
+        ((100, "80", 10), TypeError, "in method 'new_Tarvo', argument 2 of type 'int'"),
+        ((100, 80, None), TypeError, "in method 'new_Tarvo', argument 3 of type 'double'"),
+        ((100, 80, 10, 1), TypeError, "in method 'new_Tarvo', argument 4 of type 'bool'"),
+        ((2 ** 31, 80, 10), OverflowError, "in method 'new_Tarvo', argument 1 of type 'int'"),
+        ((100, 80, 10 ** 400), TypeError, "in method 'new_Tarvo', argument 3 of type 'double'"),
+    ], ids=["float nx", "str ny", "None mesh", "int verbose", "huge nx", "huge mesh"])
+    def test_construction_argument_errors(self, args, kind, text, capsys):
+        with pytest.raises(kind) as raised:
+            Tarvo(*args)
+        assert str(raised.value) == text
+        assert capsys.readouterr().out == ""  # refused before any simulator is made
+
+    def test_keyword_errors_are_the_hosts(self):
+        with pytest.raises(TypeError):
+            Tarvo(30, 20)
+        with pytest.raises(TypeError):
+            Tarvo(30, 20, 10.0, size=3)
+        with pytest.raises(TypeError):
+            Tarvo(30, 20, 10.0, nx=30)
+
+    def test_failed_initialisation_still_makes_the_object(self, capsys):
+        # 5 x 5 nodes are below the 20 x 20 the parameter check allows: the simulator traces the
+        # check, the facade its own error with the simulator's last message as reason.
+        reason = ("Following parameters are out of range:\n"
+                  "  - DOMAIN_NX = 5 out of [20, 5000]\n"
+                  "  - DOMAIN_NY = 5 out of [20, 5000]")
+        made = Tarvo(5, 5, 10.0)
+        assert capsys.readouterr().out == (traced(ERROR + reason)
+                                           + error("Error while initializing Tarvo:", reason))
+        assert made.getDomain() is None
+        assert read_outs(made) == FRESH
+        # the rates need a ready simulator, and say so
+        assert capsys.readouterr().out == traced(
+            "#  WARNING  # : Simulator not ready (call init method first)") * 3
+        # the upper limit cannot be loaded into a simulator that is not ready
+        assert made.launch(1, zul=0.0, **GOOD) is False
+        assert capsys.readouterr().out == (
+            traced("#  WARNING  # : Simulator not ready (call init method first)")
+            + error("Error while loading upper limit:", reason))
+
+    # --- launch refusals -------------------------------------------------------------------------
+
+    def test_launch_without_limit_or_count_is_refused(self, small, capsys):
+        assert small.launch(1, 3.0, 100, 40.0) is False
+        assert small.launch(1, 3.0, 100, 40.0, zul=-0.5, niter=0) is False
+        assert capsys.readouterr().out == error("You must set zul or niter value.") * 2
+        assert small.getAge() == 0
+
+    @pytest.mark.parametrize("hmax, isbx, ng, lines", [
+        (3.0, 100, 150.0, ["- Net to gross (150%) must be >=1% and <= 99%"]),
+        (3.0, 10, 40.0, ["- Sandbodies extension index (10) must be >= 20 and <= 160"]),
+        (50.0, 100, 40.0, ["- Channel maximum depth (50m) must be <= 15m"]),
+        (0.5, 161, 0.5, ["- Channel maximum depth (0.5m) must be >= 1m",
+                         "- Sandbodies extension index (161) must be >= 20 and <= 160",
+                         "- Net to gross (0.5%) must be >=1% and <= 99%"]),
+    ], ids=["net-to-gross", "index", "depth above", "all three"])
+    def test_refused_inference_traces_its_reason(self, small, capsys, hmax, isbx, ng, lines):
+        assert small.launch(7, hmax, isbx, ng, niter=10) is False
+        reason = "\n".join(["Following parameters are out of range:"] + lines)
+        assert capsys.readouterr().out == error("Error while applying NEXUS:", reason)
+        assert small.getAge() == 0
+
+    def test_verbose_launch_announces_its_inputs(self, capsys):
+        made = Tarvo(30, 20, 10.0, verbose=True)
+        capsys.readouterr()
+        assert made.launch(1, 3.0, 100, 150.0, niter=5) is False
+        out = capsys.readouterr().out
+        assert out.startswith(traced(
+            INFO + "Launching Tarvo with: MaxDepth = 3, SandBodyIndex = 100, NetToGross = 150"))
+        assert error("Error while applying NEXUS:") in out
+
+    def test_quiet_launch_does_not_announce(self, small, capsys):
+        small.launch(1, 3.0, 100, 150.0, niter=5)
+        assert "Launching Tarvo with" not in capsys.readouterr().out
+
+    # --- launch arguments ------------------------------------------------------------------------
+
+    @pytest.mark.parametrize("args, kwargs, kind, text", [
+        ((2 ** 31, 3.0, 100, 40.0), {}, OverflowError,
+         "in method 'Tarvo_launch', argument 2 of type 'int'"),
+        ((1.0, 3.0, 100, 40.0), {}, TypeError, "in method 'Tarvo_launch', argument 2 of type 'int'"),
+        ((1, "3", 100, 40.0), {}, TypeError,
+         "in method 'Tarvo_launch', argument 3 of type 'double'"),
+        ((1, 3.0, 100.0, 40.0), {}, TypeError,
+         "in method 'Tarvo_launch', argument 4 of type 'int'"),
+        ((1, 3.0, 100, None), {}, TypeError,
+         "in method 'Tarvo_launch', argument 5 of type 'double'"),
+        ((1, 3.0, 100, 40.0), dict(zul="0"), TypeError,
+         "in method 'Tarvo_launch', argument 6 of type 'double'"),
+        ((1, 3.0, 100, 40.0), dict(niter=-2 ** 31 - 1), OverflowError,
+         "in method 'Tarvo_launch', argument 7 of type 'int'"),
+    ], ids=["huge seed", "float seed", "str hmax", "float isbx", "None ng", "str zul",
+            "huge niter"])
+    def test_launch_argument_errors(self, small, capsys, args, kwargs, kind, text):
+        with pytest.raises(kind) as raised:
+            small.launch(*args, **kwargs)
+        assert str(raised.value) == text
+        assert capsys.readouterr().out == ""  # nothing reached the simulator
+
+    def test_receiver_must_be_a_tarvo(self, small):
+        for entry, text in [
+            (_tarvo.Tarvo_getAge, "in method 'Tarvo_getAge', argument 1 of type 'Tarvo const *'"),
+            (_tarvo.Tarvo_getDomain,
+             "in method 'Tarvo_getDomain', argument 1 of type 'Tarvo const *'"),
+        ]:
+            for receiver in (None, small.getDomain(), 3):
+                with pytest.raises(TypeError) as raised:
+                    entry(receiver)
+                assert str(raised.value) == text
+        with pytest.raises(TypeError) as raised:
+            _tarvo.Tarvo_launch(None, 1, 3.0, 100, 40.0, niter=1)
+        assert str(raised.value) == "in method 'Tarvo_launch', argument 1 of type 'Tarvo *'"
+
+    # --- read-outs before any launch -------------------------------------------------------------
+
+    def test_read_outs_of_a_fresh_simulation(self, small, capsys):
+        values = read_outs(small)
+        assert values == FRESH
+        assert [type(v) for v in values] == [int] * 2 + [float] * 7
+        assert capsys.readouterr().out == ""
+
+
+class TestTarvoRuns:
+    """Runs of the simulation itself: a launch, then the read-outs."""
+
+    @NEEDS_LAUNCH
+    def test_launch_with_niter_advances_the_age_each_time(self, small, capsys):
+        assert small.launch(11, niter=20, **GOOD) is True
+        assert small.getAge() == 20
+        assert small.launch(12, niter=20, **GOOD) is True
+        assert small.getAge() == 40
+        assert small.getDomain().getOldestAge() <= 40  # the age of the last deposit
+        out = capsys.readouterr().out
+        assert ERROR not in out, out
+
+    @NEEDS_LAUNCH
+    def test_same_arguments_and_seed_give_the_same_simulation(self, capsys):
+        def run():
+            made = Tarvo(30, 20, 10.0)
+            assert made.launch(2024, niter=30, **GOOD) is True
+            return (made.getDomain().getRegularFacies(0.25, 1e30, 2147483647),
+                    made.getSinuosity(), made.getAge())
+
+        first, second = run(), run()
+        capsys.readouterr()
+        assert first == second
+        assert first[0], "the run left no deposit to compare"
+
+    @NEEDS_LAUNCH
+    def test_upper_limit_alone_runs_until_it_is_reached(self, small, capsys):
+        # A limit 0.1 m above the flat ground: the run ends when the deposits reach it, which
+        # counts as success, well before 100000 iterations.
+        assert small.launch(5, zul=0.1, **GOOD) is True
+        age = small.getAge()
+        assert 0 < age < 100000
+        # the limit stays loaded: a later launch by count alone stops at once, successfully
+        assert small.launch(6, niter=10, **GOOD) is True
+        assert small.getAge() == age
+
+    @NEEDS_LAUNCH
+    def test_read_outs_after_a_run(self, small, capsys):
+        assert small.launch(3, niter=50, **GOOD) is True
+        capsys.readouterr()
+        assert small.getSinuosity() >= 1.0
+        assert small.getWavelength() > 0.0
+        assert small.getAggradationRate() >= 0.0
+        assert small.getNbCutoff() >= 0
+        assert capsys.readouterr().out == ""  # no read-out complains
+
+
+class TestTarvoLifetime:
+    # Each case runs in its own process: a use of freed memory may end the interpreter.
+    def test_domain_keeps_its_tarvo_alive(self, python_stdout):
+        output = python_stdout("""
+            import gc, tarvo
+            made = tarvo.Tarvo(30, 20, 10.0)
+            domain = made.getDomain()
+            del made
+            gc.collect()
+            print(domain.getNbNodeX(), domain.getMeshY())
+            """)
+        assert output == "30 10.0\n"
+
+    def test_explicit_release_clears_the_lent_domains(self, python_stdout):
+        # Released explicitly, the Tarvo ends with its simulator: every domain object it lent,
+        # held as an instance or as its bare pointer object, is refused from then on.
+        output = python_stdout("""
+            import _tarvo, tarvo
+            made = tarvo.Tarvo(30, 20, 10.0)
+            domain, other = made.getDomain(), made.getDomain()
+            bare = made.getDomain().this
+            _tarvo.delete_Tarvo(made)
+            for call in (lambda: domain.getNbNodeX(), lambda: other.getSlope(),
+                         lambda: _tarvo.iDomain_getMeshX(bare), lambda: made.getAge()):
+                try:
+                    call()
+                except TypeError as e:
+                    print(e)
+            del domain, other, bare, made
+            print("done")
+            """)
+        assert output == ("in method 'iDomain_getNbNodeX', argument 1 of type 'iDomain const *'\n"
+                          "in method 'iDomain_getSlope', argument 1 of type 'iDomain const *'\n"
+                          "in method 'iDomain_getMeshX', argument 1 of type 'iDomain const *'\n"
+                          "in method 'Tarvo_getAge', argument 1 of type 'Tarvo const *'\n"
+                          "done\n")
+
+    def test_bare_domain_pointer_ends_with_its_tarvo(self, python_stdout):
+        # A bare pointer object cannot keep the Tarvo alive: it is cleared when the Tarvo goes.
+        output = python_stdout("""
+            import gc, _tarvo, tarvo
+            made = tarvo.Tarvo(30, 20, 10.0)
+            bare = made.getDomain().this
+            del made
+            gc.collect()
+            try:
+                _tarvo.iDomain_getNbNodeX(bare)
+            except TypeError as e:
+                print(e)
+            """)
+        assert output == "in method 'iDomain_getNbNodeX', argument 1 of type 'iDomain const *'\n"
+
+    def test_domain_set_owning_destroys_nothing(self, python_stdout):
+        # thisown let Python destroy the simulator's domain, which the simulator destroyed again.
+        output = python_stdout("""
+            import gc, _tarvo, tarvo
+            made = tarvo.Tarvo(30, 20, 10.0)
+            domain = made.getDomain()
+            domain.thisown = True
+            del domain
+            gc.collect()
+            print(made.getDomain().getNbNodeY())
+            domain = made.getDomain()
+            domain.thisown = True
+            _tarvo.delete_iDomain(domain)
+            _tarvo.delete_iDomain(made.getDomain())
+            print(made.getDomain().getMeshX())
+            del made
+            gc.collect()
+            print("done")
+            """)
+        assert output == "20\n10.0\ndone\n"
+
+    def test_many_simulations_come_and_go(self, python_stdout):
+        output = python_stdout("""
+            import gc, tarvo
+            for _ in range(20):
+                made = tarvo.Tarvo(20, 20, 5.0)
+                domains = [made.getDomain() for _ in range(50)]
+                del made
+            del domains
+            gc.collect()
+            print("done")
+            """)
+        assert output == "done\n"
