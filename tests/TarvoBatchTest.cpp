@@ -46,12 +46,6 @@ Outcome run_batch(std::vector<std::string> const& args)
   return outcome;
 }
 
-// Whether the simulator still lacks an operation that the runs below need.
-bool simulator_incomplete(Outcome const& outcome)
-{
-  return outcome.out.find("is not supported yet") != std::string::npos;
-}
-
 }  // namespace
 
 TEST(TarvoBatch, WrongArgumentCount)
@@ -75,7 +69,6 @@ TEST(TarvoBatch, ExitsWithTheBatchStatus)
   const Outcome missing = run_batch({"missing.batch"});
   EXPECT_EQ(missing.status, STE_UNKNOWN_ERROR);
   EXPECT_EQ(missing.err, "");
-  if (simulator_incomplete(missing)) GTEST_SKIP() << "Simulator::launchBatch is not built yet";
   EXPECT_NE(missing.out.find("Error opening batch file: missing.batch"), std::string::npos);
 
   // A sequence that names no parameter: 2.
@@ -92,7 +85,6 @@ TEST(TarvoBatch, ExitsWithTheBatchStatus)
              "DOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n"
              "LAUNCH_IT = 20\n");
   const Outcome ok = run_batch({"ok.batch"});
-  if (simulator_incomplete(ok)) GTEST_SKIP() << "a simulator operation is not built yet";
   EXPECT_EQ(ok.status, STE_NO_ERROR) << ok.out;
   EXPECT_NE(ok.out.find("End of batch!"), std::string::npos);
 }

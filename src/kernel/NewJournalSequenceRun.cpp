@@ -117,7 +117,24 @@ int NewJournalSequence::restore_snapshot(NewJournalFile const& file) const
 {
   if (!_snap_load) return STE_NO_ERROR;
   const bool was_ready = _simulator->ready(false);
-  if (!_simulator->load(_snap_load_dir)) {
+  // The restore initialises the simulator, which empties the statistics files it generates: the
+  // rows this batch wrote so far stay when the switches are off meanwhile (the next sequence
+  // start reopens the files for appending).
+  iTracer* t = _simulator->getTracer();
+  const bool rows = t->generateStatsIt();
+  const bool avulsions = t->generateStatsAv();
+  const bool centerline = t->generateCenterlineStats();
+  const bool grain_sizes = t->generateGrainsizeStats();
+  for (void (iTracer::*set)(bool) :
+       {&iTracer::setGenerateStatsIteration, &iTracer::setGenerateStatsAvulsion,
+        &iTracer::setGenerateCenterlineStats, &iTracer::setGenerateGrainsizeStats})
+    (t->*set)(false);
+  const bool loaded = _simulator->load(_snap_load_dir);
+  t->setGenerateStatsIteration(rows);
+  t->setGenerateStatsAvulsion(avulsions);
+  t->setGenerateCenterlineStats(centerline);
+  t->setGenerateGrainsizeStats(grain_sizes);
+  if (!loaded) {
     trace_message(tracer(), TL_ERROR, "Error loading snapshot");
     return STE_INIT_ERROR;
   }
