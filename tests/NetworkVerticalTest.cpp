@@ -21,7 +21,8 @@ namespace {
 Channel* install_points(NetworkRig& rig, std::vector<double> const& z)
 {
   std::vector<Point3D> v;
-  for (std::size_t k = 0; k < z.size(); ++k) v.emplace_back(10.0 * static_cast<double>(k), 100, z[k]);
+  for (std::size_t k = 0; k < z.size(); ++k)
+    v.emplace_back(10.0 * static_cast<double>(k), 100, z[k]);
   auto c = std::make_unique<Channel>(&rig.domain.calculator, v);
   for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next()) p->aggrad_increase(7);
   delete rig.network._ch;

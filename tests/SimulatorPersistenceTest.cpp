@@ -23,6 +23,7 @@
 #include "Simulator.hpp"
 #include "TauCutStats.hpp"
 #include "TectoMap.hpp"
+#include "Topo.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -498,6 +499,20 @@ TEST(SimulatorPersistence, AWellWithTwoChildrenIsOneFileOfThreeRecords)
   EXPECT_EQ(record_of(w), bytes);
 }
 
+TEST(SimulatorPersistence, AWellNameWithABlankReadsBackWhole)
+{
+  // Regression: the list's value was read as a plain text value, cut at its first blank, so the
+  // well "My well" was looked for in My.dat and the resume failed.
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(keep_well(*a, "My well", 55, 55));
+  ASSERT_TRUE(a->saveWells(dir.path("")));
+  EXPECT_EQ(read_file(dir.path("wells.txt")), "NB_WELLS=1\nWELL_1=My well\n");
+  auto b = small_simulation();
+  ASSERT_TRUE(b->loadWells(dir.path("")));
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"My well"});
+}
+
 TEST(SimulatorPersistence, TheNameInsideTheRecordNamesTheWell)
 {
   ScratchDir dir;
@@ -674,11 +689,14 @@ std::vector<std::string> temporaries_in(std::string const& folder)
 
 TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
 {
-  ScratchDir d1;
-  ScratchDir d2;
+  // Two folders: the files of the second save are compared with those of the first.
+  ScratchDir dir;
+  for (char const* d : {"d1", "d2"}) std::filesystem::create_directories(dir.path(d));
+  const std::string d1 = dir.path("d1");
+  const std::string d2 = dir.path("d2");
   auto a = saved_simulation();
-  ASSERT_TRUE(a->save(d1.path("")));
-  const auto saved = folder_files(d1.path(""));
+  ASSERT_TRUE(a->save(d1));
+  const auto saved = folder_files(d1);
   EXPECT_EQ(names_of(saved),
             (std::vector<std::string>{"W1.dat", "dyparams.txt", "emap.txt", "params.txt",
                                       "simu.dat", "tecto.txt", "wells.txt", "zul.txt"}));
@@ -686,12 +704,12 @@ TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
   // Loaded by a simulator in another state: its own well and age go.
   auto b = small_simulation();
   ASSERT_TRUE(keep_well(*b, "other", 55, 105));
-  ASSERT_TRUE(b->load(d1.path(""))) << b->getLastMessage();
+  ASSERT_TRUE(b->load(d1)) << b->getLastMessage();
   EXPECT_EQ(b->getAge(), 1234u);
   EXPECT_EQ(well_names(*b), std::vector<std::string>{"W1"});
   EXPECT_TRUE(b->_tecto_map_loaded);
-  ASSERT_TRUE(b->save(d2.path("")));
-  EXPECT_EQ(folder_files(d2.path("")), saved);
+  ASSERT_TRUE(b->save(d2));
+  EXPECT_EQ(folder_files(d2), saved);
 
   // What the files alone would not show: the profiles kept whole (emap.txt holds only their
   // top values) with the extremes taken from them, every relative limit exactly, the well's too.
@@ -707,7 +725,7 @@ TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
   }
   EXPECT_EQ(b->_wells.at("W1")->_zul_rel, a->_wells.at("W1")->_zul_rel);
   EXPECT_NE(b->_wells.at("W1")->_zul_rel, QV_UNKNOWN_REAL_VALUE);
-  EXPECT_EQ(temporaries_in(d2.path("")), std::vector<std::string>{});
+  EXPECT_EQ(temporaries_in(d2), std::vector<std::string>{});
 }
 
 TEST(SimulatorPersistence, ASaveRemovesTheOptionalFilesItDoesNotWrite)
@@ -804,6 +822,24 @@ TEST(SimulatorPersistence, TheTectonicFlagComesFromTheDirectory)
   EXPECT_FALSE(b->_tecto_map_loaded);
 }
 
+TEST(SimulatorPersistence, ALoadKeepsTheStatisticsGatheredSoFar)
+{
+  // Regression: the load's init recreated the statistics files, losing the rows written before
+  // the save by the run being resumed.
+  ScratchDir dir;
+  auto a = small_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  const std::string stats = dir.path("stats.csv");
+  write_text(stats, "header\nrow 1\n");
+  auto b = small_simulation();
+  b->getTracer()->setStatsFile(stats);
+  b->getTracer()->setGenerateStatsIteration(true);
+  ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+  b->_tracer->dumpStats("row 2");
+  b->_tracer->closeStatsFile();
+  EXPECT_EQ(read_file(stats), "header\nrow 1\nrow 2\n");
+}
+
 TEST(SimulatorPersistence, TheParameterFileAndTheBlockOnTheirOwn)
 {
   ScratchDir dir;
@@ -843,7 +879,100 @@ TEST(SimulatorPersistence, TheParameterFileAndTheBlockOnTheirOwn)
   EXPECT_EQ(read_file(dir.path("simu.dat")), block);
 }
 
+namespace {
+
+// A draping simulation of the small domain through the interface, as a host sets one up: normal
+// draping thicknesses on Poisson events, a rising profile drawn from a normal law on Poisson
+// events, Poisson avulsion clocks, a three-layer erodibility map, a tectonic map, a neutral upper
+// limit far above the deposits and a well.
+SimulatorPtr draping_simulation()
+{
+  SimulatorPtr s = create_simulator();
+  s->getTracer()->setTraceLevel(TL_WARNING);
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, AGG_DR);
+  p.setParam(KEY_AG_OB_FREQ, FREQ_POISSON);
+  p.setParam(KEY_AG_OB_POISSON, 7);
+  p.setParam(KEY_AG_OB_DIST, DIST_NORMAL);
+  p.setParam(KEY_AG_OB_NORM_MEAN, 0.05);
+  p.setParam(KEY_AG_OB_NORM_STDEV, 0.02);
+  p.setParam(KEY_AG_EP_FREQ, FREQ_POISSON);
+  p.setParam(KEY_AG_EP_POISSON, 50);
+  p.setParam(KEY_AG_EP_DIST, DIST_NORMAL);
+  p.setParam(KEY_AG_EP_NORM_MEAN, 0.1);
+  p.setParam(KEY_AG_EP_NORM_STDEV, 0.05);
+  p.setParam(KEY_AV_LOC_FREQ, FREQ_POISSON);
+  p.setParam(KEY_AV_LOC_POISSON, 100);
+  p.setParam(KEY_SIM_SEED, 4242);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  Domain const& d = *dynamic_cast<Domain*>(s->getDomain());
+  const double e = d.getErodMax();
+  EMap map(10, 10, 1, d.getNbNodeX(), d.getNbNodeY(), 3, 0, 0, 0, 0.0);
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i)
+        map.set_at(i, j, k, e * (0.5 + 0.25 * k) * (1 + 0.01 * ((i * j) % 5)));
+  EXPECT_TRUE(s->loadEMap(map, false));
+  TectoMap tecto(d.getGrid(), 0.0);
+  for (int j = 0; j < d.getNbNodeY(); ++j)
+    for (int i = 0; i < d.getNbNodeX(); ++i) tecto.set_at(i, j, -1e-4 * (1 + j) / 3.0);
+  EXPECT_TRUE(s->loadTectoMap(tecto));
+  EXPECT_TRUE(s->loadUpperLimitFromCst(1000.0, ZUL_NEUTRAL));
+  EXPECT_TRUE(s->addWell("W1", stacked_core(0, {{FACIES_DR_ID, 1.0}, {FACIES_OB_ID, 2.0}}, 55, 55)))
+      << s->getLastMessage();
+  return s;
+}
+
+std::vector<double> topography_of(iSimulator const& s)
+{
+  Topo topo;
+  EXPECT_TRUE(s.getTopo(topo, false, QV_UNKNOWN_INT_VALUE));
+  std::vector<double> z;
+  for (int j = 0; j < topo.getNy(); ++j)
+    for (int i = 0; i < topo.getNx(); ++i) {
+      double v = 0;
+      topo.get_at(i, j, v);
+      z.push_back(v);
+    }
+  return z;
+}
+
+}  // namespace
+
 TEST(SimulatorPersistence, AResumedRunContinuesAsTheUninterruptedOne)
 {
-  GTEST_SKIP() << "needs Simulator::launch (the iteration loop), not on this branch yet";
+  SimulatorPtr probe = create_simulator();
+  probe->getTracer()->setTraceLevel(TL_NONE);
+  if (probe->launch(0) == STE_UNKNOWN_ERROR)
+    GTEST_SKIP() << "needs Simulator::launch (the iteration loop), not on this branch yet";
+  ScratchDir dir;
+  for (char const* d : {"d1", "d2", "d3"}) std::filesystem::create_directories(dir.path(d));
+  const std::string d1 = dir.path("d1");
+  const std::string d2 = dir.path("d2");
+  const std::string d3 = dir.path("d3");
+  SimulatorPtr a = draping_simulation();
+  ASSERT_EQ(a->launch(600), STE_NO_ERROR) << a->getLastMessage();
+  ASSERT_TRUE(a->save(d1));
+  ASSERT_EQ(a->launch(600), STE_NO_ERROR) << a->getLastMessage();
+  ASSERT_TRUE(a->save(d2));
+
+  SimulatorPtr b = create_simulator();
+  b->getTracer()->setTraceLevel(TL_WARNING);
+  ASSERT_TRUE(b->load(d1)) << b->getLastMessage();
+  ASSERT_EQ(b->launch(600), STE_NO_ERROR) << b->getLastMessage();
+  ASSERT_TRUE(b->save(d3));
+
+  const auto files = folder_files(d2);
+  EXPECT_EQ(names_of(files),
+            (std::vector<std::string>{"W1.dat", "dyparams.txt", "emap.txt", "params.txt",
+                                      "simu.dat", "tecto.txt", "wells.txt", "zul.txt"}));
+  const auto resumed = folder_files(d3);
+  for (auto const& [name, bytes] : files) {
+    auto found = resumed.find(name);
+    ASSERT_NE(found, resumed.end()) << name;
+    EXPECT_TRUE(found->second == bytes) << name << " differs";
+  }
+  EXPECT_EQ(names_of(resumed), names_of(files));
+  EXPECT_EQ(topography_of(*b), topography_of(*a));
 }

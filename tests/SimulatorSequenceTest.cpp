@@ -241,7 +241,7 @@ TEST(SimulatorSequence, PrepareRunWithoutClocksIsNotReady)
   EXPECT_EQ(s->getAge(), 0u);
 }
 
-// --- newSequence ----------------------------------------------------------------------------------
+// --- newSequence ---------------------------------------------------------------------------------
 
 TEST(SimulatorSequence, NewSequenceOverbankDecayLengthAndWavelengthRule)
 {
@@ -340,7 +340,7 @@ TEST(SimulatorSequence, EndSequenceWritesBackSeedAndProfile)
   EXPECT_EQ(p.getParamInt(KEY_SIM_SEED), s->getCurrentSeed());
 }
 
-// --- Loop schedule --------------------------------------------------------------------------------
+// --- Loop schedule -------------------------------------------------------------------------------
 
 TEST(SimulatorSequence, DrapingScheduleAndNoChannel)
 {
@@ -467,7 +467,7 @@ TEST(SimulatorSequence, ChannelScaleHandedToRegionalAvulsions)
   }
 }
 
-// --- Stops ----------------------------------------------------------------------------------------
+// --- Stops ---------------------------------------------------------------------------------------
 
 TEST(SimulatorSequence, UpperLimitReachedBeforeTheRun)
 {
@@ -586,7 +586,7 @@ TEST(SimulatorSequence, ExceptionsEndLaunchAndRunWithStatusOne)
   }
 }
 
-// --- Statistics files across sequences ------------------------------------------------------------
+// --- Statistics files across sequences -----------------------------------------------------------
 
 TEST(SimulatorSequence, LaterSequencesAppendTheirStatisticsRows)
 {
@@ -628,7 +628,7 @@ TEST(SimulatorSequence, LaunchBatchOfAMissingFile)
   EXPECT_NE(capture.text().find("Error opening batch file: " + path), std::string::npos);
 }
 
-// --- Loop with a channel --------------------------------------------------------------------------
+// --- Loop with a channel -------------------------------------------------------------------------
 
 TEST(SimulatorSequence, RunZeroCreatesTheChannel)
 {
@@ -655,7 +655,8 @@ TEST(SimulatorSequence, EventsOfOneIterationInStepOrder)
   TraceCapture capture(*s->getTracer());
   ASSERT_EQ(s->run(1), STE_NO_ERROR) << s->getLastMessage();
   EXPECT_EQ(loop_actions(capture),
-            (std::vector<std::string>{"1 : Overbank Flow", "1 : Levee Breaches during Overbank Flow",
+            (std::vector<std::string>{"1 : Overbank Flow",
+                                      "1 : Levee Breaches during Overbank Flow",
                                       "1 : Levee Breaches (others)", "1 : Regional Avulsion"}));
 }
 

@@ -127,9 +127,9 @@ public:
 
   // Before the first iteration of a run; needs ready (STE_NOT_READY otherwise, no message).
   // STE_NOT_READY with the error "Sequence is not ready! Call newSequence before!" when any of
-  // the five clocks or three generators is missing. _upper_limit_ratio = 2147483647, or with an upper
-  // limit (ZUL_TYPE not 0) the domain's upper_limit_zul(); a limit already reached (ratio ≤ 0)
-  // is handled as at the end of an iteration: STE_ZUL_REACHED. Otherwise: a channel is created
+  // the five clocks or three generators is missing. _upper_limit_ratio = 2147483647, or with an
+  // upper limit (ZUL_TYPE not 0) the domain's upper_limit_zul(); a limit already reached (ratio
+  // ≤ 0) is handled as at the end of an iteration: STE_ZUL_REACHED. Otherwise: a channel is created
   // when there is none and AG_TYPE is not draping (the network's status and message when that
   // fails), the wells are attached to a channel that has none, and a channel whose maximum depth
   // or width differs from CHNL_MAX_DEPTH or CHNL_WIDTH by more than a relative 1e-9 is lowered
@@ -566,6 +566,9 @@ protected:
   QV_age _next_lav;                                        // 0
   bool _processes_dirty;                                   // true
   double _overbank_decay_length;                           // 0: sequence not prepared
+  // True while load rebuilds the simulation: init then appends to the statistics files (the rows
+  // gathered before the save stay) instead of recreating them.
+  bool _resuming = false;
 };
 
 template <class Body>

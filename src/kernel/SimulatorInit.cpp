@@ -152,7 +152,8 @@ void Simulator::build(DomainGeometry const& g)
   _mb->setInitialVolume(no_volume);
   resetTimeProcessors();
   resetDistGenerators();
-  _tracer->resetStatsFiles();
+  if (_resuming) _tracer->reopenStatsFiles();
+  else _tracer->resetStatsFiles();
 }
 
 bool Simulator::clear()

@@ -249,7 +249,11 @@ bool Simulator::load_directory(std::string const& directory)
     return false;
   }
   if (!loadParams(base + FILES.params)) return false;
-  if (init(false) != STE_NO_ERROR) return false;
+  // The statistics gathered so far stay: init appends to their files.
+  _resuming = true;
+  const int status = init(false);
+  _resuming = false;
+  if (status != STE_NO_ERROR) return false;
   if (!loadWells(directory)) return false;
   if (!loadDynamicParams(dynamic)) return false;
   if (!loadDomain(base + FILES.block)) return false;

@@ -103,7 +103,7 @@ DrapingFacies draping_kind(int value)
 
 }  // namespace
 
-// --- Sequences ------------------------------------------------------------------------------------
+// --- Sequences -----------------------------------------------------------------------------------
 
 int Simulator::launch(unsigned int iterations)
 {
@@ -216,7 +216,7 @@ int Simulator::launchBatch(std::string const& file)
   return journal.load(file) ? journal.launch() : STE_UNKNOWN_ERROR;
 }
 
-// --- Run start ------------------------------------------------------------------------------------
+// --- Run start -----------------------------------------------------------------------------------
 
 int Simulator::prepareRun()
 {
@@ -257,7 +257,7 @@ int Simulator::prepareRun()
   return STE_NO_ERROR;
 }
 
-// --- The iteration --------------------------------------------------------------------------------
+// --- The iteration -------------------------------------------------------------------------------
 
 int Simulator::oneLoop()
 {
@@ -404,7 +404,7 @@ double Simulator::draw_channel_scale(bool rounded)
   return scale > 0 ? scale : 1.0;
 }
 
-// --- Upper limit ----------------------------------------------------------------------------------
+// --- Upper limit ---------------------------------------------------------------------------------
 
 int Simulator::upper_limit_step()
 {

@@ -141,8 +141,10 @@ bool Simulator::loadWells(std::string const& directory)
     return false;
   }
   for (int i = 1; i <= count; ++i) {
+    // The whole value: a name with a blank or another character outside the plain set of a
+    // text value ("My well") reads back as written rather than cut short.
     std::string name;
-    if (!list.get_key_value(WELL_KEY + std::to_string(i), name)) return false;
+    if (!list.seek_keyword(WELL_KEY + std::to_string(i), name)) return false;
     // A listed name makes a path: one that would lead out of the folder, or onto another file
     // of the directory, is refused before the path is made.
     const std::string problem = Well::file_name_problem(name);

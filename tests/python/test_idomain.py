@@ -32,8 +32,6 @@ METHODS = [
 ]
 ENTRIES = ["delete_iDomain"] + ["iDomain_" + m for m in METHODS] + ["iDomain_swigregister"]
 
-NEEDS_LAUNCH = pytest.mark.skip(reason="Simulator::launch is not supported yet")
-
 
 def traced(level_prefix, text):
     return level_prefix + text + "\n "
@@ -459,7 +457,6 @@ class TestIDomain:
             ERROR, "Error while writing simulation file:\nCannot write grid file " + path)
 
 
-@NEEDS_LAUNCH
 class TestIDomainAfterARun:
     """The read-outs of a domain that holds deposits."""
 

@@ -25,10 +25,6 @@ ENTRIES = [
 # A launch the inference accepts: 3 m deep channel, index 100, 40 % net-to-gross.
 GOOD = dict(hmax=3.0, isbx=100, ng=40.0)
 
-# A run needs the simulator's sequences, which the kernel does not offer yet.
-NEEDS_LAUNCH = pytest.mark.skip(reason="Simulator::launch is not supported yet")
-
-
 # The read-outs before any run: no deposit, no channel, so the rates and counts are 0 and the
 # channel statistics -1.
 FRESH = [0, 0, 0.0, 0.0, 0.0, -1.0, -1.0, -1.0, -1.0]
@@ -216,7 +212,6 @@ class TestTarvo:
 class TestTarvoRuns:
     """Runs of the simulation itself: a launch, then the read-outs."""
 
-    @NEEDS_LAUNCH
     def test_launch_with_niter_advances_the_age_each_time(self, small, capsys):
         assert small.launch(11, niter=20, **GOOD) is True
         assert small.getAge() == 20
@@ -226,7 +221,6 @@ class TestTarvoRuns:
         out = capsys.readouterr().out
         assert ERROR not in out, out
 
-    @NEEDS_LAUNCH
     def test_same_arguments_and_seed_give_the_same_simulation(self, capsys):
         def run():
             made = Tarvo(30, 20, 10.0)
@@ -239,7 +233,6 @@ class TestTarvoRuns:
         assert first == second
         assert first[0], "the run left no deposit to compare"
 
-    @NEEDS_LAUNCH
     def test_upper_limit_alone_runs_until_it_is_reached(self, small, capsys):
         # A limit 0.1 m above the flat ground: the run ends when the deposits reach it, which
         # counts as success, well before 100000 iterations.
@@ -250,7 +243,6 @@ class TestTarvoRuns:
         assert small.launch(6, niter=10, **GOOD) is True
         assert small.getAge() == age
 
-    @NEEDS_LAUNCH
     def test_read_outs_after_a_run(self, small, capsys):
         assert small.launch(3, niter=50, **GOOD) is True
         capsys.readouterr()
