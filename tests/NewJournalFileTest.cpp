@@ -426,16 +426,6 @@ TEST(NewJournalFile, PathsAreUsedAsWritten)
   EXPECT_EQ(rig.lines(), Lines{error("TOPO_FILE ~/t.t2q is not writable")});
 }
 
-TEST(NewJournalFile, BatchRunsDoNotExistYet)
-{
-  BatchRig rig;
-  ASSERT_TRUE(rig.load(minimal));
-  NewJournalFile file(&rig.simulator());
-  ASSERT_TRUE(file.load("a.batch"));
-  EXPECT_EQ(file.launch(), STE_UNKNOWN_ERROR);
-  EXPECT_EQ(rig.lines(), Lines{error("Batch runs are not supported yet")});
-}
-
 TEST(NewJournalFile, NoSimulatorReceivesNoMessage)
 {
   BatchRig rig;

@@ -414,11 +414,3 @@ TEST(NewJournalSequence, CopiesAreMemberWise)
   EXPECT_EQ(copy.export_interval(), 25);
   EXPECT_FALSE(read.sequence.periodic_export());
 }
-
-TEST(NewJournalSequence, RunsDoNotExistYet)
-{
-  BatchRig rig;
-  NewJournalSequence sequence(&rig.simulator());
-  EXPECT_EQ(sequence.launch(nullptr), STE_UNKNOWN_ERROR);
-  EXPECT_EQ(rig.lines(), Lines{error("Batch runs are not supported yet")});
-}

@@ -35,6 +35,7 @@
 #include "NewJournalSequence.hpp"
 #include "QvTypes.hpp"
 
+class CoreList;
 class iSimulator;
 class iTracer;
 
@@ -108,13 +109,58 @@ public:
   //   24 "Extracted well file <f> is not writable"
   bool loadGlobal(std::string const& path, std::istream& in, std::string& line);
 
-  // Runs the loaded batch. Batch runs do not exist yet: Error "Batch runs are not supported yet"
-  // and STE_UNKNOWN_ERROR (1).
+  // Runs the loaded batch (NewJournalFileLaunch.cpp): the parameters switched to the fluvial or
+  // turbidite system (every key back to that system's defaults), the trace level set, and with
+  // statistics asked the tracer's statistics settings applied and its files emptied to their
+  // header (this run's rows only, also when the first sequence restores a snapshot); then each
+  // sequence in file order (NewJournalSequence::launch), then Info "End of the simulation...",
+  // the end-of-batch exports in this order (NewJournalFileExports.cpp) and Info "End of batch!".
+  // Result: STE_NOT_READY (3) without a simulator; the code of the first sequence that ends with
+  // neither 0 nor 7 (Error "Problem with simulator action: launch", then the simulator's last
+  // message as a continuation line when it has one; nothing after it runs); STE_UNKNOWN_ERROR (1)
+  // when an end-of-batch export fails (the later ones skipped); STE_NO_ERROR otherwise. Files
+  // written before a failure stay.
+  //   - deposit block, with the T2Q export and T2Q_IT 0 or less: exportSimuT2Q(false); Error
+  //     "Cannot save the simulation in <T2Q_FILE>";
+  //   - topography: saveTopo(TOPO_FILE, T2Q, "+Y +X +Z", with water, present); Error "Cannot save
+  //     the topography in <TOPO_FILE>";
+  //   - slices: each SLICE_Z elevation z (m, geographic) sampled over the whole grid by one cell
+  //     0.1 m high centred on z (facies id, 255 where a pillar does not reach z), written as a
+  //     T2Q grid whose variable is "Slice_at_<z, fixed, 6 decimals>m" after Info "Saving <file>
+  //     at <z>m..."; Errors "Cannot retrieve the slice", "Wrong slice size", "Cannot save the
+  //     slice in <file>:\n<grid error>";
+  //   - histogram: Info "Saving <HISTO_FILE>...", saveHistogram with HISTO_DZ (1e30 when not
+  //     above 0) and HISTO_NZ truncated (2147483647 when not above 0); Error "Cannot save
+  //     histogram in <HISTO_FILE>";
+  //   - extracted wells: Info "Extracting well at indices [<i>;<j>]...", the pillar of the
+  //     1-based node cut to its range, written as a TVK file titled "Well automatically extracted
+  //     by Tarvo at <i>,<j>"; Errors "Cannot retrieve the well <file>", "Cannot save the well
+  //     <file>\n<core error>"; then the inference from these wells is only reported (Error
+  //     "Cannot calculate Nexus from extracted wells: <message>" leaves the result 0, Info "Nexus
+  //     automatic inference from extracted wells gives <description>").
   int launch();
-  // First-run initialisation of the simulator (wells, basement) and the grid export of the
-  // deposits; parts of the batch run.
+  // Brings the simulator from created to ready, once: nothing and 0 when it is ready already; 3
+  // without a simulator. init(strict unless FORCE_SIMU) (its code when not 0); the extraction
+  // nodes checked against the grid (Error "Extract well indices [<i>;<j>] out of range
+  // [<nx>;<ny>]", 2); Info "Adding conditioning well <name>" for every well, then each well file
+  // read and added (Error "Error loading well: <name>\n<core error>", 2; the wells before it
+  // stay); the inference from the accepted wells reported, not applied (Error "Cannot calculate
+  // Nexus from input wells: <message>" does not fail; Info "Nexus automatic inference from input
+  // wells gives <description>"); the basement laid with SURF_REPL and BASEMENT_FACIES (Errors
+  // "Cannot access to basement topography file: <path>", "Basement topography file must be T2Q
+  // format: <path>", "Cannot read basement topography from input file: <path>:\n<grid error>",
+  // "Cannot load basement topography from input file: <path>", 2).
   int initialize();
+  // Writes the deposit block as one T2Q grid: T2Q_FILE, with with_age followed by "_", the age
+  // in at least 6 digits (zero-padded) and ".t2q". A T2Q_ZTOP (T2Q_ZBOT) of -1 exactly becomes
+  // the mean top with water depth (the reference elevation) at the first call and stays, so that
+  // periodic grids share their bounds. Info "Saving <file> between {<zbot>m, <ztop>m} by
+  // <dz>m...". False without a simulator, before it is ready (nothing written) or when the
+  // domain cannot write the file (its own error).
   bool exportSimuT2Q(bool with_age);
+  // Makes sure something exists at path: true when it exists (directory or not) or mkdir (mode
+  // 0775, the last component only) created it; otherwise "Cannot create directory <path>" on
+  // standard output and false. The path never reaches a shell.
   static bool createDirectory(std::string const& path);
 
   // --- Paths and file tests --------------------------------------------------------------------
@@ -216,6 +262,18 @@ private:
   bool load_sequences(std::istream& in, std::string& line);
   bool check_collisions() const;
   bool create_outputs() const;
+
+  // The steps of launch and initialize (NewJournalFileLaunch.cpp) and the end-of-batch exports
+  // (NewJournalFileExports.cpp); each int one answers STE_NO_ERROR to go on.
+  void apply_run_settings();
+  int add_wells(CoreList& cores);
+  int lay_basement();
+  // The inference from wells, only reported: which ("input" or "extracted") names them.
+  void report_inference(CoreList const& cores, std::string const& histogram_file,
+                        std::string const& which) const;
+  int run_exports();
+  int export_slices();
+  int export_wells();
 
   // Applies one key line of the global section; false on an error that ends the load.
   bool apply_key(std::string const& key, KeyLine const& k);

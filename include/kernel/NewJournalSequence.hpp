@@ -86,8 +86,31 @@ public:
   // SNAP_SAVE_DIR are taken as they are.
   bool check() const;
 
-  // Runs the sequence on the simulator for the batch file. Batch runs do not exist yet: Error
-  // "Batch runs are not supported yet" and STE_UNKNOWN_ERROR (1).
+  // Runs the sequence on the simulator for file, the batch that holds it (its first-run
+  // initialisation and periodic grid exports are called back). In this order: the announcement
+  // (Info "Preparing sequence #<index>..."), the snapshot restore, the Nexus or Neqsus inference,
+  // the user parameters (key order), the advanced settings, the first-run initialisation when the
+  // simulator is not ready, the erodibility map (a constant one of EROD_COEF without EMAP_FILE),
+  // the tectonic map, the topography, the centerline, the upper limit, the consistency check,
+  // then newSequence, the iterations and endSequence with its summary, the facies erases and the
+  // snapshot save. Every action goes through the simulator's operations, parameters, tracer and
+  // domain; nothing done before a failure is undone.
+  //
+  // Iterations: with a periodic export the run is cut at every multiple of the export interval
+  // (counted from age 0 of the whole batch; a start on a multiple exports at once, after run(0)),
+  // whether or not LAUNCH_IT is given, and file->exportSimuT2Q(true) writes each; without one a
+  // sequence runs LAUNCH_IT iterations, or until the upper limit stops it. Ages are 64-bit and a
+  // run call never asks more than 2147483647 iterations.
+  //
+  // Result (StatusError): 3 without a simulator (nothing traced); 2 when a preparation step fails
+  // (snapshot, inference, an unknown user parameter, an input that cannot be read or loaded, or
+  // a sequence without LAUNCH_IT while no upper limit is in force: Error "Sequence #<index> needs
+  // LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"); the code of the initialisation; the
+  // code of checkConsistency (other than 0 and 5, without the force flag); the code of
+  // newSequence, run or endSequence when neither 0 nor 7 (a failed run is not ended); 1 when the
+  // sequence was ended but a periodic export, a facies erase, the snapshot directory or the
+  // snapshot save failed; otherwise the code of endSequence (0 or 7). The only fields written
+  // are the adapt_grid flags of the inference targets, cleared on every sequence but the first.
   int launch(NewJournalFile* file);
 
   // Asks for a grid export every interval iterations (> 0) while the sequence runs; set by the
@@ -169,6 +192,30 @@ private:
   bool check_tecto() const;
   bool check_zul() const;
   bool check_emap() const;
+
+  // The steps of launch (NewJournalSequenceRun.cpp); each int one answers STE_NO_ERROR to go on,
+  // or the result launch returns.
+  void announce() const;
+  int restore_snapshot(NewJournalFile const& file) const;
+  int infer(bool neqsus);
+  int apply_user_params() const;
+  void apply_advanced() const;
+  int load_emap() const;
+  int load_tecto() const;
+  int load_topo() const;
+  int load_centerline() const;
+  int load_upper_limit() const;
+  int check_upper_limit() const;
+  void trace_forecasts() const;
+  int check_consistency() const;
+  // newSequence, the iterations and endSequence: the code that ended them; export_failed tells
+  // that a periodic export failed and stopped the iterations.
+  int run_sequence(NewJournalFile* file, bool& export_failed) const;
+  int run_iterations(NewJournalFile* file, bool& export_failed) const;
+  void trace_summary() const;
+  int erase_and_save(int result) const;
+  // Error text, then the simulator's last message as a continuation line when it has one.
+  void trace_action_failure(std::string const& text) const;
 
   int _index;
   bool _force;

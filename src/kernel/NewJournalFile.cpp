@@ -284,11 +284,3 @@ bool NewJournalFile::isWritable(std::string const& path)
   const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
   return fs::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
-
-// ---- batch run ------------------------------------------------------------------------------
-
-int NewJournalFile::launch()
-{
-  trace_message(tracer(), TL_ERROR, "Batch runs are not supported yet");
-  return STE_UNKNOWN_ERROR;
-}

@@ -391,13 +391,6 @@ bool NewJournalSequence::check_emap() const
   return true;
 }
 
-int NewJournalSequence::launch(NewJournalFile* file)
-{
-  (void)file;
-  trace_message(tracer(), TL_ERROR, "Batch runs are not supported yet");
-  return STE_UNKNOWN_ERROR;
-}
-
 void NewJournalSequence::set_periodic_export(int interval)
 {
   _periodic_export = true;

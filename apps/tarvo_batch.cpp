@@ -1,0 +1,47 @@
+// tarvo-batch: runs one batch file from the shell.
+//
+//   tarvo-batch <batch file>
+//
+// Makes a simulator, runs the batch through it (load and check the whole file, then its sequences
+// and exports), gives the simulator back and exits with the batch's status: 0 when everything
+// ran, otherwise the status of what failed (1 to 8). Any other argument count prints the usage
+// line on standard error and exits 64 (a usage error); an exception that escapes, which the
+// simulator's boundary should never let happen, prints its text on standard error and exits 1.
+// Standard output is line-buffered so that progress shows while a long run goes on.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "iSimulator.hpp"
+
+namespace {
+
+// The conventional exit status of a command used with wrong arguments.
+constexpr int EXIT_USAGE = 64;
+
+struct SimulatorDeleter {
+  void operator()(iSimulator* simulator) const { iSimulator::deleteSimulator(simulator); }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  if (argc != 2) {
+    std::cerr << "Usage: tarvo-batch <batch file>\n";
+    return EXIT_USAGE;
+  }
+  try {
+    const std::unique_ptr<iSimulator, SimulatorDeleter> simulator(iSimulator::createSimulator());
+    return simulator->launchBatch(argv[1]);
+  } catch (std::exception const& e) {
+    std::cerr << e.what() << "\n";
+  } catch (std::string const& text) {
+    std::cerr << text << "\n";
+  } catch (...) {
+    std::cerr << "Unknown exception\n";
+  }
+  return 1;
+}

@@ -1,0 +1,184 @@
+// The batch run: the settings that hold for the whole batch, the sequences one after the other,
+// the first-run initialisation of the simulator (conditioning wells, basement) and the snapshot
+// directories.
+#include "NewJournalFile.hpp"
+
+#include <iostream>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "Core.hpp"
+#include "CoreList.hpp"
+#include "MeanderCalculator.hpp"
+#include "NexusParams.hpp"
+#include "Topo.hpp"
+#include "TraceMessage.hpp"
+#include "iDomain.hpp"
+#include "iParameters.hpp"
+#include "iSimulator.hpp"
+#include "iTracer.hpp"
+
+namespace {
+
+// Permission bits of a snapshot directory (before the process's umask).
+constexpr mode_t SNAPSHOT_DIRECTORY_MODE = 0775;
+
+// Levels of the proportion histogram of the inference from wells.
+constexpr int INFERENCE_HISTOGRAM_LEVELS = 1000;
+
+}  // namespace
+
+int NewJournalFile::launch()
+{
+  if (_simulator == nullptr) return STE_NOT_READY;
+  apply_run_settings();
+  iTracer const* t = tracer();
+  for (NewJournalSequence& sequence : _sequences) {
+    const int code = sequence.launch(this);
+    if (code == STE_NO_ERROR || code == STE_ZUL_REACHED) continue;
+    trace_message(t, TL_ERROR, "Problem with simulator action: launch");
+    std::string const& last = _simulator->getLastMessage();
+    if (!last.empty()) trace_continuation(t, last);
+    return code;
+  }
+  trace_message(t, TL_INFO, "End of the simulation...");
+  const int code = run_exports();
+  if (code != STE_NO_ERROR) return code;
+  trace_message(t, TL_INFO, "End of batch!");
+  return STE_NO_ERROR;
+}
+
+void NewJournalFile::apply_run_settings()
+{
+  // Either call puts every parameter back to that system's defaults: each batch starts afresh.
+  iParameters* parameters = _simulator->getParameters();
+  if (_use_turbidite == 1 || _use_turbidite == 2)
+    parameters->setUsingTurbi();
+  else
+    parameters->setUsingFluvi();
+  iTracer* t = _simulator->getTracer();
+  t->setTraceLevel(_trace_level);
+  if (!_stats) return;
+  t->setStatsFile(_stats_file);
+  t->setCenterlineStatsFile(_stats_cl_file);
+  if (_stats_it > 0) {
+    t->setGenerateStatsIteration(true);
+    t->setStatsInterval(static_cast<QV_age>(_stats_it));
+  }
+  t->setGenerateStatsAvulsion(_stats_av);
+  t->setGenerateStatsProps(_stats_props);
+  t->setGenerateCenterlineStats(_stats_cl);
+  // The files get this run's rows only, under one header: a first sequence that restores a
+  // snapshot appends to them, and would otherwise write under an earlier run's rows. Each
+  // sequence start reopens them for appending. A file that fails is reported by the tracer.
+  t->resetStatsFiles();
+  t->closeStatsFile();
+  t->closeCenterlineStatsFile();
+}
+
+// ---- first-run initialisation ---------------------------------------------------------------
+
+int NewJournalFile::initialize()
+{
+  if (_simulator == nullptr) return STE_NOT_READY;
+  if (_simulator->ready(false)) return STE_NO_ERROR;
+  const int code = _simulator->init(!_force_simu);
+  if (code != STE_NO_ERROR) return code;
+  iDomain const* domain = _simulator->getDomain();
+  const int nx = domain->getNbNodeX();
+  const int ny = domain->getNbNodeY();
+  iTracer const* t = tracer();
+  if (_exp_well) {
+    for (auto const& [i, j] : _exp_nodes) {
+      if (i < 1 || i > nx || j < 1 || j > ny) {
+        trace_parts(t, TL_ERROR, "Extract well indices [", i, ";", j, "] out of range [", nx,
+                    ";", ny, "]");
+        return STE_INIT_ERROR;
+      }
+    }
+  }
+  CoreList cores;
+  const int wells = add_wells(cores);
+  if (wells != STE_NO_ERROR) return wells;
+  if (!_well_files.empty()) report_inference(cores, _histo ? _inw_histo_file : "", "input");
+  return lay_basement();
+}
+
+int NewJournalFile::add_wells(CoreList& cores)
+{
+  iTracer const* t = tracer();
+  for (std::string const& name : _well_names)
+    trace_message(t, TL_INFO, "Adding conditioning well " + name);
+  for (std::size_t k = 0; k < _well_files.size(); ++k) {
+    Core core;
+    // The reader checked that the lists have one entry per well file.
+    std::string const& name = _well_names[k];
+    const std::string trajectory = k < _well_trajs.size() ? _well_trajs[k] : std::string();
+    // The simulator traces its own reason for a refusal; the core's text is then empty.
+    core.last_error.clear();
+    if (!core.read(_well_files[k], trajectory) || !_simulator->addWell(name, core)) {
+      trace_message(t, TL_ERROR, "Error loading well: " + name + "\n" + core.last_error);
+      return STE_INIT_ERROR;
+    }
+    cores.push_back(core);
+  }
+  return STE_NO_ERROR;
+}
+
+void NewJournalFile::report_inference(CoreList const& cores, std::string const& histogram_file,
+                                      std::string const& which) const
+{
+  iTracer const* t = tracer();
+  NexusParams nexus;
+  bool ok = false;
+  const NexusParams found = MeanderCalculator::nexus_from_wells(cores, t, nexus, &ok,
+                                                                histogram_file,
+                                                                INFERENCE_HISTOGRAM_LEVELS);
+  if (!ok)
+    trace_message(t, TL_ERROR,
+                  "Cannot calculate Nexus from " + which + " wells: " + MeanderCalculator::_msg);
+  trace_message(t, TL_INFO, "Nexus automatic inference from " + which + " wells gives " +
+                                found.description());
+}
+
+int NewJournalFile::lay_basement()
+{
+  if (_basement_topo.empty()) return STE_NO_ERROR;
+  iTracer const* t = tracer();
+  const GridFileFormat format = GridReal::get_format(_basement_topo);
+  if (format == GFF_ERROR) {
+    trace_message(t, TL_ERROR, "Cannot access to basement topography file: " + _basement_topo);
+    return STE_INIT_ERROR;
+  }
+  if (format != GFF_T2Q) {
+    trace_message(t, TL_ERROR, "Basement topography file must be T2Q format: " + _basement_topo);
+    return STE_INIT_ERROR;
+  }
+  Topo basement;
+  if (!basement.read(_basement_topo)) {
+    trace_message(t, TL_ERROR, "Cannot read basement topography from input file: " +
+                                   _basement_topo + ":\n" + basement.last_error());
+    return STE_INIT_ERROR;
+  }
+  // BASEMENT_FACIES passed the reader's range check (a facies id).
+  if (!_simulator->replaceTopo(basement, SURF_REPL, static_cast<FillingFacies>(_basement_facies),
+                               false)) {
+    trace_message(t, TL_ERROR, "Cannot load basement topography from input file: " +
+                                   _basement_topo);
+    return STE_INIT_ERROR;
+  }
+  return STE_NO_ERROR;
+}
+
+// ---- snapshot directories -------------------------------------------------------------------
+
+bool NewJournalFile::createDirectory(std::string const& path)
+{
+  // The system calls take the path as it is: nothing of it is ever interpreted by a shell.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0) return true;
+  if (::mkdir(path.c_str(), SNAPSHOT_DIRECTORY_MODE) == 0) return true;
+  std::cout << "Cannot create directory " << path << "\n";
+  return false;
+}

@@ -1,0 +1,187 @@
+// Batch files run end to end on the real simulator (iSimulator::launchBatch), on a small draping
+// grid that keeps them fast: results, messages and the files written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Fixtures.hpp"
+#include "NewJournalFile.hpp"
+#include "Topo.hpp"
+#include "Tracer.hpp"
+#include "iSimulator.hpp"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// The domain keys of these batches: 20 x 20 nodes 10 m apart, draping.
+const std::string small_domain =
+    "DOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n";
+
+// Every file under folder (relative names) with its bytes.
+std::map<std::string, std::string> files_in(std::string const& folder)
+{
+  std::map<std::string, std::string> files;
+  for (auto const& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).generic_string()] = read_file(entry.path().string());
+  return files;
+}
+
+// Runs the batch text as "<folder>/a.batch" from within folder on a new simulator; the result,
+// and the messages in captured.
+int run_in(std::string const& folder, std::string const& text, Lines* captured = nullptr)
+{
+  fs::create_directories(folder);
+  write_text(folder + "/a.batch", text);
+  const fs::path back = fs::current_path();
+  fs::current_path(folder);
+  SimulatorPtr simulator = create_simulator();
+  TraceCapture capture(*simulator->getTracer());
+  const int result = simulator->launchBatch("a.batch");
+  if (captured != nullptr) *captured = capture.lines();
+  fs::current_path(back);
+  return result;
+}
+
+bool has_text(Lines const& lines, std::string const& text)
+{
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](std::string const& line) { return line.find(text) != std::string::npos; });
+}
+
+// Lines of a statistics file holding its header.
+int header_lines(std::string const& text)
+{
+  int count = 0;
+  for (std::string::size_type at = text.find("Time;"); at != std::string::npos;
+       at = text.find("Time;", at + 1))
+    if (at == 0 || text[at - 1] == '\n') ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST(NewJournalFileEndToEnd, FailuresBeforeAnyIteration)
+{
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown parameter",
+       "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\n" + small_domain + "LAUNCH_IT = 5\nWRONG_KEY = 1\n",
+       "Unknown parameter :WRONG_KEY"},
+      // The node is checked before the well file is read.
+      {"extraction node off the grid",
+       "[GLOBAL]\nSTATS_IT = 10\nWELL_FILE = w.tvk\nWELL_NAME = w\nEXP_WELL = 21;1;1e30;1e30\n"
+       "[NEW_SEQ]\n" + small_domain + "LAUNCH_IT = 5\n",
+       "Extract well indices [21;1] out of range [20;20]"},
+  };
+  for (Case const& c : cases) {
+    const std::string folder = dir.path(c.name);
+    fs::create_directories(folder);
+    write_text(folder + "/w.tvk", "not read\n");
+    Lines lines;
+    EXPECT_EQ(run_in(folder, c.text, &lines), STE_INIT_ERROR) << c.name;
+    EXPECT_TRUE(has_text(lines, c.message)) << c.name;
+    EXPECT_FALSE(has_text(lines, "Add well")) << c.name;
+    EXPECT_FALSE(has_text(lines, "End of the simulation...")) << c.name;
+  }
+}
+
+TEST(NewJournalFileEndToEnd, TopographyRemovedAfterTheLoad)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  Topo(10, 10, 20, 20, 0, 0, 5).write("t.t2q", nullptr, GFF_T2Q, "+Y +X +Z");
+  write_text("a.batch", "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\n" + small_domain +
+                            "LAUNCH_IT = 5\nNEW_TOPO = t.t2q\n");
+  SimulatorPtr simulator = create_simulator();
+  TraceCapture capture(*simulator->getTracer());
+  NewJournalFile file(simulator.get());
+  ASSERT_TRUE(file.load("a.batch"));
+  fs::remove("t.t2q");
+  EXPECT_EQ(file.launch(), STE_INIT_ERROR);
+  EXPECT_TRUE(has_text(capture.lines(), "Cannot read topography from input file: t.t2q:\n"));
+  EXPECT_EQ(simulator->getAge(), 0u);
+}
+
+TEST(NewJournalFileEndToEnd, PeriodicExportsStatisticsAndDeterminism)
+{
+  // Interval 100 with 250 then 100 iterations: exports at 100, 200 and 300 only. The same batch
+  // in two folders gives the same bytes in every file.
+  ScratchDir dir;
+  const std::string text =
+      "[GLOBAL]\nSTATS_IT = 50\nT2Q_IT = 100\nT2Q_DZ = 0.5\nT2Q_FACIES = 1\nT2Q_AGE = 1\n"
+      "T2Q_ZBOT = -2\nT2Q_ZTOP = 2\nTOPO_FILE = topo.t2q\nSLICE_Z = 0\n"
+      "EXP_WELL = 3;7;1e30;1e30\n[NEW_SEQ]\n" +
+      small_domain + "SIM_SEED = 4242\nLAUNCH_IT = 250\n[NEW_SEQ]\nLAUNCH_IT = 100\n";
+  ASSERT_EQ(run_in(dir.path("one"), text), STE_NO_ERROR);
+  ASSERT_EQ(run_in(dir.path("two"), text), STE_NO_ERROR);
+  const auto one = files_in(dir.path("one"));
+  const auto two = files_in(dir.path("two"));
+  Lines names;
+  for (auto const& [name, bytes] : one) names.push_back(name);
+  EXPECT_EQ(names, (Lines{"a.batch", "a.csv", "a.slice_z=0.t2q", "a_000100.t2q",
+                          "a_000200.t2q", "a_000300.t2q", "topo.t2q", "w_3_7.tvk"}));
+  EXPECT_TRUE(one == two) << "a second run differs";
+  // One header, then the rows of both sequences in order: ages 50 to 350.
+  std::string const& stats = one.at("a.csv");
+  EXPECT_EQ(header_lines(stats), 1);
+  std::vector<int> ages;
+  for (std::string::size_type at = stats.find('\n'); at != std::string::npos && at + 1 < stats.size();
+       at = stats.find('\n', at + 1))
+    ages.push_back(std::stoi(stats.substr(at + 1)));
+  EXPECT_EQ(ages, (std::vector<int>{50, 100, 150, 200, 250, 300, 350}));
+}
+
+TEST(NewJournalFileEndToEnd, StatisticsAcrossRestores)
+{
+  // A batch saves a snapshot; a second batch runs, then restores that snapshot in its second
+  // sequence: one header, its own rows only, in order. A third batch restores it first: its
+  // file starts empty (no rows of the earlier runs).
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  const std::string head = "[GLOBAL]\nSTATS_IT = 50\nSTATS_FILE = s.csv\n[NEW_SEQ]\n";
+  ASSERT_EQ(run_in(dir.path(""), head + small_domain + "LAUNCH_IT = 100\nSNAP_SAVE_DIR = snap\n"),
+            STE_NO_ERROR);
+  EXPECT_EQ(header_lines(read_file("s.csv")), 1);
+  ASSERT_EQ(run_in(dir.path(""), head + small_domain + "LAUNCH_IT = 150\n[NEW_SEQ]\n"
+                                                       "SNAP_LOAD_DIR = snap\nLAUNCH_IT = 50\n"),
+            STE_NO_ERROR);
+  const std::string second = read_file("s.csv");
+  EXPECT_EQ(header_lines(second), 1) << second;
+  EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 1 + 3 + 1) << second;
+  Lines lines;
+  ASSERT_EQ(run_in(dir.path(""), head + "SNAP_LOAD_DIR = snap\nLAUNCH_IT = 50\n", &lines),
+            STE_NO_ERROR);
+  const std::string third = read_file("s.csv");
+  EXPECT_EQ(header_lines(third), 1) << third;
+  EXPECT_EQ(std::count(third.begin(), third.end(), '\n'), 1 + 1) << third;
+}
+
+TEST(NewJournalFileEndToEnd, ExampleBatch)
+{
+  // The batch scripts/example.sh runs, in a folder of its own.
+  ScratchDir dir;
+  fs::copy_file(std::string(TARVO_EXAMPLES_DIR) + "/meander.batch", dir.path("meander.batch"));
+  CurrentDir cwd(dir);
+  SimulatorPtr simulator = create_simulator();
+  TraceCapture capture(*simulator->getTracer());
+  EXPECT_EQ(simulator->launchBatch("meander.batch"), STE_NO_ERROR);
+  const auto files = files_in(dir.path(""));
+  Lines names;
+  for (auto const& [name, bytes] : files) names.push_back(name);
+  EXPECT_EQ(names, (Lines{"meander.batch", "meander_000100.t2q", "meander_000200.t2q",
+                          "meander_000300.t2q", "slice.t2q", "statistics.csv", "topography.t2q",
+                          "w_19_19.tvk"}));
+  EXPECT_NE(files.at("slice.t2q").find("Slice_at_-1.000000m"), std::string::npos);
+}

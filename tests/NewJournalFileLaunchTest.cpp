@@ -1,0 +1,452 @@
+// The batch run on a scripted simulator: the settings of the whole batch, the first-run
+// initialisation, the grid export of the deposits, the end-of-batch exports and the snapshot
+// directories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Core.hpp"
+#include "Fixtures.hpp"
+#include "GridReal.hpp"
+#include "NewJournalFile.hpp"
+#include "ScriptedSimulator.hpp"
+#include "Tracer.hpp"
+#include "iDomain.hpp"
+#include "iParameters.hpp"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
+std::string info(std::string const& text) { return traced_line(TL_INFO, text); }
+std::string continued(std::string const& text) { return traced_line(TL_ALL, text); }
+
+bool has_line(Lines const& lines, std::string const& line)
+{
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+Lines lines_led_by(Lines const& lines, std::string const& prefix)
+{
+  Lines found;
+  for (std::string const& line : lines)
+    if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+  return found;
+}
+
+// A well file of a 2 m point bar under 1 m of overbank.
+void write_well(BatchRunRig const& rig, std::string const& name)
+{
+  ASSERT_TRUE(stacked_core(0, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, 50, 50)
+                  .write(rig.dir().path(name), name));
+}
+
+}  // namespace
+
+TEST(NewJournalFileLaunch, WithoutSimulator)
+{
+  NewJournalFile file(nullptr);
+  EXPECT_EQ(file.launch(), STE_NOT_READY);
+  EXPECT_EQ(file.initialize(), STE_NOT_READY);
+  EXPECT_FALSE(file.exportSimuT2Q(true));
+}
+
+TEST(NewJournalFileLaunch, SystemAndTraceLevelOfTheBatch)
+{
+  BatchRunRig rig;
+  iParameters& p = *rig.simulator().getParameters();
+  p.setParam("CHNL_WIDTH", 77);
+  ASSERT_EQ(rig.run("[GLOBAL]\nSTATS_IT = 10\nUSE_TURBIDITE = 1\nTRACE_LEVEL = 1\n[NEW_SEQ]\n"
+                    "LAUNCH_IT = 1\n"),
+            STE_NO_ERROR);
+  EXPECT_TRUE(p.usingTurbi());
+  EXPECT_NE(p.getParamDouble("CHNL_WIDTH"), 77) << "the system's defaults come back";
+  EXPECT_EQ(rig.simulator().getTracer()->getTraceLevel(), TL_FATAL);
+  EXPECT_TRUE(rig.lines().empty());
+}
+
+TEST(NewJournalFileLaunch, StatisticsSettingsAndFilesEmptied)
+{
+  // The files hold this run's rows only, under one header, also when the first sequence
+  // restores a snapshot (which appends to them).
+  BatchRunRig rig;
+  fs::create_directories(rig.dir().path("snap"));
+  write_text(rig.dir(), "snap/params.txt", "");
+  write_text(rig.dir(), "s.csv", "an earlier run's rows\n");
+  write_text(rig.dir(), "c.csv", "an earlier run's rows\n");
+  ASSERT_EQ(rig.run("[GLOBAL]\nSTATS_IT = 20\nSTATS_FILE = s.csv\nSTATS_PROPS = 1\nSTATS_CL = 1\n"
+                    "STATS_CL_FILE = c.csv\nTRACE_LEVEL = 3\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
+                    "LAUNCH_IT = 5\n"),
+            STE_NO_ERROR);
+  iTracer const& t = *rig.simulator().getTracer();
+  EXPECT_TRUE(t.generateStatsIt());
+  EXPECT_FALSE(t.generateStatsAv());
+  EXPECT_TRUE(t.generateStatsProps());
+  EXPECT_TRUE(t.generateCenterlineStats());
+  EXPECT_EQ(t.statsInterval(), 20u);
+  EXPECT_EQ(read_file(rig.dir().path("s.csv")), Tracer::stats_header(true) + "\n");
+  EXPECT_EQ(read_file(rig.dir().path("c.csv")),
+            std::string(Tracer::CENTERLINE_STATS_HEADER) + "\n");
+}
+
+TEST(NewJournalFileLaunch, FailingSequenceStopsTheBatch)
+{
+  // At trace level 1 the Error line is dropped while the last message still goes out.
+  for (int level : {TL_WARNING, TL_FATAL}) {
+    BatchRunRig rig;
+    rig.simulator().codes["checkConsistency"] = STE_CONSISTENCY_ERROR;
+    rig.simulator().keep_message("Some parameters are out of the usual range of values:");
+    const int result = rig.run(batch_head(level, "T2Q_DZ = 1\nT2Q_FACIES = 1\nTOPO_FILE = t.t2q\n") +
+                               "LAUNCH_IT = 5\n[NEW_SEQ]\nLAUNCH_IT = 5\n");
+    EXPECT_EQ(result, STE_CONSISTENCY_ERROR);
+    const Lines tail = {error("Problem with simulator action: launch"),
+                        continued("Some parameters are out of the usual range of values:")};
+    Lines const& lines = rig.lines();
+    if (level == TL_WARNING) {
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(Lines(lines.end() - 2, lines.end()), tail);
+    } else {
+      EXPECT_EQ(lines_led_by(lines, TRACE_PREFIX_ERROR).size(), 0u);
+      EXPECT_EQ(lines.back(), tail[1]);
+    }
+    EXPECT_TRUE(rig.simulator().calls_of("saveTopo").empty()) << "no export after a failure";
+    EXPECT_EQ(read_file(rig.dir().path("a.t2q")), "") << "the block is not written";
+  }
+}
+
+TEST(NewJournalFileLaunch, UpperLimitGoesOnToTheNextSequence)
+{
+  BatchRunRig rig;
+  rig.simulator().limit_age = 30;
+  EXPECT_EQ(rig.run(batch_head(TL_INFO) + "ZUL_TOPO = 5\n[NEW_SEQ]\nLAUNCH_IT = 10\n"),
+            STE_NO_ERROR);
+  EXPECT_EQ(rig.simulator().calls_of("run"), (Lines{"run(2147483647)", "run(10)"}));
+  ASSERT_GE(rig.lines().size(), 2u);
+  EXPECT_EQ(rig.lines().back(), info("End of batch!"));
+  EXPECT_TRUE(has_line(rig.lines(), info("End of the simulation...")));
+}
+
+// ---- first-run initialisation ---------------------------------------------------------------
+
+TEST(NewJournalFileLaunch, ExtractionNodesCheckedBeforeAnyWell)
+{
+  struct Case {
+    const char* node;
+    bool accepted;
+  };
+  const Case cases[] = {{"1;1", true}, {"20;20", true}, {"0;1", false}, {"21;1", false},
+                        {"1;21", false}, {"3;0", false}};
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    write_well(rig, "w.tvk");
+    ASSERT_TRUE(rig.load(batch_head(TL_WARNING, "WELL_FILE = w.tvk\nWELL_NAME = w\nEXP_WELL = " +
+                                                    std::string(c.node) + ";1e30;1e30\n") +
+                         "LAUNCH_IT = 1\n"))
+        << c.node;
+    NewJournalSequence first = rig.file().sequences()[0];
+    const int result = first.launch(&rig.file());
+    EXPECT_EQ(result, c.accepted ? STE_NO_ERROR : STE_INIT_ERROR) << c.node;
+    EXPECT_EQ(rig.simulator().calls_of("addWell").size(), c.accepted ? 1u : 0u) << c.node;
+    if (!c.accepted) {
+      const std::string node = c.node;
+      EXPECT_EQ(lines_led_by(rig.lines(), TRACE_PREFIX_ERROR),
+                (Lines{error("Extract well indices [" + node + "] out of range [20;20]")}))
+          << c.node;
+    }
+  }
+}
+
+TEST(NewJournalFileLaunch, ConditioningWells)
+{
+  // Both announcements come first; the second well cannot be read after the load.
+  {
+    BatchRunRig rig;
+    write_well(rig, "w1.tvk");
+    write_well(rig, "w2.tvk");
+    ASSERT_TRUE(rig.load(batch_head(TL_INFO, "WELL_FILE = w1.tvk\nWELL_NAME = one\n"
+                                             "WELL_FILE = w2.tvk\nWELL_NAME = two\n") +
+                         "LAUNCH_IT = 1\n"));
+    write_text(rig.dir(), "w2.tvk", "no well here\n");
+    EXPECT_EQ(rig.file().initialize(), STE_INIT_ERROR);
+    const Lines wells = lines_led_by(rig.lines(), TRACE_PREFIX_INFO);
+    ASSERT_GE(wells.size(), 2u);
+    EXPECT_EQ(Lines(wells.begin(), wells.begin() + 2),
+              (Lines{info("Adding conditioning well one"), info("Adding conditioning well two")}));
+    EXPECT_EQ(rig.simulator().calls_of("addWell"), (Lines{"addWell(one)"}));
+    const Lines errors = lines_led_by(rig.lines(), TRACE_PREFIX_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(TRACE_PREFIX_ERROR + std::string("Error loading well: two\n"), 0), 0u);
+    EXPECT_GT(errors[0].size(), error("Error loading well: two\n").size()) << "the core's reason";
+    EXPECT_FALSE(has_line(rig.lines(), info("Nexus automatic inference from input wells gives ")));
+    for (std::string const& line : rig.lines())
+      EXPECT_EQ(line.find("Nexus automatic inference"), std::string::npos);
+  }
+  // A refusal of the simulator: the simulator's own reason, the core's text empty. A second
+  // call on a ready simulator does nothing.
+  {
+    BatchRunRig refused;
+    write_well(refused, "w1.tvk");
+    ASSERT_TRUE(refused.load(batch_head(TL_WARNING, "WELL_FILE = w1.tvk\nWELL_NAME = one\n") +
+                             "LAUNCH_IT = 1\n"));
+    refused.simulator().failing.insert("addWell");
+    EXPECT_EQ(refused.file().initialize(), STE_INIT_ERROR);
+    EXPECT_EQ(refused.lines(), (Lines{info("Adding conditioning well one"),
+                                      error("Error loading well: one\n")}));
+    refused.simulator().failing.clear();
+    EXPECT_EQ(refused.file().initialize(), STE_NO_ERROR);
+    EXPECT_EQ(refused.simulator().calls_of("addWell").size(), 1u);
+  }
+}
+
+TEST(NewJournalFileLaunch, InferenceFromInputWellsIsOnlyReported)
+{
+  BatchRunRig rig;
+  ASSERT_TRUE(stacked_core(0, {{FACIES_OB_ID, 3.0}}, 50, 50).write(rig.dir().path("w1.tvk"), "w"));
+  ASSERT_TRUE(rig.load(batch_head(TL_INFO, "WELL_FILE = w1.tvk\nWELL_NAME = one\n") +
+                       "LAUNCH_IT = 1\n"));
+  const double width = rig.simulator().getParameters()->getParamDouble("CHNL_WIDTH");
+  EXPECT_EQ(rig.file().initialize(), STE_NO_ERROR);
+  const Lines reports = [&] {
+    Lines found;
+    for (std::string const& line : rig.lines())
+      if (line.find("from input wells") != std::string::npos) found.push_back(line);
+    return found;
+  }();
+  // A well without sand gives no avoidance fit: the error, then the description.
+  ASSERT_EQ(reports.size(), 2u) << ::testing::PrintToString(rig.lines());
+  EXPECT_EQ(reports[0].rfind(error("Cannot calculate Nexus from input wells: ").substr(0, 50), 0),
+            0u);
+  EXPECT_EQ(reports[1].rfind(info("Nexus automatic inference from input wells gives MaxDepth = ")
+                                 .substr(0, 70),
+                             0),
+            0u);
+  EXPECT_EQ(rig.simulator().getParameters()->getParamDouble("CHNL_WIDTH"), width);
+}
+
+TEST(NewJournalFileLaunch, Basement)
+{
+  struct Case {
+    const char* name;
+    const char* file;  // written as given, "" for a T2Q surface
+    const char* failing;
+    int result;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"t2q", "", "", STE_NO_ERROR, ""},
+      {"gslib", "title\n1\nz\n1\n2\n3\n4\n", "", STE_INIT_ERROR,
+       "Basement topography file must be T2Q format: b.t2q"},
+      {"refused", "", "replaceTopo", STE_INIT_ERROR,
+       "Cannot load basement topography from input file: b.t2q"},
+      {"removed", nullptr, "", STE_INIT_ERROR, "Cannot access to basement topography file: b.t2q"},
+      {"bad t2q", "T2Q_DIM=2D\nnothing else\n", "", STE_INIT_ERROR,
+       "Cannot read basement topography from input file: b.t2q:\n"},
+  };
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    rig.write_surface("b.t2q", -3);
+    ASSERT_TRUE(rig.load(batch_head(TL_WARNING, "BASEMENT_TOPO = b.t2q\nBASEMENT_FACIES = 12\n") +
+                         "LAUNCH_IT = 1\n"))
+        << c.name;
+    if (c.file == nullptr)
+      fs::remove(rig.dir().path("b.t2q"));
+    else if (*c.file != '\0')
+      write_text(rig.dir(), "b.t2q", c.file);
+    if (*c.failing != '\0') rig.simulator().failing.insert(c.failing);
+    EXPECT_EQ(rig.file().initialize(), c.result) << c.name;
+    const Lines errors = lines_led_by(rig.lines(), TRACE_PREFIX_ERROR);
+    if (c.message.empty()) {
+      EXPECT_TRUE(errors.empty()) << c.name;
+    } else {
+      ASSERT_EQ(errors.size(), 1u) << c.name;
+      EXPECT_EQ(errors[0].rfind(TRACE_PREFIX_ERROR + c.message, 0), 0u) << c.name << errors[0];
+    }
+    if (c.file != nullptr && *c.file == '\0') {
+      EXPECT_EQ(rig.simulator().calls_of("replaceTopo"), (Lines{"replaceTopo(1, 12, 0)"}))
+          << c.name;
+    }
+  }
+}
+
+// ---- grid export of the deposits --------------------------------------------------------------
+
+TEST(NewJournalFileLaunch, GridExportNamesAndBounds)
+{
+  BatchRunRig rig;
+  ASSERT_TRUE(rig.load(batch_head(TL_INFO, "T2Q_IT = 100\nT2Q_DZ = 0.5\nT2Q_FACIES = 1\n"
+                                           "T2Q_ZBOT = -2\n") +
+                       "LAUNCH_IT = 1\n"));
+  NewJournalFile& file = rig.file();
+  EXPECT_FALSE(file.exportSimuT2Q(true)) << "not ready";
+  EXPECT_TRUE(rig.lines().empty());
+  ASSERT_EQ(file.simulator()->init(false), STE_NO_ERROR);
+  rig.clear_lines();
+  const double top = file.simulator()->getDomain()->getMeanTopo(true);
+  EXPECT_TRUE(file.exportSimuT2Q(true));
+  EXPECT_TRUE(fs::exists(rig.dir().path("a_000000.t2q")));
+  EXPECT_EQ(file.t2q_ztop(), top) << "-1 resolved at the first export";
+  EXPECT_EQ(file.t2q_zbot(), -2) << "another value is kept";
+  EXPECT_EQ(rig.lines(), (Lines{info("Saving a_000000.t2q between {-2m, " + streamed_text(top) +
+                                     "m} by 0.5m...")}));
+  // Later exports keep the bounds of the first; a large age takes more digits.
+  rig.simulator().setAge(1234567);
+  EXPECT_TRUE(file.exportSimuT2Q(true));
+  EXPECT_TRUE(fs::exists(rig.dir().path("a_1234567.t2q")));
+  EXPECT_EQ(file.t2q_ztop(), top);
+  EXPECT_TRUE(file.exportSimuT2Q(false));
+  EXPECT_TRUE(fs::exists(rig.dir().path("a")));
+}
+
+// ---- end-of-batch exports -------------------------------------------------------------------
+
+TEST(NewJournalFileLaunch, FinalBlockTopographyAndHistogram)
+{
+  struct Case {
+    const char* histo;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"HISTO_DZ = -1\nHISTO_NZ = 10\n", "saveHistogram(h.txt, 1e+30, 10)"},
+      {"HISTO_NZ = 10.9\n", "saveHistogram(h.txt, 1e+30, 10)"},
+      {"HISTO_DZ = 2\n", "saveHistogram(h.txt, 2, 2147483647)"},
+  };
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    const int result = rig.run(batch_head(TL_INFO, std::string("T2Q_DZ = 1\nT2Q_FACIES = 1\n"
+                                                               "T2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+                                                               "TOPO_FILE = t.t2q\n"
+                                                               "HISTO_FILE = h.txt\n") +
+                                                       c.histo) +
+                               "LAUNCH_IT = 10\n");
+    EXPECT_EQ(result, STE_NO_ERROR) << c.histo;
+    ScriptedSimulator const& s = rig.simulator();
+    EXPECT_EQ(s.calls_of("saveTopo"), (Lines{"saveTopo(t.t2q, 0, +Y +X +Z, 1, 2147483647)"}));
+    EXPECT_EQ(s.calls_of("saveHistogram"), (Lines{c.call})) << c.histo;
+    EXPECT_TRUE(has_line(rig.lines(), info("Saving h.txt...")));
+    EXPECT_TRUE(has_line(rig.lines(), info("Saving a.t2q between {-5m, 5m} by 1m...")));
+    GridReal block;
+    EXPECT_TRUE(block.read(rig.dir().path("a.t2q"))) << "written once, at the end";
+  }
+}
+
+TEST(NewJournalFileLaunch, FinalExportsThatFail)
+{
+  // Each row: what fails, its error, and the exports that come after it and are skipped.
+  struct Case {
+    const char* failing;
+    const char* folder;  // made where an output goes
+    std::string message;
+    Lines skipped;
+  };
+  const Case cases[] = {
+      {"", "a.t2q", "Cannot save the simulation in a.t2q", {"saveTopo", "saveHistogram", "getWell"}},
+      {"saveTopo", "", "Cannot save the topography in t.t2q", {"saveHistogram", "getWell"}},
+      {"", "s.t2q", "Cannot save the slice in s.t2q:\nCannot write grid file s.t2q",
+       {"saveHistogram", "getWell"}},
+      {"saveHistogram", "", "Cannot save histogram in h.txt", {"getWell"}},
+      {"getWell", "", "Cannot retrieve the well w_3_7.tvk", {}},
+      {"", "w_3_7.tvk", "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk", {}},
+  };
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    ASSERT_TRUE(rig.load(batch_head(TL_WARNING,
+                                    "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+                                    "TOPO_FILE = t.t2q\nSLICE_Z = 1\nSLICE_FILE = s.t2q\n"
+                                    "HISTO_NZ = 5\nHISTO_FILE = h.txt\nEXP_WELL = 3;7;1e30;1e30\n") +
+                         "LAUNCH_IT = 10\n"))
+        << c.message;
+    if (*c.folder != '\0') {
+      fs::remove(rig.dir().path(c.folder));
+      fs::create_directories(rig.dir().path(c.folder));
+    }
+    if (*c.failing != '\0') rig.simulator().failing.insert(c.failing);
+    EXPECT_EQ(rig.file().launch(), STE_UNKNOWN_ERROR) << c.message;
+    const Lines errors = lines_led_by(rig.lines(), TRACE_PREFIX_ERROR);
+    ASSERT_FALSE(errors.empty()) << c.message;
+    EXPECT_EQ(errors.back(), error(c.message));
+    for (std::string const& op : c.skipped)
+      EXPECT_TRUE(rig.simulator().calls_of(op).empty()) << c.message << " then " << op;
+  }
+}
+
+TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
+{
+  // The default domain lies around its reference elevation; an elevation far above the deposits
+  // gives 255 at every node, under the name of the elevation asked.
+  BatchRunRig rig;
+  ASSERT_EQ(rig.run(batch_head(TL_INFO, "SLICE_Z = 500\nSLICE_FILE = high.t2q\nSLICE_Z = 12.5\n"
+                                        "SLICE_FILE = mid.t2q\n") +
+                    "LAUNCH_IT = 10\n"),
+            STE_NO_ERROR);
+  EXPECT_TRUE(has_line(rig.lines(), info("Saving high.t2q at 500m...")));
+  EXPECT_TRUE(has_line(rig.lines(), info("Saving mid.t2q at 12.5m...")));
+  const std::string text = read_file(rig.dir().path("high.t2q"));
+  EXPECT_NE(text.find("Slice_at_500.000000m"), std::string::npos);
+  EXPECT_NE(read_file(rig.dir().path("mid.t2q")).find("Slice_at_12.500000m"), std::string::npos);
+  GridReal slice;
+  ASSERT_TRUE(slice.read(rig.dir().path("high.t2q")));
+  EXPECT_EQ(slice.getNx(), 20);
+  EXPECT_EQ(slice.getNy(), 20);
+  for (double value : slice.get_values()) ASSERT_EQ(value, 255);
+}
+
+TEST(NewJournalFileLaunch, ExtractedWells)
+{
+  BatchRunRig rig;
+  const int result =
+      rig.run(batch_head(TL_INFO, "EXP_WELL = 3;7;-10;1e30\nEXP_WELL = 20;1;1e30;1e30\n") +
+              "LAUNCH_IT = 10\n");
+  EXPECT_EQ(result, STE_NO_ERROR) << "a failed inference does not fail the batch";
+  EXPECT_EQ(rig.simulator().calls_of("getWell"),
+            (Lines{"getWell(3, 7, -10, 1e+30)", "getWell(20, 1, 1e+30, 1e+30)"}));
+  EXPECT_TRUE(has_line(rig.lines(), info("Extracting well at indices [3;7]...")));
+  EXPECT_NE(read_file(rig.dir().path("w_3_7.tvk")).find("Well automatically extracted by Tarvo at 3,7"),
+            std::string::npos);
+  Core back;
+  EXPECT_TRUE(back.read(rig.dir().path("w_20_1.tvk"), ""));
+  Lines reports;
+  for (std::string const& line : rig.lines())
+    if (line.find("from extracted wells") != std::string::npos) reports.push_back(line);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().rfind(info("Nexus automatic inference from extracted wells gives ")
+                                     .substr(0, 60),
+                                 0),
+            0u);
+  EXPECT_EQ(rig.lines().back(), info("End of batch!"));
+}
+
+// ---- snapshot directories -------------------------------------------------------------------
+
+TEST(NewJournalFileLaunch, CreateDirectory)
+{
+  BatchRunRig rig;
+  write_text(rig.dir(), "file", "x");
+  fs::create_directories(rig.dir().path("dir"));
+  struct Case {
+    const char* path;
+    bool made;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"dir", true, false}, {"file", true, false}, {"new", true, false},
+      {"$(touch x)", true, false},  // a name like any other: nothing runs
+      {"none/new", false, true},    {"", false, true},
+  };
+  for (Case const& c : cases) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(NewJournalFile::createDirectory(c.path), c.made) << c.path;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              c.printed ? "Cannot create directory " + std::string(c.path) + "\n" : "")
+        << c.path;
+  }
+  EXPECT_TRUE(fs::is_directory(rig.dir().path("new")));
+  EXPECT_TRUE(fs::is_directory(rig.dir().path("$(touch x)")));
+  EXPECT_FALSE(fs::exists(rig.dir().path("x")));
+  EXPECT_EQ(fs::status(rig.dir().path("new")).permissions() & fs::perms::owner_all,
+            fs::perms::owner_all);
+}
