@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Centerline.hpp"
 #include "DistributionGenerator.hpp"
 #include "EMap.hpp"
 #include "Fixtures.hpp"
@@ -942,10 +943,6 @@ std::vector<double> topography_of(iSimulator const& s)
 
 TEST(SimulatorPersistence, AResumedRunContinuesAsTheUninterruptedOne)
 {
-  SimulatorPtr probe = create_simulator();
-  probe->getTracer()->setTraceLevel(TL_NONE);
-  if (probe->launch(0) == STE_UNKNOWN_ERROR)
-    GTEST_SKIP() << "needs Simulator::launch (the iteration loop), not on this branch yet";
   ScratchDir dir;
   for (char const* d : {"d1", "d2", "d3"}) std::filesystem::create_directories(dir.path(d));
   const std::string d1 = dir.path("d1");
@@ -975,4 +972,113 @@ TEST(SimulatorPersistence, AResumedRunContinuesAsTheUninterruptedOne)
   }
   EXPECT_EQ(names_of(resumed), names_of(files));
   EXPECT_EQ(topography_of(*b), topography_of(*a));
+}
+
+// --- A directory with a channel ----------------------------------------------------------------
+
+namespace {
+
+// A fluvial run of the small domain with the default keys: the run start creates the channel,
+// which then migrates and floods for the given iterations.
+SimulatorPtr fluvial_run(unsigned int iterations)
+{
+  SimulatorPtr s = create_simulator();
+  s->getTracer()->setTraceLevel(TL_NONE);
+  use_small_domain(*s->getParameters());
+  s->getParameters()->setParam(KEY_SIM_SEED, 1717);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_EQ(s->launch(iterations), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// The nodes of a centerline, (x, y, z) each.
+std::vector<std::vector<double>> nodes_of(Centerline const& centerline)
+{
+  std::vector<std::vector<double>> nodes;
+  for (QV_int k = 0; k < centerline.size(); ++k) {
+    const Point3D p = centerline.get_at(k);
+    nodes.push_back({p.get_abscissa(), p.get_ordinate(), p.get_elevation()});
+  }
+  return nodes;
+}
+
+}  // namespace
+
+TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
+{
+  // The channel is saved as its centerline and rebuilt on load by the centerline import, with its
+  // elevations kept: fresh geometry and flow along the same nodes. A resumed run with a channel
+  // therefore continues from an equivalent state, not a bit-identical one (a run without a
+  // channel resumes bit for bit: AResumedRunContinuesAsTheUninterruptedOne).
+  ScratchDir dir;
+  SimulatorPtr a = fluvial_run(20);
+  ASSERT_NE(a->getChannel(), nullptr);
+  Centerline saved;
+  ASSERT_TRUE(a->getCenterline(saved));
+  ASSERT_GT(saved.size(), 2);
+  ASSERT_TRUE(a->save(dir.path(""))) << a->getLastMessage();
+  EXPECT_EQ(names_of(folder_files(dir.path(""))),
+            (std::vector<std::string>{"centerline.txt", "dyparams.txt", "emap.txt", "params.txt",
+                                      "simu.dat", "wells.txt"}));
+  // The file holds the channel's nodes exactly (reals written to read back the same double).
+  Centerline written;
+  ASSERT_TRUE(written.read(dir.path("centerline.txt"))) << written.last_error();
+  EXPECT_EQ(nodes_of(written), nodes_of(saved));
+
+  SimulatorPtr b = create_simulator();
+  b->getTracer()->setTraceLevel(TL_NONE);
+  ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+  ASSERT_NE(b->getChannel(), nullptr);
+  EXPECT_EQ(b->getAge(), a->getAge());
+  Centerline loaded;
+  ASSERT_TRUE(b->getCenterline(loaded));
+  EXPECT_EQ(nodes_of(loaded), nodes_of(saved));
+  // Saved again at once, the state is the saved one but for the block, where the import's
+  // follow-up laid its point bars along the rebuilt channel.
+  const std::string again = dir.path("again");
+  std::filesystem::create_directories(again);
+  ASSERT_TRUE(b->save(again)) << b->getLastMessage();
+  auto first = folder_files(dir.path(""));
+  auto second = folder_files(again);
+  ASSERT_EQ(names_of(second), names_of(first));
+  for (auto const& [name, bytes] : first) {
+    if (name == "simu.dat") continue;
+    EXPECT_TRUE(second[name] == bytes) << name << " differs";
+  }
+
+  // The resumed run goes on, and a second resume of the same directory goes on alike: the
+  // rebuild draws nothing that the next run depends on, bit for bit.
+  SimulatorPtr c = create_simulator();
+  c->getTracer()->setTraceLevel(TL_NONE);
+  ASSERT_TRUE(c->load(dir.path(""))) << c->getLastMessage();
+  for (iSimulator* resumed : {b.get(), c.get()}) {
+    EXPECT_EQ(resumed->launch(10), STE_NO_ERROR) << resumed->getLastMessage();
+    EXPECT_EQ(resumed->getAge(), a->getAge() + 10);
+    EXPECT_NE(resumed->getChannel(), nullptr);
+  }
+  Centerline on_b, on_c;
+  ASSERT_TRUE(b->getCenterline(on_b));
+  ASSERT_TRUE(c->getCenterline(on_c));
+  EXPECT_EQ(nodes_of(on_c), nodes_of(on_b));
+  EXPECT_EQ(topography_of(*c), topography_of(*b));
+  EXPECT_EQ(c->getCurrentSeed(), b->getCurrentSeed());
+}
+
+TEST(SimulatorPersistence, ADirectorySavedWithoutAChannelAfterOneWithLoadsWithoutIt)
+{
+  // The channel given up after a save with it: the next save into the same folder removes the
+  // centerline of the first, and a load builds no channel from it.
+  ScratchDir dir;
+  SimulatorPtr a = fluvial_run(5);
+  ASSERT_TRUE(a->save(dir.path(""))) << a->getLastMessage();
+  ASSERT_TRUE(std::filesystem::exists(dir.path("centerline.txt")));
+  ASSERT_TRUE(a->abandonChannel());
+  ASSERT_EQ(a->getChannel(), nullptr);
+  ASSERT_TRUE(a->save(dir.path(""))) << a->getLastMessage();
+  EXPECT_FALSE(std::filesystem::exists(dir.path("centerline.txt")));
+
+  SimulatorPtr b = fluvial_run(5);  // a simulator with a channel of its own
+  ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+  EXPECT_EQ(b->getChannel(), nullptr);
+  EXPECT_EQ(b->getAge(), a->getAge());
 }
