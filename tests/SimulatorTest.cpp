@@ -3,10 +3,13 @@
 // listing, and duplicates that continue as their source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,28 +65,35 @@ std::vector<DistributionGenerator*> laws_of(OpenSimulator const& s)
   return {s._ep_thickness.get(), s._agg_thickness.get(), s._channel_scale.get()};
 }
 
-// Years of a draping simulation (AG_TYPE 1) as the iteration loop runs them, driven through the
-// network and the clocks: the age grows by one; when the aggradation clock fires, every pillar
-// receives one draw of the aggradation thickness as draping at that age (the network's draping on
-// a simulation without channel); when the statistics clock fires, the tracer writes a row. The
-// ages of the draping events are appended to draped.
-void drape_years(OpenSimulator& s, int years, std::vector<QV_age>& draped)
+// Runs one sequence of s through the iteration loop (launch) for the given years and appends to
+// draped the ages of its draping events, read from its action lines ("Iteration <age> :
+// Draping").
+void launch_years(OpenSimulator& s, unsigned int years, std::vector<QV_age>& draped)
 {
-  const Facies draping(FACIES_DR_ID, 0.0);
-  for (int k = 0; k < years; ++k) {
-    const QV_age age = s._network->iteration() + 1;
-    s._network->iteration(age);
-    if (s._agg_process->occurs(age)) {
-      s._domain->deposit_uniform_thickness((*s._agg_thickness)(), draping, age);
-      draped.push_back(age);
-    }
-    if (s._stats_process->occurs(age)) s._tracer->dumpStats("row " + std::to_string(age));
+  TraceCapture capture(*s.getTracer());
+  // The small domain is narrow for the channel width: a warning of the check, not an error.
+  EXPECT_EQ(s.launch(years), STE_NO_ERROR) << s.getLastMessage();
+  const std::string head = std::string(TRACE_PREFIX_INFO) + "Iteration ";
+  const std::string draping = " : Draping\n";
+  for (std::string const& line : capture.lines()) {
+    const std::size_t end = line.size() - std::min(line.size(), draping.size());
+    if (line.compare(0, head.size(), head) == 0 && line.compare(end, draping.size(), draping) == 0)
+      draped.push_back(static_cast<QV_age>(std::stoul(line.substr(head.size()))));
   }
 }
 
+// The lines of a text file.
+std::vector<std::string> lines_of(std::string const& path)
+{
+  std::vector<std::string> lines;
+  std::istringstream text(read_file(path));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
 // The draping keys: draping events on a Poisson clock of mean interval 3 with a normal thickness
-// (mean 2 cm, deviation 5 cm: a third of the draws negative, read as 0), statistics rows every 4
-// iterations into stats_file.
+// (mean 2 cm, deviation 5 cm: a third of the draws negative, read as 0), the seed 2024,
+// statistics rows every 4 iterations into stats_file.
 void use_draping(OpenSimulator& s, std::string const& stats_file)
 {
   iParameters& p = *s.getParameters();
@@ -94,6 +104,7 @@ void use_draping(OpenSimulator& s, std::string const& stats_file)
   p.setParam(KEY_AG_OB_DIST, DIST_NORMAL);
   p.setParam(KEY_AG_OB_NORM_MEAN, 0.02);
   p.setParam(KEY_AG_OB_NORM_STDEV, 0.05);
+  p.setParam(KEY_SIM_SEED, 2024);
   s._tracer->setGenerateStatsIteration(true);
   s._tracer->setStatsInterval(4);
   s._tracer->setStatsFile(stats_file);
@@ -907,16 +918,20 @@ TEST(Simulator, DuplicateIsASeparateReadyCopy)
 
 TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
 {
+  // Driven by the iteration loop: 11 years of the source, then the duplicate, then 40 more years
+  // on each, every sequence through launch.
   ScratchDir dir;
+  const std::string stats = dir.path("stats.csv");
   OpenSimulator source;
-  use_draping(source, dir.path("stats.csv"));
+  use_draping(source, stats);
   ASSERT_EQ(source.init(true), STE_NO_ERROR) << source.getLastMessage();
   ASSERT_TRUE(keep_well(source, "B", 150, 100));
   ASSERT_TRUE(keep_well(source, "A", 50, 40));
-  source._seeds->reset(2024);
   std::vector<QV_age> draped;
-  drape_years(source, 11, draped);
+  launch_years(source, 11, draped);
   ASSERT_FALSE(draped.empty());
+  const std::vector<std::string> rows_before = lines_of(stats);
+  ASSERT_EQ(rows_before.size(), 3u);  // the header, then the rows of ages 4 and 8
 
   // The copy duplicate makes; a second copy made as the clocks and generators would be rebuilt
   // from their parameters alone (fresh schedules at the age, no pending value, switch off).
@@ -929,16 +944,21 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
                                                          source._agg_process.get(), age));
   rebuilt._agg_thickness.reset(DistributionGenerator::createInstance(
       rebuilt._seeds.get(), source._agg_thickness.get()));
+  // A copy's next sequence reopens its statistics file for appending: a host that runs the copy
+  // on beside its source gives it a file of its own.
+  copy.getTracer()->setStatsFile(dir.path("copy.csv"));
+  rebuilt.getTracer()->setStatsFile(dir.path("rebuilt.csv"));
 
   std::vector<QV_age> source_after, copy_after, rebuilt_after;
-  drape_years(source, 40, source_after);
-  drape_years(copy, 40, copy_after);
-  drape_years(rebuilt, 40, rebuilt_after);
+  launch_years(source, 40, source_after);
+  launch_years(copy, 40, copy_after);
+  launch_years(rebuilt, 40, rebuilt_after);
   ASSERT_GT(source_after.size(), 5u);
   EXPECT_EQ(copy_after, source_after);  // the same draping ages
   EXPECT_EQ(pillar_records(*copy._domain), pillar_records(*source._domain));  // the same deposits
   EXPECT_EQ(copy.getCurrentSeed(), source.getCurrentSeed());  // the same stream
   EXPECT_EQ(copy.getAge(), source.getAge());
+  EXPECT_EQ(copy.getAge(), 51u);
   // The two wells under their names, objects of the copy's own, on the copy's pillars.
   ASSERT_EQ(copy._wells.size(), 2u);
   for (auto const& [name, well] : source._wells) {
@@ -954,9 +974,19 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
   EXPECT_NE(pillar_records(*rebuilt._domain), pillar_records(*source._domain));
 
   // The source's statistics file keeps its rows: the copies neither truncated it nor wrote to it.
-  std::string rows = Tracer::stats_header(false) + "\n";
-  for (QV_age a = 4; a <= 51; a += 4) rows += "row " + std::to_string(a) + "\n";
-  EXPECT_EQ(read_file(dir.path("stats.csv")), rows);
+  // Under the rows before the duplicate come those of ages 12 to 48, which the copy wrote alike
+  // into its own file under the one header.
+  const std::vector<std::string> rows = lines_of(stats);
+  ASSERT_EQ(rows.size(), 1u + 12u);
+  EXPECT_EQ(rows[0], Tracer::stats_header(false));
+  EXPECT_TRUE(std::equal(rows_before.begin(), rows_before.end(), rows.begin()));
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const std::string age_field = std::to_string(4 * k) + ";";
+    EXPECT_EQ(rows[k].rfind(age_field, 0), 0u) << rows[k];
+  }
+  std::vector<std::string> copied_rows = {rows[0]};
+  copied_rows.insert(copied_rows.end(), rows.begin() + 3, rows.end());
+  EXPECT_EQ(lines_of(dir.path("copy.csv")), copied_rows);
 }
 
 TEST(Simulator, DuplicateListsAndLinksItsOwnWells)
