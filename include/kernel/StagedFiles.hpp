@@ -49,6 +49,9 @@ public:
   // The targets staged, in staging order (the key included, at its place).
   std::vector<std::string> targets() const;
 
+  // Removes path when it exists; true when it is gone (a missing file is no failure).
+  static bool remove_if_present(std::string const& path);
+
 private:
   std::vector<std::pair<std::string, std::string>> _files;  // (temporary, target)
   std::size_t _key = npos;                                  // index of the key in _files

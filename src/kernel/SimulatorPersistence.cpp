@@ -20,8 +20,6 @@
 // dyparams.txt, which load refuses rather than mix two saves.
 #include "Simulator.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 
 #include "Domain.hpp"
@@ -52,13 +50,6 @@ bool can_open(std::string const& path)
 {
   std::ifstream probe(path);
   return probe.is_open();
-}
-
-// Removes path when it is there; false when it is there and stays.
-bool remove_stale(std::string const& path)
-{
-  errno = 0;
-  return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace
@@ -218,7 +209,7 @@ bool Simulator::save_directory(std::string const& directory) const
       {channel, FILES.centerline}, {_tecto_map_loaded, FILES.tecto}, {zul, FILES.zul}};
   bool removed = true;
   for (auto const& [written, name] : optional) {
-    if (written || remove_stale(base + name)) continue;
+    if (written || StagedFiles::remove_if_present(base + name)) continue;
     trace_message(_tracer.get(), TL_ERROR, "Cannot remove stale file " + base + name);
     removed = false;
   }

@@ -5,23 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// Removes path when it exists; a missing file is no failure.
-bool remove_file(std::string const& path)
+bool StagedFiles::remove_if_present(std::string const& path)
 {
   errno = 0;
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
-
-}  // namespace
 
 StagedFiles::~StagedFiles() { discard(); }
 
 std::string StagedFiles::stage(std::string const& target)
 {
   const std::string temporary = target + suffix;
-  remove_file(temporary);  // a leftover of an interrupted write
+  remove_if_present(temporary);  // a leftover of an interrupted write
   _files.emplace_back(temporary, target);
   return temporary;
 }
@@ -39,7 +34,7 @@ bool StagedFiles::commit(std::string& message)
   bool ok = true;
   std::string failed;
   int error = 0;
-  if (_key != npos && !remove_file(_files[_key].second)) {
+  if (_key != npos && !remove_if_present(_files[_key].second)) {
     ok = false;
     failed = _files[_key].second;
     error = errno;
@@ -62,7 +57,7 @@ bool StagedFiles::commit(std::string& message)
 
 void StagedFiles::discard()
 {
-  for (auto const& file : _files) remove_file(file.first);
+  for (auto const& file : _files) remove_if_present(file.first);
   _files.clear();
   _key = npos;
 }
