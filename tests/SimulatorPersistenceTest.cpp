@@ -742,6 +742,23 @@ TEST(SimulatorPersistence, ASaveRemovesTheOptionalFilesItDoesNotWrite)
                                       "wells.txt"}));
 }
 
+// A stale optional file that cannot be removed (here a folder of that name holding a file) would
+// be read back by a load: the save says so and fails, the new snapshot being in place.
+TEST(SimulatorPersistence, AStaleFileThatStaysFailsTheSave)
+{
+  ScratchDir dir;
+  const std::string folder = dir.path("");
+  const std::string stale = folder + "/centerline.txt";
+  std::filesystem::create_directory(stale);
+  write_text(dir, "centerline.txt/inside", "kept");
+  auto s = small_simulation();
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(s->save(folder));
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{
+                                 traced_line(TL_ERROR, "Cannot remove stale file " + stale)});
+  EXPECT_TRUE(std::filesystem::exists(dir.path("dyparams.txt")));
+}
+
 TEST(SimulatorPersistence, AFailedSaveLeavesThePreviousSnapshotAsItWas)
 {
   ScratchDir dir;
