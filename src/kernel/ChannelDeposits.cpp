@@ -139,11 +139,15 @@ void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& ce
                                    std::vector<double>* curvatures) const
 {
   const bool banks = sides != nullptr && flows != nullptr;
+  // The plain footprint (the wet cells of every step) reads nothing at the node: no position,
+  // no projection.
+  const bool values = banks || elevations != nullptr || curvatures != nullptr;
   ChannelPoint const* a = _first;
   if (a == nullptr) return;
   for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
     for (IPos const& n : segment_nodes(a, b, geom)) {
       cells.push_back(n);
+      if (!values) continue;
       const Point2D p = geom.grid2Rel(n.i, n.j);
       const double t = fraction(p, a, b);
       if (elevations != nullptr)
