@@ -145,9 +145,12 @@ void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& ce
   ChannelPoint const* a = _first;
   if (a == nullptr) return;
   for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
+    if (!values) {
+      find_grid_points(a, b, geom, cells);  // straight into cells, no scratch copy
+      continue;
+    }
     for (IPos const& n : segment_nodes(a, b, geom)) {
       cells.push_back(n);
-      if (!values) continue;
       const Point2D p = geom.grid2Rel(n.i, n.j);
       const double t = fraction(p, a, b);
       if (elevations != nullptr)
