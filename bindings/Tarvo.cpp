@@ -28,6 +28,7 @@ Tarvo::Tarvo(int nx, int ny, double mesh, bool verbose)
 
   iTracer* tracer = _simulator->getTracer();
   if (verbose) {
+    // printVersion writes only at TL_DEBUG; setVerbose below brings the level back to TL_INFO.
     tracer->setTraceLevel(TL_DEBUG);
     _simulator->printVersion();
   }

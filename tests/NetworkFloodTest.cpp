@@ -551,3 +551,35 @@ TEST(NetworkFlood, SameSeedSameFloods)
   EXPECT_EQ(first.first, second.first);
   EXPECT_EQ(first.second, second.second);
 }
+
+// The older builder: a map over the channel with one elevation and one curvature per source
+// cell, every cell on the map; asked again while that map exists, it refuses with "_amap == NULL"
+// and leaves the map and the lists as they were.
+TEST(NetworkFlood, OlderBuilderNeedsNoMapYet)
+{
+  auto rig = NetworkRig::small();
+  rig->shape([](int, int) { return -1.0; });
+  install_straight(*rig, 100, 0);
+  OpenNetwork& net = rig->network;
+  std::vector<IPos> cells;
+  std::vector<double> elevations;
+  std::vector<double> curvatures;
+  int n_low = 0;
+  net.create_aggrad_map(cells, n_low, &elevations, &curvatures);
+  ASSERT_NE(net._amap, nullptr);
+  ASSERT_FALSE(cells.empty());
+  EXPECT_EQ(elevations.size(), cells.size());
+  EXPECT_EQ(curvatures.size(), cells.size());
+  for (IPos const& c : cells) {
+    EXPECT_TRUE(c.i >= 0 && c.i < net._amap->getNx() && c.j >= 0 && c.j < net._amap->getNy());
+  }
+
+  Grid2D<AggradInfo> const* map = net._amap;
+  const std::vector<IPos> kept = cells;
+  EXPECT_TRUE(ThrowsInvariant([&] { net.create_aggrad_map(cells, n_low, &elevations, nullptr); },
+                              "_amap == NULL", "src/kernel/Network.cpp"));
+  EXPECT_EQ(net._amap, map);
+  EXPECT_EQ(cells.size(), kept.size());
+  delete net._amap;
+  net._amap = nullptr;
+}

@@ -139,9 +139,16 @@ void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& ce
                                    std::vector<double>* curvatures) const
 {
   const bool banks = sides != nullptr && flows != nullptr;
+  // The plain footprint (the wet cells of every step) reads nothing at the node: no position,
+  // no projection.
+  const bool values = banks || elevations != nullptr || curvatures != nullptr;
   ChannelPoint const* a = _first;
   if (a == nullptr) return;
   for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
+    if (!values) {
+      find_grid_points(a, b, geom, cells);  // straight into cells, no scratch copy
+      continue;
+    }
     for (IPos const& n : segment_nodes(a, b, geom)) {
       cells.push_back(n);
       const Point2D p = geom.grid2Rel(n.i, n.j);

@@ -16,7 +16,6 @@
 //              flow; a_end = a(the downstream grid corner), the domain's end along the flow.
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "Channel.hpp"
 #include "ChannelPoint.hpp"

@@ -22,10 +22,6 @@
 
 namespace {
 
-// The invariant messages of the distance map name the network's main source, whatever file
-// holds the code.
-constexpr char network_source[] = "src/kernel/Network.cpp";
-
 // q(x, y) = x² + y², in 64 bits.
 inline std::int64_t squared_cells(IPos const& offset)
 {
@@ -327,21 +323,21 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   const double dy = map.getDy();
   const int nx = map.getNx();
   const int ny = map.getNy();
-  QV_ASSERT_AT(!pts.empty(), "!pts.empty()", network_source, __LINE__);
-  QV_ASSERT_AT(dx > 0, "dx > 0", network_source, __LINE__);
-  QV_ASSERT_AT(dy > 0, "dy > 0", network_source, __LINE__);
-  QV_ASSERT_AT(nx > 0, "nx > 0", network_source, __LINE__);
-  QV_ASSERT_AT(ny > 0, "ny > 0", network_source, __LINE__);
+  QV_ASSERT_AT(!pts.empty(), "!pts.empty()", invariant_file, __LINE__);
+  QV_ASSERT_AT(dx > 0, "dx > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(dy > 0, "dy > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(nx > 0, "nx > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(ny > 0, "ny > 0", invariant_file, __LINE__);
 
   // The working grid of offsets, with the map's geometry; released on every way out.
   Grid2D<IPos> work(dx, dy, nx, ny, map.getOx(), map.getOy(), 1);
   const IPos unset(nx + 1, 0);
   work.initialize(unset);
   for (IPos const& pt : pts) {
-    QV_ASSERT_AT(pt.i >= 0, "pt->x >= 0", network_source, __LINE__);
-    QV_ASSERT_AT(pt.i < nx, "pt->x < nx", network_source, __LINE__);
-    QV_ASSERT_AT(pt.j >= 0, "pt->y >= 0", network_source, __LINE__);
-    QV_ASSERT_AT(pt.j < ny, "pt->y < ny", network_source, __LINE__);
+    QV_ASSERT_AT(pt.i >= 0, "pt->x >= 0", invariant_file, __LINE__);
+    QV_ASSERT_AT(pt.i < nx, "pt->x < nx", invariant_file, __LINE__);
+    QV_ASSERT_AT(pt.j >= 0, "pt->y >= 0", invariant_file, __LINE__);
+    QV_ASSERT_AT(pt.j < ny, "pt->y < ny", invariant_file, __LINE__);
     work.getObject(pt.i, pt.j) = IPos(0, 0);
   }
 
@@ -361,7 +357,6 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   const std::size_t used = tally_classes(offsets, count, classes, dx, dy, unset_dch, tally);
   const std::vector<KeyedClass> sorted = sorted_classes(tally, used);
   std::vector<std::size_t> cursor = group_cursors(sorted, tally);
-  order.reserve(count);  // keeps its content; reuses its storage when large enough
-  order.resize(count);
+  order.resize(count);  // reuses its storage when large enough
   write_and_place(work, map, classes, tally, cursor, order);
 }

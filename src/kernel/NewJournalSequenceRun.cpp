@@ -54,6 +54,17 @@ Age first_export_age(Age start, Age interval)
   return std::max(interval, multiple);
 }
 
+// Reads a grid input (map or topography) from path; on failure traces
+// "Cannot read <what> from input file: <path>:\n<reader's error>" and answers false.
+template <typename Input>
+bool read_input(iTracer const* t, Input& input, std::string const& path, const char* what)
+{
+  if (input.read(path)) return true;
+  trace_message(t, TL_ERROR, std::string("Cannot read ") + what + " from input file: " + path +
+                                 ":\n" + input.last_error());
+  return false;
+}
+
 }  // namespace
 
 int NewJournalSequence::launch(NewJournalFile* file)
@@ -226,11 +237,7 @@ int NewJournalSequence::load_emap() const
     return STE_INIT_ERROR;
   }
   EMap map;
-  if (!map.read(_emap_file)) {
-    trace_message(t, TL_ERROR, "Cannot read erodibility map from input file: " + _emap_file +
-                                   ":\n" + map.last_error());
-    return STE_INIT_ERROR;
-  }
+  if (!read_input(t, map, _emap_file, "erodibility map")) return STE_INIT_ERROR;
   if (_emap_offset_set && !map.convert(erosion, _emap_offset)) {
     trace_message(t, TL_ERROR, "Cannot convert erodibility map from input file: " + _emap_file);
     return STE_INIT_ERROR;
@@ -247,11 +254,7 @@ int NewJournalSequence::load_tecto() const
   if (!_tecto) return STE_NO_ERROR;
   iTracer const* t = tracer();
   TectoMap map;
-  if (!map.read(_tecto_file)) {
-    trace_message(t, TL_ERROR, "Cannot read tectonic deformation map from input file: " +
-                                   _tecto_file + ":\n" + map.last_error());
-    return STE_INIT_ERROR;
-  }
+  if (!read_input(t, map, _tecto_file, "tectonic deformation map")) return STE_INIT_ERROR;
   if (!_simulator->loadTectoMap(map)) {
     trace_message(t, TL_ERROR, "Error loading tectonic deformation map from file: " + _tecto_file);
     return STE_INIT_ERROR;
@@ -265,11 +268,7 @@ int NewJournalSequence::load_topo() const
   iTracer const* t = tracer();
   trace_message(t, TL_INFO, "New topography");
   Topo topo;
-  if (!topo.read(_new_topo_file)) {
-    trace_message(t, TL_ERROR, "Cannot read topography from input file: " + _new_topo_file +
-                                   ":\n" + topo.last_error());
-    return STE_INIT_ERROR;
-  }
+  if (!read_input(t, topo, _new_topo_file, "topography")) return STE_INIT_ERROR;
   // The mode and facies passed the section's range checks.
   if (!_simulator->replaceTopo(topo, static_cast<SurfMode>(_new_topo_mode),
                                static_cast<FillingFacies>(_new_topo_facies), false)) {
@@ -316,11 +315,7 @@ int NewJournalSequence::load_upper_limit() const
     return STE_INIT_ERROR;
   }
   Topo topo;
-  if (!topo.read(_zul_file)) {
-    trace_message(t, TL_ERROR, "Cannot read upper limit topography from input file: " +
-                                   _zul_file + ":\n" + topo.last_error());
-    return STE_INIT_ERROR;
-  }
+  if (!read_input(t, topo, _zul_file, "upper limit topography")) return STE_INIT_ERROR;
   if (!_simulator->loadUpperLimit(topo, type)) {
     trace_message(t, TL_ERROR, "Error loading upper limit topography from file: " + _zul_file);
     return STE_INIT_ERROR;
