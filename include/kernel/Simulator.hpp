@@ -445,6 +445,8 @@ protected:
   // The channel scale (factor) handed to a regional avulsion: one draw of _channel_scale / 100,
   // rounded to a whole factor when asked; 1 in place of a scale that is not above 0.
   double draw_channel_scale(bool rounded);
+  // A copy of clock c on this simulator's seed stream (null for null): the copy keeps c's schedule.
+  std::unique_ptr<TimeProcess> clone_clock(std::unique_ptr<TimeProcess> const& c) const;
 
   // Sets the last message to text and traces it as an error.
   void fail(std::string const& text);

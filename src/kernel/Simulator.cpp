@@ -108,9 +108,7 @@ void Simulator::resetFrom(Simulator const* source)
 
   // Clocks and generators with their schedules, pending normal values and switches, so that the
   // copy's events and draws are those of its source.
-  auto clock = [this](std::unique_ptr<TimeProcess> const& c) {
-    return std::unique_ptr<TimeProcess>(c != nullptr ? c->clone(_seeds.get()) : nullptr);
-  };
+  auto clock = [this](std::unique_ptr<TimeProcess> const& c) { return clone_clock(c); };
   auto law = [this](std::unique_ptr<DistributionGenerator> const& g) {
     return std::unique_ptr<DistributionGenerator>(g != nullptr ? g->clone(_seeds.get()) : nullptr);
   };
@@ -237,4 +235,9 @@ void Simulator::fail(std::string const& text)
 {
   _last_message = text;
   trace_message(_tracer.get(), TL_ERROR, _last_message);
+}
+
+std::unique_ptr<TimeProcess> Simulator::clone_clock(std::unique_ptr<TimeProcess> const& c) const
+{
+  return std::unique_ptr<TimeProcess>(c != nullptr ? c->clone(_seeds.get()) : nullptr);
 }

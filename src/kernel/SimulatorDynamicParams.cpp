@@ -141,9 +141,7 @@ bool Simulator::saveDynamicParams(std::string const& file) const
 
 Simulator::DynamicState Simulator::dynamic_state() const
 {
-  auto clone = [this](std::unique_ptr<TimeProcess> const& c) {
-    return std::unique_ptr<TimeProcess>(c != nullptr ? c->clone(_seeds.get()) : nullptr);
-  };
+  auto clone = [this](std::unique_ptr<TimeProcess> const& c) { return clone_clock(c); };
   Network const& n = *_network;
   return DynamicState{getAge(),
                       *_seeds,
