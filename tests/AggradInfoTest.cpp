@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/AggradInfo.cpp";
+const char* const aggrad_info_source = "src/kernel/AggradInfo.cpp";
 
 // A cell being computed: status 0, its node's z and dch, deposit fields zeroed so that it can
 // collect sums of squares (and its twin the sums).
@@ -154,7 +154,8 @@ TEST(AggradInfo, Decrease)
     AggradInfo b = seed();
     b.thdec = c.thdec;
     b.grdec = c.grdec;
-    EXPECT_TRUE(ThrowsInvariant([&] { b.decrease(c.delta); }, c.text, source)) << c.name;
+    EXPECT_TRUE(ThrowsInvariant([&] { b.decrease(c.delta); }, c.text, aggrad_info_source))
+        << c.name;
   }
 }
 
@@ -272,7 +273,8 @@ TEST(AggradInfo, AddFailures)
   for (const Case& c : cases) {
     AggradInfo r = c.receiver;
     AggradInfo accum = c.receiver;
-    EXPECT_TRUE(ThrowsInvariant([&] { r.add(c.feeder, accum); }, c.text, source)) << c.name;
+    EXPECT_TRUE(ThrowsInvariant([&] { r.add(c.feeder, accum); }, c.text, aggrad_info_source))
+        << c.name;
     EXPECT_TRUE(same(r, c.receiver)) << c.name;
     EXPECT_TRUE(same(accum, c.receiver)) << c.name;
   }

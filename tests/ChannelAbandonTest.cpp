@@ -18,22 +18,9 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-
-constexpr unsigned char sand_plug_byte = 0x83;  // SP, class 8
-constexpr unsigned char mud_plug_byte = 0x19;   // MP, class 1
-
 // Channel width W (m) and section depth on the centerline (1.5 × the mean depth 2).
 constexpr double W = 30;
-constexpr double depth = 3;
-
-double thickness_of(DepositionSet const& p, unsigned char b)
-{
-  double th = 0;
-  for (DepositionUnit const& u : p._units)
-    if (u.facies().facies_full_id() == b) th += u.thickness();
-  return th;
-}
+constexpr double section_depth = 3;
 
 // A straight reach of n segments along y = 50: points (3 + 20·k, 50, 0), k = 0..n, 20 m apart
 // (abscissa s = 20·k), maximum depth 3 (mean depth 2) and width 30, over nodes 10 m apart on the
@@ -165,8 +152,9 @@ TEST(Channel, PlugLawsThroughTheSandPlugOfEverySection)
       const double rk = row.law(20.0 * (k + 1), L, before);
       before = rk;
       DepositionSet const& p = r.mid(k);
-      EXPECT_NEAR(thickness_of(p, sand_plug_byte), rk * depth, 0.0101) << row.name << " " << k;
-      EXPECT_NEAR(thickness_of(p, mud_plug_byte), (1 - rk) * depth, 0.0101)
+      EXPECT_NEAR(thickness_of(p, sand_plug_byte), rk * section_depth, 0.0101)
+          << row.name << " " << k;
+      EXPECT_NEAR(thickness_of(p, mud_plug_byte), (1 - rk) * section_depth, 0.0101)
           << row.name << " " << k;
       EXPECT_NEAR(p.getZTopRel(), 0, 0.01) << row.name << " " << k;
       EXPECT_EQ(p.water_depth(), 0) << row.name << " " << k;
@@ -266,14 +254,14 @@ TEST(Channel, RefusedRunsLayNothing)
   const std::string before = pillar_records(r.dom);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { r.c->abandon_between(r.point(5), r.point(2), &r.dom, &r.balance, 7, 0.2); },
-      "index(a, b) != 0", source));
+      "index(a, b) != 0", channel_source));
   Reach other(3);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { r.c->abandon_from(other.point(1), &r.dom, &r.balance, 7, 0.2); }, "index(a, b) != 0",
-      source));
+      channel_source));
   EXPECT_TRUE(ThrowsInvariant(
       [&] { r.c->abandon_between(other.point(0), other.point(2), &r.dom, &r.balance, 7, 0.2); },
-      "index(a) != 0", source));
+      "index(a) != 0", channel_source));
   EXPECT_EQ(pillar_records(r.dom), before);
   EXPECT_EQ(r.c->number_of_points(), 7);
 }

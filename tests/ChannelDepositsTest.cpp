@@ -21,19 +21,16 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-
-// The facies bytes of the channel's deposits: id in the low 4 bits, grain class in the high 4.
+// The facies bytes of the channel's deposits: id in the low 4 bits, grain class in the high 4
+// (the plugs' bytes, sand_plug_byte and mud_plug_byte, are shared with the abandonment's tests).
 constexpr unsigned char point_bar_byte = 0xA2;  // PB (2), 0.6875 → class 10
 constexpr unsigned char lag_byte = 0xD1;        // CL (1), 0.875 → class 13
 constexpr unsigned char fill_byte = 0x1A;       // CF (10), 0.125 → class 1
-constexpr unsigned char sand_plug_byte = 0x83;  // SP (3), 0.5625 → class 8
-constexpr unsigned char mud_plug_byte = 0x19;   // MP (9), 0.125 → class 1
 
 // A lone point at (x, y, z) with the normal (0, 1) and a mean depth, for one-segment fixtures.
-struct Lone {
+struct DepositsLone {
   ChannelPoint point;
-  Lone(double x, double y, double z, double hmean) : point(Point3D(x, y, z))
+  DepositsLone(double x, double y, double z, double hmean) : point(Point3D(x, y, z))
   {
     point.hmean(hmean);
   }
@@ -43,15 +40,6 @@ struct Lone {
 unsigned char top_byte(DepositionSet const& p)
 {
   return p._units.empty() ? 0 : p._units.back().facies().facies_full_id();
-}
-
-// The thickness of the pillar's units whose full byte is b (m).
-double thickness_of(DepositionSet const& p, unsigned char b)
-{
-  double th = 0;
-  for (DepositionUnit const& u : p._units)
-    if (u.facies().facies_full_id() == b) th += u.thickness();
-  return th;
 }
 
 // Every pillar's top at z (an empty pile there), dry.
@@ -72,8 +60,8 @@ struct Segment : DomainServices {
   DepositionSet& centre() { return dom.getObject(4, 2); }
   TestDomain dom;
   OpenChannel c;
-  Lone a;
-  Lone b;
+  DepositsLone a;
+  DepositsLone b;
 };
 
 // The level channel of width 30 (half-width 15), with the nodes under it and their beds.
@@ -133,8 +121,8 @@ TEST(Channel, NodesUnderASegment)
   OpenChannel c(&sv.calculator);
   c._hw = 1.2;
   for (Row const& row : rows) {
-    const Lone a(row.xa, row.y, 0, 1);
-    const Lone b(row.xb, row.y, 0, 1);
+    const DepositsLone a(row.xa, row.y, 0, 1);
+    const DepositsLone b(row.xb, row.y, 0, 1);
     std::vector<IPos> cells = {IPos(7, 7)};  // appended to, never emptied
     c.find_grid_points(&a.point, &b.point, geom, cells);
     ASSERT_EQ(cells.size(), row.nodes.size() + 1) << row.name;
@@ -278,8 +266,8 @@ TEST(Channel, ASecondSegmentErodesButDoesNotDepositAgain)
   for (bool erode : {true, false}) {
     Segment s;
     fill_pile(s.centre(), {}, 0, -3);
-    const Lone a2(0, 10, 1, 2), b2(40, 10, 1, 2);
-    const Lone a3(0, 10, 3, 2), b3(40, 10, 3, 2);
+    const DepositsLone a2(0, 10, 1, 2), b2(40, 10, 1, 2);
+    const DepositsLone a3(0, 10, 3, 2), b3(40, 10, 3, 2);
     const Facies pb(FACIES_PB_ID, 0.6875);
     s.c.update_section(&s.dom, &s.balance, &s.a.point, &s.b.point, 4, pb, erode, 0.1);
     EXPECT_NEAR(s.centre().getZTopRel(), -1, 1e-9);
@@ -425,7 +413,7 @@ TEST(Channel, FlowDepthCheckToleratesRounding)
   for (ChannelPoint* p = c.first_point(); p != nullptr; p = p->next()) p->hmean(1.2);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { c.update_section_new(&dom, &sv.balance, a, b, 1, pb, true, 0.1); }, "hflow >= wd",
-      source));
+      channel_source));
 }
 
 // ---------------------------------------------------------------------------------------------

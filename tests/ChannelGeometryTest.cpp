@@ -17,10 +17,6 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-const double not_a_number = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
-
 std::vector<Point3D> plane(std::vector<Point2D> const& xy)
 {
   std::vector<Point3D> v;
@@ -116,12 +112,12 @@ TEST(Channel, InitGeomNeedsThreePointsBeforeAndAfterResampling)
   DomainServices sv;
   Channel two(&sv.calculator, on_x({0, 10}));
   EXPECT_TRUE(ThrowsInvariant([&] { two.init_geom(3, 20, 100, 0.001); },
-                              "_first->next() != _last", source));
+                              "_first->next() != _last", channel_source));
   // Three points within half a half-width of each other resample to two: refused after the
   // resampling, before the curvatures could read a missing neighbour.
   Channel close(&sv.calculator, on_x({0, 1, 2}));
   EXPECT_TRUE(ThrowsInvariant([&] { close.init_geom(3, 20, 100, 0.001); },
-                              "_first->next() != _last", source));
+                              "_first->next() != _last", channel_source));
   EXPECT_EQ(abscissas(close), (std::vector<double>{0, 2}));
 }
 
@@ -409,14 +405,14 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
     c._hw = 7;
     c._hmean0 = 1;
     EXPECT_TRUE(ThrowsInvariant([&] { c.init_geom(3, row.width, 100, 0.001); }, row.expression,
-                                source))
+                                channel_source))
         << row.name;
     EXPECT_EQ(c._hw, 7) << row.name;
     EXPECT_EQ(c._hmean0, 1) << row.name;
     EXPECT_EQ(c.number_of_points(), static_cast<int>(row.points.size())) << row.name;
     // Through discretization itself: no point inserted, deleted or moved.
     c._hw = row.width / 2;
-    EXPECT_TRUE(ThrowsInvariant([&] { c.discretization(); }, row.expression, source))
+    EXPECT_TRUE(ThrowsInvariant([&] { c.discretization(); }, row.expression, channel_source))
         << row.name;
     const std::vector<Point2D> after = positions(c);
     ASSERT_EQ(after.size(), row.points.size()) << row.name;

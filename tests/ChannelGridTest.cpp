@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/ChannelGrid.cpp";
+const char* const channel_grid_source = "src/kernel/ChannelGrid.cpp";
 
 // A channel of width 30 through the given points (no resampling: the search reads positions and
 // the width only).
@@ -196,7 +196,7 @@ TEST(ChannelGrid, Refusals)
   g->initialize(c.get());
   std::vector<CutOff> cuts;
   EXPECT_TRUE(ThrowsInvariant([&] { g->get_intersections(nullptr, cuts); }, "channel != NULL",
-                              source));
+                              channel_grid_source));
   EXPECT_TRUE(ThrowsInvariant([] { ChannelGrid(30, 30, 0, 4, 0, 0); }, "nx > 0",
                               "src/kernel/Grid2DGeom.cpp"));
 }

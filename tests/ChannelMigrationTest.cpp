@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-
 // One year (s).
 constexpr double year = 31557600;
 
@@ -37,7 +35,7 @@ struct FlatDomain : TestDomain {
 // n points (10·k, 50, z_k) with z_k = 3 on odd k and 0 on even k, the geometry of a channel of
 // maximum depth 3 and width 30 (half-width 15: the 10 m spacing keeps the rule, nothing is
 // resampled) and its reference flow; normals (0, 1).
-std::unique_ptr<OpenChannel> straight_channel(MeanderCalculator const& calc, int n)
+std::unique_ptr<OpenChannel> migration_straight_channel(MeanderCalculator const& calc, int n)
 {
   std::vector<Point3D> v;
   for (int k = 0; k < n; ++k) v.emplace_back(10.0 * k, 50, k % 2 == 1 ? 3 : 0);
@@ -85,7 +83,7 @@ TEST(Channel, StraightChannelMovesByU1TimesErodibilityTimesDt)
   for (Row const& row : rows) {
     DomainServices sv;
     FlatDomain dom;
-    auto c = straight_channel(sv.calculator, 11);
+    auto c = migration_straight_channel(sv.calculator, 11);
     ASSERT_EQ(c->number_of_points(), 11) << row.name;
     set_u1(*c, std::vector<double>(11, row.u1));
     c->_mean_u1 = 0.25;
@@ -131,7 +129,7 @@ TEST(Channel, WellFactorActsOnlyWithAStatus)
   for (Row const& row : rows) {
     DomainServices sv;
     FlatDomain dom;
-    auto c = straight_channel(sv.calculator, 5);
+    auto c = migration_straight_channel(sv.calculator, 5);
     set_u1(*c, std::vector<double>(5, 0.5));
     ChannelPoint* p = point_at(*c, 2);
     p->status(row.status);
@@ -173,7 +171,7 @@ TEST(Channel, FreeMigrationIgnoresErodibilityAndWells)
 {
   // u1·dt along the normal: 0.5 · 2 = 1 m, whatever the status.
   DomainServices sv;
-  auto c = straight_channel(sv.calculator, 5);
+  auto c = migration_straight_channel(sv.calculator, 5);
   set_u1(*c, {0.5, 0.5, -0.5, 0.5, 0});
   point_at(*c, 1)->status(2);
   point_at(*c, 1)->well_factor(0);
@@ -193,15 +191,15 @@ TEST(Channel, SmoothingNeedsTwoPoints)
   DomainServices sv;
   FlatDomain dom;
   Channel empty(&sv.calculator);
-  EXPECT_TRUE(ThrowsInvariant([&] { empty.migrate(dom, year); }, "_first != NULL", source));
-  auto one = straight_channel(sv.calculator, 3);
+  EXPECT_TRUE(ThrowsInvariant([&] { empty.migrate(dom, year); }, "_first != NULL", channel_source));
+  auto one = migration_straight_channel(sv.calculator, 3);
   one->delete_between(point_at(*one, 1), one->last_point());
   ASSERT_EQ(one->number_of_points(), 1);
-  EXPECT_TRUE(ThrowsInvariant([&] { one->migrate(dom, year); }, "_first != _last", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { one->migrate(dom, year); }, "_first != _last", channel_source));
   EXPECT_TRUE(ThrowsInvariant([&] { one->migrate_conditioning(dom, year); }, "_first != _last",
-                              source));
+                              channel_source));
   // Two points: each end counts itself twice, (2·0 + 3)/3 = 1 and (0 + 2·3)/3 = 2.
-  auto two = straight_channel(sv.calculator, 3);
+  auto two = migration_straight_channel(sv.calculator, 3);
   two->delete_between(two->last_point(), two->last_point());
   two->smooth_elevations();
   EXPECT_DOUBLE_EQ(two->first_point()->get_elevation(), 1);
@@ -259,7 +257,7 @@ TEST(Channel, WellsLinkToTheNearestPointOnItsMigrationSide)
     DomainServices sv;
     FlatDomain dom;
     NeutralWells ws(sv.parameters);
-    auto c = straight_channel(sv.calculator, 11);
+    auto c = migration_straight_channel(sv.calculator, 11);
     set_u1(*c, std::vector<double>(11, row.u1));
     Well* w = ws.add(sv.parameters, row.x, row.y);
     c->add_well(w);
@@ -282,7 +280,7 @@ TEST(Channel, ASecondWellOnThePointDetachesTheFirst)
   DomainServices sv;
   FlatDomain dom;
   NeutralWells ws(sv.parameters);
-  auto c = straight_channel(sv.calculator, 11);
+  auto c = migration_straight_channel(sv.calculator, 11);
   set_u1(*c, std::vector<double>(11, 0.5));
   Well* first = ws.add(sv.parameters, 43, 58);
   Well* second = ws.add(sv.parameters, 43, 56);
@@ -329,7 +327,7 @@ TEST(Channel, OneWellIsKeptPerHalfLoop)
   for (Row const& row : rows) {
     DomainServices sv;
     NeutralWells ws(sv.parameters);
-    auto c = straight_channel(sv.calculator, 10);
+    auto c = migration_straight_channel(sv.calculator, 10);
     std::vector<double> u = half_loops(10, 5);
     u[5] = row.u1_of_5;
     set_u1(*c, u);
@@ -362,7 +360,7 @@ TEST(Channel, StatusSpreadsOverTheHalfLoop)
   // u1: + on points 0..4, − on 5..9, + on 10..12. Point 2 attracts (1.5); point 3 carries a link
   // of its own (2, 0.3) that the spread overrides; point 7 repels (0.5).
   DomainServices sv;
-  auto c = straight_channel(sv.calculator, 13);
+  auto c = migration_straight_channel(sv.calculator, 13);
   std::vector<double> u = half_loops(13, 5);
   for (int k = 10; k < 13; ++k) u[static_cast<std::size_t>(k)] = 0.5;
   set_u1(*c, u);
@@ -398,7 +396,7 @@ TEST(Channel, ConditionedStepStopsTheBendOfARepellingWell)
   well.channel_settings(well_settings(4));
   fill_well(well, "W", {{facies_of(FACIES_OB_ID, 3), 4}, {facies_of(FACIES_PB_ID, 11), 6}});
   well._pos_rel = Point2D(45, 60);
-  auto c = straight_channel(sv.calculator, 21);
+  auto c = migration_straight_channel(sv.calculator, 21);
   set_u1(*c, half_loops(21, 10));
   c->add_well(&well);
   // A stale link of the previous step is forgotten first.

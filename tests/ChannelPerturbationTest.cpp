@@ -20,10 +20,8 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-
 // Points (x, y, 0).
-std::vector<Point3D> points_of(std::vector<double> const& x, std::vector<double> const& y)
+std::vector<Point3D> points_of_xy(std::vector<double> const& x, std::vector<double> const& y)
 {
   std::vector<Point3D> v;
   for (std::size_t k = 0; k < x.size(); ++k) v.emplace_back(x[k], y[k], 0);
@@ -40,8 +38,8 @@ double menger(Point2D const& p, Point2D const& q, Point2D const& r)
 
 // A domain of 11 × 3 nodes 10 m apart with no margins, the flow along +x: its length along the
 // flow is (11 − 1)·10 = 100 m.
-struct FlowDomain : TestDomain {
-  FlowDomain() : TestDomain(GridParams(10.0, 10.0, 11, 3))
+struct PerturbationDomain : TestDomain {
+  PerturbationDomain() : TestDomain(GridParams(10.0, 10.0, 11, 3))
   {
     margin_x(0);
     margin_y(0);
@@ -114,7 +112,7 @@ TEST(Channel, CurvatureWalkSpacing)
     for (int j = 0; j < row.n; ++j) x.push_back(10.0 * j);
     const std::vector<double> yn(y.begin(), y.begin() + row.n);
     DomainServices sv;
-    Channel c(&sv.calculator, points_of(x, yn));
+    Channel c(&sv.calculator, points_of_xy(x, yn));
     c.curvatures(row.k);
     std::vector<Point2D> at;
     for (int j = 0; j < row.n; ++j) at.emplace_back(x[j], yn[j]);
@@ -135,7 +133,7 @@ TEST(Channel, CollinearPointsHaveNoCurvature)
 {
   // Along (3, 4)/5: the cross products vanish up to rounding, far below 1e-6.
   DomainServices sv;
-  Channel c(&sv.calculator, points_of({0, 6, 12, 18, 24}, {0, 8, 16, 24, 32}));
+  Channel c(&sv.calculator, points_of_xy({0, 6, 12, 18, 24}, {0, 8, 16, 24, 32}));
   c.curvatures(3);
   for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next())
     EXPECT_EQ(p->curvature(), 0);
@@ -241,7 +239,8 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     DomainServices sv;
     OpenChannel c(&sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10));
     c.init_geom(3, 20, 1000, 0.001);
-    EXPECT_TRUE(ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.", source));
+    EXPECT_TRUE(
+        ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.", channel_source));
     EXPECT_TRUE(AllFinite(c));
   }
   {
@@ -250,7 +249,8 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     TraceCapture capture(sv.tracing);
     auto c = channel_on(sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10), 3, 20, 0, 0.001);
     EXPECT_EQ(c->u0(), 0);
-    EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.", source));
+    EXPECT_TRUE(
+        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.", channel_source));
     EXPECT_TRUE(AllFinite(*c));
     EXPECT_NE(capture.text().find("Wavelength cannot be negative or null"), std::string::npos);
   }
@@ -262,8 +262,8 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     params.setFrictionCoeff(5);
     MeanderCalculator calc(&params, &tracing);
     auto c = channel_on(calc, arc_points(0, 0, 1000, 0, 0.01, 300), 3, 20, 1000, 0.001);
-    EXPECT_TRUE(
-        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "std::isfinite(u1)", source));
+    EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "std::isfinite(u1)",
+                                channel_source));
     EXPECT_TRUE(AllFinite(*c));
   }
   {
@@ -272,7 +272,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     c->_hmean = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
                                 "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
-                                source));
+                                channel_source));
   }
   {
     // Points moved within half a half-width of each other resample to two: refused before the
@@ -282,7 +282,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     point_at(*c, 1)->set_abscissa(1);
     c->last_point()->set_abscissa(2);
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
-                                "_first->next() != _last", source));
+                                "_first->next() != _last", channel_source));
     EXPECT_EQ(c->number_of_points(), 2);
   }
 }
@@ -349,7 +349,7 @@ TEST(Channel, FlowRefreshFromTheSinuosity)
   for (Row const& row : rows) {
     DomainServices sv;
     sv.parameters.setSinuoInterval(row.interval);
-    const FlowDomain dom;
+    const PerturbationDomain dom;
     auto c = channel_on(sv.calculator, straight_points(row.points), 3, 20, 1000, 0.001);
     c->update_flow_sinuosity(&dom);
     // The curvatures came first: the cache of the mean perturbation is filled.
@@ -368,7 +368,8 @@ TEST(Channel, FlowRefreshFromTheSinuosity)
   DomainServices sv;
   sv.parameters.setSinuoInterval(10);
   auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
-  EXPECT_TRUE(ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL", source));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL", channel_source));
 }
 
 TEST(Channel, FlowRefreshEvaluatesTheRelationsOncePerDistinctArguments)
@@ -460,7 +461,7 @@ TEST(Channel, LocalSinuosityRefreshesOnePointsFlow)
     y.push_back(10.0 * (j % 2));
   }
   DomainServices sv;
-  auto c = channel_on(sv.calculator, points_of(x, y), 3, 20, 40, 0.001);
+  auto c = channel_on(sv.calculator, points_of_xy(x, y), 3, 20, 40, 0.001);
   ASSERT_EQ(c->number_of_points(), 11);
   ChannelPoint* cp = point_at(*c, 5);
   const double depth_before = cp->hmean();

@@ -83,7 +83,7 @@ namespace {
 const char* const point_source = "src/kernel/ChannelPoint.cpp";
 
 // A calculator on the default (fluvial) parameters and their sediment shares.
-struct Rig {
+struct ChannelPointRig {
   Parameters params{nullptr};
   Tracer tracing;
   MeanderCalculator calc{&params, &tracing};
@@ -114,7 +114,7 @@ GridParams grid_of(double dx, double dy, int nx, int ny)
 
 TEST(ChannelPoint, NewPointBetweenNeighboursWithoutDepth)
 {
-  Rig r;
+  ChannelPointRig r;
   // Neighbours whose mean depth is 0: nothing to average, the flow stays all zero.
   ChannelPoint a(&r.calc, r.vols, 30, Point2D(0, 0), nullptr, nullptr);
   ChannelPoint c(&r.calc, r.vols, 30, Point2D(20, 0), &a, nullptr);
@@ -145,7 +145,7 @@ TEST(ChannelPoint, NewPointBetweenNeighboursWithoutDepth)
 
 TEST(ChannelPoint, NewPointAveragesItsNeighbours)
 {
-  Rig r;
+  ChannelPointRig r;
   ChannelPoint a = r.lone(0);
   r.set_hydraulics(a, 2, 0.001, 1.0, 0.2, 0.012);
   // After a alone: a's depth, slope, velocities and friction.
@@ -176,7 +176,7 @@ TEST(ChannelPoint, NewPointAveragesItsNeighbours)
 
 TEST(ChannelPoint, ShortSharesAreRefusedBeforeLinking)
 {
-  Rig r;
+  ChannelPointRig r;
   ChannelPoint a = r.lone(0);
   ChannelPoint c = r.lone(20);
   r.set_hydraulics(a, 2, 0.001, 1, 0, 0.01);
@@ -195,8 +195,8 @@ TEST(ChannelPoint, ShortSharesAreRefusedBeforeLinking)
 
 TEST(ChannelPoint, CopyBetweenNewNeighbours)
 {
-  Rig r;
-  Rig other;
+  ChannelPointRig r;
+  ChannelPointRig other;
   ChannelPoint source = r.lone(5, 2);
   r.set_hydraulics(source, 2, 0.001, 1.0, 0.2, 0.01);
   source.curvature(-0.002);
@@ -256,7 +256,7 @@ TEST(ChannelPoint, SmoothElevations)
       // (0 + 2·12)/3 = 8.
       {"end not in the run", {3, 6, 9, 0, 12}, 1, -1, {3, 7, 5, 7, 8}},
   };
-  Rig r;
+  ChannelPointRig r;
   for (Case const& c : cases) {
     std::vector<std::unique_ptr<ChannelPoint>> points;
     for (double z : c.z) {
@@ -274,7 +274,7 @@ TEST(ChannelPoint, SmoothElevations)
 
 TEST(ChannelPoint, ElevationChanges)
 {
-  Rig r;
+  ChannelPointRig r;
   ChannelPoint p = r.lone(0, 10);
   p.increase_elevation_by(0.5);
   EXPECT_EQ(p.get_elevation(), 10.5);
@@ -396,7 +396,7 @@ TEST(ChannelPoint, FindErodibilityWithTheBankGrainSize)
 
 TEST(ChannelPoint, AnisotropicDistance)
 {
-  Rig r;
+  ChannelPointRig r;
   const double e1 = std::exp(1.0);
   struct Case {
     const char* name;
@@ -419,7 +419,7 @@ TEST(ChannelPoint, AnisotropicDistance)
 
 TEST(ChannelPoint, GridIndices)
 {
-  Rig r;
+  ChannelPointRig r;
   // 4 × 3 nodes 10 m apart with origin (−5, 0).
   const Grid2DGeom g(10, 10, 4, 3, -5, 0, 1);
   struct Case {
@@ -447,7 +447,7 @@ TEST(ChannelPoint, GridIndices)
 
 TEST(ChannelPoint, ResetStatus)
 {
-  Rig r;
+  ChannelPointRig r;
   // Without a well: status 0, factor 1, no well told.
   ChannelPoint p = r.lone(0);
   p.reset_status();
@@ -476,7 +476,7 @@ TEST(ChannelPoint, ResetStatus)
 
 TEST(ChannelPoint, DestroyedPointUnlinksItsWell)
 {
-  Rig r;
+  ChannelPointRig r;
   Well w(&r.params, nullptr, nullptr);
   make_avulsion_well(w);
   {
@@ -492,7 +492,7 @@ TEST(ChannelPoint, DestroyedPointUnlinksItsWell)
 
 TEST(ChannelPoint, RelinkedWellKeepsItsNewPoint)
 {
-  Rig r;
+  ChannelPointRig r;
   Well w(&r.params, nullptr, nullptr);
   make_avulsion_well(w);
   ChannelPoint kept = r.lone(600, 3);
@@ -509,7 +509,7 @@ TEST(ChannelPoint, RelinkedWellKeepsItsNewPoint)
 
 TEST(ChannelPoint, DestroyedWellUnlinksItsPoint)
 {
-  Rig r;
+  ChannelPointRig r;
   ChannelPoint p = r.lone(0);
   ChannelPoint other = r.lone(10);
   Well stays(&r.params, nullptr, nullptr);
@@ -544,7 +544,7 @@ TEST(ChannelPoint, DestroyedWellUnlinksItsPoint)
 TEST(ChannelPoint, CopiedWellUnlinksTheOldPoint)
 {
   // resetFrom: the copy names no point, and a point that named the copied-over well forgets it.
-  Rig r;
+  ChannelPointRig r;
   ChannelPoint p = r.lone(0);
   Well w(&r.params, nullptr, nullptr);
   w.channel_point(&p);
@@ -556,7 +556,7 @@ TEST(ChannelPoint, CopiedWellUnlinksTheOldPoint)
 
 TEST(ChannelPoint, Description)
 {
-  Rig r;
+  ChannelPointRig r;
   ChannelPoint p(&r.calc, r.vols, 30, Point3D(1234.5678, 20, -1.5), nullptr, nullptr);
   p.ds(10);
   p.s(1000);
@@ -585,7 +585,7 @@ TEST(ChannelPoint, Description)
 
 TEST(ChannelPoint, InterfaceGetters)
 {
-  Rig r;
+  ChannelPointRig r;
   ChannelPoint p(&r.calc, r.vols, 30, Point3D(1, 2, 3), nullptr, nullptr);
   p.curvature(-0.004);
   p.s(55);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-
 // Points (10·k, 0, 2 + 2·k), half-width 5, normals (0, 1), channel mean depth 1.5.
 std::unique_ptr<OpenChannel> rising(MeanderCalculator const& calc, int n)
 {
@@ -37,11 +35,11 @@ TEST(Channel, PointByIndex)
   };
   for (Row const& row : {Row{0, 0}, Row{2, 2}, Row{4, 4}, Row{-1, 4}, Row{-2, 3}, Row{-5, 0}})
     EXPECT_EQ(c->get_point(row.idx), point_at(*c, row.rank)) << row.idx;
-  EXPECT_TRUE(ThrowsInvariant([&] { c->get_point(5); }, "idx < nb_cp", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { c->get_point(-6); }, "-idx <= nb_cp", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { c->get_point(5); }, "idx < nb_cp", channel_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { c->get_point(-6); }, "-idx <= nb_cp", channel_source));
   Channel empty(&sv.calculator);
-  EXPECT_TRUE(ThrowsInvariant([&] { empty.get_point(0); }, "idx < nb_cp", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { empty.get_point(-1); }, "-idx <= nb_cp", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { empty.get_point(0); }, "idx < nb_cp", channel_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { empty.get_point(-1); }, "-idx <= nb_cp", channel_source));
 }
 
 TEST(Channel, PerturbationsPositionsAndBanks)

@@ -17,12 +17,11 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-
 // A lone point at (x, y, z) with a normal and a mean depth, for the fractions and the bed.
-struct Lone {
+struct SectionsLone {
   ChannelPoint point;
-  Lone(double x, double y, double z, Vector2D normal, double hmean) : point(Point3D(x, y, z))
+  SectionsLone(double x, double y, double z, Vector2D normal, double hmean)
+      : point(Point3D(x, y, z))
   {
     point.normal(normal);
     point.hmean(hmean);
@@ -72,8 +71,8 @@ TEST(Channel, SegmentFractions)
       {"a segment of no length: 0", Point2D(3, 3), Point2D(3, 3), up, up, Point2D(5, 5), 0, 0},
   };
   for (Row const& row : rows) {
-    const Lone a(row.a.get_abscissa(), row.a.get_ordinate(), 0, row.na, 1);
-    const Lone b(row.b.get_abscissa(), row.b.get_ordinate(), 0, row.nb, 1);
+    const SectionsLone a(row.a.get_abscissa(), row.a.get_ordinate(), 0, row.na, 1);
+    const SectionsLone b(row.b.get_abscissa(), row.b.get_ordinate(), 0, row.nb, 1);
     EXPECT_NEAR(c.norm_proj(row.p, &a.point, &b.point), row.plain, 1e-12) << row.name;
     EXPECT_NEAR(c.norm_proj_new(row.p, &a.point, &b.point), row.between_normals, 1e-12)
         << row.name;
@@ -91,8 +90,8 @@ TEST(Channel, BedElevationUnderANode)
   DomainServices sv;
   OpenChannel c(&sv.calculator);
   c._hw = 10;
-  const Lone a(0, 10, 10, Vector2D(0, 1), 2);
-  const Lone b(40, 10, 14, Vector2D(0, 1), 4);
+  const SectionsLone a(0, 10, 10, Vector2D(0, 1), 2);
+  const SectionsLone b(40, 10, 14, Vector2D(0, 1), 4);
   struct Row {
     const char* name;
     int i, j;
@@ -139,12 +138,12 @@ TEST(Channel, BedElevationRefusesWithoutWritingTheDepth)
       {"a segment of no length", 2, 2, 0, "!std::isnan(d)"},
   };
   for (Row const& row : rows) {
-    const Lone a(0, 10, 10, Vector2D(0, 1), row.ha);
-    const Lone b(row.bx, 10, 14, Vector2D(0, 1), row.hb);
+    const SectionsLone a(0, 10, 10, Vector2D(0, 1), row.ha);
+    const SectionsLone b(row.bx, 10, 14, Vector2D(0, 1), row.hb);
     double depth = -7;
     EXPECT_TRUE(ThrowsInvariant(
         [&] { c.cross_section_elevation(&dom, 2, 2, &a.point, &b.point, depth); },
-        row.expression, source))
+        row.expression, channel_source))
         << row.name;
     EXPECT_EQ(depth, -7) << row.name;
   }

@@ -20,9 +20,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/Channel.cpp";
-
-struct Rig {
+struct ChannelRig {
   Parameters params{nullptr};
   Tracer tracing;
   MeanderCalculator calc{&params, &tracing};
@@ -73,14 +71,6 @@ std::vector<double> xs(Channel const& c)
   return x;
 }
 
-// The point of rank k (0-based) from the first one.
-ChannelPoint* at(Channel const& c, int k)
-{
-  ChannelPoint* p = c.first_point();
-  for (int i = 0; i < k; ++i) p = p->next();
-  return p;
-}
-
 std::vector<double> range(int from, int to)  // 10·from .. 10·to
 {
   std::vector<double> x;
@@ -95,7 +85,7 @@ std::vector<double> range(int from, int to)  // 10·from .. 10·to
 
 TEST(Channel, BuiltFromCoordinates)
 {
-  Rig r;
+  ChannelRig r;
   const auto c = r.channel({1.5, 2.5});
   EXPECT_EQ(xs(*c), range(0, 1));
   EXPECT_EQ(c->first_point()->get_elevation(), 1.5);
@@ -120,16 +110,16 @@ TEST(Channel, BuiltFromCoordinates)
   EXPECT_EQ(c->calculator(), &r.calc);
 
   EXPECT_TRUE(ThrowsInvariant([&] { Channel one(&r.calc, std::vector<Point3D>{Point3D(0, 0, 0)}); },
-                              "v.size() > 1", source));
+                              "v.size() > 1", channel_source));
   EXPECT_TRUE(ThrowsInvariant([&] { Channel none(&r.calc, std::vector<Point3D>{}); },
-                              "v.size() > 1", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { Channel no_calc(nullptr); }, "mc != NULL", source));
+                              "v.size() > 1", channel_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { Channel no_calc(nullptr); }, "mc != NULL", channel_source));
 }
 
 TEST(Channel, CopiesOfAModel)
 {
-  Rig r;
-  Rig other;
+  ChannelRig r;
+  ChannelRig other;
   const auto model = r.channel(4);
   model->_hw = 15;
   model->_wavelength = 400;
@@ -175,9 +165,9 @@ TEST(Channel, CopiesOfAModel)
   same_scalars(copy, "copy");
   EXPECT_EQ(xs(copy), range(0, 3));
   for (int k = 0; k < 4; ++k) {
-    EXPECT_NE(at(copy, k), at(*model, k));  // points of its own
-    EXPECT_EQ(at(copy, k)->get_elevation(), k);
-    EXPECT_EQ(at(copy, k)->calculator(), &other.calc);
+    EXPECT_NE(point_at(copy, k), point_at(*model, k));  // points of its own
+    EXPECT_EQ(point_at(copy, k)->get_elevation(), k);
+    EXPECT_EQ(point_at(copy, k)->calculator(), &other.calc);
   }
 
   // Without points: none, and a count to match (the caller installs a list and its count).
@@ -192,7 +182,7 @@ TEST(Channel, CopiesOfAModel)
   EXPECT_EQ(xs(redrawn), range(0, 1));
   EXPECT_TRUE(ThrowsInvariant(
       [&] { OpenChannel c(&other.calc, *model, std::vector<Point3D>{Point3D(0, 0, 0)}); },
-      "v.size() > 1", source));
+      "v.size() > 1", channel_source));
 
   // Adopting a chain of points made elsewhere (as a new course is).
   ChannelPoint* head = r.chain({100, 110, 120});
@@ -202,7 +192,7 @@ TEST(Channel, CopiesOfAModel)
   EXPECT_EQ(xs(adopted), range(10, 12));
   EXPECT_TRUE(ThrowsInvariant(
       [&] { OpenChannel c(&other.calc, *model, static_cast<ChannelPoint*>(nullptr)); },
-      "cp != NULL", source));
+      "cp != NULL", channel_source));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,10 +200,11 @@ TEST(Channel, CopiesOfAModel)
 
 TEST(Channel, InitPath)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel(3);
   ChannelPoint* head = r.chain({100, 110});
-  EXPECT_TRUE(ThrowsInvariant([&] { c->init_path(head, false); }, "_first == NULL", source));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { c->init_path(head, false); }, "_first == NULL", channel_source));
   EXPECT_EQ(xs(*c), range(0, 2));
   c->delete_path();
   EXPECT_EQ(xs(*c), std::vector<double>{});
@@ -224,45 +215,45 @@ TEST(Channel, InitPath)
   // A copy of another channel's run from its second point.
   const auto model = r.channel(4);
   OpenChannel copy(&r.calc);
-  copy.init_path(at(*model, 1), true);
+  copy.init_path(point_at(*model, 1), true);
   EXPECT_EQ(xs(copy), range(1, 3));
   EXPECT_EQ(xs(*model), range(0, 3));
 }
 
 TEST(Channel, Index)
 {
-  Rig r;
+  ChannelRig r;
   const auto c = r.channel(5);
   const auto other = r.channel(3);
   EXPECT_EQ(c->index(c->first_point()), 1);
   EXPECT_EQ(c->index(c->last_point()), 5);
-  EXPECT_EQ(c->index(at(*c, 2)), 3);
+  EXPECT_EQ(c->index(point_at(*c, 2)), 3);
   EXPECT_EQ(c->index(other->first_point()), 0);  // a point of another channel
   EXPECT_EQ(c->index(nullptr), 0);
-  EXPECT_EQ(c->index(at(*c, 1), at(*c, 1)), 1);
-  EXPECT_EQ(c->index(at(*c, 1), at(*c, 3)), 3);
-  EXPECT_EQ(c->index(at(*c, 3), at(*c, 1)), 0);  // upstream of a
-  EXPECT_EQ(c->index(nullptr, at(*c, 1)), 0);
-  EXPECT_EQ(c->index(at(*c, 1), nullptr), 0);
+  EXPECT_EQ(c->index(point_at(*c, 1), point_at(*c, 1)), 1);
+  EXPECT_EQ(c->index(point_at(*c, 1), point_at(*c, 3)), 3);
+  EXPECT_EQ(c->index(point_at(*c, 3), point_at(*c, 1)), 0);  // upstream of a
+  EXPECT_EQ(c->index(nullptr, point_at(*c, 1)), 0);
+  EXPECT_EQ(c->index(point_at(*c, 1), nullptr), 0);
 }
 
 TEST(Channel, Divide)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel(10);
   // At the first point: this channel, whole.
   EXPECT_EQ(c->divide(c->first_point()), c.get());
   EXPECT_EQ(xs(*c), range(0, 9));
   // At the third of ten: 2 here, 8 in the new channel, which carries this one's scalars.
   c->_hw = 12;
-  ChannelPoint* third = at(*c, 2);
+  ChannelPoint* third = point_at(*c, 2);
   std::unique_ptr<Channel> tail(c->divide(third));
   EXPECT_EQ(xs(*c), range(0, 1));
   EXPECT_EQ(xs(*tail), range(2, 9));
   EXPECT_EQ(tail->first_point(), third);
   EXPECT_EQ(tail->width(), 24);
   // At a point it does not hold.
-  EXPECT_TRUE(ThrowsInvariant([&] { c->divide(third); }, "idx != 0", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { c->divide(third); }, "idx != 0", channel_source));
   EXPECT_EQ(xs(*c), range(0, 1));
 }
 
@@ -280,15 +271,15 @@ TEST(Channel, DeleteBetween)
       {"inside", 2, 3, {0, 10, 40, 50}},
       {"one point", 4, 4, {0, 10, 20, 30, 50}},
   };
-  Rig r;
+  ChannelRig r;
   for (Case const& c : cases) {
     auto ch = r.channel(6);
-    ch->delete_between(at(*ch, c.a), at(*ch, c.b));
+    ch->delete_between(point_at(*ch, c.a), point_at(*ch, c.b));
     EXPECT_EQ(xs(*ch), c.kept) << c.name;
   }
   // delete_from: to the last point.
   auto ch = r.channel(6);
-  ch->delete_from(at(*ch, 4));
+  ch->delete_from(point_at(*ch, 4));
   EXPECT_EQ(xs(*ch), range(0, 3));
 
   // Foreign runs are refused before anything is deleted.
@@ -300,14 +291,15 @@ TEST(Channel, DeleteBetween)
     const char* expression;
   };
   const Refusal refusals[] = {
-      {"b upstream of a", at(*ch, 2), at(*ch, 1), "index(a, b) != 0"},
-      {"b in another channel", at(*ch, 1), at(*other, 2), "index(a, b) != 0"},
-      {"no b", at(*ch, 1), nullptr, "index(a, b) != 0"},
-      {"no a", nullptr, at(*ch, 1), "index(a, b) != 0"},
-      {"a run of another channel", at(*other, 1), at(*other, 2), "index(a) != 0"},
+      {"b upstream of a", point_at(*ch, 2), point_at(*ch, 1), "index(a, b) != 0"},
+      {"b in another channel", point_at(*ch, 1), point_at(*other, 2), "index(a, b) != 0"},
+      {"no b", point_at(*ch, 1), nullptr, "index(a, b) != 0"},
+      {"no a", nullptr, point_at(*ch, 1), "index(a, b) != 0"},
+      {"a run of another channel", point_at(*other, 1), point_at(*other, 2), "index(a) != 0"},
   };
   for (Refusal const& c : refusals) {
-    EXPECT_TRUE(ThrowsInvariant([&] { ch->delete_between(c.a, c.b); }, c.expression, source))
+    EXPECT_TRUE(
+        ThrowsInvariant([&] { ch->delete_between(c.a, c.b); }, c.expression, channel_source))
         << c.name;
     EXPECT_EQ(xs(*ch), range(0, 3)) << c.name;
     EXPECT_EQ(xs(*other), range(0, 3)) << c.name;
@@ -316,15 +308,15 @@ TEST(Channel, DeleteBetween)
 
 TEST(Channel, SetNewPath)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel(5);
   const auto model = r.channel(3);
-  c->set_new_path(at(*model, 1));
+  c->set_new_path(point_at(*model, 1));
   EXPECT_EQ(xs(*c), range(1, 2));
-  EXPECT_NE(c->first_point(), at(*model, 1));
+  EXPECT_NE(c->first_point(), point_at(*model, 1));
   // Its own points would be read after their deletion.
   EXPECT_TRUE(ThrowsInvariant([&] { c->set_new_path(c->last_point()); }, "index(cp) == 0",
-                              source));
+                              channel_source));
   EXPECT_EQ(xs(*c), range(1, 2));
   c->set_new_path(nullptr);
   EXPECT_EQ(xs(*c), std::vector<double>{});
@@ -332,7 +324,7 @@ TEST(Channel, SetNewPath)
 
 TEST(Channel, AppendAndPrepend)
 {
-  Rig r;
+  ChannelRig r;
   // Channels.
   auto c = r.channel(2);
   auto more = r.channel({5, 6});
@@ -382,25 +374,25 @@ TEST(Channel, AppendAndPrepend)
 
 TEST(Channel, ShiftElevation)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel({1, -1, 3});
   c->_zmin = -1;
   c->_zmax = 3;
   c->shift_elevation(2);
-  EXPECT_EQ(at(*c, 0)->get_elevation(), 3);
-  EXPECT_EQ(at(*c, 1)->get_elevation(), 1);
-  EXPECT_EQ(at(*c, 2)->get_elevation(), 5);
+  EXPECT_EQ(point_at(*c, 0)->get_elevation(), 3);
+  EXPECT_EQ(point_at(*c, 1)->get_elevation(), 1);
+  EXPECT_EQ(point_at(*c, 2)->get_elevation(), 5);
   EXPECT_EQ(c->min_elevation(), 1);
   EXPECT_EQ(c->max_elevation(), 5);
 }
 
 TEST(Channel, NeighboursAndBanks)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel(3);
-  ChannelPoint* mid = at(*c, 1);
-  EXPECT_EQ(c->next_point(mid), at(*c, 2));
-  EXPECT_EQ(c->previous_point(mid), at(*c, 0));
+  ChannelPoint* mid = point_at(*c, 1);
+  EXPECT_EQ(c->next_point(mid), point_at(*c, 2));
+  EXPECT_EQ(c->previous_point(mid), point_at(*c, 0));
   EXPECT_EQ(c->next_point(c->last_point()), nullptr);
   EXPECT_EQ(c->previous_point(c->first_point()), nullptr);
   EXPECT_EQ(c->next_point(nullptr), nullptr);
@@ -419,7 +411,7 @@ TEST(Channel, NeighboursAndBanks)
 
 TEST(Channel, WellList)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel(2);
   Well parent(&r.params, nullptr, nullptr);
   Well* first = parent.add_child(std::make_unique<Well>(&r.params, nullptr, &parent));
@@ -433,7 +425,7 @@ TEST(Channel, WellList)
   EXPECT_EQ(c->wells(), (std::vector<Well*>{first, second, &lone}));
   c->erase_well(&parent);  // no longer there: nothing
   EXPECT_EQ(c->get_nb_well(), 3);
-  EXPECT_TRUE(ThrowsInvariant([&] { c->add_well(nullptr); }, "w != NULL", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { c->add_well(nullptr); }, "w != NULL", channel_source));
   EXPECT_EQ(c->get_nb_well(), 3);
 
   // The channel settings from the parameters: CHNL_MAX_DEPTH, CHNL_WIDTH, AG_LV_WIDTH and the
@@ -464,7 +456,7 @@ TEST(Channel, WellList)
 
 TEST(Channel, ElevationsAgainstATarget)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel({4, 1, 2.5});
   std::list<AbsElevationInfo> out{AbsElevationInfo(9, 9, nullptr)};  // emptied first
   c->abs_elevation_to_ep(2, out);
@@ -485,7 +477,7 @@ TEST(Channel, ElevationsAgainstATarget)
 
 TEST(Channel, Means)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel({4, 1, 2.5});
   EXPECT_EQ(c->mean_elevation(), 2.5);  // 7.5/3
   // Flow maximum depths 3, 4.5 and 6 (mean depths 2, 3, 4): mean 4.5.
@@ -533,7 +525,7 @@ TEST(Channel, ConstrainExtremities)
       // One point: nothing to read on either side.
       {"one point", {{-20, 0}}, false, {{-20, 0}}},
   };
-  Rig r;
+  ChannelRig r;
   for (Case const& c : cases) {
     const std::vector<double> vols = r.params.getSedVolumes();
     OpenChannel ch(&r.calc);
@@ -559,7 +551,7 @@ TEST(Channel, ConstrainExtremities)
 
 TEST(Channel, RouteOnGrid)
 {
-  Rig r;
+  ChannelRig r;
   // Grid of 3 × 2 nodes 10 m apart with origin (−10, 0): nodes x = −10, 0, 10; y = 0, 10.
   Grid2D<ChannelPoint*> grid(10, 10, 3, 2, -10, 0, 1);
   grid.initialize(nullptr);
@@ -570,8 +562,8 @@ TEST(Channel, RouteOnGrid)
                          Point3D(40, 0, 0)};
   const OpenChannel c(&r.calc, v);
   c.put_route_on_grid(grid);
-  EXPECT_EQ(grid.getObject(0, 0), at(c, 1));
-  EXPECT_EQ(grid.getObject(2, 1), at(c, 2));
+  EXPECT_EQ(grid.getObject(0, 0), point_at(c, 1));
+  EXPECT_EQ(grid.getObject(2, 1), point_at(c, 2));
   for (auto ij : {std::pair<int, int>{1, 0}, {2, 0}, {0, 1}, {1, 1}})
     EXPECT_EQ(grid.getObject(ij.first, ij.second), nullptr) << ij.first << ", " << ij.second;
   // No point, nothing stored.
@@ -583,7 +575,7 @@ TEST(Channel, RouteOnGrid)
 
 TEST(Channel, YBounds)
 {
-  Rig r;
+  ChannelRig r;
   const OpenChannel c(&r.calc, std::vector<Point3D>{Point3D(0, 3, 0), Point3D(10, -2, 0),
                                                      Point3D(20, 7, 0)});
   const_cast<OpenChannel&>(c)._hw = 5;
@@ -599,7 +591,7 @@ TEST(Channel, YBounds)
 
 TEST(Channel, InterfaceGetters)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel({1, 2, 6});
   c->_hw = 12;
   c->_discharge = 80;
@@ -634,13 +626,13 @@ namespace {
 // avulsion, linked to the point of rank k: y = 600 m off the channel, it reads the point's
 // distance and asks for a regional avulsion while linked, a local one once it has no point.
 struct Linked {
-  Linked(Rig const& r, int n, int k, double y = 600)
+  Linked(ChannelRig const& r, int n, int k, double y = 600)
   {
     std::vector<Point3D> v;
     for (int i = 0; i < n; ++i) v.emplace_back(10.0 * i, -y, 3);
     channel = std::make_unique<OpenChannel>(&r.calc, v);
     make_avulsion_well(well);
-    point = at(*channel, k);
+    point = point_at(*channel, k);
     well.channel_point(point);
     EXPECT_EQ(point->well(), &well);
     EXPECT_EQ(well.want_reg_avulsion(), y > 450);  // the point read: farther than D = 450 m
@@ -662,15 +654,15 @@ void expect_unlinked(Well const& w, std::string const& name)
 
 TEST(Channel, DeletedPointsUnlinkTheirWells)
 {
-  Rig r;
+  ChannelRig r;
   {
     Linked l(r, 5, 2);
-    l.channel->delete_between(at(*l.channel, 1), at(*l.channel, 3));
+    l.channel->delete_between(point_at(*l.channel, 1), point_at(*l.channel, 3));
     expect_unlinked(l.well, "delete_between");
   }
   {
     Linked l(r, 5, 4);
-    l.channel->delete_from(at(*l.channel, 3));
+    l.channel->delete_from(point_at(*l.channel, 3));
     expect_unlinked(l.well, "delete_from");
   }
   {
@@ -700,11 +692,11 @@ TEST(Channel, DeletedPointsUnlinkTheirWells)
 
 TEST(Channel, RelinkedWellKeepsItsPointWhenTheOldOneIsDeleted)
 {
-  Rig r;
+  ChannelRig r;
   Linked l(r, 5, 1);
-  ChannelPoint* kept = at(*l.channel, 4);
+  ChannelPoint* kept = point_at(*l.channel, 4);
   l.well.channel_point(kept);
-  l.channel->delete_between(at(*l.channel, 0), at(*l.channel, 2));
+  l.channel->delete_between(point_at(*l.channel, 0), point_at(*l.channel, 2));
   EXPECT_EQ(l.well.channel_point(), kept);
   EXPECT_EQ(kept->well(), &l.well);
   EXPECT_TRUE(l.well.want_reg_avulsion());
@@ -712,9 +704,9 @@ TEST(Channel, RelinkedWellKeepsItsPointWhenTheOldOneIsDeleted)
 
 TEST(Channel, DeletedWellLeavesItsPointUnlinked)
 {
-  Rig r;
+  ChannelRig r;
   auto c = r.channel(4);
-  ChannelPoint* p = at(*c, 2);
+  ChannelPoint* p = point_at(*c, 2);
   {
     Well w(&r.params, nullptr, nullptr);
     make_avulsion_well(w);

@@ -23,7 +23,7 @@ const auto any_unit = [](auto const&, std::int32_t) { return true; };
 
 // A column of n deposition units, unit k of thickness code 1 + k % 200 and age delta k % 7, its
 // top the sum of the codes (cm).
-DepositionUnitCollection pile(std::int32_t n)
+DepositionUnitCollection record_pile(std::int32_t n)
 {
   DepositionUnitCollection column(0);
   column.set_zref_geo(10);
@@ -43,7 +43,7 @@ DepositionUnitCollection pile(std::int32_t n)
 TEST(ColumnRecord, UnitsAcrossBlocksReadWhole)
 {
   // 1030 units: one full block of 1024, then 6.
-  const DepositionUnitCollection column = pile(column_record_block + 6);
+  const DepositionUnitCollection column = record_pile(column_record_block + 6);
   std::istringstream is(binary_record(column), std::ios::binary);
   DepositionUnitCollection back(5);
   std::string message;
@@ -60,7 +60,7 @@ TEST(ColumnRecord, CheckCountsUnitsFromTheBottomAcrossBlocks)
 {
   // The check sees every unit once, in order; a refusal at unit 1027 (in the second block) keeps
   // the 1027 units below it.
-  const std::string record = binary_record(pile(column_record_block + 6));
+  const std::string record = binary_record(record_pile(column_record_block + 6));
   std::istringstream is(record, std::ios::binary);
   DepositionUnitCollection back(0);
   std::string message;
@@ -80,7 +80,7 @@ TEST(ColumnRecord, DamagedRecordsAreRefusedInTheCallersWords)
 {
   // 1030 units, 28 + 3090 bytes; top 1009.65 m: five cycles of codes 1 to 200 (5 × 20100 cm)
   // and codes 1 to 30 (465 cm), 100965 cm.
-  const std::string whole = binary_record(pile(column_record_block + 6));
+  const std::string whole = binary_record(record_pile(column_record_block + 6));
   ASSERT_EQ(whole.size(), 28u + 3090u);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {

@@ -12,16 +12,16 @@
 
 namespace {
 
-struct Row {
+struct ConstantRow {
   std::string kind;
   std::string name;
   std::string text;  // the value as written in the table
 };
 
-std::vector<Row> table_rows()
+std::vector<ConstantRow> table_rows()
 {
   return {
-#define QVC(kind, name, value) Row{#kind, #name, #value},
+#define QVC(kind, name, value) ConstantRow{#kind, #name, #value},
 #include "QvConstants.def"
 #undef QVC
   };
@@ -37,6 +37,12 @@ std::vector<Row> table_rows()
 #define QVC(kind, name, value) QVC_CHECK_##kind(name, value)
 #include "QvConstants.def"
 #undef QVC
+#undef QVC_CHECK_INT
+#undef QVC_CHECK_FLOAT
+#undef QVC_CHECK_BOOL
+#undef QVC_CHECK_STR
+#undef QVC_CHECK_ENUM
+#undef QVC_CHECK_ENUM_LATE
 
 }  // namespace
 
@@ -68,7 +74,7 @@ TEST(Constants, GroupRulesHold)
 {
   auto rows = table_rows();
   for (size_t i = 0; i < rows.size(); ++i) {
-    const Row& r = rows[i];
+    const ConstantRow& r = rows[i];
     if (i >= 226 && i < 299) { EXPECT_EQ(r.kind, "ENUM") << r.name; }
     if (i >= 559) { EXPECT_EQ(r.kind, "ENUM_LATE") << r.name; }
     if (i >= 299 && i < 372) {

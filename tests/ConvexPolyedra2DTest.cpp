@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const SOURCE = "src/kernel/ConvexPolyedra2D.cpp";
+const char* const POLYEDRA_SOURCE = "src/kernel/ConvexPolyedra2D.cpp";
 
 ConvexPolyedra2D Square(double x0, double y0, double x1, double y1)
 {
@@ -154,7 +154,8 @@ TEST(ConvexPolyedra2D, CopiesAreIndependent)
 TEST(ConvexPolyedra2D, AFifthVertexFails)
 {
   ConvexPolyedra2D polygon = Square(0, 0, 1, 1);
-  EXPECT_TRUE(ThrowsInvariant([&] { polygon.add_vertex(Point2D(9, 9)); }, "_offset <= 3", SOURCE));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { polygon.add_vertex(Point2D(9, 9)); }, "_offset <= 3", POLYEDRA_SOURCE));
   EXPECT_EQ(streamed_text(polygon), "0 0\n1 0\n1 1\n0 1\n");
   EXPECT_EQ(polygon.maximum_abscissa(), 1);
   EXPECT_TRUE(ThrowsInvariant(
@@ -162,7 +163,7 @@ TEST(ConvexPolyedra2D, AFifthVertexFails)
         ConvexPolyedra2D five({Point2D(0, 0), Point2D(1, 0), Point2D(1, 1), Point2D(0, 1),
                                Point2D(0, 0.5)});
       },
-      "_offset <= 3", SOURCE));
+      "_offset <= 3", POLYEDRA_SOURCE));
 }
 
 TEST(ConvexPolyedra2D, PointSearchNeedsFourVertices)
@@ -170,10 +171,10 @@ TEST(ConvexPolyedra2D, PointSearchNeedsFourVertices)
   const ConvexPolyedra2D triangle({Point2D(0, 0), Point2D(4, 0), Point2D(0, 4)});
   std::vector<Point2D> points = {Point2D(7, 7)};
   EXPECT_TRUE(ThrowsInvariant([&] { triangle.find_points_with_integer_coordinates_inside(points); },
-                              "_offset == 4", SOURCE));
+                              "_offset == 4", POLYEDRA_SOURCE));
   EXPECT_TRUE(points.empty());
   EXPECT_TRUE(ThrowsInvariant([&] { triangle.can_there_be_integer_coordinates_inside(); },
-                              "_offset == 4", SOURCE));
+                              "_offset == 4", POLYEDRA_SOURCE));
 }
 
 // Regression: a vertex at the undefined real (or at infinity) made the unit-step scan endless.

@@ -11,10 +11,10 @@
 namespace {
 
 // A minimal vertical standard well: head (0, 0, 0), PB down to 1 m, OB down to 2 m.
-const std::string header =
+const std::string tvk_header =
     "X_WELL=0\nY_WELL=0\nZ_BOTTOM=-2\nZ_TOP=0\nATTRIBUTE_COLUMN=1\nDEPTH_COLUMN=2\n"
     "AGE_COLUMN=3\nDISCRETE_ATTRIBUTE=1\nSTANDARD_FACIES=1\n";
-const std::string rows = "~Ascii\n2 1 10\n8 2 20\n";
+const std::string tvk_rows = "~Ascii\n2 1 10\n8 2 20\n";
 
 }  // namespace
 
@@ -171,35 +171,35 @@ TEST(Core, ReadTvkFailures)
     std::size_t samples;  // left in the core
   };
   const Case cases[] = {
-      {"missing X_WELL", with_line(header, "X_WELL", "") + rows,
+      {"missing X_WELL", with_line(tvk_header, "X_WELL", "") + tvk_rows,
        "Error when parsing X_WELL in file ", nullptr, 0},
-      {"unreadable Z_TOP", with_line(header, "Z_TOP", "Z_TOP=high") + rows,
+      {"unreadable Z_TOP", with_line(tvk_header, "Z_TOP", "Z_TOP=high") + tvk_rows,
        "Error when parsing Z_TOP in file ", nullptr, 0},
-      {"bottom above top", with_line(header, "Z_BOTTOM", "Z_BOTTOM=5") + rows,
+      {"bottom above top", with_line(tvk_header, "Z_BOTTOM", "Z_BOTTOM=5") + tvk_rows,
        "Error: Z_TOP < Z_BOTTOM in file ", nullptr, 0},
-      {"no attribute column", with_line(header, "ATTRIBUTE_COLUMN", "") + rows,
+      {"no attribute column", with_line(tvk_header, "ATTRIBUTE_COLUMN", "") + tvk_rows,
        "Error when parsing ATTRIBUTE_COLUMN keyword in file ", nullptr, 0},
-      {"no depth column", with_line(header, "DEPTH_COLUMN", "") + rows,
+      {"no depth column", with_line(tvk_header, "DEPTH_COLUMN", "") + tvk_rows,
        "Error when parsing DEPTH_COLUMN keyword in file ", nullptr, 0},
-      {"XS_BOT without YS_BOT", header + "XS_BOT=2\nZS_BOT=3\n" + rows,
+      {"XS_BOT without YS_BOT", tvk_header + "XS_BOT=2\nZS_BOT=3\n" + tvk_rows,
        "Error when parsing YS_BOT keyword in file ", nullptr, 0},
-      {"XS_BOT without ZS_BOT", header + "XS_BOT=2\nYS_BOT=3\n" + rows,
+      {"XS_BOT without ZS_BOT", tvk_header + "XS_BOT=2\nYS_BOT=3\n" + tvk_rows,
        "Error when parsing ZS_BOT keyword in file ", nullptr, 0},
-      {"no kind of attribute", with_line(header, "STANDARD_FACIES", "") + rows,
+      {"no kind of attribute", with_line(tvk_header, "STANDARD_FACIES", "") + tvk_rows,
        "Error when parsing DISCRETE_ATTRIBUTE or STANDARD_FACIES keyword in file ", nullptr, 0},
-      {"no Ascii section", header + "2 1 10\n",
+      {"no Ascii section", tvk_header + "2 1 10\n",
        "Error when parsing input file. Ascii section was not found in file ", nullptr, 0},
-      {"facies 14", header + "~Ascii\n2 1 10\n14 2 20\n", "Error: facies id out of range in file ",
-       "14 2 20", 1},
-      {"facies word", header + "~Ascii\nPB 1 10\n", "Error: facies is not an integer in file ",
+      {"facies 14", tvk_header + "~Ascii\n2 1 10\n14 2 20\n",
+       "Error: facies id out of range in file ", "14 2 20", 1},
+      {"facies word", tvk_header + "~Ascii\nPB 1 10\n", "Error: facies is not an integer in file ",
        "PB 1 10", 0},
-      {"depth word", header + "~Ascii\n2 x 10\n", "Error: depth is not a number in file ",
+      {"depth word", tvk_header + "~Ascii\n2 x 10\n", "Error: depth is not a number in file ",
        "2 x 10", 0},
-      {"rising elevation", header + "~Ascii\n2 1 10\n8 0.5 20\n",
+      {"rising elevation", tvk_header + "~Ascii\n2 1 10\n8 0.5 20\n",
        "Error: increasing elevation forbidden in well ", "8 0.5 20", 1},
-      {"no rows", header + "~Ascii\n", "Error: no deposits read", nullptr, 0},
+      {"no rows", tvk_header + "~Ascii\n", "Error: no deposits read", nullptr, 0},
       // A keyword line after the section line is also a row.
-      {"keyword after the section", with_line(header, "X_WELL", "") + "~Ascii\nX_WELL=0\n",
+      {"keyword after the section", with_line(tvk_header, "X_WELL", "") + "~Ascii\nX_WELL=0\n",
        "Error: facies is not an integer in file ", "X_WELL=0", 0},
       {"discrete without its field",
        "X_WELL=0\nY_WELL=0\nZ_BOTTOM=-2\nZ_TOP=0\nATTRIBUTE_COLUMN=3\nDEPTH_COLUMN=1\n"
@@ -210,7 +210,7 @@ TEST(Core, ReadTvkFailures)
        "DISCRETE_ATTRIBUTE=0\nSTANDARD_FACIES=0\n~Ascii\nhigh 2\n",
        "Error: value is not a number in file ", "high 2", 0},
       {"deviated row without elevation",
-       with_line(header, "DEPTH_COLUMN", "XS_BOT=2\nYS_BOT=3\nZS_BOT=4") + "~Ascii\n2 0 0\n",
+       with_line(tvk_header, "DEPTH_COLUMN", "XS_BOT=2\nYS_BOT=3\nZS_BOT=4") + "~Ascii\n2 0 0\n",
        "Error: bottom point is not a number in file ", "2 0 0", 0},
   };
   ScratchDir dir;
@@ -275,7 +275,8 @@ TEST(Core, TvkLayoutWithoutPositionsAsksOnlyForTheAttribute)
   // first; without them the kind is, and nothing of the positions is read.
   ScratchDir dir;
   const std::string path = write_text(
-      dir, "w.tvk", with_line(with_line(header, "DEPTH_COLUMN", ""), "STANDARD_FACIES", "") + rows);
+      dir, "w.tvk",
+      with_line(with_line(tvk_header, "DEPTH_COLUMN", ""), "STANDARD_FACIES", "") + tvk_rows);
   struct Case {
     const char* name;
     bool positions;
@@ -304,7 +305,7 @@ TEST(Core, ReadTvkGivesTheMessageOfARefusedSample)
   ScratchDir dir;
   const std::string path =
       write_text(dir, "w.tvk",
-                 with_line(header, "DEPTH_COLUMN", "XS_BOT=2\nYS_BOT=3\nZS_BOT=4") +
+                 with_line(tvk_header, "DEPTH_COLUMN", "XS_BOT=2\nYS_BOT=3\nZS_BOT=4") +
                      "~Ascii\n2 0 0 -1\n8 1 0 -1\n");
   Core core;
   EXPECT_FALSE(core.read_tvk(path));
@@ -316,7 +317,7 @@ TEST(Core, ReadTvkGivesTheMessageOfARefusedSample)
 TEST(Core, ReadTvkBottomNotReachedKeepsTheSamples)
 {
   ScratchDir dir;
-  const std::string path = write_text(dir, "w.tvk", header + "~Ascii\n2 1 10\n8 1.5 20\n");
+  const std::string path = write_text(dir, "w.tvk", tvk_header + "~Ascii\n2 1 10\n8 1.5 20\n");
   Core core;
   EXPECT_FALSE(core.read_tvk(path));
   EXPECT_EQ(core.last_error, "The bottom of the well has not been reached!Well Bottom = -2 Last "
@@ -328,7 +329,8 @@ TEST(Core, ReadTvkSkipsRowsCloserThanOneCentimetre)
 {
   ScratchDir dir;
   // The 5 mm row is skipped with a message; the next row spans from 1 m down to 2 m.
-  const std::string path = write_text(dir, "w.tvk", header + "~Ascii\n2 1 10\n8 1.005 20\n8 2\n");
+  const std::string path =
+      write_text(dir, "w.tvk", tvk_header + "~Ascii\n2 1 10\n8 1.005 20\n8 2\n");
   Core core;
   EXPECT_TRUE(core.read_tvk(path));
   EXPECT_EQ(core.last_error,

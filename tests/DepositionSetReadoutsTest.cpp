@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/DepositionSetReadouts.cpp";
+const char* const deposition_readouts_source = "src/kernel/DepositionSetReadouts.cpp";
 
 // The example facies: PB class 11 (granulo 0.75), OB class 3 (0.25), CL class 14.
 using namespace example_facies;
@@ -175,8 +175,10 @@ TEST(DepositionSet, MeanGrainSize)
   for (Case const& c : cases) EXPECT_DOUBLE_EQ(p.mean_granulo(c.z1, c.z2), c.mean) << c.name;
   DepositionSet empty;
   EXPECT_EQ(empty.mean_granulo(0, 1), 1e30);
-  EXPECT_TRUE(ThrowsInvariant([&] { p.mean_granulo(1, 1); }, "dist > 0.", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { p.mean_granulo(1, std::nan("")); }, "dist > 0.", source));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { p.mean_granulo(1, 1); }, "dist > 0.", deposition_readouts_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { p.mean_granulo(1, std::nan("")); }, "dist > 0.",
+                              deposition_readouts_source));
 }
 
 TEST(DepositionSet, DatedPoints)

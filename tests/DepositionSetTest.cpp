@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/DepositionSet.cpp";
+const char* const deposition_set_source = "src/kernel/DepositionSet.cpp";
 
 // The example facies: PB class 11, OB class 3, CF class 2.
 using namespace example_facies;
@@ -312,8 +312,9 @@ TEST(DepositionSet, WaterDepth)
   DepositionSet p;
   p.water_depth(2.5);
   EXPECT_EQ(p.water_depth(), 2.5);
-  EXPECT_TRUE(ThrowsInvariant([&] { p.water_depth(-0.1); }, "wd >= 0.", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { p.water_depth(std::nan("")); }, "wd >= 0.", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { p.water_depth(-0.1); }, "wd >= 0.", deposition_set_source));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { p.water_depth(std::nan("")); }, "wd >= 0.", deposition_set_source));
   EXPECT_EQ(p.water_depth(), 2.5) << "a refused depth changes nothing";
 
   Parameters params(nullptr);
@@ -364,7 +365,7 @@ TEST(DepositionSet, StackHiatus)
   EXPECT_EQ(pile(p), "");
   p.stack_hiatus(510, OB);
   EXPECT_EQ(pile(p), "OB3 0/255, OB3 0/255");
-  EXPECT_TRUE(ThrowsInvariant([&] { p.stack_hiatus(300, PB); }, "t%T == 0", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { p.stack_hiatus(300, PB); }, "t%T == 0", deposition_set_source));
 }
 
 TEST(DepositionSet, Failures)
@@ -412,7 +413,7 @@ TEST(DepositionSet, Failures)
     p.deposit_thickness(0.3, PB, 10, &mb);  // one unit PB 30/10, age 10
     p.deposit_thickness(0.004, PB, 10, &mb);  // residual 0.004
     const std::string before = pile(p);
-    EXPECT_TRUE(ThrowsInvariant([&] { c.act(p, mb); }, c.text, source)) << c.name;
+    EXPECT_TRUE(ThrowsInvariant([&] { c.act(p, mb); }, c.text, deposition_set_source)) << c.name;
     if (std::string(c.text) != "du.age_delta() <= _age") {
       EXPECT_EQ(pile(p), before) << c.name << ": unchanged";
       EXPECT_EQ(p.age(), 10u) << c.name << ": unchanged";

@@ -10,8 +10,7 @@
 
 namespace {
 
-const Facies point_bar_11 = facies_of(FACIES_PB_ID, 11);  // full id 0xB2
-const Facies overbank_1 = facies_of(FACIES_OB_ID, 1);      // full id 0x18
+const Facies overbank_1 = facies_of(FACIES_OB_ID, 1);  // full id 0x18
 
 bool little_endian()
 {
@@ -43,7 +42,7 @@ DepositionUnitCollection two_units()
 }
 
 // A record with the same header but `count` units claimed, followed by `body`.
-std::string record(std::int32_t count, std::string const& body)
+std::string collection_record(std::int32_t count, std::string const& body)
 {
   std::string bytes = two_unit_record.substr(0, 24);
   bytes.append(reinterpret_cast<const char*>(&count), 4);
@@ -126,16 +125,16 @@ TEST(DepositionUnitCollection, DamagedRecords)
     bool stream_failed;
   };
   const Case cases[] = {
-      {"empty collection", record(0, ""), true, 0, false},
+      {"empty collection", collection_record(0, ""), true, 0, false},
       // A negative count is a damaged record: refused without touching the units and marked on
       // the stream (it cannot be reserved, and nothing sensible follows).
-      {"negative count", record(-1, units), false, 0, true},
+      {"negative count", collection_record(-1, units), false, 0, true},
       // Regression: the unit whose read failed used to be appended. Cut in the third unit: the
       // two whole units stay, the partial one does not.
-      {"cut in the third unit", record(3, units + "\x18\x05"), false, 2, true},
+      {"cut in the third unit", collection_record(3, units + "\x18\x05"), false, 2, true},
       {"header cut short", two_unit_record.substr(0, 20), false, 0, true},
       // A count far beyond the data: reading stops at the end of the stream with what it read.
-      {"huge count", record(2147483647, units), false, 2, true},
+      {"huge count", collection_record(2147483647, units), false, 2, true},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.bytes);
@@ -153,7 +152,7 @@ TEST(DepositionUnitCollection, DamagedRecords)
 TEST(DepositionUnitCollection, CountDoesNotSizeTheAllocation)
 {
   // 2147483647 units claimed would be 6 GB; the room reserved ahead stays bounded.
-  std::istringstream in(record(2147483647, ""));
+  std::istringstream in(collection_record(2147483647, ""));
   DepositionUnitCollection column(0);
   EXPECT_FALSE(column.binary_input(in));
   EXPECT_LE(column._units.capacity(), std::size_t{1} << 20);

@@ -7,13 +7,6 @@
 #include "DepositionUnit.hpp"
 #include "Fixtures.hpp"
 
-namespace {
-
-// Point Bar (id 2) of grain class 11 (granulo (11 + 1) / 16 = 0.75).
-const Facies point_bar_11 = facies_of(FACIES_PB_ID, 11);
-
-}  // namespace
-
 TEST(DepositionUnit, IsThreePlainBytes)
 {
   EXPECT_EQ(sizeof(DepositionUnit), 3u);

@@ -18,7 +18,7 @@ namespace {
 
 using Gen = std::unique_ptr<DistributionGenerator>;
 
-DistGenParamType record_of(int type)
+DistGenParamType generator_record(int type)
 {
   DistGenParamType r;
   r.type = type;
@@ -55,17 +55,17 @@ TEST(DistributionGenerator, FactoryBuildsTheGeneratorOfTheType)
   SeedGenerator seeds;
   const QV_tseed before = seeds.current_seed();
   for (const Case& c : cases) {
-    Gen g(DistributionGenerator::createInstance(&seeds, record_of(c.type)));
+    Gen g(DistributionGenerator::createInstance(&seeds, generator_record(c.type)));
     EXPECT_STREQ(class_of(g.get()), c.expected) << "type " << c.type;
     EXPECT_FALSE(g->_non_negative) << "type " << c.type;
     // A generator is equal to the record it was built from, so its owner keeps it; a record of
     // an unknown type is never equal (its constant generator reports DIST_CONSTANT) and is
     // rebuilt every time.
     const bool known = c.type >= DIST_CONSTANT && c.type <= DIST_LOGNORMAL;
-    EXPECT_EQ(*g != record_of(c.type), !known) << "type " << c.type;
+    EXPECT_EQ(*g != generator_record(c.type), !known) << "type " << c.type;
   }
   EXPECT_EQ(seeds.current_seed(), before);  // building draws nothing
-  Gen unknown(DistributionGenerator::createInstance(&seeds, record_of(7)));
+  Gen unknown(DistributionGenerator::createInstance(&seeds, generator_record(7)));
   EXPECT_EQ((*unknown)(), -3.0);  // an unknown type is the constant of the record
 }
 
@@ -90,8 +90,8 @@ TEST(DistributionGenerator, ChangedRecordsCompareUnequal)
       {"unrelated field", DIST_UNIFORM, [](DistGenParamType& r) { r.constant = 99.0; }},
   };
   for (const Case& c : cases) {
-    Gen g(DistributionGenerator::createInstance(&seeds, record_of(c.type)));
-    DistGenParamType changed = record_of(c.type);
+    Gen g(DistributionGenerator::createInstance(&seeds, generator_record(c.type)));
+    DistGenParamType changed = generator_record(c.type);
     c.change(changed);
     const bool expect_equal = std::string(c.name) == "unrelated field";
     EXPECT_EQ(*g == changed, expect_equal) << c.name;
@@ -103,12 +103,12 @@ TEST(DistributionGenerator, CorrectedRecordsNeverCompareEqual)
 {
   // The generator stores the ordered bounds and |stdev|, so these records rebuild it every time.
   SeedGenerator seeds;
-  DistGenParamType swapped = record_of(DIST_UNIFORM);
+  DistGenParamType swapped = generator_record(DIST_UNIFORM);
   swapped.min = 5.0;
   swapped.max = 2.0;
   Gen u(DistributionGenerator::createInstance(&seeds, swapped));
   EXPECT_TRUE(*u != swapped);
-  DistGenParamType negative = record_of(DIST_NORMAL);
+  DistGenParamType negative = generator_record(DIST_NORMAL);
   negative.norm_stdev = -2.0;
   Gen n(DistributionGenerator::createInstance(&seeds, negative));
   EXPECT_TRUE(*n != negative);
@@ -119,7 +119,7 @@ TEST(DistributionGenerator, CopyFromAnotherGeneratorHasItsParameters)
   SeedGenerator seeds;
   SeedGenerator other_seeds;
   for (int type : {DIST_CONSTANT, DIST_UNIFORM, DIST_NORMAL, DIST_LOGNORMAL}) {
-    Gen source(DistributionGenerator::createInstance(&seeds, record_of(type)));
+    Gen source(DistributionGenerator::createInstance(&seeds, generator_record(type)));
     Gen copy(DistributionGenerator::createInstance(&other_seeds, source.get()));
     EXPECT_STREQ(class_of(copy.get()), class_of(source.get())) << "type " << type;
     EXPECT_DOUBLE_EQ(copy->mean(), source->mean()) << "type " << type;
@@ -128,11 +128,11 @@ TEST(DistributionGenerator, CopyFromAnotherGeneratorHasItsParameters)
   // draw of the source (a value pending), the copy's first draw is a new pair's cosine value.
   seeds.reset(1);
   other_seeds.reset(1);
-  Gen normal(DistributionGenerator::createInstance(&seeds, record_of(DIST_NORMAL)));
+  Gen normal(DistributionGenerator::createInstance(&seeds, generator_record(DIST_NORMAL)));
   (*normal)();
   Gen copy(DistributionGenerator::createInstance(&other_seeds, normal.get()));
   seeds.reset(1);
-  Gen reference(DistributionGenerator::createInstance(&seeds, record_of(DIST_NORMAL)));
+  Gen reference(DistributionGenerator::createInstance(&seeds, generator_record(DIST_NORMAL)));
   EXPECT_EQ((*copy)(), (*reference)());
 }
 
@@ -154,7 +154,7 @@ TEST(DistributionGenerator, CloneKeepsThePendingValueAndTheSwitch)
   for (const Case& c : cases) {
     SeedGenerator seeds;
     seeds.reset(7);
-    DistGenParamType record = record_of(c.type);
+    DistGenParamType record = generator_record(c.type);
     record.norm_mean = 0.5;  // about a third of the normal draws below 0
     record.norm_stdev = 1.0;
     Gen source(DistributionGenerator::createInstance(&seeds, record));
@@ -234,7 +234,7 @@ TEST(DistributionGenerator, StatelessGeneratorsSaveNothing)
   const std::string path = dir.path("state.txt");
   SeedGenerator seeds;
   for (int type : {DIST_CONSTANT, DIST_UNIFORM}) {
-    Gen g(DistributionGenerator::createInstance(&seeds, record_of(type)));
+    Gen g(DistributionGenerator::createInstance(&seeds, generator_record(type)));
     {
       OutDataFile out(path);
       EXPECT_FALSE(g->serialize("AGG", out)) << "type " << type;
@@ -242,6 +242,7 @@ TEST(DistributionGenerator, StatelessGeneratorsSaveNothing)
     EXPECT_EQ(read_file(path), "") << "type " << type;
     InDataFile in(test_data("clocks.txt"));
     EXPECT_FALSE(g->deserialize("AGG", in)) << "type " << type;
-    EXPECT_EQ(g->mean(), record_of(type).type == DIST_CONSTANT ? -3.0 : 3.5) << "type " << type;
+    EXPECT_EQ(g->mean(), generator_record(type).type == DIST_CONSTANT ? -3.0 : 3.5)
+        << "type " << type;
   }
 }

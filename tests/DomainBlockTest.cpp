@@ -17,8 +17,6 @@ namespace {
 
 using namespace example_facies;
 
-const std::string error_prefix = TRACE_PREFIX_ERROR;
-
 // The 3 × 2 block (dx 10, dy 20, zref 100), pillar k = i + 3j: PB (0.5 + 0.25k) m at age 2, OB
 // 0.3 m at age 5; water 2 m on pillar 1 and 1.5 m on pillar 4; pseudo-topography 1.5k; visited
 // on odd k; pillar 2 an erodibility profile {0.5, 0.25} by slices of 1 m from 0.
@@ -69,10 +67,10 @@ bool read_block(Domain& d, std::string const& block)
 }
 
 // Field values written one after the other in host byte order: a record composed by hand.
-struct Bytes {
+struct BlockBytes {
   std::string text;
   template <class T>
-  Bytes& add(T value)
+  BlockBytes& add(T value)
   {
     text.append(reinterpret_cast<char const*>(&value), sizeof(value));
     return *this;
@@ -255,13 +253,13 @@ TEST(Domain, HandWrittenBlockOfTwoPillars)
   // 0.5 m; units OB class 3 (0x38) 100 cm delta 5, PB 50 cm delta 7 (base age 12 − 12 = 0).
   // Pillar (1, 0): undefined facies, age 0, water 2.5 m, residual 0.004 m, slices of 2 m from
   // −4 m: 0.5 and 0.25, pseudo-topography −1, not visited; reference 100 m, empty pile at 0.
-  Bytes first;
+  BlockBytes first;
   first.add(std::uint8_t{0xB2}).add(std::uint32_t{12}).add(0.0).add(0.0).add(1e30).add(0.0);
   first.add(std::int32_t{1}).add(4e-08).add(3.25).add(std::uint8_t{1});
   first.add(100.0).add(-1.0).add(0.5).add(std::int32_t{2});
   first.add(std::uint8_t{0x38}).add(std::uint8_t{100}).add(std::uint8_t{5});
   first.add(std::uint8_t{0xB2}).add(std::uint8_t{50}).add(std::uint8_t{7});
-  Bytes second;
+  BlockBytes second;
   second.add(std::uint8_t{0}).add(std::uint32_t{0}).add(2.5).add(0.004).add(2.0).add(-4.0);
   second.add(std::int32_t{2}).add(0.5).add(0.25).add(-1.0).add(std::uint8_t{0});
   second.add(100.0).add(0.0).add(0.0).add(std::int32_t{0});

@@ -19,9 +19,7 @@ namespace {
 
 using namespace example_facies;
 
-const std::string domain_source = "src/kernel/Domain.cpp";
 const std::string deposition_source = "src/kernel/DomainDeposition.cpp";
-const double not_a_number = std::nan("");
 
 // The thickness laid on a pillar since it stood at top_before with no residual: the whole
 // centimetres that became units plus the remainder it carries.

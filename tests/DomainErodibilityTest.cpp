@@ -17,17 +17,12 @@
 
 namespace {
 
-const std::string warning = TRACE_PREFIX_WARNING;
-const std::string debug = TRACE_PREFIX_DEBUG;
-const std::string error = TRACE_PREFIX_ERROR;
-constexpr double undefined = 1e30;
-constexpr double default_erod = 4e-08;  // the default of EROD_COEF
 constexpr double max_erod = 2e-07;      // MAX_EROD_COEF
 
 // "Erodibility map value at [i,j,k] is undefined and has been set to emap mean value".
 std::string mean_line(int i, int j, int k)
 {
-  return debug + "Erodibility map value at [" + std::to_string(i) + "," + std::to_string(j) +
+  return debug_prefix + "Erodibility map value at [" + std::to_string(i) + "," + std::to_string(j) +
          "," + std::to_string(k) + "] is undefined and has been set to emap mean value\n";
 }
 
@@ -57,7 +52,7 @@ TEST(Domain, ConstantMapGivesEveryPillarOneValue)
     for (int i = 0; i < 3; ++i) {
       DepositionSet const& p = d.getObject(i, j);
       EXPECT_EQ(p.erodibility_profile(), std::vector<double>{3e-08}) << i << j;
-      EXPECT_EQ(p.erod_slice(), undefined) << i << j;
+      EXPECT_EQ(p.erod_slice(), undefined_value) << i << j;
       EXPECT_EQ(p.erodibility(), 3e-08) << i << j;
     }
   }
@@ -91,12 +86,15 @@ TEST(Domain, MapValuesOutOfRangeAreClamped)
   EXPECT_TRUE(d.load_emap(map));
   EXPECT_EQ(erodibility_of(d), (std::vector<double>{0, max_erod, 0}));
   const std::vector<std::string> expected = {
-      debug + "Erodibility map value -1e-08 at [0,0,0] is < to minimal value and has been set "
-              "to 0\n",
-      debug + "Erodibility map value 5e-07 at [1,0,0] is > to maximal value and has been set "
-              "to 2e-07\n",
-      debug + "Erodibility map value nan at [2,0,0] is < to minimal value and has been set to "
-              "0\n"};
+      debug_prefix +
+          "Erodibility map value -1e-08 at [0,0,0] is < to minimal value and has been set "
+          "to 0\n",
+      debug_prefix +
+          "Erodibility map value 5e-07 at [1,0,0] is > to maximal value and has been set "
+          "to 2e-07\n",
+      debug_prefix +
+          "Erodibility map value nan at [2,0,0] is < to minimal value and has been set to "
+          "0\n"};
   EXPECT_EQ(capture.lines(), expected);
   EXPECT_EQ(d.getErodMax(), max_erod);
   EXPECT_DOUBLE_EQ(d.erod_mean(), max_erod / 3);
@@ -117,10 +115,10 @@ TEST(Domain, LayeredMapSettlesItsUndefinedValues)
   TraceCapture capture(d.tracing);
   EMap map(10., 10., 2., 4, 1, 3);
   map.setLocation(0, 0, 101);
-  const double values[4][3] = {{undefined, 2e-08, 3e-08},
-                               {1e-08, undefined, 5e-08},
-                               {undefined, undefined, undefined},
-                               {undefined, 4e-08, undefined}};
+  const double values[4][3] = {{undefined_value, 2e-08, 3e-08},
+                               {1e-08, undefined_value, 5e-08},
+                               {undefined_value, undefined_value, undefined_value},
+                               {undefined_value, 4e-08, undefined_value}};
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k) map.set_at(i, 0, k, values[i][k]);
   const double tops[] = {0, 3, 5, 9};
@@ -158,7 +156,7 @@ TEST(Domain, MapWithoutAnyValueGivesItsMeanZero)
       EXPECT_EQ(d.getObject(i, j).erodibility_profile(), (std::vector<double>{0, 0})) << i << j;
   std::vector<std::string> expected;
   for (int n = 0; n < 10; ++n) expected.push_back(mean_line(n / 3, n % 3, 0));
-  expected.push_back(debug + "...\n");
+  expected.push_back(debug_prefix + "...\n");
   EXPECT_EQ(capture.lines(), expected);
   EXPECT_EQ(d.getErodMax(), 0);
   EXPECT_EQ(d.erod_mean(), 0);
@@ -177,11 +175,11 @@ TEST(Domain, MapNotCoveringTheDomainWarnsAndFills)
   std::vector<std::string> expected;
   for (int i = 1; i <= 12; ++i) {
     if (i <= 10)
-      expected.push_back(warning + "Domain not fully covered by Imported Emap at : " +
+      expected.push_back(warning_prefix + "Domain not fully covered by Imported Emap at : " +
                          std::to_string(i) + " 0\n");
-    if (i == 11) expected.push_back(warning + "...\n");
+    if (i == 11) expected.push_back(warning_prefix + "...\n");
     if (i >= 2 && i <= 11) expected.push_back(mean_line(i, 0, 0));
-    if (i == 12) expected.push_back(debug + "...\n");
+    if (i == 12) expected.push_back(debug_prefix + "...\n");
   }
   EXPECT_EQ(capture.lines(), expected);
 }
@@ -215,7 +213,7 @@ TEST(Domain, MapsThePillarsCannotHoldAreRefused)
       continue;
     }
     EXPECT_FALSE(loaded) << c.name;
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{error + c.text + "\n"}) << c.name;
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{error_prefix + c.text + "\n"}) << c.name;
     EXPECT_EQ(pillar_records(d), before) << c.name;
     EXPECT_EQ(d.getErodMax(), default_erod) << c.name;
   }
@@ -243,7 +241,7 @@ TEST(Domain, ErodibilityFromTheDistanceBelowTheUpperLimit)
       // (5·4e-08 + 10·2e-08 − 0·6e-08) / 10 = 4e-08.
       {"0, 5, 10: linear", default_erod, {0, 5, 10}, {0, 0, 0}, {2e-08, 4e-08, 6e-08}},
       // No limit, a limit under the top with water, 10 m: distances 0, 0, 10.
-      {"above the limit counts as 0", default_erod, {undefined, 1, 10}, {0, 3, 0},
+      {"above the limit counts as 0", default_erod, {undefined_value, 1, 10}, {0, 3, 0},
        {2e-08, 2e-08, 6e-08}},
       // erod 2e-07: lo 1e-07, hi 3e-07 beyond the maximum, 2e-07.
       {"hi capped", 2e-07, {10, 20}, {0, 0}, {1e-07, 2e-07}},
@@ -290,7 +288,7 @@ struct BandChannel : Channel {
 };
 
 // Node (i, j)'s value in map.
-double at(EMap const& map, int i, int j)
+double emap_at(EMap const& map, int i, int j)
 {
   double v = 0;
   map.get_at(i, j, v);
@@ -314,7 +312,7 @@ TEST(Domain, ChannelBandRefusesANonPositiveWidth)
     EXPECT_FALSE(d.get_emap_built_CP(map, &channel, default_erod, c.fx, c.fy)) << c.name;
     EXPECT_TRUE(map.isCompatibleWith(d.getGrid(), true)) << c.name;
     for (int i = 0; i < 11; ++i)
-      for (int j = 0; j < 11; ++j) EXPECT_EQ(at(map, i, j), undefined) << c.name;
+      for (int j = 0; j < 11; ++j) EXPECT_EQ(emap_at(map, i, j), undefined_value) << c.name;
   }
   EMap map;
   EXPECT_TRUE(ThrowsInvariant([&] { d.get_emap_built_CP(map, nullptr, default_erod, 1, 1); },
@@ -356,7 +354,7 @@ TEST(Domain, ChannelBandRaisesTheErodibilityAlongTheCenterline)
     ASSERT_TRUE(d.get_emap_built_CP(map, &channel, default_erod, 1, 1)) << c;
     EXPECT_TRUE(map.isCompatibleWith(d.getGrid(), true));
     for (Node const& n : nodes)
-      EXPECT_NEAR(at(map, n.i, n.j), n.expected, 1e-22) << "channel " << c << ", " << n.name;
+      EXPECT_NEAR(emap_at(map, n.i, n.j), n.expected, 1e-22) << "channel " << c << ", " << n.name;
     EXPECT_EQ(pillar_records(d), before) << c;
   }
 }
@@ -371,6 +369,6 @@ TEST(Domain, ChannelBandOfAnObliqueSegment)
   const BandChannel channel(&d.calculator, {Point3D(0, 0, 0), Point3D(40, 40, 0)});
   EMap map;
   ASSERT_TRUE(d.get_emap_built_CP(map, &channel, default_erod, 1, 2));
-  EXPECT_NEAR(at(map, 4, 0), 2e-08 + 4e-08 * std::exp(-5.0), 1e-22);
-  EXPECT_NEAR(at(map, 5, 5), 2e-08 + 4e-08 * std::exp(-1.25), 1e-22);
+  EXPECT_NEAR(emap_at(map, 4, 0), 2e-08 + 4e-08 * std::exp(-5.0), 1e-22);
+  EXPECT_NEAR(emap_at(map, 5, 5), 2e-08 + 4e-08 * std::exp(-1.25), 1e-22);
 }

@@ -22,8 +22,6 @@ namespace {
 using namespace example_facies;
 
 const std::string export_source = "src/kernel/DomainExport.cpp";
-const std::string error_prefix = TRACE_PREFIX_ERROR;
-constexpr double open = 1e30;
 
 // 2 × ny pillars (dx 10, dy 20) located at (1000, 2000), zref 50, turned by rotation:
 //   (0, 0)  PB [0, 1] age 3, OB [1, 2] age 8 (relative); water 0.5 m; upper limit 7 m;
@@ -68,7 +66,7 @@ struct ForeignChannel : iChannel {
 };
 
 // The values of node (i, j) of a grid, layer 0 only.
-double at(GridReal const& grid, int i, int j)
+double grid_at(GridReal const& grid, int i, int j)
 {
   double value = 0;
   EXPECT_TRUE(grid.get_at(i, j, value)) << i << ", " << j;
@@ -114,7 +112,8 @@ TEST(Domain, ExportReadsBackAsTheCellsOfTheBlock)
   ScratchDir dir;
   const Pair d(30, 2);
   // The domain's range, 50 to 52, in cells of 0.5 m: 4 cells from 50.25.
-  ASSERT_TRUE(d.saveT2Q(dir.path("b.t2q"), 0.5, true, true, true, open, open, "+X +Y +Z"));
+  ASSERT_TRUE(
+      d.saveT2Q(dir.path("b.t2q"), 0.5, true, true, true, open_bound, open_bound, "+X +Y +Z"));
   FaciesList facies;
   AgeList ages;
   RealList granulo;
@@ -156,7 +155,7 @@ TEST(Domain, ExportChoicesAndBounds)
   // Only one bound: the domain's own range, exactly as with none.
   ASSERT_TRUE(d.saveT2Q(dir.path("none.t2q"), 1, true, false, false));
   ASSERT_TRUE(d.saveT2Q(dir.path("min.t2q"), 1, true, false, false, 51));
-  ASSERT_TRUE(d.saveT2Q(dir.path("max.t2q"), 1, true, false, false, open, 51));
+  ASSERT_TRUE(d.saveT2Q(dir.path("max.t2q"), 1, true, false, false, open_bound, 51));
   EXPECT_EQ(read_file(dir.path("min.t2q")), read_file(dir.path("none.t2q")));
   EXPECT_EQ(read_file(dir.path("max.t2q")), read_file(dir.path("none.t2q")));
 
@@ -285,21 +284,21 @@ TEST(Domain, SurfacesOnTheDomainGeometry)
   ASSERT_TRUE(d.get_zul(zul));
   ASSERT_TRUE(d.get_tecto_map(tecto));
   const Case cases[] = {
-      {"top with water (0, 0)", at(now, 0, 0), 52.5},
-      {"top with water (1, 0)", at(now, 1, 0), 51},
-      {"dry top (0, 0)", at(dry, 0, 0), 52},
-      {"top at age 5 (0, 0)", at(past, 0, 0), 51},
-      {"top at age 5 (1, 0), younger pile", at(past, 1, 0), 51},
-      {"top at age 0", at(base, 0, 0), 50},
-      {"top at age 2 (0, 0)", at(before, 0, 0), 50},
-      {"top at age 2 (1, 0), its own age", at(before, 1, 0), 51},
+      {"top with water (0, 0)", grid_at(now, 0, 0), 52.5},
+      {"top with water (1, 0)", grid_at(now, 1, 0), 51},
+      {"dry top (0, 0)", grid_at(dry, 0, 0), 52},
+      {"top at age 5 (0, 0)", grid_at(past, 0, 0), 51},
+      {"top at age 5 (1, 0), younger pile", grid_at(past, 1, 0), 51},
+      {"top at age 0", grid_at(base, 0, 0), 50},
+      {"top at age 2 (0, 0)", grid_at(before, 0, 0), 50},
+      {"top at age 2 (1, 0), its own age", grid_at(before, 1, 0), 51},
       // Top 2 m over slices of 1 m from 0: slice 2, clamped to the last (1).
-      {"erodibility (0, 0)", at(emap, 0, 0), 0.25},
-      {"erodibility (1, 0)", at(emap, 1, 0), 4e-08},
-      {"upper limit (0, 0)", at(zul, 0, 0), 57},
-      {"no upper limit (1, 0)", at(zul, 1, 0), 1e30},
-      {"tectonic rate (0, 0)", at(tecto, 0, 0), 0.002},
-      {"tectonic rate (1, 0)", at(tecto, 1, 0), 0},
+      {"erodibility (0, 0)", grid_at(emap, 0, 0), 0.25},
+      {"erodibility (1, 0)", grid_at(emap, 1, 0), 4e-08},
+      {"upper limit (0, 0)", grid_at(zul, 0, 0), 57},
+      {"no upper limit (1, 0)", grid_at(zul, 1, 0), 1e30},
+      {"tectonic rate (0, 0)", grid_at(tecto, 0, 0), 0.002},
+      {"tectonic rate (1, 0)", grid_at(tecto, 1, 0), 0},
       // Topography statistics: (52.5 + 51) / 2, and without water (52 + 51) / 2.
       {"mean topography", d.mean_topo(true), 51.75},
       {"mean dry topography", d.mean_topo(false), 51.5},
@@ -364,11 +363,11 @@ TEST(Domain, ChannelRasterByHand)
     disc.reset(d.getGrid());
     disc.fill(-1);
     ASSERT_TRUE(d.raster_channel(disc, nodes, elevations, c.value));
-    EXPECT_NEAR(at(disc, 0, 0), c.at00, 1e-9) << c.value;
-    EXPECT_NEAR(at(disc, 1, 0), c.at10, 1e-9) << c.value;
-    EXPECT_NEAR(at(disc, 2, 1), c.at21, 1e-9) << c.value;
-    EXPECT_EQ(at(disc, 2, 0), -1) << c.value;  // off the channel
-    EXPECT_EQ(at(disc, 0, 1), -1) << c.value;
+    EXPECT_NEAR(grid_at(disc, 0, 0), c.at00, 1e-9) << c.value;
+    EXPECT_NEAR(grid_at(disc, 1, 0), c.at10, 1e-9) << c.value;
+    EXPECT_NEAR(grid_at(disc, 2, 1), c.at21, 1e-9) << c.value;
+    EXPECT_EQ(grid_at(disc, 2, 0), -1) << c.value;  // off the channel
+    EXPECT_EQ(grid_at(disc, 0, 1), -1) << c.value;
   }
 }
 
@@ -389,8 +388,8 @@ TEST(Domain, ChannelRasterOfARealChannel)
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 5; ++i) {
       const double expected = j == 1 ? i / 4.0 : -1;
-      EXPECT_NEAR(at(disc, i, j), expected, 1e-12) << i << "," << j;
-      EXPECT_NEAR(at(through_interface, i, j), expected, 1e-12) << i << "," << j;
+      EXPECT_NEAR(grid_at(disc, i, j), expected, 1e-12) << i << "," << j;
+      EXPECT_NEAR(grid_at(through_interface, i, j), expected, 1e-12) << i << "," << j;
     }
   }
   // A channel that follows the regional slope exactly, 2 + x/100, is flat once detrended: refused,

@@ -18,9 +18,6 @@ namespace {
 using namespace example_facies;
 
 const std::string readouts_source = "src/kernel/DomainReadouts.cpp";
-const std::string error_prefix = TRACE_PREFIX_ERROR;
-const std::string warning_prefix = TRACE_PREFIX_WARNING;
-constexpr double open = 1e30;
 constexpr int no_count = 2147483647;
 const Facies PB5 = facies_of(FACIES_PB_ID, 5);  // another grain class than PB's default 11
 
@@ -70,9 +67,9 @@ TEST(Domain, VolumesAndProportionsByHand)
   const Case cases[] = {
       // Open bounds: lo = 0 (zref), so the sunk pillar counts from 0 only:
       // 2 + (1 − 0) + 0 + (1.5 − 0.5) = 4 → 1.
-      {"whole grid, open", d.volume1D(open, open), 1.0},
+      {"whole grid, open", d.volume1D(open_bound, open_bound), 1.0},
       // Block with open bounds: the whole piles, 2 + 3 + 0 + 1 = 6 → 1.5.
-      {"block, open", d.volume1D(0, 1, 0, 1, open, open), 1.5},
+      {"block, open", d.volume1D(0, 1, 0, 1, open_bound, open_bound), 1.5},
       // [0.5, 1.5]: 1 + 0.5 + 0 + 1 = 2.5 → 0.625, in either order; equal bounds 0.
       {"whole grid, [0.5, 1.5]", d.volume1D(100.5, 101.5), 0.625},
       {"whole grid, reversed", d.volume1D(101.5, 100.5), 0.625},
@@ -80,18 +77,18 @@ TEST(Domain, VolumesAndProportionsByHand)
       {"block, equal bounds", d.volume1D(0, 1, 0, 1, 101, 101), 0.0},
       // Only zmax: whole grid from zref up to 1: 1 + 1 + 0 + 0.5 = 2.5; block from below:
       // 1 + 3 + 0 + 0.5 = 4.5.
-      {"whole grid, below 1", d.volume1D(open, 101), 0.625},
-      {"block, below 1", d.volume1D(0, 1, 0, 1, open, 101), 1.125},
+      {"whole grid, below 1", d.volume1D(open_bound, 101), 0.625},
+      {"block, below 1", d.volume1D(0, 1, 0, 1, open_bound, 101), 1.125},
       // PB (any class) open: 1 + 0 + 0 + 1 = 2 → 0.5; block: 1 + 1 + 0 + 1 = 3 → 0.75.
-      {"PB, whole grid, open", d.volume1D(PB, open, open), 0.5},
-      {"PB, block, open", d.volume1D(PB, 0, 1, 0, 1, open, open), 0.75},
+      {"PB, whole grid, open", d.volume1D(PB, open_bound, open_bound), 0.5},
+      {"PB, block, open", d.volume1D(PB, 0, 1, 0, 1, open_bound, open_bound), 0.75},
       // PB in [0.5, 1.5]: 0.5 + 0 + 0 + 1 = 1.5 → 0.375; OB: 0.5 + 0.5 = 1 → 0.25.
       {"PB, [0.5, 1.5]", d.volume1D(PB, 100.5, 101.5), 0.375},
       {"OB, [0.5, 1.5]", d.volume1D(OB, 100.5, 101.5), 0.25},
       // One column of the block: (1, 0) and (1, 1), 3 + 1 = 4 → 2.
-      {"block of column 1", d.volume1D(1, 1, 0, 1, open, open), 2.0},
+      {"block of column 1", d.volume1D(1, 1, 0, 1, open_bound, open_bound), 2.0},
       // × dx × dy = × 200.
-      {"volume3D, open", d.volume3D(open, open), 200.0},
+      {"volume3D, open", d.volume3D(open_bound, open_bound), 200.0},
       {"volume3D PB, [0.5, 1.5]", d.volume3D(PB, 100.5, 101.5), 75.0},
       // Proportions: 0.375 / 0.625, 0.25 / 0.625; PB open 0.5 / 1 (class 5 counts as PB).
       {"proportion PB, [0.5, 1.5]", d.getProportionFull(FACIES_PB_ID, 100.5, 101.5), 0.6},
@@ -105,8 +102,8 @@ TEST(Domain, VolumesAndProportionsByHand)
       {"proportion of an empty box", d.getProportion(FACIES_PB_ID, 1, 0, 0, 1), 0.0},
   };
   for (Case const& c : cases) EXPECT_NEAR(c.value, c.expected, 1e-12) << c.name;
-  EXPECT_TRUE(std::isnan(d.volume1D(1, 0, 0, 1, open, open)));
-  EXPECT_TRUE(std::isnan(d.volume1D(0, 1, 1, 0, open, open)));
+  EXPECT_TRUE(std::isnan(d.volume1D(1, 0, 0, 1, open_bound, open_bound)));
+  EXPECT_TRUE(std::isnan(d.volume1D(0, 1, 1, 0, open_bound, open_bound)));
 }
 
 TEST(Domain, VolumesOfEveryFaciesInOneWalk)
@@ -119,19 +116,19 @@ TEST(Domain, VolumesOfEveryFaciesInOneWalk)
   };
   // The hand values: PB open 0.5, OB open (1 + 1) / 4 = 0.5 (the sunk pillar from zref only);
   // in [0.5, 1.5] PB 0.375 and OB 0.25.
-  const DepositionSet::FaciesThicknesses open_sums = d.volume1D_by_facies(open, open);
+  const DepositionSet::FaciesThicknesses open_sums = d.volume1D_by_facies(open_bound, open_bound);
   EXPECT_NEAR(open_sums[FACIES_PB_ID], 0.5, 1e-12);
   EXPECT_NEAR(open_sums[FACIES_OB_ID], 0.5, 1e-12);
   const DepositionSet::FaciesThicknesses slice = d.volume1D_by_facies(100.5, 101.5);
   EXPECT_NEAR(slice[FACIES_PB_ID], 0.375, 1e-12);
   EXPECT_NEAR(slice[FACIES_OB_ID], 0.25, 1e-12);
   // Each entry is the facies' own volume1D bit for bit, whatever the bounds.
-  const Bounds bounds[] = {{"open", open, open},
+  const Bounds bounds[] = {{"open", open_bound, open_bound},
                            {"[0.5, 1.5]", 100.5, 101.5},
                            {"reversed", 101.5, 100.5},
                            {"equal", 101, 101},
-                           {"below 1", open, 101},
-                           {"above -1.5", 98.5, open}};
+                           {"below 1", open_bound, 101},
+                           {"above -1.5", 98.5, open_bound}};
   for (Bounds const& b : bounds) {
     const DepositionSet::FaciesThicknesses sums = d.volume1D_by_facies(b.zmin, b.zmax);
     for (unsigned char id = 0; id <= FACIES_MAX_ID; ++id) {
@@ -154,8 +151,9 @@ TEST(Domain, ProportionRefusals)
       {"facies id 14, whole grid", d.getProportionFull(14), "Error in volume1D!"},
       {"facies id 255, box", d.getProportion(255, 0, 1, 0, 1), "Error in volume1D!"},
       {"corner off the grid", d.getProportion(FACIES_PB_ID, 0, 2, 0, 1), "Wrong indices!"},
-      {"negative corner, volume", d.volume1D(-1, 1, 0, 1, open, open), "Wrong indices!"},
-      {"corner off the grid, facies volume", d.volume1D(PB, 0, 1, 0, 2, open, open),
+      {"negative corner, volume", d.volume1D(-1, 1, 0, 1, open_bound, open_bound),
+       "Wrong indices!"},
+      {"corner off the grid, facies volume", d.volume1D(PB, 0, 1, 0, 2, open_bound, open_bound),
        "Wrong indices!"},
   };
   ASSERT_EQ(capture.lines().size(), std::size(cases));  // one message each
@@ -310,7 +308,7 @@ TEST(Domain, RegularCellsOfOnePillar)
 
   // Neither given: the domain's range 98 to 102 in 4 cells; a bottom of 1e30 and a count of
   // 2147483647 are not given either.
-  double none = open;
+  double none = open_bound;
   int no = no_count;
   ASSERT_TRUE(d.getRegularPile(1, 0, 1, &facies));
   EXPECT_EQ(facies, (FaciesList{FACIES_PB_ID, FACIES_OB_ID, FACIES_OB_ID, 255}));
@@ -367,10 +365,10 @@ TEST(Domain, RegularCellsOfABox)
   EXPECT_EQ(granulo.size(), 8u);  // not asked the second time
 
   // The whole grid by the three lists: the domain's range 98 to 102, 4 cells per pillar.
-  const FaciesList whole = d.getRegularFacies(1, open, no_count);
+  const FaciesList whole = d.getRegularFacies(1, open_bound, no_count);
   ASSERT_EQ(whole.size(), 16u);
   EXPECT_EQ(FaciesList(whole.begin(), whole.begin() + 4), (FaciesList{255, 255, 2, 8}));
-  EXPECT_EQ(d.getRegularAge(1, open, no_count).size(), 16u);
+  EXPECT_EQ(d.getRegularAge(1, open_bound, no_count).size(), 16u);
   const RealList grains = d.getRegularGrain(1, 100, 2);
   EXPECT_EQ(grains, (RealList{0.75, 0.25, 0, 0, 0.25, 0, 0.375, 0}));
 }
@@ -431,6 +429,6 @@ TEST(Domain, RegularCellsOfBoxesOnTheEdge)
   EXPECT_TRUE(progress.calls().empty());
   EXPECT_EQ(capture.text(), error_prefix + "Error in getRegular!\n");
   // The whole-grid lists come back empty when the read-out fails or has no cell.
-  EXPECT_TRUE(d.getRegularFacies(0, open, no_count).empty());
-  EXPECT_TRUE(d.getRegularGrain(1, open, 0).empty());
+  EXPECT_TRUE(d.getRegularFacies(0, open_bound, no_count).empty());
+  EXPECT_TRUE(d.getRegularGrain(1, open_bound, 0).empty());
 }

@@ -44,9 +44,9 @@ std::unique_ptr<ChannelPoint> channel_point_at(double x, double y)
 // A small ground to walk on: nx × ny nodes dx by dy apart, the flow along +x (absolute direction
 // 90: relative direction 0, cosine 1, sine 0), every node with top 0, dry, pseudo-topography 0
 // and erodibility 1 (the largest erodibility 1 too).
-class Ground : public TestDomain {
+class SteepestGround : public TestDomain {
 public:
-  explicit Ground(double dx = 10, double dy = 10, int nx = 6, int ny = 5)
+  explicit SteepestGround(double dx = 10, double dy = 10, int nx = 6, int ny = 5)
       : TestDomain(GridParams(dx, dy, nx, ny))
   {
     erod_max(1);
@@ -109,7 +109,7 @@ std::string node_text(IPos const& n)
   return "(" + std::to_string(n.i) + ", " + std::to_string(n.j) + ")";
 }
 
-std::string nodes_text(std::vector<IPos> const& nodes)
+std::string steepest_nodes_text(std::vector<IPos> const& nodes)
 {
   std::string text;
   for (IPos const& n : nodes) text += node_text(n) + " ";
@@ -140,7 +140,7 @@ struct Search {
                            tolerance, reverse);
   }
   // The path's nodes as text.
-  std::string nodes() const { return nodes_text(path_nodes(path)); }
+  std::string nodes() const { return steepest_nodes_text(path_nodes(path)); }
 };
 
 }  // namespace
@@ -149,7 +149,7 @@ struct Search {
 
 TEST(DomainSteepest, ErrorTextOfEveryCode)
 {
-  const Ground d;
+  const SteepestGround d;
   struct Row {
     int code;
     const char* text;
@@ -174,7 +174,7 @@ TEST(DomainSteepest, ErrorTextOfEveryCode)
 
 TEST(DomainSteepest, AngleBetweenNeighbourOffsets)
 {
-  const Ground d;
+  const SteepestGround d;
   struct Row {
     Vector2D a, b;
     double angle;
@@ -244,7 +244,7 @@ TEST(DomainSteepest, DirectionRuleOfRelaxedSteps)
       {45, true, false, {-1, 0}, {0, 1}, true, "diagonal flow, against and across: with it"},
   };
   for (Row const& r : rows) {
-    Ground d;
+    SteepestGround d;
     d.ready(2, 1, 0, r.direction);
     EXPECT_EQ(d.is_valid_dir(r.check, r.reverse, r.last, r.step), r.valid) << r.name;
   }
@@ -334,7 +334,7 @@ TEST(DomainSteepest, CandidatesAndWeights)
       {"strict on a flat ground: none", {1, 2}, false, false, {}, {}, {}, {}, {}},
   };
   for (Row const& r : rows) {
-    Ground d(10, 20, 5, 5);
+    SteepestGround d(10, 20, 5, 5);
     for (int j = 0; j < 5; ++j)
       for (int i = 0; i < 5; ++i) d.pseudo(i, j, 10);
     for (Set const& s : r.pseudo) d.pseudo(s.i, s.j, s.value);
@@ -346,7 +346,7 @@ TEST(DomainSteepest, CandidatesAndWeights)
     const int n = d.select_steepest_neighbors(Point2D(2, 2), 0, 10, Point2D(r.prev.i, r.prev.j),
                                               r.relaxed, r.reverse, 2, nodes, weights);
     EXPECT_EQ(n, static_cast<int>(r.nodes.size())) << r.name;
-    EXPECT_EQ(nodes_text(nodes), nodes_text(r.nodes)) << r.name;
+    EXPECT_EQ(steepest_nodes_text(nodes), steepest_nodes_text(r.nodes)) << r.name;
     ASSERT_EQ(weights.size(), r.weights.size()) << r.name;
     double sum = 0;
     for (std::size_t k = 0; k < weights.size(); ++k) {
@@ -387,7 +387,7 @@ TEST(DomainSteepest, RouteCrossingCountsFourNeighbours)
       {"corner (3, 2): west and south", {{2, 2}, {3, 1}}, {3, 2}, false, true, {3, 1}},
       {"corner (3, 2), own grid", {{2, 2}, {3, 1}}, {3, 2}, true, false, {}},
   };
-  const Ground d;
+  const SteepestGround d;
   for (Row const& r : rows) {
     Grid2D<ChannelPoint*> grid(10, 10, 4, 3, 0, 0, 1);
     grid.initialize(nullptr);
@@ -405,7 +405,7 @@ TEST(DomainSteepest, RouteCrossingCountsFourNeighbours)
 
 TEST(DomainSteepest, RouteCrossingRefusals)
 {
-  const Ground d;
+  const SteepestGround d;
   ChannelPoint* point = nullptr;
   EXPECT_TRUE(ThrowsInvariant([&] { d.cross_route(nullptr, 0, 0, point, false); },
                               "grid != NULL", steepest_source));
@@ -546,7 +546,7 @@ void check_walk(WalkCase const& c, bool reverse)
   const std::string name = std::string(c.name) + (reverse ? " (reverse)" : "");
   auto col = [reverse](int i) { return reverse ? 5 - i : i; };
   auto mirror = [&](IPos n) { return IPos(col(n.i), n.j); };
-  Ground g;
+  SteepestGround g;
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 6; ++i) {
       g.top(i, j, c.top(col(i), j));
@@ -566,7 +566,7 @@ void check_walk(WalkCase const& c, bool reverse)
   EXPECT_EQ(search.error, c.error) << name << ": " << g.steepest_error(search.error);
   std::vector<IPos> expected;
   for (IPos const& n : c.path) expected.push_back(mirror(n));
-  EXPECT_EQ(search.nodes(), nodes_text(expected)) << name;
+  EXPECT_EQ(search.nodes(), steepest_nodes_text(expected)) << name;
   if (c.joined) {
     ASSERT_NE(search.join, nullptr) << name;
     const IPos at = mirror(c.join);
@@ -625,7 +625,7 @@ TEST(DomainSteepest, PathHoldsTheTrueTopographyWithWater)
 {
   // Along the corridor: tops 3 + i/10 and 0.5 m of water at (2, 2) and (4, 2); tolerance 5 m.
   // Beyond the grid the path holds the extrapolated true topography with water.
-  Ground g;
+  SteepestGround g;
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 6; ++i) {
       g.top(i, j, 3 + i / 10.0);
@@ -653,7 +653,7 @@ TEST(DomainSteepest, MarginsNotSetReadAndDrawNothing)
   // Before the network sets the margins (2147483647), and with a negative one, nothing is read:
   // reading the start nodes, off the grid before any border elevation exists, would throw.
   for (MarginPair const& r : margins_not_set) {
-    Ground g;
+    SteepestGround g;
     g.margin_x(r.mx);
     g.margin_y(r.my);
     g.update_slope(0, 90);
@@ -678,7 +678,7 @@ TEST(DomainSteepest, MarginsNotSetReadAndDrawNothing)
 
 TEST(DomainSteepest, RefusesAMissingGenerator)
 {
-  Ground g;
+  SteepestGround g;
   g.ready(2, 1);
   ChannelPoint* join = nullptr;
   Domain::SteepestPath path(2, {IPos(1, 1), 1.0});
@@ -699,7 +699,7 @@ TEST(DomainSteepest, FixedSeedReproducesThePathWithOneDrawPerChoice)
   // three lower erodible neighbours ahead (a draw each), the nodes from column 2 on just one:
   // 3 draws, and the path runs to (8, 2), 10 nodes.
   auto make = [] {
-    auto g = std::make_unique<Ground>();
+    auto g = std::make_unique<SteepestGround>();
     for (int j = 0; j < 5; ++j)
       for (int i = 0; i < 6; ++i)
         g->erodibility(i, j, (i <= 2 ? (j >= 1 && j <= 3) : j == 2) ? 1 : 0);
@@ -723,7 +723,7 @@ TEST(DomainSteepest, FixedSeedReproducesThePathWithOneDrawPerChoice)
   run(second, second_draws);
   EXPECT_EQ(first_draws, 3);
   EXPECT_EQ(second_draws, 3);
-  EXPECT_EQ(nodes_text(first), nodes_text(second));
+  EXPECT_EQ(steepest_nodes_text(first), steepest_nodes_text(second));
 
   // The three draws of seed 20240611 and the choices they make. From (−1, 2), d = (1, 0): the
   // diagonals fall 0.1 over 14.1421 m and turn 45°, w = 0.00707107·0.728553 = 0.00515165, the
@@ -767,7 +767,7 @@ TEST(DomainSteepest, FixedSeedReproducesThePathWithOneDrawPerChoice)
   }
   // From column 2 the only way is row 2, then along it beyond the margin.
   for (int i = 3; i <= 8; ++i) expected.push_back(IPos(i, 2));
-  EXPECT_EQ(nodes_text(first), nodes_text(expected));
+  EXPECT_EQ(steepest_nodes_text(first), steepest_nodes_text(expected));
   // The draws 0.410496, 0.950542, 0.758261: straight on (0.253731 < u <= 0.746269), the last
   // diagonal (u > 0.746269), then from d = (1, 1) with (2, 2) at 0.25·0.00707107 and (2, 3) at
   // 0.728553·0.01, partial sums 0.195266 and 1: (2, 3).
@@ -776,7 +776,7 @@ TEST(DomainSteepest, FixedSeedReproducesThePathWithOneDrawPerChoice)
   EXPECT_NEAR(u[2], 0.758261, 1e-6);
   const std::vector<IPos> literal = {{-1, 2}, {0, 2}, {1, 3}, {2, 3}, {3, 2},
                                      {4, 2},  {5, 2}, {6, 2}, {7, 2}, {8, 2}};
-  EXPECT_EQ(nodes_text(first), nodes_text(literal));
+  EXPECT_EQ(steepest_nodes_text(first), steepest_nodes_text(literal));
 }
 
 // --- Debug lines ---------------------------------------------------------------------------------
@@ -788,7 +788,7 @@ namespace {
 // pseudo-topography span 80 to 100 and do not clamp the extrapolated row 2: (6, 2) reads
 // 2·95 − (0.25·95 + 0.75·96) = 94.25, (7, 2) reads 95; (−1, 2) reads
 // 2·100 − (0.25·100 + 0.75·99) = 100.75, clamped to 100, and (−2, 2) 100.
-struct DebugGround : Ground {
+struct DebugGround : SteepestGround {
   DebugGround()
   {
     for (int j = 0; j < 5; ++j) {
@@ -873,7 +873,7 @@ TEST(DomainSteepest, EverySearchStartsWithoutMarks)
   // exit. A search thrown out mid-walk (the walk reaches the margin before any border elevation
   // exists) after marking (2, 2) to (5, 2), then the same walk again: it must not meet the
   // marks of the first.
-  Ground g;
+  SteepestGround g;
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 6; ++i) {
       g.pseudo(i, j, descending(i, j));
@@ -894,10 +894,10 @@ TEST(DomainSteepest, EverySearchStartsWithoutMarks)
   for (int run = 0; run < 2; ++run) {
     EXPECT_TRUE(search.run(g, {1, 2}, {2, 2}, 1, false))
         << run << ": " << g.steepest_error(search.error);
-    EXPECT_EQ(search.nodes(), nodes_text(expected)) << run;
+    EXPECT_EQ(search.nodes(), steepest_nodes_text(expected)) << run;
   }
   // A search that ends on a self-crossing leaves no mark either.
-  Ground loop;
+  SteepestGround loop;
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 6; ++i) {
       const int k = loop_index(i, j);

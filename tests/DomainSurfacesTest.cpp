@@ -18,10 +18,6 @@ namespace {
 
 using namespace example_facies;
 
-const std::string warning = TRACE_PREFIX_WARNING;
-const std::string error = TRACE_PREFIX_ERROR;
-constexpr double undefined = 1e30;
-
 // A surface (or map) on the domain's lags from the origin, nx × ny nodes, value 100·a + b at
 // node (a, b): each value names its node.
 template <class Grid>
@@ -47,7 +43,7 @@ double scan_value(int i, int j, int nx, int h)
 std::string surface_warning(int i, int j)
 {
   const std::string at = std::to_string(i) + " " + std::to_string(j);
-  return warning + "Domain at {" + at + "} not fully covered by Imported Surface at {" + at +
+  return warning_prefix + "Domain at {" + at + "} not fully covered by Imported Surface at {" + at +
          "}\n";
 }
 
@@ -131,7 +127,7 @@ TEST(Domain, ShortSurfaceFillsFromItsWindowInScanOrder)
       std::vector<std::string> expected;
       for (int k = 0; k < std::min(c.uncovered, 10); ++k)
         expected.push_back(surface_warning(c.columns + k / 6, k % 6));
-      if (c.uncovered > 10) expected.push_back(warning + "...\n");
+      if (c.uncovered > 10) expected.push_back(warning_prefix + "...\n");
       EXPECT_EQ(capture.lines(), expected) << c.name << ", run " << run;
     }
   }
@@ -152,15 +148,15 @@ TEST(Domain, SurfaceThreeColumnsShortFailsWithNoPillarChanged)
   EXPECT_FALSE(d.migrate_topo(surface, result));
   std::vector<std::string> expected;
   for (int k = 0; k < 10; ++k) expected.push_back(surface_warning(2 + k / 6, k % 6));
-  expected.push_back(warning + "...\n");
-  expected.push_back(error + "At Domain location {4 0} the topography is not defined!\n");
+  expected.push_back(warning_prefix + "...\n");
+  expected.push_back(error_prefix + "At Domain location {4 0} the topography is not defined!\n");
   EXPECT_EQ(capture.lines(), expected);
   // The nodes written before the failure stay in the result.
   double v = 0;
   result.get_at(3, 5, v);
   EXPECT_EQ(v, 103);
   result.get_at(4, 0, v);
-  EXPECT_EQ(v, undefined);
+  EXPECT_EQ(v, undefined_value);
 
   struct Call {
     const char* name;
@@ -178,9 +174,9 @@ TEST(Domain, SurfaceThreeColumnsShortFailsWithNoPillarChanged)
     capture.clear();
     EXPECT_FALSE(c.call(d, surface)) << c.name;
     ASSERT_EQ(capture.lines().size(), 13u) << c.name;
-    EXPECT_EQ(capture.lines().back(), error + c.text + "\n") << c.name;
+    EXPECT_EQ(capture.lines().back(), error_prefix + c.text + "\n") << c.name;
     EXPECT_EQ(pillar_records(d), before) << c.name;
-    EXPECT_EQ(d.getObject(0, 0).getZulRel(), undefined) << c.name;
+    EXPECT_EQ(d.getObject(0, 0).getZulRel(), undefined_value) << c.name;
   }
 }
 
@@ -205,9 +201,9 @@ TEST(Domain, FarOrDegenerateSurfaceFindsNothing)
     Topo result;
     EXPECT_FALSE(d.migrate_topo(surface, result)) << c.name;
     const std::vector<std::string> expected = {
-        warning + "Domain at {0 0} not fully covered by Imported Surface at {" +
+        warning_prefix + "Domain at {0 0} not fully covered by Imported Surface at {" +
             streamed_text(at) + "}\n",
-        error + "At Domain location {0 0} the topography is not defined!\n"};
+        error_prefix + "At Domain location {0 0} the topography is not defined!\n"};
     EXPECT_EQ(capture.lines(), expected) << c.name;
 
     capture.clear();
@@ -216,7 +212,7 @@ TEST(Domain, FarOrDegenerateSurfaceFindsNothing)
     EXPECT_FALSE(d.load_tecto(map)) << c.name;
     ASSERT_EQ(capture.lines().size(), 2u) << c.name;
     EXPECT_EQ(capture.lines()[1],
-              error + "At location iX=0,iY=0 the tectonic value is not defined!\n")
+              error_prefix + "At location iX=0,iY=0 the tectonic value is not defined!\n")
         << c.name;
   }
 }
@@ -300,9 +296,9 @@ TEST(Domain, RefusedModesChangeNothing)
   };
   const Case cases[] = {
       {"SURF_EXCD", SURF_EXCD,
-       {error + "SURF_EXCD mode not supported to replace topography!\n"}},
-      {"mode 5", 5, {error + "Unknown mode (5) to replace topography!\n"}},
-      {"mode -1", -1, {error + "Unknown mode (-1) to replace topography!\n"}},
+       {error_prefix + "SURF_EXCD mode not supported to replace topography!\n"}},
+      {"mode 5", 5, {error_prefix + "Unknown mode (5) to replace topography!\n"}},
+      {"mode -1", -1, {error_prefix + "Unknown mode (-1) to replace topography!\n"}},
   };
   for (Case const& c : cases) {
     ThreePillars d;
@@ -378,12 +374,12 @@ TEST(Domain, ShareBelowTheUpperLimit)
     int expected;
   };
   const Case cases[] = {
-      {"no limit", 0, undefined, 0, 0},
-      {"one node of 1000: 0.1 % raised to 1", 1, undefined, 0, 1},
-      {"999 of 1000: 99.9 % truncated", 999, undefined, 0, 99},
-      {"every node", 1000, undefined, 0, 100},
+      {"no limit", 0, undefined_value, 0, 0},
+      {"one node of 1000: 0.1 % raised to 1", 1, undefined_value, 0, 1},
+      {"999 of 1000: 99.9 % truncated", 999, undefined_value, 0, 99},
+      {"every node", 1000, undefined_value, 0, 100},
       {"others at their top: not strictly below", 10, 0, 0, 1},
-      {"water reaching the limit", 1000, undefined, 1, 0},
+      {"water reaching the limit", 1000, undefined_value, 1, 0},
       {"limits under the top", 0, -2, 0, 0},
   };
   for (Case const& c : cases) {
@@ -414,9 +410,9 @@ TEST(Domain, TectonicMapOneColumnShortFillsFromItsWindow)
       EXPECT_EQ(d.getObject(i, j).tecto_rate(), scan_value(i, j, 4, 1)) << i << ", " << j;
   ASSERT_EQ(capture.lines().size(), 6u);
   EXPECT_EQ(capture.lines()[0],
-            warning + "Domain not fully covered by Imported Tectonic Map at : 4 0\n");
+            warning_prefix + "Domain not fully covered by Imported Tectonic Map at : 4 0\n");
   EXPECT_EQ(capture.lines()[5],
-            warning + "Domain not fully covered by Imported Tectonic Map at : 4 5\n");
+            warning_prefix + "Domain not fully covered by Imported Tectonic Map at : 4 5\n");
 }
 
 TEST(Domain, TectonicMapTwoColumnsShortChangesNoRate)
@@ -430,7 +426,7 @@ TEST(Domain, TectonicMapTwoColumnsShortChangesNoRate)
   EXPECT_FALSE(d.load_tecto(named_nodes<TectoMap>(3, 6)));
   ASSERT_FALSE(capture.lines().empty());
   EXPECT_EQ(capture.lines().back(),
-            error + "At location iX=4,iY=0 the tectonic value is not defined!\n");
+            error_prefix + "At location iX=4,iY=0 the tectonic value is not defined!\n");
   for (int j = 0; j < 6; ++j)
     for (int i = 0; i < 5; ++i) EXPECT_EQ(d.getObject(i, j).tecto_rate(), 0.25) << i << j;
 }

@@ -20,12 +20,9 @@ namespace {
 
 using namespace example_facies;
 
-const std::string domain_source = "src/kernel/Domain.cpp";
 const std::string fatal_prefix = "### FATAL ### : ";
 const std::string border_error =
     "##  ERROR  ## : Domain border elevations not yet computed... Is there any valid domain?\n";
-constexpr double default_erod = 4e-08;  // the default of EROD_COEF
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // One read-out of a table: its name, the value read and the value expected.
 struct NamedValue {
@@ -320,7 +317,7 @@ TEST(Domain, UpdateSlopeRefusesADirectionThatIsNotFinite)
   d.margin_x(2);
   d.margin_y(1);
   d.update_slope(0.001, 90);
-  for (double direction : {std::nan(""), inf, -inf}) {
+  for (double direction : {std::nan(""), infinity, -infinity}) {
     EXPECT_TRUE(ThrowsInvariant([&] { d.update_slope(0.5, direction); }, "_norm > QV_EPSILON",
                                 "src/kernel/Line2D.cpp"))
         << direction;
@@ -508,7 +505,7 @@ TEST(Domain, VectorRefusesAnAngleItCannotWrap)
     double a;
     const char* text;
   };
-  const Row rows[] = {{1e30, "1e+30"},  {inf, "inf"},         {-inf, "-inf"},
+  const Row rows[] = {{1e30, "1e+30"},       {infinity, "inf"},  {-infinity, "-inf"},
                       {std::nan(""), "nan"}, {1000.5, "1000.5"}, {-1000.5, "-1000.5"}};
   for (Row const& r : rows) {
     capture.clear();

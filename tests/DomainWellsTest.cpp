@@ -20,8 +20,6 @@ namespace {
 using namespace example_facies;
 
 const std::string wells_source = "src/kernel/DomainWells.cpp";
-const std::string error_prefix = TRACE_PREFIX_ERROR;
-constexpr double open = 1e30;
 
 // 3 × 2 pillars (dx 10, dy 20) located at (1000, 2000), zref 100; relative node positions
 // (10 i, 20 j). Pillar (1, 0) is flooded (1 m) and has an upper limit 7 m above zref.
@@ -190,7 +188,7 @@ TEST(Domain, PillarAsACore)
   // Pillar (2, 1), 1-based (3, 2): PB [0, 1] age 3, OB [1, 2] age 8 (relative), at (1020, 2020).
   fill_pile(d.getObject(2, 1), {unit_of(PB, 100, 3), unit_of(OB, 100, 5)}, 8, 0, 100);
   Core core;
-  ASSERT_TRUE(d.to_core(3, 2, core, open, open));
+  ASSERT_TRUE(d.to_core(3, 2, core, open_bound, open_bound));
   EXPECT_EQ(core.top_elevation(), 102);
   ExpectPoint(core.top_location(), 1020, 2020, 1e-9, "head");
   ASSERT_EQ(core.samples().size(), 2u);
@@ -224,12 +222,12 @@ TEST(Domain, CoreRefusals)
   for (Case const& c : cases) {
     capture.clear();
     Core core;
-    EXPECT_FALSE(d.to_core(c.i, c.j, core, open, open)) << c.error;
+    EXPECT_FALSE(d.to_core(c.i, c.j, core, open_bound, open_bound)) << c.error;
     EXPECT_EQ(capture.text(), error_prefix + c.error + "\n");
   }
   capture.clear();
   Core core;
-  EXPECT_FALSE(d.to_core(1, 1, core, open, open));
+  EXPECT_FALSE(d.to_core(1, 1, core, open_bound, open_bound));
   EXPECT_EQ(capture.text(), error_prefix + "Error when converting deposition into core:\n" +
                                 core.last_error + "\n");
   EXPECT_FALSE(core.last_error.empty());
@@ -242,7 +240,8 @@ TEST(Domain, CoresOfABlock)
   CoreList list;
   list.emplace_back();  // emptied first
   // The widest block: every pillar, column by column (i outer, j inner).
-  ASSERT_TRUE(d.vcollections(list, -2147483647, -2147483647, 2147483647, 2147483647, open, open));
+  ASSERT_TRUE(d.vcollections(list, -2147483647, -2147483647, 2147483647, 2147483647, open_bound,
+                             open_bound));
   std::vector<std::string> keys;
   for (Core const& core : list) keys.push_back(core.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"1000 2000", "1000 2020", "1010 2000", "1010 2020",
@@ -250,17 +249,17 @@ TEST(Domain, CoresOfABlock)
   EXPECT_EQ(progress.calls(), (std::vector<int>{1, 1, 1}));  // after each column
 
   // Clipped to the grid: columns 2 and 3 of row 1.
-  ASSERT_TRUE(d.vcollections(list, 2, 0, 5, 1, open, open));
+  ASSERT_TRUE(d.vcollections(list, 2, 0, 5, 1, open_bound, open_bound));
   EXPECT_EQ(list.size(), 2u);
   // An empty block: an empty list.
-  ASSERT_TRUE(d.vcollections(list, 3, 1, 2, 1, open, open));
+  ASSERT_TRUE(d.vcollections(list, 3, 1, 2, 1, open_bound, open_bound));
   EXPECT_TRUE(list.empty());
 
   // A pillar that cannot become a core: no partial list; its column's step is still reported.
   fill_pile(d.getObject(1, 0), {unit_of(facies_of(14, 0), 100, 1)}, 1, 0, 100);
   progress.restart(0);
   list.emplace_back();
-  EXPECT_FALSE(d.vcollections(list, 1, 1, 3, 2, open, open));
+  EXPECT_FALSE(d.vcollections(list, 1, 1, 3, 2, open_bound, open_bound));
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(progress.calls(), (std::vector<int>{1, 1}));
 }

@@ -19,9 +19,9 @@ const std::string entry_source = "src/kernel/EntryPoints.cpp";
 // A domain of nx × ny nodes, 10 m meshes, with the given margins; flow sets the cosine and sine
 // of the relative flow direction directly (the listing reads nothing else of the flow), so that
 // exact ties and small components can be tried.
-class FlowDomain : public TestDomain {
+class EntryDomain : public TestDomain {
 public:
-  FlowDomain(int nx, int ny, int mx, int my) : TestDomain(GridParams(10.0, 10.0, nx, ny))
+  EntryDomain(int nx, int ny, int mx, int my) : TestDomain(GridParams(10.0, 10.0, nx, ny))
   {
     margin_x(mx);
     margin_y(my);
@@ -54,13 +54,13 @@ std::string nodes_text(std::vector<Node> const& list)
 }
 
 // The nodes of a row j from i0 to i1, or of a column i from j0 to j1, in increasing order.
-std::vector<Node> row(int j, int i0, int i1)
+std::vector<Node> node_row(int j, int i0, int i1)
 {
   std::vector<Node> nodes;
   for (int i = i0; i <= i1; ++i) nodes.push_back({i, j});
   return nodes;
 }
-std::vector<Node> column(int i, int j0, int j1)
+std::vector<Node> node_column(int i, int j0, int j1)
 {
   std::vector<Node> nodes;
   for (int j = j0; j <= j1; ++j) nodes.push_back({i, j});
@@ -87,7 +87,7 @@ struct ThreeCandidates {
     entries.calculate(domain, true);
     entries.valuate(domain, 3);
   }
-  FlowDomain domain;
+  EntryDomain domain;
   EntryPoints entries;
 };
 
@@ -104,27 +104,28 @@ TEST(EntryPoints, UpstreamFacesByFlowDirection)
     std::vector<Node> nodes;
   };
   const Row rows[] = {
-      {"along +x: the column i = −mx", 3, 1, 0, column(-2, -1, 3)},
-      {"along −x: the column i = nx + mx − 1", 3, -1, 0, column(5, -1, 3)},
-      {"along +y: the row j = −my", 3, 0, 1, row(-1, -2, 5)},
-      {"along −y (cosine about 0): the row j = ny + my − 1", 3, 1.8e-09, -1, row(3, -2, 5)},
-      {"a cosine below 1e-06 counts as zero", 3, 9e-07, 1, row(-1, -2, 5)},
+      {"along +x: the column i = −mx", 3, 1, 0, node_column(-2, -1, 3)},
+      {"along −x: the column i = nx + mx − 1", 3, -1, 0, node_column(5, -1, 3)},
+      {"along +y: the row j = −my", 3, 0, 1, node_row(-1, -2, 5)},
+      {"along −y (cosine about 0): the row j = ny + my − 1", 3, 1.8e-09, -1, node_row(3, -2, 5)},
+      {"a cosine below 1e-06 counts as zero", 3, 9e-07, 1, node_row(-1, -2, 5)},
       // r = 1, ties go to y: the row j = −1, then the column i = −2 from k = 2 (j = 1) on.
       {"|c| = |s|, both positive", 3, 0.7071067811865476, 0.7071067811865476,
-       row(-1, -2, 5) + column(-2, 1, 3)},
+       node_row(-1, -2, 5) + node_column(-2, 1, 3)},
       // r = round(0.95 / 0.3) = round(3.17) = 3: the column i = −2 at k = 4, 7 (j = 3, 6).
-      {"c = 0.3, s = 0.95", 8, 0.3, 0.95, row(-1, -2, 5) + std::vector<Node>{{-2, 3}, {-2, 6}}},
+      {"c = 0.3, s = 0.95", 8, 0.3, 0.95,
+       node_row(-1, -2, 5) + std::vector<Node>{{-2, 3}, {-2, 6}}},
       // Mainly along x, towards −x: the column i = 5; r = 3, the row j = −1 walked from i = −2
       // at k = 4, 7 (i = 2, 5): its last node is the corner (5, −1) again.
       {"c = −0.95, s = 0.3: the shared corner twice", 3, -0.95, 0.3,
-       column(5, -1, 3) + std::vector<Node>{{2, -1}, {5, -1}}},
+       node_column(5, -1, 3) + std::vector<Node>{{2, -1}, {5, -1}}},
       // r = 1 towards −x and −y: the row j = 3, then the column i = 5 from j = 1 up to the
       // corner (5, 3) again.
       {"|c| = |s|, both negative: the shared corner twice", 3, -0.7071067811865476,
-       -0.7071067811865476, row(3, -2, 5) + column(5, 1, 3)},
+       -0.7071067811865476, node_row(3, -2, 5) + node_column(5, 1, 3)},
   };
   for (Row const& r : rows) {
-    FlowDomain d(4, r.ny, 2, 1);
+    EntryDomain d(4, r.ny, 2, 1);
     d.flow(r.c, r.s);
     EntryPoints entries;
     entries.calculate(d, false);
@@ -143,13 +144,13 @@ TEST(EntryPoints, UpstreamFacesByFlowDirection)
   d.update_slope(0, 0);
   EntryPoints entries;
   entries.calculate(d, true);
-  EXPECT_EQ(nodes_text(entries.candidates()), nodes_text(row(-1, -2, 5)));
+  EXPECT_EQ(nodes_text(entries.candidates()), nodes_text(node_row(-1, -2, 5)));
 }
 
 TEST(EntryPoints, NothingToListWithoutMargins)
 {
   for (MarginPair const& r : margins_not_set) {
-    FlowDomain d(4, 3, r.mx, r.my);
+    EntryDomain d(4, 3, r.mx, r.my);
     d.flow(1, 0);
     ThreeCandidates previous;
     EntryPoints& entries = previous.entries;
@@ -198,7 +199,7 @@ TEST(EntryPoints, WeightsFromThePseudoTopography)
 
 TEST(EntryPoints, RefusesAnEmptyList)
 {
-  FlowDomain d(2, 3, 0, 0);
+  EntryDomain d(2, 3, 0, 0);
   EntryPoints entries;
   EXPECT_TRUE(ThrowsInvariant([&] { entries.valuate(d, 3); }, "!empty()", entry_source));
   SeedGenerator seeds;
@@ -219,7 +220,7 @@ TEST(EntryPoints, RefusesAnEmptyList)
 TEST(EntryPoints, OneCandidateDrawnOnce)
 {
   // A 1 × 1 grid without margins: the one candidate (0, 0), weight 5·0.01 = 0.05.
-  FlowDomain d(1, 1, 0, 0);
+  EntryDomain d(1, 1, 0, 0);
   d.flow(1, 0);
   d.pseudo(0, 0, 7);
   EntryPoints entries;
@@ -244,7 +245,7 @@ TEST(EntryPoints, BeforeValuingEveryDrawFallsOnTheFirst)
 {
   // After calculate the total is 0: every draw is 0 and stops at the first candidate. The
   // second call spends its 5 tries on it.
-  FlowDomain d(4, 3, 2, 1);
+  EntryDomain d(4, 3, 2, 1);
   d.flow(1, 0);
   EntryPoints entries;
   entries.calculate(d, false);
@@ -313,7 +314,7 @@ TEST(EntryPoints, NoCandidateTwiceBeforeTheNextValuation)
 {
   // The 8 candidates of the row j = −1 (flow along +y, margins 2 and 1) over a varied
   // pseudo-topography, read in the margin: 20 calls return each candidate at most once.
-  FlowDomain d(4, 3, 2, 1);
+  EntryDomain d(4, 3, 2, 1);
   d.flow(0, 1);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 4; ++i) d.pseudo(i, j, (i * 7 + j * 3) % 5);

@@ -1,12 +1,16 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
-// writes, edited keyword texts, streamed texts, binary records and damaged copies, a stream that
-// cannot seek, points within a tolerance, invariant failures and thrown texts, the example facies,
-// colours compared, captured trace messages and their levels, small conditioning wells (one that
-// asks for avulsions), a real domain with the services it borrows, the clocks' firing ages, the
-// system of a parameter set, centerlines (arcs, sampled sines) and channels built on them, a
-// network on a real domain, a batch reader on a tracer-only simulator, and simulators whose
-// members a test may read and set.
+// writes, the unknown real under its roles, edited keyword texts, streamed texts, binary records
+// and damaged copies, a stream that cannot seek, points within a tolerance, invariant failures,
+// the files their messages name and thrown texts, the example facies and their ids, colours
+// compared, captured trace messages and their levels, small conditioning wells (one that asks for
+// avulsions), a real domain with the services it borrows, the clocks' firing ages, the system of
+// a parameter set, centerlines (arcs, sampled sines) and channels built on them, the plugs' bytes,
+// a network on a real domain and grounds for it, traced lines and their prefixes, a batch reader
+// on a tracer-only simulator, and simulators whose members a test may read and set.
+//
+// Test sources may be compiled together, several as one: a name a test source declares at
+// namespace scope is unique among them, and what several need is declared here once.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,6 +47,19 @@
 #include "TracerOnlySimulator.hpp"
 #include "UniformDistributionGenerator.hpp"
 #include "Well.hpp"
+
+namespace fs = std::filesystem;
+
+// The lines of a text or of a capture, each a whole line as traced or written.
+using Lines = std::vector<std::string>;
+
+// The kernel's unknown real (QV_UNKNOWN_REAL_VALUE, 1e30) under the names of its roles: no value
+// given, an undefined node of a surface or a map, an open bound of a read-out.
+inline constexpr double NONE = 1e30;
+inline constexpr double undefined_value = 1e30;
+inline constexpr double open_bound = 1e30;
+inline const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+inline const double infinity = std::numeric_limits<double>::infinity();
 
 // Path of a hand-written fixture under tests/data.
 inline std::string test_data(std::string const& name)
@@ -209,6 +227,12 @@ template <class F>
   return ::testing::AssertionFailure() << "no throw, expected \"" << prefix << "<n>]\"";
 }
 
+// The file the invariant messages of a large class name, whichever of its topic files checks.
+inline const std::string channel_source = "src/kernel/Channel.cpp";
+inline const std::string domain_source = "src/kernel/Domain.cpp";
+inline const std::string network_source = "src/kernel/Network.cpp";
+inline const std::string well_source = "src/kernel/Well.cpp";
+
 // The text f throws, or "" when it throws nothing.
 template <class F>
 std::string thrown_text(F&& f)
@@ -250,6 +274,23 @@ inline const Facies WL = facies_of(FACIES_WL_ID, 1);
 inline const Facies DR = facies_of(FACIES_DR_ID, 0);
 inline const Facies PL = facies_of(FACIES_PL_ID, 0);
 }  // namespace example_facies
+
+// Point Bar (id 2) of grain class 11 (granulo (11 + 1) / 16 = 0.75; full id 0xB2), the facies of
+// example_facies::PB, for the files that do not take example_facies in.
+inline const Facies point_bar_11 = facies_of(FACIES_PB_ID, 11);
+
+// The ids of the example facies, for the samples of hand-built cores (stacked_core): named apart
+// from example_facies, which test files take in whole.
+inline constexpr int UDF_ID = FACIES_UDF_ID;
+inline constexpr int CL_ID = FACIES_CL_ID;
+inline constexpr int PB_ID = FACIES_PB_ID;
+inline constexpr int SP_ID = FACIES_SP_ID;
+inline constexpr int CSI_ID = FACIES_CSI_ID;
+inline constexpr int LV_ID = FACIES_LV_ID;
+inline constexpr int OB_ID = FACIES_OB_ID;
+inline constexpr int MP_ID = FACIES_MP_ID;
+inline constexpr int CF_ID = FACIES_CF_ID;
+inline constexpr int WL_ID = FACIES_WL_ID;
 
 // Whether two colours are the same, component by component exactly; the failure shows both.
 inline ::testing::AssertionResult SameColor(QuorColor const& actual, QuorColor const& expected)
@@ -358,6 +399,9 @@ inline Core stacked_core(double head, std::vector<std::pair<int, double>> const&
   return core;
 }
 
+// The bricks of a well, bottom first: facies and thickness (m).
+using Bricks = std::vector<std::pair<Facies, double>>;
+
 // Gives well the name, the bricks (bottom first: facies, thickness in m), the bottom (m) and a top
 // at the bottom plus the bricks' thickness, then initialises it at the location at (geographic and
 // domain frame alike, m; the origin by default; the first brick active, the active level at the
@@ -410,6 +454,9 @@ struct DomainServices {
   SeedGenerator seed_generator;
   MassBalance balance{false};
 };
+
+// The default of EROD_COEF, the erodibility coefficient.
+inline constexpr double default_erod = 4e-08;
 
 // The geometry of a test domain: nx × ny nodes dx by dy apart (m), origin (0, 0), located at
 // (x, y, zref) (geographic, m; zref the reference elevation), turned by rotation (degrees).
@@ -621,6 +668,20 @@ struct LevelChannel : DomainServices {
   std::unique_ptr<OpenChannel> c;
 };
 
+// The full bytes (id in the low 4 bits, grain class in the high 4) of the plugs an abandoned
+// channel lays: SP (3), 0.5625 → class 8; MP (9), 0.125 → class 1.
+inline constexpr unsigned char sand_plug_byte = 0x83;
+inline constexpr unsigned char mud_plug_byte = 0x19;
+
+// The thickness of the pillar's units whose full byte is b (m).
+inline double thickness_of(DepositionSet const& p, unsigned char b)
+{
+  double th = 0;
+  for (DepositionUnit const& u : p._units)
+    if (u.facies().facies_full_id() == b) th += u.thickness();
+  return th;
+}
+
 // The points of c from the first one, as (x, y).
 inline std::vector<Point2D> positions(Channel const& c)
 {
@@ -666,6 +727,13 @@ struct OpenNetwork : Network {
   using Network::_wet_flows;
   using Network::_entry_points;
 };
+
+// Grounds for NetworkRig::shape, the elevation (m, relative) of node (i, j): tilted down the
+// flow, 0.01 m per column; walled, flat up to column 14, then a wall 10 m high across the whole
+// domain: more than twice the channel's maximum depth (3 m), which no step of a steepest path may
+// climb.
+inline double tilted(int i, int) { return -0.01 * i; }
+inline double walled(int i, int) { return i < 15 ? 0.0 : 10.0; }
 
 // A network on a real domain of the geometry of grid (its services, parameters at their
 // defaults, owned by the domain), with the simulator's shared uniform generator on [0, 1] on the
@@ -726,10 +794,36 @@ struct NetworkRig {
   OpenNetwork network;
 };
 
+// The top of the rig's pillar (i, j) (m, relative).
+inline double top(NetworkRig& rig, int i, int j) { return rig.domain.getObject(i, j).getZTopRel(); }
+
 // The message a tracer receives for text at level: its prefix, the text and a newline.
 inline std::string traced_line(TraceLevel level, std::string const& text)
 {
   return std::string(trace_prefix(level)) + text + "\n";
+}
+
+// The message for text at each level; continued: a continuation line (TL_ALL).
+inline std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
+inline std::string warning(std::string const& text) { return traced_line(TL_WARNING, text); }
+inline std::string info(std::string const& text) { return traced_line(TL_INFO, text); }
+inline std::string debug(std::string const& text) { return traced_line(TL_DEBUG, text); }
+inline std::string continued(std::string const& text) { return traced_line(TL_ALL, text); }
+
+// The prefixes of those messages, to build the expected ones from.
+inline const std::string error_prefix = TRACE_PREFIX_ERROR;
+inline const std::string warning_prefix = TRACE_PREFIX_WARNING;
+inline const std::string debug_prefix = TRACE_PREFIX_DEBUG;
+inline const std::string continuation_prefix = TRACE_PREFIX_CONTINUATION;
+
+// Whether lines, or the messages of capture, hold exactly this line.
+inline bool has_line(Lines const& lines, std::string const& line)
+{
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+inline bool has_line(TraceCapture const& capture, std::string const& line)
+{
+  return has_line(capture.lines(), line);
 }
 
 // A batch reader on a tracer-only simulator (the batch reader needs nothing of the simulator but
@@ -788,6 +882,10 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Simulators
+
+// What every operation of a simulator that is not initialised traces.
+inline const std::string not_ready_warning =
+    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
 
 // A simulator owned as a host owns one: made by the factory, given back through it.
 struct SimulatorDeleter {

@@ -18,8 +18,8 @@
 
 namespace {
 
-const char* const source = "src/kernel/Flow.cpp";
-constexpr double tol = 1e-12;
+const char* const flow_source = "src/kernel/Flow.cpp";
+constexpr double flow_tol = 1e-12;
 
 // Sixteen shares, 0 except those given (position, share).
 std::vector<double> shares(std::vector<std::pair<int, double>> const& given)
@@ -30,8 +30,8 @@ std::vector<double> shares(std::vector<std::pair<int, double>> const& given)
 }
 
 // A calculator of the given system with the concentration set to 0.01, and records on it.
-struct Rig {
-  explicit Rig(bool turbidite = false)
+struct FlowRig {
+  explicit FlowRig(bool turbidite = false)
   {
     use_system(params, turbidite);
     params.setConcentration(0.01);
@@ -65,7 +65,7 @@ std::vector<double> numbers(Flow const& f)
 
 TEST(Flow, NewRecordIsAllZero)
 {
-  Rig r;
+  FlowRig r;
   const Flow f(&r.calc);
   EXPECT_EQ(numbers(f), std::vector<double>(16, 0.0));
   EXPECT_EQ(f.calculator(), &r.calc);
@@ -93,12 +93,12 @@ TEST(Flow, InitFlowInBothSystems)
   };
   const std::vector<double> vols = shares({{3, 0.25}, {9, 0.75}});
   for (Case const& c : cases) {
-    Rig r(c.turbidite);
+    FlowRig r(c.turbidite);
     Flow f(&r.calc);
     ASSERT_TRUE(f.init_flow(100, 2, 2, 0.3, 0.01, vols));
     EXPECT_EQ(f.width(), 100) << c.name;
     EXPECT_EQ(f.hmean(), 2) << c.name;
-    EXPECT_NEAR(f.hmax(), c.hmax, tol) << c.name;
+    EXPECT_NEAR(f.hmax(), c.hmax, flow_tol) << c.name;
     EXPECT_EQ(f.cmean(), 0.01) << c.name;
     EXPECT_NEAR(f.se_gen(), 308.8993914682, 1e-9) << c.name;
     EXPECT_EQ(f.se(), 0) << c.name;  // init_flow refreshes with curvature 0
@@ -136,7 +136,7 @@ TEST(Flow, InitFlowInBothSystems)
 
 TEST(Flow, SmallUpdates)
 {
-  Rig r;
+  FlowRig r;
   Flow f = r.record(shares({{8, 1}}));
   f.u1(-0.4);
   EXPECT_EQ(f.u1(), -0.4);
@@ -160,7 +160,7 @@ TEST(Flow, SmallUpdates)
 TEST(Flow, RefreshTakenFromARecordOfTheSameArguments)
 {
   for (bool turbidite : {false, true}) {
-    Rig r(turbidite);
+    FlowRig r(turbidite);
     const std::string system = turbidite ? "turbidite" : "fluvial";
     Flow model = r.record(shares({{8, 1}}));
     model.update_flow(30, 2.5, 1.2, 0.003);
@@ -190,8 +190,8 @@ TEST(Flow, RefreshTakenFromARecordOfTheSameArguments)
 
 TEST(Flow, CopiesKeepTheClasses)
 {
-  Rig r;
-  Rig other;
+  FlowRig r;
+  FlowRig other;
   const Flow a = r.record(shares({{4, 0.5}, {10, 0.5}}));
   const Flow copy(a);
   EXPECT_EQ(numbers(copy), numbers(a));
@@ -205,7 +205,7 @@ TEST(Flow, CopiesKeepTheClasses)
 
 TEST(Flow, AssignmentCopiesTheNumbersNotTheClasses)
 {
-  Rig r;
+  FlowRig r;
   const Flow a = r.record(shares({{4, 1}}), 0.3);
   Flow b(&r.calc);  // no class
   Flow& result = (b = a);
@@ -215,28 +215,28 @@ TEST(Flow, AssignmentCopiesTheNumbersNotTheClasses)
   EXPECT_EQ(numbers(b), expected);
 
   // A record of another calculator is refused before anything changes.
-  Rig other;
+  FlowRig other;
   Flow c(&other.calc);
   const std::vector<double> before = numbers(c);
-  EXPECT_TRUE(ThrowsInvariant([&] { c = a; }, "_mc == flow._mc", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { c = a; }, "_mc == flow._mc", flow_source));
   EXPECT_EQ(numbers(c), before);
 }
 
 TEST(Flow, InterpolationAveragesTheFlowQuantities)
 {
-  Rig r;
+  FlowRig r;
   // a: hmean 2, H 3, u0 1, u1 0.2, discharge 2·1·30 = 60; b: hmean 4, H 6, u0 3, u1 −0.4,
   // discharge 4·3·50 = 600 (width 50, friction 0.03).
   const Flow a = r.record(shares({{4, 1}}), 0.2, 1.0);
   Flow b(&r.calc);
   b.init_flow(50, 4, 3, -0.4, 0.03, shares({{9, 1}}));
   const Flow m = a * 0.5 + b * 0.5;
-  EXPECT_NEAR(m.hmean(), 3, tol);       // (2 + 4)/2
-  EXPECT_NEAR(m.hmax(), 4.5, tol);      // (3 + 6)/2
-  EXPECT_NEAR(m.u0(), 2, tol);          // (1 + 3)/2
-  EXPECT_NEAR(m.u1(), -0.1, tol);       // (0.2 − 0.4)/2
-  EXPECT_NEAR(m.cmean(), 0.01, tol);    // both 0.01
-  EXPECT_NEAR(m.discharge(), 330, 1e-9);  // (60 + 600)/2
+  EXPECT_NEAR(m.hmean(), 3, flow_tol);     // (2 + 4)/2
+  EXPECT_NEAR(m.hmax(), 4.5, flow_tol);    // (3 + 6)/2
+  EXPECT_NEAR(m.u0(), 2, flow_tol);        // (1 + 3)/2
+  EXPECT_NEAR(m.u1(), -0.1, flow_tol);     // (0.2 − 0.4)/2
+  EXPECT_NEAR(m.cmean(), 0.01, flow_tol);  // both 0.01
+  EXPECT_NEAR(m.discharge(), 330, 1e-9);   // (60 + 600)/2
   EXPECT_EQ(m.se(), 0);
   // Everything else is the first record's.
   EXPECT_EQ(m.width(), 30);
@@ -254,7 +254,7 @@ TEST(Flow, InterpolationAveragesTheFlowQuantities)
 
 TEST(Flow, RefusalsChangeNothing)
 {
-  Rig r;
+  FlowRig r;
   const std::vector<double> fifteen(15, 1.0 / 15);
   struct Case {
     const char* name;
@@ -270,19 +270,19 @@ TEST(Flow, RefusalsChangeNothing)
   for (Case const& c : cases) {
     Flow f = r.record(shares({{6, 1}}));
     const std::vector<double> before = numbers(f);
-    EXPECT_TRUE(ThrowsInvariant([&] { c.call(f); }, c.expression, source)) << c.name;
+    EXPECT_TRUE(ThrowsInvariant([&] { c.call(f); }, c.expression, flow_source)) << c.name;
     EXPECT_EQ(numbers(f), before) << c.name;
     EXPECT_EQ(f.grain(6).load(), 1) << c.name;
   }
   // No concentration yet: no superelevation generator.
   Flow fresh(&r.calc);
   EXPECT_TRUE(ThrowsInvariant([&] { fresh.cmp_superelevation_generator(); }, "_cmean > 0",
-                              source));
+                              flow_source));
   EXPECT_EQ(fresh.se_gen(), 0);
   // A record without calculator answers no relation.
   Flow lone(nullptr);
-  EXPECT_TRUE(ThrowsInvariant([&] { lone.get_effective_height(); }, "_mc != NULL", source));
-  EXPECT_TRUE(ThrowsInvariant([&] { lone.velocity_at(0, 0); }, "_mc != NULL", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { lone.get_effective_height(); }, "_mc != NULL", flow_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { lone.velocity_at(0, 0); }, "_mc != NULL", flow_source));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -290,17 +290,17 @@ TEST(Flow, RefusalsChangeNothing)
 
 TEST(Flow, FlowHeightAndOverspill)
 {
-  Rig r(true);
+  FlowRig r(true);
   Flow f = r.record(shares({}));
   f.update_flow(30, 2, 1, 0.002);  // se = 0.002·(30/0.32373)·1 = 0.18533963...
   const double se = f.se();
   ASSERT_NEAR(se, 0.002 * 30 / (32.373 * 0.01), 1e-12);
   // H = 9.
-  EXPECT_NEAR(f.get_flow_height(1), 9 + se, tol);
-  EXPECT_NEAR(f.get_flow_height(5), 9 + se, tol);
-  EXPECT_NEAR(f.get_flow_height(-1), 9 - se, tol);
-  EXPECT_NEAR(f.get_flow_height(0), 9 - se, tol);
-  EXPECT_NEAR(f.get_flow_height(1) - f.get_flow_height(-1), 2 * se, tol);
+  EXPECT_NEAR(f.get_flow_height(1), 9 + se, flow_tol);
+  EXPECT_NEAR(f.get_flow_height(5), 9 + se, flow_tol);
+  EXPECT_NEAR(f.get_flow_height(-1), 9 - se, flow_tol);
+  EXPECT_NEAR(f.get_flow_height(0), 9 - se, flow_tol);
+  EXPECT_NEAR(f.get_flow_height(1) - f.get_flow_height(-1), 2 * se, flow_tol);
 
   struct Case {
     const char* name;
@@ -320,7 +320,7 @@ TEST(Flow, FlowHeightAndOverspill)
       {"below 1e-6", 3 + se - 5e-5, 3, 1, 1, 0},  // 0.01·5e-5 = 5e-7
   };
   for (Case const& c : cases)
-    EXPECT_NEAR(f.overspill_thickness(c.z, c.w, c.side, c.n), c.expected, tol) << c.name;
+    EXPECT_NEAR(f.overspill_thickness(c.z, c.w, c.side, c.n), c.expected, flow_tol) << c.name;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,7 +328,7 @@ TEST(Flow, FlowHeightAndOverspill)
 
 TEST(Flow, VelocityProfiles)
 {
-  Rig r;
+  FlowRig r;
   const Flow f = r.record(shares({}));  // H = 3
   const double k = Flow::profile_k;
   struct Case {
@@ -372,7 +372,7 @@ TEST(Flow, VelocityAtTheBanks)
   const Case cases[] = {{"outer", 1, 1.3}, {"inner", -1, 0.7}, {"centerline", 0, 1},
                         {"other", 2, 1}};
   for (bool turbidite : {false, true}) {
-    Rig r(turbidite);
+    FlowRig r(turbidite);
     const Flow f = r.record(shares({}), -0.3);
     const double z = f.hmax() / 4;
     const double profile = turbidite ? f.turb_vel_profile(z) : f.fluv_vel_profile(z);
@@ -388,26 +388,26 @@ TEST(Flow, VelocityAtTheBanks)
 
 TEST(Flow, LayerMeanVelocity)
 {
-  Rig r;
+  FlowRig r;
   const Flow f = r.record(shares({}), -0.3);  // H = 3, u0 = 1
   // The whole column gives u itself: 3·(0 + 1) − (0 + 0 + 1) − 2 = 0.
-  EXPECT_NEAR(f.mean_velocity_from_to(0, 3, 1), 1.3, tol);
-  EXPECT_NEAR(f.mean_velocity_from_to(0, 3, -1), 0.7, tol);
-  EXPECT_NEAR(f.mean_velocity_from_to(0, 3, 0), 1, tol);
+  EXPECT_NEAR(f.mean_velocity_from_to(0, 3, 1), 1.3, flow_tol);
+  EXPECT_NEAR(f.mean_velocity_from_to(0, 3, -1), 0.7, flow_tol);
+  EXPECT_NEAR(f.mean_velocity_from_to(0, 3, 0), 1, flow_tol);
   // Lower half, e1 = 0, e2 = 0.5: 1 + (1.5 − 0.25 − 2)/(6K) = 1 − 0.75·0.15305341584 =
   // 0.88520993812.
-  EXPECT_NEAR(f.mean_velocity_from_to(0, 1.5, 0), 1 - 0.75 * Flow::layer_k, tol);
+  EXPECT_NEAR(f.mean_velocity_from_to(0, 1.5, 0), 1 - 0.75 * Flow::layer_k, flow_tol);
   // z1 above z2: the top is max(z1, z2) = z1, so e1 = e2 = 0.5:
   // 1 + (3·1 − 3·0.25 − 2)/(6K) = 1 + 0.25/(6K).
-  EXPECT_NEAR(f.mean_velocity_from_to(1.5, 0, 0), 1 + 0.25 * Flow::layer_k, tol);
+  EXPECT_NEAR(f.mean_velocity_from_to(1.5, 0, 0), 1 + 0.25 * Flow::layer_k, flow_tol);
   // One height: u0 (not the bank velocity) times the profile.
-  EXPECT_NEAR(f.mean_velocity_from_to(1.5, 1.5, 1), f.fluv_vel_profile(1.5), tol);
+  EXPECT_NEAR(f.mean_velocity_from_to(1.5, 1.5, 1), f.fluv_vel_profile(1.5), flow_tol);
 
-  Rig t(true);
+  FlowRig t(true);
   const Flow g = t.record(shares({}), -0.3);  // H = 9
-  EXPECT_NEAR(g.mean_velocity_from_to(4.5, 4.5, 1), g.turb_vel_profile(4.5), tol);
+  EXPECT_NEAR(g.mean_velocity_from_to(4.5, 4.5, 1), g.turb_vel_profile(4.5), flow_tol);
   // z1 above z2: the one sample at z1.
-  EXPECT_NEAR(g.mean_velocity_from_to(4.5, 1, 1), g.velocity_at(4.5, 1), tol);
+  EXPECT_NEAR(g.mean_velocity_from_to(4.5, 1, 1), g.velocity_at(4.5, 1), flow_tol);
   // A layer above the column averages zeros.
   EXPECT_EQ(g.mean_velocity_from_to(9.5, 20, 1), 0);
   // A layer reaching far above the column: its 101 samples 0, 0.09, ..., 9 plus 100·101 − 100
@@ -422,7 +422,7 @@ TEST(Flow, LayerMeanVelocity)
 
 TEST(Flow, ShearVelocityIsTheProfileGradient)
 {
-  Rig r;
+  FlowRig r;
   const Flow f = r.record(shares({}), -0.3);  // H = 3, u(+1) = 1.3
   const double m = Flow::power_law_m;
   EXPECT_EQ(m, 0.25 / std::sqrt(2.0));
@@ -458,7 +458,7 @@ TEST(Flow, ShearVelocityIsTheProfileGradient)
 
 TEST(Flow, RouseProfile)
 {
-  Rig r;
+  FlowRig r;
   const Flow f = r.record(shares({{8, 1}}), 0.2);  // H = 3, a = 0.03, u(+1) = 1.2
   Grainsize const& g = f.grain(8);
   const double ustar = f.cmp_bed_shear_velocity(1);  // 1.2·0.07071067812 = 0.08485281374
@@ -497,7 +497,7 @@ TEST(Flow, RouseProfile)
 TEST(Flow, ReferenceConcentrationHoldsTheClassShare)
 {
   for (bool turbidite : {false, true}) {
-    Rig r(turbidite);
+    FlowRig r(turbidite);
     const Flow f = r.record(shares({{6, 0.4}, {9, 0.6}}), 0.2);
     for (std::size_t i : {6u, 9u}) {
       Grainsize const& g = f.grain(i);
@@ -508,7 +508,7 @@ TEST(Flow, ReferenceConcentrationHoldsTheClassShare)
       EXPECT_GT(f.cmp_c0(g, 1), share) << i;  // R ≤ 1: c0 above the mean
     }
   }
-  Rig r;
+  FlowRig r;
   // No shear (u = 0): c0 is the class's share of the concentration; no suspension at any height.
   const Flow still = r.record(shares({{6, 0.4}}), 0, 0);
   EXPECT_EQ(still.cmp_c0(still.grain(6), 1), 0.01 * 0.4);
@@ -530,7 +530,7 @@ TEST(Flow, GrainSizesOfASingleClass)
   // The load in one class at position k (class k + 1): the mean grain size is that class's
   // diameter's, the percentile counts the k empty classes before it and the class itself:
   // (k + 1)·0.0625 both, so that mean and percentile of a single class agree.
-  Rig r;
+  FlowRig r;
   struct Case {
     int position;
     double mean;  // cmp_grainsize_norm of the class diameter
@@ -556,7 +556,7 @@ TEST(Flow, GrainSizesOfASingleClass)
 
 TEST(Flow, GrainSizesWithoutLoadOrShear)
 {
-  Rig r;
+  FlowRig r;
   const Flow empty = r.record(shares({}));  // every share 0
   const Flow still = r.record(shares({{8, 1}}), 0, 0);  // no velocity, no shear
   for (Flow const* f : {&empty, &still}) {
@@ -568,7 +568,7 @@ TEST(Flow, GrainSizesWithoutLoadOrShear)
 
 TEST(Flow, PercentileCountsTheClassesToTheFraction)
 {
-  Rig r;
+  FlowRig r;
   // Fine class 5 (φ 7) and medium sand class 10 (φ 2), half the load each. At z = 1 m:
   // c = c0·R(z) per class, read with rouse_profile_from_to(g, z, z).
   const Flow f = r.record(shares({{5, 0.5}, {10, 0.5}}), 0.2);
@@ -590,7 +590,7 @@ TEST(Flow, PercentileCountsTheClassesToTheFraction)
 
 TEST(Flow, GrainSizeWalkEndsAtAClassThatDoesNotReach)
 {
-  Rig r;
+  FlowRig r;
   // Position 5 (class 6, 15.6 µm) before position 11 (class 12, 1 mm). At 0.9 H (2.7 m) in a
   // slow flow (u = 0.5) the 1 mm class is not suspended (R < 1e-9): the walk ends there, so only
   // the fine class is counted. At the reference height both are.
@@ -605,7 +605,7 @@ TEST(Flow, GrainSizeWalkEndsAtAClassThatDoesNotReach)
 
 TEST(Flow, DiscretizedProfileOfAThinLayer)
 {
-  Rig r;
+  FlowRig r;
   r.tracing.setTraceLevel(TL_DEBUG);
   const Flow f = r.record(shares({{5, 0.5}, {10, 0.5}}), 0.2);
   std::vector<double> grains{0.5};  // earlier content stays
@@ -636,7 +636,7 @@ TEST(Flow, DiscretizedProfileOfAThinLayer)
 
 TEST(Flow, DiscretizedProfileFollowsThePercentileClass)
 {
-  Rig r;
+  FlowRig r;
   // Fine class 5 and sand class 10: near the bed the sand carries the 75 % percentile (class
   // count 11), higher up the fine class does (6).
   const Flow f = r.record(shares({{5, 0.5}, {10, 0.5}}), 0.2);
@@ -679,7 +679,7 @@ TEST(Flow, DiscretizedProfileAgreesWithSingleQueries)
   // query gives at its height: standard shares, both systems, both banks and the centerline,
   // layers low, high and across the whole column.
   for (bool turbidite : {false, true}) {
-    Rig r(turbidite);
+    FlowRig r(turbidite);
     const Flow f = r.record(r.params.getSedVolumes(), 0.2);
     const double h = f.get_flow_height(1);
     const double layers[][2] = {{0.0, h}, {0.05, 0.5 * h}, {0.3 * h, 0.97 * h}};
@@ -701,7 +701,7 @@ TEST(Flow, DiscretizedProfileAgreesWithSingleQueries)
 
 TEST(Flow, Description)
 {
-  Rig r;
+  FlowRig r;
   const Flow f = r.record(shares({}), -0.25, 1.23456);
   // Widths of 6, 3 significant digits.
   EXPECT_EQ(f.get_string_descr(), "u0=   1.23 hmean=      2 u1=  -0.25 ");

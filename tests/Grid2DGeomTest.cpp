@@ -4,7 +4,7 @@
 #include "Grid2DGeom.hpp"
 
 namespace {
-const char* const SOURCE = "src/kernel/Grid2DGeom.cpp";
+const char* const GRID2D_GEOM_SOURCE = "src/kernel/Grid2DGeom.cpp";
 }
 
 TEST(Grid2DGeom, RefinementDividesLagsAndMultipliesCounts)
@@ -35,7 +35,7 @@ TEST(Grid2DGeom, ConstructorChecksInOrder)
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(ThrowsInvariant([&] { Grid2DGeom g(c.dx, c.dy, c.nx, c.ny, 0, 0, c.refine); },
-                                c.expression, SOURCE))
+                                c.expression, GRID2D_GEOM_SOURCE))
         << c.name;
   }
   // Negative lags are allowed: only zero is refused.
@@ -82,5 +82,6 @@ TEST(Grid2DGeom, OnTheWayNeedsADirection)
 {
   const Grid2DGeom geom(1, 1, 5, 4, 0, 0, 1);
   EXPECT_TRUE(ThrowsInvariant([&] { geom.is_on_grid_on_the_way(Point2D(0, 0), Vector2D(0, 0)); },
-                              "vector.get_abscissa() != 0 || vector.get_ordinate() != 0", SOURCE));
+                              "vector.get_abscissa() != 0 || vector.get_ordinate() != 0",
+                              GRID2D_GEOM_SOURCE));
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const SOURCE = "src/kernel/Grid2DIterator.tpp";
+const char* const GRID2D_ITERATOR_TPP_SOURCE = "src/kernel/Grid2DIterator.tpp";
 
 // A 3 by 2 grid whose cells hold their own indices.
 struct ThreeByTwo {
@@ -82,7 +82,9 @@ TEST(Grid2DIterator, LocateChecksInOrderAndStaysOnFailure)
       {"j = ny", 0, 2, "in_y < this->_ny"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(ThrowsInvariant([&] { it.locate(c.i, c.j); }, c.expression, SOURCE)) << c.name;
+    EXPECT_TRUE(
+        ThrowsInvariant([&] { it.locate(c.i, c.j); }, c.expression, GRID2D_ITERATOR_TPP_SOURCE))
+        << c.name;
     EXPECT_EQ(f.index(it), 4) << c.name;
   }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const SOURCE = "src/kernel/Grid2D.tpp";
+const char* const GRID2D_TPP_SOURCE = "src/kernel/Grid2D.tpp";
 
 // A grid whose storage has been released, as after its destruction.
 struct StoragelessGrid : Grid2D<int> {
@@ -84,17 +84,22 @@ TEST(Grid2D, AccessChecksReportTheFirstFailure)
       {"both beyond", 3, 2, "i < _nx"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(ThrowsInvariant([&] { grid.getObject(c.i, c.j); }, c.expression, SOURCE)) << c.name;
-    EXPECT_TRUE(ThrowsInvariant([&] { grid.pointer(c.i, c.j); }, c.expression, SOURCE)) << c.name;
+    EXPECT_TRUE(ThrowsInvariant([&] { grid.getObject(c.i, c.j); }, c.expression, GRID2D_TPP_SOURCE))
+        << c.name;
+    EXPECT_TRUE(ThrowsInvariant([&] { grid.pointer(c.i, c.j); }, c.expression, GRID2D_TPP_SOURCE))
+        << c.name;
   }
 }
 
 TEST(Grid2D, GridWithoutStorageRefusesAccess)
 {
   const StoragelessGrid grid;
-  EXPECT_TRUE(ThrowsInvariant([&] { grid.getObject(0, 0); }, "_first_element != NULL", SOURCE));
-  EXPECT_TRUE(ThrowsInvariant([&] { grid.pointer(-1, 0); }, "_first_element != NULL", SOURCE));
-  EXPECT_TRUE(ThrowsInvariant([&] { grid.initialize(1); }, "_first_element != NULL", SOURCE));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { grid.getObject(0, 0); }, "_first_element != NULL", GRID2D_TPP_SOURCE));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { grid.pointer(-1, 0); }, "_first_element != NULL", GRID2D_TPP_SOURCE));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { grid.initialize(1); }, "_first_element != NULL", GRID2D_TPP_SOURCE));
 }
 
 TEST(Grid2D, ConstructorFailsBeforeMakingCells)
@@ -148,7 +153,7 @@ TEST(Grid2D, CellCountFollowsTheNodeCounts)
     EXPECT_EQ(Counted::live, 4);
     grid.reset(GridParams(1.0, 1.0, 0, 2, 0.0, 0.0));  // no node, no cell
     EXPECT_EQ(Counted::live, 0);
-    EXPECT_TRUE(ThrowsInvariant([&] { grid.getObject(0, 0); }, "i < _nx", SOURCE));
+    EXPECT_TRUE(ThrowsInvariant([&] { grid.getObject(0, 0); }, "i < _nx", GRID2D_TPP_SOURCE));
     EXPECT_NO_THROW(grid.initialize(Counted()));
     grid.reset(GridParams(1.0, 1.0, 2, 3, 0.0, 0.0));
     EXPECT_EQ(Counted::live, 6);

@@ -40,7 +40,7 @@ const std::string BASE =
     "3 2 1 13 12 11 23 22 21 33 32 31\n";
 
 // Eight FSLIMI numbers make a 3D grid: nz from FSNROW, dz from FSXINC, zmin as elevation.
-const std::string BASE_3D =
+const std::string CPS3_BASE_3D =
     "FSASCI 0 1 COMPUTED 1 -999\nFSATTR 0 0\n"
     "FSLIMI 0 10 0 20 -50 -40 1 8\n"
     "FSNROW 2 3 2\nFSXINC 10 10 10\n->MSMODL\n"
@@ -126,7 +126,7 @@ TEST(GridRealCps3, ThreeDimensionalFile)
 {
   ScratchDir dir;
   GridReal grid;
-  ASSERT_TRUE(grid.read_cps3(write_text(dir, "b.cps", BASE_3D))) << grid.last_error();
+  ASSERT_TRUE(grid.read_cps3(write_text(dir, "b.cps", CPS3_BASE_3D))) << grid.last_error();
   EXPECT_TRUE(grid.is3D());
   EXPECT_EQ(grid.getNx(), 2);
   EXPECT_EQ(grid.getNy(), 3);
@@ -183,9 +183,9 @@ TEST(GridRealCps3, ReaderMessages)
                                               "expected)."},
       // 3D files name the third count and lag too (version 1: x, y, z).
       {"3D one layer", "FSNROW", "FSNROW 2 3 1",
-       "The grid size is not correct:\n  NX = 2\n  NY = 3\n  NZ = 1", BASE_3D},
+       "The grid size is not correct:\n  NX = 2\n  NY = 3\n  NZ = 1", CPS3_BASE_3D},
       {"3D zero lag", "FSXINC", "FSXINC 10 10 0",
-       "Bad grid lags:\n  LAGX = 10\n  LAGY = 10\n LAGZ = 0", BASE_3D},
+       "Bad grid lags:\n  LAGX = 10\n  LAGY = 10\n LAGZ = 0", CPS3_BASE_3D},
   };
   ScratchDir dir;
   for (const Case& c : cases) {

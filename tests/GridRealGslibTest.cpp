@@ -10,7 +10,7 @@
 namespace {
 
 // A 3 x 2 grid whose node (i, j) holds 1.5 + i + 3j, with (2, 0) undefined.
-GridReal small_grid()
+GridReal small_gslib_grid()
 {
   GridReal grid(10., 10., 3, 2, 0., 0., 0.);
   for (int j = 0; j < 2; ++j)
@@ -23,7 +23,7 @@ GridReal small_grid()
 
 TEST(GridRealGslib, WritesTheGslibLayout)
 {
-  GridReal grid = small_grid();
+  GridReal grid = small_gslib_grid();
   grid.set_name("Porosity");
   GridReal age(10., 10., 3, 2, 0., 0., 7.);
   age.set_name("Age");
@@ -50,7 +50,7 @@ TEST(GridRealGslib, ReadsTheFixtureInXYZOrder)
 // Regression: the reader stopped at the "NA" its own writer puts for an undefined node.
 TEST(GridRealGslib, UndefinedNodesRoundTrip)
 {
-  const GridReal grid = small_grid();
+  const GridReal grid = small_gslib_grid();
   ScratchDir dir;
   ASSERT_TRUE(grid.write(dir.path("g.dat"), nullptr, GFF_GSLIB));
   GridReal read(10., 10., 3, 2, 0., 0., 0.);
@@ -104,7 +104,7 @@ TEST(GridRealGslib, VariablesOfAGslibFileAreTakenInSequence)
 TEST(GridRealGslib, PlainValuesLayoutAndFixture)
 {
   ScratchDir dir;
-  const GridReal grid = small_grid();
+  const GridReal grid = small_gslib_grid();
   ASSERT_TRUE(grid.write(dir.path("p.txt"), nullptr, GFF_UNDEFINED));
   // "+Y +X +Z": (0,0), (0,1), (1,0), (1,1), (2,0), (2,1).
   EXPECT_EQ(read_file(dir.path("p.txt")), "1.5\n4.5\n2.5\n5.5\nNA\n6.5\n");

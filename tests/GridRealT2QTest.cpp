@@ -72,12 +72,12 @@ std::string node_lines(std::string const& content)
 }
 
 // Progress calls seen by the recording progress function, and the answer it gives at call n.
-std::vector<int> progress_calls;
+std::vector<int> t2q_progress_calls;
 int stop_at_call = -1;
 bool record_progress(int step)
 {
-  progress_calls.push_back(step);
-  return static_cast<int>(progress_calls.size()) - 1 != stop_at_call;
+  t2q_progress_calls.push_back(step);
+  return static_cast<int>(t2q_progress_calls.size()) - 1 != stop_at_call;
 }
 
 }  // namespace
@@ -453,16 +453,16 @@ TEST(GridRealT2Q, ProgressIsReportedPerStepOfTheSlowestAxis)
   Tracer tracer;
   tracer.setProgressFunction(record_progress);
   GridReal block(1., 1., 1., 2, 3, 4, 0, 0, 0, 1);
-  progress_calls.clear();
+  t2q_progress_calls.clear();
   stop_at_call = -1;
   ASSERT_TRUE(block.write(dir.path("p.t2q"), &tracer, GFF_T2Q, "+X +Z +Y"));
-  EXPECT_EQ(progress_calls, (std::vector<int>{-3, 1, 1, 1}));  // Y (3 nodes) is the slowest
+  EXPECT_EQ(t2q_progress_calls, (std::vector<int>{-3, 1, 1, 1}));  // Y (3 nodes) is the slowest
 
-  progress_calls.clear();
+  t2q_progress_calls.clear();
   stop_at_call = 1;  // the first step answers false
   const std::string message = block.last_error();
   EXPECT_FALSE(block.write(dir.path("s.t2q"), &tracer, GFF_T2Q, "+X +Y +Z"));
-  EXPECT_EQ(progress_calls, (std::vector<int>{-4, 1}));
+  EXPECT_EQ(t2q_progress_calls, (std::vector<int>{-4, 1}));
   EXPECT_EQ(block.last_error(), message);  // no message of its own
   const std::string content = read_file(dir.path("s.t2q"));
   EXPECT_EQ(content.substr(content.size() - 12), "T2Q_VALUES \n");  // header only

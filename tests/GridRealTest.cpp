@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const SOURCE = "src/kernel/GridReal.cpp";
+const char* const GRID_REAL_SOURCE = "src/kernel/GridReal.cpp";
 
 // A grid whose check refuses negative values, as a subclass may.
 class PositiveGrid : public GridReal {
@@ -234,14 +234,16 @@ TEST(GridReal, ArraysOfTheWrongSizeOrNullBreakTheInvariant)
 {
   GridReal grid(1., 1., 2, 2, 0., 0., 0.);
   const double values[5] = {1, 2, 3, 4, 5};
-  EXPECT_TRUE(ThrowsInvariant([&] { grid.fill_yxz(5, values); }, "size == _nx*_ny*_nz", SOURCE));
-  EXPECT_TRUE(ThrowsInvariant([&] { grid.fill_zyx(3, values); }, "size == _nx*_ny*_nz", SOURCE));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { grid.fill_yxz(5, values); }, "size == _nx*_ny*_nz", GRID_REAL_SOURCE));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { grid.fill_zyx(3, values); }, "size == _nx*_ny*_nz", GRID_REAL_SOURCE));
   EXPECT_EQ(grid.get_values(), RealList(4, 0));  // nothing changed before the check
   EXPECT_TRUE(ThrowsInvariant([&] { grid.fill_yxz(4, nullptr); },
-                              "values != nullptr || size == 0", SOURCE));
+                              "values != nullptr || size == 0", GRID_REAL_SOURCE));
   QV_int count = 0;
   EXPECT_TRUE(ThrowsInvariant([&] { grid.get_at(count, nullptr); },
-                              "values != nullptr || storage_size() == 0", SOURCE));
+                              "values != nullptr || storage_size() == 0", GRID_REAL_SOURCE));
 }
 
 // Regression: the 2D and 3D resets called through the GridParams base changed the node counts

@@ -6,7 +6,7 @@
 #include "Line2D.hpp"
 
 namespace {
-const char* const SOURCE = "src/kernel/Line2D.cpp";
+const char* const LINE2D_SOURCE = "src/kernel/Line2D.cpp";
 }
 
 TEST(Line2D, DistanceAndProjectionWorkedExamples)
@@ -74,13 +74,14 @@ TEST(Line2D, DirectionOfLengthOneThousandthOrLessFails)
       {"null", Point2D(3, 3), Vector2D(0, 0)},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(ThrowsInvariant([&] { Line2D line(c.p, c.v); }, "_norm > QV_EPSILON", SOURCE))
+    EXPECT_TRUE(
+        ThrowsInvariant([&] { Line2D line(c.p, c.v); }, "_norm > QV_EPSILON", LINE2D_SOURCE))
         << c.name;
   }
   EXPECT_TRUE(ThrowsInvariant([] { Line2D line(Point2D(1, 1), Point2D(1.0005, 1)); },
-                              "_norm > QV_EPSILON", SOURCE));
+                              "_norm > QV_EPSILON", LINE2D_SOURCE));
   Line2D line(Point2D(0, 0), Point2D(2, 0));
   EXPECT_TRUE(ThrowsInvariant([&] { line.reset(Point2D(0, 0), Point2D(0, 0)); },
-                              "_norm > QV_EPSILON", SOURCE));
+                              "_norm > QV_EPSILON", LINE2D_SOURCE));
   EXPECT_NO_THROW(Line2D(Point2D(0, 0), Vector2D(0.0011, 0)));
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/MassBalance.cpp";
+const char* const mass_balance_source = "src/kernel/MassBalance.cpp";
 
 // Volumes (m³) by class, all zero but the given ones.
 struct Volumes {
@@ -151,9 +151,10 @@ TEST(MassBalance, ErodedThicknessMustNotBeNegative)
 {
   MassBalance mb(false);
   const Facies lv(FACIES_LV_ID, 0.5);
-  EXPECT_TRUE(ThrowsInvariant([&] { mb.eroded_accounts(-0.01, lv); }, "thickness >= 0.", source));
+  EXPECT_TRUE(ThrowsInvariant([&] { mb.eroded_accounts(-0.01, lv); }, "thickness >= 0.",
+                              mass_balance_source));
   EXPECT_TRUE(ThrowsInvariant([&] { mb.eroded_accounts(std::nan(""), lv); }, "thickness >= 0.",
-                              source));
+                              mass_balance_source));
   EXPECT_EQ(mb.eroded(7), 0.0);
   EXPECT_EQ(mb.available(7), 0.0);
 }

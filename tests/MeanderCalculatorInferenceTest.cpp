@@ -23,12 +23,6 @@
 // tob = 70 (raw 68.64), lambda = 919, tav = 80 × 2.39e-11 / 5.2255781e-12 = 365.89, tlvb = 4 × 70
 // = 280, trav = 543 → 500.
 
-namespace {
-
-constexpr double NONE = 1e30;
-const double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
-const double INF = std::numeric_limits<double>::infinity();
-
 // A parameter set that records the keys handed to setParam, in order.
 class RecordingParameters : public Parameters {
 public:
@@ -40,6 +34,11 @@ public:
   }
   std::vector<std::string> keys;
 };
+
+namespace {
+
+const double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+const double INF = std::numeric_limits<double>::infinity();
 
 NexusParams nexus(double hmax, int isbx, double sand, bool adapt_grid = true)
 {

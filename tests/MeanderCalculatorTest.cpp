@@ -20,8 +20,6 @@ namespace {
 
 using Relation = std::function<double(MeanderCalculator const&)>;
 
-constexpr double NONE = 1e30;  // "no sinuosity / concentration given"
-
 // The fluvial mean velocity of the examples (h = 2, cf = 0.0158, slope 0.001, S = 1.7), exact.
 constexpr double U_FLU = 0.8546661377399104;
 

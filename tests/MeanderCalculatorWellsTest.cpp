@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr double NONE = 1e30;
-const int CL = FACIES_CL_ID, PB = FACIES_PB_ID, SP = FACIES_SP_ID, CSI = FACIES_CSI_ID;
-const int LV = FACIES_LV_ID, OB = FACIES_OB_ID, MP = FACIES_MP_ID, CF = FACIES_CF_ID;
-const int WL = FACIES_WL_ID, UDF = FACIES_UDF_ID;
-
 constexpr char DIV_0[] = "Cannot calculate slope and intercept of avoidance function (DIV_0)";
 
 // The example well: four sand bodies 0.3, 2, 3 and 0.6 m thick (CL, PB, SP, CSI), each over a
@@ -41,8 +36,14 @@ constexpr char DIV_0[] = "Cannot calculate slope and intercept of avoidance func
 Core example_well(double x = 0, double y = 0)
 {
   return stacked_core(20,
-                      {{CL, 0.3}, {OB, 0.5}, {PB, 2}, {LV, 0.5}, {SP, 3}, {WL, 0.5}, {CSI, 0.6},
-                       {OB, 0.5}},
+                      {{CL_ID, 0.3},
+                       {OB_ID, 0.5},
+                       {PB_ID, 2},
+                       {LV_ID, 0.5},
+                       {SP_ID, 3},
+                       {WL_ID, 0.5},
+                       {CSI_ID, 0.6},
+                       {OB_ID, 0.5}},
                       x, y);
 }
 
@@ -55,6 +56,8 @@ NexusParams preset()
   p.adapt_grid = false;
   return p;
 }
+
+}  // namespace
 
 class MeanderCalculatorWells : public ::testing::Test {
 protected:
@@ -98,7 +101,8 @@ protected:
   TraceCapture capture{tracer};
 };
 
-std::string info(std::string const& text) { return "    Info      : " + text + "\n"; }
+namespace {
+
 std::string more(std::string const& text) { return "              : " + text + "\n"; }
 
 void ExpectSameNumbers(NexusParams const& a, NexusParams const& b, std::string const& name)
@@ -154,8 +158,14 @@ TEST_F(MeanderCalculatorWells, ThreeNumbersOfTheExampleWell)
 // the class. The sand analysis of the same well sees other bodies.
 TEST_F(MeanderCalculatorWells, ChannelizedAnalysis)
 {
-  const CoreList cores = core_list({stacked_core(
-      20, {{CF, 0.3}, {OB, 0.5}, {MP, 2}, {LV, 0.5}, {PB, 3}, {WL, 0.5}, {CL, 0.6}, {CSI, 0.5}})});
+  const CoreList cores = core_list({stacked_core(20, {{CF_ID, 0.3},
+                                                      {OB_ID, 0.5},
+                                                      {MP_ID, 2},
+                                                      {LV_ID, 0.5},
+                                                      {PB_ID, 3},
+                                                      {WL_ID, 0.5},
+                                                      {CL_ID, 0.6},
+                                                      {CSI_ID, 0.5}})});
   NexusParams channelized = preset();
   channelized.channelized = true;
   bool ok = false;
@@ -186,18 +196,24 @@ TEST_F(MeanderCalculatorWells, FailuresKeepTheirNumbers)
   const Case cases[] = {
       // No sample at all: f = 0/0, sand undefined; the series are empty.
       {"empty list", {}, NONE, 7.5, DIV_0, "0"},
-      {"no defined sample", {stacked_core(10, {{UDF, 2}})}, NONE, 7.5, DIV_0, "0"},
-      {"no sand", {stacked_core(10, {{OB, 2}, {LV, 1}})}, 0, 7.5, DIV_0, "0"},
+      {"no defined sample", {stacked_core(10, {{UDF_ID, 2}})}, NONE, 7.5, DIV_0, "0"},
+      {"no sand", {stacked_core(10, {{OB_ID, 2}, {LV_ID, 1}})}, 0, 7.5, DIV_0, "0"},
       // Only sand: P = 0 at every lag, L undefined everywhere.
-      {"only sand", {stacked_core(10, {{PB, 2}, {CL, 1}})}, 100, 7.5, DIV_0, "0"},
+      {"only sand", {stacked_core(10, {{PB_ID, 2}, {CL_ID, 1}})}, 100, 7.5, DIV_0, "0"},
       // Non-sand beds of 0.01 m between bodies of 5 m: the lag step 0.025 already exceeds them,
       // so no lag has a defined log-avoidance. Its undefined values are no points of the line.
-      {"non-sand thinner than the lags", {stacked_core(10, {{PB, 5}, {OB, 0.01}, {PB, 5}})}, 99,
-       7.5, DIV_0, "0"},
+      {"non-sand thinner than the lags",
+       {stacked_core(10, {{PB_ID, 5}, {OB_ID, 0.01}, {PB_ID, 5}})},
+       99,
+       7.5,
+       DIV_0,
+       "0"},
       // PB 2, OB 4, PB 2, OB 2: P = (6 − 2d) / (10 − d), H = 1.2 × 0.509911 / 0.25011 = 2.4465
       // above the largest sand height 2: failed, but the rounded depth is kept.
-      {"depth above the sand bodies", {stacked_core(10, {{PB, 2}, {OB, 4}, {PB, 2}, {OB, 2}})},
-       40, 2.45,
+      {"depth above the sand bodies",
+       {stacked_core(10, {{PB_ID, 2}, {OB_ID, 4}, {PB_ID, 2}, {OB_ID, 2}})},
+       40,
+       2.45,
        "Channel maximum depth found: 2.45m greater than biggest sand crossing thickness: 2m. You "
        "should analyze intervals bigger than 2m.",
        "30"},
@@ -235,15 +251,16 @@ TEST_F(MeanderCalculatorWells, NetToGrossIsRoundedDown)
     double sand;
   };
   const Case cases[] = {
-      {"just below a half", stacked_core(0.4999, {{PB, 0.4999}, {OB, 0.5001}}), 49},
+      {"just below a half", stacked_core(0.4999, {{PB_ID, 0.4999}, {OB_ID, 0.5001}}), 49},
       // 100 × 0.29 / 1 = 28.999999999999996: the tolerance of whole steps keeps 29.
-      {"a few ulps short", stacked_core(0.29, {{PB, 0.29}, {OB, 0.71}}), 29},
+      {"a few ulps short", stacked_core(0.29, {{PB_ID, 0.29}, {OB_ID, 0.71}}), 29},
       // The undefined bed on top stays apart (the sample below it is sand): 0.25 / 1.
-      {"undefined samples do not count", stacked_core(6, {{UDF, 5}, {PB, 0.25}, {OB, 0.75}}), 25},
+      {"undefined samples do not count",
+       stacked_core(6, {{UDF_ID, 5}, {PB_ID, 0.25}, {OB_ID, 0.75}}), 25},
       // Under the sand an undefined bed merges into the overbank below it, which keeps its
       // facies and takes its length: 0.25 / 6 → 4.
-      {"undefined bed merged into overbank", stacked_core(6, {{PB, 0.25}, {UDF, 5}, {OB, 0.75}}),
-       4},
+      {"undefined bed merged into overbank",
+       stacked_core(6, {{PB_ID, 0.25}, {UDF_ID, 5}, {OB_ID, 0.75}}), 4},
   };
   for (Case const& c : cases) {
     NexusParams params = preset();
@@ -259,7 +276,7 @@ TEST_F(MeanderCalculatorWells, NetToGrossIsRoundedDown)
 TEST_F(MeanderCalculatorWells, UndefinedSamplesInTheSeries)
 {
   Core well = example_well();
-  ASSERT_TRUE(well.add(static_cast<unsigned char>(UDF), 11.6, 12.1));
+  ASSERT_TRUE(well.add(static_cast<unsigned char>(UDF_ID), 11.6, 12.1));
   tracer.setTraceLevel(TL_DEBUG);
   NexusParams params = preset();
   bool ok = false;
@@ -275,7 +292,7 @@ TEST_F(MeanderCalculatorWells, UndefinedSamplesInTheSeries)
 // largest sand height 4 but above half of the 6.5 m interval.
 TEST_F(MeanderCalculatorWells, DepthLimitsAndTheIntervalWarning)
 {
-  const CoreList cores = core_list({stacked_core(10, {{PB, 0.5}, {OB, 2}, {PB, 4}})});
+  const CoreList cores = core_list({stacked_core(10, {{PB_ID, 0.5}, {OB_ID, 2}, {PB_ID, 4}})});
   struct Case {
     char const* name;
     double zbot, ztop;
@@ -419,13 +436,23 @@ namespace {
 
 // Sand (PB) from 100 down to 50 over OB to 0, or channel fill over OB: 100 levels of 1 m, sand 1
 // in levels 50 to 99 and 0 below (0 everywhere for channel fill outside the channelized class).
-Core halves(int top_facies = PB) { return stacked_core(100, {{top_facies, 50}, {OB, 50}}); }
+Core halves(int top_facies = PB_ID) { return stacked_core(100, {{top_facies, 50}, {OB_ID, 50}}); }
 
 // A well of uneven beds: sand proportions that differ from level to level.
 Core uneven()
 {
-  return stacked_core(37, {{PB, 3.3}, {OB, 1.1}, {CL, 7.2}, {LV, 0.4}, {SP, 2.5}, {OB, 5.5},
-                           {CSI, 1.9}, {WL, 3.1}, {PB, 0.7}, {OB, 4.4}, {PB, 6.6}, {OB, 0.3}});
+  return stacked_core(37, {{PB_ID, 3.3},
+                           {OB_ID, 1.1},
+                           {CL_ID, 7.2},
+                           {LV_ID, 0.4},
+                           {SP_ID, 2.5},
+                           {OB_ID, 5.5},
+                           {CSI_ID, 1.9},
+                           {WL_ID, 3.1},
+                           {PB_ID, 0.7},
+                           {OB_ID, 4.4},
+                           {PB_ID, 6.6},
+                           {OB_ID, 0.3}});
 }
 
 }  // namespace
@@ -496,7 +523,7 @@ TEST_F(MeanderCalculatorWells, WellsWithoutSamples)
 // absorbs the levels one by one.
 TEST_F(MeanderCalculatorWells, TiesMergeTheLowestPair)
 {
-  const ClusteringResults r = units(core_list({stacked_core(100, {{PB, 100}})}), 99);
+  const ClusteringResults r = units(core_list({stacked_core(100, {{PB_ID, 100}})}), 99);
   std::vector<int> sizes(99, 1);
   sizes[0] = 2;
   EXPECT_EQ(r._sizes, sizes);
@@ -511,7 +538,7 @@ TEST_F(MeanderCalculatorWells, TiesMergeTheLowestPair)
 // F_m = 100m / (m + 50) from it ((m + 50) F_m grows by 51 D_50 = 100): F_50 = 50.
 TEST_F(MeanderCalculatorWells, ChannelizedSwitchAndTheLastMerges)
 {
-  const CoreList cores = core_list({halves(CF)});
+  const CoreList cores = core_list({halves(CF_ID)});
   const ClusteringResults sand = units(cores, 2, false);
   EXPECT_EQ(sand._distances, RealList(99, 0.0));
   EXPECT_EQ(sand._sizes, (std::vector<int>{99, 1}));

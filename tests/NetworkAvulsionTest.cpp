@@ -27,7 +27,7 @@ struct ShareNetwork : Network {
 double valley(int i, int j) { return -0.05 * i + 0.1 * std::abs(j - 3); }
 // Falling 0.05 m per column up to column 14, then a wall 10 m high across the whole domain: more
 // than twice the channel's maximum depth (3 m), which no step of a course may climb.
-double walled(int i, int) { return i < 15 ? -0.05 * i : 10.0; }
+double falling_to_a_wall(int i, int) { return i < 15 ? -0.05 * i : 10.0; }
 
 // Mean thickness (m) of facies f over the pillars.
 double facies_volume(Domain const& d, Facies const& f)
@@ -182,7 +182,7 @@ TEST(NetworkAvulsion, JoinAtTheOldFirstPointTakesTheWholeChannel)
 TEST(NetworkAvulsion, AllAttemptsFailingKeepTheChannelAndTheScale)
 {
   // The old channel on the plateau beyond the wall, out of every course's reach.
-  auto rig = corridor_rig(walled);
+  auto rig = corridor_rig(falling_to_a_wall);
   place_channel(*rig, polyline(160, 100, 350, 100));
   OpenNetwork& n = rig->network;
   Channel const* old = n.channel();

@@ -46,12 +46,12 @@ double ridge(int i, int j) { return -0.05 * i - 0.1 * std::min(std::abs(j - 10),
 
 // A seed generator of its own for the tosses of a local avulsion: the draws counted on it are
 // those of _u01_2, _u01_3 and _u01_4 only.
-SeedGenerator probe;
+SeedGenerator breach_probe;
 void on_probe(OpenNetwork& o)
 {
-  o._u01_2 = UniformDistributionGenerator(&probe, 0, 1);
-  o._u01_3 = UniformDistributionGenerator(&probe, 0, 1);
-  o._u01_4 = UniformDistributionGenerator(&probe, 0, 1);
+  o._u01_2 = UniformDistributionGenerator(&breach_probe, 0, 1);
+  o._u01_3 = UniformDistributionGenerator(&breach_probe, 0, 1);
+  o._u01_4 = UniformDistributionGenerator(&breach_probe, 0, 1);
 }
 
 using Loci = Network::Loci;
@@ -87,13 +87,13 @@ TEST(NetworkBreach, NothingWithoutExtrema)
   n.channel()->maximum_velocity_perturbation_loci(loci);
   EXPECT_TRUE(loci.empty());
   on_probe(n);
-  const SeedGenerator before = probe;
+  const SeedGenerator before = breach_probe;
   const std::vector<Point2D> points = positions(*n.channel());
   const std::string piles = pillar_piles(rig->domain);
   n.local_avulsion(0.5, 0.9, true);
   EXPECT_EQ(positions(*n.channel()), points);
   EXPECT_TRUE(pillar_piles(rig->domain) == piles);
-  EXPECT_EQ(stream_draws(before, probe), 0);
+  EXPECT_EQ(stream_draws(before, breach_probe), 0);
 }
 
 TEST(NetworkBreach, ForcedBreachTakesTheNewCourseAndEndsTheCall)
@@ -107,13 +107,13 @@ TEST(NetworkBreach, ForcedBreachTakesTheNewCourseAndEndsTheCall)
   OpenNetwork& n = rig->network;
   n.iteration(12);
   on_probe(n);
-  const SeedGenerator before = probe;
+  const SeedGenerator before = breach_probe;
   rig->tracer().setTraceLevel(TL_DEBUG);
   rig->tracer().setTraceAvuls(true);
   TraceCapture capture(rig->tracer());
   n.local_avulsion(0.5, 0.9, true);
 
-  EXPECT_EQ(stream_draws(before, probe), 0);
+  EXPECT_EQ(stream_draws(before, breach_probe), 0);
   const std::vector<std::string> attempts = captured_with(capture, "Attempt for Levee Breach");
   ASSERT_EQ(attempts.size(), 2u);
   EXPECT_EQ(captured_with(capture, "     Local Avulsion Failure: "),
@@ -161,9 +161,9 @@ TEST(NetworkBreach, TossesDrawnUnlessForced)
   place_channel(*rig, sine(20, 150));
   OpenNetwork& n = rig->network;
   on_probe(n);
-  const SeedGenerator before = probe;
+  const SeedGenerator before = breach_probe;
   n.local_avulsion(0.5, 0.9, false);
-  EXPECT_GT(stream_draws(before, probe), 0);
+  EXPECT_GT(stream_draws(before, breach_probe), 0);
 }
 
 TEST(NetworkBreach, ChuteCutoffCountsApart)

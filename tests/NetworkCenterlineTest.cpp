@@ -49,7 +49,7 @@ Centerline centerline_of(std::vector<XY> const& rel, double z = QV_UNKNOWN_REAL_
 }
 
 // The straight centerline across the domain along y = 100 m: its ends off the grid.
-const std::vector<XY> across = {{-100, 100}, {150, 100}, {400, 100}};
+const std::vector<XY> across_domain = {{-100, 100}, {150, 100}, {400, 100}};
 
 // The error lines of capture.
 std::vector<std::string> errors(TraceCapture const& capture)
@@ -85,7 +85,7 @@ TEST(NetworkCenterline, LoadsACenterlineAcrossTheDomain)
   auto rig = located_rig();
   OpenNetwork& n = rig->network;
   n.nb_avulsion(4);
-  ASSERT_TRUE(n.load_centerline(centerline_of(across), false));
+  ASSERT_TRUE(n.load_centerline(centerline_of(across_domain), false));
   ASSERT_NE(n.channel(), nullptr);
   // Trimmed to the border lines x = −60 and x = 350 (relative), an end beyond its line by at most
   // a segment (1.5 half-widths, 22.5 m); its geometry from the parameters, the statistics
@@ -107,15 +107,15 @@ TEST(NetworkCenterline, ElevationsKeptOrTakenFromTheGround)
   // Kept from a centerline with elevations: every point at 7 m (relative), resampled points
   // included. Without elevations, keep_elevations or not, the ground's: the same channel twice.
   auto kept = located_rig();
-  ASSERT_TRUE(kept->network.load_centerline(centerline_of(across, 7.0), true));
+  ASSERT_TRUE(kept->network.load_centerline(centerline_of(across_domain, 7.0), true));
   for (Point3D const& p : points3(*kept->network.channel())) EXPECT_EQ(p.get_elevation(), 7.0);
 
   auto ignored = located_rig();
-  ASSERT_TRUE(ignored->network.load_centerline(centerline_of(across, 7.0), false));
+  ASSERT_TRUE(ignored->network.load_centerline(centerline_of(across_domain, 7.0), false));
   auto flat = located_rig();
-  ASSERT_TRUE(flat->network.load_centerline(centerline_of(across), true));
+  ASSERT_TRUE(flat->network.load_centerline(centerline_of(across_domain), true));
   auto plain = located_rig();
-  ASSERT_TRUE(plain->network.load_centerline(centerline_of(across), false));
+  ASSERT_TRUE(plain->network.load_centerline(centerline_of(across_domain), false));
   const std::vector<Point3D> ground = points3(*plain->network.channel());
   EXPECT_TRUE(same_points(points3(*ignored->network.channel()), ground));
   EXPECT_TRUE(same_points(points3(*flat->network.channel()), ground));
@@ -157,7 +157,7 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
   for (Case const& c : cases) {
     auto rig = located_rig();
     OpenNetwork& n = rig->network;
-    ASSERT_TRUE(n.load_centerline(centerline_of(across), false));
+    ASSERT_TRUE(n.load_centerline(centerline_of(across_domain), false));
     Channel const* before = n.channel();
     const std::vector<Point3D> points = points3(*before);
     const std::string records = pillar_piles(rig->domain);
@@ -214,7 +214,7 @@ TEST(NetworkCenterline, LoadFromAPointRefusals)
   for (Case const& c : cases) {
     auto rig = located_rig();
     OpenNetwork& n = rig->network;
-    ASSERT_TRUE(n.load_centerline(centerline_of(across), false));
+    ASSERT_TRUE(n.load_centerline(centerline_of(across_domain), false));
     if (c.unerodible) {
       for (int j = 0; j < 20; ++j)
         for (int i = 0; i < 30; ++i)
@@ -250,7 +250,7 @@ TEST(NetworkCenterline, ReadBackAppendsGeographicPoints)
 {
   auto rig = located_rig();
   OpenNetwork& n = rig->network;
-  ASSERT_TRUE(n.load_centerline(centerline_of(across, 7.0), true));
+  ASSERT_TRUE(n.load_centerline(centerline_of(across_domain, 7.0), true));
   const std::vector<Point3D> points = points3(*n.channel());
   Centerline c;
   c.add(1.0, 2.0, 3.0, {});

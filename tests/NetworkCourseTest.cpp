@@ -17,11 +17,6 @@
 
 namespace {
 
-const std::string network_source = "src/kernel/Network.cpp";
-
-double tilted(int i, int) { return -0.01 * i; }
-double walled(int i, int) { return i < 15 ? 0.0 : 10.0; }
-
 // The points of the chain that starts at head, as (x, y, z).
 std::vector<Point3D> chain_points(ChannelPoint const* head)
 {
@@ -159,7 +154,7 @@ TEST(NetworkCourse, SearchDebugLine)
 
 // A straight channel of n points 10 m apart along y = 100 from x = 0, width 30 and maximum
 // depth 3 m (within the spacing rule, so the set-up keeps every point).
-std::unique_ptr<OpenChannel> straight_channel(NetworkRig& rig, int n)
+std::unique_ptr<OpenChannel> course_straight_channel(NetworkRig& rig, int n)
 {
   std::vector<Point3D> v;
   for (int k = 0; k < n; ++k) v.emplace_back(10.0 * k, 100, 0);
@@ -170,7 +165,7 @@ TEST(NetworkCourse, ConnectSplicesTheCourse)
 {
   auto small = NetworkRig::small();
   NetworkRig& rig = small->shape(tilted);
-  auto channel = straight_channel(rig, 20);
+  auto channel = course_straight_channel(rig, 20);
   // The course leaves at the breach (point 3) and rejoins at point 12.
   ChannelPoint* breach = point_at(*channel, 3);
   ChannelPoint* join = point_at(*channel, 12);
@@ -230,7 +225,7 @@ TEST(NetworkCourse, ConnectAtTheFirstPoint)
 {
   auto small = NetworkRig::small();
   NetworkRig& rig = small->shape(tilted);
-  auto channel = straight_channel(rig, 8);
+  auto channel = course_straight_channel(rig, 8);
   std::vector<double> vols = rig.params().getSedVolumes();
   ChannelPoint* head = new ChannelPoint(&rig.domain.calculator, vols, 30, Point3D(35, 130, 0),
                                         nullptr, nullptr);
@@ -246,7 +241,7 @@ TEST(NetworkCourse, ConnectWithoutJoinThrows)
 {
   auto small = NetworkRig::small();
   NetworkRig& rig = small->shape(tilted);
-  auto channel = straight_channel(rig, 6);
+  auto channel = course_straight_channel(rig, 6);
   Network::Loci loci = {{0.5, point_at(*channel, 2)}};
   EXPECT_TRUE(ThrowsInvariant([&] { rig.network.connect(channel.get(), nullptr, loci, nullptr); },
                               "join != NULL", network_source));

@@ -17,12 +17,6 @@ const std::string cannot_construct =
     "Cannot construct initial route for the channel. Check your topography/erodibility file or "
     "please, build the channel centerline manually!";
 
-// A plane falling 0.01 m per column along the flow.
-double tilted(int i, int) { return -0.01 * i; }
-// Flat up to column 14, then a wall 10 m high across the whole domain: more than twice the
-// channel's maximum depth (3 m), which no step of a steepest path may climb.
-double walled(int i, int) { return i < 15 ? 0.0 : 10.0; }
-
 // The lines of capture that begin with text.
 std::vector<std::string> lines_with(TraceCapture const& capture, std::string const& text)
 {

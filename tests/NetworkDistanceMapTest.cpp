@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const source = "src/kernel/Network.cpp";
-
 // Position of a map cell in grid order (row by row from j = 0, i fastest).
 std::int64_t grid_index(Grid2D<AggradInfo> const& map, AggradInfo const* cell)
 {
@@ -231,7 +229,7 @@ TEST(NetworkDistanceMap, RefusesBadInputAndWritesNothing)
     AggradInfo stray;
     std::vector<AggradInfo*> order(2, &stray);
     EXPECT_TRUE(ThrowsInvariant([&] { Network::danielsson(c.pts, map, order); }, c.expression,
-                                source))
+                                network_source))
         << c.expression;
     EXPECT_EQ(order, (std::vector<AggradInfo*>(2, &stray))) << c.expression;
     if (c.nx != 4 || c.ny != 3) continue;  // a map of no cell has nothing to write

@@ -23,7 +23,7 @@
 namespace {
 
 // The small ground's margins: 6 columns of 10 m on each side.
-constexpr int mx = 6;
+constexpr int margin_columns = 6;
 
 // The rig's channel: level and straight along y = yc from x0 to x1 at elevation z, width 30 m,
 // maximum depth 3 m (mean depth 2 m), by default across the whole map of the small ground.
@@ -63,10 +63,8 @@ void flood_keeping_map(OpenNetwork& net, FloodLists& f, double ext, double grdec
 // The map cell on domain node (i, j).
 AggradInfo const& cell_on(OpenNetwork const& net, int n_low, int i, int j)
 {
-  return net._amap->getObject(i + mx, j + n_low);
+  return net._amap->getObject(i + margin_columns, j + n_low);
 }
-
-double top(NetworkRig& rig, int i, int j) { return rig.domain.getObject(i, j).getZTopRel(); }
 
 }  // namespace
 
@@ -127,7 +125,7 @@ TEST(NetworkFlood, ExponentialDecayOverFlatGround)
   FloodLists f;
   flood_keeping_map(rig->network, f, 20, 30, 0);
   Grid2D<AggradInfo> const& map = *rig->network._amap;
-  EXPECT_EQ(map.getNx(), 30 + 2 * mx);
+  EXPECT_EQ(map.getNx(), 30 + 2 * margin_columns);
   EXPECT_EQ(map.getNy(), 20 + 1 + 1);  // one row below and one above: ymin = 5 ≥ 0, ymax < 200
   EXPECT_EQ(rig->network._imax, map.getNx() - 1);
   EXPECT_EQ(rig->network._jmax, map.getNy() - 1);
@@ -280,7 +278,7 @@ TEST(NetworkFlood, MarginsPassTheFloodOn)
   install_straight(*rig, 100, 0, -58, -8);
   FloodLists f;
   flood_keeping_map(rig->network, f, 1000, 30, 0);
-  for (IPos const& c : f.cells) EXPECT_LT(c.i, mx);  // every source in the margin
+  for (IPos const& c : f.cells) EXPECT_LT(c.i, margin_columns);  // every source in the margin
   // A margin cell off the channel band (x = −30, y = 150) is computed and carries a flood.
   AggradInfo const& margin = rig->network._amap->getObject(3, 15 + f.n_low);
   EXPECT_EQ(margin.status, 0);

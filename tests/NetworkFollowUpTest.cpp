@@ -18,9 +18,6 @@
 
 namespace {
 
-const std::string network_source = "src/kernel/Network.cpp";
-
-
 // A channel of rig's calculator through the points (x, y) at elevation 0, width 30, maximum
 // depth 3 m; its geometry is not set up (no resampling), only the half-width.
 std::unique_ptr<OpenChannel> raw_channel(NetworkRig& rig, std::vector<Point2D> const& xy)
@@ -33,7 +30,7 @@ std::unique_ptr<OpenChannel> raw_channel(NetworkRig& rig, std::vector<Point2D> c
 }
 
 // Points (x0 + 10·k, y) for k = 0 .. n − 1.
-std::vector<Point2D> row(double x0, double y, int n)
+std::vector<Point2D> point_row(double x0, double y, int n)
 {
   std::vector<Point2D> v;
   for (int k = 0; k < n; ++k) v.emplace_back(x0 + 10.0 * k, y);
@@ -41,7 +38,7 @@ std::vector<Point2D> row(double x0, double y, int n)
 }
 
 // A small tilted ground with its pseudo-topography.
-struct Ground {
+struct FollowUpGround {
   std::unique_ptr<NetworkRig> rig = NetworkRig::small_tilted();
 };
 
@@ -66,7 +63,7 @@ TEST(NetworkFollowUp, CutoffGridGeometry)
     rig.domain.margin_x(36);
     rig.domain.margin_y(0);
     rig.domain.update_slope(0.001, 90);
-    auto channel = raw_channel(rig, row(0, 10, 3));
+    auto channel = raw_channel(rig, point_row(0, 10, 3));
     channel->_bbox_min = c.box_min;
     channel->_bbox_max = c.box_max;
     rig.network._ch = channel.release();
@@ -85,7 +82,7 @@ TEST(NetworkFollowUp, CutoffGridGeometry)
 TEST(NetworkFollowUp, CutoffGridOfNoWidthThrows)
 {
   auto rig = NetworkRig::small();
-  auto channel = raw_channel(*rig, row(0, 10, 3));
+  auto channel = raw_channel(*rig, point_row(0, 10, 3));
   channel->update_bounding_box();
   rig->network._ch = channel.release();
   rig->network.create_intersection_grid();
@@ -122,9 +119,9 @@ TEST(NetworkFollowUp, CompletionStopsNearTheBorderLines)
       {"both ends on their lines", -60, 42, false, false},
   };
   for (Case const& c : cases) {
-    Ground g;
+    FollowUpGround g;
     NetworkRig& rig = *g.rig;
-    auto channel = raw_channel(rig, row(c.x0, 100, c.n));
+    auto channel = raw_channel(rig, point_row(c.x0, 100, c.n));
     const std::vector<Point2D> before = positions(*channel);
     EXPECT_EQ(rig.network.complete_upstream(channel.get()), c.upstream) << c.name;
     EXPECT_EQ(rig.network.complete_downstream(channel.get()), c.downstream) << c.name;
@@ -142,9 +139,9 @@ TEST(NetworkFollowUp, CompletionStopsNearTheBorderLines)
 
 TEST(NetworkFollowUp, CompletionPrependsAndAppendsCourses)
 {
-  Ground g;
+  FollowUpGround g;
   NetworkRig& rig = *g.rig;
-  auto channel = raw_channel(rig, row(100, 100, 11));
+  auto channel = raw_channel(rig, point_row(100, 100, 11));
   ChannelPoint* first = channel->first_point();
   ChannelPoint* last = channel->last_point();
   ASSERT_TRUE(rig.network.complete_upstream(channel.get()));
@@ -163,12 +160,12 @@ TEST(NetworkFollowUp, CompletionPrependsAndAppendsCourses)
 
 TEST(NetworkFollowUp, CoincidingEndPoints)
 {
-  Ground g;
+  FollowUpGround g;
   NetworkRig& rig = *g.rig;
   rig.tracer().setTraceLevel(TL_DEBUG);
   rig.tracer().setTraceConstruct(true);
   TraceCapture capture(rig.tracer());
-  std::vector<Point2D> xy = row(100, 100, 5);
+  std::vector<Point2D> xy = point_row(100, 100, 5);
   xy.emplace_back(140, 100);  // the last two points coincide
   auto channel = raw_channel(rig, xy);
   EXPECT_TRUE(rig.network.complete_downstream(channel.get()));
@@ -184,7 +181,7 @@ TEST(NetworkFollowUp, CoincidingEndPoints)
 // Every point at one place: the warning, and the flow direction (upstream: against it).
 TEST(NetworkFollowUp, AllPointsAtOnePlace)
 {
-  Ground g;
+  FollowUpGround g;
   NetworkRig& rig = *g.rig;
   rig.tracer().setTraceLevel(TL_DEBUG);
   rig.tracer().setTraceConstruct(true);
@@ -202,13 +199,13 @@ TEST(NetworkFollowUp, AllPointsAtOnePlace)
 
 TEST(NetworkFollowUp, CompletionMeetingTheChannelAddsNothing)
 {
-  Ground g;
+  FollowUpGround g;
   NetworkRig& rig = *g.rig;
   rig.tracer().setTraceLevel(TL_DEBUG);
   rig.tracer().setTraceAvuls(true);
   // The channel starts at (100, 100) heading +x, turns up, comes back along y = 150 and runs
   // down x = 50 across the row y = 100, upstream of its own first point.
-  std::vector<Point2D> xy = row(100, 100, 3);
+  std::vector<Point2D> xy = point_row(100, 100, 3);
   for (int k = 1; k <= 5; ++k) xy.emplace_back(120, 100 + 10.0 * k);
   for (int k = 1; k <= 7; ++k) xy.emplace_back(120 - 10.0 * k, 150);
   for (int k = 1; k <= 15; ++k) xy.emplace_back(50, 150 - 10.0 * k);
@@ -225,7 +222,7 @@ TEST(NetworkFollowUp, CompletionMeetingTheChannelAddsNothing)
 TEST(NetworkFollowUp, TrimmingOnePointPerPass)
 {
   auto rig = NetworkRig::small();
-  std::vector<Point2D> xy = row(300, 100, 5);  // 300 .. 340
+  std::vector<Point2D> xy = point_row(300, 100, 5);  // 300 .. 340
   for (double x : {355.0, 365.0, 375.0}) xy.emplace_back(x, 100);
   auto channel = raw_channel(*rig, xy);
   EXPECT_TRUE(rig->network.constrain_extremities(channel.get()));
@@ -237,13 +234,13 @@ TEST(NetworkFollowUp, TrimmingOnePointPerPass)
   EXPECT_EQ(channel->last_point()->getX(), 355.0);
 
   // 300 .. 330, then 345: 5 m short of the line after a 15 m segment, t = 1/3: moved.
-  std::vector<Point2D> close_xy = row(300, 100, 4);
+  std::vector<Point2D> close_xy = point_row(300, 100, 4);
   close_xy.emplace_back(345, 100);
   auto close = raw_channel(*rig, close_xy);
   EXPECT_FALSE(rig->network.constrain_extremities(close.get()));
   EXPECT_DOUBLE_EQ(close->last_point()->getX(), 350.0);
   // 300 .. 330, then 332: 18 m short after a 2 m segment, t = 9: left where it is.
-  std::vector<Point2D> far_xy = row(300, 100, 4);
+  std::vector<Point2D> far_xy = point_row(300, 100, 4);
   far_xy.emplace_back(332, 100);
   auto far = raw_channel(*rig, far_xy);
   EXPECT_FALSE(rig->network.constrain_extremities(far.get()));
@@ -253,25 +250,25 @@ TEST(NetworkFollowUp, TrimmingOnePointPerPass)
 // manage_extremities: both completions and the trimming; true when any changed the channel.
 TEST(NetworkFollowUp, ManageExtremities)
 {
-  Ground g;
+  FollowUpGround g;
   NetworkRig& rig = *g.rig;
-  auto spanning = raw_channel(rig, row(-60, 100, 43));  // one point beyond, after 350
+  auto spanning = raw_channel(rig, point_row(-60, 100, 43));  // one point beyond, after 350
   EXPECT_FALSE(rig.network.manage_extremities(spanning.get()));
   spanning->append(raw_channel(rig, {Point2D(370, 100), Point2D(380, 100)}).get());
   EXPECT_TRUE(rig.network.manage_extremities(spanning.get()));
   EXPECT_EQ(spanning->last_point()->getX(), 370.0);
-  auto short_one = raw_channel(rig, row(0, 100, 10));
+  auto short_one = raw_channel(rig, point_row(0, 100, 10));
   EXPECT_TRUE(rig.network.manage_extremities(short_one.get()));
   EXPECT_LT(short_one->first_point()->getX(), -60.0);
 }
 
 TEST(NetworkFollowUp, PointsMovedTrimsAndRefreshes)
 {
-  Ground g;
+  FollowUpGround g;
   NetworkRig& rig = *g.rig;
   rig.network.iteration(17);
   // From the upstream line to 30 m beyond the downstream one.
-  rig.network._ch = raw_channel(rig, row(-60, 100, 45)).release();
+  rig.network._ch = raw_channel(rig, point_row(-60, 100, 45)).release();
   rig.network.channel_points_created();
   Channel const& ch = *rig.network.channel();
   EXPECT_LE(ch.last_point()->prev()->getX(), 350.0);
@@ -303,10 +300,10 @@ TEST(NetworkFollowUp, PointsMovedTrimsAndRefreshes)
 // the follow-up with the channel as it is.
 TEST(NetworkFollowUp, RestartsAreBounded)
 {
-  Ground g;
+  FollowUpGround g;
   NetworkRig& rig = *g.rig;
   // 160 points beyond the downstream line: one is trimmed per pass.
-  rig.network._ch = raw_channel(rig, row(-60, 100, 42 + 160)).release();
+  rig.network._ch = raw_channel(rig, point_row(-60, 100, 42 + 160)).release();
   TraceCapture capture(rig.tracer());
   rig.network.channel_points_created();
   EXPECT_EQ(std::count(capture.lines().begin(), capture.lines().end(),
@@ -336,7 +333,7 @@ TEST(NetworkFollowUp, NothingWithoutChannel)
 TEST(NetworkFollowUp, FlowDirectionChanged)
 {
   auto rig = NetworkRig::small();
-  rig->network._ch = raw_channel(*rig, row(0, 100, 5)).release();
+  rig->network._ch = raw_channel(*rig, point_row(0, 100, 5)).release();
   rig->network._ch->update_bounding_box();
   rig->domain.update_slope(0.001, 0);  // along +y
   rig->network.flow_dir_changed();

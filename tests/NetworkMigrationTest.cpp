@@ -23,8 +23,6 @@
 
 namespace {
 
-double tilted(int i, int) { return -0.01 * i; }
-
 // A channel of 30 points (10·k, 100) on the small ground, width 30, mean depth 2 m at every
 // point, abscissas s = 10·k, initial wavelength 375 m, elevation 0. Displaced points make loops:
 // point 10 moved to (25, 120) closes a loop from point 1 (the only pair closer than 30 m with

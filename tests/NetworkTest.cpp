@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string network_source = "src/kernel/Network.cpp";
-
 // A three-bend channel of width 30 for rig's calculator, with its geometry and flow set up:
 // maximum depth 3 m (reference mean depth 2 m), wavelength 800 m, slope 0.001.
 std::unique_ptr<OpenChannel> meandering_channel(NetworkRig& rig, double width = 30)

@@ -46,8 +46,6 @@ std::vector<double> increments(Channel const& c)
   return v;
 }
 
-double top(NetworkRig& rig, int i, int j) { return rig.domain.getObject(i, j).getZTopRel(); }
-
 }  // namespace
 
 // go_to_ep on points at 2, −1, 0.5 and −3 m with the level at 0 (distances 2, 1, 0.5, 3; dmax =

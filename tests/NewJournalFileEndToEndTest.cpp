@@ -16,9 +16,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-namespace fs = std::filesystem;
-
 // The domain keys of these batches: 20 x 20 nodes 10 m apart, draping.
 const std::string small_domain =
     "DOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n";

@@ -11,11 +11,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using Check = std::function<void(NewJournalFile const&, std::string const&)>;
-
-std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
-std::string warning(std::string const& text) { return traced_line(TL_WARNING, text); }
+using GlobalCheck = std::function<void(NewJournalFile const&, std::string const&)>;
 
 // A batch runs/a.batch (batch directory runs/, batch name a) with the global lines given and one
 // sequence of one iteration.
@@ -44,7 +40,7 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
     const char* name;
     std::string lines;
     Lines warnings;
-    Check check;
+    GlobalCheck check;
   };
   const Case cases[] = {
       {"the first = splits: a well file a=b.tvk", "WELL_FILE = a=b.tvk\n", {},

@@ -19,18 +19,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-namespace fs = std::filesystem;
-
-std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
-std::string info(std::string const& text) { return traced_line(TL_INFO, text); }
-std::string continued(std::string const& text) { return traced_line(TL_ALL, text); }
-
-bool has_line(Lines const& lines, std::string const& line)
-{
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 Lines lines_led_by(Lines const& lines, std::string const& prefix)
 {
   Lines found;

@@ -10,12 +10,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
-std::string warning(std::string const& text) { return traced_line(TL_WARNING, text); }
-std::string debug(std::string const& text) { return traced_line(TL_DEBUG, text); }
-
 // The smallest batch that loads: statistics every 10 iterations, one sequence of 100.
 const std::string minimal = "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nLAUNCH_IT = 100\n";
 

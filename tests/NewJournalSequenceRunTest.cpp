@@ -16,24 +16,11 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-namespace fs = std::filesystem;
-
-std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
-std::string warning(std::string const& text) { return traced_line(TL_WARNING, text); }
-std::string info(std::string const& text) { return traced_line(TL_INFO, text); }
-std::string continued(std::string const& text) { return traced_line(TL_ALL, text); }
-
 // The sequence lines that finish the batch_head's first sequence.
 std::string one_sequence(std::string const& lines) { return batch_head(TL_WARNING) + lines; }
 
-bool has_line(Lines const& lines, std::string const& line)
-{
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // The lines that begin with one of the prefixes, in order.
-Lines lines_led_by(Lines const& lines, std::vector<std::string> const& prefixes)
+Lines lines_led_by_any(Lines const& lines, std::vector<std::string> const& prefixes)
 {
   Lines found;
   for (std::string const& line : lines)
@@ -223,7 +210,7 @@ TEST(NewJournalSequenceRun, NexusRefusedForcedAndGridWarning)
         "LAUNCH_IT = 1\nNEXUS_HMAX = 5\nNEXUS_ISBX = 500\nNEXUS_SAND = 30\nNEXUS_GRID = 0\n"
         "[NEW_SEQ]\nLAUNCH_IT = 1\nNEXUS_HMAX = 5\nNEXUS_ISBX = 80\nNEXUS_SAND = 30\n");
     EXPECT_EQ(result, STE_NO_ERROR);
-    const Lines warnings = lines_led_by(forced.lines(), {TRACE_PREFIX_WARNING});
+    const Lines warnings = lines_led_by_any(forced.lines(), {TRACE_PREFIX_WARNING});
     ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(forced.lines());
     EXPECT_EQ(warnings[0].rfind(warning("Consistency errors: batch continues (FORCE_SIMU = 1):\n"
                                         "Following parameters are out of range:")
@@ -294,7 +281,7 @@ TEST(NewJournalSequenceRun, InputsThatFail)
     if (*c.removed != '\0') fs::remove(rig.dir().path(c.removed));
     if (*c.failing != '\0') rig.simulator().failing.insert(c.failing);
     EXPECT_EQ(rig.file().launch(), STE_INIT_ERROR) << c.lines;
-    const Lines errors = lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR});
+    const Lines errors = lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR});
     ASSERT_EQ(errors.size(), 2u) << c.lines << ::testing::PrintToString(rig.lines());
     // A file read failure carries the grid's reason after the colon and line break.
     EXPECT_EQ(errors[0].substr(0, std::string(TRACE_PREFIX_ERROR).size() + c.message.size()),
@@ -366,7 +353,7 @@ TEST(NewJournalSequenceRun, ConsistencyCodes)
                       "LAUNCH_IT = 3\n"),
               c.result)
         << c.code;
-    EXPECT_EQ(lines_led_by(rig.lines(), {TRACE_PREFIX_WARNING}), c.warnings) << c.code;
+    EXPECT_EQ(lines_led_by_any(rig.lines(), {TRACE_PREFIX_WARNING}), c.warnings) << c.code;
     EXPECT_EQ(rig.simulator().calls_of("run").size(), c.result == STE_NO_ERROR ? 1u : 0u);
   }
 }
@@ -402,7 +389,9 @@ TEST(NewJournalSequenceRun, SimulatorActionsThatFail)
     const Lines expected = {error(c.message), continued("the reason"),
                             error("Problem with simulator action: launch"),
                             continued("the reason")};
-    EXPECT_EQ(lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR, TRACE_PREFIX_CONTINUATION + std::string("the")}), expected)
+    EXPECT_EQ(lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR,
+                                             TRACE_PREFIX_CONTINUATION + std::string("the")}),
+              expected)
         << c.operation;
   }
 
@@ -478,7 +467,7 @@ TEST(NewJournalSequenceRun, FailedPeriodicExportStopsTheRunAndTheBatch)
                                 ")",
                             "checkConsistency()", "newSequence()", "run(100)", "run(100)",
                             "endSequence()", "eraseFacies" "Fake(1)"}));
-  const Lines errors = lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR});
+  const Lines errors = lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR});
   ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(rig.lines());
   EXPECT_EQ(errors[0].rfind(TRACE_PREFIX_ERROR + std::string("Error while writing simulation"), 0),
             0u);
@@ -536,7 +525,7 @@ TEST(NewJournalSequenceRun, EraseAndSnapshotFailures)
                                             c.folder + "\n"));
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, c.result) << c.name;
-    Lines errors = lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR});
+    Lines errors = lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR});
     ASSERT_FALSE(errors.empty()) << c.name;
     errors.pop_back();  // the batch's own line
     EXPECT_EQ(errors, c.errors) << c.name;

@@ -13,12 +13,8 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
 using Params = std::map<std::string, double>;
-using Check = std::function<void(NewJournalSequence const&, std::string const&)>;
-
-std::string error(std::string const& text) { return traced_line(TL_ERROR, text); }
-std::string warning(std::string const& text) { return traced_line(TL_WARNING, text); }
+using SequenceCheck = std::function<void(NewJournalSequence const&, std::string const&)>;
 
 // One sequence section read from text (the lines after its "[NEW_SEQ]") by a sequence of the
 // rig's simulator, with the index and force given; the files it names are relative to the rig's
@@ -93,7 +89,7 @@ TEST(NewJournalSequence, KeyLinesAndWhatTheyGive)
     const char* name;
     std::string text;
     Lines warnings;
-    Check check;
+    SequenceCheck check;
   };
   const Case cases[] = {
       {"LAUNCH_IT truncated", "LAUNCH_IT = 100.9\n", {},

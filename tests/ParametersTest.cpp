@@ -84,6 +84,8 @@ void expect_same_set(const Parameters& actual, const Parameters& expected, const
   EXPECT_EQ(actual.printParams(""), expected.printParams("")) << what;
 }
 
+}  // namespace
+
 // A tracer whose messages are recorded (level TL_INFO admits errors) and a fresh set on it.
 class ParametersTest : public ::testing::Test {
 protected:
@@ -98,8 +100,6 @@ protected:
   Parameters params{&tracer};
   ScratchDir scratch;
 };
-
-}  // namespace
 
 // ---- the key table ------------------------------------------------------------------------------
 
@@ -160,6 +160,12 @@ TEST_F(ParametersTest, TableDescribesEachKeyOnceWithinItsBounds)
 #define QVC(kind, name, value) QVC_KEYWORD_##kind(name, value)
 #include "QvConstants.def"
 #undef QVC
+#undef QVC_KEYWORD_INT
+#undef QVC_KEYWORD_FLOAT
+#undef QVC_KEYWORD_BOOL
+#undef QVC_KEYWORD_STR
+#undef QVC_KEYWORD_ENUM
+#undef QVC_KEYWORD_ENUM_LATE
   };
   int keywords = 0;
   for (const std::string& name : published) {
@@ -218,6 +224,12 @@ TEST_F(ParametersTest, PublishedConstantsMatchTheStore)
 #define QVC(kind, name, value) QVC_PUB_##kind(name, value)
 #include "QvConstants.def"
 #undef QVC
+#undef QVC_PUB_INT
+#undef QVC_PUB_FLOAT
+#undef QVC_PUB_BOOL
+#undef QVC_PUB_STR
+#undef QVC_PUB_ENUM
+#undef QVC_PUB_ENUM_LATE
   };
   Parameters turbi(&tracer);
   turbi.setUsingTurbi();

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const SOURCE = "src/kernel/PointsSet.cpp";
+const char* const POINTS_SET_SOURCE = "src/kernel/PointsSet.cpp";
 
 const std::string HEADER =
     "N_DIMENSIONS=3D\nN_POINTS=2\nN_VARIABLES=1\nVAR1_NAME=Age\n~Ascii\n";
@@ -295,7 +295,8 @@ TEST(PointsSet, WriteOnAFullDeviceIsReported)
 TEST(PointsSet, NamesAndColumnsOutOfStepBreakTheInvariant)
 {
   BrokenSet set;
-  EXPECT_TRUE(ThrowsInvariant([&] { set.fix_aux(0); }, "n_aux == (QV_int)_v.size()", SOURCE));
+  EXPECT_TRUE(
+      ThrowsInvariant([&] { set.fix_aux(0); }, "n_aux == (QV_int)_v.size()", POINTS_SET_SOURCE));
 }
 
 TEST(PointsSet, EmptySetWritesItsHeaderOnly)

@@ -14,9 +14,8 @@
 
 namespace {
 
-constexpr double NONE = 1e30;
-constexpr char SOURCE[] = "src/kernel/Proportion.cpp";
-constexpr char HEADER[] = "include/kernel/Proportion.hpp";
+constexpr char PROPORTION_SOURCE[] = "src/kernel/Proportion.cpp";
+constexpr char PROPORTION_HEADER[] = "include/kernel/Proportion.hpp";
 
 // A table whose compute only counts its calls; the unavailable column is filled by hand.
 class Table : public Proportion {
@@ -138,7 +137,7 @@ TEST(Proportion, SetUpChecksWithTheirTexts)
   };
   for (Case const& c : cases) {
     Table t;
-    EXPECT_TRUE(ThrowsInvariant([&] { c.call(t); }, c.expression, SOURCE)) << c.name;
+    EXPECT_TRUE(ThrowsInvariant([&] { c.call(t); }, c.expression, PROPORTION_SOURCE)) << c.name;
     // A refused set-up never computes; the editing cases set up a table first.
     EXPECT_EQ(t.computed, c.computed) << c.name;
   }
@@ -148,10 +147,10 @@ TEST(Proportion, SandChecksItsLevelInTheHeader)
 {
   Table t = table({"PB"}, 2);
   for (int k : {-1, 2})
-    EXPECT_TRUE(ThrowsInvariant([&] { t.sand(k); }, "k >= 0 && k < _nl", HEADER)) << k;
+    EXPECT_TRUE(ThrowsInvariant([&] { t.sand(k); }, "k >= 0 && k < _nl", PROPORTION_HEADER)) << k;
   // A table never reset holds no level, whatever count it stored.
   Table fresh;
-  EXPECT_TRUE(ThrowsInvariant([&] { fresh.sand(0); }, "k >= 0 && k < _nl", HEADER));
+  EXPECT_TRUE(ThrowsInvariant([&] { fresh.sand(0); }, "k >= 0 && k < _nl", PROPORTION_HEADER));
 }
 
 TEST(Proportion, InitializeStoresThenResetsThenComputes)

@@ -7,9 +7,9 @@
 
 namespace {
 
-const QuorColor c1{0.1, 0.2, 0.3};
-const QuorColor c2{0.4, 0.5, 0.6};
-const QuorColor c3{0.7, 0.8, 0.9};
+const QuorColor color_1{0.1, 0.2, 0.3};
+const QuorColor color_2{0.4, 0.5, 0.6};
+const QuorColor color_3{0.7, 0.8, 0.9};
 
 std::string index_failure(int line)
 {
@@ -17,12 +17,12 @@ std::string index_failure(int line)
          std::to_string(line) + "]";
 }
 
-// A → c1, B → c2, after a refused third add of A.
+// A → color_1, B → color_2, after a refused third add of A.
 QuorColormap two_entries()
 {
   QuorColormap map;
-  map.add("A", c1);
-  map.add("B", c2);
+  map.add("A", color_1);
+  map.add("B", color_2);
   return map;
 }
 
@@ -32,15 +32,15 @@ TEST(QuorColormap, AddKeepsInsertionOrderAndRefusesDuplicates)
 {
   QuorColormap map;
   EXPECT_EQ(map.size(), 0);
-  EXPECT_TRUE(map.add("A", c1));
-  EXPECT_TRUE(map.add("B", c2));
-  EXPECT_FALSE(map.add("A", c3));
+  EXPECT_TRUE(map.add("A", color_1));
+  EXPECT_TRUE(map.add("B", color_2));
+  EXPECT_FALSE(map.add("A", color_3));
   ASSERT_EQ(map.size(), 2);
   EXPECT_EQ(map.keys(), (StringList{"A", "B"}));
-  EXPECT_TRUE(SameColor(map.color(0), c1));  // the refused add changed nothing
-  EXPECT_TRUE(SameColor(map.color("B"), c2));
+  EXPECT_TRUE(SameColor(map.color(0), color_1));  // the refused add changed nothing
+  EXPECT_TRUE(SameColor(map.color("B"), color_2));
   // Keys are compared exactly: a lower-case key is another key.
-  EXPECT_TRUE(map.add("a", c3));
+  EXPECT_TRUE(map.add("a", color_3));
   EXPECT_EQ(map.keys(), (StringList{"A", "B", "a"}));
 }
 
@@ -65,7 +65,7 @@ TEST(QuorColormap, RemoveMovesLaterEntriesUp)
   EXPECT_TRUE(map.remove(0));
   ASSERT_EQ(map.size(), 1);
   EXPECT_EQ(map.key(0), "B");
-  EXPECT_TRUE(SameColor(map.color(0), c2));
+  EXPECT_TRUE(SameColor(map.color(0), color_2));
   EXPECT_TRUE(map.remove("B"));
   EXPECT_EQ(map.size(), 0);
 }
@@ -73,14 +73,14 @@ TEST(QuorColormap, RemoveMovesLaterEntriesUp)
 TEST(QuorColormap, ReplaceByIndexOrKey)
 {
   QuorColormap map = two_entries();
-  EXPECT_FALSE(map.replace(-1, c3));
-  EXPECT_FALSE(map.replace(2, c3));
-  EXPECT_FALSE(map.replace("Z", c3));
-  EXPECT_TRUE(SameColor(map.color(0), c1));
-  EXPECT_TRUE(map.replace(0, c3));
-  EXPECT_TRUE(SameColor(map.color("A"), c3));
-  EXPECT_TRUE(map.replace("B", c1));
-  EXPECT_TRUE(SameColor(map.color(1), c1));
+  EXPECT_FALSE(map.replace(-1, color_3));
+  EXPECT_FALSE(map.replace(2, color_3));
+  EXPECT_FALSE(map.replace("Z", color_3));
+  EXPECT_TRUE(SameColor(map.color(0), color_1));
+  EXPECT_TRUE(map.replace(0, color_3));
+  EXPECT_TRUE(SameColor(map.color("A"), color_3));
+  EXPECT_TRUE(map.replace("B", color_1));
+  EXPECT_TRUE(SameColor(map.color(1), color_1));
   // The modifiable colour is the stored one.
   map.color(1).g = 0.25;
   map.color("A").b = 0.75;
@@ -116,10 +116,10 @@ TEST(QuorColormap, CopiesAreDeep)
 {
   const QuorColormap original = two_entries();
   QuorColormap copy(original);
-  copy.replace(0, c3);
-  copy.add("C", c3);
+  copy.replace(0, color_3);
+  copy.add("C", color_3);
   EXPECT_EQ(original.size(), 2);
-  EXPECT_TRUE(SameColor(original.color(0), c1));
+  EXPECT_TRUE(SameColor(original.color(0), color_1));
   QuorColormap assigned;
   assigned = original;
   assigned.remove(0);
@@ -128,5 +128,5 @@ TEST(QuorColormap, CopiesAreDeep)
   QuorColormap& self = copy;
   copy = self;
   EXPECT_EQ(copy.keys(), (StringList{"A", "B", "C"}));
-  EXPECT_TRUE(SameColor(copy.color(0), c3));
+  EXPECT_TRUE(SameColor(copy.color(0), color_3));
 }

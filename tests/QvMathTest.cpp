@@ -57,6 +57,24 @@ TEST(QvMath, RoundToStepsMultipliesFirst)
   for (const Case& c : cases) EXPECT_EQ(qv_round(c.x, c.k), c.expected) << c.name;
 }
 
+TEST(QvMath, LerpGivesTheEndsExactly)
+{
+  struct Case { const char* name; double a, b, t, expected; };
+  const Case cases[] = {
+      // (1 − 0.25)·2 + 0.25·6 = 1.5 + 1.5 = 3.
+      {"a quarter of the way", 2, 6, 0.25, 3},
+      // (1 − 0.5)·(−1) + 0.5·3 = −0.5 + 1.5 = 1.
+      {"halfway", -1, 3, 0.5, 1},
+      // The ends: 1·a + 0·b and 0·a + 1·b, exactly, however far apart a and b lie.
+      {"start", 0.1, 0.7, 0, 0.1},
+      {"end", 0.1, 0.7, 1, 0.7},
+      {"end of a wide span", 1e-3, 1e10, 1, 1e10},
+      // Beyond the end: (1 − 1.5)·2 + 1.5·6 = −1 + 9 = 8.
+      {"extrapolated", 2, 6, 1.5, 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv_lerp(c.a, c.b, c.t), c.expected) << c.name;
+}
+
 TEST(QvMath, AnglesUseTheSystemPi)
 {
   // QV_PI = 3.14159265: 180 degrees is that number (within an ulp), some 3.6e-9 short of π.

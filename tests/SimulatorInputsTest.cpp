@@ -30,9 +30,6 @@ namespace {
 
 using namespace example_facies;
 
-const std::string not_ready_warning =
-    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
-
 // The reference elevation of the test domain (m, geographic): relative elevations r read r + 100.
 constexpr double ZREF = 100;
 
@@ -101,7 +98,7 @@ State state_of(OpenSimulator const& s)
 }
 
 // The units of a pillar, bottom first, as "<facies id>:<thickness in cm>" separated by blanks.
-std::string pile(DepositionSet const& p)
+std::string deposits_text(DepositionSet const& p)
 {
   std::ostringstream text;
   for (DepositUnit const& u : p.getDeposits())
@@ -136,7 +133,7 @@ Topo quadrants(OpenSimulator const& s, double z00, double z10, double z01, doubl
 }
 
 // The nodes of the four quadrants looked at: (0, 0), (29, 0), (0, 19), (29, 19).
-const IPos corner[4] = {IPos(0, 0), IPos(29, 0), IPos(0, 19), IPos(29, 19)};
+const IPos corner_nodes[4] = {IPos(0, 0), IPos(29, 0), IPos(0, 19), IPos(29, 19)};
 
 // The messages of an operation, captured at the tracer's level.
 using Operation = std::function<bool(iSimulator&)>;
@@ -156,7 +153,7 @@ Centerline straight_centerline()
 }
 
 // The points of a centerline, "x y z" each.
-std::vector<Point3D> points_of(Centerline const& c)
+std::vector<Point3D> centerline_points(Centerline const& c)
 {
   std::vector<Point3D> v;
   for (int k = 0; k < c.size(); ++k) v.push_back(c.get_at(k));
@@ -454,10 +451,10 @@ TEST(SimulatorInputs, SurfaceModesReshapeThePillars)
                                 FILL_OVERBANK, false))
         << row.name << capture.text();
     for (int q = 0; q < 4; ++q) {
-      DepositionSet const& p = s->_domain->getObject(corner[q].i, corner[q].j);
+      DepositionSet const& p = s->_domain->getObject(corner_nodes[q].i, corner_nodes[q].j);
       EXPECT_NEAR(p.getZBotRel(), row.bottom[q], 1e-9) << row.name << " quadrant " << q;
       EXPECT_NEAR(p.getZTopRel(), row.top[q], 1e-9) << row.name << " quadrant " << q;
-      EXPECT_EQ(pile(p), row.piles[q]) << row.name << " quadrant " << q;
+      EXPECT_EQ(deposits_text(p), row.piles[q]) << row.name << " quadrant " << q;
       // A deposit is dated by the age of the replacement.
       if (row.piles[q].find("8:") != std::string::npos) {
         EXPECT_EQ(p.age(), 3u) << row.name;
@@ -479,7 +476,8 @@ TEST(SimulatorInputs, SurfacesFromFileAndConstant)
     // The file: 101 at (0, 0), 103 at (0, 1), 102 at (1, 0), 104 at (1, 1).
     const double expected[4] = {1, 2, 3, 4};
     for (int q = 0; q < 4; ++q)
-      EXPECT_NEAR(s->_domain->getObject(corner[q].i, corner[q].j).getZTopRel(), expected[q], 1e-9)
+      EXPECT_NEAR(s->_domain->getObject(corner_nodes[q].i, corner_nodes[q].j).getZTopRel(),
+                  expected[q], 1e-9)
           << q;
     EXPECT_NEAR(s->_domain->getObject(14, 9).getZTopRel(), 1, 1e-9);
     EXPECT_NEAR(s->_domain->getObject(15, 10).getZTopRel(), 4, 1e-9);
@@ -493,7 +491,7 @@ TEST(SimulatorInputs, SurfacesFromFileAndConstant)
     for (int j = 0; j < 20; ++j) {
       for (int i = 0; i < 30; ++i) {
         DepositionSet const& p = s->_domain->getObject(i, j);
-        ASSERT_EQ(pile(p), "2:200 8:150") << i << " " << j;
+        ASSERT_EQ(deposits_text(p), "2:200 8:150") << i << " " << j;
         ASSERT_EQ(p.age(), 4u);
       }
     }
@@ -512,9 +510,9 @@ TEST(SimulatorInputs, EraseFaciesRemovesTheDepositsBelow)
   auto s = input_simulation();
   iSimulator& sim = *s;
   ASSERT_TRUE(sim.eraseFacies(101.25, false));
-  for (IPos const& c : corner) {
+  for (IPos const& c : corner_nodes) {
     EXPECT_NEAR(s->_domain->getObject(c.i, c.j).getZBotRel(), 1.25, 1e-9);
-    EXPECT_EQ(pile(s->_domain->getObject(c.i, c.j)), "2:75");
+    EXPECT_EQ(deposits_text(s->_domain->getObject(c.i, c.j)), "2:75");
   }
   EXPECT_EQ(sim.getAge(), 0u);
   const std::string before = pillar_records(*s->_domain);
@@ -536,7 +534,7 @@ TEST(SimulatorInputs, ReplaceFaciesKeepsThicknessesAndChannel)
   ASSERT_NE(channel, nullptr);
   iSimulator& sim = *s;
   ASSERT_TRUE(sim.replaceFacies(FILL_LEVEE, true));
-  EXPECT_EQ(pile(s->_domain->getObject(0, 0)), "7:200");
+  EXPECT_EQ(deposits_text(s->_domain->getObject(0, 0)), "7:200");
   EXPECT_EQ(s->_network->channel(), channel);
   EXPECT_EQ(sim.getAge(), 1u);
 }
@@ -847,7 +845,8 @@ TEST(SimulatorInputs, UpperLimitFromFileAndRefusal)
   EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_EROSIVE);
   const double expected[4] = {101, 102, 103, 104};
   for (int q = 0; q < 4; ++q)
-    EXPECT_EQ(s->_domain->getObject(corner[q].i, corner[q].j).getZulGeo(), expected[q]) << q;
+    EXPECT_EQ(s->_domain->getObject(corner_nodes[q].i, corner_nodes[q].j).getZulGeo(), expected[q])
+        << q;
 
   const std::string undefined =
       t2q_file(dir, "na.t2q", 2, 2, 290, 190, std::vector<double>(4, QV_UNKNOWN_REAL_VALUE));
@@ -1225,11 +1224,11 @@ TEST(SimulatorInputs, CenterlineReplacedReadAndSaved)
 
   Centerline got;
   ASSERT_TRUE(sim.getCenterline(got));
-  const std::vector<Point3D> once = points_of(got);
+  const std::vector<Point3D> once = centerline_points(got);
   ASSERT_GE(once.size(), 2u);
   EXPECT_TRUE(got.has_elevations());
   ASSERT_TRUE(sim.getCenterline(got));
-  std::vector<Point3D> twice = points_of(got);
+  std::vector<Point3D> twice = centerline_points(got);
   ASSERT_EQ(twice.size(), 2 * once.size());
   for (std::size_t k = 0; k < once.size(); ++k) {
     EXPECT_EQ(twice[k + once.size()].get_abscissa(), once[k].get_abscissa()) << k;
@@ -1242,7 +1241,7 @@ TEST(SimulatorInputs, CenterlineReplacedReadAndSaved)
   EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(TL_INFO, "Iteration 1 : Save centerline")});
   Centerline read;
   ASSERT_TRUE(read.read(file)) << read.last_error();
-  const std::vector<Point3D> saved = points_of(read);
+  const std::vector<Point3D> saved = centerline_points(read);
   ASSERT_EQ(saved.size(), once.size());
   for (std::size_t k = 0; k < once.size(); ++k) {
     EXPECT_EQ(saved[k].get_abscissa(), once[k].get_abscissa()) << k;

@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::string not_ready_warning =
-    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
 const double no_size = QV_UNKNOWN_REAL_VALUE;
 const int no_levels = QV_UNKNOWN_INT_VALUE;
 

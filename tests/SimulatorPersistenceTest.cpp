@@ -32,8 +32,6 @@
 
 namespace {
 
-const std::string not_ready_warning =
-    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
 const std::string old_project =
     "Old project detected (version is less than v4.200). Simulation may not be reproducible! "
     "Don't use backward feature!";
@@ -139,14 +137,6 @@ std::vector<std::string> names_of(std::map<std::string, std::string> const& file
   std::vector<std::string> names;
   for (auto const& entry : files) names.push_back(entry.first);
   return names;
-}
-
-// The bytes of a well's record with its children.
-std::string record_of(Well const& well)
-{
-  std::ostringstream os(std::ios::binary);
-  well.binary_output(os);
-  return os.str();
 }
 
 }  // namespace
@@ -471,7 +461,7 @@ TEST(SimulatorPersistence, WellsAreListedInByteOrderAndReadBack)
   ASSERT_TRUE(b->loadWells(dir.path("")));
   ASSERT_EQ(well_names(*b), well_names(*a));
   for (auto const& [name, well] : a->_wells) {
-    EXPECT_EQ(record_of(*b->_wells.at(name)), record_of(*well)) << name;
+    EXPECT_EQ(binary_record(*b->_wells.at(name)), binary_record(*well)) << name;
     // Attached to the pillar under it, as an added well.
     EXPECT_EQ(b->_wells.at(name)->grid_node(), well->grid_node()) << name;
   }
@@ -497,7 +487,7 @@ TEST(SimulatorPersistence, AWellWithTwoChildrenIsOneFileOfThreeRecords)
   ASSERT_EQ(w.children_count(), 2u);
   EXPECT_EQ(w.children()[0]->name(), "A_1");
   EXPECT_EQ(w.children()[1]->name(), "A_2");
-  EXPECT_EQ(record_of(w), bytes);
+  EXPECT_EQ(binary_record(w), bytes);
 }
 
 TEST(SimulatorPersistence, AWellNameWithABlankReadsBackWhole)
@@ -594,7 +584,7 @@ TEST(SimulatorPersistence, ARefusedWellSaveLeavesTheOldFileWhole)
   EXPECT_EQ(read_file(dir.path("W.dat")), "old");
   // A known well replaces it whole.
   ASSERT_TRUE(s->saveWell("A", dir.path("W.dat")));
-  EXPECT_EQ(read_file(dir.path("W.dat")), record_of(*s->_wells.at("A")));
+  EXPECT_EQ(read_file(dir.path("W.dat")), binary_record(*s->_wells.at("A")));
   EXPECT_FALSE(std::filesystem::exists(dir.path("W.dat.tmp")));
 }
 
@@ -1009,7 +999,7 @@ SimulatorPtr fluvial_run(unsigned int iterations)
 }
 
 // The nodes of a centerline, (x, y, z) each.
-std::vector<std::vector<double>> nodes_of(Centerline const& centerline)
+std::vector<std::vector<double>> centerline_nodes(Centerline const& centerline)
 {
   std::vector<std::vector<double>> nodes;
   for (QV_int k = 0; k < centerline.size(); ++k) {
@@ -1040,7 +1030,7 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
   // The file holds the channel's nodes exactly (reals written to read back the same double).
   Centerline written;
   ASSERT_TRUE(written.read(dir.path("centerline.txt"))) << written.last_error();
-  EXPECT_EQ(nodes_of(written), nodes_of(saved));
+  EXPECT_EQ(centerline_nodes(written), centerline_nodes(saved));
 
   SimulatorPtr b = create_simulator();
   b->getTracer()->setTraceLevel(TL_NONE);
@@ -1049,7 +1039,7 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
   EXPECT_EQ(b->getAge(), a->getAge());
   Centerline loaded;
   ASSERT_TRUE(b->getCenterline(loaded));
-  EXPECT_EQ(nodes_of(loaded), nodes_of(saved));
+  EXPECT_EQ(centerline_nodes(loaded), centerline_nodes(saved));
   // Saved again at once, the state is the saved one but for the block, where the import's
   // follow-up laid its point bars along the rebuilt channel.
   const std::string again = dir.path("again");
@@ -1076,7 +1066,7 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
   Centerline on_b, on_c;
   ASSERT_TRUE(b->getCenterline(on_b));
   ASSERT_TRUE(c->getCenterline(on_c));
-  EXPECT_EQ(nodes_of(on_c), nodes_of(on_b));
+  EXPECT_EQ(centerline_nodes(on_c), centerline_nodes(on_b));
   EXPECT_EQ(topography_of(*c), topography_of(*b));
   EXPECT_EQ(c->getCurrentSeed(), b->getCurrentSeed());
 }

@@ -22,9 +22,6 @@
 
 namespace {
 
-const std::string not_ready_warning =
-    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
-
 bool all_zero(InferenceStats const& s)
 {
   return s.age == 0 && s.pb_prop == 0 && s.sand_prop == 0 && s.agg_rate == 0 &&

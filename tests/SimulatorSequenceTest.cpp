@@ -35,8 +35,6 @@
 
 namespace {
 
-const std::string not_ready_warning =
-    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
 const std::string run_not_ready = "Simulator::run : not ready ! Call newSequence first";
 
 // The action lines ("Iteration <age> : <text>") among the captured messages, as "<age> : <text>".
@@ -48,14 +46,6 @@ std::vector<std::string> actions(TraceCapture const& capture)
     if (line.compare(0, head.size(), head) == 0)
       found.push_back(line.substr(head.size(), line.size() - head.size() - 1));
   return found;
-}
-
-// Whether the captured messages hold exactly this line.
-bool has_line(TraceCapture const& capture, std::string const& line)
-{
-  for (std::string const& l : capture.lines())
-    if (l == line) return true;
-  return false;
 }
 
 void silent(char const*, TraceLevel) {}

@@ -31,9 +31,6 @@
 
 namespace {
 
-const std::string not_ready_warning =
-    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
-
 // The report the parameter set's range check gives for params (empty: nothing out of range).
 std::string range_report(iParameters& params)
 {
@@ -44,7 +41,7 @@ std::string range_report(iParameters& params)
 
 // A small simulation made ready by init(true): the small domain of the fixtures, the other keys
 // at their defaults.
-std::unique_ptr<OpenSimulator> small_simulation()
+std::unique_ptr<OpenSimulator> ready_simulation()
 {
   auto s = std::make_unique<OpenSimulator>();
   use_small_domain(*s->getParameters());
@@ -173,7 +170,7 @@ TEST(Simulator, DeleteOfNullDoesNothing) { iSimulator::deleteSimulator(nullptr);
 
 TEST(Simulator, DestroyReleasesThePartsOnce)
 {
-  auto s = small_simulation();
+  auto s = ready_simulation();
   s->destroy();
   EXPECT_EQ(s->getDomain(), nullptr);
   EXPECT_EQ(s->getParameters(), nullptr);
@@ -431,7 +428,7 @@ TEST(Simulator, CurrentEPAfterInitIsTheDefaultLevel)
 TEST(Simulator, ClearDropsTheSimulationAndKeepsTheParameters)
 {
   ScratchDir dir;
-  auto s = small_simulation();
+  auto s = ready_simulation();
   iParameters& p = *s->getParameters();
   p.setParam(KEY_CHNL_WIDTH, 40);
   p.setParam(KEY_AG_EP_INIT_ELEV, 120);
@@ -493,7 +490,7 @@ TEST(Simulator, ClearBeforeInitLeavesItNotReady)
 
 TEST(Simulator, InitOnAReadySimulatorStartsAnew)
 {
-  auto s = small_simulation();
+  auto s = ready_simulation();
   ASSERT_TRUE(keep_well(*s, "A", 50, 40));
   s->_network->iteration(12);
   s->_overbank_decay_length = 304.47;
@@ -508,7 +505,7 @@ TEST(Simulator, InitOnAReadySimulatorStartsAnew)
 TEST(Simulator, TectonicFlagSurvivesInitAndClear)
 {
   // Only loading a simulation directory sets the flag; neither a new init nor clear drops it.
-  auto s = small_simulation();
+  auto s = ready_simulation();
   s->_tecto_map_loaded = true;
   ASSERT_EQ(s->init(true), STE_NO_ERROR);
   EXPECT_TRUE(s->_tecto_map_loaded);
@@ -632,7 +629,7 @@ TEST(Simulator, ClocksStayWhileTheirParametersStay)
 
 TEST(Simulator, NextAvulsionAgeIsHeldAtTheLargestAge)
 {
-  auto s = small_simulation();
+  auto s = ready_simulation();
   s->getParameters()->setParam(KEY_AV_LOC_FREQ, FREQ_PERIODIC);
   s->getParameters()->setParam(KEY_AV_LOC_PERIOD, 2147483647);
   s->_network->iteration(4294967000u);
@@ -642,7 +639,7 @@ TEST(Simulator, NextAvulsionAgeIsHeldAtTheLargestAge)
 
 TEST(Simulator, GeneratorsStayWhileTheirParametersStay)
 {
-  auto s = small_simulation();
+  auto s = ready_simulation();
   // Non-negative: the aggradation thickness and the channel scale, not the profile's rise.
   EXPECT_FALSE(s->_ep_thickness->_non_negative);
   EXPECT_TRUE(s->_agg_thickness->_non_negative);
@@ -672,7 +669,7 @@ TEST(Simulator, GeneratorsStayWhileTheirParametersStay)
 
 TEST(Simulator, ClearingClocksAndGenerators)
 {
-  auto s = small_simulation();
+  auto s = ready_simulation();
   s->_next_lav = 3;
   s->_next_rav = 4;
   s->clearTimeProcessors();
@@ -843,7 +840,7 @@ TEST(Simulator, DuplicateOfNoSimulationIsNull)
 
 TEST(Simulator, DuplicateIsASeparateReadyCopy)
 {
-  auto source = small_simulation();
+  auto source = ready_simulation();
   iParameters& p = *source->getParameters();
   ASSERT_TRUE(keep_well(*source, "B", 150, 100));
   ASSERT_TRUE(keep_well(*source, "A", 50, 40));
@@ -991,7 +988,7 @@ TEST(Simulator, DuplicateContinuesADrapingRunAsItsSource)
 
 TEST(Simulator, DuplicateListsAndLinksItsOwnWells)
 {
-  auto source = small_simulation();
+  auto source = ready_simulation();
   TraceCapture quiet(*source->getTracer());
   // A plane falling 0.01 m per column along the flow (+x), and a channel down it.
   for (int j = 0; j < 20; ++j) {

@@ -26,9 +26,6 @@
 
 namespace {
 
-const std::string not_ready_warning =
-    traced_line(TL_WARNING, "Simulator not ready (call init method first)");
-
 // The action line of the network at age 0.
 std::string action(std::string const& text) { return traced_line(TL_INFO, "Iteration 0 : " + text); }
 

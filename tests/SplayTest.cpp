@@ -30,9 +30,9 @@ struct FanShape {
 };
 
 // A ground of nx × ny bare pillars dx by dy apart, every top at z0, dry.
-class Ground : public TestDomain {
+class SplayGround : public TestDomain {
 public:
-  Ground(int nx, int ny, double z0 = 0, double dx = 10, double dy = 10)
+  SplayGround(int nx, int ny, double z0 = 0, double dx = 10, double dy = 10)
       : TestDomain(domain_grid(dx, dy, nx, ny))
   {
     for (int j = 0; j < ny; ++j)
@@ -58,7 +58,7 @@ public:
 
 // A splay of the shape on the services of a ground.
 struct FanOn {
-  FanOn(Ground& ground, FanShape const& f)
+  FanOn(SplayGround& ground, FanShape const& f)
       : splay(&ground.calculator, &ground.seed_generator, f.origin, f.dir, f.R, f.o, f.z, f.T,
               f.p, f.m, f.k, f.a)
   {
@@ -283,7 +283,7 @@ TEST(Splay, GrainsizeDistributionRefusals)
 TEST(Splay, DomainElevation)
 {
   // 4 × 3 nodes 10 m by 20 m apart, tops 2i + 10j, water 1 m at node (2, 1).
-  Ground ground(4, 3, 0, 10, 20);
+  SplayGround ground(4, 3, 0, 10, 20);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 4; ++i) ground.top(i, j, 2 * i + 10 * j);
   ground.water(2, 1, 1);
@@ -343,7 +343,7 @@ TEST(Splay, UpdateOnHighWetAndLowNodes)
       {"wet above the level: nothing", 1.2, 0.1, 0, false},
   };
   for (Case const& c : cases) {
-    Ground ground(5, 5);
+    SplayGround ground(5, 5);
     ground.top(1, 2, c.top);
     if (c.water > 0) ground.water(1, 2, c.water);
     FanOn on(ground, row_fan());
@@ -382,7 +382,7 @@ TEST(Splay, UpdateFaciesByKind)
   const Case cases[] = {{FACIES_CSI_ID, "CSI11"}, {FACIES_CSII_ID, "CSII11"},
                         {FACIES_CCH_ID, "CCh11"}, {FACIES_PB_ID, "CCh11"}, {200, "CCh11"}};
   for (Case const& c : cases) {
-    Ground ground(5, 5);
+    SplayGround ground(5, 5);
     FanOn on(ground, row_fan());
     on.splay.update(ground, &ground.balance, 1, c.facies, nullptr);
     EXPECT_EQ(facies_text(ground.getObject(0, 2).last_facies()), c.laid) << int(c.facies);
@@ -392,7 +392,7 @@ TEST(Splay, UpdateFaciesByKind)
 // With a neck shift the fan erodes down to its base z − T where x < k·R, then fills.
 TEST(Splay, UpdateErodesBeforeTheNeckShift)
 {
-  Ground ground(5, 5);
+  SplayGround ground(5, 5);
   ground.top(1, 2, 0.9);  // x = 10 < 0.5·30: cut to 1 − 0.5, then 0.35 laid: top 0.85
   ground.top(2, 2, 0.9);  // x = 20: not cut; 1 ≤ 0.9 + 0.175: filled up to 1
   FanShape shape = row_fan();
@@ -437,8 +437,8 @@ TEST(Splay, UpdateOffTheGridAndUndefined)
       {"no thickness", Point2D(0, 20), Vector2D(1, 0), {}, 30, 0},
   };
   for (Case const& c : cases) {
-    Ground ground(5, 5);
-    Ground untouched(5, 5);
+    SplayGround ground(5, 5);
+    SplayGround untouched(5, 5);
     FanShape shape = row_fan();
     shape.origin = c.origin;
     shape.dir = c.dir;
@@ -509,8 +509,8 @@ TEST(Splay, MatureRoundsAndDraws)
       {"p = 1 without flow: 13 rounds, no lobe grown", 1, 0, 14 + 13, false},
   };
   for (Case const& c : cases) {
-    Ground ground(11, 11);
-    Ground untouched(11, 11);
+    SplayGround ground(11, 11);
+    SplayGround untouched(11, 11);
     FanOn on(ground, short_fan());
     const SeedGenerator start(ground.seed_generator);
     std::vector<Point2D> footprint = {Point2D(7, 7)};
@@ -529,8 +529,8 @@ TEST(Splay, MatureRoundsAndDraws)
 // level and lay nothing.
 TEST(Splay, MatureLobeBeds)
 {
-  Ground ground(11, 11);
-  Ground untouched(11, 11);
+  SplayGround ground(11, 11);
+  SplayGround untouched(11, 11);
   FanOn on(ground, short_fan());
   std::vector<Point2D> footprint;
   on.splay.mature(ground, &ground.balance, 4, 500, 0.001, 0.005, 30, 1, &footprint);
@@ -573,7 +573,7 @@ TEST(Splay, MatureLobeBeds)
 // (two stream draws per pair) and the last toss, and any other length of the lobe would show.
 TEST(Splay, MatureEndsLobesOverAClosedDepression)
 {
-  Ground ground(101, 101);
+  SplayGround ground(101, 101);
   const Point2D apex(50, 100);
   const Point2D centre(550, 400);
   auto trough = [](double off) { return off < 120 ? -20 * (1 - off * off / (120.0 * 120.0)) : 0; };
@@ -633,7 +633,7 @@ TEST(Splay, MatureEndsLobesOverAClosedDepression)
 TEST(Splay, FixedSeedDeterminism)
 {
   auto run = [](int seed) {
-    auto ground = std::make_unique<Ground>(41, 41);
+    auto ground = std::make_unique<SplayGround>(41, 41);
     for (int j = 0; j < 41; ++j)
       for (int i = 0; i < 41; ++i)
         ground->top(i, j, -0.002 * i * 10 + 0.3 * std::sin(0.4 * i) * std::cos(0.3 * j));

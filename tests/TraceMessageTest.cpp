@@ -9,9 +9,9 @@
 #include "Tracer.hpp"
 
 namespace {
-std::vector<std::pair<std::string, TraceLevel>> g_received;
+std::vector<std::pair<std::string, TraceLevel>> g_messages;
 
-void record(char const* text, TraceLevel level) { g_received.emplace_back(text, level); }
+void record_message(char const* text, TraceLevel level) { g_messages.emplace_back(text, level); }
 
 // A message part that counts how often it is written.
 struct CountedPart {
@@ -46,9 +46,9 @@ TEST(TraceMessage, PrefixesAreSixteenCharacters)
 TEST(TraceMessage, MessageComposedOnlyWhenTheLevelAdmitsIt)
 {
   Tracer tracer;
-  tracer.setTraceFunction(record);
+  tracer.setTraceFunction(record_message);
   tracer.setTraceLevel(TL_WARNING);
-  g_received.clear();
+  g_messages.clear();
   trace_message(&tracer, TL_ERROR, "bad value");
   trace_message(&tracer, TL_WARNING, "odd value");
   trace_message(&tracer, TL_INFO, "not shown");
@@ -56,21 +56,21 @@ TEST(TraceMessage, MessageComposedOnlyWhenTheLevelAdmitsIt)
   trace_continuation(&tracer, "reason");  // whatever the level
   trace_message(nullptr, TL_FATAL, "no tracer");
   trace_continuation(nullptr, "no tracer");
-  ASSERT_EQ(g_received.size(), 3u);
-  EXPECT_EQ(g_received[0].first, "##  ERROR  ## : bad value\n");
-  EXPECT_EQ(g_received[0].second, TL_ERROR);
-  EXPECT_EQ(g_received[1].first, "#  WARNING  # : odd value\n");
-  EXPECT_EQ(g_received[1].second, TL_WARNING);
-  EXPECT_EQ(g_received[2].first, "              : reason\n");
-  EXPECT_EQ(g_received[2].second, TL_ALL);
+  ASSERT_EQ(g_messages.size(), 3u);
+  EXPECT_EQ(g_messages[0].first, "##  ERROR  ## : bad value\n");
+  EXPECT_EQ(g_messages[0].second, TL_ERROR);
+  EXPECT_EQ(g_messages[1].first, "#  WARNING  # : odd value\n");
+  EXPECT_EQ(g_messages[1].second, TL_WARNING);
+  EXPECT_EQ(g_messages[2].first, "              : reason\n");
+  EXPECT_EQ(g_messages[2].second, TL_ALL);
 }
 
 TEST(TraceMessage, PartsComposedOnlyWhenTheLevelAdmitsThem)
 {
   Tracer tracer;
-  tracer.setTraceFunction(record);
+  tracer.setTraceFunction(record_message);
   tracer.setTraceLevel(TL_ERROR);
-  g_received.clear();
+  g_messages.clear();
   int writes = 0;
   trace_parts(&tracer, TL_ERROR, "pillar (", 2, ", ", 0.5, "): ", CountedPart{&writes});
   EXPECT_EQ(writes, 1);
@@ -80,7 +80,7 @@ TEST(TraceMessage, PartsComposedOnlyWhenTheLevelAdmitsThem)
   EXPECT_FALSE(trace_admits(&tracer, TL_WARNING));
   EXPECT_TRUE(trace_admits(&tracer, TL_FATAL));
   EXPECT_FALSE(trace_admits(nullptr, TL_FATAL));
-  ASSERT_EQ(g_received.size(), 1u);
-  EXPECT_EQ(g_received[0].first, "##  ERROR  ## : pillar (2, 0.5): x\n");
-  EXPECT_EQ(g_received[0].second, TL_ERROR);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0].first, "##  ERROR  ## : pillar (2, 0.5): x\n");
+  EXPECT_EQ(g_messages[0].second, TL_ERROR);
 }

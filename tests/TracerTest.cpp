@@ -24,6 +24,8 @@ bool stop_at_three(int step)
   return step != 3;
 }
 
+}  // namespace
+
 // A tracer whose own trace function records; the record starts empty.
 class TracerTest : public ::testing::Test {
 protected:
@@ -42,6 +44,8 @@ protected:
   }
   Tracer tracer;
 };
+
+namespace {
 
 // Restores the process-wide default trace function when a test replaced it.
 class DefaultTraceFunction {

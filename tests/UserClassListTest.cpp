@@ -9,20 +9,20 @@
 
 namespace {
 
-const QuorColor grey{0.5, 0.5, 0.5};
-const double undefined = QV_UNKNOWN_REAL_VALUE;
+const QuorColor grey_color{0.5, 0.5, 0.5};
 
 // A discrete class: name, attribute text, facies; index unset.
 UserClass discrete(std::string const& name, std::string const& attribute, unsigned char facies)
 {
-  return UserClass(name, grey, facies, false, -1, attribute, undefined, undefined, false);
+  return UserClass(name, grey_color, facies, false, -1, attribute, undefined_value,
+                   undefined_value, false);
 }
 
 // A continuous class ]min, max]; its attribute is its name.
 UserClass interval(std::string const& name, double min, double max,
                    unsigned char facies = FACIES_UDF_ID)
 {
-  return UserClass(name, grey, facies, false, -1, name, min, max, false);
+  return UserClass(name, grey_color, facies, false, -1, name, min, max, false);
 }
 
 UserClassList list_of(UserClassType type, std::vector<UserClass> const& classes)
@@ -87,7 +87,7 @@ TEST(UserClassList, AddRefusals)
     std::string error;
   };
   const Case cases[] = {
-      {"continuous, undefined limit", UCT_CONTINUOUS, interval("x", 0, undefined),
+      {"continuous, undefined limit", UCT_CONTINUOUS, interval("x", 0, undefined_value),
        "Interval limits must be defined as user class is deduced from continuous variable"},
       {"continuous, overlap", UCT_CONTINUOUS, interval("x", 10, 20),
        "Interval ]10,20] overlaps with another existing user class"},
@@ -188,8 +188,8 @@ TEST(UserClassList, FaciesAndNameOfAnAttribute)
   EXPECT_FALSE(list.att_exists("Sand"));
   EXPECT_EQ(list.get_attribute("Clay"), "c");
   // Values are for continuous lists: no class in a discrete one, even at 1e30.
-  EXPECT_EQ(list.get_facies(undefined), FACIES_UDF_ID);
-  EXPECT_EQ(list.get_name(undefined), "UDF");
+  EXPECT_EQ(list.get_facies(undefined_value), FACIES_UDF_ID);
+  EXPECT_EQ(list.get_name(undefined_value), "UDF");
 }
 
 TEST(UserClassList, MinimumAndMaximum)
@@ -207,13 +207,13 @@ TEST(UserClassList, MinimumAndMaximum)
   UserClassList empty;
   empty.type(UCT_CONTINUOUS);
   UserClass untouched = interval("keep", 1, 2);
-  EXPECT_EQ(empty.minimum(&untouched), undefined);
-  EXPECT_EQ(empty.maximum(&untouched), -undefined);
+  EXPECT_EQ(empty.minimum(&untouched), undefined_value);
+  EXPECT_EQ(empty.maximum(&untouched), -undefined_value);
   EXPECT_EQ(untouched._name, "keep");
   // Other lists: 1e30 for both.
   const UserClassList other = list_of(UCT_DISCRETE, {discrete("Sand", "s", FACIES_CL_ID)});
-  EXPECT_EQ(other.minimum(), undefined);
-  EXPECT_EQ(other.maximum(), undefined);
+  EXPECT_EQ(other.minimum(), undefined_value);
+  EXPECT_EQ(other.maximum(), undefined_value);
 }
 
 TEST(UserClassList, CheckConsistencyFaults)
@@ -427,7 +427,7 @@ TEST(UserClassList, ColormapClearAndCopies)
   const QuorColormap colors = list.get_colormap();
   EXPECT_EQ(colors.keys(), (StringList{"Sand", "Clay"}));
   EXPECT_TRUE(SameColor(colors.color("Clay"), QuorColor{0.0, 1.0, 0.0}));
-  EXPECT_TRUE(SameColor(colors.color(0), grey));
+  EXPECT_TRUE(SameColor(colors.color(0), grey_color));
 
   UserClassList copy(list);
   copy.del(0);

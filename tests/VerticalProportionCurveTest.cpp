@@ -14,7 +14,7 @@ namespace {
 // Per level: PB, OB, removed, unavailable, sand.
 using Levels = std::vector<RealList>;
 
-Levels levels(Proportion const& t)
+Levels curve_levels(Proportion const& t)
 {
   Levels out;
   for (int k = 0; k < t.nb_levels(); ++k) {
@@ -28,19 +28,15 @@ Levels levels(Proportion const& t)
   return out;
 }
 
-void ExpectLevels(Proportion const& t, Levels const& expected, std::string const& name)
+void ExpectCurveLevels(Proportion const& t, Levels const& expected, std::string const& name)
 {
-  const Levels actual = levels(t);
+  const Levels actual = curve_levels(t);
   ASSERT_EQ(actual.size(), expected.size()) << name;
   for (std::size_t k = 0; k < expected.size(); ++k)
     for (std::size_t i = 0; i < expected[k].size(); ++i)
       EXPECT_NEAR(actual[k][i], expected[k][i], 1e-12)
           << name << ", level " << k << ", column " << i;
 }
-
-const int PB = FACIES_PB_ID;
-const int OB = FACIES_OB_ID;
-const int CL = FACIES_CL_ID;
 
 bool stop(int) { return false; }
 
@@ -60,39 +56,71 @@ TEST(VerticalProportionCurve, SlicesOfHandBuiltCores)
     int nl;
     Levels expected;  // per level: PB, OB, removed, unavailable, sand
   };
-  const Core example = stacked_core(10, {{PB, 5}, {OB, 5}});
+  const Core example = stacked_core(10, {{PB_ID, 5}, {OB_ID, 5}});
   const Case cases[] = {
       // PB from 10 to 5 over OB from 5 to 0, two slices of 5 m.
       {"two samples", {example}, 0, 10, 2, {{0, 1, 0, 0, 0}, {1, 0, 0, 0, 1}}},
       // A core without samples: 1 / 2 of every slice unavailable, the other core halved.
-      {"empty core", {example, Core(3, 3, 10)}, 0, 10, 2,
+      {"empty core",
+       {example, Core(3, 3, 10)},
+       0,
+       10,
+       2,
        {{0, 0.5, 0, 0.5, 0}, {0.5, 0, 0, 0.5, 0.5}}},
       // PB 10 → 2.5 straddles the boundary at 5: 2.5 / 5 below it, 5 / 5 above.
-      {"straddling sample", {stacked_core(10, {{PB, 7.5}, {OB, 2.5}})}, 0, 10, 2,
+      {"straddling sample",
+       {stacked_core(10, {{PB_ID, 7.5}, {OB_ID, 2.5}})},
+       0,
+       10,
+       2,
        {{0.5, 0.5, 0, 0, 0.5}, {1, 0, 0, 0, 1}}},
       // Head 7, bottom 3: 3 m below the core in slice 0, 3 m above it in slice 1.
-      {"core inside the range", {stacked_core(7, {{PB, 2}, {OB, 2}})}, 0, 10, 2,
+      {"core inside the range",
+       {stacked_core(7, {{PB_ID, 2}, {OB_ID, 2}})},
+       0,
+       10,
+       2,
        {{0, 0.4, 0, 0.6, 0}, {0.4, 0, 0, 0.6, 0.4}}},
       // Bottom 7.5 in slices of 2.5: slices 0 and 1 wholly below, slice 2 up to the bottom.
-      {"slices below the core", {stacked_core(10, {{PB, 2.5}})}, 0, 10, 4,
+      {"slices below the core",
+       {stacked_core(10, {{PB_ID, 2.5}})},
+       0,
+       10,
+       4,
        {{0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}, {1, 0, 0, 0, 1}}},
       // CL from −5 to −10 ends below the range and is skipped; OB reaches below it.
-      {"samples below the range", {stacked_core(10, {{PB, 5}, {OB, 10}, {CL, 5}})}, 0, 10, 2,
+      {"samples below the range",
+       {stacked_core(10, {{PB_ID, 5}, {OB_ID, 10}, {CL_ID, 5}})},
+       0,
+       10,
+       2,
        {{0, 1, 0, 0, 0}, {1, 0, 0, 0, 1}}},
       // Lowest bottom 20 above the maximum 10: wholly unavailable for its share (1 / 2).
-      {"core above the range", {example, stacked_core(30, {{PB, 10}})}, 0, 10, 2,
+      {"core above the range",
+       {example, stacked_core(30, {{PB_ID, 10}})},
+       0,
+       10,
+       2,
        {{0, 0.5, 0, 0.5, 0}, {0.5, 0, 0, 0.5, 0.5}}},
       // Head at the minimum: the core lies wholly at or below the range, like an empty core.
-      {"core below the range", {example, stacked_core(0, {{PB, 10}})}, 0, 10, 2,
+      {"core below the range",
+       {example, stacked_core(0, {{PB_ID, 10}})},
+       0,
+       10,
+       2,
        {{0, 0.5, 0, 0.5, 0}, {0.5, 0, 0, 0.5, 0.5}}},
       // CL is not an attribute: its thickness goes to removed, its sand to nowhere.
-      {"text not an attribute", {stacked_core(10, {{CL, 5}, {OB, 5}})}, 0, 10, 2,
+      {"text not an attribute",
+       {stacked_core(10, {{CL_ID, 5}, {OB_ID, 5}})},
+       0,
+       10,
+       2,
        {{0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}}},
   };
   for (Case const& c : cases) {
     VerticalProportionCurve curve;
     curve.initialize({"PB", "OB"}, core_list(c.cores), c.nl, c.min, c.max);
-    ExpectLevels(curve, c.expected, c.name);
+    ExpectCurveLevels(curve, c.expected, c.name);
   }
 }
 
@@ -100,9 +128,9 @@ TEST(VerticalProportionCurve, FullCoverAddsUpToOne)
 {
   // Three cores of uneven samples covering [0, 12] and beyond, 7 slices of 12/7 m.
   const CoreList cores = core_list(
-      {stacked_core(13, {{PB, 1.3}, {OB, 2.9}, {CL, 0.7}, {PB, 5.1}, {OB, 4}}),
-       stacked_core(12, {{OB, 12}}),
-       stacked_core(12.5, {{CL, 3.3}, {PB, 3.3}, {OB, 3.3}, {PB, 3.3}})});
+      {stacked_core(13, {{PB_ID, 1.3}, {OB_ID, 2.9}, {CL_ID, 0.7}, {PB_ID, 5.1}, {OB_ID, 4}}),
+       stacked_core(12, {{OB_ID, 12}}),
+       stacked_core(12.5, {{CL_ID, 3.3}, {PB_ID, 3.3}, {OB_ID, 3.3}, {PB_ID, 3.3}})});
   VerticalProportionCurve curve;
   curve.initialize({"PB", "OB", "CL"}, cores, 7, 0.0, 12.0);
   for (int k = 0; k < 7; ++k) {
@@ -117,9 +145,9 @@ TEST(VerticalProportionCurve, ProgressStopsBeforeTheNormalisation)
 {
   // The answer after the first core stops the curve with its raw thicknesses (m).
   StoppedCurve curve;
-  curve.initialize({"PB", "OB"}, core_list({stacked_core(10, {{PB, 5}, {OB, 5}}), Core()}), 2, 0.0,
-                   10.0);
-  ExpectLevels(curve, {{0, 5, 0, 0, 0}, {5, 0, 0, 0, 5}}, "stopped");
+  curve.initialize({"PB", "OB"}, core_list({stacked_core(10, {{PB_ID, 5}, {OB_ID, 5}}), Core()}), 2,
+                   0.0, 10.0);
+  ExpectCurveLevels(curve, {{0, 5, 0, 0, 0}, {5, 0, 0, 0, 5}}, "stopped");
 }
 
 TEST(VerticalProportionCurve, ComputeChecksTheLevelStores)

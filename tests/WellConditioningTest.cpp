@@ -18,17 +18,14 @@
 
 namespace {
 
-const char* const source = "src/kernel/Well.cpp";
 const char* const level_text = "_al >= _botab || _al <= _topab";
 
 using namespace example_facies;
 
-using Bricks = std::vector<std::pair<Facies, double>>;
-
-// The settings of every well here (well_settings): H = 4 m, W = 30 m, levee width 6 (L = 180 m),
-// flow along x, D = 450 m, closure off.
+// The settings of every well here (well_settings): H = 4 m, W = channel_W = 30 m, levee width 6
+// (L = 180 m), flow along x, D = 450 m, closure off.
 constexpr double H = 4;
-constexpr double W = 30;
+constexpr double channel_W = 30;
 
 // Brick sets (bottom first, from 0):
 // a fine active brick below a channel brick;
@@ -50,9 +47,9 @@ const Bricks short_bricks = {{OB, 2}, {PB, 2}};
 // (set_al: a level above the top completes the well) and, when zdom is given (at or above al),
 // its pillar top recorded there by an erosion from the top under the earlier rules, which moves
 // nothing while the top stays at or above the active level.
-struct Rig {
-  explicit Rig(Bricks const& bricks, double al = 0, bool new_rules = true, bool turbidite = false,
-               double bottom = 0)
+struct WellConditioningRig {
+  explicit WellConditioningRig(Bricks const& bricks, double al = 0, bool new_rules = true,
+                               bool turbidite = false, double bottom = 0)
   {
     if (turbidite) params.setUsingTurbi();
     params.setCondNewAlgo(new_rules);
@@ -60,7 +57,7 @@ struct Rig {
     fill_well(well, "W", bricks, bottom);
     well.set_al(al, nullptr);
   }
-  Rig& pillar_top(double zdom)
+  WellConditioningRig& pillar_top(double zdom)
   {
     const double al = well.al();
     well.erode_down_to_old(zdom);
@@ -74,7 +71,7 @@ struct Rig {
 
 // A channel point on the flow axis through the well, downstream, whose nearer bank lies d from
 // the well (dc = d + W / 2), at elevation z.
-Point3D bank_at(double d, double z) { return Point3D(d + W / 2, 0, z); }
+Point3D bank_at(double d, double z) { return Point3D(d + channel_W / 2, 0, z); }
 
 // The well's own position with its pillar top (p's z does not count).
 Point3D own(Well const& w) { return Point3D(w._pos_rel, 0); }
@@ -110,7 +107,7 @@ struct MigCase {
 
 void check_mig(MigCase const& c, bool new_rules)
 {
-  Rig r(c.bricks, c.al, new_rules, c.turbidite);
+  WellConditioningRig r(c.bricks, c.al, new_rules, c.turbidite);
   r.well.wet(c.wet);
   const double f = r.well.correct_mig(bank_at(c.d, c.z));
   if (c.tolerance == 0)
@@ -119,7 +116,7 @@ void check_mig(MigCase const& c, bool new_rules)
     EXPECT_NEAR(f, c.factor, c.tolerance) << c.name;
 }
 
-constexpr double tol = 1e-12;
+constexpr double conditioning_tol = 1e-12;
 
 // Whether cp holds factor and status and, when linked, cp and w hold each other; otherwise
 // neither holds the other.
@@ -172,20 +169,24 @@ TEST(Well, MigrationFactorCurrentRules)
       // Channel brick, dry, avoidance 0, z = 7: the gap up is 2H (the fine brick at 10 m lies
       // above z + H/2 = 9), so q = (7 − al) / 4 decides: 1 + (q − 0.735) / 0.245.
       {"channel q=0.7", channel_bricks, 4.2, false, false, 0, 7, 1, 0},
-      {"channel q=0.8575", channel_bricks, 7 - 0.8575 * H, false, false, 0, 7, 1.5, tol},
-      {"channel q=0.98", channel_bricks, 7 - 0.98 * H, false, false, 0, 7, 2, tol},
+      {"channel q=0.8575", channel_bricks, 7 - 0.8575 * H, false, false, 0, 7, 1.5,
+       conditioning_tol},
+      {"channel q=0.98", channel_bricks, 7 - 0.98 * H, false, false, 0, 7, 2, conditioning_tol},
       {"channel q=0.99", channel_bricks, 7 - 0.99 * H, false, false, 0, 7, 2, 0},
       // A gap g = 10 − z below 0.2 m: 3 − (1 + (g − 0.1) / 0.1), whatever q.
-      {"gap 0.15, q=0.5", channel_bricks, 9.85 - 0.5 * H, false, false, 0, 9.85, 1.5, tol},
-      {"gap 0.15, q=0.95", channel_bricks, 9.85 - 0.95 * H, false, false, 0, 9.85, 1.5, tol},
+      {"gap 0.15, q=0.5", channel_bricks, 9.85 - 0.5 * H, false, false, 0, 9.85, 1.5,
+       conditioning_tol},
+      {"gap 0.15, q=0.95", channel_bricks, 9.85 - 0.95 * H, false, false, 0, 9.85, 1.5,
+       conditioning_tol},
       {"gap 0.05", channel_bricks, 7.95, false, false, 0, 9.95, 2, 0},
       {"gap 0.25, q=0.5: q decides", channel_bricks, 7.75, false, false, 0, 9.75, 1, 0},
       // Inside the channel (d < 0) a channel brick always stops it.
       {"channel inside the channel", channel_bricks, 7 - 0.8575 * H, false, false, -5, 7, 0, 0},
       // Turbidite: the gap limit is 0.2 × 14 = 2.8 m; the ramp keeps its fluvial bounds.
       {"turbidite gap 1", channel_bricks, 9 - 0.98 * H, false, true, 0, 9, 1, 0},
-      {"fluvial gap 1 (q=0.98)", channel_bricks, 9 - 0.98 * H, false, false, 0, 9, 2, tol},
-      {"turbidite gap 0.15", channel_bricks, 7.85, false, true, 0, 9.85, 1.5, tol},
+      {"fluvial gap 1 (q=0.98)", channel_bricks, 9 - 0.98 * H, false, false, 0, 9, 2,
+       conditioning_tol},
+      {"turbidite gap 0.15", channel_bricks, 7.85, false, true, 0, 9.85, 1.5, conditioning_tol},
       {"turbidite gap 2H", channel_bricks, 7 - 0.99 * H, false, true, 0, 7, 2, 0},
       // A channel reaching 0.98H = 3.92 m below z = 5.5 cuts the OB brick topped at 2 m:
       // c = (5.5 − 2) / 4 = 0.875, A = 15·√0.125 = 5.303 m; stopped while A > √2·d.
@@ -213,9 +214,9 @@ TEST(Well, MigrationFactorEarlierRules)
       {"wet OB at the bank", fine_bricks, 0, true, false, 0, 5, 0, 0},
       // Channel brick, z = 7, gap up 2H: 1 + (q − 0.6) / 0.2 between 0.6 and 0.8.
       {"channel q=0.5", channel_bricks, 5, false, false, 0, 7, 1, 0},
-      {"channel q=0.7", channel_bricks, 4.2, false, false, 0, 7, 1.5, tol},
+      {"channel q=0.7", channel_bricks, 4.2, false, false, 0, 7, 1.5, conditioning_tol},
       {"channel q=0.9", channel_bricks, 3.4, false, false, 0, 7, 2, 0},
-      {"gap 0.15", channel_bricks, 7.85, false, false, 0, 9.85, 1.5, tol},
+      {"gap 0.15", channel_bricks, 7.85, false, false, 0, 9.85, 1.5, conditioning_tol},
       // The gap limit is 0.2 m in both systems: a turbidite gap of 1 m goes on to q = 0.98.
       {"turbidite gap 1, q=0.98", channel_bricks, 9 - 0.98 * H, false, true, 0, 9, 2, 0},
       // A mud plug brick within W / 2 of the point halves the migration (dc = 10 m); the
@@ -231,16 +232,16 @@ TEST(Well, MigrationFactorEarlierRules)
   for (MigCase const& c : cases) check_mig(c, false);
 
   // The same points by the current rules: stopped inside the channel.
-  Rig mud(mud_plug_bricks, 3.57);
+  WellConditioningRig mud(mud_plug_bricks, 3.57);
   EXPECT_EQ(mud.well.correct_mig(bank_at(-5, 7)), 0);
-  Rig cut(cut_bricks, 3);
+  WellConditioningRig cut(cut_bricks, 3);
   EXPECT_EQ(cut.well.correct_mig(bank_at(-7, 5)), 0);
 }
 
 TEST(Well, MigrationConditioningSwitchedOff)
 {
   for (bool new_rules : {true, false}) {
-    Rig r(fine_bricks, 0, new_rules);
+    WellConditioningRig r(fine_bricks, 0, new_rules);
     EXPECT_EQ(r.well.correct_mig(bank_at(0, 5)), 0) << new_rules;
     // A factor of 2147483647 means wells do not condition the migration: neutral everywhere.
     r.params.setCondMigWells(2147483647);
@@ -255,12 +256,12 @@ TEST(Well, MigrationConditioningSwitchedOff)
 
 TEST(Well, ChannelPointStoresFactorAndStatus)
 {
-  Rig levee(levee_bricks);
+  WellConditioningRig levee(levee_bricks);
   ChannelPoint attracted(bank_at(180, 5));
   levee.well.channel_point(&attracted);
   EXPECT_TRUE(linked_as(levee.well, attracted, 2, 1, true));
 
-  Rig fine(fine_bricks);
+  WellConditioningRig fine(fine_bricks);
   ChannelPoint repelled(bank_at(120, 5));
   fine.well.channel_point(&repelled);
   EXPECT_TRUE(linked_as(fine.well, repelled, 0.5, 2, true));
@@ -289,7 +290,7 @@ TEST(Well, ChannelPointWithANeutralFactor)
       {"migration conditioning off, current rules", true, true, 0, true},
   };
   for (Case const& c : cases) {
-    Rig r(fine_bricks, 0, c.new_rules);
+    WellConditioningRig r(fine_bricks, 0, c.new_rules);
     if (c.conditioning_off) r.params.setCondMigWells(2147483647);
     ChannelPoint cp(bank_at(c.d, 5));
     r.well.channel_point(&cp);
@@ -297,7 +298,7 @@ TEST(Well, ChannelPointWithANeutralFactor)
   }
 
   // channel_point_old takes the earlier path whatever the parameter says.
-  Rig forced(fine_bricks);
+  WellConditioningRig forced(fine_bricks);
   ChannelPoint neutral(bank_at(300, 5));
   forced.well.channel_point_old(&neutral);
   EXPECT_EQ(neutral.well(), nullptr);
@@ -312,8 +313,8 @@ TEST(Well, ChannelPointWithANeutralFactor)
 TEST(Well, ChannelPointAlreadyHoldingAnotherWell)
 {
   for (bool new_rules : {true, false}) {
-    Rig a(levee_bricks, 0, new_rules);
-    Rig b(fine_bricks, 0, new_rules);
+    WellConditioningRig a(levee_bricks, 0, new_rules);
+    WellConditioningRig b(fine_bricks, 0, new_rules);
     ChannelPoint cp(bank_at(180, 5));
     a.well.channel_point(&cp);  // levee at 180 m: 2
     ASSERT_EQ(cp.well(), &a.well);
@@ -335,8 +336,8 @@ TEST(Well, ChannelPointAlreadyHoldingAnotherWell)
   }
 
   // A point held by a, taken by b with a non-neutral factor: b holds it, a's side is cleared.
-  Rig a(levee_bricks);
-  Rig b(fine_bricks);
+  WellConditioningRig a(levee_bricks);
+  WellConditioningRig b(fine_bricks);
   ChannelPoint cp(bank_at(120, 5));
   a.well.channel_point(&cp);  // levee at 120 m: 1 (status 0), linked
   ASSERT_EQ(cp.well(), &a.well);
@@ -367,12 +368,12 @@ TEST(Well, CorrectionAtTheWell)
       // Fine: −gauss(0) = −1; levee: 0.1 − 1.1 = −1.
       {"fine", fine_bricks, 0, 1, false, false, {-1, false, false, true}, 0},
       {"fine, wet: no aggradation", fine_bricks, 0, 1, true, false, {-1, false, false, false}, 0},
-      {"levee", levee_bricks, 0, 1, false, false, {-1, false, false, true}, tol},
+      {"levee", levee_bricks, 0, 1, false, false, {-1, false, false, true}, conditioning_tol},
       // Channel brick, zdom 7, gap up 2H, q = (7 − al) / 4.
       {"channel q=0.9: trough depth 1", channel_bricks, 3.4, 7, false, false,
        {1, false, false, true}, 0},
       {"channel q=0.8: 0.5·0.8", channel_bricks, 3.8, 7, false, false,
-       {0.4, false, false, true}, tol},
+       {0.4, false, false, true}, conditioning_tol},
       {"channel q=0.7", channel_bricks, 4.2, 7, false, false, {0, false, false, true}, 0},
       {"channel q=0.96: flags, no channel point", channel_bricks, 7 - 0.96 * H, 7, false, false,
        {1, true, false, false}, 0},
@@ -399,7 +400,7 @@ TEST(Well, CorrectionAtTheWell)
        {1, true, false, false}, 0},
   };
   for (Case const& c : cases) {
-    Rig r(c.bricks, c.al, true, c.turbidite);
+    WellConditioningRig r(c.bricks, c.al, true, c.turbidite);
     r.pillar_top(c.zdom);
     r.well.wet(c.wet);
     for (double z : {0.0, 1000.0}) {  // p's own z does not count
@@ -415,26 +416,26 @@ TEST(Well, CorrectionAtTheWell)
 TEST(Well, CorrectionAwayFromTheWell)
 {
   // Fine, p = (0, 10): across 10, da = √(4·100) = 20: −exp(−(1.73·20 / 330)²).
-  Rig fine(fine_bricks);
+  WellConditioningRig fine(fine_bricks);
   fine.pillar_top(1);
   EXPECT_NEAR(fine.well.correct_avl(Point3D(0, 10, 0), nullptr, nullptr, nullptr),
-              -std::exp(-std::pow(1.73 * 20 / 330, 2)), tol);
+              -std::exp(-std::pow(1.73 * 20 / 330, 2)), conditioning_tol);
 
   // Levee, p = (40, 0): da = 40: 0.1·exp(−(1.73·40 / 360)²) − 1.1·exp(−(1.73·40 / 120)²).
-  Rig levee(levee_bricks);
+  WellConditioningRig levee(levee_bricks);
   levee.pillar_top(1);
   EXPECT_NEAR(levee.well.correct_avl(Point3D(40, 0, 0), nullptr, nullptr, nullptr),
               0.1 * std::exp(-std::pow(1.73 * 40 / 360, 2)) -
                   1.1 * std::exp(-std::pow(1.73 * 40 / 120, 2)),
-              tol);
+              conditioning_tol);
 
   // Sinuous trough (q = 0.9): axis across − 30 + 30·cos(2π·along / 600), range |along| + 120.
-  Rig sinuous(channel_bricks, 3.4);
+  WellConditioningRig sinuous(channel_bricks, 3.4);
   sinuous.pillar_top(7);
   Well const& s = sinuous.well;
   // (0, 30): axis 30, range 120.
   EXPECT_NEAR(s.correct_avl(Point3D(0, 30, 0), nullptr, nullptr, nullptr),
-              std::exp(-std::pow(1.73 * 30 / 120, 2)), tol);
+              std::exp(-std::pow(1.73 * 30 / 120, 2)), conditioning_tol);
   // Half a wavelength downstream the trough lies 2W to the left: (300, 60) on its axis.
   EXPECT_NEAR(s.correct_avl(Point3D(300, 60, 0), nullptr, nullptr, nullptr), 1, 1e-9);
   // (300, 0): axis −60, range 420.
@@ -442,20 +443,20 @@ TEST(Well, CorrectionAwayFromTheWell)
               std::exp(-std::pow(1.73 * 60 / 420, 2)), 1e-9);
 
   // Straight trough (q = 0.8): 0.5·0.8·exp(−(1.73·|across| / (|along| + 120))²), symmetric.
-  Rig straight(channel_bricks, 3.8);
+  WellConditioningRig straight(channel_bricks, 3.8);
   straight.pillar_top(7);
   const double expected = 0.4 * std::exp(-std::pow(1.73 * 30 / 120, 2));
   EXPECT_NEAR(straight.well.correct_avl(Point3D(0, 30, 0), nullptr, nullptr, nullptr), expected,
-              tol);
+              conditioning_tol);
   EXPECT_NEAR(straight.well.correct_avl(Point3D(0, -30, 0), nullptr, nullptr, nullptr), expected,
-              tol);
+              conditioning_tol);
 }
 
 TEST(Well, CorrectionBelowTheWell)
 {
   // The pillar top (0) lies below the well's bottom (2 m): 0, whatever the fine brick would say.
   for (bool new_rules : {true, false}) {
-    Rig below(fine_bricks, 2, new_rules, false, 2);
+    WellConditioningRig below(fine_bricks, 2, new_rules, false, 2);
     below.well.wet(true);
     const Avl a = avl_at(below.well, own(below.well));
     EXPECT_EQ(a.value, 0) << new_rules;
@@ -481,7 +482,7 @@ TEST(Well, AvulsionFlagsByChannelPointDistance)
       {"far", 500, false, true},
   };
   for (Case const& c : cases) {
-    Rig r(channel_bricks, 7 - 0.96 * H);
+    WellConditioningRig r(channel_bricks, 7 - 0.96 * H);
     r.pillar_top(7);
     ChannelPoint cp(Point3D(0, c.distance, 3));
     r.well.channel_point(&cp);
@@ -519,18 +520,19 @@ TEST(Well, CorrectionEarlierRules)
       {"cut", cut_bricks, 3, 5, false, -2, false},
   };
   for (Case const& c : cases) {
-    Rig r(c.bricks, c.al, false);
+    WellConditioningRig r(c.bricks, c.al, false);
     r.pillar_top(c.zdom);
     r.well.wet(c.wet);
     const Avl a = avl_at(r.well, own(r.well));
-    EXPECT_NEAR(a.value, c.value, tol) << c.name;
+    EXPECT_NEAR(a.value, c.value, conditioning_tol) << c.name;
     EXPECT_EQ(a.loc, c.loc) << c.name;
     EXPECT_FALSE(a.reg) << c.name;
     EXPECT_TRUE(a.aggrade) << c.name;
 
     bool loc = true;
     bool reg = true;
-    EXPECT_NEAR(r.well.correct_avl_old(own(r.well), &loc, &reg), c.value, tol) << c.name;
+    EXPECT_NEAR(r.well.correct_avl_old(own(r.well), &loc, &reg), c.value, conditioning_tol)
+        << c.name;
     EXPECT_EQ(loc, c.loc) << c.name;
     EXPECT_FALSE(reg) << c.name;
   }
@@ -540,7 +542,7 @@ TEST(Well, AvulsionConditioningSwitchedOff)
 {
   for (bool new_rules : {true, false}) {
     // q = 1.03: a local avulsion by both rules.
-    Rig r(channel_bricks, 7 - 1.03 * H, new_rules);
+    WellConditioningRig r(channel_bricks, 7 - 1.03 * H, new_rules);
     r.pillar_top(7);
     ASSERT_TRUE(avl_at(r.well, own(r.well)).loc) << new_rules;
     r.params.setCondAvWells(false);
@@ -561,7 +563,7 @@ TEST(Well, AvulsionConditioningSwitchedOff)
 TEST(Well, DecisionsOfAWellAlone)
 {
   // q = 0.96, no channel point: a local avulsion, no aggradation.
-  Rig r(channel_bricks, 7 - 0.96 * H);
+  WellConditioningRig r(channel_bricks, 7 - 0.96 * H);
   r.pillar_top(7);
   EXPECT_TRUE(r.well.want_loc_avulsion());
   EXPECT_FALSE(r.well.want_reg_avulsion());
@@ -578,7 +580,7 @@ TEST(Well, DecisionsOfAWellAlone)
   EXPECT_TRUE(r.well.reg_avulsion());
 
   // q = 0.5: nothing asked.
-  Rig quiet(channel_bricks, 5);
+  WellConditioningRig quiet(channel_bricks, 5);
   quiet.pillar_top(7);
   EXPECT_FALSE(quiet.well.want_loc_avulsion());
   EXPECT_FALSE(quiet.well.want_reg_avulsion());
@@ -589,7 +591,7 @@ TEST(Well, DecisionsOfAWellAlone)
 TEST(Well, DecisionsAskTheChildWells)
 {
   // A quiet parent (q = 0.5) and a child at q = 0.96 whose channel point lies 600 m away.
-  Rig r(channel_bricks, 5);
+  WellConditioningRig r(channel_bricks, 5);
   r.pillar_top(7);
   Well* child = r.well.add_child(std::make_unique<Well>(&r.params, nullptr, &r.well));
   fill_well(*child, "W", channel_bricks);
@@ -638,12 +640,12 @@ TEST(Well, DistanceAlongAndAcrossTheFlow)
   for (Case const& c : cases) {
     double along, across, abs_along, abs_across, dc, da;
     well.distance(c.p, along, across, abs_along, abs_across, dc, da);
-    EXPECT_NEAR(along, c.along, tol) << c.name;
-    EXPECT_NEAR(across, c.across, tol) << c.name;
-    EXPECT_NEAR(abs_along, std::fabs(c.along), tol) << c.name;
-    EXPECT_NEAR(abs_across, std::fabs(c.across), tol) << c.name;
-    EXPECT_NEAR(dc, c.dc, tol) << c.name;
-    EXPECT_NEAR(da, c.da, tol) << c.name;
+    EXPECT_NEAR(along, c.along, conditioning_tol) << c.name;
+    EXPECT_NEAR(across, c.across, conditioning_tol) << c.name;
+    EXPECT_NEAR(abs_along, std::fabs(c.along), conditioning_tol) << c.name;
+    EXPECT_NEAR(abs_across, std::fabs(c.across), conditioning_tol) << c.name;
+    EXPECT_NEAR(dc, c.dc, conditioning_tol) << c.name;
+    EXPECT_NEAR(da, c.da, conditioning_tol) << c.name;
   }
 }
 
@@ -663,31 +665,33 @@ TEST(Well, RepulsionAndAttractionRamps)
         << c.x << " in [" << c.lim1 << ", " << c.lim2 << "]";
     EXPECT_EQ(Well::attraction_factor(c.x, c.lim1, c.lim2), 1 + c.repulsion);
   }
-  EXPECT_TRUE(ThrowsInvariant([] { Well::repulsion_factor(1.5, 2, 1); }, "lim1<=lim2", source));
-  EXPECT_TRUE(ThrowsInvariant([] { Well::attraction_factor(1.5, 2, 1); }, "lim1<=lim2", source));
+  EXPECT_TRUE(
+      ThrowsInvariant([] { Well::repulsion_factor(1.5, 2, 1); }, "lim1<=lim2", well_source));
+  EXPECT_TRUE(
+      ThrowsInvariant([] { Well::attraction_factor(1.5, 2, 1); }, "lim1<=lim2", well_source));
 }
 
 TEST(Well, GaussianCovariance)
 {
   for (double r : {1.0, 30.0, 330.0}) {
     EXPECT_EQ(Well::gauss_cov(0, r), 1) << r;
-    EXPECT_NEAR(Well::gauss_cov(r / 1.73, r), std::exp(-1.0), tol) << r;
+    EXPECT_NEAR(Well::gauss_cov(r / 1.73, r), std::exp(-1.0), conditioning_tol) << r;
   }
   // 1.73·10 / 20 = 0.865: exp(−0.748225).
-  EXPECT_NEAR(Well::gauss_cov(10, 20), std::exp(-0.748225), tol);
+  EXPECT_NEAR(Well::gauss_cov(10, 20), std::exp(-0.748225), conditioning_tol);
   EXPECT_EQ(Well::gauss_cov(-10, 20), Well::gauss_cov(10, 20));
 }
 
 TEST(Well, ChannelBottomAndHeightAboveTheActiveLevel)
 {
-  Rig r(channel_bricks, 3);
+  WellConditioningRig r(channel_bricks, 3);
   double bottom = 0;
   double near_bottom = 0;
   // H = 4: 10 − 4 and 10 − 0.98·4 = 6.08.
-  EXPECT_NEAR(r.well.channel_bottom(10, bottom, near_bottom), 6.08, tol);
+  EXPECT_NEAR(r.well.channel_bottom(10, bottom, near_bottom), 6.08, conditioning_tol);
   EXPECT_EQ(bottom, 6);
-  EXPECT_NEAR(near_bottom, 6.08, tol);
-  EXPECT_NEAR(r.well.channel_bottom_old(10, bottom, near_bottom), 6.8, tol);
+  EXPECT_NEAR(near_bottom, 6.08, conditioning_tol);
+  EXPECT_NEAR(r.well.channel_bottom_old(10, bottom, near_bottom), 6.8, conditioning_tol);
   // (7 − 3) / 4 = 1; (2 − 3) / 4 = −0.25.
   EXPECT_EQ(r.well.above_active_level(7), 1);
   EXPECT_EQ(r.well.above_active_level(2), -0.25);
@@ -722,8 +726,8 @@ TEST(Well, Avoidance)
       {"completely honoured", short_bricks, 5, 1.08, 5, 7.5},
   };
   for (Case const& c : cases) {
-    Rig r(c.bricks, c.al);
-    EXPECT_NEAR(r.well.avoidance(c.z_low, c.z), c.expected, tol) << c.name;
+    WellConditioningRig r(c.bricks, c.al);
+    EXPECT_NEAR(r.well.avoidance(c.z_low, c.z), c.expected, conditioning_tol) << c.name;
   }
 }
 
@@ -748,8 +752,8 @@ TEST(Well, GapUp)
       {"completely honoured", short_bricks, 5, 0, 3, 8},
   };
   for (Case const& c : cases) {
-    Rig r(c.bricks, c.al);
-    EXPECT_NEAR(r.well.gap_up(c.z_bottom, c.z), c.expected, tol) << c.name;
+    WellConditioningRig r(c.bricks, c.al);
+    EXPECT_NEAR(r.well.gap_up(c.z_bottom, c.z), c.expected, conditioning_tol) << c.name;
   }
 }
 
@@ -781,13 +785,13 @@ TEST(Well, WellWithoutBricksConditionsNothing)
 
 TEST(Well, ConditioningRefusesAnActiveLevelThatIsNoNumber)
 {
-  Rig r(channel_bricks, 3);
+  WellConditioningRig r(channel_bricks, 3);
   r.well.set_al(std::numeric_limits<double>::quiet_NaN(), nullptr);
   ASSERT_TRUE(std::isnan(r.well.al()));
-  EXPECT_TRUE(ThrowsInvariant([&] { r.well.correct_mig(bank_at(0, 5)); }, level_text, source));
+  EXPECT_TRUE(ThrowsInvariant([&] { r.well.correct_mig(bank_at(0, 5)); }, level_text, well_source));
   EXPECT_TRUE(
       ThrowsInvariant([&] { r.well.correct_avl(own(r.well), nullptr, nullptr, nullptr); },
-                      level_text, source));
+                      level_text, well_source));
   // The earlier rules do not check it.
   r.params.setCondNewAlgo(false);
   EXPECT_NO_THROW(r.well.correct_mig(bank_at(0, 5)));

@@ -18,18 +18,12 @@ namespace {
 
 using namespace example_facies;
 
-using Bricks = std::vector<std::pair<Facies, double>>;
-using Lines = std::vector<std::string>;
-
-std::string debug(std::string const& text) { return "    Debug     : " + text + "\n"; }
-std::string info(std::string const& text) { return "    Info      : " + text + "\n"; }
-
 // A well named W on the bricks given (bottom first, from bottom), with channel maximum depth H,
 // closure off, standing on a pillar at elevation 0; the tracer admits the conditioning debug
 // messages. attach false leaves the pillar without the well (to build a pile first).
-struct Rig {
-  explicit Rig(Bricks const& bricks, double max_depth = 4, double bottom = 0,
-               bool new_rules = true, bool attach = true)
+struct WellHonouringRig {
+  explicit WellHonouringRig(Bricks const& bricks, double max_depth = 4, double bottom = 0,
+                            bool new_rules = true, bool attach = true)
   {
     tracer.setTraceLevel(TL_DEBUG);
     tracer.setTraceCond(true);
@@ -65,7 +59,7 @@ struct Rig {
 TEST(Well, FineDepositsThenAChannelBrick)
 {
   // Dry well, closure off, OB 2 m and PB 2 m from 0, H = 4 m.
-  Rig r({{OB, 2}, {PB, 2}});
+  WellHonouringRig r({{OB, 2}, {PB, 2}});
   r.deposit(1.0, OB);
   EXPECT_EQ(r.lines(), Lines{debug("Well W: Dep. Case F2 al=zdom=1")});
   EXPECT_EQ(r.well.al(), 1);
@@ -115,7 +109,7 @@ TEST(Well, ChannelDepositsOnAChannelBrick)
        4, true},
   };
   for (Case const& c : cases) {
-    Rig r({{OB, 2}, {PB, 2}});
+    WellHonouringRig r({{OB, 2}, {PB, 2}});
     if (c.turbidite) r.params.setUsingTurbi();
     r.params.setCondNewAlgo(true);
     r.deposit(2.0, OB);
@@ -131,7 +125,7 @@ TEST(Well, ChannelDepositsOnAChannelBrick)
 TEST(Well, ChannelDepositThroughAWholeChannelBrick)
 {
   // CL 1 m, PB 2 m: a PB deposit of 2 m honours CL (G1) and half of PB (G2).
-  Rig r({{CL, 1}, {PB, 2}});
+  WellHonouringRig r({{CL, 1}, {PB, 2}});
   r.deposit(2.0, PB);
   const Lines expected = {
       debug("Well W: New ab #1 [1,3] al = 1 : PB"),
@@ -147,7 +141,7 @@ TEST(Well, ChannelDepositOnTooMuchFineMaterial)
 {
   // OB 2 m, PB 2 m; the pillar holds OB up to 2.5 m, then PB from 2.5 to 3.5 m: above the active
   // level (2 m) 0.5 m of 1.5 m is fine, 1/3 > 0.2: case G0, the level stays.
-  Rig r({{OB, 2}, {PB, 2}});
+  WellHonouringRig r({{OB, 2}, {PB, 2}});
   r.deposit(2.5, OB);
   ASSERT_EQ(r.well.al(), 2);
   ASSERT_EQ(r.well.active_brick(), 1u);
@@ -163,7 +157,7 @@ TEST(Well, DeepDepositRaisesTheLevelFirst)
   // H = 2 m: an OB deposit whose top is 5 m honours everything up to 5 − 0.98 × 2 = 3.04 m
   // (case D). OB cannot honour PB; the well up to 5 m holds D = (4 − 3.04) + 2 + 2 = 4.96 m, of
   // which F = 2 m fine: 2 / 4.96 = 0.403226 < 0.5 (H2), and zob = min(6, 5) = 5.
-  Rig r({{OB, 2}, {PB, 2}, {OB, 2}}, 2);
+  WellHonouringRig r({{OB, 2}, {PB, 2}, {OB, 2}}, 2);
   r.deposit(5.0, OB);
   const Lines expected = {
       debug("Well W: New ab #1 [2,4] al = 2 : PB"),
@@ -180,7 +174,7 @@ TEST(Well, MostlyFineWellGivesUpTheChannelBrick)
 {
   // OB 1, PB 1, OB 3 m, H = 4 m. After OB up to 1 m, OB from 1 to 4 m: PB active at 1 m; the
   // well up to 4 m: D = (2 − 1) + 1 + 3 = 5, F = 3: 0.6 ≥ 0.5, case H3 moves to zob = 4.
-  Rig r({{OB, 1}, {PB, 1}, {OB, 3}});
+  WellHonouringRig r({{OB, 1}, {PB, 1}, {OB, 3}});
   r.deposit(1.0, OB);
   ASSERT_EQ(r.lines(), Lines{debug("Well W: Dep. Case F2 al=zdom=1")});
   r.capture.clear();
@@ -198,12 +192,12 @@ TEST(Well, MostlyFineWellGivesUpTheChannelBrick)
 
 TEST(Well, DepositsOutsideTheWell)
 {
-  Rig r({{OB, 1}, {PB, 1}}, 4, 10.0);  // from 10 to 12 m
+  WellHonouringRig r({{OB, 1}, {PB, 1}}, 4, 10.0);  // from 10 to 12 m
   r.deposit(1.0, OB);
   EXPECT_EQ(r.lines(), Lines{debug("Well W: Dep. Case B1 zdom=1 < zb=10")});
   EXPECT_EQ(r.well.al(), 10);
 
-  Rig s({{OB, 1}});
+  WellHonouringRig s({{OB, 1}});
   s.well.set_al(0.5, nullptr);
   s.deposit(0.25, OB);  // from 0 to 0.25, below the active level
   EXPECT_EQ(s.lines(), Lines{debug("Well W: Dep. Case C zdom=0.25 < al=0.5")});
@@ -217,7 +211,7 @@ TEST(Well, DepositsOutsideTheWell)
 
 TEST(Well, NeutralDepositOnAChannelBrick)
 {
-  Rig r({{PB, 2}, {OB, 1}});
+  WellHonouringRig r({{PB, 2}, {OB, 1}});
   r.well.deposit(UDF, 0.5, 0, 0, r.pillar);
   EXPECT_EQ(r.lines(), Lines{debug("Well W: Dep. Case H1 or H2 for neutral deposit al=0")});
   EXPECT_EQ(r.well.al(), 0);
@@ -249,7 +243,7 @@ TEST(Well, DepositsOnAWetWell)
        2},
   };
   for (Case const& c : cases) {
-    Rig r({{OB, 2}, {PB, 2}});
+    WellHonouringRig r({{OB, 2}, {PB, 2}});
     r.well.set_al(1, nullptr);
     r.well.wet(true);
     r.capture.clear();
@@ -281,7 +275,7 @@ TEST(Well, ErosionsOfAWetWell)
       {"A4", 5, 1, {debug("Well W: ErD. Case A4 z=5 > zt=4")}, 1},
   };
   for (Case const& c : cases) {
-    Rig r({{OB, 2}, {PB, 2}});
+    WellHonouringRig r({{OB, 2}, {PB, 2}});
     r.well.set_al(1, nullptr);
     r.well.wet(true);
     r.capture.clear();
@@ -294,7 +288,7 @@ TEST(Well, ErosionsOfAWetWell)
 
 TEST(Well, ErosionFromTheTopReactivatesBricks)
 {
-  Rig r({{OB, 1}, {OB, 1}, {OB, 2}});
+  WellHonouringRig r({{OB, 1}, {OB, 1}, {OB, 2}});
   r.deposit(3.0, OB);
   ASSERT_EQ(r.well.al(), 3);
   ASSERT_EQ(r.well.active_brick(), 2u);
@@ -319,7 +313,7 @@ TEST(Well, ErosionFromTheTopReactivatesBricks)
 
 TEST(Well, ErosionReactivatesACompletelyHonouredWell)
 {
-  Rig r({{OB, 2}, {PB, 2}});
+  WellHonouringRig r({{OB, 2}, {PB, 2}});
   r.deposit(2.0, OB);
   r.deposit(1.95, PB);  // G2, then G3: the well is completely honoured at 4 m
   ASSERT_TRUE(r.well.completely_honored());
@@ -354,7 +348,7 @@ TEST(Well, ErosionFromTheTopAboveTheActiveLevel)
       {"fine share 0.6", 1.0, 2.0, {debug("Well W: ErD. Case G0 pob=0.6")}, 0},
   };
   for (Case const& c : cases) {
-    Rig r({{PB, 4}}, 4, 0, true, false);
+    WellHonouringRig r({{PB, 4}}, 4, 0, true, false);
     r.deposit(c.pb, PB);
     r.deposit(c.ob, OB);
     r.attach();
@@ -363,7 +357,7 @@ TEST(Well, ErosionFromTheTopAboveTheActiveLevel)
     EXPECT_EQ(r.well.al(), c.al) << c.name;
   }
   // A pillar without units ends the erosion at once.
-  Rig r({{PB, 4}});
+  WellHonouringRig r({{PB, 4}});
   r.well.erode_down_to(2.5, 0, r.pillar);
   EXPECT_TRUE(r.lines().empty());
   EXPECT_EQ(r.well.al(), 0);
@@ -373,7 +367,7 @@ TEST(Well, ErosionFromTheTopAboveTheActiveLevel)
 TEST(Well, ErosionFromTheBase)
 {
   // The bricks below the pillar's new base count as honoured.
-  Rig r({{OB, 1}, {PB, 1}, {OB, 1}}, 4, 0, true, false);
+  WellHonouringRig r({{OB, 1}, {PB, 1}, {OB, 1}}, 4, 0, true, false);
   r.deposit(3.0, OB);
   r.attach();
   r.pillar.erode_thickness_from_bottom(1.5);
@@ -383,7 +377,7 @@ TEST(Well, ErosionFromTheBase)
   EXPECT_EQ(r.well.zdom(), 1.5);
 
   // Up to a level below the active level: nothing changes.
-  Rig s({{OB, 3}});
+  WellHonouringRig s({{OB, 3}});
   s.deposit(2.5, OB);
   s.capture.clear();
   s.pillar.erode_thickness_from_bottom(1.0);
@@ -392,7 +386,7 @@ TEST(Well, ErosionFromTheBase)
   EXPECT_EQ(s.well.zdom(), 2.5);
 
   // The pillar's top below the active level (the water raised the level): case C.
-  Rig t({{OB, 4}});
+  WellHonouringRig t({{OB, 4}});
   t.well.set_al(1, nullptr);
   t.well.wet(true);
   t.well.deposit(OB, 0.5, 0, 2.0, t.pillar);  // A2a: the level climbs to the water top 2.5
@@ -407,7 +401,7 @@ TEST(Well, WhatThePillarPassesToItsWell)
 {
   // The thickness includes the carried residual, the bottom is the new top minus it, and the
   // water depth is the pillar's.
-  Rig r({{OB, 0.5}});
+  WellHonouringRig r({{OB, 0.5}});
   r.deposit(1.0, OB);
   ASSERT_TRUE(r.well.completely_honored());
   r.capture.clear();
@@ -424,7 +418,7 @@ TEST(Well, WhatThePillarPassesToItsWell)
   r.deposit(0.5, PB);  // wet: the wet cases run first
   EXPECT_EQ(r.lines(), Lines{debug("Well W: Dep. Case A4 zdep=1.02 > zt=0.5")});
 
-  Rig s({{OB, 1}}, 4, 10.0);
+  WellHonouringRig s({{OB, 1}}, 4, 10.0);
   s.pillar.water_depth(2.0);
   s.deposit(1.0, OB);  // the water top 1 + 2 m
   s.pillar.erode_thickness(0.25, &s.mb);
@@ -437,7 +431,7 @@ TEST(Well, WhatThePillarPassesToItsWell)
 
 TEST(Well, ChildWellsCompleteSilently)
 {
-  Rig r({{OB, 1}});
+  WellHonouringRig r({{OB, 1}});
   Well* child = r.well.add_child(std::make_unique<Well>(&r.params, &r.tracer, &r.well));
   fill_well(*child, "W_1", {{OB, 1}});
   DepositionSet pillar;
@@ -451,7 +445,7 @@ TEST(Well, ChildWellsCompleteSilently)
 TEST(Well, HonouringInvariants)
 {
   const std::string wet = "(wd > 0. && _wet) || !_wet failed at [src/kernel/Well.cpp, line: ";
-  Rig r({{PB, 2}, {OB, 1}});
+  WellHonouringRig r({{PB, 2}, {OB, 1}});
   const DepositionSet& p = r.pillar;
   EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 0, 0, 0, p); }),
             "th > 0. failed at [src/kernel/Well.cpp, line: 114]");
@@ -477,14 +471,14 @@ TEST(Well, HonouringInvariants)
 // write the number.
 TEST(Well, FaciesOfNoNatureAreFatal)
 {
-  Rig r({{facies_of(14, 0), 1}});
+  WellHonouringRig r({{facies_of(14, 0), 1}});
   r.tracer.setTraceLevel(TL_WARNING);
   EXPECT_EQ(thrown_text([&] { r.well.deposit(OB, 0.5, 0, 0, r.pillar); }),
             "false failed at [src/kernel/Well.cpp, line: 342]");
   EXPECT_EQ(r.capture.text(),
             "### FATAL ### : Active brick is not Erodable, Non-Erodable or Neutral!! (14)\n");
 
-  Rig s({{PB, 2}});
+  WellHonouringRig s({{PB, 2}});
   s.tracer.setTraceLevel(TL_WARNING);
   EXPECT_EQ(thrown_text([&] { s.well.deposit(facies_of(15, 2), 0.5, 0, 0, s.pillar); }),
             "false failed at [src/kernel/Well.cpp, line: 336]");
@@ -497,7 +491,7 @@ TEST(Well, FaciesOfNoNatureAreFatal)
 
 TEST(Well, EarlierRulesDepositOfNothingWarns)
 {
-  Rig r({{PB, 2}, {OB, 2}}, 4, 0, false);
+  WellHonouringRig r({{PB, 2}, {OB, 2}}, 4, 0, false);
   r.well.deposit(PB, 0, 0, 0, r.pillar);
   EXPECT_EQ(r.capture.text(),
             "#  WARNING  # : Entering into Well::deposit with a negative or null deposit depth\n");
@@ -532,7 +526,7 @@ TEST(Well, EarlierRulesDepositOnAChannelBrick)
       {"MP on PB: both channel facies", MP, 1.0, {}, 1, 0},
   };
   for (Case const& c : cases) {
-    Rig r({{PB, 2}, {OB, 2}}, 4, 0, false);
+    WellHonouringRig r({{PB, 2}, {OB, 2}}, 4, 0, false);
     r.deposit(c.th, c.facies);
     EXPECT_EQ(r.lines(), c.lines) << c.name;
     EXPECT_EQ(r.well.al(), c.al) << c.name;
@@ -543,7 +537,7 @@ TEST(Well, EarlierRulesDepositOnAChannelBrick)
 TEST(Well, EarlierRulesSkipNeutralBricksAndClimbUnderWater)
 {
   // UDF 1 m, OB 1 m: a deposit within the neutral brick moves the level to its top.
-  Rig r({{UDF, 1}, {OB, 1}}, 4, 0, false);
+  WellHonouringRig r({{UDF, 1}, {OB, 1}}, 4, 0, false);
   r.well.deposit(OB, 0.5, 0, 0, r.pillar);
   EXPECT_EQ(r.well.al(), 0.5);
   EXPECT_TRUE(r.lines().empty());
@@ -553,7 +547,7 @@ TEST(Well, EarlierRulesSkipNeutralBricksAndClimbUnderWater)
   EXPECT_EQ(r.well.active_brick(), 1u);
 
   // OB 1, PB 1, OB 2 m under 5 m of water: zlim = 0.5 + 5 − 0.8 × 4 = 2.3 m.
-  Rig s({{OB, 1}, {PB, 1}, {OB, 2}}, 4, 0, false);
+  WellHonouringRig s({{OB, 1}, {PB, 1}, {OB, 2}}, 4, 0, false);
   s.well.deposit(OB, 0.5, 0, 5, s.pillar);
   const Lines expected = {
       debug("Well W : new ab #1 [1,2] al = 1 :PB"),
@@ -593,7 +587,7 @@ TEST(Well, EarlierRulesDifferentFacies)
 TEST(Well, EarlierRulesErosions)
 {
   // OB 1, UDF 1, OB 1, OB 1 m, active level 2.5 m in the third brick.
-  Rig r({{OB, 1}, {UDF, 1}, {OB, 1}, {OB, 1}}, 4, 0, false);
+  WellHonouringRig r({{OB, 1}, {UDF, 1}, {OB, 1}, {OB, 1}}, 4, 0, false);
   r.well.set_al(2.5, nullptr);
   r.capture.clear();
   // From the top to 1.5 m: the neutral brick is reactivated, then skipped upwards.
@@ -633,7 +627,7 @@ TEST(Well, EarlierRulesErosions)
 
 TEST(Well, EarlierRulesLevelThatIsNotANumber)
 {
-  Rig r({{PB, 2}, {OB, 2}}, 4, 0, false);
+  WellHonouringRig r({{PB, 2}, {OB, 2}}, 4, 0, false);
   r.well.set_al(std::nan(""), nullptr);
   EXPECT_EQ(thrown_text([&] { r.well.deposit(PB, 1, 0, 0, r.pillar); }),
             "_al >= _botab || _al <= _topab failed at [src/kernel/Well.cpp, line: 2219]");
@@ -643,7 +637,7 @@ TEST(Well, EarlierRulesLevelThatIsNotANumber)
   // the level, raised to it, fails the check at the head of the next pass. (The checks of lines
   // 2274 and 2321 follow a climb that only takes numbers and cannot fail.)
   const double inf = HUGE_VAL;
-  Rig s({{PB, 1}, {PB, -inf}, {PB, inf}, {PB, 1}}, 4, 0, false);
+  WellHonouringRig s({{PB, 1}, {PB, -inf}, {PB, inf}, {PB, 1}}, 4, 0, false);
   EXPECT_EQ(thrown_text([&] { s.well.deposit(PB, 3, 0, 0, s.pillar); }),
             "_al >= _botab || _al <= _topab failed at [src/kernel/Well.cpp, line: 2315]");
 }

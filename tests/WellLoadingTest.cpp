@@ -21,9 +21,6 @@
 
 namespace {
 
-const std::string error_prefix = "##  ERROR  ## : ";
-const std::string continuation = "              : ";
-
 // 5 × 5 nodes 10 m apart; the grid location, node (0, 0), at (1000, 2000) and elevation 50, the
 // domain's reference elevation. Node (i, j) lies at (1000 + 10 i, 2000 + 10 j); its cell reaches
 // 5 m on each side.
@@ -292,7 +289,7 @@ TEST(Well, RefusedCoresMakeNothing)
   EXPECT_EQ(rig.load("W", outside), nullptr);
   EXPECT_EQ(rig.capture.lines(),
             (std::vector<std::string>{error_prefix + "Cannot split deviated well W!\n",
-                                      continuation + "Core #1 goes outside the grid\n"}));
+                                      continuation_prefix + "Core #1 goes outside the grid\n"}));
   // A core without samples has nothing to honour.
   rig.capture.clear();
   EXPECT_EQ(rig.load("E", Core(1010, 2010, 100)), nullptr);
@@ -402,7 +399,7 @@ TEST(Well, UnreadableWellFile)
     EXPECT_EQ(rig.capture.lines(),
               (std::vector<std::string>{error_prefix + "Error when reading well file " + c.file +
                                             "\n",
-                                        continuation + c.reason + "\n"}));
+                                        continuation_prefix + c.reason + "\n"}));
   }
 }
 

@@ -19,17 +19,15 @@ namespace {
 
 using namespace example_facies;
 
-using Bricks = std::vector<std::pair<Facies, double>>;
-
 // Bytes written by hand, field by field in host byte order.
-struct Bytes {
+struct RecordBytes {
   template <class T>
-  Bytes& put(T value)
+  RecordBytes& put(T value)
   {
     s.append(reinterpret_cast<const char*>(&value), sizeof(value));
     return *this;
   }
-  Bytes& text(std::string const& t)
+  RecordBytes& text(std::string const& t)
   {
     s += t;
     return *this;
@@ -74,7 +72,7 @@ TEST(Well, RecordOfTheExampleWell)
   Parameters params(nullptr);
   Well well(&params, nullptr, nullptr);
   w1(well);
-  const std::string expected = Bytes()
+  const std::string expected = RecordBytes()
                                    .put(std::int32_t{1})
                                    .put(std::int32_t{2})
                                    .text("W1")

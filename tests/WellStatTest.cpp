@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/WellStat.cpp";
+const char* const well_stat_source = "src/kernel/WellStat.cpp";
 
 }  // namespace
 
@@ -74,9 +74,9 @@ TEST(WellStat, ValueOutOfRangeIsRefused)
 {
   WellStat stat;
   const std::string text = "c >= 0 && r >= 0 && c < columns && r < rows";
-  EXPECT_TRUE(ThrowsInvariant([&] { stat.value(WellStat::columns, 0); }, text, source));
-  EXPECT_TRUE(ThrowsInvariant([&] { stat.value(0, WellStat::rows); }, text, source));
-  EXPECT_TRUE(ThrowsInvariant([&] { stat.value(-1, 0); }, text, source));
+  EXPECT_TRUE(ThrowsInvariant([&] { stat.value(WellStat::columns, 0); }, text, well_stat_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { stat.value(0, WellStat::rows); }, text, well_stat_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { stat.value(-1, 0); }, text, well_stat_source));
   const WellStat& constant = stat;
-  EXPECT_TRUE(ThrowsInvariant([&] { constant.value(0, -1); }, text, source));
+  EXPECT_TRUE(ThrowsInvariant([&] { constant.value(0, -1); }, text, well_stat_source));
 }

@@ -24,29 +24,27 @@ namespace {
 using namespace example_facies;
 
 using Layers = std::vector<std::pair<Facies, double>>;
-using Lines = std::vector<std::string>;
 
-constexpr double tol = 1e-12;
-constexpr double zref = 100;  // the domain's reference elevation (m)
-
-std::string debug(std::string const& text) { return "    Debug     : " + text + "\n"; }
+constexpr double statistics_tol = 1e-12;
+constexpr double domain_zref = 100;  // the domain's reference elevation (m)
 
 // A well "W" (bricks from `bottom`, active level moved to al) and its pillar (units of whole
 // centimetres from `base`), both on the reference elevation zref; the tracer admits the
 // conditioning debug messages.
-struct Rig {
-  Rig(Layers const& bricks, double al, Layers const& units, double base = 0, double bottom = 0)
+struct WellStatisticsRig {
+  WellStatisticsRig(Layers const& bricks, double al, Layers const& units, double base = 0,
+                    double bottom = 0)
   {
     tracer.setTraceLevel(TL_DEBUG);
     tracer.setTraceCond(true);
     well.channel_settings(well_settings(4));
     fill_well(well, "W", bricks, bottom);
     well.set_al(al, nullptr);
-    well._zref_geo = zref;
+    well._zref_geo = domain_zref;
     well._pos_geo = Point2D(1000.5, 2000);
     well._pos_rel = Point2D(60, 90);
     well.grid_node(Point2D(3, 4));
-    pillar._zref_geo = zref;
+    pillar._zref_geo = domain_zref;
     pillar._zbot = base;
     pillar._ztop = base;
     for (auto const& u : units) {
@@ -79,9 +77,11 @@ void expect_columns(WellStat const& stat, std::vector<Column> const& columns,
                     std::string const& what)
 {
   for (Column const& c : columns) {
-    EXPECT_NEAR(stat.value(c.column, WellStat::data), c.data, tol) << what << " " << c.name;
-    EXPECT_NEAR(stat.value(c.column, WellStat::simu), c.simu, tol) << what << " " << c.name;
-    EXPECT_NEAR(stat.value(c.column, WellStat::matching), c.matching, tol)
+    EXPECT_NEAR(stat.value(c.column, WellStat::data), c.data, statistics_tol)
+        << what << " " << c.name;
+    EXPECT_NEAR(stat.value(c.column, WellStat::simu), c.simu, statistics_tol)
+        << what << " " << c.name;
+    EXPECT_NEAR(stat.value(c.column, WellStat::matching), c.matching, statistics_tol)
         << what << " " << c.name;
   }
 }
@@ -98,14 +98,14 @@ const Layers example_units = {{PB, 1.5}, {OB, 1.5}};
 TEST(Well, StatisticsOfTheWorkedExample)
 {
   // Active level at 3 m: overlaps [0, 1.5] PB/PB, [1.5, 2] PB/OB, [2, 3] OB/OB.
-  Rig r(example_bricks, 3, example_units);
+  WellStatisticsRig r(example_bricks, 3, example_units);
   r.compare();
   EXPECT_EQ(r.stat._name, "W");
   EXPECT_EQ(r.stat._geo_location, Point2D(1000.5, 2000));
   EXPECT_EQ(r.stat._rel_location, Point2D(60, 90));
   EXPECT_EQ(r.stat._grid_node, Point2D(3, 4));
   EXPECT_FALSE(r.stat.is_global());
-  EXPECT_NEAR(r.matched, 3, tol);
+  EXPECT_NEAR(r.matched, 3, statistics_tol);
   // Sand: PB 2 of 3 in the well, 1.5 of 3 in the pillar, 1.5 of 3 matched; overbank 1, 1.5, 1
   // of 3; totals 1, 1 and (1.5 + 1) / 3.
   expect_columns(r.stat,
@@ -145,9 +145,9 @@ TEST(Well, StatisticsStopAtTheActiveLevel)
 {
   // Active level at 1 m: one pass, len 1 (the overlap [0, 1.5] cut at 1 m); hi = 1.5 > 1 ends
   // the walk.
-  Rig r(example_bricks, 1, example_units);
+  WellStatisticsRig r(example_bricks, 1, example_units);
   r.compare();
-  EXPECT_NEAR(r.matched, 1, tol);
+  EXPECT_NEAR(r.matched, 1, statistics_tol);
   expect_columns(r.stat,
                  {{"bottom", WellStat::bottom, 100, 100, 100},
                   {"top: the simulated top is the active level", WellStat::top, 103, 101, 101},
@@ -169,7 +169,7 @@ TEST(Well, StatisticsStopAtTheActiveLevel)
 
 TEST(Well, StatisticsMessages)
 {
-  Rig r(example_bricks, 3, example_units);
+  WellStatisticsRig r(example_bricks, 3, example_units);
   r.compare();
   const Lines expected = {
       debug("   Well W: Statistics for W - al = 3m"),
@@ -198,10 +198,10 @@ TEST(Well, StatisticsByCategory)
   //   CL/PB: both sand, equivalent;  LV/CCh: both levee-type, equivalent;
   //   UDF/OB: Simu only;  OB/UDF: Data only.
   // Data length 4 (MP, CL, LV, OB), Simu length 4 (CF, PB, CCh, OB), matched 3.
-  Rig r({{MP, 1}, {CL, 1}, {LV, 1}, {UDF, 1}, {OB, 1}}, 5,
-        {{CF, 1}, {PB, 1}, {CCH, 1}, {OB, 1}, {UDF, 1}});
+  WellStatisticsRig r({{MP, 1}, {CL, 1}, {LV, 1}, {UDF, 1}, {OB, 1}}, 5,
+                      {{CF, 1}, {PB, 1}, {CCH, 1}, {OB, 1}, {UDF, 1}});
   r.compare();
-  EXPECT_NEAR(r.matched, 3, tol);
+  EXPECT_NEAR(r.matched, 3, statistics_tol);
   expect_columns(r.stat,
                  {{"length", WellStat::length, 4, 4, 3},
                   {"sand", WellStat::sand, 0.25, 0.25, 1.0 / 3},
@@ -214,9 +214,9 @@ TEST(Well, StatisticsByCategory)
                  "categories");
 
   // Wetland and pelagic share a column without matching each other; draping has none.
-  Rig w({{WL, 1}, {DR, 1}, {PL, 1}}, 3, {{PL, 1}, {DR, 1}, {PL, 1}});
+  WellStatisticsRig w({{WL, 1}, {DR, 1}, {PL, 1}}, 3, {{PL, 1}, {DR, 1}, {PL, 1}});
   w.compare();
-  EXPECT_NEAR(w.matched, 3, tol);
+  EXPECT_NEAR(w.matched, 3, statistics_tol);
   expect_columns(w.stat,
                  {{"length", WellStat::length, 3, 3, 3},
                   {"wetland", WellStat::wetland, 2.0 / 3, 2.0 / 3, 1.0 / 3},
@@ -228,7 +228,7 @@ TEST(Well, StatisticsAlignTheLowerColumn)
 {
   // A pillar from 1.5 m (OB 1.5-2.5, PB 2.5-3) over the well PB 0-2, OB 2-3, active level 3:
   // the brick PB 0-2 reaches the pillar's base and stays current.
-  Rig r(example_bricks, 3, {{OB, 1}, {PB, 0.5}}, 1.5);
+  WellStatisticsRig r(example_bricks, 3, {{OB, 1}, {PB, 0.5}}, 1.5);
   r.compare();
   // [1.5, 2] PB/OB, [2, 2.5] OB/OB, [2.5, 3] OB/PB: lengths 1.5 in every row.
   expect_columns(r.stat,
@@ -239,7 +239,7 @@ TEST(Well, StatisticsAlignTheLowerColumn)
                  "pillar above the well's base");
 
   // A well from 1 m over a pillar from 0: the unit PB 0-1.5 is current.
-  Rig s({{OB, 2}}, 3, {{PB, 1.5}, {OB, 1.5}}, 0, 1);
+  WellStatisticsRig s({{OB, 2}}, 3, {{PB, 1.5}, {OB, 1.5}}, 0, 1);
   s.compare();
   // [1, 1.5] OB/PB, [1.5, 3] OB/OB.
   expect_columns(s.stat,
@@ -274,15 +274,16 @@ TEST(Well, StatisticsStopEarly)
        "   - Active level below lowest deposit brick"},
   };
   for (Case const& c : cases) {
-    Rig r(c.bricks, c.al, c.units, c.base, c.bottom);
+    WellStatisticsRig r(c.bricks, c.al, c.units, c.base, c.bottom);
     r.compare();
     EXPECT_EQ(r.matched, 0) << c.name;
-    const double al_geo = r.well.al() + zref;
-    EXPECT_EQ(r.stat.value(WellStat::bottom, WellStat::data), r.well._zbot + zref) << c.name;
+    const double al_geo = r.well.al() + domain_zref;
+    EXPECT_EQ(r.stat.value(WellStat::bottom, WellStat::data), r.well._zbot + domain_zref) << c.name;
     EXPECT_EQ(r.stat.value(WellStat::bottom, WellStat::simu),
-              std::min(r.pillar._zbot + zref, al_geo))
+              std::min(r.pillar._zbot + domain_zref, al_geo))
         << c.name;
-    EXPECT_EQ(r.stat.value(WellStat::top, WellStat::simu), std::min(r.pillar._ztop + zref, al_geo))
+    EXPECT_EQ(r.stat.value(WellStat::top, WellStat::simu),
+              std::min(r.pillar._ztop + domain_zref, al_geo))
         << c.name;
     for (int col = WellStat::length; col < WellStat::columns; ++col)
       for (int row = 0; row < WellStat::rows; ++row)
@@ -403,7 +404,7 @@ TEST(Well, StatisticsBlockOfAWellInColumnZero)
 {
   // Regression: a record was taken for the global one by its domain-frame location, so a real
   // well in grid column 0 (x = 0) was written as "Global".
-  Rig r(example_bricks, 3, example_units);
+  WellStatisticsRig r(example_bricks, 3, example_units);
   r.well._pos_rel = Point2D(0, 250);
   r.well._pos_geo = Point2D(-5, 300);
   r.well.grid_node(Point2D(1, 6));
@@ -425,7 +426,7 @@ TEST(Well, StatisticsBlockWritesValuesWithThreeDecimals)
 {
   // A report aligned in fields of 8: 2/3 prints as 0.667, 1/3 as 0.333.
   ScratchDir dir;
-  Rig r(example_bricks, 3, example_units);
+  WellStatisticsRig r(example_bricks, 3, example_units);
   r.compare();
   const std::string text = block(r.stat, false, dir);
   EXPECT_NE(text.find("    Data ,  100.000 ,  103.000 ,    3.000 ,    0.667 ,    "

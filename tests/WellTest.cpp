@@ -14,11 +14,7 @@
 
 namespace {
 
-const char* const source = "src/kernel/Well.cpp";
-
 using namespace example_facies;
-
-using Bricks = std::vector<std::pair<Facies, double>>;
 
 // Counts the destructions of the wells built as such.
 int g_destroyed = 0;
@@ -61,7 +57,7 @@ TEST(Well, NewWell)
 TEST(Well, NoParametersIsRefused)
 {
   EXPECT_TRUE(ThrowsInvariant([] { Well well(nullptr, nullptr, nullptr); }, "params != nullptr",
-                              source));
+                              well_source));
 }
 
 TEST(Well, SettingsBeforeTheFirstConfiguration)
@@ -132,12 +128,12 @@ TEST(Well, ChildWells)
   Well stranger(&params, nullptr, nullptr);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { parent.add_child(std::make_unique<Well>(&params, nullptr, &stranger)); },
-      "child != nullptr && child->_parent == this", source));
+      "child != nullptr && child->_parent == this", well_source));
   EXPECT_TRUE(ThrowsInvariant([&] { parent.add_child(nullptr); },
-                              "child != nullptr && child->_parent == this", source));
+                              "child != nullptr && child->_parent == this", well_source));
   EXPECT_TRUE(ThrowsInvariant(
       [&] { first->add_child(std::make_unique<Well>(&params, nullptr, first)); },
-      "_parent == nullptr", source));
+      "_parent == nullptr", well_source));
   EXPECT_EQ(parent.children_count(), 2u);
   EXPECT_EQ(first->children_count(), 0u);
 }

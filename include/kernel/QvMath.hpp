@@ -1,7 +1,8 @@
 #pragma once
-// The shared numeric helpers: rounding, truncation to an int and angle conversion. Every rounding
-// to a whole number, every conversion of a real to an int and every degree/radian conversion of
-// the kernel goes through these, so that two places never round or convert differently.
+// The shared numeric helpers: rounding, truncation to an int, linear interpolation and angle
+// conversion. Every rounding to a whole number, every conversion of a real to an int and every
+// degree/radian conversion of the kernel goes through these, so that two places never round or
+// convert differently.
 // Tolerance comparisons join them as they are needed.
 
 #include <cmath>
@@ -34,6 +35,10 @@ inline bool qv_truncate_to_uint(double x, unsigned int& truncated)
   truncated = static_cast<unsigned int>(x);
   return true;
 }
+
+// Linear interpolation from a (t = 0) to b (t = 1): v(t) = (1 − t)·a + t·b, in that form, which
+// gives a and b exactly at the ends; a t outside [0, 1] extrapolates.
+inline double qv_lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
 
 // Degrees to radians and back, with the system's QV_PI (3.14159265, deliberately not full π).
 inline double qv_deg2rad(double degrees) { return degrees * QV_PI / 180.0; }

@@ -22,6 +22,7 @@
 #include "Domain.hpp"
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
+#include "QvMath.hpp"
 #include "iParameters.hpp"
 
 namespace {
@@ -50,9 +51,6 @@ constexpr double thalweg_share = 0.99;
 constexpr double lag_share = 0.01;
 // Percentile of the suspended load whose grain size a point-bar layer takes.
 constexpr double bar_percentile = 0.75;
-
-// v(t) = (1 − t)·a + t·b.
-double lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
 
 // The channel-fill branch shared by both section updates, on an unvisited node: the top rises by
 // thickness, up to the bank-full level zw at most; the water left above it is the water depth.
@@ -154,8 +152,8 @@ void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& ce
       const Point2D p = geom.grid2Rel(n.i, n.j);
       const double t = fraction(p, a, b);
       if (elevations != nullptr)
-        elevations->push_back(lerp(a->get_elevation(), b->get_elevation(), t));
-      if (curvatures != nullptr) curvatures->push_back(lerp(a->getC(), b->getC(), t));
+        elevations->push_back(qv_lerp(a->get_elevation(), b->get_elevation(), t));
+      if (curvatures != nullptr) curvatures->push_back(qv_lerp(a->getC(), b->getC(), t));
       if (banks) {
         sides->push_back(point_at_outer_side(p, a, b));
         flows->push_back(get_flow_at_point(p, a, b));
@@ -228,8 +226,8 @@ void Channel::update_section_new(Domain* dom, MassBalance* mb, ChannelPoint cons
     if (bar || lag) {
       const Point2D p = dom->grid2Rel(n.i, n.j);
       const double t = fraction(p, A, B);
-      zbed = lerp(A->get_elevation(), B->get_elevation(), t) -
-             lerp(A->getFlowHmax(), B->getFlowHmax(), t);
+      zbed = qv_lerp(A->get_elevation(), B->get_elevation(), t) -
+             qv_lerp(A->getFlowHmax(), B->getFlowHmax(), t);
       const double hflow = zw - zbed;
       // On the centerline hflow and d agree up to the rounding of two interpolations: a flow
       // shallower than the section by more than the tolerance is a broken channel.

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char invariant_file[] = "src/kernel/ChannelPoint.cpp";
+constexpr char channel_point_file[] = "src/kernel/ChannelPoint.cpp";
 
 // A grid coordinate truncated toward zero to an int index, saturating at the int range (a far
 // position stays far instead of wrapping); 0 for a coordinate that is not a number.
@@ -301,7 +301,7 @@ std::string ChannelPoint::debug() const
 
 MeanderCalculator const& ChannelPoint::calc() const
 {
-  QV_ASSERT_AT(_mc != nullptr, "_mc != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_mc != nullptr, "_mc != NULL", channel_point_file, __LINE__);
   return *_mc;
 }
 

@@ -10,13 +10,7 @@
 
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
-
-namespace {
-
-// v(t) = (1 − t)·a + t·b.
-double lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
-
-}  // namespace
+#include "QvMath.hpp"
 
 iChannelPoint* Channel::get_point(int idx) const
 {
@@ -123,7 +117,7 @@ void Channel::section_vertices_2D(Point2D const& A, Point2D const& B, int n,
     }
     t = std::clamp(t, 0.0, 1.0);
     const Point2D r = Point2D(*e1) * (1 - t) + Point2D(*e2) * t;
-    const double zc = lerp(e1->get_elevation(), e2->get_elevation(), t);
+    const double zc = qv_lerp(e1->get_elevation(), e2->get_elevation(), t);
     const double depth =
         _mc->parabolic_cross_section_depth(r.distance(q), width(), mean_depth());
     profile.push_back(q.get_abscissa());

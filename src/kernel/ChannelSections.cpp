@@ -20,15 +20,13 @@
 #include "Invariant.hpp"
 #include "Line2D.hpp"
 #include "MeanderCalculator.hpp"
+#include "QvMath.hpp"
 #include "TraceMessage.hpp"
 
 namespace {
 
 // The value of grain-size class 8, the one the section queries report.
 constexpr double section_grainsize = 0.5625;
-
-// v(t) = (1 − t)·a + t·b.
-double lerp(double a, double b, double t) { return (1 - t) * a + t * b; }
 
 // The real cube root of a non-negative number.
 double cube_root(double x) { return std::pow(x, 1.0 / 3.0); }
@@ -103,11 +101,11 @@ double Channel::cross_section_elevation(Domain const* dom, int i, int j, Channel
   // d = (P − Q)·n, the signed distance across the channel.
   const double d = (p - q).scalar(n);
   QV_ASSERT_AT(!std::isnan(d), "!std::isnan(d)", invariant_file, __LINE__);
-  const double h = lerp(A->getHmean(), B->getHmean(), t);
+  const double h = qv_lerp(A->getHmean(), B->getHmean(), t);
   // Parabolic section: 1.5·h·(1 − (d/hw)²) within the banks, 0 beyond.
   const double section = _mc->parabolic_cross_section_depth(d, width(), h);
   depth = section;
-  return lerp(A->get_elevation(), B->get_elevation(), t) - section;
+  return qv_lerp(A->get_elevation(), B->get_elevation(), t) - section;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,13 +114,13 @@ double Channel::cross_section_elevation(Domain const* dom, int i, int j, Channel
 double Channel::get_elevation_at_point(Point2D const& P, ChannelPoint const* A,
                                        ChannelPoint const* B) const
 {
-  return lerp(A->get_elevation(), B->get_elevation(), fraction(P, A, B));
+  return qv_lerp(A->get_elevation(), B->get_elevation(), fraction(P, A, B));
 }
 
 double Channel::get_channel_depth_at_point(Point2D const& P, ChannelPoint const* A,
                                            ChannelPoint const* B) const
 {
-  return lerp(A->getFlowHmax(), B->getFlowHmax(), fraction(P, A, B));
+  return qv_lerp(A->getFlowHmax(), B->getFlowHmax(), fraction(P, A, B));
 }
 
 double Channel::get_bed_elevation_at_point(Point2D const& P, ChannelPoint const* A,
@@ -130,20 +128,20 @@ double Channel::get_bed_elevation_at_point(Point2D const& P, ChannelPoint const*
 {
   // z(t) − H(t), each interpolated on its own.
   const double t = fraction(P, A, B);
-  return lerp(A->get_elevation(), B->get_elevation(), t) -
-         lerp(A->getFlowHmax(), B->getFlowHmax(), t);
+  return qv_lerp(A->get_elevation(), B->get_elevation(), t) -
+         qv_lerp(A->getFlowHmax(), B->getFlowHmax(), t);
 }
 
 double Channel::get_curvature_at_point(Point2D const& P, ChannelPoint const* A,
                                        ChannelPoint const* B) const
 {
-  return lerp(A->curvature(), B->curvature(), fraction(P, A, B));
+  return qv_lerp(A->curvature(), B->curvature(), fraction(P, A, B));
 }
 
 double Channel::get_aggrad_inc_at_point(Point2D const& P, ChannelPoint const* A,
                                         ChannelPoint const* B) const
 {
-  return lerp(A->aggrad_increase(), B->aggrad_increase(), fraction(P, A, B));
+  return qv_lerp(A->aggrad_increase(), B->aggrad_increase(), fraction(P, A, B));
 }
 
 Flow Channel::get_flow_at_point(Point2D const& P, ChannelPoint const* A,
@@ -176,8 +174,8 @@ double Channel::get_overspill_thickness_at_point(Point2D const& P, ChannelPoint 
   const double za = A->get_elevation();
   const double zb = B->get_elevation();
   const double t = fraction(P, A, B);
-  return std::abs(lerp(A->flow().overspill_thickness(za, za, outer, n),
-                       B->flow().overspill_thickness(zb, zb, outer, n), t));
+  return std::abs(qv_lerp(A->flow().overspill_thickness(za, za, outer, n),
+                          B->flow().overspill_thickness(zb, zb, outer, n), t));
 }
 
 double Channel::get_grainsize_at_point(Point2D const&, ChannelPoint const*,

@@ -17,7 +17,7 @@
 namespace {
 
 // Decimals of the reals of the file, keywords and rows alike.
-constexpr int decimals = 4;
+constexpr int tvk_decimals = 4;
 
 // Column numbers written (fields of a row counted from 1).
 constexpr int attribute_column = 1;
@@ -42,7 +42,7 @@ constexpr std::size_t brief_width = 4;
 // A real in fixed notation, right-aligned in its field.
 std::string real_field(double value, std::size_t width)
 {
-  return right_aligned_cell(real_to_fixed_text(value, decimals), width);
+  return right_aligned_cell(real_to_fixed_text(value, tvk_decimals), width);
 }
 
 }  // namespace
@@ -57,13 +57,13 @@ bool Core::write(std::string const& file, std::string const& title) const
   out.separator();
   out.comment("");
   out.comment("Well Location");
-  out.key_value("X_WELL", _x, decimals);
-  out.key_value("Y_WELL", _y, decimals);
+  out.key_value("X_WELL", _x, tvk_decimals);
+  out.key_value("Y_WELL", _y, tvk_decimals);
   out.comment("");
   out.comment("Bottom elevation");
-  out.key_value("Z_BOTTOM", bottom_elevation(), decimals);
+  out.key_value("Z_BOTTOM", bottom_elevation(), tvk_decimals);
   out.comment("Top elevation");
-  out.key_value("Z_TOP", _z, decimals);
+  out.key_value("Z_TOP", _z, tvk_decimals);
   out.comment("");
   out.comment("Deposits listed from top to bottom");
   out.comment("Warning:");

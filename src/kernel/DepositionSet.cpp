@@ -1,6 +1,7 @@
 // Notation: elevations z (m, relative to the pillar's reference, up positive), thicknesses th
 // (m, ≥ 0), codes (whole centimetres: a unit of code k is k × R thick, R = _thratio = 0.01 m),
-// ages (iterations). T = 255 is both the largest code and the largest age delta of one unit.
+// ages (iterations). T = max_code = 255 is both the largest code and the largest age delta of
+// one unit.
 #include "DepositionSet.hpp"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr double R = DepositionUnit::_thratio;
-constexpr unsigned T = DepositionUnit::_maxstut;
+constexpr unsigned max_code = DepositionUnit::_maxstut;
 static_assert(DepositionUnit::_maxstut == DepositionUnit::_maxagut,
               "hiatus units and unit splits share one limit");
 
@@ -161,27 +162,29 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
 void DepositionSet::push_units(Facies const& f, unsigned count, unsigned delta)
 {
   _ztop += count * R;
-  while (count > T) {
-    _units.emplace_back(f, static_cast<unsigned char>(T), static_cast<unsigned char>(delta));
+  while (count > max_code) {
+    _units.emplace_back(f, static_cast<unsigned char>(max_code),
+                        static_cast<unsigned char>(delta));
     delta = 0;
-    count -= T;
+    count -= max_code;
   }
   _units.emplace_back(f, static_cast<unsigned char>(count), static_cast<unsigned char>(delta));
 }
 
 void DepositionSet::stack_hiatus(unsigned t, Facies const& f)
 {
-  QV_ASSERT_AT(t % T == 0, "t%T == 0", __FILE__, __LINE__);
-  _units.insert(_units.end(), t / T, DepositionUnit(f, 0, static_cast<unsigned char>(T)));
+  QV_ASSERT_AT(t % max_code == 0, "t%T == 0", __FILE__, __LINE__);
+  _units.insert(_units.end(), t / max_code,
+                DepositionUnit(f, 0, static_cast<unsigned char>(max_code)));
 }
 
 unsigned DepositionSet::hiatus_beyond_one_unit(unsigned delta, Facies const& f)
 {
   // Beyond T iterations, hiatus units of code 0 and delta T carry the whole multiples of T; a
   // delta of exactly T stays whole on the unit above.
-  if (delta <= T) return delta;
-  stack_hiatus(delta - delta % T, f);
-  return delta % T;
+  if (delta <= max_code) return delta;
+  stack_hiatus(delta - delta % max_code, f);
+  return delta % max_code;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,9 +309,9 @@ void DepositionSet::replace_facies(Facies const& f)
   unsigned delta = hiatus_beyond_one_unit(_age, f);
   double k = qv_whole_steps(d, R);
   while (k > 0) {
-    const unsigned code = k > T ? T : static_cast<unsigned>(k);
+    const unsigned code = k > max_code ? max_code : static_cast<unsigned>(k);
     _units.emplace_back(f, static_cast<unsigned char>(code), static_cast<unsigned char>(delta));
-    k -= T;
+    k -= max_code;
     delta = 0;
   }
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr double R = DepositionUnit::_thratio;
-
 // A sample of a regular read-out belongs to a unit when it lies more than this below the unit's
 // top (m): a sample exactly on a unit top belongs to the unit above.
 constexpr double sample_tolerance = QV_EPSILON;
@@ -326,8 +324,8 @@ bool DepositionSet::binary_input(std::istream& is, std::string& message)
   if (_last_facies.family() > FACIES_MAX_ID)
     return refuse("last facies id ", int(_last_facies.family()), " above ", FACIES_MAX_ID);
   if (!(_wd >= 0 && std::isfinite(_wd))) return refuse("water depth ", _wd, " is not a depth");
-  if (!(_residual >= 0 && _residual <= R))
-    return refuse("residual ", _residual, " outside [0, ", R, "] m");
+  if (!(_residual >= 0 && _residual <= DepositionUnit::_thratio))
+    return refuse("residual ", _residual, " outside [0, ", DepositionUnit::_thratio, "] m");
 
   if (!count_ok(m, max_record_profile, sizeof(double), "erodibility values")) return false;
   _erod.clear();

@@ -26,7 +26,7 @@ namespace {
 
 // How far the walk may run beyond the grid, in margins: far enough for a course that drifts
 // along the margins to find its way, near enough to end a walk that never leaves.
-constexpr std::int64_t walk_reach = 10;
+constexpr std::int64_t walk_reach_margins = 10;
 
 // |d × f| at or below this: the last step ran straight along (against) the flow.
 constexpr double straight_tolerance = 1e-06;
@@ -276,10 +276,10 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
   // (nx + 2·mx) × (ny + 2·my), in 64 bits.
   const std::int64_t mx = _margin_x;
   const std::int64_t my = _margin_y;
-  const std::int64_t low_i = -walk_reach * mx;
-  const std::int64_t high_i = _nx + walk_reach * mx;
-  const std::int64_t low_j = -walk_reach * my;
-  const std::int64_t high_j = _ny + walk_reach * my;
+  const std::int64_t low_i = -walk_reach_margins * mx;
+  const std::int64_t high_i = _nx + walk_reach_margins * mx;
+  const std::int64_t low_j = -walk_reach_margins * my;
+  const std::int64_t high_j = _ny + walk_reach_margins * my;
   VisitedMarks marks(_steepest_marks, path, mx, my, _nx + 2 * mx, _ny + 2 * my);
   std::vector<IPos> nodes;
   std::vector<double> weights;

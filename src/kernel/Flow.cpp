@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char invariant_file[] = "src/kernel/Flow.cpp";
+constexpr char flow_file[] = "src/kernel/Flow.cpp";
 
 // Reference height of the Rouse profiles and the height that stands for the top of the column,
 // as fractions of H.
@@ -97,7 +97,7 @@ Flow::Flow(MeanderCalculator const* mc, Flow const& other) : Flow(other) { _mc =
 Flow& Flow::operator=(Flow const& flow)
 {
   // Checked first: a refused assignment leaves the record as it was.
-  QV_ASSERT_AT(_mc == flow._mc, "_mc == flow._mc", invariant_file, __LINE__);
+  QV_ASSERT_AT(_mc == flow._mc, "_mc == flow._mc", flow_file, __LINE__);
   _width = flow._width;
   _hmean = flow._hmean;
   _hmax = flow._hmax;
@@ -163,9 +163,9 @@ bool Flow::init_flow(double width, double hmean, double u0, double u1, double cf
                      std::vector<double> const& vols)
 {
   // Both refusals come before any change.
-  QV_ASSERT_AT(vols.size() >= class_count, "vols.size() >= 16", invariant_file, __LINE__);
+  QV_ASSERT_AT(vols.size() >= class_count, "vols.size() >= 16", flow_file, __LINE__);
   const double cmean = calc().global_concentration();
-  QV_ASSERT_AT(cmean > 0, "_cmean > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(cmean > 0, "_cmean > 0", flow_file, __LINE__);
   _cf = cf;
   _cmean = cmean;
   // The generator of the width being initialised: se_gen = w / (32.373·c).
@@ -216,7 +216,7 @@ bool Flow::update_flow_as(Flow const& model, double curvature, bool turbidite)
 
 bool Flow::init_sed_load(std::vector<double> const& vols)
 {
-  QV_ASSERT_AT(vols.size() >= class_count, "vols.size() >= 16", invariant_file, __LINE__);
+  QV_ASSERT_AT(vols.size() >= class_count, "vols.size() >= 16", flow_file, __LINE__);
   // Any classes held are replaced: the record always ends with the sixteen. The shares come
   // finest first, position i being class i + 1 of the grain-size scale (1 the clay, 16 the
   // cobbles): the class 0 default of 1 mm must never stand for the clay share, and the mean and
@@ -236,7 +236,7 @@ bool Flow::superelevation(double curvature)
 
 bool Flow::cmp_superelevation_generator()
 {
-  QV_ASSERT_AT(_cmean > 0, "_cmean > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(_cmean > 0, "_cmean > 0", flow_file, __LINE__);
   _se_gen = _width / (_cmean * se_factor);
   return true;
 }
@@ -541,7 +541,7 @@ std::string Flow::get_string_descr() const
 
 MeanderCalculator const& Flow::calc() const
 {
-  QV_ASSERT_AT(_mc != nullptr, "_mc != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_mc != nullptr, "_mc != NULL", flow_file, __LINE__);
   return *_mc;
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 
-const std::string INVALID = "Invalid CPS3 file: ";
+const std::string CPS3_INVALID = "Invalid CPS3 file: ";
 // The version number whose files give counts and lags in the order x, y.
 constexpr int XY_ORDER_VERSION = 1;
 // Null value of a file whose FSASCI line has no sixth word.
@@ -48,9 +48,9 @@ struct Cps3Header {
   double dx = 0, dy = 0, dz = QV_UNKNOWN_REAL_VALUE;
 };
 
-bool fail(std::string& error, std::string const& message)
+bool cps3_fail(std::string& error, std::string const& message)
 {
-  error = INVALID + message;
+  error = CPS3_INVALID + message;
   return false;
 }
 
@@ -62,18 +62,18 @@ bool all_read(std::initializer_list<bool> results)
 
 bool read_fsasci(InDataFile& file, Cps3Header& h, std::string& error)
 {
-  if (!file.seek_keyword("FSASCI")) return fail(error, "could not find FSASCI keyword");
+  if (!file.seek_keyword("FSASCI")) return cps3_fail(error, "could not find FSASCI keyword");
   if (!file.get_value(5, h.version))
-    return fail(error, "could not determine version (number after COMPUTED)");
+    return cps3_fail(error, "could not determine version (number after COMPUTED)");
   std::string word;
   if (file.get_value(6, word) && !parse_real(word, h.null_value))
-    return fail(error, "could not read the null value (word 6 of FSASCI)");
+    return cps3_fail(error, "could not read the null value (word 6 of FSASCI)");
   return true;
 }
 
 bool read_fsattr(InDataFile& file, std::string& error)
 {
-  if (!file.seek_keyword("FSATTR")) return fail(error, "could not find FSATTR keyword");
+  if (!file.seek_keyword("FSATTR")) return cps3_fail(error, "could not find FSATTR keyword");
   return true;
 }
 
@@ -88,7 +88,7 @@ bool read_fslimi(InDataFile& file, Cps3Header& h, std::string& error)
     std::ostringstream text;
     text << "could not find X & Y consistent limits:\n  XMIN = " << h.xmin << "\n  XMAX = "
          << h.xmax << "\n  YMIN = " << h.ymin << "\n  YMAX = " << h.ymax;
-    return fail(error, text.str());
+    return cps3_fail(error, text.str());
   }
   double w6 = 0, w7 = 0, w8 = 0, w9 = 0;
   const bool read67 = all_read({file.get_value(6, w6), file.get_value(7, w7)});
@@ -99,12 +99,12 @@ bool read_fslimi(InDataFile& file, Cps3Header& h, std::string& error)
     if (!(read67 && h.zmin < h.zmax)) {
       std::ostringstream text;
       text << "could not find Z consistent limits:\n  ZMIN = " << h.zmin << "\n  ZMAX = " << h.zmax;
-      return fail(error, text.str());
+      return cps3_fail(error, text.str());
     }
     h.vmin = w8;
     h.vmax = w9;
   } else {
-    if (!read67) return fail(error, "FSLIMI holds no value limits (6 or 8 numbers expected)");
+    if (!read67) return cps3_fail(error, "FSLIMI holds no value limits (6 or 8 numbers expected)");
     h.vmin = w6;
     h.vmax = w7;
   }
@@ -112,7 +112,7 @@ bool read_fslimi(InDataFile& file, Cps3Header& h, std::string& error)
     std::ostringstream text;
     text << "could not find Value consistent limits:\n  VMIN = " << h.vmin << "\n  VMAX = "
          << h.vmax;
-    return fail(error, text.str());
+    return cps3_fail(error, text.str());
   }
   return true;
 }
@@ -131,7 +131,7 @@ bool read_fsnrow(InDataFile& file, Cps3Header& h, std::string& error)
   std::ostringstream text;
   text << "The grid size is not correct:\n  NX = " << h.nx << "\n  NY = " << h.ny;
   if (h.three) text << "\n  NZ = " << h.nz;
-  return fail(error, text.str());
+  return cps3_fail(error, text.str());
 }
 
 // Relative disagreement of a lag with the spacing the limits give (spacing > 0).
@@ -148,7 +148,7 @@ bool choose_lags(double first, double second, Cps3Header& h, std::string& error)
     std::ostringstream text;
     text << "Bad grid lags: FSXINC agrees with FSLIMI in neither order:\n  FSXINC = " << first
          << " " << second << "\n  LAGX from FSLIMI = " << lx << "\n  LAGY from FSLIMI = " << ly;
-    return fail(error, text.str());
+    return cps3_fail(error, text.str());
   }
   bool xy = h.version == XY_ORDER_VERSION;
   if (x_then_y != y_then_x) xy = x_then_y < y_then_x;
@@ -169,28 +169,29 @@ bool read_fsxinc(InDataFile& file, Cps3Header& h, std::string& error)
     text << "Bad grid lags:\n  LAGX = " << (xy ? first : second)
          << "\n  LAGY = " << (xy ? second : first);
     if (h.three) text << "\n LAGZ = " << h.dz;
-    return fail(error, text.str());
+    return cps3_fail(error, text.str());
   }
   return choose_lags(first, second, h, error);
 }
 
-bool find_values(InDataFile& file, std::string& error)
+bool find_cps3_values(InDataFile& file, std::string& error)
 {
-  if (!file.seek_keyword("->MSMODL")) return fail(error, "keyword 'MSMODL' not found!");
+  if (!file.seek_keyword("->MSMODL")) return cps3_fail(error, "keyword 'MSMODL' not found!");
   return true;
 }
 
 // Every header step in order; the first failure gives the message. The file is left after the
 // "->MSMODL" line.
-bool read_header(InDataFile& file, Cps3Header& h, std::string& error)
+bool read_cps3_header(InDataFile& file, Cps3Header& h, std::string& error)
 {
   return read_fsasci(file, h, error) && read_fsattr(file, error) && read_fslimi(file, h, error) &&
-         read_fsnrow(file, h, error) && read_fsxinc(file, h, error) && find_values(file, error);
+         read_fsnrow(file, h, error) && read_fsxinc(file, h, error) &&
+         find_cps3_values(file, error);
 }
 
-std::string count_message(std::int64_t count, std::int64_t expected)
+std::string cps3_count_message(std::int64_t count, std::int64_t expected)
 {
-  return INVALID + "wrong number of values!\n" + GridValueReader::count_text(count, expected);
+  return CPS3_INVALID + "wrong number of values!\n" + GridValueReader::count_text(count, expected);
 }
 
 }  // namespace
@@ -201,19 +202,19 @@ bool GridReal::read_cps3(std::string const& filename)
   if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   Cps3Header h;
-  if (!read_header(file, h, _last_error)) return false;
+  if (!read_cps3_header(file, h, _last_error)) return false;
   GridValueReader reader(file);
   reader.set_null_value(h.null_value);
   const std::int64_t expected = static_cast<std::int64_t>(h.nx) * h.ny * h.nz;
   // A declared size the file cannot hold is refused before the grid is sized for it.
   if (expected > reader.capacity()) {
-    _last_error = count_message(reader.count(expected), expected);
+    _last_error = cps3_count_message(reader.count(expected), expected);
     return false;
   }
   reset(h.dx, h.dy, h.dz, h.nx, h.ny, h.nz, 0, 0, 0, QV_UNKNOWN_REAL_VALUE);
   setLocation(h.xmin, h.ymin, h.zmin);
   const std::int64_t count = reader.read(*this, NodeWalk("-Y", "+X", "+Z", _nx, _ny, _nz));
   if (count == expected) return true;
-  _last_error = count_message(count, expected);
+  _last_error = cps3_count_message(count, expected);
   return false;
 }

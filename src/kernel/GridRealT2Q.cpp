@@ -32,7 +32,7 @@ constexpr int T2Q_VERSION = 1;
 // cannot make the message as long as the file.
 constexpr std::string::size_type MAX_QUOTED_WORD = 40;
 
-const std::string INVALID = "Invalid T2Q file: ";
+const std::string T2Q_INVALID = "Invalid T2Q file: ";
 
 // What the header gives, in the units of the file (metres, degrees).
 struct T2QHeader {
@@ -48,15 +48,15 @@ struct T2QHeader {
   std::string undef;
 };
 
-bool fail(std::string& error, std::string const& message)
+bool t2q_fail(std::string& error, std::string const& message)
 {
-  error = INVALID + message;
+  error = T2Q_INVALID + message;
   return false;
 }
 
 bool not_found(std::string& error, std::string const& key)
 {
-  return fail(error, "could not find " + key + " keyword");
+  return t2q_fail(error, "could not find " + key + " keyword");
 }
 
 // From the start of the file, the first line whose first word is key; that line becomes the
@@ -81,8 +81,8 @@ std::string after_first_word(std::string const& line)
 bool read_dim(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_DIM")) return not_found(error, "T2Q_DIM");
-  if (!file.get_value(2, h.dim)) return fail(error, "Wrong value for T2Q_DIM");
-  if (h.dim != 2 && h.dim != 3) return fail(error, "Wrong value for T2Q_DIM (must be 2 or 3)");
+  if (!file.get_value(2, h.dim)) return t2q_fail(error, "Wrong value for T2Q_DIM");
+  if (h.dim != 2 && h.dim != 3) return t2q_fail(error, "Wrong value for T2Q_DIM (must be 2 or 3)");
   return true;
 }
 
@@ -90,8 +90,8 @@ bool read_version(InDataFile& file, std::string& error)
 {
   int version = 0;
   if (!file.seek_keyword("T2Q_VERSION")) return not_found(error, "T2Q_VERSION");
-  if (!file.get_value(2, version)) return fail(error, "Wrong value for T2Q_VERSION");
-  if (version != T2Q_VERSION) return fail(error, "Wrong value for T2Q_VERSION (must be 1)");
+  if (!file.get_value(2, version)) return t2q_fail(error, "Wrong value for T2Q_VERSION");
+  if (version != T2Q_VERSION) return t2q_fail(error, "Wrong value for T2Q_VERSION (must be 1)");
   return true;
 }
 
@@ -102,14 +102,14 @@ bool read_location(InDataFile& file, T2QHeader& h, std::string& error)
   // The elevation is written for 2D grids too; a 2D line without it keeps elevation 0.
   std::string word;
   if (h.dim == 3 || file.get_value(4, word)) ok = ok && file.get_value(4, h.z);
-  if (!ok) return fail(error, "Wrong values for T2Q_LOCATION");
+  if (!ok) return t2q_fail(error, "Wrong values for T2Q_LOCATION");
   return true;
 }
 
 bool read_rotation(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_ROTATION")) return not_found(error, "T2Q_ROTATION");
-  if (!file.get_value(2, h.rotation)) return fail(error, "Wrong value for T2Q_ROTATION");
+  if (!file.get_value(2, h.rotation)) return t2q_fail(error, "Wrong value for T2Q_ROTATION");
   return true;
 }
 
@@ -118,7 +118,7 @@ bool read_origin(InDataFile& file, T2QHeader& h, std::string& error)
   if (!file.seek_keyword("T2Q_ORIGIN")) return not_found(error, "T2Q_ORIGIN");
   bool ok = file.get_value(2, h.ox) && file.get_value(3, h.oy);
   if (h.dim == 3) ok = ok && file.get_value(4, h.oz);
-  if (!ok) return fail(error, "Wrong values for T2Q_ORIGIN");
+  if (!ok) return t2q_fail(error, "Wrong values for T2Q_ORIGIN");
   return true;
 }
 
@@ -135,7 +135,7 @@ bool read_nodes(InDataFile& file, T2QHeader& h, std::string& error)
   std::ostringstream text;
   text << "Wrong value for T2Q_NB_NODES:\n  NX = " << h.nx << "\n  NY = " << h.ny;
   if (h.dim == 3) text << "\n  NZ = " << h.nz;
-  return fail(error, text.str());
+  return t2q_fail(error, text.str());
 }
 
 bool read_lags(InDataFile& file, T2QHeader& h, std::string& error)
@@ -149,25 +149,26 @@ bool read_lags(InDataFile& file, T2QHeader& h, std::string& error)
   std::ostringstream text;
   text << "Wrong value for T2Q_LAGS:\n  LAGX = " << h.dx << "\n  LAGY = " << h.dy;
   if (h.dim == 3) text << "\n LAGZ = " << h.dz;
-  return fail(error, text.str());
+  return t2q_fail(error, text.str());
 }
 
 bool read_order(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_ORDER")) return not_found(error, "T2Q_ORDER");
   if (!file.get_value(2, h.t1) || !file.get_value(3, h.t2) || !file.get_value(4, h.t3))
-    return fail(error, "Wrong values for T2Q_ORDER (All three axis must be defined even for 2D "
-                       "grids)");
+    return t2q_fail(error,
+                    "Wrong values for T2Q_ORDER (All three axis must be defined even for 2D "
+                    "grids)");
   if (GridReal::is_order_valid(h.t1, h.t2, h.t3)) return true;
-  return fail(error, "Wrong value for T2Q_ORDER:\n  #1 = " + h.t1 + "\n  #2 = " + h.t2 +
-                         "\n  #3 = " + h.t3);
+  return t2q_fail(error, "Wrong value for T2Q_ORDER:\n  #1 = " + h.t1 + "\n  #2 = " + h.t2 +
+                             "\n  #3 = " + h.t3);
 }
 
 bool read_variable_count(InDataFile& file, T2QHeader& h, std::string& error)
 {
   if (!file.seek_keyword("T2Q_NB_VARIABLES")) return not_found(error, "T2Q_NB_VARIABLES");
   if (!file.get_value(2, h.nvar) || h.nvar < 1)
-    return fail(error, "Wrong value for T2Q_NB_VARIABLES (must be 1 or more)");
+    return t2q_fail(error, "Wrong value for T2Q_NB_VARIABLES (must be 1 or more)");
   return true;
 }
 
@@ -191,7 +192,7 @@ bool find_named_variable(InDataFile& file, std::string const& name, T2QHeader& h
     h.pick = static_cast<int>(k - 1);
     return true;
   }
-  return fail(error, "could not find variable " + wanted);
+  return t2q_fail(error, "could not find variable " + wanted);
 }
 
 bool read_variable(InDataFile& file, std::string const& name, T2QHeader& h, std::string& error)
@@ -204,11 +205,11 @@ bool read_variable(InDataFile& file, std::string const& name, T2QHeader& h, std:
   }
   const std::string key = "T2Q_UNDEFINED_" + std::to_string(h.pick + 1);
   if (!seek_word(file, key)) return not_found(error, key);
-  if (!file.get_value(2, h.undef)) return fail(error, "Wrong value for " + key);
+  if (!file.get_value(2, h.undef)) return t2q_fail(error, "Wrong value for " + key);
   return true;
 }
 
-bool find_values(InDataFile& file, std::string& error)
+bool find_t2q_values(InDataFile& file, std::string& error)
 {
   if (!file.seek_keyword("T2Q_VALUES")) return not_found(error, "T2Q_VALUES");
   return true;
@@ -216,19 +217,19 @@ bool find_values(InDataFile& file, std::string& error)
 
 // Every header step in the order of the file format; the first failure gives the message. The
 // file is left after the "T2Q_VALUES" line.
-bool read_header(InDataFile& file, std::string const& variable, T2QHeader& h,
-                 std::string& error)
+bool read_t2q_header(InDataFile& file, std::string const& variable, T2QHeader& h,
+                     std::string& error)
 {
   return read_dim(file, h, error) && read_version(file, error) &&
          read_location(file, h, error) && read_rotation(file, h, error) &&
          read_origin(file, h, error) && read_nodes(file, h, error) && read_lags(file, h, error) &&
          read_order(file, h, error) && read_variable_count(file, h, error) &&
-         read_variable(file, variable, h, error) && find_values(file, error);
+         read_variable(file, variable, h, error) && find_t2q_values(file, error);
 }
 
-std::string count_message(std::int64_t count, std::int64_t expected)
+std::string t2q_count_message(std::int64_t count, std::int64_t expected)
 {
-  return INVALID + "Wrong number of values!\n" + GridValueReader::count_text(count, expected);
+  return T2Q_INVALID + "Wrong number of values!\n" + GridValueReader::count_text(count, expected);
 }
 
 std::string quoted(std::string const& word)
@@ -354,7 +355,7 @@ bool GridReal::read_t2q(std::string const& filename, std::string const& variable
   if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
   T2QHeader h;
-  if (!read_header(file, variable, h, _last_error)) return false;
+  if (!read_t2q_header(file, variable, h, _last_error)) return false;
   GridValueReader reader(file);
   reader.set_columns(h.nvar, h.pick);
   reader.set_undefined_text(h.undef);
@@ -362,7 +363,7 @@ bool GridReal::read_t2q(std::string const& filename, std::string const& variable
   const std::int64_t expected = static_cast<std::int64_t>(h.nx) * h.ny * h.nz;
   // A declared size the file cannot hold is refused before the grid is sized for it.
   if (expected > reader.capacity()) {
-    _last_error = count_message(reader.count(expected), expected);
+    _last_error = t2q_count_message(reader.count(expected), expected);
     return false;
   }
   if (h.dim == 3) reset(h.dx, h.dy, h.dz, h.nx, h.ny, h.nz, h.ox, h.oy, h.oz);
@@ -375,13 +376,13 @@ bool GridReal::read_t2q(std::string const& filename, std::string const& variable
   const std::int64_t count = reader.read(*this, NodeWalk(h.t1, h.t2, h.t3, _nx, _ny, _nz));
   if (reader.bad_word()) {
     std::ostringstream text;
-    text << INVALID << "value " << quoted(reader.word()) << " at node [" << reader.bad_i() << ","
-         << reader.bad_j() << "," << reader.bad_k() << "] is not a number";
+    text << T2Q_INVALID << "value " << quoted(reader.word()) << " at node [" << reader.bad_i()
+         << "," << reader.bad_j() << "," << reader.bad_k() << "] is not a number";
     _last_error = text.str();
     return false;
   }
   if (count != expected) {
-    _last_error = count_message(count, expected);
+    _last_error = t2q_count_message(count, expected);
     return false;
   }
   return true;

@@ -58,7 +58,7 @@ struct MeanderCalculator::Periods {
 namespace {
 
 constexpr char OUT_OF_RANGE[] = "Following parameters are out of range:";
-constexpr double YEAR = static_cast<double>(QV_YEAR_SECONDS);
+constexpr double INFERENCE_YEAR = static_cast<double>(QV_YEAR_SECONDS);
 
 // A value can be set when it is finite and, for a period stored in an int key, when its
 // truncation is an int.
@@ -407,7 +407,7 @@ void MeanderCalculator::report_forecasts(Nexus const& d, double lambda, double t
   const ReportLines out(_tracer);
   out.line("  forecast_sand=", qv_round(pb * 10000.0) / 100.0, "%");
   out.line("  forecast_aggrate=", qv_round(agg * 1000000.0) / 100.0, "m/10000it");
-  out.line("  forecast_migrate=", qv_round(d.e * YEAR * mvp * 100.0) / 100.0, "m/it");
+  out.line("  forecast_migrate=", qv_round(d.e * INFERENCE_YEAR * mvp * 100.0) / 100.0, "m/it");
 }
 
 void MeanderCalculator::report_nexus(NexusParams const& nexus, Nexus const& d) const

@@ -250,7 +250,7 @@ LagSeries lag_series(CoreList const& cores, ComputedFacies mode, double hs, doub
 }
 
 // A value of a debug file: "NA" for the undefined 1e30, else the default format.
-void write_defined(std::ostream& os, double v)
+void write_value_or_na(std::ostream& os, double v)
 {
   if (v == QV_UNKNOWN_REAL_VALUE) {
     os << "NA";
@@ -279,7 +279,7 @@ std::string lag_file_text(LagSeries const& series)
   os << "Distance Avoid LogAvoid Cova_K.h Covario_g.h_on_g.0\n";
   for (std::size_t i = 0; i < series.size(); ++i) {
     for (double v : {series.d[i], series.P[i], series.L[i], series.K[i], series.g[i]}) {
-      write_defined(os, v);
+      write_value_or_na(os, v);
       os << ' ';
     }
     os << '\n';
@@ -506,7 +506,7 @@ std::string merge_file_text(RealList const& distances)
   os << "Iteration Distance\n";
   for (std::size_t m = 0; m < distances.size(); ++m) {
     os << m + 1 << ' ';
-    write_defined(os, distances[m]);
+    write_value_or_na(os, distances[m]);
     os << " \n";
   }
   return os.str();

@@ -30,7 +30,7 @@
 namespace {
 
 // A point's plan position.
-Point2D plan(ChannelPoint const* p) { return Point2D(p->getX(), p->getY()); }
+Point2D plan_point(ChannelPoint const* p) { return Point2D(p->getX(), p->getY()); }
 
 }  // namespace
 
@@ -130,11 +130,11 @@ bool Network::complete_end(Channel* channel, EndWords const& end)
   const bool debug = _tracer != nullptr && _tracer->traceSteepest();
 
   // D = E − N from the nearest point that does not coincide with E.
-  Point2D D = plan(E) - plan(N);
+  Point2D D = plan_point(E) - plan_point(N);
   while (N != nullptr && lgth(D) < QV_EPSILON) {
     if (debug) trace_parts(_tracer, TL_DEBUG, end.equal_points, *E, end.other_point, *N);
     N = inward(N);
-    if (N != nullptr) D = plan(E) - plan(N);
+    if (N != nullptr) D = plan_point(E) - plan_point(N);
   }
   const Point2D flow(d.cos_flow(), d.sin_flow());
   if (N == nullptr) {
@@ -147,12 +147,12 @@ bool Network::complete_end(Channel* channel, EndWords const& end)
     const Point2D at(node.get_abscissa() * d.getMeshX(), node.get_ordinate() * d.getMeshY());
     return end.upstream ? d.is_beyond_upstream_margin(at) : d.is_beyond_downstream_margin(at);
   };
-  Point2D P = plan(E);
+  Point2D P = plan_point(E);
   d.rel2Grid(P, true);
   Line2D const& border = end.upstream ? d.up_border() : d.down_border();
   // An end already within a half-width of its border line needs no course (and no route grid).
-  if (beyond(P) || border.distance(plan(E)) < channel->width() / 2) return false;
-  Point2D Q = plan(E) + D;
+  if (beyond(P) || border.distance(plan_point(E)) < channel->width() / 2) return false;
+  Point2D Q = plan_point(E) + D;
   d.rel2Grid(Q, true);
   if (beyond(Q)) return false;
 
@@ -161,7 +161,7 @@ bool Network::complete_end(Channel* channel, EndWords const& end)
   ChannelPoint* join = nullptr;
   SteepestError error = STEEP_UNKNOWN;
   ChannelPoint* course =
-      find_new_course(plan(E), P, Q, join, error, route, nullptr, end.upstream);
+      find_new_course(plan_point(E), P, Q, join, error, route, nullptr, end.upstream);
   if (course == nullptr || join != nullptr || error != STEEP_OK) {
     if (debug) trace_message(_tracer, TL_DEBUG, end.failed + d.steepest_error(error));
     delete_course(course);

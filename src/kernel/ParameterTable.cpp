@@ -2,8 +2,6 @@
 
 namespace {
 
-using K = ParameterKind;
-
 constexpr bool GRID = true;        // declared only by reset(true)
 constexpr bool ANY_RESET = false;  // declared by every reset
 constexpr bool TURBI = true;       // declared again in turbidite mode
@@ -23,6 +21,7 @@ constexpr char ALWAYS[] = "";      // no range condition
 // are declared again all the same.
 std::vector<ParameterRow> const& parameter_table()
 {
+  using K = ParameterKind;
   static const std::vector<ParameterRow> table = {
     // ---- domain grid
     {KEY_DOMAIN_OX, K::Real, GRID, {DEF_DOMAIN_OX, QV_MIN_REAL_VALUE, QV_MAX_REAL_VALUE},

@@ -8,7 +8,7 @@ namespace {
 
 // The invariant message of a bad index names this file and a fixed line per operation, whatever
 // the layout of this source.
-constexpr char invariant_file[] = "src/kernel/QuorColormap.cpp";
+constexpr char colormap_file[] = "src/kernel/QuorColormap.cpp";
 constexpr char index_text[] = "i<(QV_int)_map.size()";
 constexpr int line_color = 32;        // modifiable color
 constexpr int line_color_const = 48;  // constant color
@@ -34,13 +34,13 @@ bool QuorColormap::find(std::string const& key, int& index) const
 
 QuorColor& QuorColormap::color(int const& i)
 {
-  QV_ASSERT_AT(holds(i), index_text, invariant_file, line_color);
+  QV_ASSERT_AT(holds(i), index_text, colormap_file, line_color);
   return _map[static_cast<std::size_t>(i)].second;
 }
 
 QuorColor const& QuorColormap::color(int const& i) const
 {
-  QV_ASSERT_AT(holds(i), index_text, invariant_file, line_color_const);
+  QV_ASSERT_AT(holds(i), index_text, colormap_file, line_color_const);
   return _map[static_cast<std::size_t>(i)].second;
 }
 
@@ -60,7 +60,7 @@ QuorColor const& QuorColormap::color(std::string const& key) const
 
 std::string const& QuorColormap::key(int const& i) const
 {
-  QV_ASSERT_AT(holds(i), index_text, invariant_file, line_key);
+  QV_ASSERT_AT(holds(i), index_text, colormap_file, line_key);
   return _map[static_cast<std::size_t>(i)].first;
 }
 

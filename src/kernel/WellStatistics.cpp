@@ -191,7 +191,7 @@ const struct {
                   {WellStat::matching, "Matching"}};
 
 // The cells of a row separated by ", ", then a newline.
-void write_row(std::ostream& out, std::vector<std::string> const& cells)
+void write_cells(std::ostream& out, std::vector<std::string> const& cells)
 {
   for (std::size_t k = 0; k < cells.size(); ++k) {
     if (k > 0) out << ", ";
@@ -302,7 +302,7 @@ void Well::save_cond_statistics(iParameters const& params, OutDataFile& out,
   }
   for (Title const& t : titles)
     cells.push_back(right_aligned_cell(turbidite ? t.turbidite : t.fluvial, cell_width));
-  write_row(out, cells);
+  write_cells(out, cells);
 
   for (auto const& row : value_rows) {
     cells.clear();
@@ -310,7 +310,7 @@ void Well::save_cond_statistics(iParameters const& params, OutDataFile& out,
     for (Title const& t : titles)
       cells.push_back(
           right_aligned_cell(value_text(stat.value(t.column, row.row)), cell_width));
-    write_row(out, cells);
+    write_cells(out, cells);
   }
   out << "\n";
   out.flush();
