@@ -18,13 +18,24 @@ struct ConstantRow {
   std::string text;  // the value as written in the table
 };
 
-std::vector<ConstantRow> table_rows()
-{
-  return {
-#define QVC(kind, name, value) ConstantRow{#kind, #name, #value},
+// The table as literals (a static array compiles in no time; 564 std::string rows in one
+// initializer list made this file the slowest of the suite to compile).
+struct ConstantLiteral {
+  const char* kind;
+  const char* name;
+  const char* text;
+};
+const ConstantLiteral constants_test_literals[] = {
+#define QVC(kind, name, value) {#kind, #name, #value},
 #include "QvConstants.def"
 #undef QVC
-  };
+};
+
+std::vector<ConstantRow> table_rows()
+{
+  std::vector<ConstantRow> rows;
+  for (const ConstantLiteral& l : constants_test_literals) rows.push_back({l.kind, l.name, l.text});
+  return rows;
 }
 
 // Every enumeration row names its enumerator with the same value.

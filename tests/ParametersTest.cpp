@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +22,19 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Whether text has the shape given, '#' standing for one decimal digit and any other character
+// for itself; an empty text fits no shape. (std::regex did this at the cost of a third of this
+// file's compile time.)
+bool parameters_test_fits_shape(const std::string& text, const std::string& shape)
+{
+  if (text.empty() || text.size() != shape.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '#' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
 
 // The eight sediment-load templates (percent, finest class first), written out here on their own
 // so that the table under test is compared with an independent copy.
@@ -214,7 +226,15 @@ TEST_F(ParametersTest, PublishedConstantsMatchTheStore)
     double number;
     std::string text;
   };
-  const std::vector<Published> constants = {
+  // Literals first: a static array of them compiles quickly, where hundreds of std::string rows in
+  // one initializer list took most of this file's compile time.
+  struct PublishedLiteral {
+    const char* kind;
+    const char* name;
+    double number;
+    const char* text;
+  };
+  static const PublishedLiteral literals[] = {
 #define QVC_PUB_INT(name, value) {"INT", #name, static_cast<double>(name), ""},
 #define QVC_PUB_FLOAT(name, value) {"FLOAT", #name, name, ""},
 #define QVC_PUB_BOOL(name, value) {"BOOL", #name, (name) ? 1.0 : 0.0, ""},
@@ -231,6 +251,8 @@ TEST_F(ParametersTest, PublishedConstantsMatchTheStore)
 #undef QVC_PUB_ENUM
 #undef QVC_PUB_ENUM_LATE
   };
+  std::vector<Published> constants;
+  for (const PublishedLiteral& l : literals) constants.push_back({l.kind, l.name, l.number, l.text});
   Parameters turbi(&tracer);
   turbi.setUsingTurbi();
   // published as they stand while the store accepts down to -1e30
@@ -348,10 +370,14 @@ TEST_F(ParametersTest, FreshSetHoldsFluvialDefaults)
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
   EXPECT_EQ(p.getParamString("SIM_TYPE"), "Fluvial");
   EXPECT_EQ(p.getParamDefString("SIM_TYPE"), "Fluvial");
-  EXPECT_TRUE(std::regex_match(p.getVersionStr(), std::regex("[0-9]+\\.[0-9]{3}")))
-      << p.getVersionStr();
-  EXPECT_TRUE(std::regex_match(p.getVersionDate(),
-                               std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} - [0-9]{2}:[0-9]{2}")))
+  // digits, a point, three digits
+  const std::string version = p.getVersionStr();
+  const size_t point = version.find('.');
+  EXPECT_TRUE(point != std::string::npos &&
+              parameters_test_fits_shape(version.substr(0, point), std::string(point, '#')) &&
+              parameters_test_fits_shape(version.substr(point + 1), "###"))
+      << version;
+  EXPECT_TRUE(parameters_test_fits_shape(p.getVersionDate(), "####/##/## - ##:##"))
       << p.getVersionDate();
   EXPECT_EQ(p.getFullVersion(), "");
   ASSERT_EQ(p.getGranuloNames().size(), 16u);
