@@ -187,7 +187,8 @@ void Network::update_margins()
   // anything is sized by them, the margins unchanged.
   const double extended_nodes =
       (_domain->getNbNodeX() + 2 * mx) * (_domain->getNbNodeY() + 2 * my);
-  QV_ASSERT(mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max());
+  QV_ASSERT_IN(mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max(),
+               "src/kernel/Network.cpp");
   _margin_factor = m;
   _domain->margin_x(static_cast<int>(mx));
   _domain->margin_y(static_cast<int>(my));
