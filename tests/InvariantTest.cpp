@@ -9,6 +9,7 @@
 #include "DepositionSet.hpp"
 #include "Facies.hpp"
 #include "Fixtures.hpp"
+#include "GridParams.hpp"
 #include "GridReal.hpp"
 #include "Histogram.hpp"
 #include "Invariant.hpp"
@@ -93,6 +94,9 @@ TEST(Invariant, KernelTextsNameTheirFileRelativeToTheProject)
        "(QV_int)_psand.size() failed at [src/kernel/VerticalProportionCurve.cpp, line: "},
       {"Proportion.hpp", [] { Histogram(true, 1).sand(0); },
        "k >= 0 && k < _nl failed at [include/kernel/Proportion.hpp, line: "},
+      {"GridParams", [] { GridParams(1., 1., -5, 3); },
+       "nx >= 1 && ny >= 1 && nz >= 1 (nx = -5, ny = 3, nz = 1) failed at "
+       "[src/kernel/GridParams.cpp, line: "},
   };
   for (const Case& c : cases) {
     const std::string text = thrown_text(c.trigger);
