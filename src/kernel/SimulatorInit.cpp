@@ -95,7 +95,8 @@ bool Simulator::buildable(DomainGeometry const& g)
 
 std::uint64_t Simulator::memory_estimate(DomainGeometry const& g, double mx, double my)
 {
-  // E = Bp·nx·ny + Br·(nx + 2·mx)·(ny + 2·my); margins that do not fit count for none.
+  // E = Bp·nx·ny + Br·(nx + 2·mx)·(ny + 2·my) bytes, Bp = pillar_bytes_per_node and
+  // Br = route_bytes_per_node; margins that do not fit count for none.
   if (!Network::margins_fit(g.nx, g.ny, mx, my)) mx = my = 0;
   const auto nodes = static_cast<std::uint64_t>(g.nx) * static_cast<std::uint64_t>(g.ny);
   const auto extended = static_cast<std::uint64_t>(g.nx + 2 * mx) *
