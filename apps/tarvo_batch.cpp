@@ -4,14 +4,18 @@
 //
 // Makes a simulator, runs the batch through it (load and check the whole file, then its sequences
 // and exports), gives the simulator back and exits with the batch's status: 0 when everything
-// ran, otherwise the status of what failed (1 to 8). Any other argument count prints the usage
-// line on standard error and exits 64 (a usage error); an exception that escapes, which the
-// simulator's boundary should never let happen, prints its text on standard error and exits 1.
+// ran, otherwise the status of what failed (1 to 8): a failure inside the batch, a lack of memory
+// included, is traced on standard output by the simulator. Any other argument count prints the
+// usage line on standard error and exits 64 (a usage error). An exception that escapes (the
+// simulator's own creation failing: launchBatch lets nothing through) prints its text on
+// standard error, "Not enough memory to run the batch file <file> (<what>)" for a failed
+// allocation, and exits 1.
 // Standard output is line-buffered so that progress shows while a long run goes on.
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "iSimulator.hpp"
 
@@ -36,6 +40,9 @@ int main(int argc, char* argv[])
   try {
     const std::unique_ptr<iSimulator, SimulatorDeleter> simulator(iSimulator::createSimulator());
     return simulator->launchBatch(argv[1]);
+  } catch (std::bad_alloc const& e) {
+    std::cerr << "Not enough memory to run the batch file " << argv[1] << " (" << e.what()
+              << ")\n";
   } catch (std::exception const& e) {
     std::cerr << e.what() << "\n";
   } catch (std::string const& text) {

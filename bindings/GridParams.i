@@ -99,6 +99,10 @@ class ConvexPolyedra2D;
 %tarvo_borrowed_reference(Point3D)
 %tarvo_lender(Point2D& point)
 
+// A node count below 1 is the caller's value at fault: ValueError with the kernel's text.
+%tarvo_value_error(GridParams::GridParams)
+%tarvo_value_error(GridParams::reset)
+
 %feature("compactdefaultargs") GridParams::GridParams;
 %feature("compactdefaultargs") GridParams::reset;
 %feature("compactdefaultargs") GridParams::setLocation;

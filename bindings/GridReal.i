@@ -19,6 +19,11 @@
 #include "Topo.hpp"
 %}
 
+// A node count below 1 is the caller's value at fault: ValueError with the kernel's text.
+%tarvo_value_error(GridReal::GridReal)
+%tarvo_value_error(GridReal::reset)
+%tarvo_value_error(Topo::Topo)
+
 %feature("compactdefaultargs") GridReal::GridReal;
 %feature("compactdefaultargs") GridReal::reset;
 %feature("compactdefaultargs") Topo::Topo;

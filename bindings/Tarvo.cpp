@@ -2,6 +2,8 @@
 // the values passed, and the messages traced when a step fails.
 #include "Tarvo.hpp"
 
+#include <stdexcept>
+
 #include "MeanderCalculator.hpp"
 #include "NexusParams.hpp"
 #include "QvConstants.hpp"
@@ -20,6 +22,18 @@ constexpr unsigned int launch_iterations_without_count = 100000;
 Tarvo::Tarvo(int nx, int ny, double mesh, bool verbose)
   : _simulator(iSimulator::createSimulator())
 {
+  // The destructor does not run for an object whose construction throws: the simulator is given
+  // back here whatever leaves the constructor.
+  try {
+    initialize(nx, ny, mesh, verbose);
+  } catch (...) {
+    iSimulator::deleteSimulator(_simulator);
+    throw;
+  }
+}
+
+void Tarvo::initialize(int nx, int ny, double mesh, bool verbose)
+{
   iParameters* params = _simulator->getParameters();
   params->setParam(KEY_DOMAIN_NX, nx);
   params->setParam(KEY_DOMAIN_NY, ny);
@@ -35,7 +49,9 @@ Tarvo::Tarvo(int nx, int ny, double mesh, bool verbose)
   tracer->setVerbose(verbose);
 
   if (_simulator->init(true) != STE_NO_ERROR) {
-    trace_failure("Error while initializing Tarvo:", _simulator->getLastMessage());
+    const std::string reason = _simulator->getLastMessage();
+    trace_failure("Error while initializing Tarvo:", reason);
+    throw std::invalid_argument("Error while initializing Tarvo: " + reason);
   }
 }
 

@@ -4,10 +4,11 @@
 // given back through iSimulator::deleteSimulator when it goes; everything else (parameters,
 // tracer, domain, last message) lives in that simulator. Not copyable.
 //
-// Nothing here throws on bad values: refusals are traced through the simulator's tracer as an
-// error line ("##  ERROR  ## : <title>", when the tracer admits errors), mostly followed by a
-// reason line ("              : <reason>", handed over whatever the level), and answered by
-// false. The Python layer converts the arguments before any of these operations runs.
+// Refusals are traced through the simulator's tracer as an error line ("##  ERROR  ## : <title>",
+// when the tracer admits errors), mostly followed by a reason line ("              : <reason>",
+// handed over whatever the level), and answered by false; only the constructor throws, when the
+// simulation cannot be initialised (Python: ValueError). The Python layer converts the arguments
+// before any of these operations runs.
 //
 // Units: mesh, hmax and zul in metres (zul geographic); ng in percent; ages in iterations.
 
@@ -22,8 +23,11 @@ public:
   // The values are handed to the parameters unchecked (DOMAIN_NX, DOMAIN_NY, DOMAIN_DX,
   // DOMAIN_DY, in this order); init checks them. verbose: the trace level stays TL_INFO, with the
   // version line printed first; otherwise TL_WARNING. The level is not changed afterwards.
-  // A failed init traces "Error while initializing Tarvo:" with the simulator's last message;
-  // the object is made all the same, without a domain: getDomain gives null, launches fail.
+  // A failed init (values out of their ranges, a grid larger than the machine's memory, an
+  // allocation that fails) traces "Error while initializing Tarvo:" with the simulator's last
+  // message, gives the simulator back and throws std::invalid_argument("Error while initializing
+  // Tarvo: <last message>"): no object is made. A failure to create the simulator lets its
+  // exception go (std::bad_alloc).
   Tarvo(int nx, int ny, double mesh, bool verbose = false);
   virtual ~Tarvo();
   Tarvo(Tarvo const&) = delete;
@@ -58,6 +62,9 @@ public:
   int getNbCutoff() const;
 
 private:
+  // The constructor's steps once the simulator exists: parameters, trace level, init (throws on
+  // a failed init, see the constructor).
+  void initialize(int nx, int ny, double mesh, bool verbose);
   // The error line title and the reason line after it.
   void trace_failure(char const* title, std::string const& reason) const;
 

@@ -17,7 +17,12 @@
 //    object, no longer owning, then counts as a borrowed object (rule 5) that keeps the new owner
 //    alive; the result is borrowed too when self did not own its native object.
 // 4. A kernel operation that throws (a broken invariant throws its text as a std::string) raises
-//    RuntimeError with that text instead of ending the process.
+//    RuntimeError with that text instead of ending the process; a failed allocation
+//    (std::bad_alloc, or std::length_error from a container sized beyond its limit) raises
+//    MemoryError "Not enough memory in <entry> (<what>)". The entries named with
+//    %tarvo_value_error, whose refusals come from the values given (a grid of fewer than one
+//    node, a Tarvo whose simulation cannot be initialised), raise ValueError with the text
+//    instead.
 // 5. Borrowed objects (results that refer to a native object without owning it: the point that a
 //    Point2D method changed in place, a point that a grid converted, a grid's location; and the
 //    former owner after an in-place operator) never reach freed memory:
@@ -43,10 +48,17 @@
 %{
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tarvo_binding {
+
+// The MemoryError text of rule 4: "Not enough memory in <entry> (<what>)".
+inline std::string memory_text(const char* entry, std::exception const& e)
+{
+  return std::string("Not enough memory in ") + entry + " (" + e.what() + ")";
+}
 
 constexpr bool starts_with(const char* s, const char* prefix)
 {
@@ -232,14 +244,36 @@ void forget_borrowed(void* ptr)
 // included (%allowexception). The wrappers of SWIG 4.1 leave their first parameter (the module
 // object, "self" in the generated code) unused; it is marked used here once for all of them.
 %allowexception;
+%define %tarvo_value_error(NAME)
+%exception NAME {
+  (void)self;
+  try {
+    $action
+  } catch (std::string const& reason) {
+    SWIG_exception_fail(SWIG_ValueError, reason.c_str());
+  } catch (std::invalid_argument const& e) {
+    SWIG_exception_fail(SWIG_ValueError, e.what());
+  } catch (std::bad_alloc const& e) {
+    SWIG_exception_fail(SWIG_MemoryError, tarvo_binding::memory_text("$symname", e).c_str());
+  } catch (std::length_error const& e) {
+    SWIG_exception_fail(SWIG_MemoryError, tarvo_binding::memory_text("$symname", e).c_str());
+  } catch (std::exception const& e) {
+    SWIG_exception_fail(SWIG_RuntimeError, e.what());
+  } catch (...) {
+    SWIG_exception_fail(SWIG_RuntimeError, "unknown C++ exception");
+  }
+}
+%enddef
 %exception {
   (void)self;
   try {
     $action
   } catch (std::string const& reason) {
     SWIG_exception_fail(SWIG_RuntimeError, reason.c_str());
-  } catch (std::bad_alloc const&) {
-    SWIG_exception_fail(SWIG_MemoryError, "out of memory");
+  } catch (std::bad_alloc const& e) {
+    SWIG_exception_fail(SWIG_MemoryError, tarvo_binding::memory_text("$symname", e).c_str());
+  } catch (std::length_error const& e) {
+    SWIG_exception_fail(SWIG_MemoryError, tarvo_binding::memory_text("$symname", e).c_str());
   } catch (std::exception const& e) {
     SWIG_exception_fail(SWIG_RuntimeError, e.what());
   } catch (...) {

@@ -186,16 +186,15 @@ TEST(Domain, MapNotCoveringTheDomainWarnsAndFills)
 
 TEST(Domain, MapsThePillarsCannotHoldAreRefused)
 {
-  // Refused before any pillar changes: no layer; more layers than a pillar record holds (2^20);
-  // more profile values than 2^28 over the domain's nodes. The largest layer count a record
-  // holds is taken.
+  // Refused before any pillar changes: more layers than a pillar record holds (2^20); more
+  // profile values than 2^28 over the domain's nodes. The largest layer count a record holds is
+  // taken. A map of no layer cannot be made (GridParams refuses counts below 1).
   struct Case {
     const char* name;
     int nx, nz;
     std::string text;  // empty: accepted
   };
   const Case cases[] = {
-      {"no layer", 1, 0, "Erodibility map has no layer"},
       {"2^20 + 1 layers", 1, (1 << 20) + 1,
        "Erodibility map too large: 1048577 layers over 1 x 1 nodes"},
       {"3e8 profile values", 1000, 300000,
@@ -217,6 +216,9 @@ TEST(Domain, MapsThePillarsCannotHoldAreRefused)
     EXPECT_EQ(pillar_records(d), before) << c.name;
     EXPECT_EQ(d.getErodMax(), default_erod) << c.name;
   }
+  EXPECT_TRUE(ThrowsInvariant([] { EMap(10., 10., 1., 1, 1, 0, 0., 0., 0., 1e-08); },
+                              "nx >= 1 && ny >= 1 && nz >= 1 (nx = 1, ny = 1, nz = 0)",
+                              "src/kernel/GridParams.cpp"));
 }
 
 // --- Built from the upper limit ----------------------------------------------------------------

@@ -259,6 +259,38 @@ TEST(Domain, ExportRefusals)
   }
 }
 
+// Regression: an elevation range below half a cell (no layer) or a box of no column made a block
+// of no node, which no grid reader takes back, written and answered by true. The grid of no node
+// is refused (GridParams), and so is the export: no file.
+TEST(Domain, ExportOfNoCellIsRefused)
+{
+  ScratchDir dir;
+  Pair d;
+  TraceCapture capture(d.tracing);
+  struct Case {
+    const char* name;
+    int ix_min, ix_max;
+    double zmin, zmax;    // m, geographic
+    std::string warning;  // traced before the error
+  };
+  const Case cases[] = {
+      // round(0.2 / 1) = 0 cells of 1 m
+      {"no layer", 0, 1, 50, 50.2,
+       std::string(TRACE_PREFIX_WARNING) +
+           "Vertical discretization between [50, 50.2] will return 0 sample\n"},
+      {"no column", 1, 0, 50, 52, ""},
+  };
+  for (Case const& c : cases) {
+    capture.clear();
+    const std::string path = dir.path("empty.t2q");
+    EXPECT_FALSE(d.save_simu(path, GFF_T2Q, 1, c.ix_min, c.ix_max, 0, 0, true, false, false,
+                             c.zmin, c.zmax, "+Y +X +Z", "NA"))
+        << c.name;
+    EXPECT_EQ(capture.text(), c.warning + error_prefix + "Error in saveSimu!\n") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+  }
+}
+
 // --- 2D maps and points ------------------------------------------------------------------------
 
 TEST(Domain, SurfacesOnTheDomainGeometry)

@@ -16,16 +16,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Channel.hpp"
@@ -60,6 +64,63 @@ inline constexpr double undefined_value = 1e30;
 inline constexpr double open_bound = 1e30;
 inline const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 inline const double infinity = std::numeric_limits<double>::infinity();
+// Whether this build runs under AddressSanitizer, whose shadow memory takes far more address
+// space than any limit a test sets on it: tests of a limited address space skip there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool built_with_address_sanitizer = true;
+#else
+constexpr bool built_with_address_sanitizer = false;
+#endif
+
+// The address space this process holds now (bytes, the first field of /proc/self/statm in
+// pages); 0 when it cannot be read.
+inline std::uint64_t address_space_in_use()
+{
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  if (!(statm >> pages)) return 0;
+  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGE_SIZE));
+}
+
+// What a forked child reported: its exit status (-1 when it did not exit normally, by a signal
+// for instance) and the text it wrote.
+struct ChildReport {
+  int status = -1;
+  std::string text;
+};
+
+// Runs body in a forked child whose address space may grow by headroom bytes beyond what it
+// holds when it starts (the soft limit RLIMIT_AS); the child exits with what body returns, after
+// writing the text body left into a pipe the parent reads. For allocation failures that must not
+// cost the machine anything: the child runs out of address space, not of memory.
+inline ChildReport run_with_address_space_limit(std::uint64_t headroom,
+                                                std::function<int(std::string&)> const& body)
+{
+  ChildReport report;
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return report;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(address_space_in_use() + headroom);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    std::string text;
+    const int status = body(text);
+    const ssize_t written = ::write(pipe_ends[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? status : 125);
+  }
+  ::close(pipe_ends[1]);
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    report.text.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return report;
+  if (WIFEXITED(status)) report.status = WEXITSTATUS(status);
+  return report;
+}
 
 // Path of a hand-written fixture under tests/data.
 inline std::string test_data(std::string const& name)
@@ -927,6 +988,11 @@ struct OpenSimulator : Simulator {
   using Simulator::_wells;
   using Simulator::buildable;
   using Simulator::DomainGeometry;
+  using Simulator::memory_estimate;
+  using Simulator::memory_refusal;
+  using Simulator::physical_memory;
+  using Simulator::pillar_bytes_per_node;
+  using Simulator::route_bytes_per_node;
 };
 
 // The keys of a small fluvial domain: 30 × 20 nodes 10 m apart at the geographic origin, margins

@@ -151,10 +151,13 @@ TEST(Grid2D, CellCountFollowsTheNodeCounts)
     EXPECT_EQ(Counted::live, 28);  // was 6: the regression above
     grid.reset(1, 1, 2, 2);
     EXPECT_EQ(Counted::live, 4);
-    grid.reset(GridParams(1.0, 1.0, 0, 2, 0.0, 0.0));  // no node, no cell
-    EXPECT_EQ(Counted::live, 0);
-    EXPECT_TRUE(ThrowsInvariant([&] { grid.getObject(0, 0); }, "i < _nx", GRID2D_TPP_SOURCE));
-    EXPECT_NO_THROW(grid.initialize(Counted()));
+    // A geometry of no node no longer exists (GridParams refuses counts below 1): the grid keeps
+    // its cells.
+    EXPECT_TRUE(ThrowsInvariant([&] { grid.reset(1, 1, 0, 2); },
+                                "nx >= 1 && ny >= 1 && nz >= 1 (nx = 0, ny = 2, nz = 1)",
+                                "src/kernel/GridParams.cpp"));
+    EXPECT_EQ(Counted::live, 4);
+    EXPECT_EQ(grid.getNx(), 2);
     grid.reset(GridParams(1.0, 1.0, 2, 3, 0.0, 0.0));
     EXPECT_EQ(Counted::live, 6);
   }

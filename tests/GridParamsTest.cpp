@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -133,6 +134,44 @@ TEST(GridParams, CopiesAndResets)
   Point2D origin = placed.getOrigin();
   origin.reset(0, 0);
   EXPECT_EQ(placed.getOrigin(), Point2D(5, 5));
+}
+
+// Regression: counts below 1 were taken as they came, so that GridParams(1, 1, -5, 3) gave
+// getNbNodes() = -15 and a grid of values sized from it held nothing to index.
+TEST(GridParams, NodeCountsBelowOneAreRefused)
+{
+  struct Case {
+    const char* name;
+    std::function<void(GridParams&)> call;
+    const char* counts;  // as the text gives them
+  };
+  const Case cases[] = {
+      {"2D, negative nx", [](GridParams&) { GridParams(1., 1., -5, 3); },
+       "nx = -5, ny = 3, nz = 1"},
+      {"2D, zero ny", [](GridParams&) { GridParams(1., 1., 4, 0, 2., 2.); },
+       "nx = 4, ny = 0, nz = 1"},
+      {"3D, zero nz", [](GridParams&) { GridParams(1., 1., 1., 2, 2, 0); },
+       "nx = 2, ny = 2, nz = 0"},
+      {"3D, all negative", [](GridParams&) { GridParams(1., 1., 1., -1, -2, -3); },
+       "nx = -1, ny = -2, nz = -3"},
+      {"2D reset", [](GridParams& g) { g.reset(2., 2., 0, 0); }, "nx = 0, ny = 0, nz = 1"},
+      {"3D reset", [](GridParams& g) { g.reset(2., 2., 2., 3, -4, 5); },
+       "nx = 3, ny = -4, nz = 5"},
+      {"lowest int", [](GridParams& g) { g.reset(2., 2., -2147483647 - 1, 1); },
+       "nx = -2147483648, ny = 1, nz = 1"},
+  };
+  for (const Case& c : cases) {
+    GridParams grid = Placed(10, 20, 1, 2, 100, 200, 7, 30);
+    const std::string expression =
+        std::string("nx >= 1 && ny >= 1 && nz >= 1 (") + c.counts + ")";
+    EXPECT_TRUE(ThrowsInvariant([&] { c.call(grid); }, expression, "src/kernel/GridParams.cpp"))
+        << c.name;
+    // A reset refused changes nothing.
+    EXPECT_TRUE(grid.isCompatibleWith(Placed(10, 20, 1, 2, 100, 200, 7, 30), true)) << c.name;
+  }
+  // One node a side is the smallest grid.
+  EXPECT_EQ(GridParams(1., 1., 1, 1).getNbNodes(), 1);
+  EXPECT_EQ(GridParams(1., 1., 1., 1, 1, 1).getNbNodes(), 1);
 }
 
 TEST(GridParams, CompatibilityIsExact)

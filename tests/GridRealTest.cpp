@@ -288,7 +288,49 @@ TEST(GridReal, StatisticsOverDefinedValues)
 TEST(GridReal, MeanWithoutDefinedValueIsUndefined)
 {
   EXPECT_EQ(GridReal().get_mean(), 1e30);
-  EXPECT_EQ(GridReal(1., 1., 0, 3).get_mean(), 1e30);  // a grid without nodes
+  // A grid without nodes no longer exists (NodeCountsBelowOneAreRefused): one node, undefined.
+  EXPECT_EQ(GridReal(1., 1., 1, 1).get_mean(), 1e30);
+}
+
+// Regression: GridReal(1., 1., -5, 3, 0, 0, 0) was accepted with getNbNodes() = -15 and no value;
+// a count of 0 gave a grid without nodes. Every constructor and reset refuses a count below 1
+// with the geometry's invariant, a reset leaving the grid as it was.
+TEST(GridReal, NodeCountsBelowOneAreRefused)
+{
+  struct Case {
+    const char* name;
+    std::function<void(GridReal&)> call;
+    const char* counts;  // as the text gives them
+  };
+  const Case cases[] = {
+      {"2D, negative nx", [](GridReal&) { GridReal(1.0, 1.0, -5, 3, 0., 0., 0.); },
+       "nx = -5, ny = 3, nz = 1"},
+      {"2D, zero nx", [](GridReal&) { GridReal(1., 1., 0, 3); }, "nx = 0, ny = 3, nz = 1"},
+      {"3D, zero nz", [](GridReal&) { GridReal(1., 1., 1., 2, 2, 0, 0, 0, 0, 4); },
+       "nx = 2, ny = 2, nz = 0"},
+      {"2D reset with a value", [](GridReal& g) { g.reset(1., 1., 3, -1, 0., 0., 9.); },
+       "nx = 3, ny = -1, nz = 1"},
+      {"2D reset", [](GridReal& g) { g.reset(1., 1., 0, 0); }, "nx = 0, ny = 0, nz = 1"},
+      {"3D reset with a value", [](GridReal& g) { g.reset(1., 1., 1., 2, 2, -2, 0, 0, 0, 9.); },
+       "nx = 2, ny = 2, nz = -2"},
+      {"reset through the geometry base",
+       [](GridReal& g) { static_cast<GridParams&>(g).reset(1., 1., -1, 2); },
+       "nx = -1, ny = 2, nz = 1"},
+  };
+  for (const Case& c : cases) {
+    GridReal grid(10., 10., 3, 2, 0., 0., 1.);
+    GridReal variable(10., 10., 3, 2, 0., 0., 2.);
+    ASSERT_TRUE(grid.add_variable(&variable));
+    const std::string expression =
+        std::string("nx >= 1 && ny >= 1 && nz >= 1 (") + c.counts + ")";
+    EXPECT_TRUE(ThrowsInvariant([&] { c.call(grid); }, expression, "src/kernel/GridParams.cpp"))
+        << c.name;
+    // Values, extremes and the added variable as they were.
+    EXPECT_EQ(grid.getNbNodes(), 6) << c.name;
+    EXPECT_EQ(grid.get_values(), RealList(6, 1.)) << c.name;
+    EXPECT_EQ(grid.get_min(), 1.) << c.name;
+    EXPECT_EQ(variable.get_values(), RealList(6, 2.)) << c.name;
+  }
 }
 
 TEST(GridReal, AddedVariablesMustMatchAndFollowResets)

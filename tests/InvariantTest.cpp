@@ -1,8 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "AggradInfo.hpp"
+#include "CoreList.hpp"
+#include "DepositionSet.hpp"
+#include "Facies.hpp"
+#include "Fixtures.hpp"
+#include "GridParams.hpp"
+#include "GridReal.hpp"
+#include "Histogram.hpp"
 #include "Invariant.hpp"
+#include "MassBalance.hpp"
+#include "PointsSet.hpp"
+#include "VerticalProportionCurve.hpp"
+
+namespace {
+
+// A points set whose names and columns are out of step, as only a subclass can make it.
+struct InvariantBrokenSet : PointsSet {
+  InvariantBrokenSet() { _names.push_back("orphan"); }
+};
+
+}  // namespace
 
 TEST(Invariant, TextNamesExpressionFileAndLine)
 {
@@ -10,14 +32,19 @@ TEST(Invariant, TextNamesExpressionFileAndLine)
             "th > 0. failed at [src/kernel/Well.cpp, line: 114]");
 }
 
+// The file is named by the caller: __FILE__ held whatever path the compiler was given (an
+// absolute one, or a relative one where a compiler cache rewrites the command line), so that the
+// text depended on the host.
 TEST(Invariant, AssertThrowsTheTextWithTheSourcePathRelativeToTheProject)
 {
+  const int n = 0;
+  const int line = __LINE__ + 2;
   try {
-    const int n = 0;
-    QV_ASSERT(n > 0);
+    QV_ASSERT_IN(n > 0, "tests/InvariantTest.cpp");
     FAIL() << "no throw";
   } catch (const std::string& text) {
-    EXPECT_EQ(text.rfind("n > 0 failed at [tests/InvariantTest.cpp, line: ", 0), 0u) << text;
+    EXPECT_EQ(text, "n > 0 failed at [tests/InvariantTest.cpp, line: " + std::to_string(line) +
+                        "]");
   }
 }
 
@@ -30,4 +57,69 @@ TEST(Invariant, AssertAtUsesTheGivenTextFileAndLine)
     EXPECT_EQ(text, "family < number_of_facies() failed at [src/kernel/Facies.cpp, line: 102]");
   }
   EXPECT_NO_THROW(QV_ASSERT_AT(true, "x", "y", 1));
+}
+
+// Regression: the kernel passed __FILE__ to the helper in these sources (and in the inline
+// Proportion::sand of a header), so that their texts held whatever path the compiler was given
+// unless the build mapped it to the project's. Each names its file as the project does.
+TEST(Invariant, KernelTextsNameTheirFileRelativeToTheProject)
+{
+  struct Case {
+    const char* name;
+    std::function<void()> trigger;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"MassBalance", [] { MassBalance(false).eroded_accounts(-1.0, Facies(FACIES_PB_ID, 0.75)); },
+       "thickness >= 0. failed at [src/kernel/MassBalance.cpp, line: "},
+      {"DepositionSet", [] { DepositionSet().water_depth(-0.1); },
+       "wd >= 0. failed at [src/kernel/DepositionSet.cpp, line: "},
+      {"DepositionSetReadouts", [] { DepositionSet().mean_granulo(1, 1); },
+       "dist > 0. failed at [src/kernel/DepositionSetReadouts.cpp, line: "},
+      {"GridReal",
+       [] {
+         const double values[3] = {1, 2, 3};
+         GridReal(1., 1., 2, 2).fill_yxz(3, values);
+       },
+       "size == _nx*_ny*_nz failed at [src/kernel/GridReal.cpp, line: "},
+      {"PointsSet", [] { InvariantBrokenSet().fix_aux(0); },
+       "n_aux == (QV_int)_v.size() failed at [src/kernel/PointsSet.cpp, line: "},
+      {"AggradInfo", [] { AggradInfo().decrease(0.0); },
+       "delta < 0 failed at [src/kernel/AggradInfo.cpp, line: "},
+      {"Histogram", [] { Histogram(true, 1).compute(core_list({Core()})); },
+       "_nl == (QV_int)_punavailable.size() && _nl == (QV_int)_premoved.size() && _nl == "
+       "(QV_int)_psand.size() failed at [src/kernel/Histogram.cpp, line: "},
+      {"VerticalProportionCurve", [] { VerticalProportionCurve().compute(core_list({Core()})); },
+       "_nl == (QV_int)_punavailable.size() && _nl == (QV_int)_premoved.size() && _nl == "
+       "(QV_int)_psand.size() failed at [src/kernel/VerticalProportionCurve.cpp, line: "},
+      {"Proportion.hpp", [] { Histogram(true, 1).sand(0); },
+       "k >= 0 && k < _nl failed at [include/kernel/Proportion.hpp, line: "},
+      {"GridParams", [] { GridParams(1., 1., -5, 3); },
+       "nx >= 1 && ny >= 1 && nz >= 1 (nx = -5, ny = 3, nz = 1) failed at "
+       "[src/kernel/GridParams.cpp, line: "},
+  };
+  for (const Case& c : cases) {
+    const std::string text = thrown_text(c.trigger);
+    EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << c.name << ": " << text;
+  }
+}
+
+// The same for every kernel source: none hands __FILE__ to the helper (the former QV_ASSERT did),
+// so that no text depends on how the host's compiler names the file.
+TEST(Invariant, KernelSourcesNameTheirFileExplicitly)
+{
+  const std::filesystem::path root =
+      std::filesystem::path(TARVO_TEST_DATA_DIR).parent_path().parent_path();
+  // The helper's header names the macro in its comment only.
+  const std::filesystem::path helper = root / "include" / "kernel" / "Invariant.hpp";
+  int scanned = 0;
+  for (const char* folder : {"src", "include"}) {
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      if (!entry.is_regular_file() || entry.path() == helper) continue;
+      const std::string text = read_file(entry.path().string());
+      ++scanned;
+      EXPECT_EQ(text.find("__FILE__"), std::string::npos) << entry.path();
+    }
+  }
+  EXPECT_GT(scanned, 100);
 }

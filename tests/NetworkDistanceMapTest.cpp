@@ -214,8 +214,9 @@ TEST(NetworkDistanceMap, RefusesBadInputAndWritesNothing)
       {"dx > 0", nan, 1, 4, 3, {{0, 0}}},
       {"dy > 0", 1, -2, 4, 3, {{0, 0}}},
       {"dy > 0", 1, nan, 4, 3, {{0, 0}}},
-      {"nx > 0", 1, 1, 0, 3, {{0, 0}}},
-      {"ny > 0", 1, 1, 4, -2, {{0, 0}}},
+      // A map of no node cannot be made any more: its reset is refused, the map unchanged.
+      {"nx >= 1 && ny >= 1 && nz >= 1 (nx = 0, ny = 3, nz = 1)", 1, 1, 0, 3, {{0, 0}}},
+      {"nx >= 1 && ny >= 1 && nz >= 1 (nx = 4, ny = -2, nz = 1)", 1, 1, 4, -2, {{0, 0}}},
       {"pt->x >= 0", 1, 1, 4, 3, {{1, 1}, {-1, -1}}},
       {"pt->x < nx", 1, 1, 4, 3, {{1, 1}, {4, 0}}},  // a source at i = nx
       {"pt->y >= 0", 1, 1, 4, 3, {{0, -1}}},
@@ -224,6 +225,13 @@ TEST(NetworkDistanceMap, RefusesBadInputAndWritesNothing)
   for (Case const& c : cases) {
     Grid2D<AggradInfo> map(1, 1, 4, 3, 0, 0, 1);
     mark(map);
+    if (c.nx < 1 || c.ny < 1) {
+      EXPECT_TRUE(ThrowsInvariant([&] { map.reset(c.dx, c.dy, c.nx, c.ny); }, c.expression,
+                                  "src/kernel/GridParams.cpp"))
+          << c.expression;
+      EXPECT_EQ(map.getNbNodes(), 12) << c.expression;
+      continue;
+    }
     map.reset(c.dx, c.dy, c.nx, c.ny);
     if (c.nx == 4 && c.ny == 3) mark(map);
     AggradInfo stray;
@@ -232,7 +240,6 @@ TEST(NetworkDistanceMap, RefusesBadInputAndWritesNothing)
                                 network_source))
         << c.expression;
     EXPECT_EQ(order, (std::vector<AggradInfo*>(2, &stray))) << c.expression;
-    if (c.nx != 4 || c.ny != 3) continue;  // a map of no cell has nothing to write
     for (int j = 0; j < 3; ++j) {
       for (int i = 0; i < 4; ++i) {
         AggradInfo const& cell = map.getObject(i, j);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <set>
@@ -15,6 +17,7 @@
 
 #include "Channel.hpp"
 #include "ChannelPoint.hpp"
+#include "DepositionSet.hpp"
 #include "DistributionGenerator.hpp"
 #include "Fixtures.hpp"
 #include "MassBalance.hpp"
@@ -386,6 +389,157 @@ TEST(Simulator, InitThatFailsWhileBuildingLeavesNothingBuilt)
   EXPECT_EQ(s._network, nullptr);
   EXPECT_EQ(s._mb, nullptr);
   EXPECT_EQ(s._agg_process, nullptr);
+}
+
+TEST(Simulator, MemoryEstimateCountsPillarsAndTheGridWithItsMargins)
+{
+  if (sizeof(void*) != 8) GTEST_SKIP() << "the figures below are those of 64-bit pointers";
+  // E = 256·nx·ny + 9·(nx + 2·mx)·(ny + 2·my) bytes: a pillar per node, and a route pointer (8)
+  // and a visited mark (1) per node of the grid widened by its margins.
+  struct Case {
+    const char* name;
+    int nx, ny;
+    double mx, my;
+    std::uint64_t bytes;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      // 256·100 + 9·100 = 25600 + 900.
+      {"no margins", 10, 10, 0, 0, 26500},
+      // 256·8000 + 9·(100 + 72)·(80 + 72) = 2048000 + 9·26144 = 2048000 + 235296.
+      {"the facade's grid at mesh 10", 100, 80, 36, 36, 2283296},
+      // 256·600 + 9·(30 + 12)·(20 + 12) = 153600 + 9·1344 = 153600 + 12096.
+      {"the small domain", 30, 20, 6, 6, 165696},
+      // Margins the network refuses count for none: 256·600 + 9·600.
+      {"margins not a number", 30, 20, nan, 6, 159000},
+      {"negative margins", 30, 20, 6, -1, 159000},
+      // (30 + 2e9)·(20 + 2e9) is far beyond an int-indexed grid.
+      {"margins beyond an int", 30, 20, 1e9, 1e9, 159000},
+      // 256·25e6 + 9·5072² = 6400000000 + 9·25725184 = 6400000000 + 231526656.
+      {"the largest grid at mesh 10", 5000, 5000, 36, 36, 6631526656},
+  };
+  for (const Case& c : cases) {
+    const OpenSimulator::DomainGeometry g{10, 10, c.nx, c.ny, 0, 0, 0, 0};
+    EXPECT_EQ(OpenSimulator::memory_estimate(g, c.mx, c.my), c.bytes) << c.name;
+  }
+  // The figure covers at least the pillar itself and its one-value erodibility profile.
+  EXPECT_GE(OpenSimulator::pillar_bytes_per_node, sizeof(DepositionSet) + sizeof(double));
+}
+
+TEST(Simulator, DomainLargerThanTheMemoryIsRefusedWithTheEstimate)
+{
+  // The small domain (30 × 20 nodes, margins trunc(2 × 30 / 10) = 6 cells) needs 165696 bytes,
+  // 0.158 MiB: it fits into 1 MiB, not into 0.1 MiB (104858 bytes, rounded up).
+  OpenSimulator s;
+  use_small_domain(*s.getParameters());
+  const OpenSimulator::DomainGeometry g{10, 10, 30, 20, 0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::uint64_t memory;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"1 MiB", 1048576, ""},
+      {"exactly the estimate", 165696, ""},
+      {"unknown memory", 0, ""},
+      {"one byte short", 165695,
+       "Simulator::init : Cannot build a domain of 30 x 20 nodes: about 0.2 MiB needed, more "
+       "than the 0.2 MiB of physical memory"},
+      {"0.1 MiB", 104858,
+       "Simulator::init : Cannot build a domain of 30 x 20 nodes: about 0.2 MiB needed, more "
+       "than the 0.1 MiB of physical memory"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.memory_refusal(g, c.memory), c.refusal) << c.name;
+  // The margins come from CHNL_MARGIN and CHNL_WIDTH: 10 widths of 30 m are 30 cells,
+  // 256·600 + 9·(30 + 60)·(20 + 60) = 153600 + 64800 = 218400 bytes, 0.208 MiB.
+  s.getParameters()->setParam(KEY_CHNL_MARGIN, 10.0);
+  EXPECT_EQ(s.memory_refusal(g, 218399),
+            "Simulator::init : Cannot build a domain of 30 x 20 nodes: about 0.2 MiB needed, more "
+            "than the 0.2 MiB of physical memory");
+  EXPECT_EQ(s.memory_refusal(g, 218400), "");
+}
+
+TEST(Simulator, PhysicalMemoryIsTheSystemsTotal)
+{
+  // The same figure as the kernel's MemTotal (kB), where /proc gives it.
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kb = 0;
+  while (meminfo >> key && key != "MemTotal:") meminfo.ignore(256, '\n');
+  if (!(meminfo >> kb)) GTEST_SKIP() << "no /proc/meminfo";
+  EXPECT_EQ(OpenSimulator::physical_memory(), kb * 1024);
+}
+
+// Regression: init built a domain of any size the ranges allow, 6 GB for 5000 × 5000 nodes at
+// mesh 10, and more with wide margins, whatever the machine held.
+TEST(Simulator, InitRefusesADomainLargerThanThePhysicalMemory)
+{
+  // The largest estimate init can meet: 5000 × 5000 nodes and margins of trunc(100 × 2067 / 10)
+  // = 20670 cells, (5000 + 41340)² = 2147395600 nodes, just within an int-indexed grid:
+  // 256·25e6 + 9·2147395600 = 6400000000 + 19326560400 = 25726560400 bytes, 24534.8 MiB.
+  OpenSimulator s;
+  iParameters& p = *s.getParameters();
+  use_small_domain(p);
+  ASSERT_EQ(s.init(true), STE_NO_ERROR);
+  p.setParam(KEY_DOMAIN_NX, 5000);
+  p.setParam(KEY_DOMAIN_NY, 5000);
+  p.setParam(KEY_CHNL_MARGIN, 100.0);
+  p.setParam(KEY_CHNL_WIDTH, 2067.0);
+  const OpenSimulator::DomainGeometry g{10, 10, 5000, 5000, 0, 0, 0, 0};
+  const std::uint64_t memory = OpenSimulator::physical_memory();
+  // Never built here: a machine that would hold it skips.
+  if (memory == 0 || OpenSimulator::memory_estimate(g, 20670, 20670) <= memory)
+    GTEST_SKIP() << "this machine holds " << memory << " bytes";
+  ASSERT_EQ(OpenSimulator::memory_estimate(g, 20670, 20670), 25726560400u);
+  const std::string refusal = s.memory_refusal(g, memory);
+  ASSERT_FALSE(refusal.empty());
+  iDomain const* before = s.getDomain();
+  TraceCapture capture(*s.getTracer());
+  EXPECT_EQ(s.init(false), STE_INIT_ERROR);
+  EXPECT_EQ(s.getLastMessage(), refusal);
+  EXPECT_EQ(refusal.rfind("Simulator::init : Cannot build a domain of 5000 x 5000 nodes: about "
+                          "24534.8 MiB needed, more than the ",
+                          0),
+            0u)
+      << refusal;
+  ASSERT_FALSE(capture.lines().empty());
+  EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, refusal));
+  // Refused before anything changed: the former simulation stands.
+  EXPECT_TRUE(s.ready(false));
+  EXPECT_EQ(s.getDomain(), before);
+}
+
+// An allocation that fails while init builds the domain (here a child process whose address
+// space cannot hold the 4000000 pillars, about 1 GB) is reported as an error naming the domain,
+// leaves nothing built, and the simulator goes on: a smaller domain is built afterwards.
+TEST(Simulator, InitThatRunsOutOfMemoryReportsItAndLeavesNothingBuilt)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  const ChildReport report = run_with_address_space_limit(256u << 20, [](std::string& text) {
+    OpenSimulator s;
+    iParameters& p = *s.getParameters();
+    use_small_domain(p);
+    if (s.init(true) != STE_NO_ERROR) return 10;
+    p.setParam(KEY_DOMAIN_NX, 2000);
+    p.setParam(KEY_DOMAIN_NY, 2000);
+    TraceCapture capture(*s.getTracer());
+    const int status = s.init(true);
+    text = s.getLastMessage();
+    if (status != STE_INIT_ERROR) return 11;
+    if (capture.lines().empty() || capture.lines().back() != traced_line(TL_ERROR, text))
+      return 12;
+    if (s.ready(false) || s._domain != nullptr || s._network != nullptr || s._mb != nullptr ||
+        s._agg_process != nullptr)
+      return 13;
+    p.setParam(KEY_DOMAIN_NX, 30);
+    p.setParam(KEY_DOMAIN_NY, 20);
+    if (s.init(true) != STE_NO_ERROR || !s.ready(false)) return 14;
+    return 0;
+  });
+  EXPECT_EQ(report.status, 0) << report.text;
+  EXPECT_EQ(report.text,
+            "Simulator::init : Not enough memory to build a domain of 2000 x 2000 nodes "
+            "(std::bad_alloc)");
 }
 
 TEST(Simulator, InitLooseWithKeysFarOutOfRangeStillBuilds)

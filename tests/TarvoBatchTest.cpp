@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +22,9 @@ struct Outcome {
 };
 
 // Runs tarvo-batch with args in the current directory (no shell: the arguments reach it as
-// they are), its standard output and error sent to files of the current directory.
-Outcome run_batch(std::vector<std::string> const& args)
+// they are), its standard output and error sent to files of the current directory; with
+// address_space (bytes), the program's address space is limited to it (RLIMIT_AS).
+Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0)
 {
   std::vector<std::string> argv_text = {TARVO_BATCH_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -35,6 +37,12 @@ Outcome run_batch(std::vector<std::string> const& args)
     const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (address_space != 0) {
+      struct rlimit limit;
+      ::getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = address_space;
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -87,4 +95,24 @@ TEST(TarvoBatch, ExitsWithTheBatchStatus)
   const Outcome ok = run_batch({"ok.batch"});
   EXPECT_EQ(ok.status, STE_NO_ERROR) << ok.out;
   EXPECT_NE(ok.out.find("End of batch!"), std::string::npos);
+}
+
+// An allocation that fails while the batch builds its domain (a program limited to 512 MiB of
+// address space, a domain of 4000000 pillars, about 1 GB) ends the batch with the status of a
+// failed initialisation and the simulator's message naming the domain, not with a crash.
+TEST(TarvoBatch, DomainBeyondTheAddressSpaceEndsWithTheInitStatus)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "large.batch",
+             "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 2000\n"
+             "DOMAIN_NY = 2000\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 1\n");
+  const Outcome large = run_batch({"large.batch"}, rlim_t(512) << 20);
+  EXPECT_EQ(large.status, STE_INIT_ERROR) << large.out << large.err;
+  EXPECT_NE(large.out.find(traced_line(TL_ERROR, "Simulator::init : Not enough memory to build a "
+                                                 "domain of 2000 x 2000 nodes (std::bad_alloc)")),
+            std::string::npos)
+      << large.out;
+  EXPECT_EQ(large.err, "");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Fixtures.hpp"
 #include "GridReal.hpp"
 #include "Topo.hpp"
 
@@ -22,4 +23,15 @@ TEST(Topo, GridGivenAsGeometryLendsItsGeometryOnly)
   // A Topo is a GridReal wherever one is asked for.
   const GridReal& as_grid = topo;
   EXPECT_EQ(as_grid.get_name(), "Var");
+}
+
+// Regression: Topo(1., 1., 0, 2) made a surface without nodes. Refused as every grid's counts are.
+TEST(Topo, NodeCountsBelowOneAreRefused)
+{
+  EXPECT_TRUE(ThrowsInvariant([] { Topo(1., 1., 0, 2); },
+                              "nx >= 1 && ny >= 1 && nz >= 1 (nx = 0, ny = 2, nz = 1)",
+                              "src/kernel/GridParams.cpp"));
+  EXPECT_TRUE(ThrowsInvariant([] { Topo(1., 1., 3, -2, 0., 0., 5.); },
+                              "nx >= 1 && ny >= 1 && nz >= 1 (nx = 3, ny = -2, nz = 1)",
+                              "src/kernel/GridParams.cpp"));
 }

@@ -21,9 +21,13 @@
 // TraceMessage.hpp) and, where said, kept as the last message (getLastMessage). The operations
 // that change the simulation (init, clear, launch, run, the replace, load, erase, abandon, well
 // and persistence operations, where their lines say "catches") catch every exception: one that
-// carries a text sets the last message "Simulator::<operation> : <text>", traced as an error;
-// any other sets "Exception thrown: look at message window for more details"; the result is then
-// false or STE_UNKNOWN_ERROR (1). The read-outs and the save and get operations catch nothing.
+// carries a text sets the last message "Simulator::<operation> : <text>", traced as an error; a
+// failed allocation (std::bad_alloc, or std::length_error from a container sized beyond its
+// limit) sets "Simulator::<operation> : Not enough memory[ <what was being built or read>]
+// (<exception text>)", traced as an error (for example "Simulator::loadDomain : Not enough memory
+// to read <file> (std::bad_alloc)"); any other sets "Exception thrown: look at message window for
+// more details"; the result is then false or STE_UNKNOWN_ERROR (1), init's STE_INIT_ERROR. The
+// read-outs and the save and get operations catch nothing.
 //
 // Action lines. Most input and output operations announce themselves through the network as the
 // Info line "Iteration <age> : <text>", the text named in their line.
@@ -385,9 +389,14 @@ public:
   // (DOMAIN_NX or DOMAIN_NY below 1, more than 25000000 nodes, a lag DOMAIN_DX or DOMAIN_DY that
   // is not a positive finite number) is refused, strict or not, before anything changes: error
   // "Simulator::init : Cannot build a domain of <nx> x <ny> nodes with lags <dx> x <dy>",
-  // STE_INIT_ERROR. Then it clears an existing simulation and builds the mass balance, the domain
-  // (DOMAIN_ keys), the network, the event clocks, the generators and resets the statistics
-  // files: STE_NO_ERROR. Catches: STE_INIT_ERROR, the simulator left cleared.
+  // STE_INIT_ERROR. So is a grid whose memory estimate (256 bytes per node, and 9 per node of
+  // the grid widened by its margins) exceeds the machine's physical memory: error
+  // "Simulator::init : Cannot build a domain of <nx> x <ny> nodes: about <estimate> MiB needed,
+  // more than the <memory> MiB of physical memory", STE_INIT_ERROR, nothing changed. Then it
+  // clears an existing simulation and builds the mass balance, the domain (DOMAIN_ keys), the
+  // network, the event clocks, the generators and resets the statistics files: STE_NO_ERROR.
+  // Catches: STE_INIT_ERROR, the simulator left cleared; an allocation that fails gives the error
+  // "Simulator::init : Not enough memory to build a domain of <nx> x <ny> nodes (<what>)".
   virtual int init(bool strict) = 0;
   // Catches. Deletes the simulation objects, the wells, the clocks and the generators; the
   // parameters, the tracer settings and the seed state stay. The next run waits for a new
@@ -435,6 +444,8 @@ public:
                                double z1) const = 0;
   // Runs a batch file: loads and checks all of it, then runs its sequences and final exports.
   // The batch's status: STE_NO_ERROR when all ran, the first failing sequence's status,
-  // STE_UNKNOWN_ERROR (1) when the file fails to load or a final export fails.
+  // STE_UNKNOWN_ERROR (1) when the file fails to load or a final export fails. Catches (as
+  // launch does, a standard exception's text included): STE_UNKNOWN_ERROR; a failed allocation
+  // gives "Simulator::launchBatch : Not enough memory to run the batch file <file> (<what>)".
   virtual int launchBatch(std::string const& file) = 0;
 };

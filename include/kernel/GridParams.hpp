@@ -12,7 +12,10 @@
 //   location        geographic position (x, y, elevation, m) of the relative frame's origin;
 //   rotation (deg)  counter-clockwise turn of the grid axes from the geographic axes, with its
 //                   cosine and sine cached whenever it is set.
-// No field is checked: zero lags give infinite or NaN grid coordinates, without an error.
+// Only the node counts are checked: a count below 1 on any axis is refused by the constructors and
+// the resets below with the invariant "nx >= 1 && ny >= 1 && nz >= 1 (nx = <nx>, ny = <ny>,
+// nz = <nz>)" (src/kernel/GridParams.cpp), the geometry unchanged. Zero lags give infinite or NaN
+// grid coordinates, without an error.
 //
 // Frames (θ' = rotation·QV_PI/180, c = cos θ', s = sin θ', L the location):
 //   geographic: the world frame of input files, wells and exports;
@@ -41,11 +44,11 @@ class GridParams {
 public:
   // dx = dy = 1, dz = 1e30, nx = ny = 2, nz = 1, origin 0, location (0, 0, 0), rotation 0.
   GridParams();
-  // Two-dimensional: dz 1e30, nz 1, oz 0; location (0, 0, 0), rotation 0. No check.
+  // Two-dimensional: dz 1e30, nz 1, oz 0; location (0, 0, 0), rotation 0. Counts checked.
   // (Six whole-number literals match this form and the 3D one equally: write the lags as reals.)
   GridParams(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
              QV_real const& ox = 0, QV_real const& oy = 0);
-  // Three-dimensional; location (0, 0, 0), rotation 0. No check.
+  // Three-dimensional; location (0, 0, 0), rotation 0. Counts checked.
   GridParams(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
              QV_int const& ny, QV_int const& nz, QV_real const& ox = 0, QV_real const& oy = 0,
              QV_real const& oz = 0);
@@ -59,10 +62,11 @@ public:
   // Copies every field of grid (location and rotation included) and recomputes the cached
   // cosine and sine from the copied rotation.
   virtual void reset(GridParams const& grid);
-  // Sets these six, dz 1e30, nz 1, oz 0; location and rotation are left as they were.
+  // Sets these six, dz 1e30, nz 1, oz 0; location and rotation are left as they were. Counts
+  // checked first.
   virtual void reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
                      QV_real const& ox = 0, QV_real const& oy = 0);
-  // Sets these nine; location and rotation are left as they were.
+  // Sets these nine; location and rotation are left as they were. Counts checked first.
   virtual void reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV_int const& nx,
                      QV_int const& ny, QV_int const& nz, QV_real const& ox = 0,
                      QV_real const& oy = 0, QV_real const& oz = 0);

@@ -26,9 +26,10 @@
 //
 // Failures return false and leave their message in last_error(); the object keeps what it held,
 // except where an operation says otherwise. Nothing is traced. The only exceptions are the
-// invariant texts of fill_yxz, fill_zyx and get_at(count, array) (wrong size or null array) and
-// of a value store that no longer matches the geometry (which no operation leaves behind; the
-// check guards the storage index).
+// invariant texts of fill_yxz, fill_zyx and get_at(count, array) (wrong size or null array), of a
+// node count below 1 given to a constructor or a reset (GridParams.hpp; the grid unchanged by a
+// reset) and of a value store that no longer matches the geometry (which no operation leaves
+// behind; the check guards the storage index).
 //
 // Grid files (read() recognises the format from the content, get_format):
 //   T2Q      the system's keyword grid file, full geometry, any axis order, one or more variables
@@ -59,9 +60,9 @@ class GridReal : public GridParams {
 public:
   // Every constructor stores its fill value in each node through set_at(i, j, k, value), k
   // outermost, then i, then j: the extremes take the fill value when it is defined.
-  // A count of 0 or less on any axis gives a grid without nodes. As for GridParams, write the
-  // reals as reals: (1., 1., 2, 2, 0., 0., 5.), since whole-number literals match the 2D and the
-  // 3D forms equally.
+  // A count below 1 on any axis is refused (the GridParams invariant, see GridParams.hpp): every
+  // grid holds at least one node. As for GridParams, write the reals as reals:
+  // (1., 1., 2, 2, 0., 0., 5.), since whole-number literals match the 2D and the 3D forms equally.
 
   // The default geometry (2D, lags 1, 2 × 2 nodes), every node undefined.
   GridReal();

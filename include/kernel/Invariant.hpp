@@ -4,9 +4,13 @@
 // as a std::string. The simulator's operations catch it and turn it into a status and a last
 // message; nothing else is thrown by the kernel.
 //
-// <file> is the source path relative to the project root (the build maps __FILE__ so), for example
-// "src/kernel/Facies.cpp". Where a message with a fixed file and line is part of the contract,
-// QV_ASSERT_AT names them explicitly so that edits of the source do not change the text.
+// <file> is the source path relative to the project root, for example "src/kernel/Facies.cpp",
+// written out by the caller, never taken from __FILE__: that holds whatever path the compiler was
+// given (absolute for a host that includes a kernel header or builds without the project's prefix
+// map, relative to the build folder where a compiler cache rewrites the command line), so the
+// text would change with the host. Where a message with a fixed file and line is part of the
+// contract, QV_ASSERT_AT names them explicitly so that edits of the source do not change the
+// text.
 
 #include <string>
 
@@ -16,9 +20,10 @@ std::string invariant_text(const std::string& expression, const std::string& fil
 // Throws invariant_text(expression, file, line).
 [[noreturn]] void invariant_failure(const char* expression, const char* file, int line);
 
-// Checks cond; on failure throws with the expression as written.
-#define QV_ASSERT(cond) \
-  do { if (!(cond)) invariant_failure(#cond, __FILE__, __LINE__); } while (0)
+// Checks cond; on failure throws with the expression as written, the given project-relative file
+// and the line.
+#define QV_ASSERT_IN(cond, file) \
+  do { if (!(cond)) invariant_failure(#cond, (file), __LINE__); } while (0)
 
 // Checks cond; on failure throws with the given expression text, file and line.
 #define QV_ASSERT_AT(cond, text, file, line) \

@@ -186,6 +186,13 @@ public:
   // broken-invariant text of "mx >= 0 && my >= 0 && extended_nodes <=
   // std::numeric_limits<int>::max()", everything unchanged.
   void update_margins();
+  // The margin along an axis of lag dx (m), in whole cells: trunc(factor·width / dx), factor the
+  // CHNL_MARGIN and width the CHNL_WIDTH (m). Not checked: NaN, negative or beyond an int for
+  // keys far out of their range (margins_fit tells).
+  static double margin_cells(double factor, double width, double dx);
+  // Whether update_margins takes margins of mx and my cells around nx × ny nodes: mx, my ≥ 0 and
+  // (nx + 2·mx)·(ny + 2·my) ≤ 2147483647 nodes (NaN fails).
+  static bool margins_fit(int nx, int ny, double mx, double my);
   // When CHNL_FLW_DIR (degrees) differs from the domain's flow direction (whole degrees) or
   // DOMAIN_SLOPE from its slope, the domain's update_slope; when the direction changed, the
   // entry points are recalculated and the cutoff grid rebuilt (with a channel). Nothing without

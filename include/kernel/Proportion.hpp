@@ -112,7 +112,7 @@ public:
   // that was never reset holds no level and fails it too.
   double sand(int const& k) const
   {
-    QV_ASSERT_AT(holds_level(k), "k >= 0 && k < _nl", __FILE__, __LINE__);
+    QV_ASSERT_AT(holds_level(k), "k >= 0 && k < _nl", "include/kernel/Proportion.hpp", __LINE__);
     return _psand[idx(k)];
   }
 

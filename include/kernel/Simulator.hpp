@@ -34,10 +34,13 @@
 // SimulatorPersistence.cpp (the simulation directory, the parameter file and the simulation
 // block), SimulatorDynamicParams.cpp (dyparams.txt) and SimulatorWellFiles.cpp (the wells' files).
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -344,12 +347,16 @@ public:
   // 1, more than QV_MAX_NB_NODES nodes, or a lag DOMAIN_DX, DOMAIN_DY that is not a positive
   // finite number: the error "Simulator::init : Cannot build a domain of <nx> x <ny> nodes with
   // lags <dx> x <dy>" (also the last message), STE_INIT_ERROR, nothing changed (strict or not).
+  // Then the memory estimate: more than the physical memory gives the error of memory_refusal,
+  // STE_INIT_ERROR, nothing changed (strict or not).
   // Then an existing simulation is cleared and the mass balance, the domain (DOMAIN_ keys, pillars
   // at age 0 with the undefined facies), the network (init_network), the clocks and generators
   // are built, _current_ep takes the default of AG_EP_INIT_ELEV and the tracer's statistics files
   // are reset: STE_NO_ERROR. A failure while building leaves the simulator cleared: last message
-  // "Simulator::init : <text>" (traced) for a text exception, "Memory problem during simulator
-  // creation" for any other or when the earlier simulation cannot be cleared; STE_INIT_ERROR.
+  // "Simulator::init : <text>" (traced) for a text exception, "Simulator::init : Not enough
+  // memory to build a domain of <nx> x <ny> nodes (<what>)" (traced) for a failed allocation,
+  // "Memory problem during simulator creation" for any other or when the earlier simulation
+  // cannot be cleared; STE_INIT_ERROR.
   int init(bool strict) override;
   // Deletes the network, the domain, the mass balance (in this order: the first two borrow the
   // balance), the wells, the user classes, the clocks and generators and the isbx history;
@@ -410,6 +417,32 @@ protected:
   static DomainGeometry geometry_of(Domain const& domain);
   // Whether init can build a grid of that geometry (see init).
   static bool buildable(DomainGeometry const& g);
+
+  // Memory a simulation needs once built, per node of the domain: its pillar (a DepositionSet,
+  // 224 bytes) and the pillar's one-value erodibility profile on the heap (32 bytes with the
+  // allocator's bookkeeping). Measured on an empty domain as init builds it with its network
+  // (x86-64, glibc, libstdc++): the heap in use (mallinfo2 uordblks + hblkhd) after init less
+  // that before, divided by the node count, was 256.5, 256.1, 256.1 and 256.0 bytes on grids of
+  // 200², 500², 1000² and 2000² nodes; the resident set grew alike. Deposits come on top as the
+  // run goes.
+  static constexpr std::uint64_t pillar_bytes_per_node = 256;
+  // Memory per node of the domain with its margins: the network's route grid of every new course
+  // (one channel point pointer per node) and the steepest search's visited marks (one byte).
+  static constexpr std::uint64_t route_bytes_per_node = sizeof(void*) + 1;
+  // The memory estimate of a simulation of geometry g with margins of mx and my cells (bytes):
+  //   E = pillar_bytes_per_node·nx·ny + route_bytes_per_node·(nx + 2·mx)·(ny + 2·my),
+  // the second term without margins (mx = my = 0) when they do not fit (Network::margins_fit):
+  // the network refuses those itself.
+  static std::uint64_t memory_estimate(DomainGeometry const& g, double mx, double my);
+  // Empty when a simulation of geometry g, with the margins CHNL_MARGIN and CHNL_WIDTH give
+  // (Network::margin_cells), fits into memory bytes (0: unknown, nothing refused); otherwise the
+  // refusal "Simulator::init : Cannot build a domain of <nx> x <ny> nodes: about <E> MiB needed,
+  // more than the <memory> MiB of physical memory" (MiB with one decimal).
+  std::string memory_refusal(DomainGeometry const& g, std::uint64_t memory) const;
+  // The machine's physical memory (bytes): sysconf(_SC_PHYS_PAGES) × sysconf(_SC_PAGE_SIZE), one
+  // call of the C library that needs no file (/proc/meminfo would need /proc mounted and a text
+  // to parse, for the same figure); 0 when the system does not tell.
+  static std::uint64_t physical_memory();
   // A new domain of that geometry on this simulator's calculator, seeds and mass balance, every
   // pillar at age 0 with the undefined facies.
   std::unique_ptr<Domain> make_domain(DomainGeometry const& g) const;
@@ -423,11 +456,17 @@ protected:
 
   // Runs body under the exception guard of the operations that change the simulation: a text
   // exception (and, with standard_is_text, a standard exception's description) sets the last
-  // message "Simulator::<operation> : <text>", traced as an error; any other sets
-  // other_message, not traced. True when body returned normally.
+  // message "Simulator::<operation> : <text>", traced as an error; an allocation that fails
+  // (std::bad_alloc, or std::length_error from a container sized beyond its limit) sets
+  // "Simulator::<operation> : Not enough memory <subject> (<what>)", traced as an error (subject
+  // tells what was being built or read, "to build ..." or "to read <file>"; without it
+  // "Not enough memory (<what>)"); any other sets other_message, not traced. True when body
+  // returned normally.
   template <class Body>
   bool run_guarded(char const* operation, std::string const& other_message, Body&& body,
-                   bool standard_is_text = false);
+                   bool standard_is_text = false, std::string const& subject = std::string());
+  // "Not enough memory <subject> (<what>)", or "Not enough memory (<what>)" without subject.
+  static std::string memory_text(std::string const& subject, char const* what);
   // age + ⌊interval / 2⌋ (iterations), held at the largest age rather than wrapping around: the
   // first age at which the wells may force an avulsion after a new or restarted avulsion clock
   // of that mean interval.
@@ -460,7 +499,8 @@ protected:
   // for the read-outs and saves, catches nothing. Both answer what the work answers.
   bool replace_input(char const* operation, std::function<bool()> const& work,
                      std::string const& other_message = exception_message,
-                     std::function<void()> const& after_exception = nullptr);
+                     std::function<void()> const& after_exception = nullptr,
+                     std::string const& subject = std::string());
   bool inspect_input(std::function<bool()> const& work) const;
   // The action line "Iteration <age> : <text>" at TL_INFO (the network's printout).
   void action(std::string const& text) const;
@@ -570,13 +610,17 @@ protected:
 
 template <class Body>
 bool Simulator::run_guarded(char const* operation, std::string const& other_message, Body&& body,
-                            bool standard_is_text)
+                            bool standard_is_text, std::string const& subject)
 {
   try {
     body();
     return true;
   } catch (std::string const& text) {
     fail(std::string("Simulator::") + operation + " : " + text);
+  } catch (std::bad_alloc const& e) {
+    fail(std::string("Simulator::") + operation + " : " + memory_text(subject, e.what()));
+  } catch (std::length_error const& e) {
+    fail(std::string("Simulator::") + operation + " : " + memory_text(subject, e.what()));
   } catch (std::exception const& e) {
     if (standard_is_text)
       fail(std::string("Simulator::") + operation + " : " + e.what());

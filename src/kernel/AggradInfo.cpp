@@ -38,24 +38,24 @@ AggradInfo& AggradInfo::operator/=(AggradInfo const& o)
 
 void AggradInfo::decrease(double const& delta)
 {
-  QV_ASSERT_AT(delta < 0, "delta < 0", __FILE__, __LINE__);
-  QV_ASSERT_AT(thdec > 0, "thdec > 0", __FILE__, __LINE__);
+  QV_ASSERT_AT(delta < 0, "delta < 0", "src/kernel/AggradInfo.cpp", __LINE__);
+  QV_ASSERT_AT(thdec > 0, "thdec > 0", "src/kernel/AggradInfo.cpp", __LINE__);
   // thpot' = c · thpot with c = exp(delta / thdec); the surface drops by the thickness lost,
   // thpot − thpot'.
   const double c = std::exp(delta / thdec);
   zsurf -= thpot - c * thpot;
   thpot = c * thpot;
   th = thpot;
-  QV_ASSERT_AT(grdec > 0, "grdec > 0", __FILE__, __LINE__);
+  QV_ASSERT_AT(grdec > 0, "grdec > 0", "src/kernel/AggradInfo.cpp", __LINE__);
   // gr' = gr · exp(delta / grdec).
   gr = gr * std::exp(delta / grdec);
 }
 
 bool AggradInfo::add(AggradInfo const& feeder, AggradInfo& accum)
 {
-  QV_ASSERT_AT(status == 0, "status == 0", __FILE__, __LINE__);
-  QV_ASSERT_AT(feeder.status != -1, "feeder.status != -1", __FILE__, __LINE__);
-  QV_ASSERT_AT(feeder.dch < dch, "feeder.dch < dch", __FILE__, __LINE__);
+  QV_ASSERT_AT(status == 0, "status == 0", "src/kernel/AggradInfo.cpp", __LINE__);
+  QV_ASSERT_AT(feeder.status != -1, "feeder.status != -1", "src/kernel/AggradInfo.cpp", __LINE__);
+  QV_ASSERT_AT(feeder.dch < dch, "feeder.dch < dch", "src/kernel/AggradInfo.cpp", __LINE__);
 
   AggradInfo fi(feeder);
   if (feeder.status == -2) {
@@ -83,7 +83,7 @@ bool AggradInfo::add(AggradInfo const& feeder, AggradInfo& accum)
   // Never above the flood surface.
   if (z + t > fi.zsurf) t = fi.zsurf - z;
   fi.th = t;
-  QV_ASSERT_AT(fi.th >= 0, "fi.th >= 0", __FILE__, __LINE__);
+  QV_ASSERT_AT(fi.th >= 0, "fi.th >= 0", "src/kernel/AggradInfo.cpp", __LINE__);
 
   // Sums into the accumulator, sums of squares into this record: their ratio is the
   // self-weighted mean Σx² / Σx of each field over the feeders.

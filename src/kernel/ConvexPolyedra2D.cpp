@@ -22,7 +22,7 @@ ConvexPolyedra2D::ConvexPolyedra2D(std::vector<Point2D> const& points) : ConvexP
 
 void ConvexPolyedra2D::add_vertex(Point2D const& p)
 {
-  QV_ASSERT(_offset <= 3);
+  QV_ASSERT_IN(_offset <= 3, "src/kernel/ConvexPolyedra2D.cpp");
   if (_offset == 0) {
     _min_x = _max_x = p.get_abscissa();
     _min_y = _max_y = p.get_ordinate();
@@ -92,7 +92,7 @@ bool ConvexPolyedra2D::is_included(Point2D const& p) const
 // Some whole k with min < k <= max + QV_EPSILON exists when floor(max + QV_EPSILON) >= floor(min) + 1.
 bool ConvexPolyedra2D::can_there_be_integer_coordinates_inside() const
 {
-  QV_ASSERT(_offset == 4);
+  QV_ASSERT_IN(_offset == 4, "src/kernel/ConvexPolyedra2D.cpp");
   return std::floor(_max_x + QV_EPSILON) >= std::floor(_min_x) + 1 &&
          std::floor(_max_y + QV_EPSILON) >= std::floor(_min_y) + 1;
 }

@@ -61,7 +61,7 @@ DistributionGenerator* DistributionGenerator::clone(SeedGenerator* seeds) const
 DistributionGenerator* DistributionGenerator::createInstance(SeedGenerator* seeds,
                                                              DistributionGenerator const* other)
 {
-  QV_ASSERT(other != nullptr);
+  QV_ASSERT_IN(other != nullptr, "src/kernel/DistributionGenerator.cpp");
   return createInstance(seeds, other->getParam());
 }
 

@@ -148,8 +148,8 @@ void Domain::make_point_bar_new(std::vector<IPos> const& nodes, std::vector<doub
                                 std::vector<int> const& sides, std::vector<Flow> const& flows,
                                 unsigned age)
 {
-  QV_ASSERT(levels.size() == nodes.size() && sides.size() == nodes.size() &&
-            flows.size() == nodes.size());
+  QV_ASSERT_IN(levels.size() == nodes.size() && sides.size() == nodes.size() &&
+               flows.size() == nodes.size(), "src/kernel/DomainDeposition.cpp");
   const Facies point_bar(FACIES_PB_ID, point_bar_granulo);
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const int i = nodes[k].i;

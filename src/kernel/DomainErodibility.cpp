@@ -179,7 +179,7 @@ void Domain::build_emap_zul(double erod)
 bool Domain::get_emap_built_CP(EMap& map, Channel const* channel, double erod, double fx,
                                double fy) const
 {
-  QV_ASSERT(channel != NULL);
+  QV_ASSERT_IN(channel != NULL, "src/kernel/DomainErodibility.cpp");
   map.reset(getGrid());
   const double w = channel->width();
   const double sx = w * fx;

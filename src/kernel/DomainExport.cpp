@@ -156,17 +156,17 @@ bool Domain::save_simu(std::string const& path, GridFileFormat const& format, do
     GridReal facies_grid, grain_grid, age_grid;
     std::vector<GridReal*> chosen;
     if (save_facies) {
-      QV_ASSERT((QV_int)vfacies.size() == nv);
+      QV_ASSERT_IN((QV_int)vfacies.size() == nv, "src/kernel/DomainExport.cpp");
       prepare(facies_grid, "Facies", UNAVAILABLE_FACIES, as_reals(vfacies));
       chosen.push_back(&facies_grid);
     }
     if (save_grain) {
-      QV_ASSERT((QV_int)vgrain.size() == nv);
+      QV_ASSERT_IN((QV_int)vgrain.size() == nv, "src/kernel/DomainExport.cpp");
       prepare(grain_grid, "Grain Size", UNAVAILABLE_GRAIN_SIZE, vgrain);
       chosen.push_back(&grain_grid);
     }
     if (save_age) {
-      QV_ASSERT((QV_int)vage.size() == nv);
+      QV_ASSERT_IN((QV_int)vage.size() == nv, "src/kernel/DomainExport.cpp");
       prepare(age_grid, "Age", UNAVAILABLE_AGE, as_reals(vage));
       chosen.push_back(&age_grid);
     }
@@ -210,7 +210,7 @@ bool Domain::get_cl_disc(CenterlineDisc& disc, Channel const* channel, double va
 bool Domain::raster_channel(CenterlineDisc& disc, std::vector<IPos> const& nodes,
                             std::vector<double> const& elevations, double value) const
 {
-  QV_ASSERT(elevations.size() == nodes.size());
+  QV_ASSERT_IN(elevations.size() == nodes.size(), "src/kernel/DomainExport.cpp");
   const double zref = getZrefGeo();
   auto detrended = [&](std::size_t k) {
     return elevations[k] + zref - nodes[k].i * _dx * _slope_x - nodes[k].j * _dy * _slope_y;

@@ -263,21 +263,21 @@ bool Domain::getIrregular(QV_int ix, QV_int iy, DepositsList* list) const
 void Domain::discretize_elevation(double dz, double& zmin, double& zmax, int& nz,
                                   VerticalDiscretizationPolicy const& policy) const
 {
-  QV_ASSERT(dz > 0);
+  QV_ASSERT_IN(dz > 0, "src/kernel/DomainReadouts.cpp");
   switch (policy) {
   case VDP_DOMAIN_RANGE: {
     double minz = minimum_elevation();
     const double maxz = maximum_elevation();
-    QV_ASSERT(minz < maxz);
+    QV_ASSERT_IN(minz < maxz, "src/kernel/DomainReadouts.cpp");
     // R = zmax − zmin, nz = ⌊R / dz⌋, δ = R − nz·dz: a remainder above half a cell takes one
     // more cell, and the cells are centred on the range (zmin lowered by δ/2).
     const double range = maxz - minz;
     double cells = std::floor(range / dz);
-    QV_ASSERT(cell_count_fits(cells));
+    QV_ASSERT_IN(cell_count_fits(cells), "src/kernel/DomainReadouts.cpp");
     const double delta = range - cells * dz;
-    QV_ASSERT(delta >= -QV_EPSILON);
+    QV_ASSERT_IN(delta >= -QV_EPSILON, "src/kernel/DomainReadouts.cpp");
     if (delta > dz / 2 + QV_EPSILON) cells += 1;
-    QV_ASSERT(cell_count_fits(cells));
+    QV_ASSERT_IN(cell_count_fits(cells), "src/kernel/DomainReadouts.cpp");
     if (delta > QV_EPSILON) minz -= delta / 2;
     zmin = minz;
     zmax = maxz;
@@ -289,7 +289,7 @@ void Domain::discretize_elevation(double dz, double& zmin, double& zmax, int& nz
     if (policy == VDP_ZMIN) zmax = maximum_elevation();
     // nz = round((zmax − zmin) / dz), halves away from zero.
     const double cells = qv_round((zmax - zmin) / dz);
-    QV_ASSERT(cell_count_fits(cells));
+    QV_ASSERT_IN(cell_count_fits(cells), "src/kernel/DomainReadouts.cpp");
     nz = static_cast<int>(cells);
     break;
   }

@@ -85,14 +85,14 @@ void EntryPoints::calculate(Domain const& domain, bool /*flag*/)
       }
     }
   }
-  QV_ASSERT(!empty());
+  QV_ASSERT_IN(!empty(), "src/kernel/EntryPoints.cpp");
 }
 
 // w = (max v + x·0.01) − v, W = Σ w: the highest candidate weighs x·0.01, one 1 m lower weighs
 // 1 m more.
 void EntryPoints::valuate(Domain const& domain, double x)
 {
-  QV_ASSERT(!empty());
+  QV_ASSERT_IN(!empty(), "src/kernel/EntryPoints.cpp");
   double highest = QV_MIN_REAL_VALUE;
   for (PairTopoIndex& candidate : _candidates) {
     candidate.value = domain.get_topo_extrapolated(false, true, candidate.i, candidate.j,
@@ -122,7 +122,7 @@ bool EntryPoints::select_next(SeedGenerator* seeds, PairTopoIndex& out)
       if (tot >= alea) break;
     }
     if (k == n) k = n - 1;
-    QV_ASSERT(tot >= alea);
+    QV_ASSERT_IN(tot >= alea, "src/kernel/EntryPoints.cpp");
     PairTopoIndex& candidate = _candidates[k];
     if (candidate.used) continue;
     candidate.used = true;

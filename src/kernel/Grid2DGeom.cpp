@@ -9,16 +9,17 @@ Grid2DGeom::Grid2DGeom(QV_real const& dx, QV_real const& dy, QV_int const& nx, Q
                        QV_real const& ox, QV_real const& oy, QV_int const& refine)
     : GridParams()
 {
-  QV_ASSERT(dx != 0);
-  QV_ASSERT(dy != 0);
-  QV_ASSERT(nx > 0);
-  QV_ASSERT(ny > 0);
+  QV_ASSERT_IN(dx != 0, "src/kernel/Grid2DGeom.cpp");
+  QV_ASSERT_IN(dy != 0, "src/kernel/Grid2DGeom.cpp");
+  QV_ASSERT_IN(nx > 0, "src/kernel/Grid2DGeom.cpp");
+  QV_ASSERT_IN(ny > 0, "src/kernel/Grid2DGeom.cpp");
   // A refinement below 1 would give zero or negative counts, and too large a one would overflow
   // them: both would later size or index the cells wrongly.
-  QV_ASSERT(refine > 0);
+  QV_ASSERT_IN(refine > 0, "src/kernel/Grid2DGeom.cpp");
   const std::int64_t refined_nx = static_cast<std::int64_t>(nx) * refine;
   const std::int64_t refined_ny = static_cast<std::int64_t>(ny) * refine;
-  QV_ASSERT(refined_nx <= QV_MAX_INT_VALUE && refined_ny <= QV_MAX_INT_VALUE);
+  QV_ASSERT_IN(refined_nx <= QV_MAX_INT_VALUE && refined_ny <= QV_MAX_INT_VALUE,
+               "src/kernel/Grid2DGeom.cpp");
   reset(dx / refine, dy / refine, static_cast<QV_int>(refined_nx), static_cast<QV_int>(refined_ny),
         ox, oy);
 }
@@ -27,7 +28,8 @@ bool Grid2DGeom::operator==(Grid2DGeom const& geom) const { return isCompatibleW
 
 bool Grid2DGeom::is_on_grid_on_the_way(Point2D const& point, Vector2D const& vector) const
 {
-  QV_ASSERT(vector.get_abscissa() != 0 || vector.get_ordinate() != 0);
+  QV_ASSERT_IN(vector.get_abscissa() != 0 || vector.get_ordinate() != 0,
+               "src/kernel/Grid2DGeom.cpp");
   const QV_real x = point.get_abscissa();
   const QV_real y = point.get_ordinate();
   // Backward along an axis: the node itself must exist; forward (or still): the next one must.

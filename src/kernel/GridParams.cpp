@@ -8,9 +8,26 @@
 
 #include <cmath>
 #include <ostream>
+#include <sstream>
+#include <string>
 
+#include "Invariant.hpp"
 #include "QvConstants.hpp"
 #include "QvMath.hpp"
+
+namespace {
+
+// The expression of the node-count invariant with the counts it was given:
+// "nx >= 1 && ny >= 1 && nz >= 1 (nx = <nx>, ny = <ny>, nz = <nz>)".
+std::string gridparams_counts_text(QV_int nx, QV_int ny, QV_int nz)
+{
+  std::ostringstream text;
+  text << "nx >= 1 && ny >= 1 && nz >= 1 (nx = " << nx << ", ny = " << ny << ", nz = " << nz
+       << ")";
+  return text.str();
+}
+
+}  // namespace
 
 GridParams::GridParams()
     : _dx(1), _dy(1), _dz(QV_UNKNOWN_REAL_VALUE), _nx(2), _ny(2), _nz(1), _ox(0), _oy(0), _oz(0),
@@ -51,6 +68,11 @@ void GridParams::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, 
                        QV_int const& ny, QV_int const& nz, QV_real const& ox, QV_real const& oy,
                        QV_real const& oz)
 {
+  // A count below 1 gives a grid without a node to index and a node count (getNbNodes) of 0 or
+  // below: refused, the geometry unchanged.
+  if (!(nx >= 1 && ny >= 1 && nz >= 1))
+    invariant_failure(gridparams_counts_text(nx, ny, nz).c_str(), "src/kernel/GridParams.cpp",
+                      __LINE__);
   _dx = dx;
   _dy = dy;
   _dz = dz;

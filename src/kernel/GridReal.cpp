@@ -122,7 +122,7 @@ std::size_t GridReal::node_index(QV_int i, QV_int j, QV_int k) const
       static_cast<std::size_t>(_nx) *
           (static_cast<std::size_t>(j) + static_cast<std::size_t>(_ny) * static_cast<std::size_t>(k));
   // The counts were changed without resizing the values (a GridParams reset through the base).
-  QV_ASSERT(index < _values.size());
+  QV_ASSERT_IN(index < _values.size(), "src/kernel/GridReal.cpp");
   return index;
 }
 
@@ -183,9 +183,9 @@ void GridReal::fill(QV_real const& value)
 
 void GridReal::fill_yxz(QV_int size, QV_real const values[])
 {
-  QV_ASSERT_AT(static_cast<std::int64_t>(size) == getNbNodes(), "size == _nx*_ny*_nz", __FILE__,
-               __LINE__);
-  QV_ASSERT(values != nullptr || size == 0);
+  QV_ASSERT_AT(static_cast<std::int64_t>(size) == getNbNodes(), "size == _nx*_ny*_nz",
+               "src/kernel/GridReal.cpp", __LINE__);
+  QV_ASSERT_IN(values != nullptr || size == 0, "src/kernel/GridReal.cpp");
   std::int64_t n = 0;
   for (QV_int k = 0; k < _nz; ++k)
     for (QV_int i = 0; i < _nx; ++i)
@@ -194,9 +194,9 @@ void GridReal::fill_yxz(QV_int size, QV_real const values[])
 
 void GridReal::fill_zyx(QV_int size, QV_real const values[])
 {
-  QV_ASSERT_AT(static_cast<std::int64_t>(size) == getNbNodes(), "size == _nx*_ny*_nz", __FILE__,
-               __LINE__);
-  QV_ASSERT(values != nullptr || size == 0);
+  QV_ASSERT_AT(static_cast<std::int64_t>(size) == getNbNodes(), "size == _nx*_ny*_nz",
+               "src/kernel/GridReal.cpp", __LINE__);
+  QV_ASSERT_IN(values != nullptr || size == 0, "src/kernel/GridReal.cpp");
   std::int64_t n = 0;
   for (QV_int i = 0; i < _nx; ++i)
     for (QV_int j = 0; j < _ny; ++j)
@@ -205,7 +205,7 @@ void GridReal::fill_zyx(QV_int size, QV_real const values[])
 
 bool GridReal::get_at(QV_int& count, QV_real values[]) const
 {
-  QV_ASSERT(values != nullptr || storage_size() == 0);
+  QV_ASSERT_IN(values != nullptr || storage_size() == 0, "src/kernel/GridReal.cpp");
   std::int64_t n = 0;
   for (QV_int k = 0; k < _nz; ++k)
     for (QV_int i = 0; i < _nx; ++i)

@@ -36,7 +36,7 @@ Histogram::Histogram(bool exceedance, int progress_step)
 
 void Histogram::compute(CoreList const& cl)
 {
-  check_level_stores(__FILE__, __LINE__);
+  check_level_stores("src/kernel/Histogram.cpp", __LINE__);
   const double dz = level_thickness();
   if (_exceedance) {
     compute_exceedance(cl, dz);
@@ -121,7 +121,7 @@ void Histogram::compute_exceedance(CoreList const& cl, double dz)
       RealList const& h = *texts[fac].heights;
       while (cursor[fac] < h.size() && h[cursor[fac]] < u) {
         --cur_nb[fac];
-        QV_ASSERT(cur_nb[fac] >= 0);
+        QV_ASSERT_IN(cur_nb[fac] >= 0, "src/kernel/Histogram.cpp");
         ++cursor[fac];
       }
       const double p = static_cast<double>(cur_nb[fac]) / static_cast<double>(h.size());

@@ -20,7 +20,7 @@ void Line2D::reset(Point2D const& p, Vector2D const& v)
   _direction = v;
   _norm = sqnorm(_direction);
   // The squared length is tested: a direction of length 0.001 or less is refused.
-  QV_ASSERT(_norm > QV_EPSILON);
+  QV_ASSERT_IN(_norm > QV_EPSILON, "src/kernel/Line2D.cpp");
 }
 
 // |d × (p − o)| / |d|: the area of the parallelogram over the base length.

@@ -66,9 +66,9 @@ void MassBalance::eroded_accounts(double th, Facies const& f)
 {
   if (is_unbooked(f.family())) return;
   const int icl = f.granulo_class();
-  QV_ASSERT_AT(icl >= 0 && icl < MD_NB_CLASS_GR, "icl >= 0 && icl < MD_NB_CLASS_GR", __FILE__,
-               __LINE__);
-  QV_ASSERT_AT(th >= 0., "thickness >= 0.", __FILE__, __LINE__);
+  QV_ASSERT_AT(icl >= 0 && icl < MD_NB_CLASS_GR, "icl >= 0 && icl < MD_NB_CLASS_GR",
+               "src/kernel/MassBalance.cpp", __LINE__);
+  QV_ASSERT_AT(th >= 0., "thickness >= 0.", "src/kernel/MassBalance.cpp", __LINE__);
   // Eroded sediment becomes available again.
   _available[icl] += th;
   _eroded[icl] += th;

@@ -178,16 +178,12 @@ void Network::update_margins()
   const double m = _params->getParamDouble(KEY_CHNL_MARGIN);
   const double w = _params->getParamDouble(KEY_CHNL_WIDTH);
   if (m == _margin_factor) return;  // a new width alone does not move the margins
-  // mx = trunc(m·w / dx), my = trunc(m·w / dy): whole cells, truncated toward zero.
-  const double mx = std::trunc(m * w / _domain->getMeshX());
-  const double my = std::trunc(m * w / _domain->getMeshY());
-  // The route grid of every new course spans the domain and its margins, (nx + 2·mx) × (ny + 2·my)
-  // int-indexed nodes, and the entry points run along them: margins that are not a number,
-  // negative, or wider than such a grid can hold (keys far out of range) are refused before
-  // anything is sized by them, the margins unchanged.
-  const double extended_nodes =
-      (_domain->getNbNodeX() + 2 * mx) * (_domain->getNbNodeY() + 2 * my);
-  QV_ASSERT(mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max());
+  const double mx = margin_cells(m, w, _domain->getMeshX());
+  const double my = margin_cells(m, w, _domain->getMeshY());
+  // Refused before anything is sized by them, the margins unchanged (margins_fit).
+  QV_ASSERT_AT(margins_fit(_domain->getNbNodeX(), _domain->getNbNodeY(), mx, my),
+               "mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max()",
+               invariant_file, __LINE__);
   _margin_factor = m;
   _domain->margin_x(static_cast<int>(mx));
   _domain->margin_y(static_cast<int>(my));
@@ -197,6 +193,21 @@ void Network::update_margins()
                         _params->getParamDouble(KEY_CHNL_FLW_DIR));
   _entry_points.calculate(*_domain, _ch != nullptr);
   create_intersection_grid();
+}
+
+double Network::margin_cells(double factor, double width, double dx)
+{
+  // m = trunc(factor·width / dx): whole cells, truncated toward zero.
+  return std::trunc(factor * width / dx);
+}
+
+bool Network::margins_fit(int nx, int ny, double mx, double my)
+{
+  // The route grid of every new course spans the domain and its margins, (nx + 2·mx) × (ny + 2·my)
+  // int-indexed nodes, and the entry points run along them: margins that are not a number,
+  // negative, or wider than such a grid can hold (keys far out of range) do not fit.
+  const double extended_nodes = (nx + 2 * mx) * (ny + 2 * my);
+  return mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max();
 }
 
 void Network::update_slope_and_flow_direction()

@@ -9,10 +9,10 @@ namespace {
 // 0, 1 or 2 for the axis letter X, Y or Z of a valid token (either case).
 int axis_of(std::string const& token)
 {
-  QV_ASSERT(token.size() == 2);
+  QV_ASSERT_IN(token.size() == 2, "src/kernel/NodeWalk.cpp");
   const int letter = std::toupper(static_cast<unsigned char>(token[1]));
-  QV_ASSERT(letter == 'X' || letter == 'Y' || letter == 'Z');
-  QV_ASSERT(token[0] == '+' || token[0] == '-');
+  QV_ASSERT_IN(letter == 'X' || letter == 'Y' || letter == 'Z', "src/kernel/NodeWalk.cpp");
+  QV_ASSERT_IN(token[0] == '+' || token[0] == '-', "src/kernel/NodeWalk.cpp");
   return letter - 'X';
 }
 
@@ -23,7 +23,8 @@ NodeWalk::NodeWalk(std::string const& t1, std::string const& t2, std::string con
     : _axis{axis_of(t1), axis_of(t2), axis_of(t3)}, _start{}, _step{}, _count{}, _index{},
       _done(false)
 {
-  QV_ASSERT(_axis[0] != _axis[1] && _axis[0] != _axis[2] && _axis[1] != _axis[2]);
+  QV_ASSERT_IN(_axis[0] != _axis[1] && _axis[0] != _axis[2] && _axis[1] != _axis[2],
+               "src/kernel/NodeWalk.cpp");
   const QV_int counts[3] = {nx, ny, nz};
   std::string const* tokens[3] = {&t1, &t2, &t3};
   for (int p = 0; p < 3; ++p) {

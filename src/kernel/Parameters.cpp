@@ -251,7 +251,7 @@ void Parameters::loadSedTemplate(int index, double mean)
   // a negative index, taken as unsigned, lies beyond the templates too
   if (static_cast<unsigned int>(index) >= static_cast<unsigned int>(MD_NB_TEMPLATES)) return;
   const std::vector<double>& volumes = sed_templates(usingTurbi())[index];
-  QV_ASSERT(volumes.size() == MD_NB_CLASS_GR);
+  QV_ASSERT_IN(volumes.size() == MD_NB_CLASS_GR, "src/kernel/Parameters.cpp");
   for (int j = 0; j < MD_NB_CLASS_GR; ++j) setParamDoubleIdx(KEY_SED_LOAD_VOL, j, volumes[j]);
   setParamDouble(KEY_SED_LOAD_MEAN, mean);
 }

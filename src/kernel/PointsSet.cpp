@@ -90,8 +90,8 @@ void PointsSet::clear()
 void PointsSet::make_columns(QV_int index, std::size_t n_points)
 {
   const QV_int n_aux = static_cast<QV_int>(_names.size());
-  QV_ASSERT_AT(n_aux == static_cast<QV_int>(_v.size()), "n_aux == (QV_int)_v.size()", __FILE__,
-               __LINE__);
+  QV_ASSERT_AT(n_aux == static_cast<QV_int>(_v.size()), "n_aux == (QV_int)_v.size()",
+               "src/kernel/PointsSet.cpp", __LINE__);
   for (QV_int k = n_aux; k <= index; ++k) {
     _v.emplace_back(n_points, QV_UNKNOWN_REAL_VALUE);
     _names.push_back("V" + std::to_string(k + 1));

@@ -101,7 +101,7 @@ void Proportion::initialize(StringList const& names, CoreList const& cl, int con
                             double const& th, double const& min, double const& max)
 {
   store(names, nl, min, max);
-  QV_ASSERT(!cl.empty());
+  QV_ASSERT_IN(!cl.empty(), "src/kernel/Proportion.cpp");
   respect_thickness(th);
   reset(cl);
   compute(cl);
@@ -111,7 +111,7 @@ void Proportion::initialize(StringList const& names, CoreList const& cl, double 
                             double const& min, double const& max)
 {
   store(names, 0, min, max);
-  QV_ASSERT(!cl.empty());
+  QV_ASSERT_IN(!cl.empty(), "src/kernel/Proportion.cpp");
   find_nb_levels(th);
   respect_thickness(th);
   reset(cl);
@@ -129,27 +129,27 @@ void Proportion::initialize(StringList const& names, CoreList const& cl, int con
 // max = nl·th + min: every level exactly th thick, whatever maximum was given.
 void Proportion::respect_thickness(double th)
 {
-  QV_ASSERT(th > 0);
-  QV_ASSERT(_nl != 0);
+  QV_ASSERT_IN(th > 0, "src/kernel/Proportion.cpp");
+  QV_ASSERT_IN(_nl != 0, "src/kernel/Proportion.cpp");
   _max = _nl * th + _min;
 }
 
 // nl = ⌈(max − min) / th⌉; a count beyond the int range is refused before it is converted.
 void Proportion::find_nb_levels(double th)
 {
-  QV_ASSERT(th > 0);
-  QV_ASSERT(_max >= _min);
-  QV_ASSERT((_max - _min) / th <= 2147483647);
+  QV_ASSERT_IN(th > 0, "src/kernel/Proportion.cpp");
+  QV_ASSERT_IN(_max >= _min, "src/kernel/Proportion.cpp");
+  QV_ASSERT_IN((_max - _min) / th <= 2147483647, "src/kernel/Proportion.cpp");
   _nl = static_cast<int>(std::ceil((_max - _min) / th));
 }
 
 void Proportion::reset(CoreList const& cl)
 {
-  QV_ASSERT(!cl.empty());
-  QV_ASSERT(!_att_names.empty());
-  QV_ASSERT(_nl != 0);
-  QV_ASSERT(_nl > 0);
-  QV_ASSERT(_min <= _max);
+  QV_ASSERT_IN(!cl.empty(), "src/kernel/Proportion.cpp");
+  QV_ASSERT_IN(!_att_names.empty(), "src/kernel/Proportion.cpp");
+  QV_ASSERT_IN(_nl != 0, "src/kernel/Proportion.cpp");
+  QV_ASSERT_IN(_nl > 0, "src/kernel/Proportion.cpp");
+  QV_ASSERT_IN(_min <= _max, "src/kernel/Proportion.cpp");
   const RealList zeros(idx(_nl), 0.0);
   _props.assign(_att_names.size(), zeros);
   _psand = zeros;
@@ -182,12 +182,13 @@ void Proportion::add_prop(std::string const& name, bool sand, int level, double 
 
 void Proportion::add_value(int iatt, bool sand, int level, double value)
 {
-  QV_ASSERT_AT(holds_level(level), "level >= 0 && level < nb_levels()", __FILE__, __LINE__);
+  QV_ASSERT_AT(holds_level(level), "level >= 0 && level < nb_levels()", "src/kernel/Proportion.cpp",
+               __LINE__);
   if (iatt < 0) {
     _premoved[idx(level)] += value;
     return;
   }
-  QV_ASSERT(iatt >= 0 && iatt < nb_attribute());
+  QV_ASSERT_IN(iatt >= 0 && iatt < nb_attribute(), "src/kernel/Proportion.cpp");
   _props[idx(iatt)][idx(level)] += value;
   if (sand) _psand[idx(level)] += value;
 }
@@ -255,7 +256,7 @@ bool Proportion::classify(StringList const& vs)
       }
     }
   }
-  QV_ASSERT(pos.size() == vs.size());
+  QV_ASSERT_IN(pos.size() == vs.size(), "src/kernel/Proportion.cpp");
   std::vector<RealList> rows;
   rows.reserve(pos.size());
   for (std::size_t c : pos) rows.push_back(_props[c]);

@@ -10,6 +10,6 @@ RandomDistributionGenerator::RandomDistributionGenerator(SeedGenerator* seeds)
 
 double RandomDistributionGenerator::operator()()
 {
-  QV_ASSERT(_seeds != nullptr);
+  QV_ASSERT_IN(_seeds != nullptr, "src/kernel/RandomDistributionGenerator.cpp");
   return static_cast<double>(_seeds->get_next());
 }

@@ -237,6 +237,13 @@ void Simulator::fail(std::string const& text)
   trace_message(_tracer.get(), TL_ERROR, _last_message);
 }
 
+std::string Simulator::memory_text(std::string const& subject, char const* what)
+{
+  std::string text = "Not enough memory";
+  if (!subject.empty()) text += " " + subject;
+  return text + " (" + what + ")";
+}
+
 std::unique_ptr<TimeProcess> Simulator::clone_clock(std::unique_ptr<TimeProcess> const& c) const
 {
   return std::unique_ptr<TimeProcess>(c != nullptr ? c->clone(_seeds.get()) : nullptr);

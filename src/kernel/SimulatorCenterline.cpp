@@ -65,7 +65,7 @@ bool Simulator::replaceCenterlineFromFile(std::string const& file, bool keep_ele
       return refuse("Cannot replace centerline from " + file);
     count_replacement(increment_age);
     return true;
-  });
+  }, exception_message, nullptr, "to read " + file);
 }
 
 bool Simulator::replaceCenterline(Centerline const& centerline, bool keep_elevations,

@@ -8,8 +8,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "DistributionGenerator.hpp"
 #include "Domain.hpp"
@@ -88,6 +91,42 @@ bool Simulator::buildable(DomainGeometry const& g)
          g.dy > 0 && std::isfinite(g.dy);
 }
 
+// --- Memory estimate -----------------------------------------------------------------------------
+
+std::uint64_t Simulator::memory_estimate(DomainGeometry const& g, double mx, double my)
+{
+  // E = Bp·nx·ny + Br·(nx + 2·mx)·(ny + 2·my) bytes, Bp = pillar_bytes_per_node and
+  // Br = route_bytes_per_node; margins that do not fit count for none.
+  if (!Network::margins_fit(g.nx, g.ny, mx, my)) mx = my = 0;
+  const auto nodes = static_cast<std::uint64_t>(g.nx) * static_cast<std::uint64_t>(g.ny);
+  const auto extended = static_cast<std::uint64_t>(g.nx + 2 * mx) *
+                        static_cast<std::uint64_t>(g.ny + 2 * my);
+  return pillar_bytes_per_node * nodes + route_bytes_per_node * extended;
+}
+
+std::string Simulator::memory_refusal(DomainGeometry const& g, std::uint64_t memory) const
+{
+  const double factor = _params->getParamDouble(KEY_CHNL_MARGIN);
+  const double width = _params->getParamDouble(KEY_CHNL_WIDTH);
+  const std::uint64_t estimate = memory_estimate(g, Network::margin_cells(factor, width, g.dx),
+                                                 Network::margin_cells(factor, width, g.dy));
+  if (memory == 0 || estimate <= memory) return std::string();
+  constexpr double mib = 1024.0 * 1024.0;
+  std::ostringstream text;
+  text << "Simulator::init : Cannot build a domain of " << g.nx << " x " << g.ny
+       << " nodes: about " << std::fixed << std::setprecision(1) << double(estimate) / mib
+       << " MiB needed, more than the " << double(memory) / mib << " MiB of physical memory";
+  return text.str();
+}
+
+std::uint64_t Simulator::physical_memory()
+{
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
 std::unique_ptr<Domain> Simulator::make_domain(DomainGeometry const& g) const
 {
   return std::make_unique<Domain>(_calc.get(), _seeds.get(), _mb.get(), g.dx, g.dy, g.nx, g.ny,
@@ -121,12 +160,24 @@ int Simulator::init(bool strict)
     fail(text.str());
     return STE_INIT_ERROR;
   }
+  // Nor a grid larger than the machine could hold: refused at once rather than after minutes of
+  // paging, or by the system's end of the process.
+  const std::string refusal = memory_refusal(g, physical_memory());
+  if (!refusal.empty()) {
+    fail(refusal);
+    return STE_INIT_ERROR;
+  }
 
   bool cleared = true;
-  const bool built = run_guarded("init", INIT_MEMORY_MESSAGE, [&] {
-    if (_domain != nullptr || _network != nullptr) cleared = clear();
-    if (cleared) build(g);
-  });
+  std::ostringstream subject;
+  subject << "to build a domain of " << g.nx << " x " << g.ny << " nodes";
+  const bool built = run_guarded(
+      "init", INIT_MEMORY_MESSAGE,
+      [&] {
+        if (_domain != nullptr || _network != nullptr) cleared = clear();
+        if (cleared) build(g);
+      },
+      false, subject.str());
   if (!cleared) {
     _last_message = INIT_MEMORY_MESSAGE;
     return STE_INIT_ERROR;

@@ -52,11 +52,13 @@ const std::string Simulator::exception_message =
 
 bool Simulator::replace_input(char const* operation, std::function<bool()> const& work,
                               std::string const& other_message,
-                              std::function<void()> const& after_exception)
+                              std::function<void()> const& after_exception,
+                              std::string const& subject)
 {
   if (!ready(true)) return false;
   bool done = false;
-  if (!run_guarded(operation, other_message, [&] { done = work(); }) && after_exception)
+  if (!run_guarded(operation, other_message, [&] { done = work(); }, false, subject) &&
+      after_exception)
     after_exception();
   return done;
 }
@@ -131,7 +133,7 @@ bool Simulator::replaceTopoFromFile(std::string const& file, SurfMode mode, Fill
       return false;
     return reshape_topography(surface, mode, facies, increment_age, false,
                               "Cannot replace topography from " + file);
-  });
+  }, exception_message, nullptr, "to read " + file);
 }
 
 bool Simulator::replaceTopo(Topo const& surface, SurfMode mode, FillingFacies facies,
@@ -253,7 +255,7 @@ bool Simulator::loadEMapFromFile(std::string const& file, bool convert)
                 : map.read(file);
     if (!grid_read(read, map, "Cannot read erodibility map from file ", file)) return false;
     return _domain->load_emap(map) || refuse("Cannot load erodibility map from " + file);
-  });
+  }, exception_message, nullptr, "to read " + file);
 }
 
 bool Simulator::loadEMap(EMap const& map, bool convert)
@@ -320,7 +322,7 @@ bool Simulator::loadUpperLimitFromFile(std::string const& file, ZulType type)
           return false;
         return apply_upper_limit(surface, type, "Cannot load upper limit topography from " + file);
       },
-      upper_limit_exception_message);
+      upper_limit_exception_message, nullptr, "to read " + file);
 }
 
 bool Simulator::loadUpperLimit(Topo const& surface, ZulType type)
@@ -373,7 +375,7 @@ bool Simulator::loadTectoMapFromFile(std::string const& file)
         _tecto_map_loaded = true;
         return true;
       },
-      exception_message, [this] { _tecto_map_loaded = false; });
+      exception_message, [this] { _tecto_map_loaded = false; }, "to read " + file);
 }
 
 bool Simulator::loadTectoMap(TectoMap const& map)

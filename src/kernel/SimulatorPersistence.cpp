@@ -128,12 +128,15 @@ bool Simulator::loadDomain(std::string const& file)
     return false;
   }
   bool loaded = false;
-  const bool normal = run_guarded("loadDomain", exception_message, [&] {
-    _network->printout("Load simulation block");
-    std::ifstream is(file, std::ios::in | std::ios::binary);
-    loaded = is.is_open() && _domain->binary_input(is);
-    if (!loaded) trace_message(_tracer.get(), TL_ERROR, error);
-  });
+  const bool normal = run_guarded(
+      "loadDomain", exception_message,
+      [&] {
+        _network->printout("Load simulation block");
+        std::ifstream is(file, std::ios::in | std::ios::binary);
+        loaded = is.is_open() && _domain->binary_input(is);
+        if (!loaded) trace_message(_tracer.get(), TL_ERROR, error);
+      },
+      false, "to read " + file);
   return normal && loaded;
 }
 
@@ -269,7 +272,8 @@ bool Simulator::load_directory(std::string const& directory)
 bool Simulator::load(std::string const& directory)
 {
   bool loaded = false;
-  const bool normal = run_guarded("load", exception_message,
-                                  [&] { loaded = load_directory(directory); });
+  const bool normal = run_guarded(
+      "load", exception_message, [&] { loaded = load_directory(directory); }, false,
+      "to load the simulation folder " + directory);
   return normal && loaded;
 }

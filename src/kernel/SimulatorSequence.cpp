@@ -212,8 +212,17 @@ void Simulator::setAge(unsigned int age)
 
 int Simulator::launchBatch(std::string const& file)
 {
-  NewJournalFile journal(this);
-  return journal.load(file) ? journal.launch() : STE_UNKNOWN_ERROR;
+  // Guarded like launch: the journal's own reading and exports may throw too, and nothing leaves
+  // the simulator interface.
+  int status = STE_UNKNOWN_ERROR;
+  const bool normal = run_guarded(
+      "launchBatch", OTHER_EXCEPTION_MESSAGE,
+      [&] {
+        NewJournalFile journal(this);
+        status = journal.load(file) ? journal.launch() : STE_UNKNOWN_ERROR;
+      },
+      true, "to run the batch file " + file);
+  return normal ? status : STE_UNKNOWN_ERROR;
 }
 
 // --- Run start -----------------------------------------------------------------------------------

@@ -187,21 +187,21 @@ double Splay::thickness(double const& x, double y) const
 // before the check, which then fails only for a law whose core lies below its rim.
 double Splay::grainsize(double const& z_ratio) const
 {
-  QV_ASSERT(z_ratio >= 0. && z_ratio <= 1.);
+  QV_ASSERT_IN(z_ratio >= 0. && z_ratio <= 1., "src/kernel/Splay.cpp");
   const double mean = (_maxgr + _mingr) / 2;
   const double h = _z_halfgr;
   double gr = (z_ratio < h) ? mean + (z_ratio - h) * (mean - _mingr) / h
                             : mean + (z_ratio - h) * (_maxgr - mean) / (1 - h);
   gr = std::min(std::max(gr, _mingr), _maxgr);
-  QV_ASSERT(gr >= _mingr && gr <= _maxgr);
+  QV_ASSERT_IN(gr >= _mingr && gr <= _maxgr, "src/kernel/Splay.cpp");
   return gr;
 }
 
 void Splay::grainsize_distribution(double grmax, double grmin, double z_halfgr)
 {
-  QV_ASSERT(grmax >= 0. && grmax <= 1. && grmin >= 0. && grmin <= 1. && z_halfgr > 0. &&
-            z_halfgr < 1.);
-  QV_ASSERT(grmax >= grmin);
+  QV_ASSERT_IN(grmax >= 0. && grmax <= 1. && grmin >= 0. && grmin <= 1. && z_halfgr > 0. &&
+               z_halfgr < 1., "src/kernel/Splay.cpp");
+  QV_ASSERT_IN(grmax >= grmin, "src/kernel/Splay.cpp");
   _maxgr = grmax;
   _mingr = grmin;
   _z_halfgr = z_halfgr;

@@ -32,6 +32,6 @@ TimeProcess* TimeProcess::createInstance(SeedGenerator* seeds, TimeProcessParamT
 TimeProcess* TimeProcess::createInstance(SeedGenerator* seeds, TimeProcess const* other,
                                          QV_age age)
 {
-  QV_ASSERT(other != nullptr);
+  QV_ASSERT_IN(other != nullptr, "src/kernel/TimeProcess.cpp");
   return createInstance(seeds, other->getParam(), age);
 }

@@ -203,7 +203,7 @@ bool UserClassList::merge(UserClassList const& o)
   switch (_type) {
   case UCT_STANDARD:
     // Standard well files need no class: a standard list stays empty.
-    QV_ASSERT(_list.size() == 0);
+    QV_ASSERT_IN(_list.size() == 0, "src/kernel/UserClassList.cpp");
     if (!o._list.empty()) return fail(not_homogeneous);
     return true;
   case UCT_DISCRETE:

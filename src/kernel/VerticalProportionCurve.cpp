@@ -43,7 +43,7 @@ struct Walk {
 
 void VerticalProportionCurve::compute(CoreList const& cl)
 {
-  check_level_stores(__FILE__, __LINE__);
+  check_level_stores("src/kernel/VerticalProportionCurve.cpp", __LINE__);
   const double dz = level_thickness();
   for (Core const& core : cl)
     if (!add_core(core, dz)) return;

@@ -46,7 +46,7 @@ std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* trace
                                  std::string const& name, Core const& core,
                                  iDomain const* domain)
 {
-  QV_ASSERT(domain != nullptr);
+  QV_ASSERT_IN(domain != nullptr, "src/kernel/WellLoading.cpp");
   if (!name_accepted(tracer, name)) return nullptr;
 
   // Every failure is found before the first well is made.
@@ -96,7 +96,7 @@ std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* trace
                                  std::string const& name, std::string const& file,
                                  UserClassList const& classes, iDomain const* domain)
 {
-  QV_ASSERT(domain != nullptr);
+  QV_ASSERT_IN(domain != nullptr, "src/kernel/WellLoading.cpp");
   if (!name_accepted(tracer, name)) return nullptr;
   Core core;
   if (!core.read(file, "")) {
@@ -146,7 +146,7 @@ void Well::apply_user_class_list(UserClassList const& classes, iTracer const* /*
 bool Well::build_user_class_list(InDataFile& file, UserClassList& classes,
                                  QuorColormap const* colors)
 {
-  QV_ASSERT(colors != nullptr);
+  QV_ASSERT_IN(colors != nullptr, "src/kernel/WellLoading.cpp");
   std::string const& file_name = file.name();
   auto fail = [&classes](std::string const& message) {
     classes._last_error = message;

@@ -21,12 +21,12 @@ void WellStat::reset() { _values.fill(0.0); }
 
 double WellStat::value(int c, int r) const
 {
-  QV_ASSERT(c >= 0 && r >= 0 && c < columns && r < rows);
+  QV_ASSERT_IN(c >= 0 && r >= 0 && c < columns && r < rows, "src/kernel/WellStat.cpp");
   return _values[static_cast<std::size_t>(rows * c + r)];
 }
 
 double& WellStat::value(int c, int r)
 {
-  QV_ASSERT(c >= 0 && r >= 0 && c < columns && r < rows);
+  QV_ASSERT_IN(c >= 0 && r >= 0 && c < columns && r < rows, "src/kernel/WellStat.cpp");
   return _values[static_cast<std::size_t>(rows * c + r)];
 }

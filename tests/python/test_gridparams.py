@@ -2,6 +2,7 @@
 # rotation, the frame conversions of points (hand-computed at rotations 0, 30 and 90 degrees),
 # the on-grid tests, and the location handle that outlives its grid.
 import math
+import re
 
 import pytest
 
@@ -76,15 +77,38 @@ class TestGridParams:
         ((1.0, 1.0, 1.0, 10, 10, 1), (1.0, 1.0, 1.0, 10, 10, 1, 0.0, 0.0, 0.0), False),
         ((1.0, 1.0, 2.0, 3, 3, 3), (1.0, 1.0, 2.0, 3, 3, 3, 0.0, 0.0, 0.0), True),
         ((1.0, 2.0, 3.0, 4, 5, 6, 7, 8, 9), (1.0, 2.0, 3.0, 4, 5, 6, 7.0, 8.0, 9.0), True),
-        ((True, 2.5, 3, False, -1.5), (1.0, 2.5, 1e30, 3, 0, 1, -1.5, 0.0, 0.0), False),
-        ((0.0, -1.0, -3, 0), (0.0, -1.0, 1e30, -3, 0, 1, 0.0, 0.0, 0.0), False),  # no check
-    ], ids=["default", "2D", "six ints", "3D with nz 1", "3D", "3D all", "bools", "unchecked"])
+        ((True, 2.5, 3, True, -1.5), (1.0, 2.5, 1e30, 3, 1, 1, -1.5, 0.0, 0.0), False),
+        # the lags are not checked (the counts are: test_node_counts_below_one_are_refused)
+        ((0.0, -1.0, 3, 1), (0.0, -1.0, 1e30, 3, 1, 1, 0.0, 0.0, 0.0), False),
+    ], ids=["default", "2D", "six ints", "3D with nz 1", "3D", "3D all", "bools",
+            "unchecked lags"])
     def test_constructor_forms(self, args, expected, is3d):
         grid = GridParams(*args)
         assert geometry(grid) == expected
         assert grid.is3D() is is3d
         assert location(grid) == (0.0, 0.0, 0.0) and grid.getRotation() == 0.0
         assert grid.thisown
+
+    # Regression: counts below 1 were taken as they came (GridParams(0.0, -1.0, -3, 0) had -3 x 0
+    # nodes); the kernel's refusal is a ValueError with its text, the geometry of a reset kept.
+    @pytest.mark.parametrize("call, counts", [
+        (lambda g: GridParams(1.0, 1.0, -5, 3), "nx = -5, ny = 3, nz = 1"),
+        (lambda g: GridParams(0.0, -1.0, -3, 0), "nx = -3, ny = 0, nz = 1"),
+        (lambda g: GridParams(True, 2.5, 3, False), "nx = 3, ny = 0, nz = 1"),
+        (lambda g: GridParams(1.0, 1.0, 1.0, 2, 2, 0), "nx = 2, ny = 2, nz = 0"),
+        (lambda g: g.reset(1.0, 1.0, 0, 2), "nx = 0, ny = 2, nz = 1"),
+        (lambda g: g.reset(1.0, 1.0, 1.0, 2, -2, 3), "nx = 2, ny = -2, nz = 3"),
+        (lambda g: GridParams(1.0, 1.0, -2 ** 31, 1), "nx = -2147483648, ny = 1, nz = 1"),
+    ], ids=["negative nx", "negative nx, zero ny", "bool ny", "zero nz", "2D reset", "3D reset",
+            "lowest int"])
+    def test_node_counts_below_one_are_refused(self, call, counts):
+        grid = GridParams(4.0, 4.0, 3, 3)
+        with pytest.raises(ValueError) as raised:
+            call(grid)
+        assert re.fullmatch(r"nx >= 1 && ny >= 1 && nz >= 1 \((.*)\) failed at "
+                            r"\[src/kernel/GridParams\.cpp, line: \d+\]",
+                            str(raised.value)).group(1) == counts
+        assert geometry(grid) == (4.0, 4.0, 1e30, 3, 3, 1, 0.0, 0.0, 0.0)
 
     @pytest.mark.parametrize("args, length, width, height, nodes", [
         ((), 1.0, 1.0, 1e30, 4),

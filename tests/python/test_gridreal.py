@@ -2,6 +2,8 @@
 # values and extremes, the forms Python cannot reach, axis orders and file formats, files written
 # and read back, added variables and their lifetime, and resets through the GridParams entry.
 import math
+import os
+import re
 import sys
 
 import pytest
@@ -130,15 +132,41 @@ class TestGridReal:
         (lambda: Topo(GridParams(5.0, 5.0, 2, 1), -1), (5.0, 5.0, U, 2, 1, 1, 0.0, 0.0, 0.0),
          (-1.0, -1.0)),
         (lambda: Topo(3.0, 3.0, 2, 1, 0, 0, 8), (3.0, 3.0, U, 2, 1, 1, 0.0, 0.0, 0.0), (8.0, 8.0)),
-        (lambda: GridReal(1.0, 1.0, 0, 3), (1.0, 1.0, U, 0, 3, 1, 0.0, 0.0, 0.0), ()),
+        (lambda: GridReal(1.0, 1.0, 1, 1), (1.0, 1.0, U, 1, 1, 1, 0.0, 0.0, 0.0), (U,)),
     ], ids=["default", "2D", "topo 2D", "2D of six", "3D of six", "2D of seven ints", "3D of ten",
             "geometry", "geometry and value", "topo default", "topo geometry and value",
-            "topo 2D value", "no node"])
+            "topo 2D value", "one node"])
     def test_constructor_forms(self, make, shape, values):
         grid = make()
         assert geometry(grid) == shape
         assert grid.get_values() == values and type(grid.get_values()) is tuple
         assert grid.thisown
+
+    # Regression: GridReal(1.0, 1.0, -5, 3, 0, 0, 0) was made with getNbNodes() -15 and no value,
+    # GridReal(1.0, 1.0, 0, 3) without nodes. Every constructor and reset, Topo's too, raises
+    # ValueError with the kernel's text; a grid refused a reset keeps its values.
+    @pytest.mark.parametrize("call, counts", [
+        (lambda g: GridReal(1.0, 1.0, -5, 3, 0, 0, 0), "nx = -5, ny = 3, nz = 1"),
+        (lambda g: GridReal(1.0, 1.0, 0, 3), "nx = 0, ny = 3, nz = 1"),
+        (lambda g: GridReal(1.0, 1.0, 1.0, 2, 2, 0, 0, 0, 0, 4.0), "nx = 2, ny = 2, nz = 0"),
+        (lambda g: Topo(1.0, 1.0, 0, 2), "nx = 0, ny = 2, nz = 1"),
+        (lambda g: Topo(1.0, 1.0, 3, -2, 0, 0, 5.0), "nx = 3, ny = -2, nz = 1"),
+        (lambda g: g.reset(1.0, 1.0, -1, 2), "nx = -1, ny = 2, nz = 1"),
+        (lambda g: g.reset(1.0, 1.0, 1.0, 2, 2, -2, 0, 0, 0, 9.0), "nx = 2, ny = 2, nz = -2"),
+        (lambda g: GridParams.reset(g, 1.0, 1.0, 0, 1), "nx = 0, ny = 1, nz = 1"),
+    ], ids=["brief's negative nx", "zero nx", "zero nz", "topo zero nx", "topo negative ny",
+            "2D reset", "3D reset", "reset through GridParams"])
+    def test_node_counts_below_one_are_refused(self, call, counts):
+        grid = GridReal(10.0, 10.0, 3, 2, 0, 0, 1.0)
+        variable = GridReal(10.0, 10.0, 3, 2, 0, 0, 2.0)
+        assert grid.add_variable(variable)
+        with pytest.raises(ValueError) as raised:
+            call(grid)
+        assert re.fullmatch(r"nx >= 1 && ny >= 1 && nz >= 1 \((.*)\) failed at "
+                            r"\[src/kernel/GridParams\.cpp, line: \d+\]",
+                            str(raised.value)).group(1) == counts
+        assert grid.getNbNodes() == 6 and grid.get_values() == (1.0,) * 6
+        assert variable.get_values() == (2.0,) * 6
 
     def test_default_grid_statistics(self):
         grid = GridReal()
@@ -675,3 +703,25 @@ class TestGridReal:
             print("done")
             """)
         assert output == "done\n"
+
+    def test_grid_beyond_the_address_space_raises_memory_error(self, python_stdout):
+        # A fresh interpreter whose address space cannot hold 20000 x 20000 reals (3.2 GB): the
+        # allocation fails inside the constructor, MemoryError names the entry, the interpreter
+        # goes on.
+        if "libasan" in os.environ.get("LD_PRELOAD", ""):
+            pytest.skip("a limited address space and ASan conflict")
+        output = python_stdout("""
+            import resource
+            import tarvo
+            with open("/proc/self/statm") as statm:
+                in_use = int(statm.read().split()[0]) * resource.getpagesize()
+            soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+            resource.setrlimit(resource.RLIMIT_AS, (in_use + (256 << 20), hard))
+            try:
+                tarvo.GridReal(1.0, 1.0, 20000, 20000)
+            except MemoryError as refused:
+                print("MemoryError:", refused)
+            print(tarvo.GridReal(1.0, 1.0, 3, 2).getNbNodes())
+            """)
+        assert output == ("MemoryError: Not enough memory in new_GridReal (std::bad_alloc)\n"
+                          "6\n")

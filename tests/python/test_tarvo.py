@@ -1,6 +1,7 @@
 # The facade Tarvo: construction and its trace level, launch refusals with their traced lines,
 # argument conversions, the read-outs of a fresh simulation, runs that continue from launch to
 # launch, determinism, and the lifetime of the domain it lends.
+import os
 import re
 
 import pytest
@@ -107,25 +108,76 @@ class TestTarvo:
         with pytest.raises(TypeError):
             Tarvo(30, 20, 10.0, nx=30)
 
-    def test_failed_initialisation_still_makes_the_object(self, capsys):
-        # 5 x 5 nodes are below the 20 x 20 the parameter check allows: the simulator traces the
-        # check, the facade its own error with the simulator's last message as reason.
-        reason = ("Following parameters are out of range:\n"
-                  "  - DOMAIN_NX = 5 out of [20, 5000]\n"
-                  "  - DOMAIN_NY = 5 out of [20, 5000]")
-        made = Tarvo(5, 5, 10.0)
+    # Regression: a failed initialisation traced its errors but made the object all the same,
+    # whose launches then failed without a word. Now no object is made: ValueError with the
+    # reason the errors gave, and the interpreter goes on.
+    @pytest.mark.parametrize("args, reason", [
+        # 5 x 5 nodes are below the 20 x 20 the parameter check allows
+        ((5, 5, 10.0), "Following parameters are out of range:\n"
+                       "  - DOMAIN_NX = 5 out of [20, 5000]\n"
+                       "  - DOMAIN_NY = 5 out of [20, 5000]"),
+        # the ranges: DOMAIN_NX and DOMAIN_NY [20, 5000], DOMAIN_DX and DOMAIN_DY [1, 1e30]
+        ((0, 0, 0.0), "Following parameters are out of range:\n"
+                      "  - DOMAIN_NX = 0 out of [20, 5000]\n"
+                      "  - DOMAIN_NY = 0 out of [20, 5000]\n"
+                      "  - DOMAIN_DX = 0 out of [1, 1e+30]\n"
+                      "  - DOMAIN_DY = 0 out of [1, 1e+30]"),
+        ((-5, 3, -1.0), "Following parameters are out of range:\n"
+                        "  - DOMAIN_NX = -5 out of [20, 5000]\n"
+                        "  - DOMAIN_NY = 3 out of [20, 5000]\n"
+                        "  - DOMAIN_DX = -1 out of [1, 1e+30]\n"
+                        "  - DOMAIN_DY = -1 out of [1, 1e+30]"),
+    ], ids=["below the ranges", "all zero", "negative"])
+    def test_failed_initialisation_raises(self, args, reason, capsys):
+        with pytest.raises(ValueError) as raised:
+            Tarvo(*args)
+        assert str(raised.value) == "Error while initializing Tarvo: " + reason
+        # the simulator traces the check, the facade its own error with the reason
         assert capsys.readouterr().out == (traced(ERROR + reason)
                                            + error("Error while initializing Tarvo:", reason))
-        assert made.getDomain() is None
-        assert read_outs(made) == FRESH
-        # the rates need a ready simulator, and say so
-        assert capsys.readouterr().out == traced(
-            "#  WARNING  # : Simulator not ready (call init method first)") * 3
-        # the upper limit cannot be loaded into a simulator that is not ready
-        assert made.launch(1, zul=0.0, **GOOD) is False
-        assert capsys.readouterr().out == (
-            traced("#  WARNING  # : Simulator not ready (call init method first)")
-            + error("Error while loading upper limit:", reason))
+        assert Tarvo(30, 20, 10.0).getDomain().getNbNodeX() == 30
+
+    def test_grid_beyond_the_memory_is_refused_before_it_is_built(self, capsys):
+        # The largest grid the ranges allow, at the default margins of trunc(12 x 30 / 10) = 36
+        # cells: 256 bytes a node and 9 a node of the grid with its margins (64-bit pointers),
+        # 256 x 5000^2 + 9 x 5072^2 = 6400000000 + 231526656 = 6631526656 bytes, 6324.3 MiB. It is
+        # never built here: a machine that would hold it skips.
+        estimate = 256 * 5000 * 5000 + 9 * 5072 * 5072
+        memory = os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE")
+        if estimate <= memory:
+            pytest.skip("this machine holds %d bytes" % memory)
+        reason = ("Simulator::init : Cannot build a domain of 5000 x 5000 nodes: about 6324.3 MiB "
+                  "needed, more than the %.1f MiB of physical memory" % (memory / 1048576))
+        with pytest.raises(ValueError) as raised:
+            Tarvo(5000, 5000, 10.0)
+        assert str(raised.value) == "Error while initializing Tarvo: " + reason
+        assert capsys.readouterr().out == (traced(ERROR + reason)
+                                           + error("Error while initializing Tarvo:", reason))
+
+    def test_allocation_failure_raises_and_the_interpreter_lives(self, python_stdout):
+        # A fresh interpreter whose address space cannot hold the 4000000 pillars (about 1 GB)
+        # of a 2000 x 2000 grid: the allocation fails inside the kernel, the construction raises,
+        # and once the limit is lifted a simulation is made as usual.
+        if "libasan" in os.environ.get("LD_PRELOAD", ""):
+            pytest.skip("a limited address space and ASan conflict")
+        out = python_stdout("""
+            import resource
+            from tarvo import Tarvo
+            with open("/proc/self/statm") as statm:
+                in_use = int(statm.read().split()[0]) * resource.getpagesize()
+            soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+            resource.setrlimit(resource.RLIMIT_AS, (in_use + (256 << 20), hard))
+            try:
+                Tarvo(2000, 2000, 10.0)
+            except ValueError as refused:
+                print("ValueError:", refused)
+            resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+            print(Tarvo(30, 20, 10.0).getDomain().getNbNodeX())
+        """)
+        reason = ("Simulator::init : Not enough memory to build a domain of 2000 x 2000 nodes "
+                  "(std::bad_alloc)")
+        assert out == (traced(ERROR + reason) + error("Error while initializing Tarvo:", reason)
+                       + "ValueError: Error while initializing Tarvo: " + reason + "\n30\n")
 
     # --- launch refusals -------------------------------------------------------------------------
 
