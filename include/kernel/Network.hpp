@@ -467,6 +467,9 @@ protected:
   // One avulsion counted: _nb_avulsion + 1, _nb_cutoff_avuls added to _nb_cutoff_sum and reset,
   // _last_av = _iteration.
   void count_avulsion();
+  // counter + n, held within the int range (at 2147483647 upward) rather than overflowing: the
+  // event counters grow from whatever a restored file held.
+  static int count_more(int counter, int n = 1);
   // Whether the avulsion debug lines are written (the avulsion category and TL_DEBUG).
   bool trace_avulsions() const;
   // What one pass of the local avulsion knows of its breach (NetworkBreach.cpp).
