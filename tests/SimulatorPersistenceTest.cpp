@@ -913,6 +913,15 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
        "params.txt: DOMAIN_NX=30 x DOMAIN_NY=20 with lags DOMAIN_DX=0 x DOMAIN_DY=10 makes no "
        "grid (1 to 25000000 nodes, lags above 0)",
        false},
+      {"a well count that is no number", "wells.txt", set_key("NB_WELLS", "-x"),
+       "wells.txt: NB_WELLS=-x not a whole number", false},
+      {"a well listed twice", "wells.txt",
+       [](std::string const& text) {
+         return set_key("NB_WELLS", "2")(text) + "WELL_2=W1\n";
+       },
+       "wells.txt: WELL_2=W1 listed twice", false},
+      {"a well name leading out of the folder", "wells.txt", set_key("WELL_1", "../W1"),
+       "wells.txt: WELL_1=../W1: " + Well::file_name_problem("../W1"), false},
       {"an unknown parameter", "params.txt",
        [](std::string const& text) { return text + "NO_SUCH_KEY=3\n"; },
        "params.txt does not read as a parameter file", false},

@@ -90,8 +90,8 @@ struct DynamicFileCheck {
     return refuse(key, " missing");
   }
 
-  // key as a whole number from low to high: digits only, after a "-" where low is negative (the
-  // reader would take "1e8" as 1 and turn "-5" into nothing).
+  // key as a whole number from low to high: digits only, after an optional "-" (the reader would
+  // take "1e8" as 1 and "-5" as no value at all).
   bool whole(std::string const& key, long long low, long long high, long long& value)
   {
     std::string text;

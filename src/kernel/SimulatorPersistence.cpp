@@ -260,6 +260,7 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
 {
   // A copy of this set reads the file as loadParams will: the mode current when reading begins
   // gives the defaults of the keys the file does not hold.
+  if (!can_open(file)) return std::string(FILES.params) + " is missing";
   Parameters probe(nullptr);
   probe.resetFrom(*_params);
   if (!probe.read(file)) return std::string(FILES.params) + " does not read as a parameter file";

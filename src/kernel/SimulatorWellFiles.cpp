@@ -3,6 +3,7 @@
 // order. Wells read back are attached to the pillars and kept by name as added wells are.
 #include "Simulator.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -167,18 +168,21 @@ std::string Simulator::well_list_problem(std::string const& directory)
   }
   const std::string head = std::string(WELL_LIST) + ": ";
   if (!counted) return head + WELL_COUNT_KEY + " missing";
-  // The count bounds the wells read: no more than the list holds.
-  bool digits = !count_text.empty();
-  for (char c : count_text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  // The count bounds the wells read: a whole number, no more than the list holds.
   const std::string shown = head + WELL_COUNT_KEY + "=" + count_text;
-  if (!digits) {
-    const bool negative = count_text.size() > 1 && count_text[0] == '-';
-    return shown + (negative ? " below 0" : " not a whole number");
-  }
+  const bool negative = !count_text.empty() && count_text[0] == '-';
   const std::size_t listed = entries.size();
-  if (count_text.size() > 9 || std::stoul(count_text) > listed)
+  std::size_t count = 0;
+  if (count_text.size() == (negative ? 1u : 0u)) return shown + " not a whole number";
+  for (std::size_t k = negative ? 1 : 0; k < count_text.size(); ++k) {
+    if (!std::isdigit(static_cast<unsigned char>(count_text[k])))
+      return shown + " not a whole number";
+    // Held just above the entries: no count beyond them is read further.
+    count = std::min(listed + 1, count * 10 + static_cast<std::size_t>(count_text[k] - '0'));
+  }
+  if (negative && count > 0) return shown + " below 0";
+  if (count > listed)
     return shown + " above the " + std::to_string(listed) + " wells the list holds";
-  const std::size_t count = std::stoul(count_text);
   std::set<std::string> names;
   for (std::size_t i = 1; i <= count; ++i) {
     const std::string key = WELL_KEY + std::to_string(i);
