@@ -6,15 +6,21 @@
 // and <directory>/domain_block/*.bin: simulation blocks of 3 × 2 pillars (a fresh domain, one
 // with piles, water, a hiatus and a profile), <directory>/dynamic_params/*.txt: dynamic
 // parameters files (one a simulation of 3 × 2 nodes writes, the same without its seed block, as
-// an older version wrote them), and <directory>/wells/*.txt: lists of the wells W1 and W2 that the
-// wells target provides.
+// an older version wrote them), <directory>/wells/*.txt: lists of the wells W1 and W2 that the
+// wells target provides, and <directory>/snapshot/*.bin: whole simulation directories in the
+// container of the snapshot target (a fluvial run of 20 × 20 nodes with its channel and pelagic
+// drapes, a draping run of the same grid with a well).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Core.hpp"
 #include "DepositionSet.hpp"
 #include "Domain.hpp"
 #include "Facies.hpp"
@@ -24,6 +30,7 @@
 #include "Point2D.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
+#include "SnapshotContainer.hpp"
 #include "Tracer.hpp"
 #include "Well.hpp"
 
@@ -84,6 +91,61 @@ bool write_dynamic_params(std::filesystem::path const& folder)
   while (std::getline(in, line))
     if (line.rfind("SEED", 0) != 0 && line.rfind("SHSEED", 0) != 0) old += line + "\n";
   return write_text(folder / "old.txt", old);
+}
+
+// The smallest grid a run accepts, 20 × 20 nodes 10 m apart, silent, from seed 1717.
+void snapshot_grid(iParameters& params)
+{
+  params.setParam("DOMAIN_NX", 20);
+  params.setParam("DOMAIN_NY", 20);
+  params.setParam("DOMAIN_DX", 10);
+  params.setParam("DOMAIN_DY", 10);
+  params.setParam("SIM_SEED", 1717);
+}
+
+// The directory simulator saves, in the snapshot target's container.
+bool write_snapshot(Simulator const& simulator, std::filesystem::path const& folder,
+                    std::string const& name)
+{
+  const std::filesystem::path saved = folder / (name + ".dir");
+  std::filesystem::create_directories(saved);
+  if (!simulator.save(saved.string())) return false;
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (auto const& entry : std::filesystem::directory_iterator(saved)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    parts.emplace_back(entry.path().filename().string(),
+                       std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::filesystem::remove_all(saved);
+  // The target must find the very files again (a simu.dat holding a line "@@ " would not split).
+  const std::string input = snapshot_container::join(parts);
+  if (snapshot_container::split(input) != parts) return false;
+  return write_text(folder / (name + ".bin"), input);
+}
+
+// A fluvial run of 30 iterations with pelagic drapes (its channel saved as centerline.txt), and a
+// draping run of 10 iterations with the well W1 (W1.dat, wells.txt).
+bool write_snapshots(std::filesystem::path const& folder)
+{
+  std::filesystem::create_directories(folder);
+  Simulator fluvial;
+  fluvial.getTracer()->setTraceLevel(TL_NONE);
+  snapshot_grid(*fluvial.getParameters());
+  fluvial.getParameters()->setParam("AG_OB_PEL_DRAP_INT", 5);
+  if (fluvial.init(true) != STE_NO_ERROR || fluvial.launch(30) != STE_NO_ERROR ||
+      !write_snapshot(fluvial, folder, "fluvial"))
+    return false;
+  Simulator draping;
+  draping.getTracer()->setTraceLevel(TL_NONE);
+  snapshot_grid(*draping.getParameters());
+  draping.getParameters()->setParam("AG_TYPE", AGG_DR);
+  if (draping.init(true) != STE_NO_ERROR) return false;
+  Core core(55, 55, 0);
+  if (!core.add(FACIES_OB_ID, 55, 55, -1.0, 8, 0, "OB", 1e30, "") ||
+      !core.add(FACIES_PB_ID, 55, 55, -3.0, 2, 0, "PB", 1e30, "") ||
+      !draping.addWell("W1", core) || draping.launch(10) != STE_NO_ERROR)
+    return false;
+  return write_snapshot(draping, folder, "draping");
 }
 
 bool write_well_lists(std::filesystem::path const& folder)
@@ -162,7 +224,8 @@ int main(int argc, char** argv)
     return EXIT_FAILURE;
   }
   if (!write_dynamic_params(std::filesystem::path(argv[1]) / "dynamic_params") ||
-      !write_well_lists(std::filesystem::path(argv[1]) / "wells")) {
+      !write_well_lists(std::filesystem::path(argv[1]) / "wells") ||
+      !write_snapshots(std::filesystem::path(argv[1]) / "snapshot")) {
     std::cerr << "fuzz_seeds: cannot write the simulator seeds into " << argv[1] << "\n";
     return EXIT_FAILURE;
   }

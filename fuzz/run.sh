@@ -2,9 +2,10 @@
 # Runs the fuzz targets for a fixed budget from seed corpora, and fails on any finding.
 #   fuzz/run.sh <fuzz build dir> <runs per target> [target ...]   (default: every target, as
 #   listed by the build in <fuzz build dir>/fuzz/targets.txt)
-# Seeds: the project's fixtures (tests/data) and the binary records fuzz_seeds writes, copied into
-# a temporary corpus; the real files of ../shared/data/ext, when that folder is present, read
-# where they lie (libFuzzer only reads the corpus folders after the first). The seed of the
+# Seeds: the project's fixtures (tests/data) and the binary records and small saved simulation
+# directories fuzz_seeds writes, copied into a temporary corpus; the real files of
+# ../shared/data/ext, when that folder is present, read where they lie (libFuzzer only reads the
+# corpus folders after the first). The seed of the
 # random mutations is fixed (-seed=1), so a run repeats itself. A finding (crash, sanitizer
 # report, leak, an input slower than 10 s, an allocation above 256 MB: no input of a few kB
 # may size one) stops its target; the input is kept as <build>/findings/<target>-<kind>-<hash>.
@@ -86,6 +87,8 @@ seed() {
       cp "$work/seeds/dynamic_params"/* "$work/corpus/$t/" ;;
     fuzz_wells)
       cp "$work/seeds/wells"/* "$work/corpus/$t/" ;;
+    fuzz_snapshot)
+      cp "$work/seeds/snapshot"/* "$work/corpus/$t/" ;;
     fuzz_pillar_record|fuzz_well_record|fuzz_domain_block)
       cp "$work/seeds/${t#fuzz_}"/* "$work/corpus/$t/" ;;
     *) echo "unknown fuzz target $t" >&2; return 1 ;;

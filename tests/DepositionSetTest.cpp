@@ -406,6 +406,11 @@ TEST(DepositionSet, Failures)
        "th <= max_step"},
       {"erosion from the base of an undefined thickness",
        [](DepositionSet& p, MassBalance&) { p.erode_up_to(1e30); }, "th <= max_step"},
+      // The top at age 10: units at 10 + 1e7 + 1 would bridge one iteration more than one
+      // deposit may (guards the millions of hiatus units an age edited far past the pile made).
+      {"deposit spanning more than max_span",
+       [](DepositionSet& p, MassBalance& mb) { p.deposit_thickness(0.02, PB, 10000011, &mb); },
+       "age - _age <= max_span"},
   };
   for (const Case& c : cases) {
     DepositionSet p;
@@ -420,6 +425,73 @@ TEST(DepositionSet, Failures)
       EXPECT_NEAR(p.residual(), 0.004, 1e-12) << c.name << ": unchanged";
     }
   }
+}
+
+TEST(DepositionSet, DepositFitsItsBounds)
+{
+  // The pile of Failures: one unit PB 30/10, age 10, residual 0.004 m of PB. Each row is asked
+  // of deposit_fits, then laid: a deposit that fits is laid (or left to the age test), one that
+  // does not throws and leaves the pile as it was.
+  struct Case {
+    const char* name;
+    double th;
+    Facies f;
+    unsigned age;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"max_step itself", 1e5, PB, 20, true},
+      {"just above max_step", 1e5 * (1 + 1e-12), PB, 20, false},
+      {"infinity", std::numeric_limits<double>::infinity(), PB, 20, false},
+      {"not a number: nothing laid", std::nan(""), PB, 20, true},
+      {"nothing: nothing laid", 0.0, PB, 20, true},
+      // age − top = 1e7: the most one deposit may bridge.
+      {"max_span itself", 0.02, PB, 10000010, true},
+      {"one iteration beyond max_span", 0.02, PB, 10000011, false},
+      // 0.004 + 0.004 = 0.008 m: no whole centimetre, no unit, only the residual grows.
+      {"beyond max_span without a unit", 0.004, PB, 10000011, true},
+      // 0.004 + 0.006 = 0.01 m with the residual of the same facies id: one unit.
+      {"beyond max_span with the carried residual", 0.006, PB, 10000011, false},
+      // Another facies restarts the residual: 0.006 m makes no unit.
+      {"beyond max_span, another facies", 0.006, OB, 10000011, true},
+      // Older than the top: left to the deposit's own test.
+      {"before the top", 0.02, PB, 9, true},
+  };
+  for (const Case& c : cases) {
+    DepositionSet p;
+    MassBalance mb(false);
+    p.deposit_thickness(0.3, PB, 10, &mb);
+    p.deposit_thickness(0.004, PB, 10, &mb);
+    const std::string before = pile(p);
+    EXPECT_EQ(p.deposit_fits(c.th, c.f, c.age), c.fits) << c.name;
+    EXPECT_EQ(pile(p), before) << c.name << ": asking changes nothing";
+    const std::string thrown = thrown_text([&] { p.deposit_thickness(c.th, c.f, c.age, &mb); });
+    if (c.age < 10) continue;  // "a >= _age", tested in Failures
+    EXPECT_EQ(thrown.empty(), c.fits) << c.name << ": " << thrown;
+    if (!c.fits) {
+      EXPECT_EQ(pile(p), before) << c.name << ": unchanged";
+    }
+  }
+}
+
+TEST(DepositionSet, DepositAtBothBounds)
+{
+  // 1e5 m at 1e7 iterations after the top (age 0): 1e7 = 255·39215 + 175, so 39215 hiatus units
+  // (code 0, delta 255), then 1e7 codes as 39215 units of 255 codes and one of 175, the first
+  // of them carrying the 175 iterations left: 78431 units, the most one deposit lays.
+  DepositionSet p;
+  MassBalance mb(false);
+  p.deposit_thickness(1e5, PB, 10000000, &mb);
+  ASSERT_EQ(p._units.size(), 78431u);
+  EXPECT_EQ(p._units[0].thick_code(), 0);
+  EXPECT_EQ(p._units[0].age_delta(), 255);
+  EXPECT_EQ(p._units[39214].age_delta(), 255);
+  EXPECT_EQ(p._units[39215].thick_code(), 255);
+  EXPECT_EQ(p._units[39215].age_delta(), 175);
+  EXPECT_EQ(p._units.back().thick_code(), 175);
+  EXPECT_EQ(code_sum(p), 10000000u);
+  EXPECT_EQ(p.age(), 10000000u);
+  EXPECT_EQ(p.base_age(), 0u);
 }
 
 TEST(DepositionSet, IgnoredThicknesses)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,70 @@ TEST(Domain, UniformLayerOnEveryPillarWetOrDry)
     EXPECT_EQ(unit_bytes(p), std::vector<int>{OB.facies_full_id()}) << i;
   }
   EXPECT_EQ(d.getObject(1, 0).water_depth(), 2);
+}
+
+TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
+{
+  // Each row lays one layer over a fresh 4 × 2 domain (pillars empty at age 0) whose row 0 is
+  // dry with tops 4, 2, 3, 1 and row 1 under 1 m of water. The refused pillar keeps its record;
+  // the message names the event, the node and the bound.
+  //   drapes: dt·rate / 10000 = 2e7·100 / 10000 = 2e5 m > 1e5 m;
+  //   late layers: 10000001 iterations after the top at age 0 > 1e7;
+  //   wetland (dt 10, quantile 0.5: ref = 3): the first dry pillar below ref in grid order is
+  //   (1, 0), laying 1·(1 − e^−0.5)·0.6·0.1 = 0.0236 m, two whole centimetres.
+  struct Case {
+    const char* name;
+    bool turbidite;
+    std::function<void(Domain&)> lay;
+    int i, j;  // the refused node
+    std::string expression;
+  };
+  const std::string late = "10000001 iterations since its top (age 0) <= 10000000";
+  const Case cases[] = {
+      {"draping too thick", false, [](Domain& d) { d.deposit_pel_drap(2e7, 100, 5); }, 0, 0,
+       "draping deposit at node (0, 0): 200000 m <= 100000 m"},
+      {"pelagic too thick", true, [](Domain& d) { d.deposit_pel_drap(2e7, 100, 5); }, 0, 0,
+       "pelagic deposit at node (0, 0): 200000 m <= 100000 m"},
+      {"draping too late", false, [](Domain& d) { d.deposit_pel_drap(100, 2, 10000001); }, 0, 0,
+       "draping deposit at node (0, 0): " + late},
+      {"wetland too late", false,
+       [](Domain& d) { d.deposit_wetland(10, 0.5, 0.05, 0.6, 10000001); }, 1, 0,
+       "wetland deposit at node (1, 0): " + late},
+      {"uniform layer too thick", false,
+       [](Domain& d) { d.deposit_uniform_thickness(2e5, OB, 3); }, 0, 0,
+       "uniform deposit at node (0, 0): 200000 m <= 100000 m"},
+      {"draping event too late", false,
+       [](Domain& d) { d.deposit_uniform_thickness(0.3, OB, 10000001, "draping"); }, 0, 0,
+       "draping deposit at node (0, 0): " + late},
+  };
+  for (Case const& c : cases) {
+    TestDomain d(domain_grid(10, 10, 4, 2));
+    use_system(d.parameters, c.turbidite);
+    const double tops[] = {4, 2, 3, 1};
+    for (int i = 0; i < 4; ++i) {
+      d.getObject(i, 0)._ztop = tops[i];
+      d.getObject(i, 1).water_depth(1);
+    }
+    const std::string before = binary_record(d.getObject(c.i, c.j));
+    EXPECT_TRUE(ThrowsInvariant([&] { c.lay(d); }, c.expression, domain_source)) << c.name;
+    EXPECT_EQ(binary_record(d.getObject(c.i, c.j)), before) << c.name;
+  }
+}
+
+TEST(Domain, LayersWithinThePillarsBoundsAreLaid)
+{
+  // Pillar (0, 0) at age 5, pillar (1, 0) at age 0: a layer at age 10000005 bridges exactly 1e7
+  // iterations on the first, which takes it, and 10000005 on the second, which refuses it: the
+  // walk stops there, the first served.
+  TestDomain d(domain_grid(10, 10, 2, 1));
+  d.getObject(0, 0).deposit_thickness(0.1, OB, 5, &d.balance);
+  EXPECT_TRUE(ThrowsInvariant(
+      [&] { d.deposit_uniform_thickness(0.02, OB, 10000005, "draping"); },
+      "draping deposit at node (1, 0): 10000005 iterations since its top (age 0) <= 10000000",
+      domain_source));
+  EXPECT_EQ(d.getObject(0, 0).age(), 10000005u);
+  EXPECT_NEAR(d.getObject(0, 0)._ztop, 0.12, 1e-12);
+  EXPECT_TRUE(d.getObject(1, 0)._units.empty());
 }
 
 // --- Point bars --------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -269,6 +270,43 @@ struct OneWayBuffer : std::stringbuf {
     return pos_type(off_type(-1));
   }
 };
+
+// Whether this build can bound a child's address space: not under AddressSanitizer, whose shadow
+// memory alone takes terabytes of it.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVO_TESTS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVO_TESTS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TARVO_TESTS_ADDRESS_SANITIZER
+constexpr bool address_space_limit_possible = false;
+#else
+constexpr bool address_space_limit_possible = true;
+#endif
+
+// Runs body in a forked child whose address space may grow by at most extra bytes beyond the
+// parent's at the fork (RLIMIT_AS): the child's exit code, body's answer (0 to 255), or -1 when
+// the child did not exit by itself (killed, aborted). A body that tries to allocate more than
+// extra meets std::bad_alloc instead of the machine's memory.
+inline int in_child_within(std::size_t extra, std::function<int()> const& body)
+{
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages * static_cast<std::size_t>(getpagesize()) + extra);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit bound{limit, limit};
+    const int code = setrlimit(RLIMIT_AS, &bound) == 0 ? body() : 255;
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 // Whether f throws the kernel's invariant text for `expression` in `file`:
 // "<expression> failed at [<file>, line: <n>]".

@@ -17,8 +17,11 @@ namespace {
 
 using namespace example_facies;
 
-// A network open to the margin share of the regional avulsion.
+// A network open to the margin share of the regional avulsion and to its counting.
 struct ShareNetwork : Network {
+  using Network::Network;
+  using Network::count_avulsion;
+  using Network::count_more;
   using Network::margin_share;
 };
 
@@ -226,6 +229,39 @@ TEST(NetworkAvulsion, MarginShare)
   };
   for (Case const& c : cases)
     EXPECT_DOUBLE_EQ(ShareNetwork::margin_share(c.nx, c.ny, c.mx, c.my), c.share) << c.name;
+}
+
+TEST(NetworkAvulsion, CountersHoldAtTheIntRange)
+{
+  // counter + n within the int range (guards the overflow of a counter restored near its top).
+  struct Case {
+    const char* name;
+    int counter, n, sum;
+  };
+  constexpr int top = 2147483647;
+  constexpr int bottom = -top - 1;
+  const Case cases[] = {
+      {"plain", 5, 1, 6},
+      {"at the top", top, 1, top},
+      {"past the top", top - 3, 10, top},
+      {"negative", -5, 1, -4},
+      {"past the bottom", bottom, -1, bottom},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(ShareNetwork::count_more(c.counter, c.n), c.sum) << c.name;
+
+  // An avulsion counted on counters at the top: 2147483640 + 100 cutoffs hold at the top too.
+  TestDomain d(domain_grid(10, 10, 3, 2));
+  ShareNetwork n(&d.calculator, &d.parameters, &d, &d.seed_generator, &d.balance, nullptr);
+  n.nb_avulsion(top);
+  n.nb_cutoff_sum(top - 7);
+  n.nb_cutoff_avuls(100);
+  n.iteration(12);
+  n.count_avulsion();
+  EXPECT_EQ(n.nb_avulsion(), top);
+  EXPECT_EQ(n.nb_cutoff_sum(), top);
+  EXPECT_EQ(n.nb_cutoff_avuls(), 0);
+  EXPECT_EQ(n.last_av(), 12u);
 }
 
 TEST(NetworkAvulsion, SameSeedSameAvulsion)

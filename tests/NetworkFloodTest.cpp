@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -521,6 +522,32 @@ TEST(NetworkFlood, ThicknessDecayLength)
 
 // Floods with random decay and the vertical events, run twice from one seed on the tilted small
 // ground with a channel created along the steepest path: the same pillars byte for byte.
+// The flood of ExponentialDecayOverFlatGround at an age 10000001 iterations after the pillars'
+// tops (age 0): its first deposit, on a node 10 m from the sources (row y = 0 or y = 40), would
+// bridge more than the 1e7 iterations one deposit may. The flood stops there, naming the node,
+// with nothing laid and _last_ob kept (guards the endless hiatus units of a re-aged state).
+TEST(NetworkFlood, AFloodFarAfterThePillarsTopsStopsAtItsFirstDeposit)
+{
+  auto rig = NetworkRig::small();
+  rig->shape([](int, int) { return -1.0; });
+  install_straight(*rig, 20, 0);
+  rig->network.iteration(10000001);
+  rig->network.last_ob(3);
+  const std::string before = pillar_records(rig->domain);
+  const std::string text = thrown_text([&] { rig->network.make_overbank(20, 30, 0, false); });
+  std::smatch node;
+  ASSERT_TRUE(std::regex_match(
+      text, node,
+      std::regex("overbank deposit at node \\((\\d+), (\\d+)\\): 10000001 iterations since its "
+                 "top \\(age 0\\) <= 10000000 failed at \\[src/kernel/Domain\\.cpp, line: "
+                 "\\d+\\]")))
+      << text;
+  const int j = std::stoi(node[2]);
+  EXPECT_TRUE(j == 0 || j == 4) << text;
+  EXPECT_EQ(pillar_records(rig->domain), before);
+  EXPECT_EQ(rig->network.last_ob(), 3u);
+}
+
 TEST(NetworkFlood, SameSeedSameFloods)
 {
   auto run = [] {

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "DepositionSet.hpp"
 #include "Fixtures.hpp"
 #include "MeanderCalculator.hpp"
 #include "NewJournalFile.hpp"
@@ -289,6 +293,148 @@ TEST(NewJournalSequenceRun, InputsThatFail)
         << c.lines;
     EXPECT_TRUE(rig.simulator().calls_of("newSequence").empty()) << c.lines;
   }
+}
+
+TEST(NewJournalSequenceRun, ARefusedSnapshotGivesItsReason)
+{
+  // The simulator's last message after a refused load is appended to the batch's error.
+  struct Case {
+    const char* name;
+    std::string reason;
+    std::string message;
+  };
+  const std::string reason =
+      "Cannot load simulation from folder snap: dyparams.txt: AGE=-5 below 0";
+  const Case cases[] = {
+      {"a reason", reason, "Error loading snapshot: " + reason},
+      {"none", "", "Error loading snapshot"},
+  };
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    fs::create_directories(rig.dir().path("snap"));
+    write_text(rig.dir(), "snap/params.txt", "");
+    rig.simulator().failing.insert("load");
+    rig.simulator().keep_message(c.reason);
+    EXPECT_EQ(rig.run(one_sequence("SNAP_LOAD_DIR = snap\nLAUNCH_IT = 3\n")), STE_INIT_ERROR)
+        << c.name;
+    const Lines errors = lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR});
+    ASSERT_FALSE(errors.empty()) << c.name;
+    EXPECT_EQ(errors[0], error(c.message)) << c.name;
+  }
+}
+
+// --- On the real simulator ---------------------------------------------------------------------
+
+namespace {
+
+// Runs text as "a.batch" from folder on a new real simulator: the result, the messages in lines.
+int run_real_batch(ScratchDir const& folder, std::string const& text, Lines& lines)
+{
+  write_text(folder, "a.batch", text);
+  CurrentDir inside(folder);
+  SimulatorPtr simulator = create_simulator();
+  TraceCapture capture(*simulator->getTracer());
+  const int result = simulator->launchBatch("a.batch");
+  lines = capture.lines();
+  return result;
+}
+
+// A run of the batch fixtures' 20 x 20 nodes saved into folder/snap after 10 iterations: a
+// fluvial overbank run (channel, floods) or a draping one.
+void save_small_snapshot(ScratchDir const& folder, bool overbank)
+{
+  SimulatorPtr s = create_simulator();
+  s->getTracer()->setTraceLevel(TL_NONE);
+  iParameters& p = *s->getParameters();
+  for (auto const& [key, value] : {std::pair<char const*, double>{KEY_DOMAIN_NX, 20},
+                                   {KEY_DOMAIN_NY, 20},
+                                   {KEY_DOMAIN_DX, 10},
+                                   {KEY_DOMAIN_DY, 10},
+                                   {KEY_SIM_SEED, 1717},
+                                   {KEY_AG_TYPE, overbank ? AGG_OB : AGG_DR}})
+    p.setParam(key, value);
+  ASSERT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  ASSERT_EQ(s->launch(10), STE_NO_ERROR) << s->getLastMessage();
+  fs::create_directories(folder.path("snap"));
+  ASSERT_TRUE(s->save(folder.path("snap")));
+}
+
+// The outputs the batches below ask for after their run: a final topography, a grid export every
+// 3 iterations (the first at 20000001 for a run from 20000000) and a snapshot.
+const std::string outputs_global = "TOPO_FILE = topo.t2q\nT2Q_IT = 3\nT2Q_DZ = 1\nT2Q_FACIES = 1\n";
+
+// The files and folders of folder, by name.
+Lines names_in(ScratchDir const& folder)
+{
+  Lines names;
+  for (auto const& entry : fs::directory_iterator(folder.path("")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(NewJournalSequenceRun, AnInconsistentSnapshotStopsTheBatchWithItsReason)
+{
+  ScratchDir folder;
+  save_small_snapshot(folder, false);
+  const std::string dynamic = folder.path("snap/dyparams.txt");
+  write_text(dynamic, with_line(read_file(dynamic), "AGE=", "AGE=-5"));
+  Lines lines;
+  EXPECT_EQ(run_real_batch(folder,
+                           "[GLOBAL]\nTRACE_LEVEL = 2\n" + outputs_global +
+                               "[NEW_SEQ]\nSNAP_LOAD_DIR = snap\nLAUNCH_IT = 5\n"
+                               "SNAP_SAVE_DIR = after\n",
+                           lines),
+            STE_INIT_ERROR);
+  const std::string reason = "Cannot load simulation from folder snap: dyparams.txt: AGE=-5 below 0";
+  EXPECT_TRUE(has_line(lines, error("Error loading snapshot: " + reason)))
+      << ::testing::PrintToString(lines);
+  // The batch made topo.t2q empty when it checked its outputs; nothing has been written since.
+  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap", "topo.t2q"}));
+  EXPECT_EQ(read_file(folder.path("topo.t2q")), "");
+}
+
+// A snapshot whose pillars and age stand at 20000000 with the last flood at 0 (edited so; every
+// check of the load passes): the first flood's pelagic drape covers 20000001 iterations, at the
+// fastest rate 100·1e-4 m per iteration 200000 m, twice what one deposit may lay. The run stops
+// there and nothing more is written: no grid export, no topography, no snapshot of that state.
+TEST(NewJournalSequenceRun, ARunStoppedByADepositBoundWritesNothingMore)
+{
+  ScratchDir folder;
+  save_small_snapshot(folder, true);
+  const std::string block = folder.path("snap/simu.dat");
+  std::istringstream in(read_file(block));
+  std::ostringstream out(std::ios::binary);
+  DepositionSet pillar;
+  for (int k = 0; k < 400; ++k) {
+    ASSERT_TRUE(pillar.binary_input(in)) << k;
+    pillar.age(20000000);
+    pillar.binary_output(out);
+  }
+  write_text(block, out.str());
+  const std::string dynamic = folder.path("snap/dyparams.txt");
+  write_text(dynamic, with_line(with_line(read_file(dynamic), "AGE=", "AGE=20000000"), "LAST_OB=",
+                                "LAST_OB=0"));
+
+  Lines lines;
+  const int result = run_real_batch(
+      folder,
+      "[GLOBAL]\nTRACE_LEVEL = 2\n" + outputs_global +
+          "[NEW_SEQ]\nSNAP_LOAD_DIR = snap\nLAUNCH_IT = 5\nAG_OB_PEL_DRAP_INT = 100\n"
+          "AG_OB_PERIOD = 1\nSNAP_SAVE_DIR = after\n",
+      lines);
+  EXPECT_EQ(result, STE_UNKNOWN_ERROR) << ::testing::PrintToString(lines);
+  const std::regex stop(
+      ".*Simulator::run : draping deposit at node \\(\\d+, \\d+\\): 200000 m <= 100000 m failed "
+      "at \\[src/kernel/Domain\\.cpp, line: \\d+\\]\n");
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](std::string const& line) { return std::regex_match(line, stop); }))
+      << ::testing::PrintToString(lines);
+  // The batch made topo.t2q empty when it checked its outputs; nothing has been written since.
+  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap", "topo.t2q"}));
+  EXPECT_EQ(read_file(folder.path("topo.t2q")), "");
 }
 
 TEST(NewJournalSequenceRun, SequenceWithoutIterationsNeedsAnUpperLimitInForce)

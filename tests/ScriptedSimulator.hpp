@@ -75,7 +75,11 @@ public:
 
   bool load(std::string const& directory) override
   {
-    if (!answer(record("load", directory))) return false;
+    if (!answer(record("load", directory))) {
+      // A refused load leaves its reason, as the real one does.
+      _last_message = _failure_message;
+      return false;
+    }
     // A restore initialises the simulator, as the real one does.
     init(false);
     _age = load_age;
@@ -139,7 +143,8 @@ public:
   double getAggradationRate() const override { return aggradation_rate; }
   int getMeanIsbx() const override { return mean_isbx; }
 
-  // The last message that a scripted code other than 0 leaves (as the simulator keeps its own).
+  // The last message that a scripted code other than 0, or a refused load, leaves (as the
+  // simulator keeps its own).
   void keep_message(std::string const& text) { _failure_message = text; }
 
 private:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -793,6 +794,231 @@ TEST(SimulatorPersistence, ADirectoryWithoutDynamicParametersIsRefused)
   EXPECT_EQ(capture.text(), traced_line(TL_ERROR, message));
   EXPECT_EQ(b->getAge(), 42u);
   EXPECT_EQ(well_names(*b), std::vector<std::string>{"other"});
+}
+
+namespace {
+
+// A directory's file rewritten by edit.
+void edit_file(std::string const& path, std::function<std::string(std::string)> const& edit)
+{
+  write_text(path, edit(read_file(path)));
+}
+
+// The keyword line "<key>=..." of a file set to "<key>=<value>" (removed when value is null).
+std::function<std::string(std::string)> set_key(std::string const& key, char const* value)
+{
+  return [key, value](std::string const& text) {
+    return with_line(text, key + "=", value == nullptr ? "" : key + "=" + value);
+  };
+}
+
+// What load must leave alone, as files: the parameters, the block and the dynamic state.
+std::string simulator_state(OpenSimulator const& s, ScratchDir const& dir)
+{
+  EXPECT_TRUE(s.saveParams(dir.path("state_params.txt")));
+  EXPECT_TRUE(s.saveDomain(dir.path("state_block.dat")));
+  EXPECT_TRUE(s.saveDynamicParams(dir.path("state_dynamic.txt")));
+  return read_file(dir.path("state_params.txt")) + read_file(dir.path("state_block.dat")) +
+         read_file(dir.path("state_dynamic.txt"));
+}
+
+}  // namespace
+
+// Snapshots edited as an attacker or a slip would edit them, each refused before anything
+// changes, with the file, the key and the value named. The directory is that of
+// saved_simulation: AGE 1234, deposits of ages 10 and 20 on 30 × 20 pillars, LAST_OB 1200,
+// TAU_CUT_AGE 1100, LAST_AV 1000, the well W1. Guards the loads that hung, took gigabytes or said
+// only that they failed.
+TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
+{
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path("base"));
+  ASSERT_TRUE(saved_simulation()->save(dir.path("base")));
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<std::string(std::string)> edit;
+    std::string problem;
+    bool huge;  // would build or lay gigabytes: also run under a memory limit
+  };
+  const std::string span = " iterations after the newest deposit (age 20) in simu.dat, beyond "
+                           "the 10000000 one deposit may span";
+  const Case cases[] = {
+      {"far future age", "dyparams.txt", set_key("AGE", "2147483000"),
+       "dyparams.txt: AGE=2147483000 lies 2147482980" + span, true},
+      {"age 1e8 as written", "dyparams.txt", set_key("AGE", "1e8"),
+       "dyparams.txt: AGE=1e8 not a whole number", false},
+      {"age 1e8 in digits", "dyparams.txt", set_key("AGE", "100000000"),
+       "dyparams.txt: AGE=100000000 lies 99999980" + span, true},
+      // 20 + 1e7 is the last age the next deposit may still reach.
+      {"age one beyond the span", "dyparams.txt", set_key("AGE", "10000021"),
+       "dyparams.txt: AGE=10000021 lies 10000001" + span, false},
+      {"negative age", "dyparams.txt", set_key("AGE", "-5"), "dyparams.txt: AGE=-5 below 0",
+       false},
+      {"age beyond 32 bits", "dyparams.txt", set_key("AGE", "99999999999"),
+       "dyparams.txt: AGE=99999999999 above 4294967295", false},
+      {"no age", "dyparams.txt", set_key("AGE", nullptr), "dyparams.txt: AGE missing", false},
+      {"age before the newest deposit", "dyparams.txt", set_key("AGE", "15"),
+       "dyparams.txt: AGE=15 below the newest deposit age 20 in simu.dat", false},
+      {"last flood after the age", "dyparams.txt", set_key("LAST_OB", "1300"),
+       "dyparams.txt: LAST_OB=1300 above AGE=1234", false},
+      {"last cutoff record after the age", "dyparams.txt", set_key("TAU_CUT_AGE", "1235"),
+       "dyparams.txt: TAU_CUT_AGE=1235 above AGE=1234", false},
+      {"last avulsion after the age", "dyparams.txt", set_key("LAST_AV", "5000"),
+       "dyparams.txt: LAST_AV=5000 above AGE=1234", false},
+      {"negative clock age", "dyparams.txt", set_key("AGG_NEXT", "-3"),
+       "dyparams.txt: AGG_NEXT=-3 below 0", false},
+      {"negative counter", "dyparams.txt", set_key("NB_CUTOFF", "-1"),
+       "dyparams.txt: NB_CUTOFF=-1 below 0", false},
+      {"counter beyond an int", "dyparams.txt", set_key("NB_CUTOFF_SUM", "2147483648"),
+       "dyparams.txt: NB_CUTOFF_SUM=2147483648 above 2147483647", false},
+      {"level not a number", "dyparams.txt", set_key("EP", "high"),
+       "dyparams.txt: EP=high not a number", false},
+      // Cut inside the line of NB_CUTOFF: the keys from there on are gone.
+      {"truncated dynamic parameters", "dyparams.txt",
+       [](std::string const& text) { return text.substr(0, text.find("NB_CUTOFF=") + 6); },
+       "dyparams.txt: NB_CUTOFF missing", false},
+      {"a million wells", "wells.txt", set_key("NB_WELLS", "1000000"),
+       "wells.txt: NB_WELLS=1000000 above the 1 wells the list holds", true},
+      {"negative well count", "wells.txt", set_key("NB_WELLS", "-1"),
+       "wells.txt: NB_WELLS=-1 below 0", false},
+      {"a listed well missing", "wells.txt", set_key("WELL_1", nullptr),
+       "wells.txt: NB_WELLS=1 above the 0 wells the list holds", false},
+      {"a well without its file", "wells.txt", set_key("WELL_1", "W9"),
+       "wells.txt: WELL_1=W9 without its file W9.dat", false},
+      {"no DOMAIN_NX", "params.txt", set_key("DOMAIN_NX", nullptr),
+       "params.txt: DOMAIN_NX missing", false},
+      {"a grid of 5000 x 5000 nodes", "params.txt",
+       [](std::string const& text) {
+         return set_key("DOMAIN_NY", "5000")(set_key("DOMAIN_NX", "5000")(text));
+       },
+       "simu.dat holds 600 pillar records, params.txt's DOMAIN_NX=5000 x DOMAIN_NY=5000 asks "
+       "25000000",
+       true},
+      {"a grid of fewer nodes", "params.txt", set_key("DOMAIN_NY", "19"),
+       "simu.dat holds more than 570 pillar records, params.txt's DOMAIN_NX=30 x DOMAIN_NY=19 "
+       "asks 570",
+       false},
+      {"a grid that cannot be built", "params.txt", set_key("DOMAIN_DX", "0"),
+       "params.txt: DOMAIN_NX=30 x DOMAIN_NY=20 with lags DOMAIN_DX=0 x DOMAIN_DY=10 makes no "
+       "grid (1 to 25000000 nodes, lags above 0)",
+       false},
+      {"a well count that is no number", "wells.txt", set_key("NB_WELLS", "-x"),
+       "wells.txt: NB_WELLS=-x not a whole number", false},
+      {"a well listed twice", "wells.txt",
+       [](std::string const& text) {
+         return set_key("NB_WELLS", "2")(text) + "WELL_2=W1\n";
+       },
+       "wells.txt: WELL_2=W1 listed twice", false},
+      {"a well name leading out of the folder", "wells.txt", set_key("WELL_1", "../W1"),
+       "wells.txt: WELL_1=../W1: " + Well::file_name_problem("../W1"), false},
+      {"an unknown parameter", "params.txt",
+       [](std::string const& text) { return text + "NO_SUCH_KEY=3\n"; },
+       "params.txt does not read as a parameter file", false},
+      // The visited byte of pillar (0, 0), after its m profile values: 49 + 8m.
+      {"a damaged pillar record", "simu.dat",
+       [](std::string bytes) {
+         std::int32_t m = 0;
+         std::memcpy(&m, &bytes[37], sizeof(m));
+         bytes[49 + 8 * static_cast<std::size_t>(m)] = 7;
+         return bytes;
+       },
+       "simu.dat: pillar (0, 0): Pillar record: visited flag 7 is neither 0 nor 1", false},
+  };
+
+  // The simulator that refuses them all: its own well, a layer and age.
+  auto b = small_simulation();
+  ASSERT_TRUE(keep_well(*b, "other", 55, 105));
+  b->_domain->deposit_uniform_thickness(0.3, Facies(FACIES_OB_ID, 0.25), 30);
+  b->_network->iteration(42);
+  const std::string before = simulator_state(*b, dir);
+
+  for (Case const& c : cases) {
+    const std::string folder = dir.path("case");
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(dir.path("base"), folder);
+    edit_file(folder + "/" + c.file, c.edit);
+    const std::string message = "Cannot load simulation from folder " + folder + ": " + c.problem;
+
+    TraceCapture capture(*b->getTracer());
+    EXPECT_FALSE(b->load(folder)) << c.name;
+    EXPECT_EQ(b->getLastMessage(), message) << c.name;
+    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, message)) << c.name;
+    EXPECT_EQ(b->getAge(), 42u) << c.name;
+    EXPECT_EQ(well_names(*b), std::vector<std::string>{"other"}) << c.name;
+    EXPECT_TRUE(simulator_state(*b, dir) == before) << c.name << ": the simulator changed";
+
+    if (c.huge && address_space_limit_possible) {
+      // The same refusal within 256 MB more than the test holds.
+      const int code = in_child_within(256u << 20, [&] {
+        return !b->load(folder) && b->getLastMessage() == message ? 0 : 1;
+      });
+      EXPECT_EQ(code, 0) << c.name << ": refused within the memory limit";
+    }
+  }
+  // Unchanged, it runs on.
+  EXPECT_EQ(b->launch(5), STE_NO_ERROR) << b->getLastMessage();
+  EXPECT_EQ(b->getAge(), 47u);
+}
+
+TEST(SimulatorPersistence, ASnapshotAtTheLimitsOfItsChecksLoads)
+{
+  // AGE exactly 1e7 after the newest deposit (age 20), the last-event ages at AGE, the counters
+  // at 0: every check passes, and the loaded simulation holds the edited values.
+  ScratchDir dir;
+  ASSERT_TRUE(saved_simulation()->save(dir.path("")));
+  edit_file(dir.path("dyparams.txt"), [](std::string text) {
+    for (auto const& [key, value] :
+         std::vector<std::pair<std::string, char const*>>{{"AGE", "10000020"},
+                                                          {"LAST_OB", "10000020"},
+                                                          {"TAU_CUT_AGE", "10000020"},
+                                                          {"LAST_AV", "10000020"},
+                                                          {"NB_CUTOFF", "0"}})
+      text = set_key(key, value)(text);
+    return text;
+  });
+  auto b = small_simulation();
+  ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+  EXPECT_EQ(b->getAge(), 10000020u);
+  EXPECT_EQ(b->_network->last_ob(), 10000020u);
+  EXPECT_EQ(b->_network->nb_cutoff(), 0);
+}
+
+// The bounds only refuse: a fluvial run with wetland and pelagic drapes (AG_OB_PEAT 20,
+// AG_OB_PEL_DRAP_INT 5) from seed 1717, 120 iterations, saved, loaded by another simulator, run
+// 120 more and saved again, gives the files it gave before the snapshot checks and the deposit
+// bounds existed (FNV-1a 64 digests of that code's files).
+TEST(SimulatorPersistence, ANormalSaveLoadAndRunIsUnchanged)
+{
+  auto digest = [](std::string const& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    return h;
+  };
+  ScratchDir dir;
+  for (char const* d : {"d1", "d2"}) std::filesystem::create_directories(dir.path(d));
+  SimulatorPtr a = create_simulator();
+  a->getTracer()->setTraceLevel(TL_NONE);
+  iParameters& p = *a->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_SIM_SEED, 1717);
+  p.setParam(KEY_AG_OB_PEAT, 20);
+  p.setParam(KEY_AG_OB_PEL_DRAP_INT, 5);
+  ASSERT_EQ(a->init(true), STE_NO_ERROR) << a->getLastMessage();
+  ASSERT_EQ(a->launch(120), STE_NO_ERROR) << a->getLastMessage();
+  ASSERT_TRUE(a->save(dir.path("d1")));
+  SimulatorPtr b = create_simulator();
+  b->getTracer()->setTraceLevel(TL_NONE);
+  ASSERT_TRUE(b->load(dir.path("d1"))) << b->getLastMessage();
+  ASSERT_EQ(b->launch(120), STE_NO_ERROR) << b->getLastMessage();
+  ASSERT_TRUE(b->save(dir.path("d2")));
+  EXPECT_EQ(b->getAge(), 240u);
+  EXPECT_EQ(digest(read_file(dir.path("d2/simu.dat"))), 0xb4afaa72d8e1b15cull);
+  EXPECT_EQ(digest(read_file(dir.path("d2/dyparams.txt"))), 0x9d84c9db8f3fb667ull);
+  EXPECT_EQ(digest(read_file(dir.path("d2/centerline.txt"))), 0x82bb93f8b56c8dd2ull);
 }
 
 TEST(SimulatorPersistence, SavesThatCannotStart)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -776,6 +777,45 @@ TEST(SimulatorSequence, ExceptionOfAnEventEndsTheRun)
   EXPECT_EQ(s->getLastMessage().rfind("Simulator::run : _ch != NULL failed at [", 0), 0u)
       << s->getLastMessage();
   EXPECT_EQ(s->getAge(), 1u);
+}
+
+TEST(SimulatorSequence, ARunReAgedFarPastThePilesStopsAtItsFirstDeposit)
+{
+  // A host's setAge far past the piles (ages 1 and 2 laid): the first deposit of the next run
+  // would bridge more than the 1e7 iterations one deposit may, which stacked millions of hiatus
+  // units on every pillar and never ended. The run stops there with the deposit's refusal: the
+  // drape names itself and its node, a point bar of the migrating channel stops on the pillar's
+  // own bound.
+  struct Case {
+    const char* name;
+    int aggradation_type;
+    std::string message;  // the last message begins so
+  };
+  const Case cases[] = {
+      {"draping", AGG_DR,
+       "Simulator::run : draping deposit at node (0, 0): 2147482999 iterations since its top "
+       "(age 2) <= 10000000 failed at [src/kernel/Domain.cpp, line: "},
+      {"overbank", AGG_OB,
+       "Simulator::run : age - _age <= max_span failed at [src/kernel/DepositionSet.cpp, line: "},
+  };
+  for (Case const& c : cases) {
+    auto s = simulation(c.aggradation_type);
+    periodic_aggradation(*s->getParameters(), 1, 0.5);
+    ASSERT_EQ(s->launch(2), STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
+    s->setAge(2147483000);
+    auto stopped = [&] {
+      const int status = s->launch(3);
+      if (status == STE_UNKNOWN_ERROR && s->getLastMessage().rfind(c.message, 0) == 0 &&
+          s->getAge() == 2147483001u)
+        return 0;
+      std::fprintf(stderr, "%s: status %d, age %u, %s\n", c.name, status, s->getAge(),
+                   s->getLastMessage().c_str());
+      return 1;
+    };
+    // Within 256 MB more than the test holds where the build can bound it.
+    const int code = address_space_limit_possible ? in_child_within(256u << 20, stopped) : stopped();
+    EXPECT_EQ(code, 0) << c.name;
+  }
 }
 
 TEST(SimulatorSequence, AvulsionForcedByTheWells)

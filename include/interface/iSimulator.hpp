@@ -356,9 +356,17 @@ public:
   virtual bool loadDynamicParams(std::string const& file) = 0;
   // Writes the dynamic parameters; false when the file cannot be written.
   virtual bool saveDynamicParams(std::string const& file) const = 0;
-  // Catches. Rebuilds the simulator from a simulation directory (params.txt, init, the wells,
-  // dyparams.txt, simu.dat, emap.txt, centerline.txt and tecto.txt when present); false at the
-  // first step that fails, the steps before it kept.
+  // Catches. Checks the directory's files against each other first, building nothing: params.txt
+  // (readable, DOMAIN_NX and DOMAIN_NY given), simu.dat (exactly their count of sound pillar
+  // records), dyparams.txt (every key the load needs, whole numbers written as such, AGE not below
+  // the newest deposit of simu.dat nor more than 1e7 iterations after it, the last-event ages not
+  // above AGE, no negative counter) and wells.txt (NB_WELLS within the wells listed, each listed
+  // once with its file). A refusal changes nothing and leaves the last message "Cannot load
+  // simulation from folder <directory>: " followed by the file and, where there is one, the key
+  // and the value: "dyparams.txt: AGE=-5 below 0". Then rebuilds the simulator from the
+  // directory (params.txt, init, the wells, dyparams.txt, simu.dat, emap.txt, centerline.txt and
+  // tecto.txt when present); false at the first step that fails, the steps before it kept, the
+  // last message naming that step's file unless the step left its own.
   virtual bool load(std::string const& directory) = 0;
   // Needs ready; catches (traced, the last message unchanged). Writes the simulation directory,
   // which must exist; false at the first file that fails, the later ones not written.

@@ -42,7 +42,9 @@
 //   "wd >= 0."                a negative or NaN water depth;
 //   "mb != nullptr"           a deposit, or an erosion from the top of a pile with units, without
 //                             mass balance;
-//   "th <= max_step"          a deposit or erosion thicker than max_step (infinity included).
+//   "th <= max_step"          a deposit or erosion thicker than max_step (infinity included);
+//   "age - _age <= max_span"  a deposit that makes units more than max_span iterations after
+//                             the top's age.
 // Not refused, silently ignored: deposits of zero, negative or NaN thickness; erosions of
 // negative or NaN thickness. An erosion larger than the pile lowers the pillar below its former
 // bottom.
@@ -97,6 +99,14 @@ public:
   // A larger value is a fault upstream (an undefined 1e30 elevation taken as a target); refusing
   // it keeps one call from laying millions of units or driving the elevations to infinity.
   static constexpr double max_step = 1.0e5;
+  // Largest time (iterations) one deposit may bridge since the top's age: 1e7 (ten million
+  // years). A deposit lays its thickness as units of at most 255 cm and the time since the top
+  // as hiatus units of 255 iterations, so these two bounds give one deposit at most
+  // ⌈1e7 / 255⌉ = 39216 units of each kind (115 kB): 1e7 cm is max_step, and 1e7 iterations is
+  // the time in which the fastest drape the parameters allow (AG_OB_PEL_DRAP_INT ≤ 100, i.e.
+  // 0.01 m per iteration) lays max_step. Beyond it a re-aged state (an age edited far past the
+  // pile) would make every pillar stack millions of hiatus units: refused instead.
+  static constexpr unsigned max_span = 10000000;
 
   // Empty pile at elevation 0, reference 0, no upper limit, age 0, undefined last facies, dry,
   // a one-slice profile holding 1e30, no well, no residual.
@@ -147,6 +157,11 @@ public:
   // deposit_thickness(z − top, ...): nothing when z (m, relative) is at or below the top.
   void deposit_up_to(double z, Facies f, unsigned age, MassBalance* mb);
   void deposit_up_to(double z, Facies f, double granulo, unsigned age, MassBalance* mb);
+  // Whether a deposit of th (m) of facies f at iteration age passes the bounds above: false when
+  // th exceeds max_step, or when it would make units (th plus the carried residual of the same
+  // facies id reaching a whole centimetre) more than max_span iterations after the top's age.
+  // An age before the top's is left to the deposit's own test ("a >= _age"). Changes nothing.
+  bool deposit_fits(double th, Facies f, unsigned age) const;
 
   // Removes the whole centimetres of th (m) from the top, partial units included, booking each
   // in mb by the unit's class; whole units removed lower the age by their deltas. What exceeds the

@@ -633,7 +633,20 @@ public:
   // Bar (2, grain size 0.6875, class 10). Thicknesses in m, ages in iterations. Nothing is kept
   // between calls but the capacity of the scratch lists. The pillars' own refusals (a deposit
   // older than a pillar's top, "a >= _age"; a thickness beyond max_step) stop a walk where they
-  // occur, the pillars before having been served.
+  // occur, the pillars before having been served. The layers below that grow with the time
+  // elapsed (wetland, drapes) and the uniform layer are first offered to check_deposit, so that
+  // a layer beyond a pillar's bounds stops the walk with the event and the node named.
+
+  // Refuses a deposit of th (m) of facies f at age on pillar (i, j) that the pillar's bounds
+  // would refuse (DepositionSet::deposit_fits: a thickness above max_step, 1e5 m, or units laid
+  // more than max_span, 1e7 iterations, after the top's age), before the pillar changes: throws
+  // the invariant text (source src/kernel/Domain.cpp) of
+  //   "<event> deposit at node (<i>, <j>): <th> m <= 100000 m"
+  //   "<event> deposit at node (<i>, <j>): <span> iterations since its top (age <a>) <= 10000000"
+  // event names the process ("overbank", "wetland", "draping", "pelagic", ...); th written with
+  // 6 significant digits. Otherwise nothing. (i, j) must be a node of the grid.
+  void check_deposit(char const* event, int i, int j, double th, Facies const& f,
+                     unsigned age) const;
 
   // Wetland in the lowest part of the dry plain. Nothing when quantile or dt is not above 0 (NaN
   // included). The dry pillars (water depth exactly 0; a top that is not a number has no rank
@@ -647,10 +660,12 @@ public:
   // dt·pel_drap_int / 10000 of Draping (fluvial system) or Pelagic (turbidite) on every dry
   // pillar, at age. dt (iterations) and pel_drap_int (the drape rate) must both be above 0:
   // otherwise "dt > 0 && pel_drap_int > 0" (src/kernel/Domain.cpp) is thrown, nothing laid.
+  // Checked as the event "draping" (fluvial) or "pelagic".
   void deposit_pel_drap(double dt, double pel_drap_int, unsigned age);
   // thickness (m) of facies at age on every pillar, wet or dry (a thickness not above 0 lays
-  // nothing).
-  void deposit_uniform_thickness(double const& thickness, Facies const& facies, unsigned age);
+  // nothing); checked under the name event.
+  void deposit_uniform_thickness(double const& thickness, Facies const& facies, unsigned age,
+                                 char const* event = "uniform");
   // For each node in list order, a wet pillar (water depth not 0) whose visited flag is clear
   // becomes dry and receives as much Point Bar as its water depth was, at age. Visited or dry
   // pillars are skipped. A node off the grid throws the grid's pillar-access text; the nodes
@@ -848,6 +863,9 @@ private:
   // not copied.
   std::vector<WeightedWell> _pseudo_wells;
 
+  // The node (i, j) of a cell of the grid order, c = i + nx·j.
+  int cell_i(std::size_t c) const { return static_cast<int>(c % static_cast<std::size_t>(_nx)); }
+  int cell_j(std::size_t c) const { return static_cast<int>(c / static_cast<std::size_t>(_nx)); }
   // A dry pillar of deposit_wetland: its top (m, relative) and its cell (grid order).
   struct DryPillar {
     double top;

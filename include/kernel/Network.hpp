@@ -474,6 +474,9 @@ protected:
   // One avulsion counted: _nb_avulsion + 1, _nb_cutoff_avuls added to _nb_cutoff_sum and reset,
   // _last_av = _iteration.
   void count_avulsion();
+  // counter + n, held within the int range (at 2147483647 upward) rather than overflowing: the
+  // event counters grow from whatever a restored file held.
+  static int count_more(int counter, int n = 1);
   // Whether the avulsion debug lines are written (the avulsion category and TL_DEBUG).
   bool trace_avulsions() const;
   // What one pass of the local avulsion knows of its breach (NetworkBreach.cpp).
@@ -647,7 +650,9 @@ public:
   void create_aggrad_map(std::vector<IPos>& cells, int& n_low, std::vector<double>* elevations,
                          std::vector<double>* curvatures);
   // The distance map from cells, _imax = NX − 1, _jmax = NY − 1, then every cell in order of
-  // increasing distance computed and, on the domain, its deposit laid ("_amap != NULL").
+  // increasing distance computed and, on the domain, its deposit laid ("_amap != NULL"), each
+  // first offered to Domain::check_deposit as the event "overbank" (a deposit beyond a pillar's
+  // bounds stops the flood there with that node named).
   void compute_aggrad_map(std::vector<IPos> const& cells, int n_low);
   // Computes one cell of _amap from its computed 8-neighbours closer to the channel (visited
   // (i, j−1), (i, j+1), (i−1, j), (i−1, j−1), (i−1, j+1), (i+1, j), (i+1, j−1), (i+1, j+1), within
@@ -684,7 +689,8 @@ public:
   // th (m) on every pillar at _iteration, facies Pelagic for kind 13, Draping for 12 (grain 0),
   // the undefined facies otherwise; with a channel, every point and the elevation range rise by
   // th (increments untouched) when th > 0: the pillars take no layer that is not above 0, and
-  // the channel stays on them. Nothing without a domain.
+  // the channel stays on them. Nothing without a domain. Checked as the event "draping"
+  // (Domain::deposit_uniform_thickness).
   void make_draping(double th, DrapingFacies kind);
   // Wetland (fluvial system only, x > 0, with a domain): Domain::deposit_wetland(dt, x, 0.05,
   // 0.6, _iteration); x is the quantile (0 to 1) of the dry pillars' tops below which it forms.

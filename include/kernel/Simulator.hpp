@@ -412,8 +412,10 @@ protected:
   // Deletes them, in the order parameter set, tracer, seed generator, meander calculator,
   // uniform generator (none of their destructors reads another).
   void release();
-  // The geometry the DOMAIN_ keys describe, and that of an existing domain.
+  // The geometry the DOMAIN_ keys describe (of this simulator's parameters, or of params), and
+  // that of an existing domain.
   DomainGeometry geometry_from_params() const;
+  static DomainGeometry geometry_from(Parameters const& params);
   static DomainGeometry geometry_of(Domain const& domain);
   // Whether init can build a grid of that geometry (see init).
   static bool buildable(DomainGeometry const& g);
@@ -567,6 +569,36 @@ protected:
   // The body of save and of load, under their exception guards.
   bool save_directory(std::string const& directory) const;
   bool load_directory(std::string const& directory);
+
+  // The check of a simulation directory that load makes before it changes anything: each file
+  // read into temporaries only, in the order params.txt, simu.dat, dyparams.txt, wells.txt. The
+  // answer is the first inconsistency found, "" when none; it names the file, and the key and
+  // the value where there is one: "dyparams.txt: AGE=-5 below 0".
+  std::string snapshot_problem(std::string const& directory) const;
+  // What the later files are checked against: the grid of params.txt and the newest pillar age
+  // (iterations) of simu.dat.
+  struct SnapshotFacts {
+    int nx = 0;
+    int ny = 0;
+    QV_age newest = 0;
+  };
+  // params.txt read as loadParams reads it (into a copy of this simulator's set, whose mode gives
+  // the defaults): readable; DOMAIN_NX and DOMAIN_NY given (the block holds no grid size); a grid
+  // init can build. Sets facts.nx, facts.ny.
+  std::string params_problem(std::string const& file, SnapshotFacts& facts) const;
+  // simu.dat walked record by record through one scratch pillar, no domain built: exactly
+  // nx × ny sound records (DepositionSet::binary_input). Sets facts.newest.
+  static std::string block_problem(std::string const& file, SnapshotFacts& facts);
+  // dyparams.txt (SimulatorDynamicParams.cpp): every key the load requires present; whole
+  // numbers written as such (digits, a "-" only where the key may be negative) within their
+  // type; AGE not below facts.newest and not more than DepositionSet::max_span after it (the
+  // first deposit would refuse it); the last-event ages LAST_OB, TAU_CUT_AGE and LAST_AV not
+  // above AGE; the event counters not negative; the reals readable.
+  std::string dynamic_params_problem(std::string const& file, SnapshotFacts const& facts) const;
+  // wells.txt (SimulatorWellFiles.cpp): NB_WELLS a whole number from 0 to the number of WELL_
+  // lines the list holds; WELL_1 to WELL_<NB_WELLS> each present, a name that makes a sound path,
+  // listed once, with its file <name>.dat in the directory.
+  static std::string well_list_problem(std::string const& directory);
   // The state loadDynamicParams changes, kept to be put back when the file does not read.
   struct DynamicState;
   DynamicState dynamic_state() const;

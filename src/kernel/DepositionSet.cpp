@@ -122,6 +122,7 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
     return;
   }
   QV_ASSERT_AT(age >= _age, "a >= _age", "src/kernel/DepositionSet.cpp", __LINE__);
+  QV_ASSERT_IN(age - _age <= max_span, "src/kernel/DepositionSet.cpp");
   const unsigned n = static_cast<unsigned>(whole);
   _residual = rest;
 
@@ -157,6 +158,16 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
 
   if (_well) _well->deposit(_last_facies, a, _ztop - a, _wd, *this);
   update_erodibility();
+}
+
+bool DepositionSet::deposit_fits(double th, Facies f, unsigned age) const
+{
+  if (!(th > 0)) return true;  // nothing laid (NaN included)
+  if (!(th <= max_step)) return false;
+  if (age <= _age || age - _age <= max_span) return true;
+  // A late deposit is refused only when it makes units, as deposit tests its age.
+  const double a = (f == _last_facies) ? th + _residual : th;
+  return !(qv_whole_steps(a, R) >= 1);
 }
 
 void DepositionSet::push_units(Facies const& f, unsigned count, unsigned delta)

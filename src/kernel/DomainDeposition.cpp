@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <sstream>
 
 #include "Flow.hpp"
 #include "Invariant.hpp"
@@ -50,6 +51,23 @@ void Domain::minimum_and_maximum_elevation(double* zmin, double* zmax) const
       if (zmax != nullptr) *zmax = std::max(*zmax, pillar.getZTopGeo());
     }
   }
+}
+
+// --- Bounds of one deposit ---------------------------------------------------------------------
+
+void Domain::check_deposit(char const* event, int i, int j, double th, Facies const& f,
+                           unsigned age) const
+{
+  DepositionSet const& pillar = getObject(i, j);
+  if (pillar.deposit_fits(th, f, age)) return;
+  std::ostringstream text;
+  text << event << " deposit at node (" << i << ", " << j << "): ";
+  if (!(th <= DepositionSet::max_step))
+    text << th << " m <= " << DepositionSet::max_step << " m";
+  else
+    text << age - pillar.age() << " iterations since its top (age " << pillar.age()
+         << ") <= " << DepositionSet::max_span;
+  invariant_failure(text.str().c_str(), invariant_file, __LINE__);
 }
 
 // --- Layers over many pillars ------------------------------------------------------------------
@@ -92,9 +110,10 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
   const Facies wetland(FACIES_WL_ID, wetland_granulo);
   for (DryPillar const& dry : _dry_pillars) {
     const double depth = ref - dry.top;
-    if (depth > 0)
-      cells[dry.cell].deposit_thickness(depth * f * factor * wetland_fill, wetland, age,
-                                        _mass_balance);
+    if (!(depth > 0)) continue;
+    const double th = depth * f * factor * wetland_fill;
+    check_deposit("wetland", cell_i(dry.cell), cell_j(dry.cell), th, wetland, age);
+    cells[dry.cell].deposit_thickness(th, wetland, age, _mass_balance);
   }
 }
 
@@ -106,20 +125,25 @@ void Domain::deposit_pel_drap(double dt, double pel_drap_int, unsigned age)
   const double thickness = dt * pel_drap_int / drape_rate_unit;
   const bool fluvial = _calc->params()->usingFluvi();
   const Facies drape(fluvial ? FACIES_DR_ID : FACIES_PL_ID, drape_granulo);
+  char const* event = fluvial ? "draping" : "pelagic";
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
-  for (std::size_t c = 0; c < count; ++c)
-    if (cells[c].water_depth() == 0)
-      cells[c].deposit_thickness(thickness, drape, age, _mass_balance);
+  for (std::size_t c = 0; c < count; ++c) {
+    if (cells[c].water_depth() != 0) continue;
+    check_deposit(event, cell_i(c), cell_j(c), thickness, drape, age);
+    cells[c].deposit_thickness(thickness, drape, age, _mass_balance);
+  }
 }
 
 void Domain::deposit_uniform_thickness(double const& thickness, Facies const& facies,
-                                       unsigned age)
+                                       unsigned age, char const* event)
 {
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
-  for (std::size_t c = 0; c < count; ++c)
+  for (std::size_t c = 0; c < count; ++c) {
+    check_deposit(event, cell_i(c), cell_j(c), thickness, facies, age);
     cells[c].deposit_thickness(thickness, facies, age, _mass_balance);
+  }
 }
 
 // --- Point bars --------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 //   J          the old channel's point the new course meets (cp_join), when it meets one;
 //   domain proper: nodes 0 ≤ i < nx, 0 ≤ j < ny; in the route grid, shifted by the margins,
 //              the cells mx ≤ i < mx + nx, my ≤ j < my + ny.
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "Channel.hpp"
@@ -43,10 +45,19 @@ bool Network::trace_avulsions() const
 
 void Network::count_avulsion()
 {
-  ++_nb_avulsion;
-  _nb_cutoff_sum += _nb_cutoff_avuls;
+  _nb_avulsion = count_more(_nb_avulsion);
+  _nb_cutoff_sum = count_more(_nb_cutoff_sum, _nb_cutoff_avuls);
   _nb_cutoff_avuls = 0;
   _last_av = _iteration;
+}
+
+int Network::count_more(int counter, int n)
+{
+  // In 64 bits, where the sum of two ints cannot overflow.
+  const long long sum = static_cast<long long>(counter) + n;
+  constexpr long long largest = std::numeric_limits<int>::max();
+  constexpr long long lowest = std::numeric_limits<int>::min();
+  return static_cast<int>(std::min(largest, std::max(lowest, sum)));
 }
 
 double Network::margin_share(int nx, int ny, int mx, int my)

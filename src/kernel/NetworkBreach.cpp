@@ -134,7 +134,7 @@ bool Network::breach_levee(Loci& loci, int attempt, double prob1, double prob2, 
     case Rejoin::chute:
       connect(_ch, course, loci, join);
       trace_message(_tracer, TL_INFO, "   Local Avulsion Success - Chute cutoff (no splay)");
-      ++_nb_chute_cutoff;
+      _nb_chute_cutoff = count_more(_nb_chute_cutoff);
       changed = true;
       return false;
     case Rejoin::none:

@@ -278,7 +278,9 @@ void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
     const double g = P->gr < grain_zero ? default_deposit_grain : P->gr;
     const Facies facies(static_cast<unsigned char>(g >= levee_grain ? FACIES_LV_ID : FACIES_OB_ID),
                         g);
-    _domain->getObject(id, jd).deposit_thickness(P->th * df, facies, _iteration, _mb);
+    const double th = P->th * df;
+    _domain->check_deposit("overbank", id, jd, th, facies, _iteration);
+    _domain->getObject(id, jd).deposit_thickness(th, facies, _iteration, _mb);
   }
 }
 

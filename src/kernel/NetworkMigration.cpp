@@ -75,8 +75,8 @@ bool Network::check_intersections(Channel* channel, bool delete_only)
     if (ds > threshold) {
       trace_parts(_tracer, TL_DEBUG, "New cutoff of ds=", ds, " at age=", _iteration);
       if (_tau_cut.tau_cut == 0) record_tau_cut(channel, W);
-      ++_nb_cutoff_avuls;
-      ++_nb_cutoff;
+      _nb_cutoff_avuls = count_more(_nb_cutoff_avuls);
+      _nb_cutoff = count_more(_nb_cutoff);
     }
     channel->abandon_between(a, v, _domain, _mb, _iteration, oxbow_fill);
   }

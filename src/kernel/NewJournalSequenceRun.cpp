@@ -146,7 +146,12 @@ int NewJournalSequence::restore_snapshot(NewJournalFile const& file) const
   t->setGenerateCenterlineStats(centerline);
   t->setGenerateGrainsizeStats(grain_sizes);
   if (!loaded) {
-    trace_message(tracer(), TL_ERROR, "Error loading snapshot");
+    // A refused load leaves its reason as the simulator's last message: the file, and the key
+    // and value where there is one.
+    std::string const& reason = _simulator->getLastMessage();
+    trace_message(tracer(), TL_ERROR,
+                  reason.empty() ? std::string("Error loading snapshot")
+                                 : "Error loading snapshot: " + reason);
     return STE_INIT_ERROR;
   }
   // A restored simulation has passed age 0, where wells may join: the batch's wells and basement

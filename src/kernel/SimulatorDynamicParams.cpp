@@ -19,7 +19,11 @@
 #include "Simulator.hpp"
 
 #include <array>
+#include <cctype>
+#include <limits>
+#include <sstream>
 
+#include "DepositionSet.hpp"
 #include "DistributionGenerator.hpp"
 #include "Domain.hpp"
 #include "InDataFile.hpp"
@@ -65,6 +69,79 @@ std::array<double*, 6> tau_reals(TauCutStats& t)
 }
 
 constexpr char DIRTY_KEY[] = "CLOCKS_DIRTY";
+
+// The check of dyparams.txt before a directory load: each value taken as the text the file
+// holds, so that a refusal shows it as written. The first problem found stays in problem,
+// "dyparams.txt: <key>=<text> <what is wrong>" or "dyparams.txt: <key> missing".
+struct DynamicFileCheck {
+  InDataFile& in;
+  std::string problem;
+
+  bool refuse(std::string const& key, std::string const& what)
+  {
+    problem = "dyparams.txt: " + key + what;
+    return false;
+  }
+
+  // The text of key, or false with "<key> missing".
+  bool text_of(std::string const& key, std::string& text)
+  {
+    if (in.seek_keyword(key, text)) return true;
+    return refuse(key, " missing");
+  }
+
+  // key as a whole number from low to high: digits only, after an optional "-" (the reader would
+  // take "1e8" as 1 and "-5" as no value at all).
+  bool whole(std::string const& key, long long low, long long high, long long& value)
+  {
+    std::string text;
+    if (!text_of(key, text)) return false;
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() == first) return refuse(key, "=" + text + " not a whole number");
+    // Digits beyond 18 hold at a value above any bound, never overflowing.
+    constexpr long long held = 1000000000000000000LL;
+    long long v = 0;
+    for (std::size_t k = first; k < text.size(); ++k) {
+      if (!std::isdigit(static_cast<unsigned char>(text[k])))
+        return refuse(key, "=" + text + " not a whole number");
+      v = v >= held / 10 ? held : v * 10 + (text[k] - '0');
+    }
+    value = negative ? -v : v;
+    if (value < low) return refuse(key, "=" + text + " below " + std::to_string(low));
+    if (value > high) return refuse(key, "=" + text + " above " + std::to_string(high));
+    return true;
+  }
+  bool whole(std::string const& key, long long low, long long high)
+  {
+    long long ignored = 0;
+    return whole(key, low, high, ignored);
+  }
+
+  // A last-event age: a whole age not above the file's AGE.
+  bool event_age(std::string const& key, long long age)
+  {
+    long long value = 0;
+    if (!whole(key, 0, std::numeric_limits<QV_age>::max(), value)) return false;
+    if (value > age) return refuse(key, "=" + std::to_string(value) + " above AGE=" +
+                                            std::to_string(age));
+    return true;
+  }
+
+  // key as a real the reader takes.
+  bool real(std::string const& key)
+  {
+    std::string text;
+    if (!text_of(key, text)) return false;
+    double value = 0;
+    if (in.get_key_value(key, value)) return true;
+    return refuse(key, "=" + text + " not a number");
+  }
+};
+
+constexpr long long DYNAMIC_INT_LOW = std::numeric_limits<int>::min();
+constexpr long long DYNAMIC_INT_HIGH = std::numeric_limits<int>::max();
+constexpr long long DYNAMIC_AGE_HIGH = std::numeric_limits<QV_age>::max();
 
 }  // namespace
 
@@ -257,6 +334,52 @@ bool Simulator::read_dynamic_params(InDataFile& in, QV_age age)
   for (std::size_t k = 0; k < laws.size(); ++k)
     if (laws[k] != nullptr) laws[k]->deserialize(LAW_NAMES[k], in);
   return true;
+}
+
+std::string Simulator::dynamic_params_problem(std::string const& file,
+                                              SnapshotFacts const& facts) const
+{
+  InDataFile in(file);
+  if (!in.good()) return "dyparams.txt cannot be read";
+  DynamicFileCheck check{in, ""};
+  long long age = 0;
+  if (!check.whole("AGE", 0, DYNAMIC_AGE_HIGH, age)) return check.problem;
+  const long long newest = facts.newest;
+  std::ostringstream text;
+  text << "dyparams.txt: AGE=" << age;
+  if (age < newest) {
+    text << " below the newest deposit age " << newest << " in simu.dat";
+    return text.str();
+  }
+  // The first deposit on the newest pile would bridge age − newest iterations.
+  if (age - newest > DepositionSet::max_span) {
+    text << " lies " << age - newest << " iterations after the newest deposit (age " << newest
+         << ") in simu.dat, beyond the " << DepositionSet::max_span
+         << " one deposit may span";
+    return text.str();
+  }
+
+  // As the reading goes: without a whole seed state the file is an old one, read for EP only.
+  SeedGenerator seeds(nullptr);
+  if (!seeds.deserialize(in)) return check.real("EP") ? "" : check.problem;
+  bool sound = check.real("EP");
+  for (std::size_t k = 0; sound && k < CLOCK_NAMES.size(); ++k)
+    sound = check.whole(std::string(CLOCK_NAMES[k]) + "_INIT", DYNAMIC_INT_LOW, DYNAMIC_INT_HIGH) &&
+            check.whole(std::string(CLOCK_NAMES[k]) + "_NEXT", 0, DYNAMIC_AGE_HIGH);
+  sound = sound && check.whole("NEXT_LAV", 0, DYNAMIC_AGE_HIGH) &&
+          check.whole("NEXT_RAV", 0, DYNAMIC_AGE_HIGH) &&
+          check.event_age(COUNTER_KEYS.last_ob, age);
+  for (char const* key : {COUNTER_KEYS.nb_cutoff, COUNTER_KEYS.nb_chute, COUNTER_KEYS.nb_avulsion})
+    sound = sound && check.whole(key, 0, DYNAMIC_INT_HIGH);
+  // The third group, when the file has it.
+  if (sound && in.seek_keyword(COUNTER_KEYS.nb_cutoff_avuls)) {
+    sound = check.whole(COUNTER_KEYS.nb_cutoff_avuls, 0, DYNAMIC_INT_HIGH) &&
+            check.whole(COUNTER_KEYS.nb_cutoff_sum, 0, DYNAMIC_INT_HIGH) &&
+            check.event_age(TAU_AGE, age);
+    for (char const* key : TAU_REAL_KEYS) sound = sound && check.real(key);
+    sound = sound && check.event_age("LAST_AV", age);
+  }
+  return sound ? "" : check.problem;
 }
 
 bool Simulator::loadDynamicParams(std::string const& file)

@@ -63,14 +63,19 @@ QV_age Simulator::half_interval_after(QV_age age, QV_age interval)
 
 Simulator::DomainGeometry Simulator::geometry_from_params() const
 {
-  return DomainGeometry{_params->getParamDouble(KEY_DOMAIN_DX),
-                        _params->getParamDouble(KEY_DOMAIN_DY),
-                        _params->getParamInt(KEY_DOMAIN_NX),
-                        _params->getParamInt(KEY_DOMAIN_NY),
-                        _params->getParamDouble(KEY_DOMAIN_OX),
-                        _params->getParamDouble(KEY_DOMAIN_OY),
-                        _params->getParamDouble(KEY_DOMAIN_GRID_DIR),
-                        _params->getParamDouble(KEY_DOMAIN_ZREF)};
+  return geometry_from(*_params);
+}
+
+Simulator::DomainGeometry Simulator::geometry_from(Parameters const& params)
+{
+  return DomainGeometry{params.getParamDouble(KEY_DOMAIN_DX),
+                        params.getParamDouble(KEY_DOMAIN_DY),
+                        params.getParamInt(KEY_DOMAIN_NX),
+                        params.getParamInt(KEY_DOMAIN_NY),
+                        params.getParamDouble(KEY_DOMAIN_OX),
+                        params.getParamDouble(KEY_DOMAIN_OY),
+                        params.getParamDouble(KEY_DOMAIN_GRID_DIR),
+                        params.getParamDouble(KEY_DOMAIN_ZREF)};
 }
 
 Simulator::DomainGeometry Simulator::geometry_of(Domain const& domain)

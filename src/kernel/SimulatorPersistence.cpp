@@ -18,17 +18,29 @@
 // load reads whatever is there, so a stale one would corrupt the resume). A save that fails while
 // writing leaves the previous snapshot as it was; one stopped while moving leaves no
 // dyparams.txt, which load refuses rather than mix two saves.
+//
+// A load first checks the directory's files against each other without building anything
+// (snapshot_problem): a grid that the block does not fill, an age before the block's deposits or
+// so far after them that the next deposit could not be laid, a list of wells longer than the
+// directory holds. A refused directory leaves the simulator as it was, the reason as its last
+// message.
 #include "Simulator.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <sstream>
 
+#include "DepositionSet.hpp"
 #include "Domain.hpp"
+#include "InDataFile.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "StagedFiles.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
+#include "Trim.hpp"
 
 namespace {
 
@@ -50,6 +62,19 @@ bool can_open(std::string const& path)
 {
   std::ifstream probe(path);
   return probe.is_open();
+}
+
+// Whether the parameter file holds a line of key, split as the parameter set splits its lines
+// (at the last "=", the key trimmed).
+bool persistence_has_key_line(std::string const& file, std::string const& key)
+{
+  InDataFile in(file);
+  std::string line;
+  while (in.next_line(line)) {
+    const std::string::size_type separator = line.rfind('=');
+    if (separator != std::string::npos && trim_all(line.substr(0, separator)) == key) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -232,41 +257,133 @@ bool Simulator::save(std::string const& directory) const
   return false;
 }
 
+// --- The check before a load ----------------------------------------------------------------------
+
+std::string Simulator::params_problem(std::string const& file, SnapshotFacts& facts) const
+{
+  // A copy of this set reads the file as loadParams will: the mode current when reading begins
+  // gives the defaults of the keys the file does not hold.
+  if (!can_open(file)) return std::string(FILES.params) + " is missing";
+  Parameters probe(nullptr);
+  probe.resetFrom(*_params);
+  if (!probe.read(file)) return std::string(FILES.params) + " does not read as a parameter file";
+  for (char const* key : {KEY_DOMAIN_NX, KEY_DOMAIN_NY})
+    if (!persistence_has_key_line(file, key))
+      return std::string(FILES.params) + ": " + key + " missing";
+  const DomainGeometry g = geometry_from(probe);
+  if (!buildable(g)) {
+    std::ostringstream text;
+    text << FILES.params << ": " << KEY_DOMAIN_NX << "=" << g.nx << " x " << KEY_DOMAIN_NY << "="
+         << g.ny << " with lags " << KEY_DOMAIN_DX << "=" << g.dx << " x " << KEY_DOMAIN_DY << "="
+         << g.dy << " makes no grid (1 to " << QV_MAX_NB_NODES << " nodes, lags above 0)";
+    return text.str();
+  }
+  facts.nx = g.nx;
+  facts.ny = g.ny;
+  return "";
+}
+
+std::string Simulator::block_problem(std::string const& file, SnapshotFacts& facts)
+{
+  std::ifstream is(file, std::ios::in | std::ios::binary);
+  if (!is.is_open()) return std::string(FILES.block) + " is missing";
+  const std::int64_t records = std::int64_t(facts.nx) * facts.ny;
+  auto size_problem = [&](std::string const& count) {
+    std::ostringstream text;
+    text << FILES.block << " holds " << count << " pillar records, " << FILES.params << "'s "
+         << KEY_DOMAIN_NX << "=" << facts.nx << " x " << KEY_DOMAIN_NY << "=" << facts.ny
+         << " asks " << records;
+    return text.str();
+  };
+  // One record at a time: the pillars' own reader refuses a damaged count before sizing
+  // anything from it, so that the walk holds one pillar whatever the grid claimed.
+  DepositionSet scratch;
+  std::string message;
+  facts.newest = 0;
+  for (std::int64_t k = 0; k < records; ++k) {
+    if (is.peek() == std::char_traits<char>::eof()) return size_problem(std::to_string(k));
+    if (!scratch.binary_input(is, message)) {
+      std::ostringstream text;
+      text << FILES.block << ": pillar (" << k % facts.nx << ", " << k / facts.nx
+           << "): " << message;
+      return text.str();
+    }
+    facts.newest = std::max(facts.newest, QV_age(scratch.age()));
+  }
+  if (is.peek() != std::char_traits<char>::eof())
+    return size_problem("more than " + std::to_string(records));
+  return "";
+}
+
+std::string Simulator::snapshot_problem(std::string const& directory) const
+{
+  const std::string base = directory + "/";
+  SnapshotFacts facts;
+  std::string problem = params_problem(base + FILES.params, facts);
+  if (problem.empty()) problem = block_problem(base + FILES.block, facts);
+  if (problem.empty()) problem = dynamic_params_problem(base + FILES.dynamic, facts);
+  if (problem.empty()) problem = well_list_problem(directory);
+  return problem;
+}
+
+// --- Loading the directory -------------------------------------------------------------------------
+
 bool Simulator::load_directory(std::string const& directory)
 {
   const std::string base = directory + "/";
   const std::string dynamic = base + FILES.dynamic;
+  const std::string lead = "Cannot load simulation from folder " + directory + ": ";
   // Without dyparams.txt the directory is no whole snapshot (a save stopped while moving its
   // files): refused before anything changes.
   if (!can_open(dynamic)) {
-    fail("Cannot load simulation from folder " + directory + ": " + dynamic + " is missing");
+    fail(lead + dynamic + " is missing");
     return false;
   }
-  if (!loadParams(base + FILES.params)) return false;
+  // Files that do not agree with each other are refused before anything changes.
+  const std::string problem = snapshot_problem(directory);
+  if (!problem.empty()) {
+    fail(lead + problem);
+    return false;
+  }
+  // A step that fails after the check names its file as the last message, unless it left a
+  // message of its own (an exception's text): a caller never reads an earlier message as the
+  // reason.
+  std::string before;
+  auto step = [&](bool done, char const* name) {
+    if (!done && _last_message == before) fail(lead + name + " does not load");
+    before = _last_message;
+    return done;
+  };
+  before = _last_message;
+  if (!step(loadParams(base + FILES.params), FILES.params)) return false;
   // The statistics gathered so far stay: init appends to their files.
   _resuming = true;
   const int status = init(false);
   _resuming = false;
+  // init leaves its own message whenever it fails.
+  before = _last_message;
   if (status != STE_NO_ERROR) return false;
-  if (!loadWells(directory)) return false;
-  if (!loadDynamicParams(dynamic)) return false;
-  if (!loadDomain(base + FILES.block)) return false;
+  if (!step(loadWells(directory), "wells.txt")) return false;
+  if (!step(loadDynamicParams(dynamic), FILES.dynamic)) return false;
+  if (!step(loadDomain(base + FILES.block), FILES.block)) return false;
   // The upper limits after the block, so that the attached wells receive them too.
   const std::string zul = base + FILES.zul;
-  if (can_open(zul) && !read_zul(zul)) return false;
+  if (can_open(zul) && !step(read_zul(zul), FILES.zul)) return false;
   setWellConfig();
   // The profiles restored with the block are kept (emap.txt holds only their top values): the
   // domain's extremes are taken from them.
   _domain->refresh_erodibility_extremes();
   const std::string centerline = base + FILES.centerline;
-  if (can_open(centerline) && !replaceCenterlineFromFile(centerline, true, false)) return false;
+  if (can_open(centerline) &&
+      !step(replaceCenterlineFromFile(centerline, true, false), FILES.centerline))
+    return false;
   // The flag tells whether this directory holds a map, not whether this simulator loaded one
   // before.
   _tecto_map_loaded = false;
   const std::string tecto = base + FILES.tecto;
-  if (can_open(tecto) && !loadTectoMapFromFile(tecto)) return false;
+  if (can_open(tecto) && !step(loadTectoMapFromFile(tecto), FILES.tecto)) return false;
   // The centerline import built a new channel, which zeroed the network's counters.
-  return loadDynamicParams(dynamic);
+  return step(loadDynamicParams(dynamic), FILES.dynamic);
 }
 
 bool Simulator::load(std::string const& directory)

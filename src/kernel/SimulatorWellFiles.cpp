@@ -3,7 +3,11 @@
 // order. Wells read back are attached to the pillars and kept by name as added wells are.
 #include "Simulator.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "Domain.hpp"
 #include "InDataFile.hpp"
@@ -13,6 +17,7 @@
 #include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
+#include "Trim.hpp"
 #include "Well.hpp"
 
 namespace {
@@ -21,6 +26,16 @@ constexpr char WELL_LIST[] = "wells.txt";
 constexpr char WELL_COUNT_KEY[] = "NB_WELLS";
 constexpr char WELL_KEY[] = "WELL_";
 constexpr char WELL_SUFFIX[] = ".dat";
+
+// Whether key is WELL_ followed by digits only (a line that lists a well).
+bool well_files_is_entry(std::string const& key)
+{
+  const std::string::size_type lead = sizeof(WELL_KEY) - 1;
+  if (key.size() <= lead || key.compare(0, lead, WELL_KEY) != 0) return false;
+  for (std::string::size_type k = lead; k < key.size(); ++k)
+    if (!std::isdigit(static_cast<unsigned char>(key[k]))) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -127,6 +142,62 @@ bool Simulator::loadWell(std::string const& file)
     loaded = take_well(name, std::move(well), file);
   }, false, "to read " + file);
   return normal && loaded;
+}
+
+std::string Simulator::well_list_problem(std::string const& directory)
+{
+  InDataFile list(directory + "/" + WELL_LIST);
+  if (!list.good()) return std::string(WELL_LIST) + " is missing";
+  // One walk through the list: the first line of each key wins, as the reader's search finds it.
+  std::map<std::string, std::string> entries;
+  std::string count_text;
+  bool counted = false;
+  std::string line;
+  while (list.next_line(line)) {
+    const std::string::size_type separator = line.find(list.key_separator);
+    if (separator == std::string::npos) continue;
+    const std::string key = trim_all(line.substr(0, separator));
+    std::string value;
+    list.is_keyword(line, key, value);
+    if (key == WELL_COUNT_KEY && !counted) {
+      count_text = value;
+      counted = true;
+    } else if (well_files_is_entry(key)) {
+      entries.emplace(key, value);
+    }
+  }
+  const std::string head = std::string(WELL_LIST) + ": ";
+  if (!counted) return head + WELL_COUNT_KEY + " missing";
+  // The count bounds the wells read: a whole number, no more than the list holds.
+  const std::string shown = head + WELL_COUNT_KEY + "=" + count_text;
+  const bool negative = !count_text.empty() && count_text[0] == '-';
+  const std::size_t listed = entries.size();
+  std::size_t count = 0;
+  if (count_text.size() == (negative ? 1u : 0u)) return shown + " not a whole number";
+  for (std::size_t k = negative ? 1 : 0; k < count_text.size(); ++k) {
+    if (!std::isdigit(static_cast<unsigned char>(count_text[k])))
+      return shown + " not a whole number";
+    // Held just above the entries: no count beyond them is read further.
+    count = std::min(listed + 1, count * 10 + static_cast<std::size_t>(count_text[k] - '0'));
+  }
+  if (negative && count > 0) return shown + " below 0";
+  if (count > listed)
+    return shown + " above the " + std::to_string(listed) + " wells the list holds";
+  std::set<std::string> names;
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::string key = WELL_KEY + std::to_string(i);
+    const auto found = entries.find(key);
+    if (found == entries.end()) return head + key + " missing (" + WELL_COUNT_KEY + "=" +
+                                       count_text + ")";
+    std::string const& name = found->second;
+    const std::string entry = head + key + "=" + name;
+    const std::string problem = Well::file_name_problem(name);
+    if (!problem.empty()) return entry + ": " + problem;
+    if (!names.insert(name).second) return entry + " listed twice";
+    if (!std::ifstream(directory + "/" + name + WELL_SUFFIX).is_open())
+      return entry + " without its file " + name + WELL_SUFFIX;
+  }
+  return "";
 }
 
 bool Simulator::loadWells(std::string const& directory)
