@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,6 +226,38 @@ TEST_F(MeanderCalculatorWells, FailuresKeepTheirNumbers)
                             "  Max sand height        = ", "  Min sample height      = ",
                             "  Max sample height      = "})
     EXPECT_TRUE(traced(more(std::string(label) + "0"))) << label;
+}
+
+TEST_F(MeanderCalculatorWells, ValuesThatCannotBeComputedReadUndefined)
+{
+  // Regression: a single point-bar sample (the one well of the earlier example batch) reported
+  // "Hmax mean from Avoid = -nan" and "Hmax mean from NG = inf". With f = 1 and no point on the
+  // line: intercept / slope = 0 / 0 (NaN) and -ln(1 - f) = -ln 0 (+inf), both "Undefined".
+  NexusParams params = preset();
+  infer(core_list({stacked_core(10, {{PB, 2.7}})}), params);
+  EXPECT_TRUE(traced(more("  Hmax mean from Avoid   = Undefined")));
+  EXPECT_TRUE(traced(more("  Hmax mean from NG      = Undefined")));
+  EXPECT_TRUE(traced(more("  Avoid log slope        = 0")));
+  // No report line of any failing case shows "nan" or "inf" (f = 0 / 0 without a defined sample).
+  struct Case {
+    char const* name;
+    std::vector<Core> cores;
+  };
+  const Case cases[] = {
+      {"empty list", {}},
+      {"no defined sample", {stacked_core(10, {{UDF, 2}})}},
+      {"no sand", {stacked_core(10, {{OB, 2}, {LV, 1}})}},
+      {"only sand", {stacked_core(10, {{PB, 2}, {CL, 1}})}},
+  };
+  const std::regex non_finite("\\b-?(nan|inf)\\b");
+  for (Case const& c : cases) {
+    capture.clear();
+    NexusParams p = preset();
+    const NexusParams result = infer(core_list(c.cores), p);
+    for (std::string const& line : capture.lines())
+      EXPECT_FALSE(std::regex_search(line, non_finite)) << c.name << ": " << line;
+    EXPECT_FALSE(std::regex_search(result.description(), non_finite)) << c.name;
+  }
 }
 
 TEST_F(MeanderCalculatorWells, NetToGrossIsRoundedDown)
