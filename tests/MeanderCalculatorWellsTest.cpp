@@ -376,8 +376,8 @@ TEST_F(MeanderCalculatorWells, DebugFileNeverDecidesTheOutcome)
   EXPECT_EQ(lines[0], "Distance Avoid LogAvoid Cova_K.h Covario_g.h_on_g.0");
   EXPECT_EQ(lines[1], "0.007375 0.249663 1.38764 0.249663 0.989863 ");
   // Lag 68, d = 0.5015 past the 0.5 m beds: nothing avoids, L undefined; K = 0 gives
-  // g = 2 − (−∞) / ln(1 − f) = −∞.
-  EXPECT_EQ(lines[68], "0.5015 0 NA 0 -inf ");
+  // g = 2 − (−∞) / ln(1 − f) = −∞, which cannot be computed: "NA" as L (it read "-inf").
+  EXPECT_EQ(lines[68], "0.5015 0 NA 0 NA ");
   EXPECT_FALSE(exists("well_channelized.csv"));
 
   // The file cannot be opened: a warning, nothing in _msg, the same outcome.
