@@ -9,8 +9,10 @@ from pathlib import Path
 
 import tarvo
 
-# The grid: 150 x 100 nodes of 10 m, a 1500 m by 1000 m alluvial plain.
-NX, NY, MESH = 150, 100, 10.0
+# The grid: 150 x 130 nodes of 10 m, a 1500 m by 1300 m alluvial plain: each side spans the 40
+# channel widths (1200 m for the 30 m wide channel the inference derives) over which meander loops
+# develop in full.
+NX, NY, MESH = 150, 130, 10.0
 # The run: channel 3 m deep at most, sand-body extension index 100, 40 % net-to-gross, 300 years.
 SEED, HMAX, ISBX, NET_TO_GROSS, YEARS = 1234, 3.0, 100, 40.0, 300
 CELL = 0.25  # height of the exported cells (m)

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -165,20 +169,120 @@ TEST(NewJournalFileEndToEnd, StatisticsAcrossRestores)
   EXPECT_EQ(std::count(third.begin(), third.end(), '\n'), 1 + 1) << third;
 }
 
-TEST(NewJournalFileEndToEnd, ExampleBatch)
+// A line, a file or a report shows "nan" or "inf" (also "-nan", "-inf") as a word, as
+// grep -E '\b-?(nan|inf)\b' finds it: neither letter, digit nor "_" on either side. A linear
+// scan: the block files run to megabytes.
+bool end_to_end_shows_non_finite(std::string const& text)
 {
-  // The batch scripts/example.sh runs, in a folder of its own.
+  auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (char const* word : {"nan", "inf"}) {
+    for (std::string::size_type at = text.find(word); at != std::string::npos;
+         at = text.find(word, at + 1)) {
+      const bool starts = at == 0 || !word_char(text[at - 1]);
+      const bool ends = at + 3 == text.size() || !word_char(text[at + 3]);
+      if (starts && ends) return true;
+    }
+  }
+  return false;
+}
+
+// The number that follows label in the continuation line that holds it; NaN when none does or
+// its text is no number ("Undefined").
+double end_to_end_reported(Lines const& lines, std::string const& label)
+{
+  for (std::string const& line : lines) {
+    const std::string::size_type at = line.find(label);
+    if (at == std::string::npos) continue;
+    const std::string text = line.substr(at + label.size());
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::numeric_limits<double>::quiet_NaN();
+    return value;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(NewJournalFileEndToEnd, NonFiniteScanFindsWhatGrepFinds)
+{
+  // The check the two tests below rely on, against grep -E '\b-?(nan|inf)\b'.
+  struct Case {
+    const char* text;
+    bool found;
+  };
+  const Case cases[] = {
+      {"Hmax mean from Avoid   = -nan", true}, {"1;inf;2", true},     {"nan", true},
+      {"x = -inf\n", true},                    {"Info: inference", false}, {"Undefined", false},
+      {"nanometre infinite", false},           {"snan_inf2", false},  {"", false},
+  };
+  for (Case const& c : cases) EXPECT_EQ(end_to_end_shows_non_finite(c.text), c.found) << c.text;
+}
+
+TEST(NewJournalFileEndToEnd, ShowcaseBatch)
+{
+  // The batch scripts/example.sh runs, in a folder of its own: no warning or error, at least one
+  // neck cutoff and one avulsion, a finite net-to-gross, sinuosity and inferred depth, and no
+  // "nan" or "inf" in its report or in any file it writes.
   ScratchDir dir;
   fs::copy_file(std::string(TARVO_EXAMPLES_DIR) + "/meander.batch", dir.path("meander.batch"));
   CurrentDir cwd(dir);
   SimulatorPtr simulator = create_simulator();
   TraceCapture capture(*simulator->getTracer());
-  EXPECT_EQ(simulator->launchBatch("meander.batch"), STE_NO_ERROR);
+  ASSERT_EQ(simulator->launchBatch("meander.batch"), STE_NO_ERROR);
   const auto files = files_in(dir.path(""));
   Lines names;
   for (auto const& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (Lines{"meander.batch", "meander_000100.t2q", "meander_000200.t2q",
-                          "meander_000300.t2q", "slice.t2q", "statistics.csv", "topography.t2q",
-                          "w_19_19.tvk"}));
-  EXPECT_NE(files.at("slice.t2q").find("Slice_at_-1.000000m"), std::string::npos);
+  EXPECT_EQ(names, (Lines{"meander.batch", "meander_001000.t2q", "meander_002000.t2q", "slice.t2q",
+                          "statistics.csv", "topography.t2q", "w_125_100.tvk", "w_170_100.tvk",
+                          "w_80_100.tvk"}));
+
+  Lines const& lines = capture.lines();
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_GT(capture.levels()[k], TL_WARNING) << lines[k];
+    EXPECT_FALSE(end_to_end_shows_non_finite(lines[k])) << lines[k];
+  }
+  for (auto const& [name, bytes] : files)
+    EXPECT_FALSE(end_to_end_shows_non_finite(bytes)) << name;
+
+  EXPECT_GE(simulator->getNbCutoff(), 1);
+  EXPECT_GE(simulator->getNbAvulsion(), 1);
+  EXPECT_GE(end_to_end_reported(lines, "  Neck Cutoffs: "), 1);
+  EXPECT_GE(end_to_end_reported(lines, "  Avulsions: "), 1);
+  for (char const* label : {"  Global Net to Gross (%): ", "  Sinuosity: ",
+                            "extracted wells gives MaxDepth = "})
+    EXPECT_TRUE(std::isfinite(end_to_end_reported(lines, label))) << label;
+  // The slice lies where the deposits are: a facies at most nodes, "NA" (never 255) elsewhere.
+  std::string const& slice = files.at("slice.t2q");
+  EXPECT_NE(slice.find("Slice_at_0.500000m\nT2Q_UNDEFINED_1 NA\n"), std::string::npos);
+  EXPECT_EQ(slice.find("\n255\n"), std::string::npos);
+}
+
+TEST(NewJournalFileEndToEnd, EveryOutputWithoutNonFiniteValues)
+{
+  // tests/data/batch_every_output.batch asks for every output of a batch on a small plain. Its
+  // one extracted well is a single point-bar sample: the inference fails (DIV_0), and its report
+  // reads "Undefined" where it read "-nan" and "inf" (regression). No report line and no file
+  // shows "nan" or "inf".
+  ScratchDir dir;
+  fs::copy_file(test_data("batch_every_output.batch"), dir.path("every.batch"));
+  CurrentDir cwd(dir);
+  SimulatorPtr simulator = create_simulator();
+  TraceCapture capture(*simulator->getTracer());
+  ASSERT_EQ(simulator->launchBatch("every.batch"), STE_NO_ERROR);
+  const auto files = files_in(dir.path(""));
+  Lines names;
+  for (auto const& [name, bytes] : files) names.push_back(name);
+  EXPECT_EQ(names, (Lines{"block.t2q", "centerline.csv", "every.batch", "every_outw_histo.csv",
+                          "histogram.csv", "slice_high.t2q", "slice_low.t2q", "statistics.csv",
+                          "topography.t2q", "w_19_19.tvk"}));
+  for (std::string const& line : capture.lines())
+    EXPECT_FALSE(end_to_end_shows_non_finite(line)) << line;
+  for (auto const& [name, bytes] : files)
+    EXPECT_FALSE(end_to_end_shows_non_finite(bytes)) << name;
+  EXPECT_TRUE(has_text(capture.lines(), "  Hmax mean from Avoid   = Undefined"));
+  EXPECT_TRUE(has_text(capture.lines(), "  Hmax mean from NG      = Undefined"));
+  // A slice above every deposit: all its nodes "NA", as its header declares.
+  std::string const& high = files.at("slice_high.t2q");
+  const std::string values = high.substr(high.find("T2Q_VALUES \n") + 12);
+  EXPECT_EQ(values.size(), 101u * 81u * 3u) << "101 x 81 lines of \"NA\\n\"";
+  EXPECT_EQ(values.find_first_not_of("NA\n"), std::string::npos);
 }

@@ -365,7 +365,9 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
 TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
 {
   // The default domain lies around its reference elevation; an elevation far above the deposits
-  // gives 255 at every node, under the name of the elevation asked.
+  // gives no facies at any node, under the name of the elevation asked. A node without deposit is
+  // written as the undefined text the header declares, "NA" (regression: it was written 255
+  // under a header declaring "NA"), and reads back undefined.
   BatchRunRig rig;
   ASSERT_EQ(rig.run(batch_head(TL_INFO, "SLICE_Z = 500\nSLICE_FILE = high.t2q\nSLICE_Z = 12.5\n"
                                         "SLICE_FILE = mid.t2q\n") +
@@ -380,7 +382,9 @@ TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
   ASSERT_TRUE(slice.read(rig.dir().path("high.t2q")));
   EXPECT_EQ(slice.getNx(), 20);
   EXPECT_EQ(slice.getNy(), 20);
-  for (double value : slice.get_values()) ASSERT_EQ(value, 255);
+  for (double value : slice.get_values()) ASSERT_EQ(value, 1e30);
+  EXPECT_NE(text.find("T2Q_UNDEFINED_1 NA\nT2Q_VALUES \nNA\nNA\n"), std::string::npos);
+  EXPECT_EQ(text.find("255"), std::string::npos);
 }
 
 TEST(NewJournalFileLaunch, ExtractedWells)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -147,6 +148,19 @@ TEST(NewJournalSequenceRun, UserParametersInKeyOrderThenTheUnknownOne)
               continued(listed.simulator().getParameters()->printParams("")).substr(0, refused[2].size()));
     EXPECT_TRUE(has_line(lines, info("User defined parameters:")));
   }
+}
+
+TEST(NewJournalSequenceRun, UserParameterLinesShowTheValueSet)
+{
+  // Regression: the line of a seed of 8 digits read "SIM_SEED = 2.02612e+07", not the seed set.
+  BatchRunRig rig;
+  ASSERT_EQ(rig.run(batch_head(TL_INFO) + "LAUNCH_IT = 5\nSIM_SEED = 20261215\nEROD_COEF = 1.2e-7\n"
+                                          "DOMAIN_SLOPE = 0.00125\n"),
+            STE_NO_ERROR);
+  for (char const* line :
+       {"  SIM_SEED = 20261215", "  EROD_COEF = 1.2e-07", "  DOMAIN_SLOPE = 0.00125"})
+    EXPECT_TRUE(has_line(rig.lines(), continued(line))) << line;
+  EXPECT_EQ(rig.simulator().getParameters()->getParamInt(KEY_SIM_SEED), 20261215);
 }
 
 TEST(NewJournalSequenceRun, AdvancedSettingsGivenAndReturned)
@@ -709,6 +723,32 @@ TEST(NewJournalSequenceRun, ForecastsAndSummary)
     EXPECT_EQ(at[3].rfind(continued("  Mean Topography (m): ").substr(0, 38), 0), 0u);
     EXPECT_EQ(at[4], continued("  Global Aggradation Rate (m/10000 it): 4.2"));
     EXPECT_EQ(at[5], continued("  Mean Sand Bodies Extension Index: 85"));
+    // The channel's story: counts since the start, sinuosity 1.23456 with 3 digits.
+    ASSERT_GE(lines.end() - at, 9);
+    EXPECT_EQ(Lines(at + 6, at + 9),
+              (Lines{continued("  Neck Cutoffs: 12"), continued("  Avulsions: 3"),
+                     continued("  Sinuosity: 1.23")}));
+  }
+  // Values that cannot be computed read "Undefined", never "nan" or "inf"; without a channel the
+  // sinuosity (-1) is undefined too.
+  {
+    BatchRunRig undefined;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    undefined.simulator().forecast_sand = nan;
+    undefined.simulator().forecast_aggradation = inf;
+    undefined.simulator().forecast_migration = -inf;
+    undefined.simulator().sand_proportion = nan;
+    undefined.simulator().aggradation_rate = inf;
+    undefined.simulator().sinuosity = -1;
+    ASSERT_EQ(undefined.run(batch_head(TL_INFO) + "LAUNCH_IT = 30\n"), STE_NO_ERROR);
+    for (char const* line :
+         {"  Forecast Net to Gross (%): Undefined",
+          "  Forecast Aggradation Rate (m/10000 it): Undefined",
+          "  Forecast Migration Rate (m/10000 it): Undefined",
+          "  Global Net to Gross (%): Undefined",
+          "  Global Aggradation Rate (m/10000 it): Undefined", "  Sinuosity: Undefined"})
+      EXPECT_TRUE(has_line(undefined.lines(), continued(line))) << line;
   }
   // No sample yet: NA. Below the info level nothing of this is composed.
   {

@@ -53,6 +53,7 @@ TEST(NexusParams, Descriptions)
   };
   const double none = 1e30;
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {"fresh", none, 2147483647, none, none, none,
        "MaxDepth = Undefined, SandBodyIndex = Undefined, NetToGross = Undefined", ""},
@@ -62,11 +63,15 @@ TEST(NexusParams, Descriptions)
       {"upper limit only", 3, 80, 50, none, -12.5,
        "MaxDepth = 3, SandBodyIndex = 80, NetToGross = 50 between {-Inf, -12.5m}",
        " between {-Inf, -12.5m}"},
-      // Six significant digits; a NaN is defined and reads "nan".
+      // Six significant digits.
       {"stream format", 2.3456789, -5, 0.0000123, none, none,
        "MaxDepth = 2.34568, SandBodyIndex = -5, NetToGross = 1.23e-05", ""},
+      // A value that could not be computed reads "Undefined" too: a report never shows "nan" or
+      // "inf" (regression: the inference from a single sample reported "nan").
       {"NaN", nan, 80, nan, none, none,
-       "MaxDepth = nan, SandBodyIndex = 80, NetToGross = nan", ""},
+       "MaxDepth = Undefined, SandBodyIndex = 80, NetToGross = Undefined", ""},
+      {"infinity", inf, 80, -inf, none, none,
+       "MaxDepth = Undefined, SandBodyIndex = 80, NetToGross = Undefined", ""},
       {"1e30 only exactly", 1.0000001e30, 80, 50, none, none,
        "MaxDepth = 1e+30, SandBodyIndex = 80, NetToGross = 50", ""},
   };

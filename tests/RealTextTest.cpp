@@ -52,3 +52,40 @@ TEST(RealText, FixedDecimalsWhereExactShortestExactOtherwise)
   EXPECT_EQ(text.size(), 2u + MAX_FIXED_DECIMALS);
   EXPECT_EQ(std::strtod(text.c_str(), nullptr), 5e-324);
 }
+
+TEST(RealText, ReportedValuesThatCannotBeComputedReadUndefined)
+{
+  // A report never shows "nan" or "inf": both helpers write "Undefined" for a NaN or an infinity
+  // and otherwise their usual text.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    double value;
+    int digits;
+    const char* reported;  // report_real(value, digits)
+    const char* cell;      // report_cell(value)
+  };
+  const Case cases[] = {
+      {"NaN", nan, 6, "Undefined", "Undefined"},
+      {"negative NaN", -nan, 6, "Undefined", "Undefined"},
+      {"infinity", inf, 6, "Undefined", "Undefined"},
+      {"minus infinity", -inf, 2, "Undefined", "Undefined"},
+      // The undefined real 1e30 is a number: shown as such.
+      {"1e30", 1e30, 6, "1e+30", "1e+30"},
+      // 0.1 + 0.2 = 0.30000000000000004: 6 digits in a report, the exact text in a cell.
+      {"six digits", 0.1 + 0.2, 6, "0.3", "0.30000000000000004"},
+      // 100 x 0.412 = 41.2 with 2 digits: "41"; 10000 x 0.0009103 = 9.103 with 4 digits.
+      {"two digits", 41.2, 2, "41", "41.2"},
+      {"four digits", 9.103, 4, "9.103", "9.103"},
+      // Digits are bounded to 1 ... 17: 0 counts as 1, 40 as 17.
+      {"no digit", 41.2, 0, "4e+01", "41.2"},
+      {"too many digits", 1.0 / 3.0, 40, "0.33333333333333331", "0.3333333333333333"},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(report_real(c.value, c.digits), c.reported) << c.name;
+    EXPECT_EQ(report_cell(c.value), c.cell) << c.name;
+  }
+  EXPECT_EQ(report_real(0.705291234), "0.705291") << "6 digits by default";
+  EXPECT_STREQ(REPORT_UNDEFINED_TEXT, "Undefined");
+}

@@ -45,6 +45,9 @@ public:
   double sand_proportion = 0.123;
   double aggradation_rate = 0.00042;
   int mean_isbx = 85;
+  int nb_cutoff = 12;
+  int nb_avulsion = 3;
+  double sinuosity = 1.23456;
 
   // The calls of one name only, in order.
   std::vector<std::string> calls_of(std::string const& name) const
@@ -142,6 +145,9 @@ public:
   double getSandProportion() const override { return sand_proportion; }
   double getAggradationRate() const override { return aggradation_rate; }
   int getMeanIsbx() const override { return mean_isbx; }
+  int getNbCutoff() const override { return nb_cutoff; }
+  int getNbAvulsion() const override { return nb_avulsion; }
+  double getSinuosity() const override { return sinuosity; }
 
   // The last message that a scripted code other than 0, or a refused load, leaves (as the
   // simulator keeps its own).

@@ -125,10 +125,11 @@ public:
   //   - topography: saveTopo(TOPO_FILE, T2Q, "+Y +X +Z", with water, present); Error "Cannot save
   //     the topography in <TOPO_FILE>";
   //   - slices: each SLICE_Z elevation z (m, geographic) sampled over the whole grid by one cell
-  //     0.1 m high centred on z (facies id, 255 where a pillar does not reach z), written as a
-  //     T2Q grid whose variable is "Slice_at_<z, fixed, 6 decimals>m" after Info "Saving <file>
-  //     at <z>m..."; Errors "Cannot retrieve the slice", "Wrong slice size", "Cannot save the
-  //     slice in <file>:\n<grid error>";
+  //     0.1 m high centred on z (facies id; "NA", the file's declared undefined text, where a
+  //     pillar does not reach z), written as a T2Q grid whose variable is
+  //     "Slice_at_<z, fixed, 6 decimals>m" after Info "Saving <file> at <z>m..."; Errors "Cannot
+  //     retrieve the slice", "Wrong slice size", "Cannot save the slice in <file>:\n<grid
+  //     error>";
   //   - histogram: Info "Saving <HISTO_FILE>...", saveHistogram with HISTO_DZ (1e30 when not
   //     above 0) and HISTO_NZ truncated (2147483647 when not above 0); Error "Cannot save
   //     histogram in <HISTO_FILE>";
@@ -190,6 +191,9 @@ public:
   static LineRead read_line(std::istream& in, std::string& line, iTracer const* tracer);
   // True for a section header: a line of at least two characters from "[" to "]".
   static bool is_header(std::string const& line);
+  // Every key the global section knows, in the order of its tables (the keys whose value is
+  // text, then those whose value is a number): the vocabulary the key reference documents.
+  static std::vector<std::string> global_keys();
 
   // --- Settings after load (defaults in brackets) ----------------------------------------------
   std::string const& batch_path() const { return _batch_path; }

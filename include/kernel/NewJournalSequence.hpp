@@ -121,6 +121,10 @@ public:
   // the batch may overwrite.
   std::vector<std::string> input_files() const;
 
+  // Every key a sequence section knows by itself, in the order of its tables (the keys whose
+  // value is text, then those whose value is a number); any other key names a parameter.
+  static std::vector<std::string> section_keys();
+
   // --- Fields (defaults in brackets) -----------------------------------------------------------
   int index() const { return _index; }                       // [2147483647] 0-based position
   bool force() const { return _force; }                      // [false] the batch's FORCE_SIMU
@@ -212,6 +216,11 @@ private:
   // that a periodic export failed and stopped the iterations.
   int run_sequence(NewJournalFile* file, bool& export_failed) const;
   int run_iterations(NewJournalFile* file, bool& export_failed) const;
+  // Info "End of sequence #<index>", then the summary as continuation lines: net-to-gross (%),
+  // oldest age, mean topography (m), aggradation rate (m/10000 it), mean sand-body extension
+  // index ("NA" before a sample), neck cutoffs and avulsions since the simulation started, and
+  // the channel's sinuosity ("Undefined" without a channel). A value that cannot be computed
+  // reads "Undefined". Nothing below TL_INFO.
   void trace_summary() const;
   int erase_and_save(int result) const;
   // Error text, then the simulator's last message as a continuation line when it has one.

@@ -32,8 +32,8 @@ struct NexusParams {
 
   // "MaxDepth = <hmax>, SandBodyIndex = <isbx>, NetToGross = <sand>" followed by
   // description_limits(); each number in the default stream format (6 significant digits), or
-  // "Undefined" when it equals its undefined value exactly (a NaN counts as defined and reads
-  // "nan").
+  // "Undefined" when it equals its undefined value exactly or, for a real, could not be computed
+  // (a NaN or an infinity: a report never shows "nan" or "inf").
   std::string description() const;
   // Empty when zbot and ztop are both 1e30; otherwise " between {<zbot>m, <ztop>m}", an open side
   // written "-Inf" (zbot) or "+Inf" (ztop) without the unit.

@@ -191,10 +191,12 @@ public:
   // One row of the general statistics file: the columns of Tracer::stats_header(with the
   // tracer's per-facies switch), each value followed by ";" (the last column, Pred_Mig_rate2,
   // left empty), no newline. Empty at age 0 or when not ready (warning). Reals in the exact text
-  // of RealText.hpp (6 significant digits when exact), counts as integers, composed with the
-  // classic locale; localised: the decimal point of the environment's locale instead, when that
-  // locale can be made (else the classic one). Without a channel the channel measures are -1,
-  // both extension ratios too. The facies volumes come from one walk over the pillars.
+  // of RealText.hpp (6 significant digits when exact; "Undefined" for a value that could not be
+  // computed, such as Obsv_Kmig while all deposits are point bars), counts as integers,
+  // composed with the classic locale; localised: the decimal point of the environment's locale
+  // instead, when that locale can be made (else the classic one). Without a channel the channel
+  // measures are -1, both extension ratios too. The facies volumes come from one walk over the
+  // pillars.
   std::string statsLine(bool localised) const;
   // One line of 11 ";"-separated fields per point of the current channel, upstream first,
   // lines joined by a newline (none after the last): age, distance to the previous point,
@@ -267,6 +269,7 @@ public:
   int getMeanIsbx() const override;
   int getNbCutoff() const override;
   int getMeanNbCutoff() const override;
+  int getNbAvulsion() const override;
   iDomain* getDomain() const override;
   iParameters* getParameters() const override;
   MeanderCalculator* getMeanderCalculator() const override;

@@ -166,6 +166,14 @@ const NewJournalFile::NumberKey NewJournalFile::NUMBER_KEYS[] = {
      [](NewJournalFile& f, double x) { return set_flagged(f._histo_nz, x, f._histo); }},
 };
 
+std::vector<std::string> NewJournalFile::global_keys()
+{
+  std::vector<std::string> keys;
+  for (TextKey const& entry : TEXT_KEYS) keys.push_back(entry.key);
+  for (NumberKey const& entry : NUMBER_KEYS) keys.push_back(entry.key);
+  return keys;
+}
+
 bool NewJournalFile::loadGlobal(std::string const& path, std::istream& in, std::string& line)
 {
   iTracer const* t = tracer();

@@ -408,3 +408,11 @@ std::vector<std::string> NewJournalSequence::input_files() const
   if (_snap_load) files.push_back(_snap_load_dir + "/params.txt");
   return files;
 }
+
+std::vector<std::string> NewJournalSequence::section_keys()
+{
+  std::vector<std::string> keys;
+  for (TextKey const& entry : TEXT_KEYS) keys.push_back(entry.key);
+  for (NumberKey const& entry : NUMBER_KEYS) keys.push_back(entry.key);
+  return keys;
+}

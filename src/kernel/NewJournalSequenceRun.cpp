@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iomanip>
 #include <limits>
 #include <sstream>
 
@@ -19,6 +18,7 @@
 #include "MeanderCalculator.hpp"
 #include "NewJournalFile.hpp"
 #include "QvConstants.hpp"
+#include "RealText.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -36,14 +36,6 @@ constexpr Age LARGEST_CHUNK = std::numeric_limits<int>::max();
 
 // A run code that lets the sequence go on: all iterations ran, or the upper limit was reached.
 bool goes_on(int code) { return code == STE_NO_ERROR || code == STE_ZUL_REACHED; }
-
-// value written with that many significant digits in the default (general) notation.
-std::string significant(double value, int digits)
-{
-  std::ostringstream text;
-  text << std::setprecision(digits) << value;
-  return text.str();
-}
 
 // The first export age of a run starting at a0: the smallest multiple of I, from I upward, not
 // below a0 (e = I for a0 = 0; e = a0 when a0 is a multiple).
@@ -205,9 +197,9 @@ int NewJournalSequence::apply_user_params() const
       if (trace_admits(t, TL_INFO)) trace_continuation(t, parameters->printParams(""));
       return STE_INIT_ERROR;
     }
-    std::ostringstream line;
-    line << "  " << key << " = " << value;
-    trace_continuation(t, line.str());
+    // The value as it was set: 6 digits where exact, otherwise all it needs (a seed such as
+    // 20261215 would read 2.02612e+07 in the stream's default format).
+    trace_continuation(t, "  " + key + " = " + real_to_text(value));
   }
   return STE_NO_ERROR;
 }
@@ -348,11 +340,11 @@ void NewJournalSequence::trace_forecasts() const
   if (!trace_admits(t, TL_INFO)) return;
   trace_parts(t, TL_INFO, "Launching sequence #", _index, "...");
   trace_continuation(t, "  Forecast Net to Gross (%): " +
-                            significant(100 * _simulator->getForecastSand(), 2));
+                            report_real(100 * _simulator->getForecastSand(), 2));
   trace_continuation(t, "  Forecast Aggradation Rate (m/10000 it): " +
-                            significant(10000 * _simulator->getForecastAggradationRate(), 4));
+                            report_real(10000 * _simulator->getForecastAggradationRate(), 4));
   trace_continuation(t, "  Forecast Migration Rate (m/10000 it): " +
-                            significant(10000 * _simulator->getForecastMigrationRate(), 4));
+                            report_real(10000 * _simulator->getForecastMigrationRate(), 4));
 }
 
 int NewJournalSequence::check_consistency() const
@@ -443,13 +435,20 @@ void NewJournalSequence::trace_summary() const
   const double mean_topo = domain == nullptr ? 0 : domain->getMeanTopo(true);
   const int isbx = _simulator->getMeanIsbx();
   trace_continuation(t, "  Global Net to Gross (%): " +
-                            significant(100 * _simulator->getSandProportion(), 2));
+                            report_real(100 * _simulator->getSandProportion(), 2));
   trace_continuation(t, "  Oldest Age (# it): " + std::to_string(_simulator->getAge()));
-  trace_continuation(t, "  Mean Topography (m): " + significant(mean_topo, 2));
+  trace_continuation(t, "  Mean Topography (m): " + report_real(mean_topo, 2));
   trace_continuation(t, "  Global Aggradation Rate (m/10000 it): " +
-                            significant(10000 * _simulator->getAggradationRate(), 4));
+                            report_real(10000 * _simulator->getAggradationRate(), 4));
   trace_continuation(t, "  Mean Sand Bodies Extension Index: " +
                             (isbx > 0 ? std::to_string(isbx) : std::string("NA")));
+  // What the sequence made of the channel: the counts since the simulation started, and the
+  // sinuosity of the channel as it ends (none without a channel: -1).
+  const double sinuosity = _simulator->getSinuosity();
+  trace_continuation(t, "  Neck Cutoffs: " + std::to_string(_simulator->getNbCutoff()));
+  trace_continuation(t, "  Avulsions: " + std::to_string(_simulator->getNbAvulsion()));
+  trace_continuation(t, "  Sinuosity: " + (sinuosity > 0 ? report_real(sinuosity, 3)
+                                                          : std::string(REPORT_UNDEFINED_TEXT)));
 }
 
 int NewJournalSequence::erase_and_save(int result) const

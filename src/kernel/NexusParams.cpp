@@ -2,15 +2,25 @@
 
 #include <sstream>
 
+#include "RealText.hpp"
+
 namespace {
 
-// value in the stream's default format, or "Undefined" when it is exactly the undefined value
-// (a NaN never is).
-template <class T>
-void write_defined(std::ostream& os, T value, T undefined)
+// The undefined value itself, or a real that could not be computed (a NaN, an infinity), reads
+// "Undefined"; any other real the stream's default format (6 significant digits).
+void write_nexus_real(std::ostream& os, double value)
 {
-  if (value == undefined) {
-    os << "Undefined";
+  if (value == QV_UNKNOWN_REAL_VALUE) {
+    os << REPORT_UNDEFINED_TEXT;
+  } else {
+    os << report_real(value);
+  }
+}
+
+void write_nexus_index(std::ostream& os, int value)
+{
+  if (value == QV_UNKNOWN_INT_VALUE) {
+    os << REPORT_UNDEFINED_TEXT;
   } else {
     os << value;
   }
@@ -24,11 +34,11 @@ std::string NexusParams::description() const
 {
   std::ostringstream os;
   os << "MaxDepth = ";
-  write_defined(os, hmax, QV_UNKNOWN_REAL_VALUE);
+  write_nexus_real(os, hmax);
   os << ", SandBodyIndex = ";
-  write_defined(os, isbx, QV_UNKNOWN_INT_VALUE);
+  write_nexus_index(os, isbx);
   os << ", NetToGross = ";
-  write_defined(os, sand, QV_UNKNOWN_REAL_VALUE);
+  write_nexus_real(os, sand);
   return os.str() + description_limits();
 }
 

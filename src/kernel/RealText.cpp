@@ -1,5 +1,6 @@
 #include "RealText.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,5 +37,18 @@ std::string real_to_fixed_text(double value, int decimals)
   std::snprintf(&text[0], text.size(), "%.*f", decimals, value);
   text.pop_back();  // the terminating null
   if (std::strtod(text.c_str(), nullptr) == value) return text;
+  return real_to_text(value);
+}
+
+std::string report_real(double value, int digits)
+{
+  if (!std::isfinite(value)) return REPORT_UNDEFINED_TEXT;
+  // Beyond 17 digits a double has nothing more to show (and the text stays within the buffer).
+  return with_digits(value, std::min(std::max(digits, 1), MAX_DIGITS));
+}
+
+std::string report_cell(double value)
+{
+  if (!std::isfinite(value)) return REPORT_UNDEFINED_TEXT;
   return real_to_text(value);
 }

@@ -44,14 +44,15 @@ char environment_decimal_point()
 }
 
 // A row under composition: each value written and followed by ";". Reals in their exact text
-// (RealText.hpp), with the chosen decimal point; counts as integers.
+// (RealText.hpp), with the chosen decimal point, and "Undefined" for one that could not be
+// computed (Obsv_Kmig while all deposits are point bars: −ln(1 − 1)); counts as integers.
 class Row {
 public:
   explicit Row(bool localised) : _point(localised ? environment_decimal_point() : '.') {}
 
   Row& real(double value)
   {
-    std::string text = real_to_text(value);
+    std::string text = report_cell(value);
     if (_point != '.') {
       for (char& c : text)
         if (c == '.') c = _point;
