@@ -250,7 +250,7 @@ TEST_F(MeanderCalculatorWells, ValuesThatCannotBeComputedReadUndefined)
   // "Hmax mean from Avoid = -nan" and "Hmax mean from NG = inf". With f = 1 and no point on the
   // line: intercept / slope = 0 / 0 (NaN) and -ln(1 - f) = -ln 0 (+inf), both "Undefined".
   NexusParams params = preset();
-  infer(core_list({stacked_core(10, {{PB, 2.7}})}), params);
+  infer(core_list({stacked_core(10, {{PB_ID, 2.7}})}), params);
   EXPECT_TRUE(traced(more("  Hmax mean from Avoid   = Undefined")));
   EXPECT_TRUE(traced(more("  Hmax mean from NG      = Undefined")));
   EXPECT_TRUE(traced(more("  Avoid log slope        = 0")));
@@ -261,9 +261,9 @@ TEST_F(MeanderCalculatorWells, ValuesThatCannotBeComputedReadUndefined)
   };
   const Case cases[] = {
       {"empty list", {}},
-      {"no defined sample", {stacked_core(10, {{UDF, 2}})}},
-      {"no sand", {stacked_core(10, {{OB, 2}, {LV, 1}})}},
-      {"only sand", {stacked_core(10, {{PB, 2}, {CL, 1}})}},
+      {"no defined sample", {stacked_core(10, {{UDF_ID, 2}})}},
+      {"no sand", {stacked_core(10, {{OB_ID, 2}, {LV_ID, 1}})}},
+      {"only sand", {stacked_core(10, {{PB_ID, 2}, {CL_ID, 1}})}},
   };
   const std::regex non_finite("\\b-?(nan|inf)\\b");
   for (Case const& c : cases) {
