@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 bool StagedFiles::remove_if_present(std::string const& path)
 {
   errno = 0;
@@ -12,6 +14,25 @@ bool StagedFiles::remove_if_present(std::string const& path)
 }
 
 StagedFiles::~StagedFiles() { discard(); }
+
+bool StagedFiles::replaceable(std::string const& target)
+{
+  // Nothing there (or nothing reachable): the temporary file's creation reports the reason.
+  struct stat status;
+  if (::lstat(target.c_str(), &status) != 0) return true;
+  return S_ISREG(status.st_mode);
+}
+
+bool StagedFiles::write_through(std::string const& target,
+                                std::function<bool(std::string const&)> const& write,
+                                std::string& message)
+{
+  // Renaming onto a device or a link would put a plain file in its place.
+  if (!replaceable(target)) return write(target);
+  StagedFiles staged;
+  if (!write(staged.stage(target))) return false;  // the temporary goes with staged
+  return staged.commit(message);
+}
 
 std::string StagedFiles::stage(std::string const& target)
 {
