@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "Fixtures.hpp"
 #include "StagedFiles.hpp"
@@ -167,4 +170,46 @@ TEST(StagedFiles, WriteThroughWritesInPlaceWhatIsNotAPlainFile)
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.txt"))) << "the link stays";
   EXPECT_EQ(read_file(dir.path("real.txt")), "new") << "written through the link";
   // (Devices are written in place by the same path; GridReal's test of /dev/full writes one.)
+}
+
+// Regression: the file written through a temporary name took the default permissions, so that a
+// file kept private (0600) or executable became 0644 when rewritten; and a file protected from
+// writing, which used to refuse the write, was replaced behind its protection.
+TEST(StagedFiles, WriteThroughKeepsPermissionsAndProtectedFiles)
+{
+  namespace fs = std::filesystem;
+  const auto write_new = [](std::string const& path) {
+    std::ofstream out(path, std::ios::trunc);
+    out << "new";
+    out.close();
+    return out.good();
+  };
+  struct Case {
+    const char* name;
+    fs::perms mode;
+  };
+  const Case cases[] = {
+      {"private", fs::perms::owner_read | fs::perms::owner_write},
+      {"executable", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    const std::string target = dir.path("out.txt");
+    write_text(target, "old");
+    fs::permissions(target, c.mode);
+    std::string message;
+    ASSERT_TRUE(StagedFiles::write_through(target, write_new, message)) << c.name << message;
+    EXPECT_EQ(read_file(target), "new") << c.name;
+    EXPECT_EQ(fs::status(target).permissions(), c.mode) << c.name;
+  }
+  // (The superuser may write any file: the protection shows only for others.)
+  if (::geteuid() == 0) return;
+  ScratchDir dir;
+  const std::string target = dir.path("kept.txt");
+  write_text(target, "old");
+  fs::permissions(target, fs::perms::owner_read);
+  std::string message;
+  EXPECT_FALSE(StagedFiles::write_through(target, write_new, message));
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
 }

@@ -58,7 +58,9 @@ public:
   // is removed, target stays as it was and message is left alone (the writer reports its own
   // failure); when the rename fails, false with commit's message. A target that exists and is not
   // a plain file (a device such as /dev/null, a pipe, a symbolic link: see replaceable) is written
-  // in place, write(target), as a rename would replace it rather than write to it.
+  // in place, write(target), as a rename would replace it rather than write to it; so is a plain
+  // file this process may not write to (its writer then fails to open it, and it stays as it
+  // was). A plain file replaced passes its permissions on to the new one.
   static bool write_through(std::string const& target,
                             std::function<bool(std::string const&)> const& write,
                             std::string& message);

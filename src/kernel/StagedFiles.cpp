@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool StagedFiles::remove_if_present(std::string const& path)
 {
@@ -29,8 +30,16 @@ bool StagedFiles::write_through(std::string const& target,
 {
   // Renaming onto a device or a link would put a plain file in its place.
   if (!replaceable(target)) return write(target);
+  struct stat status;
+  const bool exists = ::lstat(target.c_str(), &status) == 0;
+  // A file protected from writing is not replaced behind its protection: written in place, it
+  // fails to open as it always did, and stays as it was.
+  if (exists && ::access(target.c_str(), W_OK) != 0) return write(target);
   StagedFiles staged;
-  if (!write(staged.stage(target))) return false;  // the temporary goes with staged
+  const std::string temporary = staged.stage(target);
+  if (!write(temporary)) return false;  // the temporary goes with staged
+  // The new file keeps the permissions of the one it replaces.
+  if (exists) ::chmod(temporary.c_str(), status.st_mode & 07777);
   return staged.commit(message);
 }
 
