@@ -2,6 +2,7 @@
 // on the domain's geometry, the dated points of the piles and the raster step of the channel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -232,11 +233,21 @@ TEST(Domain, ExportRefusals)
   const Case cases[] = {
       {"no variable", dir.path("none.t2q"), 1, false, 0,
        "Error in saveSimu: no variable to write!", {}},
-      {"zero cell height", dir.path("zero.t2q"), 0, true, 0, "Error in saveSimu!", {}},
-      // 2 m in cells of 1e-12 m: no int count.
-      {"tiny cell height", dir.path("tiny.t2q"), 1e-12, true, 0, "Error in saveSimu!", {}},
+      // The cause is named (these used to say "Error in saveSimu!" only).
+      {"zero cell height", dir.path("zero.t2q"), 0, true, 0,
+       "Error in saveSimu: cell height 0 m is not a finite length above 0", {}},
+      {"negative cell height", dir.path("negative.t2q"), -1, true, 0,
+       "Error in saveSimu: cell height -1 m is not a finite length above 0", {}},
+      {"cell height not a number", dir.path("nan.t2q"), std::nan(""), true, 0,
+       "Error in saveSimu: cell height nan m is not a finite length above 0", {}},
+      // 2 m in cells of 1e-12 m: 2e12 cells a column, no int count; 2 · 1 · 2e12 = 4e12.
+      {"tiny cell height", dir.path("tiny.t2q"), 1e-12, true, 0,
+       "Error in saveSimu: 4e+12 cells (2 x 1 columns of 2e+12 cells of 1e-12 m) exceed the "
+       "limit of 2147483647 cells", {}},
       // 2 m in cells of 2 / 1.5e9 m: 1.5e9 cells on each of 2 nodes, 3e9 values.
-      {"too many values", dir.path("many.t2q"), 2 / 1.5e9, true, 0, "Error in saveSimu!", {}},
+      {"too many values", dir.path("many.t2q"), 2 / 1.5e9, true, 0,
+       "Error in saveSimu: 3e+09 cells (2 x 1 columns of 1.5e+09 cells of "
+       "1.3333333333333333e-09 m) exceed the limit of 2147483647 cells", {}},
       // The first column's step answers false: no file is opened.
       {"stopped by the host", dir.path("stop.t2q"), 1, true, 1, "Error in saveSimu!", {-1, 1}},
       {"a full device", "/dev/full", 1, true, 0,

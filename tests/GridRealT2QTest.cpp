@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,13 +197,21 @@ TEST(GridRealT2Q, InvalidOrdersAreRefusedByWriterAndReader)
       // The reader takes blank-separated columns: two blanks are one separator there.
       {"+Y  +X +Z", "Wrong number of values!\nWe read 0 values (4 expected)."},
   };
+  ASSERT_TRUE(grid.write(dir.path("good.t2q"), nullptr, GFF_T2Q, "+Y +X +Z"));
+  const std::string good = read_file(dir.path("good.t2q"));
   for (const Case& c : cases) {
+    std::filesystem::remove(dir.path("bad.t2q"));
     EXPECT_FALSE(grid.write(dir.path("bad.t2q"), nullptr, GFF_T2Q, c.order)) << c.order;
     EXPECT_EQ(grid.last_error(), "Order string is not valid!") << c.order;
-    // The header is written, with the order as given, and no value.
-    const std::string content = read_file(dir.path("bad.t2q"));
-    EXPECT_NE(content.find("T2Q_ORDER " + std::string(c.order) + "\n"), std::string::npos);
-    EXPECT_EQ(content.substr(content.size() - 12), "T2Q_VALUES \n") << c.order;
+    // Nothing is left (the header used to stay, without values).
+    EXPECT_FALSE(std::filesystem::exists(dir.path("bad.t2q"))) << c.order;
+    EXPECT_FALSE(std::filesystem::exists(dir.path("bad.t2q.tmp"))) << c.order;
+    // The reader, given that header with the order as written and no value.
+    std::string content = good.substr(0, good.find("T2Q_VALUES \n") + 12);
+    const std::string order_line = "T2Q_ORDER +Y +X +Z\n";
+    content.replace(content.find(order_line), order_line.size(),
+                    "T2Q_ORDER " + std::string(c.order) + "\n");
+    write_text(dir, "bad.t2q", content);
     GridReal read;
     EXPECT_FALSE(read.read(dir.path("bad.t2q"))) << c.order;
     EXPECT_EQ(read.last_error(), "Invalid T2Q file: " + std::string(c.read_message)) << c.order;
@@ -464,8 +473,7 @@ TEST(GridRealT2Q, ProgressIsReportedPerStepOfTheSlowestAxis)
   EXPECT_FALSE(block.write(dir.path("s.t2q"), &tracer, GFF_T2Q, "+X +Y +Z"));
   EXPECT_EQ(t2q_progress_calls, (std::vector<int>{-4, 1}));
   EXPECT_EQ(block.last_error(), message);  // no message of its own
-  const std::string content = read_file(dir.path("s.t2q"));
-  EXPECT_EQ(content.substr(content.size() - 12), "T2Q_VALUES \n");  // header only
+  EXPECT_FALSE(std::filesystem::exists(dir.path("s.t2q")));  // no file (it used to keep a header)
   stop_at_call = -1;
 }
 
@@ -477,16 +485,18 @@ TEST(GridRealT2Q, WriterFailures)
   EXPECT_FALSE(grid.write(path, nullptr));
   EXPECT_EQ(grid.last_error(), "Cannot write grid file " + path);
 
-  // An added variable whose geometry changed after it was added: header only, no values.
+  // An added variable whose geometry changed after it was added: no file (it used to keep the
+  // header), and an earlier file stays as it was.
   GridReal aux(1., 1., 2, 2, 0., 0., 2.);
   aux.set_name("Aux");
   ASSERT_TRUE(grid.add_variable(&aux));
   aux.reset(1., 1., 1, 1, 0., 0., 2.);
+  write_text(dir, "v.t2q", "an earlier grid\n");
   EXPECT_FALSE(grid.write(dir.path("v.t2q"), nullptr));
   EXPECT_EQ(grid.last_error(),
             "Added variable Aux does not match the grid: Indexes [0,1,0] out of range [1,1,1]");
-  const std::string content = read_file(dir.path("v.t2q"));
-  EXPECT_EQ(content.substr(content.size() - 12), "T2Q_VALUES \n");
+  EXPECT_EQ(read_file(dir.path("v.t2q")), "an earlier grid\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("v.t2q.tmp")));
 }
 
 TEST(GridRealT2Q, HugeDeclaredSizeIsRefusedBeforeAnyAllocation)

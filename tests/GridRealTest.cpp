@@ -391,12 +391,14 @@ TEST(GridReal, WriteDispatchesOnTheFormat)
 TEST(GridReal, WriteThatCannotCompleteFails)
 {
   const std::string full = "/dev/full";
-  if (!std::filesystem::exists(full)) GTEST_SKIP() << full << " is absent";
+  if (!std::filesystem::is_character_file(full)) GTEST_SKIP() << full << " is absent";
   for (GridFileFormat format : {GFF_T2Q, GFF_GSLIB, GFF_UNDEFINED}) {
     const GridReal grid(1., 1., 2, 2, 0., 0., 1.);
     EXPECT_FALSE(grid.write(full, nullptr, format)) << GridReal::get_format_label(format);
     EXPECT_EQ(grid.last_error(), "Cannot write grid file " + full)
         << GridReal::get_format_label(format);
+    // Regression: the write through a temporary name renamed a plain file onto the device.
+    EXPECT_TRUE(std::filesystem::is_character_file(full)) << GridReal::get_format_label(format);
   }
 }
 

@@ -97,8 +97,10 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
          EXPECT_FALSE(f.stats()) << n;
        }},
       {"an integer beyond the int range", "STATS_IT = 3e9\nUSE_TURBIDITE = -2147483649\n",
-       {warning("Bad formated value for STATS_IT ignored: 3e9"),
-        warning("Bad formated value for USE_TURBIDITE ignored: -2147483649")},
+       {warning("Out of range value for STATS_IT ignored: 3e9 (not in [-2147483648, "
+                "2147483647])"),
+        warning("Out of range value for USE_TURBIDITE ignored: -2147483649 (not in "
+                "[-2147483648, 2147483647])")},
        [](NewJournalFile const& f, std::string const& n) {
          EXPECT_EQ(f.stats_it(), -1) << n;
          EXPECT_EQ(f.use_turbidite(), 0) << n;
@@ -111,8 +113,29 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
          EXPECT_EQ(f.histo_dz(), -1) << n;
          EXPECT_FALSE(f.t2q() || f.slice()) << n;
        }},
-      {"no hexadecimal", "STATS_IT = 0x10\n", {},
-       [](NewJournalFile const& f, std::string const& n) { EXPECT_EQ(f.stats_it(), 0) << n; }},
+      // Characters after the number make it no number (it used to be read as its first digits).
+      {"no hexadecimal", "STATS_IT = 0x10\n",
+       {warning("Bad formated value for STATS_IT ignored: 0x10")},
+       [](NewJournalFile const& f, std::string const& n) { EXPECT_EQ(f.stats_it(), -1) << n; }},
+      // A number key's value is one number, which only a comment may follow ("12,5" used to be
+      // read as 12, "2.5e" as 2.5).
+      {"characters after the number", "T2Q_DZ = 12,5\nSTATS_IT = 10 20\nHISTO_DZ = 2.5e\n"
+       "SLICE_Z = 3m\n",
+       {warning("Bad formated value for T2Q_DZ ignored: 12,5"),
+        warning("Bad formated value for STATS_IT ignored: 10 20"),
+        warning("Bad formated value for HISTO_DZ ignored: 2.5e"),
+        warning("Bad formated value for SLICE_Z ignored: 3m")},
+       [](NewJournalFile const& f, std::string const& n) {
+         EXPECT_FALSE(f.t2q() || f.stats() || f.slice()) << n;
+         EXPECT_EQ(f.t2q_dz(), -1) << n;
+         EXPECT_EQ(f.histo_dz(), -1) << n;
+       }},
+      {"a comment right after the number", "STATS_IT = 10# every ten\nT2Q_DZ = 0.5\t# m\n"
+       "T2Q_AGE = 1\n", {},
+       [](NewJournalFile const& f, std::string const& n) {
+         EXPECT_EQ(f.stats_it(), 10) << n;
+         EXPECT_EQ(f.t2q_dz(), 0.5) << n;
+       }},
       {"USE_TURBIDITE 2 passes", "USE_TURBIDITE = 2\n", {},
        [](NewJournalFile const& f, std::string const& n) { EXPECT_EQ(f.use_turbidite(), 2) << n; }},
       {"HISTO_NZ alone", "", {},
@@ -128,11 +151,18 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
          EXPECT_EQ(f.exp_ranges(), (std::vector<std::pair<double, double>>{{-50, 0}})) << n;
          EXPECT_EQ(f.exp_files(), Lines{"runs/w_10_20.tvk"}) << n;
        }},
-      {"extracted well fields read from their start", "EXP_WELL = 10.7;20abc ; -50 m;0 ; x\n", {},
+      {"extracted well fields with a comment", "EXP_WELL = 10.7;20 ; -50;0 # the bar\n", {},
        [](NewJournalFile const& f, std::string const& n) {
          EXPECT_EQ(f.exp_nodes(), (std::vector<std::pair<int, int>>{{10, 20}})) << n;
          EXPECT_EQ(f.exp_ranges(), (std::vector<std::pair<double, double>>{{-50, 0}})) << n;
        }},
+      // Each field is one number; characters after it refuse the line (they used to be ignored).
+      {"extracted well fields with characters after the number",
+       "EXP_WELL = 10;20abc ; -50;0\nEXP_WELL = 10;20;-50 m;0\nEXP_WELL = 10;20;-50;0 ; x\n",
+       {warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 10;20abc ; -50;0"),
+        warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 10;20;-50 m;0"),
+        warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 10;20;-50;0 ; x")},
+       [](NewJournalFile const& f, std::string const& n) { EXPECT_FALSE(f.exp_well()) << n; }},
       {"extracted wells with missing fields",
        "EXP_WELL = 10 ; 20 ; -50\nEXP_WELL = 10 ;; -50 ; 0\nEXP_WELL = 1;2;3;\n",
        {warning("Bad formated line for EXP_WELL ignored: EXP_WELL = 10 ; 20 ; -50"),
@@ -145,7 +175,8 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
        {warning("Bad formated values for EXP_WELL ignored: EXP_WELL = x ; 20 ; -50 ; 0"),
         warning("Bad formated values for EXP_WELL ignored: EXP_WELL = -2147483647 ; 1 ; 0 ; 0"),
         warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 1 ; 2 ; -1e30 ; 0"),
-        warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 3e9 ; 1 ; 0 ; 0")},
+        warning("Out of range node for EXP_WELL ignored: EXP_WELL = 3e9 ; 1 ; 0 ; 0 (indices not "
+                "in [-2147483648, 2147483647])")},
        [](NewJournalFile const& f, std::string const& n) { EXPECT_FALSE(f.exp_well()) << n; }},
       {"three well files name their wells", "WELL_FILE = w.tvk\nWELL_FILE = data/v.las\n"
        "WELL_FILE = u\n", {},
@@ -289,43 +320,54 @@ TEST(NewJournalFileGlobal, ChecksAtTheEndOfTheSection)
        "Wrong T2Q_DZ value (must be > 0.)"},
       {"10 no variable", "T2Q_DZ = 1\n", "T2Q_FACIES or T2Q_GRAIN or T2Q_AGE keyword is missing"},
       {"11 T2Q file", t2q + "T2Q_FILE = nowhere/x.t2q\n",
-       "T2Q_FILE nowhere/x.t2q is not writable"},
-      {"11 default T2Q file", t2q, "T2Q_FILE runs/a.t2q is not writable"},
+       "T2Q_FILE nowhere/x.t2q is not writable: folder nowhere does not exist"},
+      {"11 default T2Q file", t2q, "T2Q_FILE runs/a.t2q is not writable: it is a folder"},
       {"12 T2Q order", t2q + "T2Q_FILE = o.t2q\nT2Q_ORDER = +X +X +Z\n",
        "T2Q_ORDER value +X +X +Z is not valid"},
-      {"13 topography", "TOPO_FILE = nowhere/t.t2q\n", "TOPO_FILE nowhere/t.t2q is not writable"},
+      {"13 topography", "TOPO_FILE = nowhere/t.t2q\n",
+       "TOPO_FILE nowhere/t.t2q is not writable: folder nowhere does not exist"},
+      {"13 topography in a file", "TOPO_FILE = b.t2q/t.t2q\n",
+       "TOPO_FILE b.t2q/t.t2q is not writable: b.t2q is not a folder"},
+      {"13 topography without a name", "TOPO_FILE = runs/\n",
+       "TOPO_FILE runs/ is not writable: it is a folder"},
+      {"13 topography in a missing folder without a name", "TOPO_FILE = nowhere/\n",
+       "TOPO_FILE nowhere/ is not writable: it names no file"},
       {"14 statistics switches", "STATS_PROPS = 1\n", "STATS_IT or STATS_AV keyword is missing"},
       {"15 both statistics switches", "STATS_IT = 10\nSTATS_AV = 1\n",
        "Only one out of STATS_IT or STATS_AV keyword must be used"},
       {"16 statistics file", "STATS_IT = 10\nSTATS_FILE = nowhere/s.csv\n",
-       "STATS_FILE nowhere/s.csv is not writable"},
+       "STATS_FILE nowhere/s.csv is not writable: folder nowhere does not exist"},
       {"17 centerline statistics file", "STATS_IT = 10\nSTATS_CL_FILE = nowhere/c.csv\n",
-       "STATS_CL_FILE nowhere/c.csv is not writable"},
+       "STATS_CL_FILE nowhere/c.csv is not writable: folder nowhere does not exist"},
       {"18 slice files", "SLICE_Z = 1\nSLICE_Z = 2\nSLICE_FILE = s.t2q\n",
        "Please, provide the same number of slices file name than required slices"},
       {"18 slice files without elevation", "SLICE_FILE = s.t2q\n",
        "Please, provide the same number of slices file name than required slices"},
       {"19 slice file", "SLICE_Z = 1\nSLICE_FILE = nowhere/s.t2q\n",
-       "SLICE_FILE nowhere/s.t2q is not writable"},
+       "SLICE_FILE nowhere/s.t2q is not writable: folder nowhere does not exist"},
       {"20 HISTO_DZ 0", "HISTO_DZ = 0\n", "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)"},
       {"20 HISTO_NZ -1", "HISTO_NZ = -1\n", "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)"},
       // The histogram could not use these: they used to fail after the whole run.
       {"20 HISTO_DZ below 1e-6", "HISTO_DZ = 9.9e-7\n",
-       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)"},
+       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.): HISTO_DZ 9.9e-07 below 1e-06"},
       {"20 HISTO_NZ with no whole level", "HISTO_NZ = 0.5\n",
-       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)"},
+       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.): HISTO_NZ 0.5 out of range [1, 1000000]"},
       {"20 HISTO_NZ above 1000000", "HISTO_NZ = 1000001\n",
-       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)"},
+       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.): HISTO_NZ 1000001 out of range [1, "
+       "1000000]"},
+      {"20 HISTO_NZ far beyond an int", "HISTO_NZ = 1e18\n",
+       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.): HISTO_NZ 1e+18 out of range [1, "
+       "1000000]"},
       {"20 a good HISTO_DZ with a bad HISTO_NZ", "HISTO_DZ = 1\nHISTO_NZ = 0.5\n",
-       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)"},
+       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.): HISTO_NZ 0.5 out of range [1, 1000000]"},
       {"21 histogram file", "HISTO_NZ = 20\nHISTO_FILE = nowhere/h.csv\n",
-       "HISTO_FILE nowhere/h.csv is not writable"},
+       "HISTO_FILE nowhere/h.csv is not writable: folder nowhere does not exist"},
       {"22 input wells histogram", histo + "WELL_FILE = w.tvk\n",
-       "Input wells histogram file runs/a_inw_histo.csv is not writable"},
+       "Input wells histogram file runs/a_inw_histo.csv is not writable: it is a folder"},
       {"23 extracted wells histogram", histo + "EXP_WELL = 1 ; 1 ; 0 ; 10\n",
-       "Extracted wells histogram file runs/a_outw_histo.csv is not writable"},
+       "Extracted wells histogram file runs/a_outw_histo.csv is not writable: it is a folder"},
       {"24 extracted well", "EXP_WELL = 1 ; 2 ; 0 ; 10\nEXP_WELL = 3 ; 4 ; 0 ; 10\n",
-       "Extracted well file runs/w_3_4.tvk is not writable"},
+       "Extracted well file runs/w_3_4.tvk is not writable: it is a folder"},
       {"only the first failing check", "T2Q_FACIES = 1\nTOPO_FILE = nowhere/t.t2q\n"
        "STATS_PROPS = 1\n", "Wrong T2Q_DZ value (must be > 0.)"},
   };
@@ -373,9 +415,10 @@ TEST(NewJournalFileGlobal, PeriodicExportIgnoresT2QFile)
   EXPECT_EQ(rig.lines(), Lines());
 }
 
-// The default names, seen as the files that exist after a successful load. Slice elevations are
+// The default names, and no file created by the load: each output is written only when its
+// content is ready (it used to be created, empty, at the end of the load). Slice elevations are
 // rounded half away from zero (2.5 gives 3, -2.5 gives -3, 0.5 gives 1), and -0.4 gives "0".
-TEST(NewJournalFileGlobal, DefaultNamesAreTheFilesCreated)
+TEST(NewJournalFileGlobal, DefaultNamesAndNoFileCreated)
 {
   BatchRig rig;
   make_files(rig, {"runs/w.tvk"});
@@ -385,25 +428,18 @@ TEST(NewJournalFileGlobal, DefaultNamesAreTheFilesCreated)
                              "T2Q_FACIES = 1\n"),
                        "runs/a.batch"));
   EXPECT_EQ(rig.lines(), Lines());
+  NewJournalFile const& f = rig.file();
   const Lines slices = {"runs/a.slice_z=12.t2q", "runs/a.slice_z=0.t2q", "runs/a.slice_z=3.t2q",
                         "runs/a.slice_z=-3.t2q", "runs/a.slice_z=1.t2q"};
-  EXPECT_EQ(rig.file().slice_files(), slices);
-  const Lines expected = {"runs",
-                          "runs/a.batch",
-                          "runs/a.csv",
-                          "runs/a.slice_z=-3.t2q",
-                          "runs/a.slice_z=0.t2q",
-                          "runs/a.slice_z=1.t2q",
-                          "runs/a.slice_z=12.t2q",
-                          "runs/a.slice_z=3.t2q",
-                          "runs/a.t2q",
-                          "runs/a_centerline.csv",
-                          "runs/a_histo.csv",
-                          "runs/a_inw_histo.csv",
-                          "runs/a_outw_histo.csv",
-                          "runs/w.tvk",
-                          "runs/w_10_20.tvk"};
-  EXPECT_EQ(rig.entries(), expected);
+  EXPECT_EQ(f.slice_files(), slices);
+  EXPECT_EQ(f.stats_file(), "runs/a.csv");
+  EXPECT_EQ(f.stats_cl_file(), "runs/a_centerline.csv");
+  EXPECT_EQ(f.t2q_file(), "runs/a.t2q");
+  EXPECT_EQ(f.histo_file(), "runs/a_histo.csv");
+  EXPECT_EQ(f.inw_histo_file(), "runs/a_inw_histo.csv");
+  EXPECT_EQ(f.outw_histo_file(), "runs/a_outw_histo.csv");
+  EXPECT_EQ(f.exp_files(), Lines{"runs/w_10_20.tvk"});
+  EXPECT_EQ(rig.entries(), (Lines{"runs", "runs/a.batch", "runs/w.tvk"}));
 }
 
 // A batch path without directory: defaults and bare well names refer to the current directory.
@@ -413,7 +449,8 @@ TEST(NewJournalFileGlobal, BatchWithoutDirectoryUsesTheCurrentOne)
   write_text(rig.dir(), "w.tvk", "");
   ASSERT_TRUE(rig.load(batch("STATS_AV = 1\nWELL_FILE = w.tvk\n"), "b.batch"));
   EXPECT_EQ(rig.file().well_files(), Lines{"w.tvk"});
-  EXPECT_EQ(rig.entries(), (Lines{"b.batch", "b.csv", "w.tvk"}));
+  EXPECT_EQ(rig.file().stats_file(), "b.csv");
+  EXPECT_EQ(rig.entries(), (Lines{"b.batch", "w.tvk"}));
 }
 
 // Every key of the section in one hand-written file (tests/data), loaded from a copy in a

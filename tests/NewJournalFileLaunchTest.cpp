@@ -387,6 +387,30 @@ TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
   EXPECT_EQ(text.find("255"), std::string::npos);
 }
 
+// A batch that fails leaves no output behind, and an earlier output as it was: each output is
+// written only once its content is ready (a refused extraction node used to leave an empty
+// w_-1_-5.tvk, with empty grid, histogram and statistics files beside it).
+TEST(NewJournalFileLaunch, FailedRunLeavesNoOutput)
+{
+  BatchRunRig rig;
+  write_text(rig.dir(), "t.t2q", "an earlier topography\n");
+  ASSERT_TRUE(rig.load(batch_head(TL_WARNING,
+                                  "T2Q_DZ = 1\nT2Q_FACIES = 1\nTOPO_FILE = t.t2q\nSLICE_Z = 1\n"
+                                  "SLICE_FILE = s.t2q\nHISTO_NZ = 5\nHISTO_FILE = h.txt\n"
+                                  "STATS_CL = 1\nEXP_WELL = -1;-5;1e30;1e30\n") +
+                       "LAUNCH_IT = 10\n"));
+  EXPECT_EQ(rig.file().launch(), STE_INIT_ERROR);
+  EXPECT_EQ(lines_led_by(rig.lines(), TRACE_PREFIX_ERROR),
+            (Lines{error("Extract well indices [-1;-5] out of range [20;20]"),
+                   error("Problem with simulator action: launch")}));
+  Lines entries;
+  for (auto const& entry : fs::directory_iterator(rig.dir().path("")))
+    entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (Lines{"a.batch", "t.t2q"}));
+  EXPECT_EQ(read_file(rig.dir().path("t.t2q")), "an earlier topography\n");
+}
+
 TEST(NewJournalFileLaunch, ExtractedWells)
 {
   BatchRunRig rig;
@@ -397,8 +421,40 @@ TEST(NewJournalFileLaunch, ExtractedWells)
   EXPECT_EQ(rig.simulator().calls_of("getWell"),
             (Lines{"getWell(3, 7, -10, 1e+30)", "getWell(20, 1, 1e+30, 1e+30)"}));
   EXPECT_TRUE(has_line(rig.lines(), info("Extracting well at indices [3;7]...")));
-  EXPECT_NE(read_file(rig.dir().path("w_3_7.tvk")).find("Well automatically extracted by Tarvo at 3,7"),
-            std::string::npos);
+  // The file as the TVK writer has always written it (1 m of overbank over 2 m of point bar,
+  // ages 0, headed at (30, 70, 0)), byte for byte, now written through a temporary name.
+  EXPECT_EQ(read_file(rig.dir().path("w_3_7.tvk")),
+            "# =====================================================================\n"
+            "# Well automatically extracted by Tarvo at 3,7\n"
+            "# Coordinates, depth and thickness are expressed in meters\n"
+            "# =====================================================================\n"
+            "# \n"
+            "# Well Location\n"
+            "X_WELL=30.0000\n"
+            "Y_WELL=70.0000\n"
+            "# \n"
+            "# Bottom elevation\n"
+            "Z_BOTTOM=-3.0000\n"
+            "# Top elevation\n"
+            "Z_TOP=0.0000\n"
+            "# \n"
+            "# Deposits listed from top to bottom\n"
+            "# Warning:\n"
+            "#   Depth = bottom sample distance from top of the pillar (Z_TOP)\n"
+            "ATTRIBUTE_COLUMN=1\n"
+            "DEPTH_COLUMN=2\n"
+            "HEIGHT_COLUMN=3\n"
+            "AGE_COLUMN=4\n"
+            "FACIES_ID=5\n"
+            "# \n"
+            "# Standard well format:\n"
+            "DISCRETE_ATTRIBUTE=1\n"
+            "STANDARD_FACIES=1\n"
+            "# \n"
+            "~Ascii\n"
+            "  8  1.0000  1.0000        0   OB \n"
+            "  2  3.0000  2.0000        0   PB \n");
+  EXPECT_FALSE(fs::exists(rig.dir().path("w_3_7.tvk.tmp")));
   Core back;
   EXPECT_TRUE(back.read(rig.dir().path("w_20_1.tvk"), ""));
   Lines reports;

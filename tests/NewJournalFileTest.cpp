@@ -54,21 +54,25 @@ TEST(NewJournalFile, FileTestsCreateAndChangeNothing)
     const char* path;
     bool readable;
     bool writable;
+    const char* reason;  // why it is not writable
   };
   const Case cases[] = {
-      {"kept.txt", true, true},
-      {"sub", false, false},           // a directory opens for reading on Linux, and reads nothing
-      {"sub/", false, false},
-      {"missing.txt", false, true},    // its folder is writable: true, and still not created
-      {"sub/missing.txt", false, true},
-      {"nowhere/missing.txt", false, false},
-      {"missing/", false, false},
-      {"kept.txt/x", false, false},    // a file is no folder
-      {"", false, false},
+      {"kept.txt", true, true, ""},
+      // a directory opens for reading on Linux, and reads nothing
+      {"sub", false, false, "it is a folder"},
+      {"sub/", false, false, "it is a folder"},
+      // its folder is writable: true, and still not created
+      {"missing.txt", false, true, ""},
+      {"sub/missing.txt", false, true, ""},
+      {"nowhere/missing.txt", false, false, "folder nowhere does not exist"},
+      {"missing/", false, false, "it names no file"},
+      {"kept.txt/x", false, false, "kept.txt is not a folder"},
+      {"", false, false, "no file name"},
   };
   for (Case const& c : cases) {
     EXPECT_EQ(NewJournalFile::isReadable(c.path), c.readable) << c.path;
     EXPECT_EQ(NewJournalFile::isWritable(c.path), c.writable) << c.path;
+    EXPECT_EQ(NewJournalFile::unwritable_reason(c.path), c.reason) << c.path;
   }
   EXPECT_EQ(rig.entries(), before) << "a file test created something";
   EXPECT_EQ(read_file(rig.dir().path("kept.txt")), "keep");
@@ -119,7 +123,6 @@ TEST(NewJournalFile, HashInsideALineBelongsToIt)
                        "[NEW_SEQ]\nLAUNCH_IT = 100\n"));
   EXPECT_EQ(rig.file().stats_it(), 10);
   EXPECT_EQ(rig.file().stats_file(), "out.csv # final");
-  EXPECT_TRUE(std::filesystem::exists(rig.dir().path("out.csv # final")));
 }
 
 TEST(NewJournalFile, EmptyOrCommentOnlyFileLoadsNoSequence)
@@ -297,9 +300,10 @@ TEST(NewJournalFile, LinesLongerThan65536BytesFail)
   }
 }
 
-// The outputs are only tested while the file is read; they are created (for appending) once the
-// whole file has passed. A failed load used to leave empty output files behind.
-TEST(NewJournalFile, OutputsExistOnlyAfterASuccessfulLoad)
+// The outputs are only tested while the file is read, and never created by the load, failed or
+// not: each is written when its content is ready. A failed load used to leave empty output files
+// behind, and a successful one created them all, empty.
+TEST(NewJournalFile, LoadCreatesNoOutput)
 {
   const std::string global = "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = kept.csv\nTOPO_FILE = t.t2q\n";
   struct Case {
@@ -326,9 +330,8 @@ TEST(NewJournalFile, OutputsExistOnlyAfterASuccessfulLoad)
   BatchRig rig;
   write_text(rig.dir(), "kept.csv", "old rows\n");
   ASSERT_TRUE(rig.load(global + "[NEW_SEQ]\nLAUNCH_IT = 1\n"));
-  EXPECT_EQ(rig.entries(), (Lines{"a.batch", "kept.csv", "t.t2q"}));
-  EXPECT_EQ(read_file(rig.dir().path("kept.csv")), "old rows\n") << "opened for appending";
-  EXPECT_EQ(read_file(rig.dir().path("t.t2q")), "");
+  EXPECT_EQ(rig.entries(), (Lines{"a.batch", "kept.csv"}));
+  EXPECT_EQ(read_file(rig.dir().path("kept.csv")), "old rows\n");
 }
 
 // Without LAUNCH_IT a sequence runs until an upper limit stops it; with none in force it would
@@ -343,8 +346,26 @@ TEST(NewJournalFile, SequenceWithoutEndFails)
   const Case cases[] = {
       {"no LAUNCH_IT", "[NEW_SEQ]\nCHNL_WIDTH = 30\n",
        "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
+      // A LAUNCH_IT that is no count asks for a run until the upper limit: without one it is a
+      // count out of range (it used to be reported as missing).
       {"a negative LAUNCH_IT", "[NEW_SEQ]\nLAUNCH_IT = -1\n",
-       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
+       "Sequence #0: LAUNCH_IT value -1 out of range [1, 2147483646] (a run until an upper limit "
+       "needs ZUL_TOPO or ZUL_FILE)"},
+      {"LAUNCH_IT -5", "[NEW_SEQ]\nLAUNCH_IT = -5\n",
+       "Sequence #0: LAUNCH_IT value -5 out of range [1, 2147483646] (a run until an upper limit "
+       "needs ZUL_TOPO or ZUL_FILE)"},
+      {"LAUNCH_IT 1e18", "[NEW_SEQ]\nLAUNCH_IT = 1e18\n",
+       "Sequence #0: LAUNCH_IT value 1e18 out of range [1, 2147483646] (a run until an upper "
+       "limit needs ZUL_TOPO or ZUL_FILE)"},
+      {"LAUNCH_IT one beyond an int", "[NEW_SEQ]\nLAUNCH_IT = 2147483648\n",
+       "Sequence #0: LAUNCH_IT value 2147483648 out of range [1, 2147483646] (a run until an "
+       "upper limit needs ZUL_TOPO or ZUL_FILE)"},
+      {"LAUNCH_IT the undefined int", "[NEW_SEQ]\nLAUNCH_IT = 2147483647\n",
+       "Sequence #0: LAUNCH_IT value 2147483647 out of range [1, 2147483646] (a run until an "
+       "upper limit needs ZUL_TOPO or ZUL_FILE)"},
+      {"LAUNCH_IT the largest count", "[NEW_SEQ]\nLAUNCH_IT = 2147483646\n", ""},
+      {"LAUNCH_IT beyond an int with an upper limit", "[NEW_SEQ]\nLAUNCH_IT = 1e18\n"
+       "ZUL_TOPO = 12\n", ""},
       {"an empty section", "[NEW_SEQ]\n",
        "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
       {"a second sequence", "[NEW_SEQ]\nLAUNCH_IT = 5\n[NEW_SEQ]\n",
@@ -415,9 +436,13 @@ TEST(NewJournalFile, PathsAreUsedAsWritten)
   BatchRig rig;
   ASSERT_TRUE(rig.load("[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = $(touch x)$HOME\n"
                        "TOPO_FILE = `touch y`~\n[NEW_SEQ]\nLAUNCH_IT = 1\n"));
-  EXPECT_EQ(rig.entries(), (Lines{"$(touch x)$HOME", "`touch y`~", "a.batch"}));
+  // The outputs are not created by the load; no shell made x or y.
+  EXPECT_EQ(rig.file().stats_file(), "$(touch x)$HOME");
+  EXPECT_EQ(rig.file().topo_file(), "`touch y`~");
+  EXPECT_EQ(rig.entries(), (Lines{"a.batch"}));
   EXPECT_FALSE(rig.load("[GLOBAL]\nTOPO_FILE = ~/t.t2q\n[NEW_SEQ]\nLAUNCH_IT = 1\n"));
-  EXPECT_EQ(rig.lines(), Lines{error("TOPO_FILE ~/t.t2q is not writable")});
+  EXPECT_EQ(rig.lines(),
+            Lines{error("TOPO_FILE ~/t.t2q is not writable: folder ~ does not exist")});
 }
 
 TEST(NewJournalFile, NoSimulatorReceivesNoMessage)

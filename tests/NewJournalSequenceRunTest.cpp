@@ -163,6 +163,42 @@ TEST(NewJournalSequenceRun, UserParameterLinesShowTheValueSet)
   EXPECT_EQ(rig.simulator().getParameters()->getParamInt(KEY_SIM_SEED), 20261215);
 }
 
+// An int key given a number no int holds names the key, the number and the key's range (it used
+// to be reported as an unknown parameter). Real and bool keys take any number.
+TEST(NewJournalSequenceRun, IntParameterBeyondAnIntNamesItsRange)
+{
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"DOMAIN_NX = 1e18", "Parameter DOMAIN_NX value 1e+18 out of range [20, 5000]"},
+      {"DOMAIN_NY = -3e9", "Parameter DOMAIN_NY value -3e+09 out of range [20, 5000]"},
+      {"SIM_SEED = 1e300", "Parameter SIM_SEED value 1e+300 out of range [1, 2147483647]"},
+      {"SIM_SEED = 2147483648", "Parameter SIM_SEED value 2147483648 out of range [1, "
+                                "2147483647]"},
+  };
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    EXPECT_EQ(rig.run(one_sequence("LAUNCH_IT = 5\n" + std::string(c.line) + "\n")),
+              STE_INIT_ERROR)
+        << c.line;
+    EXPECT_EQ(lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR}),
+              (Lines{error(c.error), error("Problem with simulator action: launch")}))
+        << c.line;
+    EXPECT_TRUE(rig.simulator().calls.empty()) << c.line << ": nothing runs after it";
+  }
+  // A real key and a bool key take a number beyond an int: both are applied (the range check of
+  // the initialisation then refuses the width).
+  BatchRunRig rig;
+  rig.run(one_sequence("LAUNCH_IT = 5\nCHNL_WIDTH = 1e18\nAV_LV_OB = 1e18\n"));
+  Lines const& lines = rig.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), continued("  AV_LV_OB = 1e+18")), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), continued("  CHNL_WIDTH = 1e+18")), lines.end());
+  EXPECT_EQ(rig.simulator().getParameters()->getParamDouble("CHNL_WIDTH"), 1e18);
+  EXPECT_TRUE(rig.simulator().getParameters()->getParamBool("AV_LV_OB"));
+}
+
 TEST(NewJournalSequenceRun, AdvancedSettingsGivenAndReturned)
 {
   // Six settings return to their defaults in every sequence that does not give them; the four
@@ -466,6 +502,24 @@ TEST(NewJournalSequenceRun, SequenceWithoutIterationsNeedsAnUpperLimitInForce)
                    error("Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"),
                    error("Problem with simulator action: launch")}));
   EXPECT_TRUE(rig.simulator().calls_of("run").empty());
+}
+
+TEST(NewJournalSequenceRun, LaunchItThatIsNoCountNeedsAnUpperLimitInForce)
+{
+  // A LAUNCH_IT that is no count asks for a run until the upper limit, and is named with its
+  // value when there is none.
+  BatchRunRig negative;
+  fs::create_directories(negative.dir().path("snap"));
+  write_text(negative.dir(), "snap/params.txt", "");
+  EXPECT_EQ(negative.run(batch_head(TL_ERROR) + "SNAP_LOAD_DIR = snap\nLAUNCH_IT = -5\n"),
+            STE_INIT_ERROR);
+  EXPECT_EQ(negative.lines(),
+            (Lines{continued("  AG_TYPE = 1"), continued("  DOMAIN_DX = 10"),
+                   continued("  DOMAIN_DY = 10"), continued("  DOMAIN_NX = 20"),
+                   continued("  DOMAIN_NY = 20"),
+                   error("Sequence #0: LAUNCH_IT value -5 out of range [1, 2147483646] (a run "
+                         "until an upper limit needs ZUL_TOPO or ZUL_FILE)"),
+                   error("Problem with simulator action: launch")}));
 }
 
 TEST(NewJournalSequenceRun, RestoredFirstSequenceIgnoresBatchWellsAndBasement)

@@ -51,3 +51,30 @@ TEST(RealParse, LeadingNumberIgnoresWhatFollows)
     EXPECT_EQ(value, c.ok ? c.value : -7) << "'" << c.text << "'";  // unchanged on failure
   }
 }
+
+// The value of a keyword line: one number, which blanks and a comment may follow; any other
+// character after it makes the whole value no number ("12,5" used to be read as 12).
+TEST(RealParse, KeywordValueIsOneNumberWithAnOptionalComment)
+{
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"10", true, 10},          {"-2.5e-3", true, -0.0025}, {"+.5", true, 0.5},
+      {"10 # ten", true, 10},    {"10# ten", true, 10},      {"10 \t #", true, 10},
+      {"10 ", true, 10},         {"1e308", true, 1e308},
+      {"12,5", false, 0},        {"12.5m", false, 0},        {"10 20", false, 0},
+      {"2.5e", false, 0},        {"2.5e+", false, 0},        {"0x10", false, 0},
+      {"1E-2;", false, 0},       {"10 x # y", false, 0},     {"", false, 0},
+      {" 1", false, 0},          {"# 10", false, 0},         {"nan", false, 0},
+      {"inf", false, 0},         {"1e999", false, 0},        {"1e-999", false, 0},
+      {"10\r", false, 0},
+  };
+  for (const Case& c : cases) {
+    double value = -7;
+    EXPECT_EQ(parse_keyword_real(c.text, value), c.ok) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.ok ? c.value : -7) << "'" << c.text << "'";  // unchanged on failure
+  }
+}

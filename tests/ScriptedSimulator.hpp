@@ -62,8 +62,22 @@ public:
   void setAge(unsigned int age) override { _age = age; }
 
   int checkConsistency() override { return code(record("checkConsistency")); }
-  int newSequence() override { return code(record("newSequence")); }
-  int endSequence() override { return code(record("endSequence")); }
+  // As the real operation, it reopens the statistics files closed by the last sequence end.
+  int newSequence() override
+  {
+    const int started = code(record("newSequence"));
+    _tracer->reopenStatsFiles();
+    return started;
+  }
+  // As the real operation, it closes the statistics files, a file that received no row since the
+  // sequence started getting its header first (when the scripted code is 0).
+  int endSequence() override
+  {
+    const int ended = code(record("endSequence"));
+    if (ended == STE_NO_ERROR) _tracer->openWaitingStatsFiles();
+    _tracer->closeGeneratedStatsFiles();
+    return ended;
+  }
   int run(unsigned int iterations) override
   {
     const int scripted = code(record("run", iterations));

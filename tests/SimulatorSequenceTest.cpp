@@ -858,7 +858,8 @@ TEST(SimulatorSequence, AvulsionForcedByTheWells)
       std::istringstream text(read_file(path));
       rows_at_action = 0;
       for (std::string l; std::getline(text, l);) ++rows_at_action;
-      --rows_at_action;  // the header
+      // The header, when the first row has created the file.
+      if (rows_at_action > 0) --rows_at_action;
     });
     s->forced_avulsion(2);
     EXPECT_EQ(rows_at_action, row.rows_before_action) << row.name;

@@ -598,6 +598,7 @@ TEST(Simulator, ClearDropsTheSimulationAndKeepsTheParameters)
   s->_tracer->setGenerateStatsIteration(true);
   s->_tracer->setStatsFile(dir.path("stats.csv"));
   ASSERT_TRUE(s->_tracer->resetStatsFiles());
+  s->_tracer->dumpStats("before clear");
   s->_seeds->reset(77);
   const int seed = s->getCurrentSeed();
 
@@ -625,7 +626,7 @@ TEST(Simulator, ClearDropsTheSimulationAndKeepsTheParameters)
   EXPECT_FALSE(s->_processes_dirty);
   // The statistics file is closed: a row written now goes nowhere.
   s->_tracer->dumpStats("after clear");
-  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(false) + "\n");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(false) + "\nbefore clear\n");
 }
 
 TEST(Simulator, ClearBeforeInitLeavesItNotReady)

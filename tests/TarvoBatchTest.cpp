@@ -2,6 +2,8 @@
 // prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,4 +117,102 @@ TEST(TarvoBatch, DomainBeyondTheAddressSpaceEndsWithTheInitStatus)
             std::string::npos)
       << large.out;
   EXPECT_EQ(large.err, "");
+}
+
+// Values a careless user writes, run by the real simulator: each message names the key, the
+// value and the limit (they used to name a missing LAUNCH_IT, an unknown parameter or nothing).
+TEST(TarvoBatch, BadValuesNameTheirCause)
+{
+  const std::string head = "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\n";
+  const std::string domain =
+      "[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n";
+  struct Case {
+    const char* name;
+    std::string batch;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"LAUNCH_IT beyond an int", head + domain + "LAUNCH_IT = 1e18\n", STE_UNKNOWN_ERROR,
+       "Sequence #0: LAUNCH_IT value 1e18 out of range [1, 2147483646] (a run until an upper "
+       "limit needs ZUL_TOPO or ZUL_FILE)"},
+      {"DOMAIN_NX beyond an int", head + domain + "LAUNCH_IT = 5\nDOMAIN_NX = 1e18\n",
+       STE_INIT_ERROR, "Parameter DOMAIN_NX value 1e+18 out of range [20, 5000]"},
+      {"SIM_SEED beyond an int", head + domain + "LAUNCH_IT = 5\nSIM_SEED = 1e300\n",
+       STE_INIT_ERROR, "Parameter SIM_SEED value 1e+300 out of range [1, 2147483647]"},
+      {"HISTO_NZ beyond an int", head + "HISTO_NZ = 1e18\n" + domain + "LAUNCH_IT = 5\n",
+       STE_UNKNOWN_ERROR,
+       "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.): HISTO_NZ 1e+18 out of range [1, "
+       "1000000]"},
+      {"T2Q file in a missing folder",
+       head + "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_FILE = nodir/x.t2q\n" + domain + "LAUNCH_IT = 5\n",
+       STE_UNKNOWN_ERROR, "T2Q_FILE nodir/x.t2q is not writable: folder nodir does not exist"},
+      // 5 m in cells of 1e-9 m: 5e9 cells a column, 20 · 20 · 5e9 = 2e12 in all, refused before
+      // any is made.
+      {"T2Q_DZ far too small",
+       head + "T2Q_DZ = 1e-9\nT2Q_FACIES = 1\nT2Q_ZBOT = -2.5\nT2Q_ZTOP = 2.5\nT2Q_FILE = x.t2q\n" +
+           domain + "LAUNCH_IT = 5\n",
+       STE_UNKNOWN_ERROR,
+       "Error in saveSimu: 2e+12 cells (20 x 20 columns of 5e+09 cells of 1e-09 m) exceed the "
+       "limit of 2147483647 cells"},
+      // 2e29 cells a column of 1 m.
+      {"T2Q bounds far apart",
+       head + "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -1e29\nT2Q_ZTOP = 1e29\nT2Q_FILE = x.t2q\n" +
+           domain + "LAUNCH_IT = 5\n",
+       STE_UNKNOWN_ERROR,
+       "Error in saveSimu: 8e+31 cells (20 x 20 columns of 2e+29 cells of 1 m) exceed the limit "
+       "of 2147483647 cells"},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    CurrentDir cwd(dir);
+    write_text(dir, "a.batch", c.batch);
+    const Outcome outcome = run_batch({"a.batch"});
+    EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.out;
+    EXPECT_NE(outcome.out.find("##  ERROR  ## : " + std::string(c.message) + "\n"),
+              std::string::npos)
+        << c.name << "\n" << outcome.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path("x.t2q"))) << c.name;
+  }
+}
+
+// A run that fails leaves no output behind: each is written when its content is ready (a refused
+// extraction node used to leave an empty w_-1_-5.tvk, with empty grid, histogram and statistics
+// files beside it). A successful run writes them all.
+TEST(TarvoBatch, FailedRunLeavesNoOutput)
+{
+  const std::string outputs =
+      "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nTOPO_FILE = t.t2q\nT2Q_DZ = 0.5\n"
+      "T2Q_FACIES = 1\nT2Q_FILE = b.t2q\nSLICE_Z = 0\nSLICE_FILE = sl.t2q\n";
+  const std::string sequence =
+      "[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n"
+      "LAUNCH_IT = 20\n";
+  const auto entries = [](ScratchDir const& dir) {
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(dir.path("")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  {
+    ScratchDir dir;
+    CurrentDir cwd(dir);
+    write_text(dir, "bad.batch",
+               outputs + "HISTO_NZ = 5\nHISTO_FILE = h.csv\nEXP_WELL = -1;-5;1e30;1e30\n" +
+                   sequence);
+    const Outcome outcome = run_batch({"bad.batch"});
+    EXPECT_EQ(outcome.status, STE_INIT_ERROR) << outcome.out;
+    EXPECT_NE(outcome.out.find("Extract well indices [-1;-5] out of range [20;20]"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"bad.batch", "run.err", "run.out"}));
+  }
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "ok.batch", outputs + "EXP_WELL = 5;5;1e30;1e30\n" + sequence);
+  const Outcome outcome = run_batch({"ok.batch"});
+  EXPECT_EQ(outcome.status, STE_NO_ERROR) << outcome.out;
+  // (A draping run leaves no sand to make a histogram of: no HISTO here.)
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"b.t2q", "ok.batch", "run.err", "run.out",
+                                                    "s.csv", "sl.t2q", "t.t2q", "w_5_5.tvk"}));
 }

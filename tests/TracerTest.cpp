@@ -307,14 +307,16 @@ TEST_F(TracerTest, GeneralHeaderColumns)
   EXPECT_EQ(Tracer::stats_header(true), expected);
 }
 
-TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeaders)
+// A reset creates nothing: each file is (re)created, truncated, with its header at its first row,
+// so that a run that fails before its first row leaves no empty file (it used to create the
+// three files at the reset).
+TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeadersAtTheirFirstRow)
 {
   ScratchDir dir;
   use_three_files(tracer, dir);
   ASSERT_TRUE(tracer.resetStatsFiles());
-  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n");
-  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");
-  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n");
+  for (const char* name : {"stats.csv", "cl.csv", "gr.csv"})
+    EXPECT_FALSE(std::filesystem::exists(dir.path(name))) << name;
 
   tracer.dumpStats("1;2");
   tracer.dumpCenterlineStats("3;4");
@@ -329,16 +331,50 @@ TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeaders)
   tracer.dumpGrainsizeStats("7;8");
   EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");
 
-  // Closed files take no more rows; a reset truncates them again (props header now).
+  // Closed files take no more rows; after a reset the first row truncates them again (props
+  // header now); until then they keep their rows.
   tracer.closeStatsFile();
   tracer.closeCenterlineStatsFile();
   tracer.dumpStats("late");
   EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n");
   tracer.setGenerateStatsProps(true);
   ASSERT_TRUE(tracer.resetStatsFiles());
-  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(true) + "\n");
-  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n");
+  tracer.dumpStats("9");
+  tracer.dumpCenterlineStats("10");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(true) + "\n9\n");
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n10\n");
   EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");  // switched off
+  EXPECT_TRUE(g_received.empty());
+}
+
+// The end of a sequence without a row still delivers the table (its header), through
+// openWaitingStatsFiles; a close or the destructor never creates a file.
+TEST_F(TracerTest, WaitingFilesAreCreatedOnlyWhenAskedFor)
+{
+  ScratchDir dir;
+  {
+    Tracer t;
+    use_three_files(t, dir);
+    write_text(dir.path("stats.csv"), "an earlier run\n");
+    ASSERT_TRUE(t.resetStatsFiles());
+    t.closeGeneratedStatsFiles();
+    ASSERT_TRUE(t.reopenStatsFiles());
+  }  // destroyed with its files waiting
+  EXPECT_EQ(read_file(dir.path("stats.csv")), "an earlier run\n") << "left as it was";
+  EXPECT_FALSE(std::filesystem::exists(dir.path("cl.csv")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path("gr.csv")));
+
+  use_three_files(tracer, dir);
+  ASSERT_TRUE(tracer.resetStatsFiles());
+  tracer.dumpGrainsizeStats("5;6");
+  tracer.openWaitingStatsFiles();  // the open grain-size file is left as it is
+  tracer.dumpStats("1;2");         // still open: the row goes under the header
+  tracer.closeGeneratedStatsFiles();
+  tracer.openWaitingStatsFiles();  // closed files are not waiting: nothing
+  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n");
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");
+  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");
   EXPECT_TRUE(g_received.empty());
 }
 
@@ -422,7 +458,10 @@ TEST_F(TracerTest, ResetFromCopiesSettingsAndRecreatesFiles)
   EXPECT_TRUE(copy.traceMigrat());
   EXPECT_FALSE(copy.traceAvuls());
   EXPECT_TRUE(copy.generateCenterlineStats());
-  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");  // truncated by the copy
+  // Started afresh by the copy: truncated at its first row.
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\nrow of the source\n");
+  copy.dumpCenterlineStats("row of the copy");
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\nrow of the copy\n");
   g_received.clear();
   copy.traceCallOut("outer");  // depth copied (1), id copied
   EXPECT_EQ(texts(), std::vector<std::string>{"[4]  ## outer\n"});
@@ -478,9 +517,10 @@ TEST_F(TracerTest, SettingsOnlyCopyClosesTheFilesItHadOpen)
   tracer.setGenerateStatsIteration(true);
   tracer.setStatsFile(dir.path("own.csv"));
   ASSERT_TRUE(tracer.resetStatsFiles());
+  tracer.dumpStats("own row");
   tracer.resetSettingsFrom(source);
   tracer.dumpStats("after the copy");
-  EXPECT_EQ(read_file(dir.path("own.csv")), kGeneralHeader + "\n");
+  EXPECT_EQ(read_file(dir.path("own.csv")), kGeneralHeader + "\nown row\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path("other.csv")));
 }
 
@@ -531,5 +571,7 @@ TEST_F(TracerTest, ReopenTouchesOnlyEnabledFilesAndReportsEachFailure)
   EXPECT_FALSE(tracer.reopenStatsFiles());
   EXPECT_EQ(texts(), (std::vector<std::string>{"Statistics file not defined!",
                                                "Error opening CSV file:" + bad}));
-  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("gr.csv"))) << "created at its first row";
+  tracer.dumpGrainsizeStats("5;6");
+  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");
 }

@@ -144,9 +144,15 @@ public:
   // (variables "Facies", "Grain Size", "Age" among those chosen, undefined text "NA"), between
   // min_z and max_z (geographic; both must be given, else the domain's own range), in the axis
   // order given. False, with an error, when no variable is chosen ("Error in saveSimu: no
-  // variable to write!"), when the sampling fails or is stopped by the host ("Error in
-  // saveSimu!"), or when the file cannot be written ("Error while writing simulation file:" and
-  // the grid's reason).
+  // variable to write!"); before anything is sampled, when the cells cannot be made: "Error in
+  // saveSimu: cell height <dz> m is not a finite length above 0", "Error in saveSimu: elevation
+  // bounds <min_z> m and <max_z> m are not finite", "Error in saveSimu: no range of elevations to
+  // sample: the lowest bottom (<b> m) is not below the highest top (<t> m); give both bounds",
+  // "Error in saveSimu: <n> cells (<nx> x <ny> columns of <nz> cells of <dz> m) exceed the limit
+  // of 2147483647 cells"; when the sampling is stopped by the host ("Error in saveSimu!"); or
+  // when the file cannot be written ("Error while writing simulation file:" and the grid's
+  // reason). The file is written under a temporary name and renamed into place once complete:
+  // after a failure filename is as it was.
   virtual bool saveT2Q(std::string const& filename, QV_real dz, bool save_facies,
                        bool save_grain, bool save_age, QV_real min_z = QV_UNKNOWN_REAL_VALUE,
                        QV_real max_z = QV_UNKNOWN_REAL_VALUE,

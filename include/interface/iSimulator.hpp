@@ -384,7 +384,9 @@ public:
   // (before the readiness test); then needs ready; a derived class size below 1e-6 (no sand) or
   // a derived number of levels above 1,000,000 gives the same two errors; "Class size for
   // histogram calculation is too high!" (above the thickest sand body); "Cannot save histogram
-  // into file <file>" (not opened or not fully written); false.
+  // into file <file>" (not opened or not fully written, or, after the Error "Cannot replace file
+  // <file>: <reason>", not renamed into place); false. The file is written under the name file +
+  // ".tmp" and renamed onto file once complete: a failure leaves file as it was.
   virtual bool saveHistogram(std::string const& file, double class_size, int nb_levels) const = 0;
   // Needs ready. Writes the deposit points of that age as a points-set file; errors "Cannot
   // retrieve points set", "Cannot write points set into file <file><reason>", false.
@@ -430,8 +432,9 @@ public:
   // CHNL_WAVELENGTH is below twice CHNL_WIDTH.
   virtual int newSequence() = 0;
   // Writes the seed state into SIM_SEED and the profile level into AG_EP_INIT_ELEV, so that the
-  // next sequence continues; closes the statistics files. STE_NO_ERROR when ready, else
-  // STE_NOT_READY.
+  // next sequence continues; closes the statistics files, a file that received no row since the
+  // sequence started being created (header alone) first when ready. STE_NO_ERROR when ready,
+  // else STE_NOT_READY.
   virtual int endSequence() = 0;
   // The parameter ranges (a problem: STE_CONSISTENCY_ERROR), then the empirical consistency
   // rules (STE_CONSISTENCY_WARN or STE_CONSISTENCY_ERROR, the findings in the last message). At

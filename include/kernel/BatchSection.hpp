@@ -10,6 +10,11 @@
 #include "QvMath.hpp"
 #include "TraceMessage.hpp"
 
+// The numbers an integer setting holds, as the messages that refuse another name them: an int,
+// and an unsigned int.
+inline constexpr char BATCH_INT_RANGE[] = "[-2147483648, 2147483647]";
+inline constexpr char BATCH_UINT_RANGE[] = "[0, 4294967295]";
+
 // Traces text as an Error through tracer and answers false: the shape of every failed check.
 inline bool fail_with(iTracer const* tracer, std::string const& text)
 {

@@ -35,6 +35,7 @@
 
 class CoreList;
 class InDataFile;
+class OutDataFile;
 class iDomain;
 
 // The facies that statistics and merges look at: sand (ids 1 to 4: channel lag, point bar, sand
@@ -206,7 +207,10 @@ public:
   // vertical, deviated otherwise; standard, non-standard discrete or continuous attribute. Reals
   // in fixed notation with 4 decimals where that reads back exactly, otherwise the shortest exact
   // text. A non-standard discrete sample without a code is written "??" so that its row keeps its
-  // columns. False with "Cannot write well file <file>" when the file cannot be created.
+  // columns. The file is written under the name file + ".tmp" in the same folder and renamed onto
+  // file once complete: a failure leaves file as it was. False with "Cannot write well file
+  // <file>" when the file cannot be created or written, "Cannot replace file <file>: <system's
+  // reason>" when the rename fails.
   bool write(std::string const& file, std::string const& title) const;
   // Reads a well file of either format, recognised by get_format: TVK files with read_tvk (no
   // trajectory), LAS files with read_las (an empty trajectory name: the log stays vertical). Any
@@ -284,6 +288,8 @@ public:
   mutable std::string last_error;
 
 private:
+  // The TVK text of write into out (flushed; the stream state tells a failed write).
+  void write_tvk(OutDataFile& out, std::string const& title) const;
   // Stores message as the last error; false.
   bool fail(std::string const& message) const;
   // Message texts shared by the add forms ("... for sample #n ...").

@@ -549,10 +549,12 @@ public:
   // 0), "Age" (undefined 0, so that an age 0 is written as undefined: the facies tells a deposit
   // of age 0 from no deposit). The cells are read as getRegular reads them (progress included).
   // False, with an error and no file touched, when no variable is chosen ("Error in saveSimu: no
-  // variable to write!", nothing read), when the cells cannot be read: a dz not above 0, no range
-  // in the domain, more than 2147483647 cells, a box off the grid, a read-out stopped by the host
+  // variable to write!", nothing read), when box_cells refuses the cells, before anything is
+  // read or allocated ("Error in saveSimu: " and box_cells' reason: a dz that is not a finite
+  // length above 0, a bound that is not finite, no range in the domain, more than 2147483647
+  // cells), when the cells cannot be read: a box off the grid, a read-out stopped by the host
   // ("Error in saveSimu!"); false with "Error while writing simulation file:", a line end and the
-  // grid's reason, when the writer fails (the file then holds what the writer left).
+  // grid's reason, when the writer fails (the file is then left as it was: GridReal::write).
   bool save_simu(std::string const& path, GridFileFormat const& format, double dz, int ix_min,
                  int ix_max, int iy_min, int iy_max, bool save_facies, bool save_grain,
                  bool save_age, double min_z, double max_z, std::string const& order,
@@ -955,12 +957,25 @@ private:
   // no row reports progress for its columns on the grid only.
   bool append_cells(int ix_min, int ix_max, int iy_min, int iy_max, double z0, int nz, double dz,
                     FaciesList& facies, AgeList* ages, RealList* granulo) const;
+  // The cells per pillar that discretize_elevation would make for dz and the policy, in reals
+  // and before any is made: ⌊R / dz⌋ (+1, see discretize_elevation) over the domain's range R,
+  // round((zmax − zmin) / dz) from the given or the domain's top, or the given nz. dz > 0.
+  double column_cells(double dz, double zmin, double zmax, int nz,
+                      VerticalDiscretizationPolicy const& policy) const;
   // discretize_elevation for a box of nodes, then its cells: nx'·ny'·max(nz, 0), 0 for a
-  // reversed box. False when that exceeds 2147483647 (nothing traced: the read-out that asked
-  // says it refused). Throws what discretize_elevation throws.
+  // reversed box. The arguments are judged first, and the count in reals (column_cells) before
+  // any cell is made; false, nothing traced (the read-out that asked says it refused), with the
+  // reason in *reason when reason is not null:
+  //   "cell height <dz> m is not a finite length above 0";
+  //   "elevation bounds <zmin> m and <zmax> m are not finite" (a given bound);
+  //   "no range of elevations to sample: the lowest bottom (<b> m) is not below the highest top
+  //   (<t> m); give both bounds" (VDP_DOMAIN_RANGE);
+  //   "<n> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) exceed the limit of 2147483647
+  //   cells" (a column, or the whole box, beyond what an int counts);
+  // numbers as real_to_text writes them. Otherwise throws what discretize_elevation throws.
   bool box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
                  double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
-                 QV_int& cells) const;
+                 QV_int& cells, std::string* reason = nullptr) const;
   // getRegular over the whole grid into the given lists.
   bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
                        AgeList* ages, RealList* granulo) const;

@@ -185,9 +185,11 @@ public:
   // variable's value; a value equal to its grid's undef_value is written as its undef_string.
   // tracer may be null; otherwise it gets progress(-n) (n the node count of the slowest axis),
   // then progress(1) after each step of that axis, and a false answer stops the write (false, no
-  // message, no value written). Other failures: "Cannot write grid file <filename>" (file not
-  // created or not written completely), "Order string is not valid!" (T2Q header written, no
-  // values), "Added variable <name> does not match the grid: <its error>" (header only).
+  // message). The file is written under the name filename + ".tmp" in the same folder and renamed
+  // onto filename once complete, so that every failure leaves filename as it was (and no
+  // temporary file): "Cannot write grid file <filename>" (file not created or not written
+  // completely), "Order string is not valid!", "Added variable <name> does not match the grid:
+  // <its error>", "Cannot replace file <filename>: <system's reason>" (the rename failed).
   virtual bool write(std::string const& filename, iTracer const* tracer,
                      GridFileFormat const& format = GFF_T2Q,
                      std::string const& order = QV_DEFAULT_CELLS_ORDER) const;
@@ -221,9 +223,9 @@ public:
   // failures). Nothing is written on failure.
   bool write_values(std::ostream& os, iTracer const* tracer, std::string const& order) const;
 
-  // The T2Q keyword grid file (GridRealT2Q.cpp). write_t2q: the header, then write_values.
-  bool write_t2q(std::string const& filename, iTracer const* tracer,
-                 std::string const& order) const;
+  // The T2Q keyword grid file (GridRealT2Q.cpp). write_t2q: the header, then write_values, to
+  // the stream write opened.
+  bool write_t2q(std::ostream& file, iTracer const* tracer, std::string const& order) const;
   // Replaces the geometry (through the 2D or 3D reset: added variables follow), location,
   // rotation, undefined text (undef_value becomes 1e30) and values by the file's. The grid keeps
   // its name. variable names the variable to read in a file of several (T2Q_VARIABLE_k); empty
@@ -233,12 +235,13 @@ public:
   // begin with "Invalid T2Q file: " (or are "Cannot read grid file <filename>").
   bool read_t2q(std::string const& filename, std::string const& variable = std::string());
 
-  // GSLIB and plain values (GridRealGslib.cpp): the writers create the file and call
-  // write_values; the readers fill the current nodes and must find exactly nx·ny·nz values
+  // GSLIB and plain values (GridRealGslib.cpp): the writers put the header (GSLIB) and
+  // write_values to the stream write opened; the readers fill the current nodes and must find
+  // exactly nx·ny·nz values
   // (reading stops at the end of the file or at a word that is not a number; "NA" is an
   // undefined node); on failure the nodes read so far keep their new values.
-  bool write_gslib(std::string const& filename, iTracer const* tracer) const;
-  bool write_ascii(std::string const& filename, iTracer const* tracer) const;
+  bool write_gslib(std::ostream& file, iTracer const* tracer) const;
+  bool write_ascii(std::ostream& file, iTracer const* tracer) const;
   bool read_gslib(std::string const& filename);
   bool read_ascii(std::string const& filename);
 

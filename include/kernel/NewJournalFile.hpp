@@ -23,9 +23,11 @@
 // files, which refer to the batch file's directory.
 //
 // Outputs. Every output file the global section asks for is tested for writing while the file is
-// read, and nothing is created then: a load that fails leaves no new file behind. Only when the
-// whole file has passed does load open each tested output for appending (its content kept), so
-// that the outputs exist, possibly empty, from then on.
+// read (unwritable_reason), and nothing is created then. Each output is written only once its
+// content is ready, under a temporary name next to it that is then renamed onto it: a batch that
+// fails leaves no new or half-written output behind, and an output it did not reach keeps its
+// earlier content. The statistics files, which grow row by row, are created at their first row
+// (Tracer).
 
 #include <istream>
 #include <string>
@@ -52,9 +54,9 @@ public:
   NewJournalFile& operator=(NewJournalFile const&) = delete;
   ~NewJournalFile() = default;
 
-  // Reads and checks the whole batch file at path; true when every part passed (the outputs then
-  // exist). Info "Loading batch file: <path>" first; Debug "Reading line: <line>" for the first
-  // significant line. Errors, each ending the load with false, in the order they are met:
+  // Reads and checks the whole batch file at path; true when every part passed. Info "Loading
+  // batch file: <path>" first; Debug "Reading line: <line>" for the first significant line.
+  // Errors, each ending the load with false, in the order they are met:
   //   - "Not a valid batch file path: <path>": an empty path or one ending with "/" or "\";
   //   - "Error opening batch file: <path>": a file that does not open for reading, or a
   //     directory;
@@ -62,14 +64,15 @@ public:
   //   - the global section's own errors (loadGlobal);
   //   - "Missing [NEW_SEQ] section": the global section is not followed by "[NEW_SEQ]" (also
   //     after a misspelt key line without "=", or at the end of the file);
-  //   - a sequence's own errors (NewJournalSequence::load), then "Sequence #<index> needs
-  //     LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)" for a sequence without LAUNCH_IT when
-  //     neither it nor an earlier one sets an upper limit or restores a snapshot (it would never
-  //     end);
+  //   - a sequence's own errors (NewJournalSequence::load), then its endless_message ("Sequence
+  //     #<index> needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)", or "Sequence #<index>:
+  //     LAUNCH_IT value <value> out of range [1, 2147483646] (a run until an upper limit needs
+  //     ZUL_TOPO or ZUL_FILE)" for a LAUNCH_IT that is negative or beyond an int) for a sequence
+  //     without a count of iterations when neither it nor an earlier one sets an upper limit or
+  //     restores a snapshot (it would never end);
   //   - "Output file <file> is named twice in the batch": an output named by two settings, or
   //     naming the batch file, a well, trajectory or basement file or a file a sequence reads
-  //     (names compared as std::filesystem::weakly_canonical resolves them);
-  //   - an output that no longer opens for appending at the end: its check's message.
+  //     (names compared as std::filesystem::weakly_canonical resolves them).
   // After a sequence section, the end of the file or a header line ends the reading with
   // success; a header other than "[NEW_SEQ]" adds Warning "Reading stops at <line>: the rest of
   // the batch file is ignored". Each sequence gets the periodic grid export when the T2Q export
@@ -79,11 +82,15 @@ public:
   // Reads the global section from in, positioned after the "[GLOBAL]" line, checks it and fills
   // the default output names; path is the batch path. On return line holds the line that ended
   // the section (empty at the end of the file). Debug "Loading global parameters", then
-  // "  Reading line: <line>" for each significant line. Warnings (the line has no effect):
-  // "Bad formated line ignored: <line>" (empty key or value), "Bad formated value for <key>
-  // ignored: <value>" (no number, or an integer setting whose number does not fit an int),
-  // "Unknown keyword for global section ignored: <key>", "Bad formated line for EXP_WELL ignored:
-  // <line>", "Bad formated values for EXP_WELL ignored: <line>", and during the checks "T2Q_FILE
+  // "  Reading line: <line>" for each significant line. A number key's value is one decimal
+  // number, optionally followed by blanks and a "#" comment (parse_keyword_real: "12,5" or "10 20"
+  // are no number). Warnings (the line has no effect): "Bad formated line ignored: <line>" (empty
+  // key or value), "Bad formated value for <key> ignored: <value>" (no number), "Out of range
+  // value for <key> ignored: <value> (not in [-2147483648, 2147483647])" (an integer setting
+  // whose number does not fit an int), "Unknown keyword for global section ignored: <key>", "Bad
+  // formated line for EXP_WELL ignored: <line>", "Bad formated values for EXP_WELL ignored:
+  // <line>" (a field that is no number, or a lowest value), "Out of range node for EXP_WELL
+  // ignored: <line> (indices not in [-2147483648, 2147483647])", and during the checks "T2Q_FILE
   // keyword is ignored while using T2Q_IT.". Errors, each giving false at once: "Not a valid
   // batch file path: <path>", "Error reading batch file (not good)" (in not good at the start),
   // the line-length error, "Cannot read well file <v>", "Cannot read well trajectory file <v>",
@@ -102,24 +109,32 @@ public:
   //   16 "STATS_FILE <f> is not writable"      17 "STATS_CL_FILE <f> is not writable"
   //   18 "Please, provide the same number of slices file name than required slices"
   //   19 "SLICE_FILE <f> is not writable"
-  //   20 "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)": neither above 0, a HISTO_DZ above 0
-  //      but below 1e-6, or a HISTO_NZ above 0 whose integer part is 0 or above 1000000
+  //   20 "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)": neither above 0; followed by
+  //      ": HISTO_DZ <dz> below 1e-06" for a HISTO_DZ above 0 but below 1e-6, or by ": HISTO_NZ
+  //      <nz> out of range [1, 1000000]" for a HISTO_NZ above 0 whose integer part is 0 or above
+  //      1000000 (numbers as real_to_text writes them)
   //   21 "HISTO_FILE <f> is not writable"      22 "Input wells histogram file <f> is not writable"
   //   23 "Extracted wells histogram file <f> is not writable"
   //   24 "Extracted well file <f> is not writable"
+  // Each "is not writable" message ends with ": " and the reason (unwritable_reason), e.g.
+  // "T2Q_FILE nodir/x.t2q is not writable: folder nodir does not exist".
   bool loadGlobal(std::string const& path, std::istream& in, std::string& line);
 
   // Runs the loaded batch (NewJournalFileLaunch.cpp): the parameters switched to the fluvial or
   // turbidite system (every key back to that system's defaults), the trace level set, and with
-  // statistics asked the tracer's statistics settings applied and its files emptied to their
-  // header (this run's rows only, also when the first sequence restores a snapshot); then each
+  // statistics asked the tracer's statistics settings applied and its files started afresh (this
+  // run's rows only under one header, also when the first sequence restores a snapshot; each
+  // file is created or truncated at its first row, or at the end of a sequence without a row, so
+  // that a batch that fails before leaves no empty statistics file); then each
   // sequence in file order (NewJournalSequence::launch), then Info "End of the simulation...",
   // the end-of-batch exports in this order (NewJournalFileExports.cpp) and Info "End of batch!".
   // Result: STE_NOT_READY (3) without a simulator; the code of the first sequence that ends with
   // neither 0 nor 7 (Error "Problem with simulator action: launch", then the simulator's last
   // message as a continuation line when it has one; nothing after it runs); STE_UNKNOWN_ERROR (1)
   // when an end-of-batch export fails (the later ones skipped); STE_NO_ERROR otherwise. Files
-  // written before a failure stay.
+  // written before a failure stay; each output is written whole or not at all (under a temporary
+  // name, renamed into place once complete), so that the outputs a failure did not reach keep
+  // their earlier content and none is left empty or half-written.
   //   - deposit block, with the T2Q export and T2Q_IT 0 or less: exportSimuT2Q(false); Error
   //     "Cannot save the simulation in <T2Q_FILE>";
   //   - topography: saveTopo(TOPO_FILE, T2Q, "+Y +X +Z", with water, present); Error "Cannot save
@@ -176,10 +191,18 @@ public:
   static std::string directory(std::string const& path);
   // True when path opens for reading and is no directory; nothing is changed.
   static bool isReadable(std::string const& path);
-  // True when path could be written by appending, and nothing is created: an existing file that
-  // opens for appending (content kept), or a missing one whose directory exists and is writable.
-  // False for an empty path, a directory, a path ending with "/", a file in a missing directory.
+  // True when an output could be written at path (unwritable_reason is empty); nothing is
+  // created or changed.
   static bool isWritable(std::string const& path);
+  // Why no output can be written at path, empty when one can: outputs are written under a
+  // temporary name in their folder and then renamed, so the folder must exist and take new files,
+  // and an existing file must open for appending (a file the user protected is not replaced); a
+  // device, pipe or link, written in place, must only open for appending.
+  // Reasons: "no file name" (empty path), "it is a folder", "it names no file" (a path ending with
+  // "/"), "it is a link to a missing file", "folder <folder> does not exist", "<folder> is not a
+  // folder", "folder <folder> is not writable", "the file cannot be opened for writing"; <folder>
+  // is the path's folder part as written ("." for a bare name). Nothing is created or changed.
+  static std::string unwritable_reason(std::string const& path);
 
   // Outcome of read_line.
   enum class LineRead { LINE, END, TOO_LONG };
@@ -251,12 +274,6 @@ private:
   static const TextKey TEXT_KEYS[];
   static const NumberKey NUMBER_KEYS[];
 
-  // An output tested for writing: its file and the message of its check.
-  struct TestedOutput {
-    std::string file;
-    std::string message;
-  };
-
   // Every setting and list back to its default, except the batch path, TITLE, BASEMENT_TOPO,
   // BASEMENT_FACIES, the topography export flag and TOPO_FILE; only the constructor calls it.
   void reset();
@@ -265,7 +282,6 @@ private:
   // The steps of load after the global section.
   bool load_sequences(std::istream& in, std::string& line);
   bool check_collisions() const;
-  bool create_outputs() const;
 
   // The steps of launch and initialize (NewJournalFileLaunch.cpp) and the end-of-batch exports
   // (NewJournalFileExports.cpp); each int one answers STE_NO_ERROR to go on.
@@ -293,7 +309,8 @@ private:
   bool check_stats(std::string const& batch);
   bool check_slices(std::string const& batch);
   bool check_histo(std::string const& batch);
-  // True when file is writable (recorded among the outputs); otherwise traces message, false.
+  // True when file is writable (recorded among the outputs); otherwise traces message, ": " and
+  // the reason (unwritable_reason), false.
   bool writable(std::string const& file, std::string const& message);
 
   std::string _batch_path;
@@ -340,7 +357,7 @@ private:
   bool _topo;
   std::string _topo_file;
   iSimulator* _simulator;
-  // The outputs that passed their writability test, in the order of the checks: created at the
-  // end of a successful load.
-  std::vector<TestedOutput> _outputs;
+  // The outputs that passed their writability test, in the order of the checks (none is created
+  // before its content is written).
+  std::vector<std::string> _outputs;
 };

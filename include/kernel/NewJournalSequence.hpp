@@ -16,16 +16,18 @@
 // section; any other line without "=" is an error.
 //   - Text keys, stored unchanged whatever the value looks like: ZUL_FILE, NEW_TOPO, EMAP_FILE,
 //     NEW_CL_FILE, NEW_CL_POINT ("x ; y"), TECTO_FILE, SNAP_LOAD_DIR, SNAP_SAVE_DIR.
-//   - Every other key needs a number: the longest decimal number that starts the value, the rest
-//     ignored (parse_leading_real: no "nan", "inf", hexadecimal, nor anything beyond the double
-//     range). An integer field takes the number truncated toward zero, a bool field true unless
-//     it is 0. The numeric keys of the table set their field; any other key goes into the user
-//     parameters (key to number), judged only when the sequence runs.
+//   - Every other key needs a number: the value is one decimal number, optionally followed by
+//     blanks and a "#" comment (parse_keyword_real: "12,5", "12.5m", "nan", "inf", hexadecimal
+//     and anything beyond the double range are no number). An integer field takes the number
+//     truncated toward zero, a bool field true unless it is 0. The numeric keys of the table set
+//     their field; any other key goes into the user parameters (key to number), judged only when
+//     the sequence runs.
 //
 // Messages go through the simulator's tracer: Debug "Loading Sequence # <index>", Debug
 // "  Reading line: <line>" for each significant line; Warnings "Bad formated line ignored:
-// <line>" (empty key or value), "Bad formated value for <key>: <value>" (no number, or an integer
-// that does not fit its field: int, unsigned for SINUOSITY_INTERVAL), "Bad formated line for
+// <line>" (empty key or value), "Bad formated value for <key>: <value>" (no number), "Out of
+// range value for <key>: <value> (not in [-2147483648, 2147483647])" (an integer that does not
+// fit its int field; "[0, 4294967295]" for the unsigned SINUOSITY_INTERVAL), "Bad formated line for
 // NEW_CL_POINT ignored: <line>", "LAUNCH_ZUL keyword is deprecated. Please, use LAUNCH_IT = -1
 // and ZUL_FILE/ZUL_TOPO = <z>", "EMap file will be ignored because upper limit is stratigraphic";
 // Errors: see load and check.
@@ -103,14 +105,20 @@ public:
   // run call never asks more than 2147483647 iterations.
   //
   // Result (StatusError): 3 without a simulator (nothing traced); 2 when a preparation step fails
-  // (snapshot, inference, an unknown user parameter, an input that cannot be read or loaded, or
-  // a sequence without LAUNCH_IT while no upper limit is in force: Error "Sequence #<index> needs
-  // LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"); the code of the initialisation; the
-  // code of checkConsistency (other than 0 and 5, without the force flag); the code of
-  // newSequence, run or endSequence when neither 0 nor 7 (a failed run is not ended); 1 when the
-  // sequence was ended but a periodic export, a facies erase, the snapshot directory or the
-  // snapshot save failed; otherwise the code of endSequence (0 or 7). The only fields written
-  // are the adapt_grid flags of the inference targets, cleared on every sequence but the first.
+  // (snapshot, inference, a user parameter refused, an input that cannot be read or loaded, or a
+  // sequence without a count of iterations while no upper limit is in force: endless_message());
+  // the code of the initialisation; the code of checkConsistency (other than 0 and 5, without the
+  // force flag); the code of newSequence, run or endSequence when neither 0 nor 7 (a failed run
+  // is not ended); 1 when the sequence was ended but a periodic export, a facies erase, the
+  // snapshot directory or the snapshot save failed; otherwise the code of endSequence (0 or 7).
+  // The only fields written are the adapt_grid flags of the inference targets, cleared on every
+  // sequence but the first.
+  //
+  // A user parameter that no real, int or bool key takes stops the run with Error "Unknown
+  // parameter :<key>", Info "Available parameters are :" and the listing; an int key given a
+  // number no int holds stops it with Error "Parameter <key> value <number> out of range [<min>,
+  // <max>]" (the key's own range; the number as real_to_text writes it). Entries before it stay
+  // applied.
   int launch(NewJournalFile* file);
 
   // Asks for a grid export every interval iterations (> 0) while the sequence runs; set by the
@@ -138,6 +146,15 @@ public:
   // Iterations [2147483647: until an upper limit stops the run]. A negative number or one beyond
   // the int range gives 2147483647.
   int launch_it() const { return _launch_it; }
+  // The value of the last LAUNCH_IT line that held a number, as written; empty without one.
+  std::string const& launch_it_text() const { return _launch_it_text; }
+  // The Error that refuses this sequence when nothing would end its run (no count of iterations
+  // and no upper limit in force): without a LAUNCH_IT line "Sequence #<index> needs LAUNCH_IT or
+  // an upper limit (ZUL_TOPO or ZUL_FILE)"; with one whose number is no count (negative, or
+  // beyond an int, which asks for a run until the upper limit) "Sequence #<index>: LAUNCH_IT
+  // value <value as written> out of range [1, 2147483646] (a run until an upper limit needs
+  // ZUL_TOPO or ZUL_FILE)".
+  std::string endless_message() const;
   unsigned int sinuosity_interval() const { return _sinuosity_interval; }  // [1]
   int curvature_pts_nb() const { return _curvature_pts_nb; }                // [3]
   double scour_factor() const { return _scour_factor; }                     // [-1]
@@ -235,6 +252,7 @@ private:
   std::map<std::string, double> _user_params;
   iSimulator* _simulator;
   int _launch_it;
+  std::string _launch_it_text;
   unsigned int _sinuosity_interval;
   int _curvature_pts_nb;
   double _scour_factor;

@@ -17,6 +17,7 @@
 // Failures are reported by the result with the reason in message (the target named, and the
 // system's reason); nothing throws.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,22 @@ public:
 
   // Removes path when it exists; true when it is gone (a missing file is no failure).
   static bool remove_if_present(std::string const& path);
+
+  // One file written through its temporary name: write(temporary) creates and fills it, then it
+  // is renamed onto target. True when both succeed. When write answers false the temporary file
+  // is removed, target stays as it was and message is left alone (the writer reports its own
+  // failure); when the rename fails, false with commit's message. A target that exists and is not
+  // a plain file (a device such as /dev/null, a pipe, a symbolic link: see replaceable) is written
+  // in place, write(target), as a rename would replace it rather than write to it; so is a plain
+  // file this process may not write to (its writer then fails to open it, and it stays as it
+  // was). A plain file replaced passes its permissions on to the new one.
+  static bool write_through(std::string const& target,
+                            std::function<bool(std::string const&)> const& write,
+                            std::string& message);
+  // Whether write_through writes target through a temporary name: nothing is found at target
+  // (missing, or in a folder that is missing or no folder), or a plain file itself (not a
+  // symbolic link, device, pipe or folder).
+  static bool replaceable(std::string const& target);
 
 private:
   std::vector<std::pair<std::string, std::string>> _files;  // (temporary, target)

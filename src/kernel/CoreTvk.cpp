@@ -12,6 +12,7 @@
 #include "OutDataFile.hpp"
 #include "QvConstants.hpp"
 #include "RealText.hpp"
+#include "StagedFiles.hpp"
 #include "TextCell.hpp"
 
 namespace {
@@ -49,8 +50,23 @@ std::string real_field(double value, std::size_t width)
 
 bool Core::write(std::string const& file, std::string const& title) const
 {
-  OutDataFile out(file);
-  if (!out) return fail("Cannot write well file " + file);
+  // Written under a temporary name next to file and renamed onto it once complete.
+  std::string reason;
+  const bool written = StagedFiles::write_through(
+      file,
+      [&](std::string const& temporary) {
+        OutDataFile out(temporary);
+        if (!out) return fail("Cannot write well file " + file);
+        write_tvk(out, title);
+        return !out.fail() || fail("Cannot write well file " + file);
+      },
+      reason);
+  if (!written && !reason.empty()) fail(reason);
+  return written;
+}
+
+void Core::write_tvk(OutDataFile& out, std::string const& title) const
+{
   out.separator();
   out.comment(title);
   out.comment("Coordinates, depth and thickness are expressed in meters");
@@ -117,7 +133,6 @@ bool Core::write(std::string const& file, std::string const& title) const
     out << row << '\n';
   }
   out.flush();
-  return true;
 }
 
 bool Core::read_tvk_layout(InDataFile& in, bool positions, TvkLayout& layout,

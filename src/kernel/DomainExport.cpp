@@ -121,8 +121,9 @@ bool Domain::save_simu(std::string const& path, GridFileFormat const& format, do
       policy = VDP_ZMIN_ZMAX;
     }
     QV_int nv = 0;
-    if (!box_cells(ix_min, ix_max, iy_min, iy_max, dz, zmin, zmax, nz, policy, nv)) {
-      trace_message(_tracer, TL_ERROR, "Error in saveSimu!");
+    std::string reason;
+    if (!box_cells(ix_min, ix_max, iy_min, iy_max, dz, zmin, zmax, nz, policy, nv, &reason)) {
+      trace_message(_tracer, TL_ERROR, "Error in saveSimu: " + reason);
       return false;
     }
 

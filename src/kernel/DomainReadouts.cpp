@@ -15,6 +15,7 @@
 
 #include "Invariant.hpp"
 #include "QvMath.hpp"
+#include "RealText.hpp"
 #include "TraceMessage.hpp"
 #include "iTracer.hpp"
 
@@ -30,6 +31,16 @@ bool cell_count_fits(double cells)
 {
   return cells >= static_cast<double>(std::numeric_limits<int>::min()) &&
          cells <= static_cast<double>(std::numeric_limits<int>::max());
+}
+
+// The whole cells of height dz in a range R (m) and the remainder δ (m): ⌊R / dz⌋, one more when
+// δ = R − ⌊R / dz⌋·dz exceeds half a cell (by more than 1e-6).
+double readouts_range_cells(double range, double dz, double& delta)
+{
+  double cells = std::floor(range / dz);
+  delta = range - cells * dz;
+  if (delta > dz / 2 + QV_EPSILON) cells += 1;
+  return cells;
 }
 
 // The thickness bounds lo ≤ hi (m, relative) of geographic zmin, zmax: an open zmin (1e30) gives
@@ -271,12 +282,9 @@ void Domain::discretize_elevation(double dz, double& zmin, double& zmax, int& nz
     QV_ASSERT_IN(minz < maxz, "src/kernel/DomainReadouts.cpp");
     // R = zmax − zmin, nz = ⌊R / dz⌋, δ = R − nz·dz: a remainder above half a cell takes one
     // more cell, and the cells are centred on the range (zmin lowered by δ/2).
-    const double range = maxz - minz;
-    double cells = std::floor(range / dz);
-    QV_ASSERT_IN(cell_count_fits(cells), "src/kernel/DomainReadouts.cpp");
-    const double delta = range - cells * dz;
+    double delta = 0;
+    const double cells = readouts_range_cells(maxz - minz, dz, delta);
     QV_ASSERT_IN(delta >= -QV_EPSILON, "src/kernel/DomainReadouts.cpp");
-    if (delta > dz / 2 + QV_EPSILON) cells += 1;
     QV_ASSERT_IN(cell_count_fits(cells), "src/kernel/DomainReadouts.cpp");
     if (delta > QV_EPSILON) minz -= delta / 2;
     zmin = minz;
@@ -374,14 +382,54 @@ bool Domain::getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_m
   }
 }
 
+double Domain::column_cells(double dz, double zmin, double zmax, int nz,
+                            VerticalDiscretizationPolicy const& policy) const
+{
+  switch (policy) {
+  case VDP_DOMAIN_RANGE: {
+    double delta = 0;
+    return readouts_range_cells(maximum_elevation() - minimum_elevation(), dz, delta);
+  }
+  case VDP_ZMIN:
+    return qv_round((maximum_elevation() - zmin) / dz);
+  case VDP_ZMIN_ZMAX:
+    return qv_round((zmax - zmin) / dz);
+  default:
+    return nz;
+  }
+}
+
 bool Domain::box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
                        double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
-                       QV_int& cells) const
+                       QV_int& cells, std::string* reason) const
 {
+  const auto refuse = [reason](std::string const& text) {
+    if (reason != nullptr) *reason = text;
+    return false;
+  };
+  if (!(dz > 0) || !std::isfinite(dz))
+    return refuse("cell height " + real_to_text(dz) + " m is not a finite length above 0");
+  const bool bottom = policy == VDP_ZMIN || policy == VDP_ZMIN_ZMAX || policy == VDP_ZMIN_NZ;
+  if ((bottom && !std::isfinite(zmin)) || (policy == VDP_ZMIN_ZMAX && !std::isfinite(zmax)))
+    return refuse("elevation bounds " + real_to_text(zmin) + " m and " + real_to_text(zmax) +
+                  " m are not finite");
+  if (policy == VDP_DOMAIN_RANGE && !(minimum_elevation() < maximum_elevation()))
+    return refuse("no range of elevations to sample: the lowest bottom (" +
+                  real_to_text(minimum_elevation()) + " m) is not below the highest top (" +
+                  real_to_text(maximum_elevation()) + " m); give both bounds");
+  // The count is judged in reals before any cell is made: a tiny dz over a tall range would
+  // otherwise ask for lists of many gigabytes (or a count no int holds).
+  const double columns_x = span(ix_min, ix_max);
+  const double columns_y = span(iy_min, iy_max);
+  const double per_column = column_cells(dz, zmin, zmax, nz, policy);
+  const double count = columns_x * columns_y * std::max(per_column, 0.0);
+  if (!(per_column <= max_cells) || !(count <= max_cells))
+    return refuse(real_to_text(count) + " cells (" + real_to_text(columns_x) + " x " +
+                  real_to_text(columns_y) + " columns of " + real_to_text(per_column) +
+                  " cells of " + real_to_text(dz) + " m) exceed the limit of " +
+                  real_to_text(max_cells) + " cells");
   discretize_elevation(dz, zmin, zmax, nz, policy);
-  const double count = span(ix_min, ix_max) * span(iy_min, iy_max) * std::max(nz, 0);
-  if (count > max_cells) return false;
-  cells = static_cast<QV_int>(count);
+  cells = static_cast<QV_int>(columns_x * columns_y * std::max(nz, 0));
   return true;
 }
 

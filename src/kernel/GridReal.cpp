@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "Invariant.hpp"
+#include "OutDataFile.hpp"
+#include "StagedFiles.hpp"
 
 namespace {
 
@@ -356,17 +358,30 @@ bool GridReal::add_variable(GridReal* variable)
 bool GridReal::write(std::string const& filename, iTracer const* tracer,
                      GridFileFormat const& format, std::string const& order) const
 {
-  switch (format) {
-  case GFF_T2Q:
-    return write_t2q(filename, tracer, order);
-  case GFF_GSLIB:
-    return write_gslib(filename, tracer);
-  case GFF_CPS3:
+  if (format == GFF_CPS3) {
     _last_error = "Cannot export CPS3 file format yet!";
     return false;
-  default:
-    return write_ascii(filename, tracer);
   }
+  // Written under a temporary name next to filename and renamed onto it once complete: a write
+  // that fails or is stopped leaves filename as it was.
+  std::string reason;
+  const bool written = StagedFiles::write_through(
+      filename,
+      [&](std::string const& temporary) {
+        OutDataFile file(temporary);
+        if (!check_created(file, filename)) return false;
+        bool body = false;
+        if (format == GFF_T2Q)
+          body = write_t2q(file, tracer, order);
+        else if (format == GFF_GSLIB)
+          body = write_gslib(file, tracer);
+        else
+          body = write_ascii(file, tracer);
+        return body && check_written(file, filename);
+      },
+      reason);
+  if (!written && !reason.empty()) _last_error = reason;
+  return written;
 }
 
 bool GridReal::read(std::string const& filename)

@@ -19,7 +19,6 @@
 #include "GridValueReader.hpp"
 #include "InDataFile.hpp"
 #include "NodeWalk.hpp"
-#include "OutDataFile.hpp"
 #include "RealParse.hpp"
 #include "RealText.hpp"
 #include "Trim.hpp"
@@ -319,11 +318,8 @@ bool GridReal::write_values(std::ostream& os, iTracer const* tracer,
 
 // --- T2Q file ----------------------------------------------------------------------------------
 
-bool GridReal::write_t2q(std::string const& filename, iTracer const* tracer,
-                         std::string const& order) const
+bool GridReal::write_t2q(std::ostream& file, iTracer const* tracer, std::string const& order) const
 {
-  OutDataFile file(filename);
-  if (!check_created(file, filename)) return false;
   const bool three = is3D();
   file << "T2Q_DIM " << (three ? 3 : 2) << '\n';
   file << "T2Q_VERSION " << T2Q_VERSION << '\n';
@@ -345,8 +341,7 @@ bool GridReal::write_t2q(std::string const& filename, iTracer const* tracer,
     file << "T2Q_UNDEFINED_" << n + 2 << ' ' << _variables[n]->_undef_string << '\n';
   }
   file << "T2Q_VALUES \n";
-  if (!write_values(file, tracer, order)) return false;
-  return check_written(file, filename);
+  return write_values(file, tracer, order);
 }
 
 bool GridReal::read_t2q(std::string const& filename, std::string const& variable)

@@ -37,6 +37,7 @@
 #include "OutDataFile.hpp"
 #include "QvMath.hpp"
 #include "RealText.hpp"
+#include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 #include "VerticalProportionCurve.hpp"
 
@@ -349,12 +350,21 @@ Extension extension_index(CoreList const& cores, NexusParams& params, double lar
   Histogram histogram(true, 1);
   histogram.initialize(StringList{SAND_CODE}, cores, nb_levels, 0.0, largest_sand);
   if (!vpc_file.empty()) {
-    OutDataFile file(vpc_file);
-    if (file.is_open()) {
-      histogram.titles(file, false, false, false, false);
-      histogram.proportions(file, false, false, false, QV_UNKNOWN_REAL_VALUE,
-                            QV_UNKNOWN_REAL_VALUE);
-    }
+    // Written under a temporary name and renamed into place once complete; a file that cannot
+    // be written changes nothing of the inference.
+    std::string ignored;
+    StagedFiles::write_through(
+        vpc_file,
+        [&histogram](std::string const& temporary) {
+          OutDataFile file(temporary);
+          if (!file.is_open()) return false;
+          histogram.titles(file, false, false, false, false);
+          histogram.proportions(file, false, false, false, QV_UNKNOWN_REAL_VALUE,
+                                QV_UNKNOWN_REAL_VALUE);
+          file.close();
+          return !file.fail();
+        },
+        ignored);
   }
   Extension e;
   e.dz = (histogram.maximum() - histogram.minimum()) / histogram.nb_levels();

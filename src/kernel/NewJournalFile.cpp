@@ -9,6 +9,7 @@
 
 #include "BatchSection.hpp"
 #include "QvConstants.hpp"
+#include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 #include "Trim.hpp"
 #include "iSimulator.hpp"
@@ -155,7 +156,7 @@ bool NewJournalFile::load(std::string const& path)
   if (line != "[GLOBAL]") return fail_with(t, "Missing [GLOBAL] section");
   if (!loadGlobal(path, in, line)) return false;
   if (line != "[NEW_SEQ]") return fail_with(t, "Missing [NEW_SEQ] section");
-  return load_sequences(in, line) && check_collisions() && create_outputs();
+  return load_sequences(in, line) && check_collisions();
 }
 
 bool NewJournalFile::load_sequences(std::istream& in, std::string& line)
@@ -169,11 +170,8 @@ bool NewJournalFile::load_sequences(std::istream& in, std::string& line)
     const int index = static_cast<int>(_sequences.size());
     if (!sequence.load(in, line, index, _force_simu)) return false;
     limited = limited || sequence.zul() || sequence.snap_load();
-    if (sequence.launch_it() == QV_UNKNOWN_INT_VALUE && !limited) {
-      trace_parts(t, TL_ERROR, "Sequence #", index,
-                  " needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)");
-      return false;
-    }
+    if (sequence.launch_it() == QV_UNKNOWN_INT_VALUE && !limited)
+      return fail_with(t, sequence.endless_message());
     if (_t2q && _t2q_it > 0) sequence.set_periodic_export(_t2q_it);
     _sequences.push_back(sequence);
   } while (line == "[NEW_SEQ]");
@@ -196,27 +194,9 @@ bool NewJournalFile::check_collisions() const
   take(_basement_topo);
   for (NewJournalSequence const& sequence : _sequences)
     for (std::string const& file : sequence.input_files()) take(file);
-  for (TestedOutput const& output : _outputs) {
-    if (!taken.insert(resolved_name(output.file)).second)
-      return fail_with(tracer(), "Output file " + output.file + " is named twice in the batch");
-  }
-  return true;
-}
-
-bool NewJournalFile::create_outputs() const
-{
-  std::vector<std::string> created;
-  for (TestedOutput const& output : _outputs) {
-    std::error_code ignored;
-    const bool existed = fs::exists(output.file, ignored);
-    std::ofstream file(output.file, std::ios::app);
-    if (!file.is_open()) {
-      // Changed since its test: the batch fails as the test would have, and leaves nothing new.
-      trace_message(tracer(), TL_ERROR, output.message);
-      for (std::string const& name : created) fs::remove(name, ignored);
-      return false;
-    }
-    if (!existed) created.push_back(output.file);
+  for (std::string const& output : _outputs) {
+    if (!taken.insert(resolved_name(output)).second)
+      return fail_with(tracer(), "Output file " + output + " is named twice in the batch");
   }
   return true;
 }
@@ -267,20 +247,37 @@ bool NewJournalFile::isReadable(std::string const& path)
   return open_readable(path, in);
 }
 
-bool NewJournalFile::isWritable(std::string const& path)
+bool NewJournalFile::isWritable(std::string const& path) { return unwritable_reason(path).empty(); }
+
+std::string NewJournalFile::unwritable_reason(std::string const& path)
 {
-  if (path.empty()) return false;
+  if (path.empty()) return "no file name";
   std::error_code ignored;
   const fs::file_status status = fs::status(path, ignored);
-  if (fs::exists(status)) {
-    if (fs::is_directory(status)) return false;
-    // Appending to an existing file changes nothing while nothing is written.
-    std::ofstream file(path, std::ios::app);
-    return file.is_open();
-  }
-  // A missing file: creating it needs its directory, existing and writable.
+  if (fs::is_directory(status)) return "it is a folder";
   const fs::path name(path);
-  if (!name.has_filename()) return false;
+  if (!name.has_filename()) return "it names no file";
+  // A device, a pipe or a link is written in place (StagedFiles::write_through): it must only
+  // take writing. Opening it for appending changes nothing while nothing is written.
+  if (!StagedFiles::replaceable(path)) {
+    // (Opening a link to a missing file would create that file.)
+    if (!fs::exists(status)) return "it is a link to a missing file";
+    std::ofstream file(path, std::ios::app);
+    return file.is_open() ? std::string() : "the file cannot be opened for writing";
+  }
+  // Plain outputs are written under a temporary name in their folder and renamed onto their
+  // name: the folder must take new files, whether or not the file exists.
   const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-  return fs::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+  const fs::file_status folder_status = fs::status(folder, ignored);
+  if (!fs::exists(folder_status)) return "folder " + folder.string() + " does not exist";
+  if (!fs::is_directory(folder_status)) return folder.string() + " is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "folder " + folder.string() + " is not writable";
+  if (fs::exists(status)) {
+    // A file that refuses to be written to is kept from being replaced; opening it for appending
+    // changes nothing while nothing is written.
+    std::ofstream file(path, std::ios::app);
+    if (!file.is_open()) return "the file cannot be opened for writing";
+  }
+  return std::string();
 }

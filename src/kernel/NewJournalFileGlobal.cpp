@@ -9,6 +9,7 @@
 #include "QvConstants.hpp"
 #include "QvMath.hpp"
 #include "RealParse.hpp"
+#include "RealText.hpp"
 #include "TraceMessage.hpp"
 #include "Trim.hpp"
 
@@ -208,15 +209,20 @@ bool NewJournalFile::apply_key(std::string const& key, KeyLine const& k)
   for (NumberKey const& candidate : NUMBER_KEYS)
     if (key == candidate.key) number_key = &candidate;
   double x = 0;
-  if (parse_leading_real(k.value, x)) {
-    if (number_key == nullptr) {
-      trace_message(tracer(), TL_WARNING, "Unknown keyword for global section ignored: " + key);
-      return true;
-    }
-    if (number_key->apply(*this, x)) return true;
+  if (!parse_keyword_real(k.value, x)) {
+    // No number, also under an unknown key.
+    trace_message(tracer(), TL_WARNING, "Bad formated value for " + key + " ignored: " + k.value);
+    return true;
   }
-  // No number, also under an unknown key, or one the setting cannot hold.
-  trace_message(tracer(), TL_WARNING, "Bad formated value for " + key + " ignored: " + k.value);
+  if (number_key == nullptr) {
+    trace_message(tracer(), TL_WARNING, "Unknown keyword for global section ignored: " + key);
+    return true;
+  }
+  // The setters refuse only a number that their int setting cannot hold.
+  if (!number_key->apply(*this, x))
+    trace_message(tracer(), TL_WARNING,
+                  "Out of range value for " + key + " ignored: " + k.value + " (not in " +
+                      BATCH_INT_RANGE + ")");
   return true;
 }
 
@@ -261,10 +267,18 @@ void NewJournalFile::apply_exp_well(std::string const& value, std::string const&
   int i = 0;
   int j = 0;
   bool read = true;
-  for (int k = 0; k < 4; ++k) read = read && parse_leading_real(fields[k], x[k]);
+  for (int k = 0; k < 4; ++k) read = read && parse_keyword_real(fields[k], x[k]);
+  if (!read) {
+    trace_message(tracer(), TL_WARNING, "Bad formated values for EXP_WELL ignored: " + line);
+    return;
+  }
+  if (!qv_truncate_to_int(x[0], i) || !qv_truncate_to_int(x[1], j)) {
+    trace_message(tracer(), TL_WARNING, "Out of range node for EXP_WELL ignored: " + line +
+                                            " (indices not in " + BATCH_INT_RANGE + ")");
+    return;
+  }
   // The lowest values stand for "not given" and give no node or bound.
-  if (!read || !qv_truncate_to_int(x[0], i) || !qv_truncate_to_int(x[1], j) ||
-      i == QV_MIN_INT_VALUE || j == QV_MIN_INT_VALUE || x[2] == QV_MIN_REAL_VALUE ||
+  if (i == QV_MIN_INT_VALUE || j == QV_MIN_INT_VALUE || x[2] == QV_MIN_REAL_VALUE ||
       x[3] == QV_MIN_REAL_VALUE) {
     trace_message(tracer(), TL_WARNING, "Bad formated values for EXP_WELL ignored: " + line);
     return;
@@ -279,8 +293,9 @@ void NewJournalFile::apply_exp_well(std::string const& value, std::string const&
 
 bool NewJournalFile::writable(std::string const& file, std::string const& message)
 {
-  if (!isWritable(file)) return fail_with(tracer(), message);
-  _outputs.push_back(TestedOutput{file, message});
+  const std::string reason = unwritable_reason(file);
+  if (!reason.empty()) return fail_with(tracer(), message + ": " + reason);
+  _outputs.push_back(file);
   return true;
 }
 
@@ -388,9 +403,15 @@ bool NewJournalFile::check_histo(std::string const& batch)
   // MAX_HISTO_LEVELS (the integer part counts: 0.5 would give no level at all).
   const bool dz_given = _histo_dz > 0;
   const bool nz_given = _histo_nz > 0;
-  if ((!dz_given && !nz_given) || (dz_given && _histo_dz < QV_EPSILON) ||
-      (nz_given && (std::trunc(_histo_nz) < 1 || std::trunc(_histo_nz) > MAX_HISTO_LEVELS)))
-    return fail_with(tracer(), "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)");
+  const std::string wrong = "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.)";
+  if (!dz_given && !nz_given) return fail_with(tracer(), wrong);
+  if (dz_given && _histo_dz < QV_EPSILON)
+    return fail_with(tracer(), wrong + ": HISTO_DZ " + real_to_text(_histo_dz) + " below " +
+                                   real_to_text(QV_EPSILON));
+  if (nz_given && (std::trunc(_histo_nz) < 1 || std::trunc(_histo_nz) > MAX_HISTO_LEVELS))
+    return fail_with(tracer(), wrong + ": HISTO_NZ " + real_to_text(_histo_nz) +
+                                   " out of range [1, " +
+                                   std::to_string(static_cast<int>(MAX_HISTO_LEVELS)) + "]");
   if (!writable(_histo_file, "HISTO_FILE " + _histo_file + " is not writable")) return false;
   if (!_well_files.empty() &&
       !writable(_inw_histo_file,

@@ -70,8 +70,9 @@ void NewJournalFile::apply_run_settings()
   t->setGenerateStatsProps(_stats_props);
   t->setGenerateCenterlineStats(_stats_cl);
   // The files get this run's rows only, under one header: a first sequence that restores a
-  // snapshot appends to them, and would otherwise write under an earlier run's rows. Each
-  // sequence start reopens them for appending. A file that fails is reported by the tracer.
+  // snapshot appends to them, and would otherwise write under an earlier run's rows. The reset
+  // marks them to be truncated at their first row (nothing is created before it); each sequence
+  // start reopens them for appending. A file that fails is reported by the tracer.
   t->resetStatsFiles();
   t->closeStatsFile();
   t->closeCenterlineStatsFile();

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr char ZUL_TYPE_KEY[] = "ZUL_TYPE";
+constexpr char SEQUENCE_LAUNCH_IT_KEY[] = "LAUNCH_IT";
+// The one integer field that is unsigned.
+constexpr char SEQUENCE_UNSIGNED_KEY[] = "SINUOSITY_INTERVAL";
 
 // The undefined coordinate of a point not given.
 bool undefined(double coordinate) { return coordinate == QV_UNKNOWN_REAL_VALUE; }
@@ -69,8 +72,9 @@ const NewJournalSequence::TextKey NewJournalSequence::TEXT_KEYS[] = {
 
 // Each entry sets its field from x (integers truncated toward zero, bools true unless 0).
 const NewJournalSequence::NumberKey NewJournalSequence::NUMBER_KEYS[] = {
-    // A negative count, or one no int holds, runs until the upper limit stops the run.
-    {"LAUNCH_IT",
+    // A negative count, or one no int holds, runs until the upper limit stops the run (the
+    // value as written is kept for the message that refuses it without an upper limit).
+    {SEQUENCE_LAUNCH_IT_KEY,
      [](NewJournalSequence& s, double x) {
        int n = 0;
        s._launch_it = qv_truncate_to_int(x, n) && n >= 0 ? n : QV_UNKNOWN_INT_VALUE;
@@ -138,7 +142,7 @@ const NewJournalSequence::NumberKey NewJournalSequence::NUMBER_KEYS[] = {
      [](NewJournalSequence& s, double x) {
        return set_flagged(s._erase_facies_fk_z, x, s._erase_facies_fk);
      }},
-    {"SINUOSITY_INTERVAL",
+    {SEQUENCE_UNSIGNED_KEY,
      [](NewJournalSequence& s, double x) { return qv_truncate_to_uint(x, s._sinuosity_interval); }},
     {"CURVATURE_PTS_NB",
      [](NewJournalSequence& s, double x) { return qv_truncate_to_int(x, s._curvature_pts_nb); }},
@@ -179,6 +183,7 @@ void NewJournalSequence::reset()
   _neqsus_params.reset();
   _user_params.clear();
   _launch_it = QV_UNKNOWN_INT_VALUE;
+  _launch_it_text.clear();
   _sinuosity_interval = 1;
   _curvature_pts_nb = 3;
   _scour_factor = -1;
@@ -264,19 +269,23 @@ void NewJournalSequence::dispatch(std::string const& key, std::string const& val
     }
   }
   double x = 0;
-  bool applied = parse_leading_real(value, x);
-  if (applied) {
-    bool known = false;
-    for (NumberKey const& number_key : NUMBER_KEYS) {
-      if (key == number_key.key) {
-        known = true;
-        applied = number_key.apply(*this, x);
-        break;
-      }
-    }
-    if (!known) _user_params[key] = x;
+  if (!parse_keyword_real(value, x)) {
+    trace_message(tracer(), TL_WARNING, "Bad formated value for " + key + ": " + value);
+    return;
   }
-  if (!applied) trace_message(tracer(), TL_WARNING, "Bad formated value for " + key + ": " + value);
+  for (NumberKey const& number_key : NUMBER_KEYS) {
+    if (key != number_key.key) continue;
+    // The setters refuse only a number that their integer field cannot hold.
+    if (!number_key.apply(*this, x))
+      trace_message(tracer(), TL_WARNING,
+                    "Out of range value for " + key + ": " + value + " (not in " +
+                        (key == SEQUENCE_UNSIGNED_KEY ? BATCH_UINT_RANGE : BATCH_INT_RANGE) +
+                        ")");
+    else if (key == SEQUENCE_LAUNCH_IT_KEY)
+      _launch_it_text = value;
+    return;
+  }
+  _user_params[key] = x;
 }
 
 void NewJournalSequence::apply_new_cl_point(std::string const& value, std::string const& line)
@@ -286,8 +295,8 @@ void NewJournalSequence::apply_new_cl_point(std::string const& value, std::strin
   double y = 0;
   // No ";", an empty part, or a part that is no number: the line changes nothing.
   if (separator == std::string::npos ||
-      !parse_leading_real(trim_all(value.substr(0, separator)), x) ||
-      !parse_leading_real(trim_all(value.substr(separator + 1)), y)) {
+      !parse_keyword_real(trim_all(value.substr(0, separator)), x) ||
+      !parse_keyword_real(trim_all(value.substr(separator + 1)), y)) {
     trace_message(tracer(), TL_WARNING, "Bad formated line for NEW_CL_POINT ignored: " + line);
     return;
   }
@@ -389,6 +398,18 @@ bool NewJournalSequence::check_emap() const
   if (!NewJournalFile::isReadable(_emap_file))
     return fail_with(t, "Erodibility map file " + _emap_file + " is not readable");
   return true;
+}
+
+std::string NewJournalSequence::endless_message() const
+{
+  const std::string sequence = "Sequence #" + std::to_string(_index);
+  if (_launch_it_text.empty())
+    return sequence + " needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)";
+  // A LAUNCH_IT that is no count (negative, or beyond an int) asks for a run until the upper
+  // limit: without one it is a count out of range.
+  return sequence + ": LAUNCH_IT value " + _launch_it_text + " out of range [1, " +
+         std::to_string(QV_UNKNOWN_INT_VALUE - 1) +
+         "] (a run until an upper limit needs ZUL_TOPO or ZUL_FILE)";
 }
 
 void NewJournalSequence::set_periodic_export(int interval)

@@ -192,6 +192,16 @@ int NewJournalSequence::apply_user_params() const
   // The map keeps its keys in plain byte order.
   for (auto const& [key, value] : _user_params) {
     if (!parameters->setParam(key, value)) {
+      // Every real and bool key takes any number: a known key refused is an int key given a
+      // number no int holds (its range, which lies within the int's, is exceeded too). The
+      // minimum of a key that is no int key is the undefined int.
+      const int min = parameters->getParamMinInt(key);
+      if (min != QV_UNKNOWN_INT_VALUE) {
+        trace_message(t, TL_ERROR, "Parameter " + key + " value " + real_to_text(value) +
+                                       " out of range [" + std::to_string(min) + ", " +
+                                       std::to_string(parameters->getParamMaxInt(key)) + "]");
+        return STE_INIT_ERROR;
+      }
       trace_message(t, TL_ERROR, "Unknown parameter :" + key);
       trace_message(t, TL_INFO, "Available parameters are :");
       if (trace_admits(t, TL_INFO)) trace_continuation(t, parameters->printParams(""));
@@ -327,8 +337,7 @@ int NewJournalSequence::check_upper_limit() const
   if (_launch_it != QV_UNKNOWN_INT_VALUE ||
       _simulator->getParameters()->getParamInt(KEY_ZUL_TYPE) != ZUL_NONE)
     return STE_NO_ERROR;
-  trace_parts(tracer(), TL_ERROR, "Sequence #", _index,
-              " needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)");
+  trace_message(tracer(), TL_ERROR, endless_message());
   return STE_INIT_ERROR;
 }
 

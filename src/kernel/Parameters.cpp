@@ -535,7 +535,7 @@ bool Parameters::apply_line(const std::string& line)
   const std::string text = trim_all(line.substr(separator + 1));
   if (setParamString(key, text)) return true;  // a text key takes the whole text
   double value = 0.0;
-  if (!parse_leading_real(text, value)) return false;
+  if (!parse_keyword_real(text, value)) return false;
   return setParam(key, value);
 }
 

@@ -32,9 +32,8 @@ std::size_t skip_digits(std::string_view text, std::size_t& i)
   return i - start;
 }
 
-}  // namespace
-
-bool parse_leading_real(std::string_view text, double& value)
+// Length of the decimal number that starts text (see parse_leading_real), 0 when there is none.
+std::size_t real_parse_number_length(std::string_view text)
 {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -43,7 +42,7 @@ bool parse_leading_real(std::string_view text, double& value)
     ++i;
     mantissa_digits += skip_digits(text, i);
   }
-  if (mantissa_digits == 0) return false;
+  if (mantissa_digits == 0) return 0;
   std::size_t end = i;
   // An exponent counts only with at least one digit: "2.5e" is 2.5 followed by the letter e.
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -51,5 +50,24 @@ bool parse_leading_real(std::string_view text, double& value)
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (skip_digits(text, j) > 0) end = j;
   }
+  return end;
+}
+
+}  // namespace
+
+bool parse_leading_real(std::string_view text, double& value)
+{
+  const std::size_t end = real_parse_number_length(text);
+  return end > 0 && parse_real(text.substr(0, end), value);
+}
+
+bool parse_keyword_real(std::string_view text, double& value)
+{
+  const std::size_t end = real_parse_number_length(text);
+  if (end == 0) return false;
+  // Blanks, then the end of the text or a comment.
+  std::size_t rest = end;
+  while (rest < text.size() && (text[rest] == ' ' || text[rest] == '\t')) ++rest;
+  if (rest < text.size() && text[rest] != '#') return false;
   return parse_real(text.substr(0, end), value);
 }

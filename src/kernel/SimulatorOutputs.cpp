@@ -16,6 +16,7 @@
 #include "Network.hpp"
 #include "OutDataFile.hpp"
 #include "PointsSet.hpp"
+#include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
 
@@ -104,15 +105,24 @@ bool Simulator::saveHistogram(std::string const& file, double class_size, int nb
 
   Histogram histogram(true, 1);
   histogram.initialize({"PB"}, cores, nb_levels, class_size, 0.0, h);
-  OutDataFile out(file);
-  if (out.good()) {
-    histogram.titles(out, false, false, false, false);
-    histogram.proportions(out, false, false, false, QV_UNKNOWN_REAL_VALUE,
-                          QV_UNKNOWN_REAL_VALUE);
-    out.close();
-  }
-  // A file that did not open or was not written completely is no histogram.
-  if (out.fail()) {
+  // Written under a temporary name and renamed onto file once complete; a file that did not open
+  // or was not written completely is no histogram, and the earlier file stays.
+  std::string reason;
+  const bool written = StagedFiles::write_through(
+      file,
+      [&histogram](std::string const& temporary) {
+        OutDataFile out(temporary);
+        if (out.good()) {
+          histogram.titles(out, false, false, false, false);
+          histogram.proportions(out, false, false, false, QV_UNKNOWN_REAL_VALUE,
+                                QV_UNKNOWN_REAL_VALUE);
+          out.close();
+        }
+        return !out.fail();
+      },
+      reason);
+  if (!written) {
+    if (!reason.empty()) trace_message(tracer, TL_ERROR, reason);
     trace_message(tracer, TL_ERROR, "Cannot save histogram into file " + file);
     return false;
   }

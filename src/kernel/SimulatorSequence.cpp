@@ -201,6 +201,8 @@ int Simulator::endSequence()
   if (_network != nullptr) _network->restore_channel_scale();
   const bool ok = ready(true);
   if (ok) statsMassBalance();
+  // A sequence that ended without a statistics row still delivers its table, its header alone.
+  if (ok) _tracer->openWaitingStatsFiles();
   _tracer->closeGeneratedStatsFiles();
   return ok ? STE_NO_ERROR : STE_NOT_READY;
 }

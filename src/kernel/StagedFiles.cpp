@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool StagedFiles::remove_if_present(std::string const& path)
 {
   errno = 0;
@@ -12,6 +15,33 @@ bool StagedFiles::remove_if_present(std::string const& path)
 }
 
 StagedFiles::~StagedFiles() { discard(); }
+
+bool StagedFiles::replaceable(std::string const& target)
+{
+  // Nothing there (or nothing reachable): the temporary file's creation reports the reason.
+  struct stat status;
+  if (::lstat(target.c_str(), &status) != 0) return true;
+  return S_ISREG(status.st_mode);
+}
+
+bool StagedFiles::write_through(std::string const& target,
+                                std::function<bool(std::string const&)> const& write,
+                                std::string& message)
+{
+  // Renaming onto a device or a link would put a plain file in its place.
+  if (!replaceable(target)) return write(target);
+  struct stat status;
+  const bool exists = ::lstat(target.c_str(), &status) == 0;
+  // A file protected from writing is not replaced behind its protection: written in place, it
+  // fails to open as it always did, and stays as it was.
+  if (exists && ::access(target.c_str(), W_OK) != 0) return write(target);
+  StagedFiles staged;
+  const std::string temporary = staged.stage(target);
+  if (!write(temporary)) return false;  // the temporary goes with staged
+  // The new file keeps the permissions of the one it replaces.
+  if (exists) ::chmod(temporary.c_str(), status.st_mode & 07777);
+  return staged.commit(message);
+}
 
 std::string StagedFiles::stage(std::string const& target)
 {

@@ -1,5 +1,10 @@
 #include "Tracer.hpp"
 
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
 #include "QvConstants.hpp"
 #include "TraceMessage.hpp"
 
@@ -150,27 +155,64 @@ std::string Tracer::stats_header(bool with_props)
   return header;
 }
 
-bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
-                             char const* undefined, std::string const& header, bool append)
+bool Tracer::stats_path_writable(std::string const& path)
+{
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  const fs::file_status status = fs::status(path, ignored);
+  if (fs::is_directory(status)) return false;
+  if (fs::exists(status)) {
+    // Opening an existing file for appending changes nothing while nothing is written.
+    std::ofstream probe(path, std::ios::app);
+    return probe.is_open();
+  }
+  const fs::path name(path);
+  if (!name.has_filename()) return false;
+  const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+  return fs::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool Tracer::arm_stats_file(StatsFile& file, std::string const& path, char const* undefined,
+                            bool fresh)
 {
   // These messages go out as they are: no level prefix, no newline, whatever the level.
   if (path.empty()) {
     trace(undefined, TL_ERROR);
     return false;
   }
-  close_stream(stream);
-  if (stream.is_open()) stream.close();  // a failed stream still open would refuse the new open
-  // Appending keeps the rows of earlier sequences; the header goes only into a file that has
-  // none yet (new, or left empty).
-  const bool needs_header = !append || file_is_empty(path);
-  stream.open(path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
-  if (!stream.is_open() || !stream.good()) {
+  close_stream(file);
+  if (!stats_path_writable(path)) {
     trace("Error opening CSV file:" + path, TL_ERROR);
     return false;
   }
+  file.path = path;
+  file.armed = true;
+  file.fresh = file.fresh || fresh;
+  return true;
+}
+
+std::string Tracer::header_of(StatsFile const& file) const
+{
+  if (&file == &_stats) return stats_header(generateStatsProps());
+  return &file == &_cl_stats ? CENTERLINE_STATS_HEADER : GRAINSIZE_STATS_HEADER;
+}
+
+bool Tracer::open_stats_file(StatsFile& file)
+{
+  // A fresh file is truncated and takes the header; otherwise the rows go under the earlier
+  // ones, and the header only into a file that has none yet (new, or left empty).
+  const bool needs_header = file.fresh || file_is_empty(file.path);
+  file.stream.open(file.path, std::ios::out | (file.fresh ? std::ios::trunc : std::ios::app));
+  if (!file.stream.is_open() || !file.stream.good()) {
+    trace("Error opening CSV file:" + file.path, TL_ERROR);
+    file.stream.close();
+    file.armed = false;
+    return false;
+  }
+  file.fresh = false;
   if (needs_header) {
-    stream << header << '\n';
-    stream.flush();
+    file.stream << header_of(file) << '\n';
+    file.stream.flush();
   }
   return true;
 }
@@ -183,39 +225,45 @@ bool Tracer::file_is_empty(std::string const& path)
 
 bool Tracer::resetStatsFiles()
 {
-  if (generateStats() &&
-      !open_stats_file(_stats, _stats_file, "Statistics file not defined!",
-                       stats_header(generateStatsProps()), false))
+  if (generateStats() && !arm_stats_file(_stats, _stats_file, "Statistics file not defined!", true))
     return false;
   if (generateCenterlineStats() &&
-      !open_stats_file(_cl_stats, _cl_stats_file, "Centerline statistics file not defined!",
-                       CENTERLINE_STATS_HEADER, false))
+      !arm_stats_file(_cl_stats, _cl_stats_file, "Centerline statistics file not defined!", true))
     return false;
   if (generateGrainsizeStats() &&
-      !open_stats_file(_gr_stats, _gr_stats_file, "Grainsize statistics file not defined!",
-                       GRAINSIZE_STATS_HEADER, false))
+      !arm_stats_file(_gr_stats, _gr_stats_file, "Grainsize statistics file not defined!", true))
     return false;
   return true;
 }
 
 bool Tracer::reopenStatsFiles()
 {
-  // A stream open and good is writing already; a closed one (or one that failed) is reopened.
-  // Every file is tried, so that one bad path does not silence the others.
-  const auto reopen = [this](std::ofstream& stream, bool on, std::string const& path,
-                             char const* undefined, std::string const& header) {
-    if (!on || (stream.is_open() && stream.good())) return true;
-    return open_stats_file(stream, path, undefined, header, true);
+  // An open and good file, or one waiting for its first row, is writing already; a closed one
+  // (or one whose writing failed) is armed again, going on where it stopped. Every file is tried,
+  // so that one bad path does not silence the others.
+  const auto reopen = [this](StatsFile& file, bool on, std::string const& path,
+                             char const* undefined) {
+    if (!on || (file.armed && (!file.stream.is_open() || file.stream.good()))) return true;
+    return arm_stats_file(file, path, undefined, false);
   };
-  bool ok = reopen(_stats, generateStats(), _stats_file, "Statistics file not defined!",
-                   stats_header(generateStatsProps()));
+  bool ok = reopen(_stats, generateStats(), _stats_file, "Statistics file not defined!");
   ok = reopen(_cl_stats, generateCenterlineStats(), _cl_stats_file,
-              "Centerline statistics file not defined!", CENTERLINE_STATS_HEADER) &&
+              "Centerline statistics file not defined!") &&
        ok;
   ok = reopen(_gr_stats, generateGrainsizeStats(), _gr_stats_file,
-              "Grainsize statistics file not defined!", GRAINSIZE_STATS_HEADER) &&
+              "Grainsize statistics file not defined!") &&
        ok;
   return ok;
+}
+
+void Tracer::openWaitingStatsFiles()
+{
+  const auto open = [this](StatsFile& file, bool on) {
+    if (on && file.armed && !file.stream.is_open()) open_stats_file(file);
+  };
+  open(_stats, generateStats());
+  open(_cl_stats, generateCenterlineStats());
+  open(_gr_stats, generateGrainsizeStats());
 }
 
 void Tracer::closeGeneratedStatsFiles()
@@ -225,11 +273,13 @@ void Tracer::closeGeneratedStatsFiles()
   if (generateGrainsizeStats()) closeGrainsizeStatsFile();
 }
 
-void Tracer::dump_row(std::ofstream& stream, bool on, std::string const& row)
+void Tracer::dump_row(StatsFile& file, bool on, std::string const& row)
 {
-  if (!on || !stream.is_open() || !stream.good()) return;
-  stream << row << '\n';
-  stream.flush();
+  if (!on || !file.armed) return;
+  if (!file.stream.is_open() && !open_stats_file(file)) return;
+  if (!file.stream.good()) return;
+  file.stream << row << '\n';
+  file.stream.flush();
 }
 
 void Tracer::dumpStats(std::string const& message) { dump_row(_stats, generateStats(), message); }
@@ -244,13 +294,14 @@ void Tracer::dumpGrainsizeStats(std::string const& message)
   dump_row(_gr_stats, generateGrainsizeStats(), message);
 }
 
-void Tracer::close_stream(std::ofstream& stream)
+void Tracer::close_stream(StatsFile& file)
 {
-  // A stream that was never opened fails its close and is then left failed, so that no row is
-  // written to it before the next successful open (which clears the state).
-  if (!stream.good()) return;
-  stream.flush();
-  stream.close();
+  // No row is taken before the file is armed again; one that waited for its first row is left
+  // uncreated (and stays fresh: the next arming still truncates it).
+  file.armed = false;
+  if (!file.stream.is_open()) return;
+  if (file.stream.good()) file.stream.flush();
+  file.stream.close();
 }
 
 void Tracer::closeStatsFile() { close_stream(_stats); }

@@ -569,18 +569,17 @@ class TestGridReal:
                                      "(no CPS3, GSLIB or T2Q format detected).\n"
                                      "We read 3 values (6 expected).")
 
-    @pytest.mark.parametrize("file_format, order, text, created", [
-        (tarvo.GFF_CPS3, "+Y +X +Z", "Cannot export CPS3 file format yet!", False),
-        (tarvo.GFF_T2Q, "+X +Y", "Order string is not valid!", True),
+    # A failed write leaves no file (the header used to stay after a bad order).
+    @pytest.mark.parametrize("file_format, order, text", [
+        (tarvo.GFF_CPS3, "+Y +X +Z", "Cannot export CPS3 file format yet!"),
+        (tarvo.GFF_T2Q, "+X +Y", "Order string is not valid!"),
     ])
-    def test_write_failures(self, tmp_path, file_format, order, text, created):
+    def test_write_failures(self, tmp_path, file_format, order, text):
         path = tmp_path / "grid.out"
         grid = GridReal(1.0, 1.0, 3, 2, 0, 0, 1.0)
         assert grid.write(str(path), None, file_format, order) is False
         assert grid.last_error() == text
-        assert path.exists() is created
-        if created:  # the header without values
-            assert path.read_text().rstrip().endswith("T2Q_UNDEFINED_1 NA\nT2Q_VALUES")
+        assert sorted(tmp_path.iterdir()) == []
 
     def test_write_to_a_missing_folder(self, tmp_path):
         path = str(tmp_path / "missing" / "grid.t2q")
@@ -607,8 +606,10 @@ class TestGridReal:
         assert block.write(str(tmp_path / "b.t2q"), tarvo_testing.new_tracer())
         assert tarvo_testing.take_progress() == "-3 1 1 1 "  # the slowest axis, Z, has 3 nodes
         stopped = tmp_path / "stopped.t2q"
+        stopped.write_text("an earlier grid\n")
         assert block.write(str(stopped), tarvo_testing.new_tracer(False)) is False
-        assert stopped.read_text().split("T2Q_VALUES")[1].split() == []  # no value written
+        assert stopped.read_text() == "an earlier grid\n"  # left as it was, no temporary file
+        assert sorted(path.name for path in tmp_path.iterdir()) == ["b.t2q", "stopped.t2q"]
 
     # --- added variables -------------------------------------------------------------------------
 

@@ -439,11 +439,30 @@ class TestIDomain:
         ((1.0, False, False, False, -1.0, 1.0),
          traced(ERROR, "Error in saveSimu: no variable to write!")),
         # the domain's own range of a flat, empty domain is empty
-        ((0.5, True, False, False), traced(ERROR, "Error in saveSimu!")),
-        ((0.0, True, False, False, -1.0, 1.0), traced(ERROR, "Error in saveSimu!")),
-        # 2e12 cells per pile: refused before anything is sampled or allocated
-        ((1e-12, True, True, True, -1.0, 1.0), traced(ERROR, "Error in saveSimu!")),
-    ], ids=["no variable", "empty range", "step 0", "tiny step"])
+        ((0.5, True, False, False),
+         traced(ERROR, "Error in saveSimu: no range of elevations to sample: the lowest bottom "
+                "(0 m) is not below the highest top (0 m); give both bounds")),
+        ((0.0, True, False, False, -1.0, 1.0),
+         traced(ERROR, "Error in saveSimu: cell height 0 m is not a finite length above 0")),
+        ((-1.0, True, False, False, -1.0, 1.0),
+         traced(ERROR, "Error in saveSimu: cell height -1 m is not a finite length above 0")),
+        ((math.nan, True, False, False, -1.0, 1.0),
+         traced(ERROR, "Error in saveSimu: cell height nan m is not a finite length above 0")),
+        ((math.inf, True, False, False, -1.0, 1.0),
+         traced(ERROR, "Error in saveSimu: cell height inf m is not a finite length above 0")),
+        ((1.0, True, False, False, -math.inf, 1.0),
+         traced(ERROR, "Error in saveSimu: elevation bounds -inf m and 1 m are not finite")),
+        # (1 − (−1)) / 1e-12 = 2e12 cells per pile, 24 · 20 · 2e12 = 9.6e14 in all: refused
+        # before anything is sampled or allocated
+        ((1e-12, True, True, True, -1.0, 1.0),
+         traced(ERROR, "Error in saveSimu: 9.6e+14 cells (24 x 20 columns of 2e+12 cells of "
+                "1e-12 m) exceed the limit of 2147483647 cells")),
+        # (1e29 − (−1e29)) / 1 = 2e29 cells per pile, 24 · 20 · 2e29 = 9.6e31 in all
+        ((1.0, True, False, False, -1e29, 1e29),
+         traced(ERROR, "Error in saveSimu: 9.6e+31 cells (24 x 20 columns of 2e+29 cells of "
+                "1 m) exceed the limit of 2147483647 cells")),
+    ], ids=["no variable", "empty range", "step 0", "step -1", "step nan", "step inf",
+            "infinite bound", "tiny step", "huge range"])
     def test_t2q_export_refused_writes_nothing(self, domain, tmp_path, capsys, args, message):
         path = tmp_path / "never.t2q"
         assert domain.saveT2Q(str(path), *args) is False
