@@ -314,3 +314,56 @@ TEST(Core, ProjectLasFailureKeepsTheSamplesPlacedSoFar)
   EXPECT_NEAR(core.samples()[0].zbot(), -100.25, 1e-12);
   EXPECT_EQ(core.samples()[2].zbot(), -101.25);
 }
+
+TEST(Core, LasReadersRefuseWhatTheyCannotReadThrough)
+{
+  // Lines are capped at 65536 characters; what is not a regular file is refused before it is
+  // opened (a FIFO would block the opening). In las(), the data section line is line 10, the
+  // rows begin at line 11.
+  ScratchDir dir;
+  const std::string over = comment_line(65537);
+  const std::string log = dir.path("w.las");
+  const std::string trajectory = dir.path("t.txt");
+  const std::string stations = "MD X Y Z\n0 500 600 0\n";
+  struct Case {
+    std::string name;
+    std::string log_text;         // written to log unless empty
+    std::string trajectory_text;  // written to trajectory unless empty
+    std::string log_path;
+    std::string trajectory_path;  // empty: none
+    std::string message;          // empty: read, 5 samples
+  };
+  std::vector<Case> cases = {
+      {"comment lines at the cap", las(well_block + comment_line(65536), regular_rows),
+       comment_line(65536) + stations + "200 500 600 -200\n", log, trajectory, ""},
+      {"log of one megabyte line", std::string(1 << 20, 'x'), "", log, "",
+       "Error when parsing input file. Well section was not found in file " + log +
+           ": line 1 longer than 65536 characters"},
+      // The search of the data section under its first name meets the line.
+      {"log with a comment over the cap among the rows",
+       las(well_block, "100.0 sand\n100.5 shale\n" + over + "101.0 sand\n"), "", log, "",
+       "Error when parsing input file. Ascii section was not found in file " + log +
+           ": line 13 longer than 65536 characters"},
+      {"trajectory with a comment over the cap between its stations", las(well_block, regular_rows),
+       stations + over + "200 500 600 -200\n", log, trajectory,
+       "Error: Not enough trajectory data in file " + trajectory +
+           "\n0 500 600 0: line 3 longer than 65536 characters"},
+  };
+  for (auto const& [name, path] : hostile_rows(hostile_paths(dir))) {
+    cases.push_back({name + " as log", "", "", path, "",
+                     "Cannot read well file " + path + ": not a regular file"});
+    cases.push_back({name + " as trajectory", "", "", test_data("well_log.las"), path,
+                     "Cannot read trajectory file " + path + ": not a regular file"});
+  }
+  for (Case const& c : cases) {
+    if (!c.log_text.empty()) write_text(log, c.log_text);
+    if (!c.trajectory_text.empty()) write_text(trajectory, c.trajectory_text);
+    // In a child bounded in time and memory: a reader that blocked would fail, not hang.
+    const std::string outcome = run_bounded([&c] {
+      Core core;
+      const bool read = core.read_las(c.log_path, c.trajectory_path);
+      return read ? "read " + std::to_string(core.samples().size()) : core.last_error;
+    });
+    EXPECT_EQ(outcome, c.message.empty() ? "read 5" : c.message) << c.name;
+  }
+}

@@ -347,3 +347,70 @@ TEST(Core, ReadTvkOfAMissingFile)
   EXPECT_FALSE(core.read_tvk(test_data("no_such_well.tvk")));
   EXPECT_EQ(core.last_error, "Cannot read well file " + test_data("no_such_well.tvk"));
 }
+
+TEST(Core, TvkReadersRefuseWhatTheyCannotReadThrough)
+{
+  // Regression: WELL_FILE = /dev/zero never returned, and a well file of one 64 MB line took
+  // 16 s and 267 MB before "unknown well file format". Lines are capped at 65536 characters;
+  // what is not a regular file is refused before it is opened. The header holds 9 lines, the
+  // section line is line 10 and the rows lines 11 and 12.
+  ScratchDir dir;
+  struct Case {
+    std::string name;
+    std::string path;
+    bool by_format;        // Core::read (the format sought first), else read_tvk
+    std::string message;   // empty: read, with both samples
+  };
+  auto file = [&dir](std::string const& text) { return write_text(dir, "w.tvk", text); };
+  auto refused = [](std::string const& path, std::string const& cause) {
+    return "Cannot read well file " + path + ": " + cause;
+  };
+  std::vector<Case> cases;
+  for (auto const& [name, path] : hostile_rows(hostile_paths(dir))) {
+    cases.push_back({name + " by format", path, true, refused(path, "not a regular file")});
+    cases.push_back({name, path, false, refused(path, "not a regular file")});
+  }
+  const std::string over = comment_line(65537);
+  const std::string path = dir.path("w.tvk");
+  const std::string line_10 = "line 10 longer than 65536 characters";
+  const std::vector<std::pair<Case, std::string>> texts = {
+      {{"comment line at the cap", path, true, ""}, header + comment_line(65536) + rows},
+      {{"line of one megabyte", path, true, refused(path, "line 1 longer than 65536 characters")},
+       std::string(1 << 20, 'x')},
+      {{"comment over the cap before the rows", path, true, refused(path, line_10)},
+       header + over + rows},
+      // The search for the optional FACIES_COLUMN meets the line: the next key is not found.
+      {{"comment over the cap before the rows, read_tvk", path, false,
+        "Error when parsing ATTRIBUTE_COLUMN keyword in file " + path + ": " + line_10},
+       header + over + rows},
+      {{"comment over the cap before Z_BOTTOM", path, false,
+        "Error when parsing Z_BOTTOM in file " + path + ": line 3 longer than 65536 characters"},
+       "X_WELL=0\nY_WELL=0\n" + over + "Z_BOTTOM=-2\n" + header + rows},
+      // Every key found and every sample read when the long line comes: what follows it is
+      // unknown, the read fails all the same.
+      {{"comment over the cap after the rows", path, false,
+        refused(path, "line 13 longer than 65536 characters")},
+       "X_WELL=0\nY_WELL=0\nZ_BOTTOM=-2\nZ_TOP=0\nFACIES_COLUMN=1\nXS_BOT=2\nYS_BOT=3\n"
+       "ZS_BOT=4\nAGE_COLUMN=5\n~Ascii\n2 0 0 -1 10\n8 0 0 -2 20\n" +
+           over},
+  };
+  for (auto const& [c, text] : texts) {
+    file(text);
+    Core core;
+    const bool read = c.by_format ? core.read(c.path, "") : core.read_tvk(c.path);
+    EXPECT_EQ(read, c.message.empty()) << c.name;
+    EXPECT_EQ(c.message.empty() ? "" : core.last_error, c.message) << c.name;
+    if (c.message.empty()) {
+      EXPECT_EQ(core.samples().size(), 2u) << c.name;
+    }
+  }
+  // The paths that are no file, each in a child bounded in time and memory.
+  for (Case const& c : cases) {
+    const std::string outcome = run_bounded([&c] {
+      Core core;
+      const bool read = c.by_format ? core.read(c.path, "") : core.read_tvk(c.path);
+      return std::string(read ? "read" : "refused") + "|" + core.last_error;
+    });
+    EXPECT_EQ(outcome, "refused|" + c.message) << c.name;
+  }
+}

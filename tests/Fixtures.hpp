@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by several test files: fixture paths, scratch directories, whole-file reads and
-// writes, the unknown real under its roles, edited keyword texts, streamed texts, binary records
+// writes, hostile inputs of the text readers run in a bounded child, the unknown real under its
+// roles, edited keyword texts, streamed texts, binary records
 // and damaged copies, a stream that cannot seek, points within a tolerance, invariant failures,
 // the files their messages name and thrown texts, the example facies and their ids, colours
 // compared, captured trace messages and their levels, small conditioning wells (one that asks for
@@ -29,7 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +205,106 @@ inline std::string write_text(ScratchDir const& dir, std::string const& name,
                               std::string const& text)
 {
   return write_text(dir.path(name), text);
+}
+
+// --- Inputs the text readers must refuse promptly ---------------------------------------------
+// (the line cap LineReader::MAX_LINE_BYTES is 65536 bytes)
+
+// A comment line of exactly bytes bytes before its line feed: "#" and then "x"s. The keyword
+// readers and the batch file skip it, so that a file can hold a line at the cap or just over it
+// whatever its content.
+inline std::string comment_line(std::size_t bytes)
+{
+  return "#" + std::string(bytes - 1, 'x') + "\n";
+}
+
+// Paths of what is not a regular file, made in dir: a FIFO ("fifo", made with mkfifo: opening it
+// for reading would block), a directory ("folder"), and the device /dev/zero, empty where the
+// system has none. A case whose path is empty is skipped by the caller.
+struct HostilePaths {
+  std::string fifo;
+  std::string folder;
+  std::string zero;
+};
+inline HostilePaths hostile_paths(ScratchDir const& dir)
+{
+  HostilePaths paths;
+  paths.fifo = dir.path("fifo");
+  EXPECT_EQ(::mkfifo(paths.fifo.c_str(), 0600), 0) << "cannot make the FIFO";
+  paths.folder = dir.path("folder");
+  std::filesystem::create_directories(paths.folder);
+  std::error_code none;
+  if (std::filesystem::is_character_file("/dev/zero", none)) paths.zero = "/dev/zero";
+  return paths;
+}
+
+// The (name, path) rows of the hostile paths that exist, for the tables of reader tests.
+inline std::vector<std::pair<std::string, std::string>> hostile_rows(HostilePaths const& paths)
+{
+  std::vector<std::pair<std::string, std::string>> rows = {{"FIFO", paths.fifo},
+                                                           {"directory", paths.folder}};
+  if (!paths.zero.empty()) rows.emplace_back("/dev/zero", paths.zero);
+  return rows;
+}
+
+// Whether the test program runs under AddressSanitizer, whose shadow memory needs an address
+// space no RLIMIT_AS of a few hundred MB allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool BOUNDED_CHILD_UNDER_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool BOUNDED_CHILD_UNDER_ASAN = true;
+#else
+constexpr bool BOUNDED_CHILD_UNDER_ASAN = false;
+#endif
+#else
+constexpr bool BOUNDED_CHILD_UNDER_ASAN = false;
+#endif
+
+// Address space (bytes) a bounded child may use: the test program itself takes well under half.
+constexpr rlim_t BOUNDED_CHILD_MEMORY = 512ull << 20;
+// Seconds after which a bounded child is killed (SIGALRM): a reader that blocks or loops fails
+// the test instead of hanging it.
+constexpr unsigned BOUNDED_CHILD_SECONDS = 10;
+
+// Runs body in a forked child, its address space limited to BOUNDED_CHILD_MEMORY (not under
+// AddressSanitizer) and its time to BOUNDED_CHILD_SECONDS, and gives back the text body
+// returned. A child that does not end normally gives "<killed by signal n>" (SIGALRM: it hung;
+// SIGSEGV or SIGABRT: it ran out of memory or crashed) or "<exit n>". The child shares nothing
+// with the test but the files: body's text is its only answer.
+inline std::string run_bounded(std::function<std::string()> const& body)
+{
+  int channel[2];
+  if (::pipe(channel) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child < 0) return "<no fork>";
+  if (child == 0) {
+    ::close(channel[0]);
+    ::alarm(BOUNDED_CHILD_SECONDS);
+    if (!BOUNDED_CHILD_UNDER_ASAN) {
+      const rlimit limit{BOUNDED_CHILD_MEMORY, BOUNDED_CHILD_MEMORY};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
+    const std::string text = body();
+    for (std::size_t sent = 0; sent < text.size();) {
+      const ssize_t n = ::write(channel[1], text.data() + sent, text.size() - sent);
+      if (n <= 0) ::_exit(125);
+      sent += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);  // no destructor, no atexit handler of the test program runs twice
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return "<lost child>";
+  if (WIFSIGNALED(status)) return "<killed by signal " + std::to_string(WTERMSIG(status)) + ">";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "<exit " + std::to_string(WEXITSTATUS(status)) + ">";
+  return text;
 }
 
 // text with its first line that begins with key replaced by line (removed when line is empty);

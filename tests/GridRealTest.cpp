@@ -464,3 +464,119 @@ TEST(GridReal, ReadersAnswerEveryFileWithoutCrashing)
     }
   }
 }
+
+TEST(GridReal, ReadersRefuseWhatTheyCannotReadThrough)
+{
+  // Regression: NEW_TOPO, BASEMENT_TOPO or EMAP_FILE set to /dev/zero never returned. Lines and
+  // value words are capped at 65536 characters; what is not a regular file is refused before it
+  // is opened. Each case runs in a child bounded in time and memory.
+  enum class Reader { BY_FORMAT, T2Q, CPS3, GSLIB, PLAIN };
+  const std::string cap_word = "0." + std::string(65534, '0');  // 65536 characters, reads 0
+  const std::string over_word = cap_word + "0";
+  // A 2 x 2 T2Q grid of one variable, its values on lines 13 to 16.
+  auto t2q = [](std::string const& second_value) {
+    return "T2Q_DIM 2\nT2Q_VERSION 1\nT2Q_LOCATION 0 0 0\nT2Q_ROTATION 0\nT2Q_ORIGIN 0 0\n"
+           "T2Q_NB_NODES 2 2\nT2Q_LAGS 1 1\nT2Q_ORDER +Y +X +Z\nT2Q_NB_VARIABLES 1\n"
+           "T2Q_VARIABLE_1 V\nT2Q_UNDEFINED_1 NA\nT2Q_VALUES \n1\n" +
+           second_value + "\n3\n4\n";
+  };
+  ScratchDir dir;
+  const std::string file = dir.path("grid.txt");
+  auto cause = [](int line) {
+    return ": line " + std::to_string(line) + " longer than 65536 characters";
+  };
+  auto unreadable = [&](int line) { return "Cannot read grid file " + file + cause(line); };
+  const std::string values_count = "We read 1 values (4 expected).";
+  struct Case {
+    std::string name;
+    std::string text;  // written to file, when path is empty
+    Reader reader;
+    std::string message;  // empty: read, with one node 0 (the value at the cap)
+    std::string path;     // read instead of file when not empty
+  };
+  const std::string cps3 = read_file(test_data("cps3_v0.cps"));
+  const std::string::size_type first_row = cps3.find("\n3 2 1\n");
+  std::vector<Case> cases = {
+      {"T2Q value at the cap", t2q(cap_word), Reader::BY_FORMAT, "", ""},
+      {"T2Q value over the cap, format sought", t2q(over_word), Reader::BY_FORMAT,
+       unreadable(14), ""},
+      {"T2Q value over the cap", t2q(over_word), Reader::T2Q,
+       "Invalid T2Q file: Wrong number of values!\n" + values_count + cause(14), ""},
+      {"T2Q comment over the cap in the header",
+       "T2Q_DIM 2\nT2Q_VERSION 1\n" + comment_line(65537) + t2q("2").substr(24), Reader::T2Q,
+       "Invalid T2Q file: could not find T2Q_LOCATION keyword" + cause(3), ""},
+      {"T2Q comment at the cap in the header",
+       "T2Q_DIM 2\nT2Q_VERSION 1\n" + comment_line(65536) + t2q("0").substr(24),
+       Reader::BY_FORMAT, "", ""},
+      // The fixture's values begin on line 7 with "3 2 1".
+      {"CPS-3 value over the cap",
+       cps3.substr(0, first_row) + "\n3 " + over_word + " 1\n" + cps3.substr(first_row + 7),
+       Reader::BY_FORMAT,
+       "Invalid CPS3 file: wrong number of values!\nWe read 1 values (12 expected)." + cause(7),
+       ""},
+      {"GSLIB value at the cap", "title\n1\nV\n1\n" + cap_word + "\n3\n4\n", Reader::BY_FORMAT,
+       "", ""},
+      {"GSLIB name of one megabyte", "title\n1\n" + std::string(1 << 20, 'V') + "\n1\n0\n3\n4\n",
+       Reader::GSLIB,
+       "Invalid GSLIB file: wrong number of values! Do you have NA ?\nWe read 0 values (4 "
+       "expected)." + cause(3),
+       ""},
+      {"plain value at the cap", "1\n" + cap_word + "\n3\n4\n", Reader::BY_FORMAT, "", ""},
+      {"plain value over the cap", "1\n" + over_word + "\n3\n4\n", Reader::PLAIN,
+       "Error while reading data from the input data ASCII file(no CPS3, GSLIB or T2Q format "
+       "detected).\n" + values_count + cause(2),
+       ""},
+      {"plain line of one megabyte, format sought", "1\n" + std::string(1 << 20, '1') + "\n",
+       Reader::BY_FORMAT, unreadable(2), ""},
+  };
+  const HostilePaths hostile = hostile_paths(dir);
+  for (auto const& [name, path] : hostile_rows(hostile))
+    for (Reader reader : {Reader::BY_FORMAT, Reader::T2Q, Reader::CPS3, Reader::GSLIB,
+                          Reader::PLAIN})
+      cases.push_back({name + " " + std::to_string(static_cast<int>(reader)), "", reader,
+                       "Cannot read grid file " + path + ": not a regular file", path});
+  std::error_code none;
+  if (std::filesystem::exists("/proc/self/mem", none))
+    cases.push_back({"read error", "", Reader::BY_FORMAT,
+                     "Cannot read grid file /proc/self/mem: read error at line 1",
+                     "/proc/self/mem"});
+
+  for (Case const& c : cases) {
+    if (c.path.empty()) write_text(file, c.text);
+    const std::string path = c.path.empty() ? file : c.path;
+    const std::string outcome = run_bounded([&c, path] {
+      GridReal grid(1., 1., 2, 2);
+      bool read = false;
+      switch (c.reader) {
+      case Reader::BY_FORMAT:
+        read = grid.read(path);
+        break;
+      case Reader::T2Q:
+        read = grid.read_t2q(path);
+        break;
+      case Reader::CPS3:
+        read = grid.read_cps3(path);
+        break;
+      case Reader::GSLIB:
+        read = grid.read_gslib(path);
+        break;
+      case Reader::PLAIN:
+        read = grid.read_ascii(path);
+        break;
+      }
+      RealList const values = grid.get_values();
+      return read ? "read, zeros: " + std::to_string(std::count(values.begin(), values.end(), 0.0))
+                  : grid.last_error();
+    });
+    EXPECT_EQ(outcome, c.message.empty() ? "read, zeros: 1" : c.message) << c.name;
+  }
+  // The format of a file that is no regular file is sought without opening it.
+  for (auto const& [name, path] : hostile_rows(hostile)) {
+    std::string fault;
+    EXPECT_EQ(run_bounded([path = path, &fault] {
+                return std::to_string(GridReal::get_format(path, fault)) + " " + fault;
+              }),
+              "-1 not a regular file")
+        << name;
+  }
+}

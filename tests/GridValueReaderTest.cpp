@@ -67,3 +67,29 @@ TEST(GridValueReader, AxisCountsAndCountText)
   EXPECT_EQ(GridValueReader::count_text(3, 125000000000),
             "We read 3 values (125000000000 expected).");
 }
+
+TEST(GridValueReader, WordsCappedAndFaultShared)
+{
+  // A value word may take the whole cap (65536 characters: "0." and 65534 zeros reads 0); one
+  // more character ends the reading with the fault, a line count continued from the lines the
+  // shared reader read.
+  const std::string at_cap = "0." + std::string(65534, '0');
+  GridReal grid(1., 1., 3, 1, 0., 0., 0.);
+  {
+    std::istringstream in("1 " + at_cap + "\n3");
+    GridValueReader reader(in);
+    EXPECT_EQ(reader.read(grid, NodeWalk("+X", "+Y", "+Z", 3, 1, 1)), 3);
+    EXPECT_EQ(reader.fault(), "");
+    EXPECT_EQ(grid.get_values(), (RealList{1, 0, 3}));
+  }
+  std::istringstream in("header\n1\n" + at_cap + "0\n3");
+  LineReader text(in);
+  std::string header;
+  ASSERT_EQ(text.line(header), LineReader::Read::TEXT);
+  GridValueReader reader(text);
+  EXPECT_EQ(reader.read(grid, NodeWalk("+X", "+Y", "+Z", 3, 1, 1)), 1);
+  EXPECT_FALSE(reader.bad_word()) << "a fault is no bad word";
+  EXPECT_EQ(reader.fault(), "line 3 longer than 65536 characters");
+  EXPECT_EQ(text.fault(), reader.fault()) << "the owner of the line reader sees it";
+  EXPECT_EQ(reader.count(5), 0) << "nothing more is read";
+}

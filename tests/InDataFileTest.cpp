@@ -244,3 +244,84 @@ TEST(InDataFile, ReadsARealLasHeader)
   EXPECT_TRUE(file.get_value(3, step));
   EXPECT_EQ(step, -0.125);
 }
+
+TEST(InDataFile, RefusesWhatIsNotARegularFileBeforeOpeningIt)
+{
+  // Regression: a FIFO blocked the opening for ever, /dev/zero grew a line without end. Each
+  // case runs in a child bounded in time and memory, so that a hang fails instead of hanging.
+  ScratchDir dir;
+  for (auto const& [name, path] : hostile_rows(hostile_paths(dir))) {
+    const std::string outcome = run_bounded([path = path] {
+      InDataFile file(path);
+      int value = 0;
+      return std::string(file.fail() ? "failed" : "open") + "|" + file.fault() + "|" +
+             (file.next_line() || file.get_key_value("KEY", value) ? "read" : "nothing") + "|" +
+             file.explain("Cannot read " + file.name());
+    });
+    EXPECT_EQ(outcome, "failed|not a regular file|nothing|Cannot read " + path +
+                           ": not a regular file")
+        << name;
+  }
+}
+
+TEST(InDataFile, LineCapStopsEverySearch)
+{
+  ScratchDir dir;
+  struct Case {
+    char const* name;
+    std::string text;
+    bool b_found;       // B, after the long line
+    std::string fault;  // empty: none
+  };
+  const Case cases[] = {
+      {"comment line at the cap", "A=1\n" + comment_line(65536) + "B=2\n", true, ""},
+      {"comment line one byte over", "A=1\n" + comment_line(65537) + "B=2\n", false,
+       "line 2 longer than 65536 characters"},
+      {"line of one megabyte", "A=1\n\n" + std::string(1 << 20, 'x') + "\nB=2\n", false,
+       "line 3 longer than 65536 characters"},
+  };
+  for (Case const& c : cases) {
+    InDataFile file(write_text(dir, "keys.txt", c.text));
+    int a = 0;
+    int b = 0;
+    EXPECT_TRUE(file.get_key_value("A", a)) << c.name << ": found before the long line";
+    EXPECT_EQ(file.get_key_value("B", b), c.b_found) << c.name;
+    EXPECT_EQ(file.fault(), c.fault) << c.name;
+    std::string message = "reader's message";
+    EXPECT_EQ(file.settle(true, message, "fallback"), c.fault.empty()) << c.name;
+    EXPECT_EQ(message, c.fault.empty() ? "reader's message" : "fallback: " + c.fault) << c.name;
+    if (c.fault.empty()) continue;
+    // The fault stays: every later search answers false at once, even for a key before it.
+    EXPECT_FALSE(file.get_key_value("A", a)) << c.name;
+    file.rewind();
+    EXPECT_FALSE(file.next_line()) << c.name;
+    EXPECT_EQ(file.explain("Error"), "Error: " + c.fault) << c.name;
+    message = "Error when parsing B";
+    EXPECT_FALSE(file.settle(false, message, "fallback")) << c.name;
+    EXPECT_EQ(message, "Error when parsing B: " + c.fault) << c.name;
+  }
+}
+
+TEST(InDataFile, LineCountStartsAgainAfterRewind)
+{
+  // The line named in the fault is the file's, whatever was read before the rewind.
+  ScratchDir dir;
+  InDataFile file(write_text(dir, "keys.txt", "A=1\nB=2\nC=3\n" + comment_line(65537)));
+  int value = 0;
+  EXPECT_TRUE(file.get_key_value("C", value));
+  EXPECT_TRUE(file.get_key_value("B", value));
+  EXPECT_FALSE(file.get_key_value("D", value));
+  EXPECT_EQ(file.fault(), "line 4 longer than 65536 characters");
+}
+
+TEST(InDataFile, ReadErrorIsAFault)
+{
+  // /proc/self/mem is a regular file that opens and fails at its first read.
+  std::error_code none;
+  if (!std::filesystem::exists("/proc/self/mem", none)) GTEST_SKIP() << "no /proc/self/mem";
+  InDataFile file("/proc/self/mem");
+  EXPECT_FALSE(file.fail());
+  int value = 0;
+  EXPECT_FALSE(file.get_key_value("KEY", value));
+  EXPECT_EQ(file.fault(), "read error at line 1");
+}

@@ -265,8 +265,9 @@ TEST(NewJournalFileGlobal, UnreadableWellFilesEndTheLoad)
       {"a bare name found only in the current directory", "WELL_FILE = here.tvk\n",
        "Cannot read well file here.tvk"},
       {"a missing path", "WELL_FILE = data/none.tvk\n", "Cannot read well file data/none.tvk"},
-      {"a directory", "WELL_FILE = wells\n", "Cannot read well file wells"},
-      {"a directory path", "WELL_FILE = runs/wells\n", "Cannot read well file runs/wells"},
+      {"a directory", "WELL_FILE = wells\n", "Cannot read well file wells: not a regular file"},
+      {"a directory path", "WELL_FILE = runs/wells\n",
+       "Cannot read well file runs/wells: not a regular file"},
       {"a missing trajectory", "WELL_FILE = w.tvk\nWELL_TRAJ = t.txt\n",
        "Cannot read well trajectory file t.txt"},
   };
@@ -309,7 +310,7 @@ TEST(NewJournalFileGlobal, ChecksAtTheEndOfTheSection)
       {"7 basement", histo + "BASEMENT_TOPO = missing.t2q\n",
        "Basement topography file missing.t2q is not readable"},
       {"7 basement directory", histo + "BASEMENT_TOPO = runs\n",
-       "Basement topography file runs is not readable"},
+       "Basement topography file runs is not readable: not a regular file"},
       {"8 basement facies 14", histo + "BASEMENT_TOPO = b.t2q\nBASEMENT_FACIES = 14\n",
        "Basement facies 14 out of range"},
       {"8 basement facies -1", histo + "BASEMENT_TOPO = b.t2q\nBASEMENT_FACIES = -1\n",
@@ -536,4 +537,34 @@ TEST(NewJournalFileGlobal, HandWrittenBatchWithEveryKey)
   EXPECT_EQ(s1.cond_mig_wells_factor(), 4);
   EXPECT_FALSE(s1.cond_av_wells());
   EXPECT_FALSE(s1.cond_wells_new_algo());
+}
+
+// Regression: WELL_FILE or BASEMENT_TOPO set to /dev/zero never returned (the well reader grew a
+// line without end), a FIFO blocked. What is not a regular file is refused while the section is
+// checked, by name and cause, without being opened: each case runs in a child bounded in time
+// and memory.
+TEST(NewJournalFileGlobal, InputsThatAreNoRegularFileEndTheLoad)
+{
+  BatchRig rig;
+  make_files(rig, {"runs/w.tvk"});
+  const HostilePaths hostile = hostile_paths(rig.dir());
+  for (auto const& [name, path] : hostile_rows(hostile)) {
+    const std::string cases[][2] = {
+        {"WELL_FILE = " + path + "\n", "Cannot read well file " + path + ": not a regular file"},
+        {"WELL_FILE = w.tvk\nWELL_TRAJ = " + path + "\n",
+         "Cannot read well trajectory file " + path + ": not a regular file"},
+        {"BASEMENT_TOPO = " + path + "\n",
+         "Basement topography file " + path + " is not readable: not a regular file"},
+    };
+    for (auto const& [lines, message] : cases) {
+      const std::string outcome = run_bounded([&rig, lines = lines] {
+        std::string text = rig.load(batch(lines + "HISTO_NZ = 20\n"), "runs/a.batch")
+                               ? "loaded"
+                               : "refused";
+        for (std::string const& line : rig.lines()) text += "|" + line;
+        return text;
+      });
+      EXPECT_EQ(outcome, "refused|" + error(message)) << name << ": " << lines;
+    }
+  }
 }

@@ -163,9 +163,12 @@ TEST(NewJournalFile, FileStructureFailures)
       {"second [GLOBAL]", global + "[GLOBAL]\n[NEW_SEQ]\n", "Missing [NEW_SEQ] section"},
       {"misspelt key line in the global section", global + "TOPO_FILE t.t2q\n[NEW_SEQ]\n",
        "Missing [NEW_SEQ] section"},
-      {"[GLOBAL] last, without line feed", "[GLOBAL]", "Error reading batch file (not good)"},
+      // A last line without line feed reads as with one.
+      {"[GLOBAL] last, without line feed", "[GLOBAL]",
+       "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, HISTO_NZ, T2Q_DZ or "
+       "EXP_WELL)"},
       {"[NEW_SEQ] last, without line feed", global + "[NEW_SEQ]",
-       "Error reading batch file (not good)"},
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
   };
   for (Case const& c : cases) {
     BatchRig rig;
@@ -190,8 +193,8 @@ TEST(NewJournalFile, UnusableBatchPaths)
       {"/", "Not a valid batch file path: /"},
       {"missing.batch", "Error opening batch file: missing.batch"},
       // A directory opens for reading on Linux and reads nothing: it must not load as an empty
-      // batch.
-      {"runs", "Error opening batch file: runs"},
+      // batch. It is no regular file, and never opened.
+      {"runs", "Error opening batch file: runs: not a regular file"},
   };
   for (Case const& c : cases) {
     EXPECT_FALSE(rig.load_path(c.path)) << c.path;
@@ -464,7 +467,9 @@ TEST(NewJournalFile, ReadLineKeepsTheStreamStateOfALastLineWithoutLineFeed)
   EXPECT_TRUE(in.good());
   EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::LINE);
   EXPECT_EQ(line, "[NEW_SEQ]");
-  EXPECT_FALSE(in.good()) << "the last line reached the end of the stream";
+  // The end is found by the next read: a header that ends the file without line feed leaves
+  // the stream good for the section that follows it.
+  EXPECT_TRUE(in.good());
   EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::END);
   EXPECT_EQ(line, "");
 }
@@ -475,4 +480,79 @@ TEST(NewJournalFile, HeadersAreBracketedLines)
     EXPECT_TRUE(NewJournalFile::is_header(header)) << header;
   for (const char* other : {"", "[", "]", "GLOBAL]", "[GLOBAL", "x[y]"})
     EXPECT_FALSE(NewJournalFile::is_header(other)) << other;
+}
+
+TEST(NewJournalFile, ByteOrderMarkAtTheStartIsSkipped)
+{
+  // Regression: a batch file saved by an editor that writes the UTF-8 byte-order mark failed
+  // with "Missing [GLOBAL] section".
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines lines;  // empty: loads
+  };
+  const Case cases[] = {
+      {"mark before [GLOBAL]", mark + minimal, {}},
+      {"mark before a comment", mark + "# made by an editor\n" + minimal, {}},
+      {"mark before CR LF lines", mark + "[GLOBAL]\r\nSTATS_IT = 10\r\n[NEW_SEQ]\r\nLAUNCH_IT = 1\r\n",
+       {}},
+      {"mark alone", mark, {}},
+      {"two bytes short of the mark", "\xEF\xBB" + minimal, {error("Missing [GLOBAL] section")}},
+      {"mark further on", "\n" + mark + minimal, {error("Missing [GLOBAL] section")}},
+      {"shorter than a mark", "#", {}},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    EXPECT_EQ(rig.load(c.text), c.lines.empty()) << c.name;
+    EXPECT_EQ(rig.lines(), c.lines) << c.name;
+  }
+  BatchRig rig;
+  ASSERT_TRUE(rig.load(mark + minimal));
+  ASSERT_EQ(rig.file().sequences().size(), 1u);
+  EXPECT_EQ(rig.file().sequences()[0].launch_it(), 100);
+}
+
+TEST(NewJournalFile, LastLineWithoutLineFeedReadsAsWithOne)
+{
+  // Regression: a file whose last line, a header, had no line feed failed with "Error reading
+  // batch file (not good)". Each text loads, and traces, as the same text with a final line feed.
+  const std::string global = "[GLOBAL]\nSTATS_IT = 10\n";
+  for (std::string const& text :
+       {std::string("[GLOBAL]"), global + "[NEW_SEQ]", global + "[NEW_SEQ]\nLAUNCH_IT = 5",
+        minimal + "[NEW_SEQ]", minimal + "[NEW_SEQ]\nLAUNCH_IT = 7", minimal + "[OTHER]",
+        minimal + "# a last comment"}) {
+    BatchRig rig(TL_DEBUG);
+    const bool with_line_feed = rig.load(text + "\n");
+    const Lines lines = rig.lines();
+    EXPECT_EQ(rig.load(text), with_line_feed) << text;
+    EXPECT_EQ(rig.lines(), lines) << text;
+  }
+  BatchRig rig;
+  ASSERT_TRUE(rig.load(minimal + "[NEW_SEQ]\nLAUNCH_IT = 7"));
+  ASSERT_EQ(rig.file().sequences().size(), 2u);
+  EXPECT_EQ(rig.file().sequences()[1].launch_it(), 7);
+}
+
+TEST(NewJournalFile, BatchPathsThatAreNoRegularFile)
+{
+  // Regression: a FIFO blocked the load for ever, /dev/zero grew a line without end until the
+  // line cap stopped it, and /proc/self/mem gave a bare "basic_filebuf::underflow error". Each
+  // case runs in a child bounded in time and memory.
+  BatchRig rig;
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (auto const& [name, path] : hostile_rows(hostile_paths(rig.dir())))
+    cases.emplace_back(path, error("Error opening batch file: " + path + ": not a regular file"));
+  std::error_code none;
+  if (std::filesystem::exists("/proc/self/mem", none))
+    cases.emplace_back("/proc/self/mem",
+                       error("Error reading batch file (not good): read error"));
+  for (auto const& [path, message] : cases) {
+    const std::string outcome = run_bounded([&rig, path = path] {
+      std::string text = rig.load_path(path) ? "loaded" : "refused";
+      for (std::string const& line : rig.lines()) text += "|" + line;
+      return text;
+    });
+    EXPECT_EQ(outcome, "refused|" + message) << path;
+  }
 }

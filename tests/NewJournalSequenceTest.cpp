@@ -306,7 +306,7 @@ TEST(NewJournalSequence, ChecksOfASection)
       {"a snapshot without parameters", "SNAP_LOAD_DIR = none\n",
        {error("Cannot read snapshot file none/params.txt")}},
       {"a snapshot whose parameters are a directory", "SNAP_LOAD_DIR = odd\n",
-       {error("Cannot read snapshot file odd/params.txt")}},
+       {error("Cannot read snapshot file odd/params.txt: not a regular file")}},
       {"Nexus and Neqsus", "NEXUS_HMAX = 5\nNEQSUS_SAND = 40\n",
        {error("Cannot apply Nexus and Neqsus")}},
       {"a topography mode without topography", "NEW_TOPO_MODE = 2\n",
@@ -326,7 +326,7 @@ TEST(NewJournalSequence, ChecksOfASection)
       {"a missing centerline", "NEW_CL_FILE = none.txt\n",
        {error("Centerline file none.txt is not readable")}},
       {"a missing tectonic map", "TECTO_FILE = snap\n",
-       {error("Tectonic deformation file snap is not readable")}},
+       {error("Tectonic deformation file snap is not readable: not a regular file")}},
       {"an upper-limit type alone", "ZUL_TYPE = 2\n",
        {error("Upper limit topography not defined")}},
       {"upper-limit type 4", "ZUL_TOPO = 10\nZUL_TYPE = 4\n",
@@ -435,4 +435,37 @@ TEST(NewJournalSequence, CopiesAreMemberWise)
   EXPECT_TRUE(copy.periodic_export());
   EXPECT_EQ(copy.export_interval(), 25);
   EXPECT_FALSE(read.sequence.periodic_export());
+}
+
+TEST(NewJournalSequence, InputsThatAreNoRegularFileAreRefusedByTheChecks)
+{
+  // Regression: NEW_TOPO, NEW_CL_FILE or EMAP_FILE set to /dev/zero never returned (RSS 410 MB
+  // after 30 s), a FIFO blocked. The checks refuse what is not a regular file, by name and cause,
+  // without opening it: each case runs in a child bounded in time and memory.
+  BatchRig rig;
+  make_inputs(rig);
+  const HostilePaths hostile = hostile_paths(rig.dir());
+  // A snapshot folder whose parameter file is a FIFO.
+  std::filesystem::create_directories(rig.dir().path("fifo_snap"));
+  ASSERT_EQ(::mkfifo(rig.dir().path("fifo_snap/params.txt").c_str(), 0600), 0);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"SNAP_LOAD_DIR = fifo_snap\n",
+       "Cannot read snapshot file fifo_snap/params.txt: not a regular file"}};
+  for (auto const& [name, path] : hostile_rows(hostile)) {
+    const std::string cause = " is not readable: not a regular file";
+    cases.emplace_back("NEW_TOPO = " + path + "\n", "Topography file " + path + cause);
+    cases.emplace_back("NEW_CL_FILE = " + path + "\n", "Centerline file " + path + cause);
+    cases.emplace_back("TECTO_FILE = " + path + "\n", "Tectonic deformation file " + path + cause);
+    cases.emplace_back("ZUL_FILE = " + path + "\n", "Upper limit topography file " + path + cause);
+    cases.emplace_back("EMAP_FILE = " + path + "\n", "Erodibility map file " + path + cause);
+  }
+  for (auto const& [text, message] : cases) {
+    const std::string outcome = run_bounded([&rig, text = text] {
+      SectionRead read(rig, "LAUNCH_IT = 1\n" + text);
+      std::string lines = read.loaded ? "loaded" : "refused";
+      for (std::string const& line : rig.lines()) lines += "|" + line;
+      return lines;
+    });
+    EXPECT_EQ(outcome, "refused|" + error(message)) << text;
+  }
 }

@@ -909,10 +909,12 @@ TEST_F(ParametersTest, ReadAppliesLinesUntilTheFirstBadOne)
       {"very long key", std::string(1000000, 'A') + "=1\n", false, defaults},
       {"very long number", "CHNL_WIDTH=" + std::string(1000000, '9') + "\n", false,
        width_is(30)},
-      {"very long line without =", std::string(1000000, 'x') + "\nCHNL_WIDTH=45\n", true,
-       width_is(45)},
-      {"very long remark", "CHNL_WIDTH=45 " + std::string(1000000, '#') + "\n", true,
-       width_is(45)},
+      // A line longer than 65536 characters stops the reading (read_fault tells it): the rest
+      // of the file, and the line itself, are not applied.
+      {"very long line without =", std::string(1000000, 'x') + "\nCHNL_WIDTH=45\n", false,
+       width_is(30)},
+      {"very long remark", "CHNL_WIDTH=45 " + std::string(1000000, '#') + "\n", false,
+       width_is(30)},
   };
   for (const Case& c : cases) {
     Parameters p(&tracer);
@@ -1083,4 +1085,44 @@ TEST_F(ParametersTest, PrintParamsListsEveryKeyAndTheAdvancedSettings)
   const std::string changed = params.printParams("");
   EXPECT_NE(changed.find("\nCHNL_WIDTH = 1234567.8 (30) [5, 500]\n"), std::string::npos);
   EXPECT_NE(changed.find("\nAV_LV_OB = 1 (0)\n"), std::string::npos);
+}
+
+TEST_F(ParametersTest, ReadRefusesWhatItCannotReadThrough)
+{
+  // Lines are capped at 65536 characters; what is not a regular file is refused before it is
+  // opened (a FIFO would block). Each case runs in a child bounded in time and memory; the
+  // answer names the read's result, its fault, CHNL_WIDTH and CHNL_MAX_DEPTH (default 3).
+  params.setParamDouble("CHNL_WIDTH", 40);
+  const std::string file = scratch.path("params.txt");
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string text;  // written to path when not empty
+    std::string outcome;
+  };
+  std::vector<Case> cases = {
+      {"comment line at the cap", file,
+       "CHNL_WIDTH=50\n" + comment_line(65536) + "CHNL_MAX_DEPTH=4\n", "true||50|4"},
+      // The lines before the long one are applied, the rest is not read.
+      {"comment line over the cap", file,
+       "CHNL_WIDTH=50\n" + comment_line(65537) + "CHNL_MAX_DEPTH=4\n",
+       "false|line 2 longer than 65536 characters|50|3"},
+      {"line of one megabyte", file, std::string(1 << 20, '1'),
+       "false|line 1 longer than 65536 characters|30|3"},
+  };
+  for (auto const& [name, path] : hostile_rows(hostile_paths(scratch)))
+    cases.push_back({name, path, "", "false|not a regular file|40|3"});
+  std::error_code none;
+  if (std::filesystem::exists("/proc/self/mem", none))
+    cases.push_back({"read error", "/proc/self/mem", "", "false|read error at line 1|40|3"});
+  for (Case const& c : cases) {
+    if (!c.text.empty()) write_text(c.path, c.text);
+    const std::string outcome = run_bounded([this, &c] {
+      const bool read = params.read(c.path);
+      return std::string(read ? "true" : "false") + "|" + params.read_fault() + "|" +
+             real_to_text(params.getParamDouble("CHNL_WIDTH")) + "|" +
+             real_to_text(params.getParamDouble("CHNL_MAX_DEPTH"));
+    });
+    EXPECT_EQ(outcome, c.outcome) << c.name;
+  }
 }

@@ -310,3 +310,41 @@ TEST(PointsSet, EmptySetWritesItsHeaderOnly)
   EXPECT_FALSE(read.read(dir.path("e.txt")));
   EXPECT_EQ(read.last_error(), "Invalid value for N_POINTS: should be > 0 ");
 }
+
+TEST(PointsSet, ReaderRefusesWhatItCannotReadThrough)
+{
+  // Regression: NEW_CL_FILE = /dev/zero never returned. Lines are capped at 65536 characters;
+  // what is not a regular file is refused before it is opened. Each case runs in a child bounded
+  // in time and memory. HEADER fills lines 1 to 5, the rows lines 6 and 7.
+  ScratchDir dir;
+  const std::string file = dir.path("p.txt");
+  const std::string rows = "10 20 5 100\n11 21 6 101\n";
+  auto cause = [](int line) {
+    return ": line " + std::to_string(line) + " longer than 65536 characters";
+  };
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string text;     // written to path when not empty
+    std::string message;  // empty: read, two points
+  };
+  std::vector<Case> cases = {
+      {"comment line at the cap", file, HEADER + rows + comment_line(65536), ""},
+      {"line of one megabyte", file, std::string(1 << 20, 'N') + "\n" + HEADER + rows,
+       "Error while parsing N_DIMENSIONS" + cause(1)},
+      // The one pass over the names meets the line: the section is no longer found.
+      {"comment line over the cap after the rows", file, HEADER + rows + comment_line(65537),
+       "Error when loading the points set: can't find 'Ascii' section" + cause(8)},
+  };
+  for (auto const& [name, path] : hostile_rows(hostile_paths(dir)))
+    cases.push_back(
+        {name, path, "", "Unable to read points set from file " + path + ": not a regular file"});
+  for (Case const& c : cases) {
+    if (!c.text.empty()) write_text(c.path, c.text);
+    const std::string outcome = run_bounded([&c] {
+      PointsSet set;
+      return set.read(c.path) ? "read " + std::to_string(set.size()) : set.last_error();
+    });
+    EXPECT_EQ(outcome, c.message.empty() ? "read 2" : c.message) << c.name;
+  }
+}

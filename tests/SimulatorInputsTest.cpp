@@ -1273,7 +1273,9 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
   const std::vector<Row> rows = {
       {"missing file",
        [&](iSimulator& s) { return s.replaceCenterlineFromFile(missing, false, true); },
-       "Load centerline from file", {"Cannot load centerline from " + missing}},
+       "Load centerline from file",
+       {"Cannot load centerline from " + missing + ":\nUnable to read points set from file " +
+        missing}},
       {"two points", [&](iSimulator& s) { return s.replaceCenterline(two, false, true); },
        "Load centerline",
        {"Not enough points in the Centerline!", "Cannot replace centerline"}},

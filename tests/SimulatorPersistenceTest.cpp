@@ -1315,3 +1315,155 @@ TEST(SimulatorPersistence, ADirectorySavedWithoutAChannelAfterOneWithLoadsWithou
   EXPECT_EQ(b->getChannel(), nullptr);
   EXPECT_EQ(b->getAge(), a->getAge());
 }
+
+// --- Snapshot text files that cannot be read through ----------------------------------------------
+
+TEST(SimulatorPersistence, TextFilesThatCannotBeReadThroughAreRefusedByName)
+{
+  // Lines are capped at 65536 characters; what is not a regular file is refused before it is
+  // opened (a FIFO would block). The parameter file, the dynamic parameters and the wells list
+  // say which file and why; the dynamic state stays as it was. Each case runs in a child bounded
+  // in time and memory; its answer is the result, the last error traced and whether the dynamic
+  // state is unchanged.
+  ScratchDir dir;
+  auto a = small_simulation();
+  stir(*a);
+  ASSERT_TRUE(keep_well(*a, "A", 55, 55));
+  ASSERT_TRUE(a->saveWells(dir.path("")));
+  const std::string folder = dir.path("");
+  const std::string dynamic = dynamic_text(*a, dir, "a.txt");
+  const std::string params = dir.path("params.txt");
+  ASSERT_TRUE(a->saveParams(params));
+  const std::string params_text = read_file(params);
+  const std::string over = comment_line(65537);
+  const auto lines = [](std::string const& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  auto cause = [](long line) {
+    return ": line " + std::to_string(line) + " longer than 65536 characters";
+  };
+  enum class File { PARAMS, DYNAMIC, WELLS };
+  struct Case {
+    std::string name;
+    File file;
+    std::string path;     // the file read (wells: the list), written with text when not empty
+    std::string text;
+    std::string message;  // the last error traced; empty: read
+  };
+  const std::string dynamic_file = dir.path("d.txt");
+  const std::string list = folder + "/wells.txt";
+  std::vector<Case> cases = {
+      {"parameters with a comment at the cap", File::PARAMS, params,
+       params_text + comment_line(65536), ""},
+      {"parameters with a comment over the cap", File::PARAMS, params, params_text + over,
+       "Cannot read parameter file " + params + cause(lines(params_text) + 1)},
+      {"dynamic parameters with a comment at the cap", File::DYNAMIC, dynamic_file,
+       comment_line(65536) + dynamic, ""},
+      // Line 1 holds AGE; every later key is searched past the long line.
+      {"dynamic parameters with a comment over the cap", File::DYNAMIC, dynamic_file,
+       dynamic.substr(0, dynamic.find('\n') + 1) + over + dynamic.substr(dynamic.find('\n') + 1),
+       "Cannot read dynamic parameters file " + dynamic_file + cause(2)},
+      {"dynamic parameters of one megabyte line", File::DYNAMIC, dynamic_file,
+       std::string(1 << 20, 'A'), "Cannot read dynamic parameters file " + dynamic_file +
+                                      cause(1)},
+      {"wells list with a comment at the cap", File::WELLS, list,
+       "NB_WELLS=1\n" + comment_line(65536) + "WELL_1=A\n", ""},
+      {"wells list with a comment over the cap", File::WELLS, list,
+       "NB_WELLS=1\n" + over + "WELL_1=A\n", "Cannot load wells: " + list + cause(2)},
+      {"wells list with a comment over the cap before the count", File::WELLS, list,
+       over + "NB_WELLS=1\nWELL_1=A\n",
+       "Cannot load wells: " + list + " holds no valid NB_WELLS" + cause(1)},
+  };
+  const HostilePaths hostile = hostile_paths(dir);
+  for (auto const& [name, path] : hostile_rows(hostile)) {
+    cases.push_back({name + " as parameters", File::PARAMS, path, "",
+                     "Cannot read parameter file " + path + ": not a regular file"});
+    cases.push_back({name + " as dynamic parameters", File::DYNAMIC, path, "",
+                     "Cannot read dynamic parameters file " + path + ": not a regular file"});
+  }
+  for (Case const& c : cases) {
+    if (c.file == File::WELLS) std::filesystem::remove(list);
+    if (!c.text.empty()) write_text(c.path, c.text);
+    const std::string outcome = run_bounded([&] {
+      auto b = small_simulation();
+      TraceCapture capture(*b->getTracer());
+      const std::string before = dynamic_text(*b, dir, "before.txt");
+      bool read = false;
+      switch (c.file) {
+      case File::PARAMS:
+        read = b->loadParams(c.path);
+        break;
+      case File::DYNAMIC:
+        read = b->loadDynamicParams(c.path);
+        break;
+      case File::WELLS:
+        read = b->loadWells(folder);
+        break;
+      }
+      std::string last_error;
+      for (std::size_t k = 0; k < capture.lines().size(); ++k)
+        if (capture.levels()[k] == TL_ERROR) last_error = capture.lines()[k];
+      const bool unchanged = dynamic_text(*b, dir, "after.txt") == before;
+      return std::string(read ? "read" : "refused") + "|" + last_error + "|" +
+             (read || unchanged ? "" : "changed");
+    });
+    EXPECT_EQ(outcome, c.message.empty()
+                           ? "read||"
+                           : "refused|" + traced_line(TL_ERROR, c.message) + "|")
+        << c.name;
+  }
+  // A FIFO as the wells list is refused by name too.
+  std::filesystem::remove(list);
+  ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+  EXPECT_EQ(run_bounded([&] {
+              auto b = small_simulation();
+              TraceCapture capture(*b->getTracer());
+              const bool read = b->loadWells(folder);
+              return std::string(read ? "read" : "refused") + "|" + capture.text();
+            }),
+            "refused|" + traced_line(TL_ERROR, "Cannot load wells: " + list +
+                                                   ": not a regular file"));
+}
+
+TEST(SimulatorPersistence, ADirectoryWhoseDynamicParametersAreAFifoIsRefusedWithoutBlocking)
+{
+  // Regression: the presence test of dyparams.txt opened it, and opening a FIFO for reading
+  // blocks until a writer comes: the load never returned.
+  ScratchDir dir;
+  auto a = saved_simulation();
+  ASSERT_TRUE(a->save(dir.path("")));
+  const std::string dynamic = dir.path("") + "/dyparams.txt";
+  std::filesystem::remove(dynamic);
+  ASSERT_EQ(::mkfifo(dynamic.c_str(), 0600), 0);
+  EXPECT_EQ(run_bounded([&] {
+              auto b = small_simulation();
+              const bool loaded = b->load(dir.path(""));
+              return std::string(loaded ? "loaded" : "refused") + "|" + b->getLastMessage();
+            }),
+            "refused|Cannot read dynamic parameters file " + dynamic + ": not a regular file");
+}
+
+TEST(SimulatorPersistence, BinaryFilesThatAreNoRegularFileAreRefusedWithoutBlocking)
+{
+  // A FIFO given as the simulation block or a well's binary file blocked the opening for ever;
+  // what is not a regular file is now refused by name, never opened. Each case runs in a child
+  // bounded in time and memory.
+  ScratchDir dir;
+  for (auto const& [name, path] : hostile_rows(hostile_paths(dir))) {
+    const std::string outcome = run_bounded([path = path] {
+      auto b = small_simulation();
+      TraceCapture capture(*b->getTracer());
+      const bool block = b->loadDomain(path);
+      const bool well = b->loadWell(path);
+      return std::string(block || well ? "read" : "refused") + "|" + capture.text();
+    });
+    EXPECT_EQ(outcome,
+              "refused|" +
+                  traced_line(TL_ERROR,
+                              "Cannot load simulation block from file " + path +
+                                  ": not a regular file") +
+                  traced_line(TL_ERROR,
+                              "Cannot open well from binary file " + path + ": not a regular file"))
+        << name;
+  }
+}

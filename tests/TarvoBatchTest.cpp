@@ -25,8 +25,12 @@ struct Outcome {
 
 // Runs tarvo-batch with args in the current directory (no shell: the arguments reach it as
 // they are), its standard output and error sent to files of the current directory; with
-// address_space (bytes), the program's address space is limited to it (RLIMIT_AS).
-Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0)
+// address_space (bytes), the program's address space is limited to it (RLIMIT_AS). bounded:
+// the program is killed after BOUNDED_CHILD_SECONDS (the alarm outlives the exec) and its
+// address space limited to BOUNDED_CHILD_MEMORY (not under AddressSanitizer), so that a run
+// that hangs or grows fails the test instead of hanging it.
+Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
+                  bool bounded = false)
 {
   std::vector<std::string> argv_text = {TARVO_BATCH_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -44,6 +48,11 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
       ::getrlimit(RLIMIT_AS, &limit);
       limit.rlim_cur = address_space;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
+    if (bounded) {
+      ::alarm(BOUNDED_CHILD_SECONDS);
+      const rlimit limit{BOUNDED_CHILD_MEMORY, BOUNDED_CHILD_MEMORY};
+      if (!BOUNDED_CHILD_UNDER_ASAN && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -215,4 +224,41 @@ TEST(TarvoBatch, FailedRunLeavesNoOutput)
   // (A draping run leaves no sand to make a histogram of: no HISTO here.)
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"b.t2q", "ok.batch", "run.err", "run.out",
                                                     "s.csv", "sl.t2q", "t.t2q", "w_5_5.tvk"}));
+}
+}
+
+TEST(TarvoBatch, InputsThatAreNoRegularFileFailPromptly)
+{
+  // Regression: WELL_FILE = /dev/zero or NEW_TOPO = /dev/zero never returned (RSS 410 to 466 MB
+  // after 30 s), a FIFO as the batch file blocked, and /proc/self/mem as the batch file gave a
+  // bare "basic_filebuf::underflow error". Each run is bounded in time and memory.
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  const std::string head = "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\n";
+  ASSERT_EQ(::mkfifo("fifo.batch", 0600), 0);
+  struct Case {
+    std::string batch;
+    std::string text;  // written to batch when not empty
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"fifo.batch", "", "Error opening batch file: fifo.batch: not a regular file"}};
+  std::error_code none;
+  if (std::filesystem::is_character_file("/dev/zero", none)) {
+    cases.push_back({"well.batch", head + "WELL_FILE = /dev/zero\n[NEW_SEQ]\nLAUNCH_IT = 5\n",
+                     "Cannot read well file /dev/zero: not a regular file"});
+    cases.push_back({"topo.batch", head + "[NEW_SEQ]\nLAUNCH_IT = 5\nNEW_TOPO = /dev/zero\n",
+                     "Topography file /dev/zero is not readable: not a regular file"});
+    cases.push_back({"/dev/zero", "", "Error opening batch file: /dev/zero: not a regular file"});
+  }
+  if (std::filesystem::exists("/proc/self/mem", none))
+    cases.push_back({"/proc/self/mem", "", "Error reading batch file (not good): read error"});
+  for (Case const& c : cases) {
+    if (!c.text.empty()) write_text(c.batch, c.text);
+    const Outcome outcome = run_batch({c.batch}, 0, true);
+    EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << c.batch << "\n" << outcome.out;
+    EXPECT_NE(outcome.out.find(c.error), std::string::npos) << c.batch << "\n" << outcome.out;
+    EXPECT_EQ(outcome.out.find("basic_filebuf"), std::string::npos) << c.batch;
+    EXPECT_EQ(outcome.err, "") << c.batch;
+  }
 }

@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Fixtures.hpp"
 #include "QvConstants.hpp"
 #include "TraceMessage.hpp"
@@ -551,6 +554,34 @@ TEST_F(TracerTest, ReopenAppendsToClosedFilesUnderTheirOneHeader)
   tracer.dumpStats("5;6");
   EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n3;4\n5;6\n");
   EXPECT_TRUE(g_received.empty());
+}
+
+TEST_F(TracerTest, ReopenOfAFifoReadByAnotherProgramDoesNotBlock)
+{
+  // Regression: reopening for appending probed the file for a header by opening it for reading,
+  // and opening a FIFO for reading blocks until a writer comes: the writer was the tracer itself,
+  // after the probe, so the sequence never started. The reader here is this child's own
+  // non-blocking end of the FIFO; the child is bounded in time (a hang fails the test).
+  ScratchDir dir;
+  const std::string fifo = dir.path("gr.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string outcome = run_bounded([this, &fifo] {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) return std::string("<no reader>");
+    tracer.setGenerateGrainsizeStats(true);
+    tracer.setGrainsizeStatsFile(fifo);
+    const bool reopened = tracer.reopenStatsFiles();
+    tracer.dumpGrainsizeStats("9;10");
+    tracer.closeGeneratedStatsFiles();
+    std::string text = reopened ? "reopened|" : "refused|";
+    char buffer[256];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+    return text;
+  });
+  // No header: a file that is no regular file had it when the first sequence truncated it.
+  EXPECT_EQ(outcome, "reopened|9;10\n");
 }
 
 TEST_F(TracerTest, ReopenTouchesOnlyEnabledFilesAndReportsEachFailure)

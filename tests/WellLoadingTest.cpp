@@ -638,3 +638,47 @@ TEST(Well, BuildUserClassListRefusals)
   EXPECT_TRUE(ThrowsInvariant([&] { Well::build_user_class_list(file, classes, nullptr); },
                               "colors != nullptr", "src/kernel/WellLoading.cpp"));
 }
+
+TEST(Well, BuildUserClassListRefusesWhatItCannotReadThrough)
+{
+  // A list built from rows cut short by a line over the cap (65536 characters) would miss the
+  // classes beyond it: refused, the classes unchanged. keyword_well's rows begin on line 8.
+  ScratchDir dir;
+  const QuorColormap colors = class_colors();
+  const std::string path = dir.path("w.tvk");
+  struct Case {
+    std::string name;
+    std::string file;  // read
+    std::string text;  // written to path when not empty
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"rows cut by a comment over the cap", path,
+       keyword_well("FACIES_COLUMN=1\n", {"2", "8"}) + comment_line(65537) + "12 3\n",
+       "Error when reading well in file " + path + ": line 10 longer than 65536 characters"},
+      {"header cut by a comment over the cap", path,
+       comment_line(65537) + keyword_well(discrete_header, {"a"}),
+       "Error when parsing ATTRIBUTE_COLUMN keyword in file " + path +
+           ": line 1 longer than 65536 characters"},
+  };
+  for (auto const& [name, hostile] : hostile_rows(hostile_paths(dir)))
+    cases.push_back({name, hostile, "",
+                     "Error when parsing ATTRIBUTE_COLUMN keyword in file " + hostile +
+                         ": not a regular file"});
+  for (Case const& c : cases) {
+    if (!c.text.empty()) write_text(path, c.text);
+    const std::string outcome = run_bounded([&] {
+      UserClassList classes;
+      InDataFile file(c.file);
+      const bool built = Well::build_user_class_list(file, classes, &colors);
+      return std::string(built ? "built" : "refused") + "|" + classes._last_error + "|" +
+             std::to_string(classes.type()) + "|" + std::to_string(classes.size());
+    });
+    EXPECT_EQ(outcome, "refused|" + c.error + "|" + std::to_string(UCT_UNDEFINED) + "|0")
+        << c.name;
+  }
+  // The same file with the comment at the cap builds its classes.
+  write_text(path, keyword_well("FACIES_COLUMN=1\n", {"2", "8"}) + comment_line(65536) + "12 3\n");
+  UserClassList classes;
+  EXPECT_TRUE(classes_from(path, classes, colors));
+}

@@ -159,9 +159,10 @@ public:
   // the replacement as one iteration (age + 1, event clocks rebuilt at the next sequence start).
 
   // Needs ready; catches. Action line "Load centerline from file". A points-set file that cannot
-  // be read: error "Cannot load centerline from <file>", false, the channel kept; a centerline
-  // the network refuses: error "Cannot replace centerline from <file>", false. keep_elevations
-  // keeps the z of the points, otherwise each takes the topography under it.
+  // be read: error "Cannot load centerline from <file>:\n<the points set's last error>", false,
+  // the channel kept; a centerline the network refuses: error "Cannot replace centerline from
+  // <file>", false. keep_elevations keeps the z of the points, otherwise each takes the
+  // topography under it.
   virtual bool replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
                                          bool increment_age) = 0;
   // Needs ready; catches. The same from a centerline in memory (more than 2 points, both ends
@@ -247,8 +248,9 @@ public:
   // off. The domain resamples a map onto its pillars (undefined nodes take the mean, values
   // clamped to [0, largest erodibility coefficient]).
 
-  // Needs ready; catches. Not a T2Q file: error "Erodibility file must be of T2Q format", false;
-  // a failed read: error "Cannot read erodibility map from file <file>:" and the reason, false; a
+  // Needs ready; catches. Not a T2Q file: error "Erodibility file must be of T2Q format" (with
+  // ": not a regular file" and the like for a file that cannot be read through), false; a failed
+  // read: error "Cannot read erodibility map from file <file>:" and the reason, false; a
   // refusal: error "Cannot load erodibility map from <file>", false.
   virtual bool loadEMapFromFile(std::string const& file, bool convert) = 0;
   // Needs ready; catches. The caller's map is not changed. Errors "Cannot convert erodibility
@@ -297,9 +299,10 @@ public:
   // Tectonic rates (m per iteration) applied to the pillars and the channel every 1000
   // iterations while a map is loaded.
 
-  // Needs ready; catches. Not a T2Q file: error "Tectonic file must be of T2Q format", false; a
-  // failed read: error "Cannot read tectonic deformation map from file <file>:" and the reason;
-  // a node without a value: error "Cannot load tectonic deformation map from <file>", false.
+  // Needs ready; catches. Not a T2Q file: error "Tectonic file must be of T2Q format" (with ": not
+  // a regular file" and the like for a file that cannot be read through), false; a failed read:
+  // error "Cannot read tectonic deformation map from file <file>:" and the reason; a node
+  // without a value: error "Cannot load tectonic deformation map from <file>", false.
   virtual bool loadTectoMapFromFile(std::string const& file) = 0;
   // Needs ready; catches. Error "Cannot load tectonic deformation map", false.
   virtual bool loadTectoMap(TectoMap const& map) = 0;
@@ -328,7 +331,8 @@ public:
   // ready or on failure.
   virtual Core getWellAt(double x, double y, double zmin, double zmax) const = 0;
   // Needs ready; catches. Reads one well (with its children) from its binary file and keeps it
-  // under the name it carries. Errors "Cannot open well from binary file <file>", "Binary well
+  // under the name it carries. Errors "Cannot open well from binary file <file>" (followed by
+  // ": not a regular file" for a directory, a FIFO or a device, never opened), "Binary well
   // file <file> format not correct", "Well <name> already added", "Cannot add well <file>",
   // false.
   virtual bool loadWell(std::string const& file) = 0;
@@ -339,23 +343,30 @@ public:
   // --- Simulation directory and its files ------------------------------------------------------
 
   // Needs ready; catches. Reads every pillar record of the simulation block into the existing
-  // domain (same grid size); error "Cannot load simulation block from file <file>", false.
+  // domain (same grid size); error "Cannot load simulation block from file <file>" (followed by
+  // ": not a regular file" for a directory, a FIFO or a device, never opened), false.
   virtual bool loadDomain(std::string const& file) = 0;
   // Needs ready. Writes every pillar record in grid order; errors "Cannot save simulation while
   // Channel Fill option.", "Cannot save simulation block into file <file>", false.
   virtual bool saveDomain(std::string const& file) const = 0;
   // Reads <directory>/wells.txt and every well it lists; false at the first failure (the wells
-  // read before it stay).
+  // read before it stay). A list that is not a regular file, holds a line longer than 65536
+  // characters or cannot be read: error "Cannot load wells: <list>: <cause>" (or the message of
+  // the failure it caused followed by ": <cause>").
   virtual bool loadWells(std::string const& directory) = 0;
   // Needs ready. Writes every well's binary file, then <directory>/wells.txt; error "Cannot save
   // wells into folder <directory>", false.
   virtual bool saveWells(std::string const& directory) const = 0;
-  // Reads the parameter file (every key back to its default first); works before init.
+  // Reads the parameter file (every key back to its default first); works before init. A file
+  // that is not a regular file, or holds a line longer than 65536 characters, or cannot be read:
+  // error "Cannot read parameter file <file>: <cause>", false.
   virtual bool loadParams(std::string const& file) = 0;
   // Needs ready. Writes the parameter file; error "Cannot save parameters into file <file>".
   virtual bool saveParams(std::string const& file) const = 0;
   // Reads the dynamic parameters (age, seed state, profile level, event clocks, network
-  // counters); false when a key is missing or not a number.
+  // counters); false when a key is missing or not a number. A file that is not a regular file,
+  // or holds a line longer than 65536 characters, or cannot be read: error "Cannot read dynamic
+  // parameters file <file>: <cause>", false, the state as before.
   virtual bool loadDynamicParams(std::string const& file) = 0;
   // Writes the dynamic parameters; false when the file cannot be written.
   virtual bool saveDynamicParams(std::string const& file) const = 0;

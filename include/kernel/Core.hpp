@@ -215,7 +215,15 @@ public:
   // Reads a well file of either format, recognised by get_format: TVK files with read_tvk (no
   // trajectory), LAS files with read_las (an empty trajectory name: the log stays vertical). Any
   // other file: false with "Cannot read well file <file>" (cannot be opened) or "Error: unknown
-  // well file format in file <file>".
+  // well file format in file <file>"; a file that met a fault while its format was sought: "Cannot
+  // read well file <file>: <fault>" (see below).
+  //
+  // Every reader below reads through InDataFile (InDataFile.hpp): a path that is not a regular
+  // file, a line longer than 65536 characters or a read error fails the read, its message
+  // followed by ": " and the cause ("Cannot read well file <file>: not a regular file", "Error
+  // when parsing Z_TOP in file <file>: line 3 longer than 65536 characters"); a read that got
+  // what it wanted before the fault fails with "Cannot read well file <file>: <fault>" ("Cannot
+  // read trajectory file <t>: <fault>" for the trajectory).
   bool read(std::string const& file, std::string const& trajectory);
   // Replaces the content by the TVK file's well. Messages: "Cannot read well file <file>";
   // "Error when parsing <KEY> in file <file>" (X_WELL, Y_WELL, Z_BOTTOM, Z_TOP); "Error: Z_TOP <
@@ -275,8 +283,11 @@ public:
 
   // The format of a file from its content: WFF_UNDEFINED when it cannot be opened or has no data
   // section (~Ascii, ~ASCII, ~A); WFF_LAS when it also has version, well and curve sections;
-  // WFF_TVK when it has an X_WELL keyword; WFF_UNDEFINED otherwise.
+  // WFF_TVK when it has an X_WELL keyword; WFF_UNDEFINED otherwise, and for a file that meets a
+  // fault on the way (InDataFile.hpp).
   static WellFileFormat get_format(std::string const& file);
+  // The same, with that fault in fault, empty without one.
+  static WellFileFormat get_format(std::string const& file, std::string& fault);
   // "TVK", "LAS", or "UNDEFINED" for any other value.
   static std::string get_format_label(WellFileFormat format);
   // name = "??"; then a TVK file gives name = second and true; an LAS file gives the text of the
@@ -322,6 +333,11 @@ private:
   // message in last_error: true. False with last_error on a row error or a refused add.
   bool read_tvk_row(InDataFile const& in, TvkLayout const& layout, Point3D& previous,
                     QV_age& age);
+  // The readers' bodies once the file is open (CoreLas.cpp, CoreTvk.cpp); get_format's scan.
+  bool read_las_content(InDataFile& in);
+  bool project_las_content(InDataFile& in);
+  bool read_tvk_content(InDataFile& in);
+  static WellFileFormat recognise_well_format(InDataFile& in);
   // Placing the log's samples once the trajectory's columns are known (CoreLas.cpp).
   bool place_on_trajectory(InDataFile& in, int const columns[4], std::string const& name);
 

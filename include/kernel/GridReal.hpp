@@ -42,6 +42,11 @@
 // file holds (each value takes at least one character and one separator) before it allocates: a
 // T2Q or CPS-3 file too short for the nodes it declares is refused with the count message and
 // leaves the grid unchanged.
+// Every reader reads through InDataFile's bounded lines and GridValueReader's bounded words: a
+// path that is not a regular file, a line or word longer than 65536 characters or a read error
+// fails the read, the reader's message followed by ": " and the cause ("Cannot read grid file
+// <filename>: not a regular file", "Invalid T2Q file: could not find T2Q_LAGS keyword: line 7
+// longer than 65536 characters"); see InDataFile.hpp.
 // Reals are written so that they read back exactly (RealText.hpp: 6 significant digits where
 // that is exact).
 
@@ -54,6 +59,7 @@
 #include "QvConstants.hpp"
 #include "QvTypes.hpp"
 
+class InDataFile;
 class iTracer;
 
 class GridReal : public GridParams {
@@ -195,15 +201,19 @@ public:
                      std::string const& order = QV_DEFAULT_CELLS_ORDER) const;
   // Reads a grid file of the format get_format finds: GFF_T2Q, GFF_GSLIB, GFF_CPS3 go to their
   // readers, GFF_UNDEFINED to the plain-value reader; GFF_ERROR (file missing or not recognised)
-  // answers false and leaves last_error as it was.
+  // answers false and leaves last_error as it was, except for a file that met a fault: then
+  // "Cannot read grid file <filename>: <fault>".
   virtual bool read(std::string const& filename);
 
   // The format of a file from its content: GFF_ERROR when it cannot be opened; GFF_CPS3 when a
   // line begins with "FSASCI"; else GFF_T2Q when a line begins with "T2Q_DIM"; else GFF_UNDEFINED
   // (plain values) when the first line that is neither empty nor a "#" comment begins with an
   // integer ("12.5" and "-3e2" qualify, "NA" and ".5" do not); else GFF_GSLIB when the next such
-  // line is one integer and nothing else; else GFF_ERROR.
+  // line is one integer and nothing else; else GFF_ERROR. A file that meets a fault on the way
+  // (not a regular file, a line too long, a read error) gives GFF_ERROR.
   static GridFileFormat get_format(std::string const& filename);
+  // The same, with that fault (InDataFile::fault) in fault, empty without one.
+  static GridFileFormat get_format(std::string const& filename, std::string& fault);
   // "GFF_T2Q", "GFF_GSLIB", "CPS-3", and "GFF_UNDEFINED" for every other value.
   static std::string get_format_label(GridFileFormat const& format);
 
@@ -288,8 +298,18 @@ private:
   bool is_reached_from(GridReal const* candidate) const;
   // The text of one node value of this grid for the node lines.
   void append_value_text(std::string& buffer, QV_real value) const;
-  // Whether filename was opened for reading; false with "Cannot read grid file <filename>".
-  bool check_opened(std::istream const& file, std::string const& filename) const;
+  // Whether filename was opened for reading; false with "Cannot read grid file <filename>",
+  // followed by the file's fault when it has one (": not a regular file").
+  bool check_opened(InDataFile const& file, std::string const& filename) const;
+  // The end of a read from file: read, unless the file met a fault (InDataFile::settle; a read
+  // that succeeded first fails with "Cannot read grid file <filename>: <fault>").
+  bool settle_read(InDataFile const& file, bool read, std::string const& filename) const;
+  // The readers' bodies, once the file is open (GridRealT2Q.cpp, GridRealCps3.cpp,
+  // GridRealGslib.cpp).
+  bool read_t2q_content(InDataFile& file, std::string const& variable);
+  bool read_cps3_content(InDataFile& file);
+  bool read_gslib_content(InDataFile& file);
+  bool read_ascii_content(InDataFile& file);
   // Creates filename for writing; false with "Cannot write grid file <filename>" when it fails.
   bool check_created(std::ostream const& file, std::string const& filename) const;
   // After a write: false with "Cannot write grid file <filename>" when the stream failed.

@@ -4,7 +4,11 @@
 // and plain-value readers, which differ only in the rules below.
 //
 // Values are blank-separated words (blanks, tabs, line ends), taken from the stream one at a
-// time; a word that ends the file without a line end counts like any other. A node takes
+// time through a LineReader (LineReader.hpp), so that a word is capped at
+// LineReader::MAX_LINE_BYTES; a word that ends the file without a line end counts like any
+// other. A line may hold any number of words. A word past the cap or a read error ends the
+// reading like the end of the stream, with the fault in fault() (a shared line reader keeps
+// it: the keyword file's reader then fails too). A node takes
 // `columns` words (the variables of its line) and keeps the one at `pick` (0-based). The word
 // kept becomes:
 //   - 1e30 (undefined) when it equals the undefined text (when one is set);
@@ -16,14 +20,18 @@
 // Each value is stored through GridReal::set_at(i, j, k, ...). The end of the stream in the
 // middle of a node ends the reading without that node.
 //
-// Borrows the stream for its life; owns its rules and the description of a refused word.
+// Borrows the stream (or the line reader) for its life; owns its rules and the description of a
+// refused word.
 // Bounds: capacity() tells how many nodes the rest of the stream can hold at most, so that a
 // reader refuses a declared node count beyond it before it sizes a grid; axis_count_ok is the
 // range of the node count a file with a geometry may declare along one axis.
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
+
+#include "LineReader.hpp"
 
 #include "QvTypes.hpp"
 
@@ -35,6 +43,9 @@ public:
   // Reads from the current position of in; one word per node, no undefined text, no null
   // value, lenient.
   explicit GridValueReader(std::istream& in);
+  // The same from where text stands, sharing its line count and fault (a keyword file's reader,
+  // InDataFile::reader()).
+  explicit GridValueReader(LineReader& text);
 
   // Words equal to text are undefined nodes.
   void set_undefined_text(std::string const& text);
@@ -58,6 +69,8 @@ public:
   QV_int bad_i() const { return _bad_i; }
   QV_int bad_j() const { return _bad_j; }
   QV_int bad_k() const { return _bad_k; }
+  // Why the words stopped short of the end of the stream (LineReader::fault), or empty.
+  std::string const& fault() const { return _text.fault(); }
 
   // The most nodes the rest of the stream can hold: each of their words takes one character
   // and a separator (the very last word none). 0 when the position or size cannot be told.
@@ -77,6 +90,8 @@ private:
   // The value of the kept word under the rules; false when it is not a real.
   bool kept_value(QV_real& value) const;
 
+  std::unique_ptr<LineReader> _own;  // the line reader made over a stream, or none
+  LineReader& _text;
   std::istream& _in;
   std::string _undefined_text;
   bool _has_undefined_text;

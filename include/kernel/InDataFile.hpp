@@ -10,12 +10,21 @@
 // after construction; every search then answers false. An absent keyword gives false and the
 // undefined value of its kind (QV_UNKNOWN_INT_VALUE for int and unsigned, QV_UNKNOWN_REAL_VALUE,
 // QV_UNKNOWN_STRING_VALUE); an unreadable value gives false. No operation throws or traces.
-
+//
+// Every line is read through a LineReader (LineReader.hpp), so reading is bounded: a path that
+// is not a regular file (a FIFO, a device, a directory) is never opened, a line longer than
+// LineReader::MAX_LINE_BYTES and a read error stop the reading. Each is a fault (fault(): "not a
+// regular file", "line <n> longer than 65536 characters", "read error at line <n>") that stays
+// for the life of the object: next_line, and so every search, answers false from then on, also
+// after rewind. A reader thus fails on its own terms, and then tells the cause with explain or
+// settle; a read that got all it wanted before meeting the fault is refused by settle too, since
+// the file held more than it could read.
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "BaseDataFile.hpp"
+#include "LineReader.hpp"
 
 class InDataFile : public std::ifstream, public BaseDataFile {
 public:
@@ -31,7 +40,7 @@ public:
   std::string const& get_line() const { return _line; }
 
   // Clears the stream state and goes back to the start of the file (a file that was never opened
-  // stays failed).
+  // stays failed; a fault stays).
   void rewind();
 
   // From the start of the file, reads lines until one is the section line of name (an empty name:
@@ -70,10 +79,23 @@ public:
   bool get_value(int n, double& value) const;
   bool get_value(int n, std::string& value) const;
 
+  // The first fault met (see above), or empty.
+  std::string const& fault() const { return _text.fault(); }
+  // message, followed by ": " and the fault when there is one.
+  std::string explain(std::string const& message) const { return _text.explain(message); }
+  // The end of a read that answers read and leaves its failure text in message: without a fault,
+  // read; with one, false, message becoming explain(message), where a read that succeeded first
+  // takes fallback as its message.
+  bool settle(bool read, std::string& message, std::string const& fallback) const;
+  // The line reader of the file, for readers that take words from where the lines stopped
+  // (GridValueReader): they share its line count and its fault.
+  LineReader& reader() { return _text; }
+
 private:
   // The keyword's raw value, filtered with set when filter is on: true when the keyword is found
   // and that value is not empty.
   bool find_value(std::string const& key, bool filter, std::string_view set, std::string& value);
 
+  LineReader _text;   // over this stream
   std::string _line;  // current line
 };

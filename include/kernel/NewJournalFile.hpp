@@ -9,14 +9,17 @@
 //
 // Calling order: constructor, load once, launch once when load returned true, destructor.
 //
-// File syntax. A text file of lines, each read up to its line feed and trimmed of blanks, tabs,
-// carriage returns and line feeds (so CR LF ends a line too); empty lines and lines whose first
-// character is "#" are skipped (a "#" further on belongs to the line, values included). The
-// first other line must be "[GLOBAL]" (headers compare whole, case included), followed by key
-// lines (key "=" value, split at the FIRST "=") and then by one or more "[NEW_SEQ]" sections (see
-// NewJournalSequence). A line without "=" ends a section. A file of empty and comment lines only
-// loads with no sequence. A line longer than 65536 bytes (a binary file given by mistake) makes
-// the load fail with Error "Line too long in batch file (more than 65536 characters)".
+// File syntax. A text file of lines, each read up to its line feed (the last line may end
+// without one) and trimmed of blanks, tabs, carriage returns and line feeds (so CR LF ends a
+// line too); a UTF-8 byte-order mark (EF BB BF) at the very start of the file is skipped; empty
+// lines and lines whose first character is "#" are skipped (a "#" further on belongs to the
+// line, values included). The first other line must be "[GLOBAL]" (headers compare whole, case
+// included), followed by key lines (key "=" value, split at the FIRST "=") and then by one or
+// more "[NEW_SEQ]" sections (see NewJournalSequence). A line without "=" ends a section. A file of empty and comment lines only
+// loads with no sequence. Lines are read through LineReader (LineReader.hpp): a line longer than
+// 65536 bytes (a binary file given by mistake) makes the load fail with Error "Line too long in
+// batch file (more than 65536 characters)", a read error of the system with Error "Error reading
+// batch file (not good): read error".
 //
 // Paths are used as written (nothing is expanded, no command or shell is ever run); relative ones
 // refer to the current directory, except the default output names and the well and trajectory
@@ -34,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "LineReader.hpp"
 #include "NewJournalSequence.hpp"
 #include "QvTypes.hpp"
 
@@ -43,8 +47,9 @@ class iTracer;
 
 class NewJournalFile {
 public:
-  // Longest line a batch file may hold (bytes before its line feed).
-  static constexpr std::size_t MAX_LINE_BYTES = 65536;
+  // Longest line a batch file may hold (bytes before its line feed): the cap of every text
+  // reader.
+  static constexpr std::size_t MAX_LINE_BYTES = LineReader::MAX_LINE_BYTES;
   // Largest number of histogram levels (HISTO_NZ) the end-of-batch histogram accepts.
   static constexpr double MAX_HISTO_LEVELS = 1000000;
 
@@ -58,8 +63,11 @@ public:
   // batch file: <path>" first; Debug "Reading line: <line>" for the first significant line.
   // Errors, each ending the load with false, in the order they are met:
   //   - "Not a valid batch file path: <path>": an empty path or one ending with "/" or "\";
-  //   - "Error opening batch file: <path>": a file that does not open for reading, or a
-  //     directory;
+  //   - "Error opening batch file: <path>": a file that does not open for reading, or
+  //     "Error opening batch file: <path>: not a regular file" for a directory, a FIFO (never
+  //     opened) or a device;
+  //   - the line errors of read_line ("Line too long in batch file ...", "Error reading batch
+  //     file (not good): read error");
   //   - "Missing [GLOBAL] section": the first significant line is not "[GLOBAL]";
   //   - the global section's own errors (loadGlobal);
   //   - "Missing [NEW_SEQ] section": the global section is not followed by "[NEW_SEQ]" (also
@@ -93,8 +101,10 @@ public:
   // ignored: <line> (indices not in [-2147483648, 2147483647])", and during the checks "T2Q_FILE
   // keyword is ignored while using T2Q_IT.". Errors, each giving false at once: "Not a valid
   // batch file path: <path>", "Error reading batch file (not good)" (in not good at the start),
-  // the line-length error, "Cannot read well file <v>", "Cannot read well trajectory file <v>",
-  // then the first failing check of the 24 at the end of the section:
+  // the line errors of read_line, "Cannot read well file <v>", "Cannot read well trajectory file
+  // <v>" (both followed by ": not a regular file" for such a path), then the first failing check
+  // of the 24 at the end of the section (5, 6 and 7 followed by ": not a regular file" for such
+  // a path):
   //    1 "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, HISTO_NZ, T2Q_DZ or
   //      EXP_WELL)"           2 "Wrong turbidite option (use 0 or 1 as 2 is now deprecated)"
   //    3 "Please, provide the same number of well names than well files"
@@ -163,7 +173,8 @@ public:
   // stay); the inference from the accepted wells reported, not applied (Error "Cannot calculate
   // Nexus from input wells: <message>" does not fail; Info "Nexus automatic inference from input
   // wells gives <description>"); the basement laid with SURF_REPL and BASEMENT_FACIES (Errors
-  // "Cannot access to basement topography file: <path>", "Basement topography file must be T2Q
+  // "Cannot access to basement topography file: <path>" (followed by ": <fault>" for a file that
+  // met one, GridReal::get_format), "Basement topography file must be T2Q
   // format: <path>", "Cannot read basement topography from input file: <path>:\n<grid error>",
   // "Cannot load basement topography from input file: <path>", 2).
   int initialize();
@@ -189,8 +200,12 @@ public:
   static std::string filename(std::string const& path, bool keep_ext);
   // path up to and including its last separator; empty without one.
   static std::string directory(std::string const& path);
-  // True when path opens for reading and is no directory; nothing is changed.
+  // True when path is a regular file (links followed) that opens for reading; nothing is
+  // changed, and nothing but a regular file is opened (a FIFO's opening would block).
   static bool isReadable(std::string const& path);
+  // message, followed by ": " and LineReader::path_refusal(path) when path exists and is not a
+  // regular file ("<message>: not a regular file"): the message of a file isReadable refused.
+  static std::string explain_unreadable(std::string const& message, std::string const& path);
   // True when an output could be written at path (unwritable_reason is empty); nothing is
   // created or changed.
   static bool isWritable(std::string const& path);
@@ -205,12 +220,14 @@ public:
   static std::string unwritable_reason(std::string const& path);
 
   // Outcome of read_line.
-  enum class LineRead { LINE, END, TOO_LONG };
+  enum class LineRead { LINE, END, TOO_LONG, FAILED };
   // The shared line syntax: reads lines from in until one is neither empty nor a comment, and
   // gives it trimmed in line (LINE). At the end of the stream line is emptied (END). A line longer
   // than MAX_LINE_BYTES: Error "Line too long in batch file (more than 65536 characters)" through
-  // tracer, line emptied, in failed (TOO_LONG). A last line without line feed is read like the
-  // others and leaves in at its end (no longer good).
+  // tracer, line emptied, in failed (TOO_LONG). A read error of the system (/proc/self/mem):
+  // Error "Error reading batch file (not good): read error", line emptied, in bad (FAILED). A
+  // last line without line feed is read like the others and leaves in good: the next read finds
+  // the end.
   static LineRead read_line(std::istream& in, std::string& line, iTracer const* tracer);
   // True for a section header: a line of at least two characters from "[" to "]".
   static bool is_header(std::string const& line);

@@ -59,9 +59,9 @@ public:
   // the file ended. At the end of the section, with an upper limit: a stratigraphic ZUL_TYPE (3)
   // drops the erodibility map (warning above), and a missing ZUL_TYPE becomes 1 (neutral). Then
   // check() decides. False, with its Error, when:
-  //   - in is not good at the start (the "[NEW_SEQ]" line was the last one, without line feed):
-  //     "Error reading batch file (not good)";
-  //   - a line is longer than 65536 bytes (NewJournalFile::read_line's error);
+  //   - in is not good at the start (a read before failed): "Error reading batch file (not
+  //     good)"; a "[NEW_SEQ]" line that ends the file without line feed leaves it good;
+  //   - a line is longer than 65536 bytes, or a read error (NewJournalFile::read_line's errors);
   //   - a line without "=" is not a header: "Bad formated line in sequence #<index>: <line>";
   //   - check() fails.
   // Called once per object; a failed object is partly filled and only dropped.
@@ -85,7 +85,9 @@ public:
   //   8. erodibility map: "Erodibility map file not defined", "Erodibility map file <file> is not
   //      readable".
   // The inference targets, the advanced settings, the erase values, the user parameters and
-  // SNAP_SAVE_DIR are taken as they are.
+  // SNAP_SAVE_DIR are taken as they are. Each "not readable" text (and "Cannot read snapshot
+  // file") is followed by ": not a regular file" when the path names a directory, a FIFO or a
+  // device (NewJournalFile::explain_unreadable).
   bool check() const;
 
   // Runs the sequence on the simulator for file, the batch that holds it (its first-run

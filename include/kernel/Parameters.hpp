@@ -125,7 +125,13 @@ public:
   void reset(bool all) override;
   bool check(std::string& msg) override;
   bool write(const std::string& path) const override;
+  // The file is read through InDataFile (InDataFile.hpp): a path that is not a regular file is
+  // refused like one that cannot be opened (the set untouched); a line longer than 65536
+  // characters or a read error stops the reading with false, the lines before applied.
   bool read(const std::string& path) override;
+  // Why the last read stopped short: the file's fault ("not a regular file", "line <n> longer
+  // than 65536 characters", "read error at line <n>"), or empty (also when it failed otherwise).
+  std::string const& read_fault() const { return _read_fault; }
   void setUsingFluvi() override;
   void setUsingTurbi() override;
 
@@ -220,4 +226,5 @@ private:
   std::vector<std::string> _granulo_names;
 
   const iTracer* _tracer;
+  std::string _read_fault;  // see read_fault
 };

@@ -90,7 +90,11 @@ public:
   // section", "Wrong line format for point#<p>:" with a line end and the row (a field missing or
   // not a real), "Input points set file has not enough samples". What was read before a failure
   // stays in the set. Rows after the announced count, and fields after the last auxiliary value,
-  // are ignored.
+  // are ignored. The file is read through InDataFile (InDataFile.hpp): a path that is not a
+  // regular file, a line longer than 65536 characters or a read error fails the read, the
+  // message followed by ": " and the cause ("Unable to read points set from file <path>: not a
+  // regular file"); a read that got its rows before meeting one fails with "Unable to read
+  // points set from file <path>: <fault>".
   bool read(std::string const& path);
 
   // The reason of the last failed read or write.
@@ -109,6 +113,8 @@ private:
   // Appends the columns missing up to index, each holding 1e30 for the first n_points points and
   // named "V<k+1>" (invariant: as many names as columns).
   void make_columns(QV_int index, std::size_t n_points);
+  // read's body once the file is open.
+  bool read_content(InDataFile& file);
   // Reads the keyword lines of the file (first occurrence of each key wins) and checks the
   // header; creates and names the columns. False with the last error set.
   bool read_header(InDataFile& file, bool& is_3d, QV_int& n_points, QV_int& n_variables);

@@ -514,7 +514,8 @@ protected:
   // Traces the error text; false. A failure the operation reports itself: no last message.
   bool refuse(std::string const& text) const;
   // Whether file holds a T2Q grid; otherwise the error "<kind> file must be of T2Q format" (a
-  // file that cannot be opened included).
+  // file that cannot be opened included), followed by ": <fault>" for a file that met one
+  // (GridReal::get_format: not a regular file, a line too long, a read error).
   bool is_t2q(std::string const& file, char const* kind) const;
   // read_ok, or the error lead + file + ":" + line end + grid's last error and false.
   bool grid_read(bool read_ok, GridReal const& grid, char const* lead,

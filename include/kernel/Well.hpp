@@ -280,7 +280,9 @@ public:
   // input file. Ascii section was not found in file <file>", row errors "Error when reading well
   // in file <file>" with "Facies is not an integer", "Unknown facies id:" (and the list of the
   // facies), "Attribute is empty" or (two blanks before the file name) "Value is not a number",
-  // and the row; a refused class or merge. colors must not be null ("colors != nullptr").
+  // and the row; a refused class or merge. colors must not be null ("colors != nullptr"). A
+  // fault of the file (InDataFile.hpp) follows the message as ": <fault>"; rows cut short by one
+  // fail with "Error when reading well in file <file>: <fault>".
   static bool build_user_class_list(InDataFile& file, UserClassList& classes,
                                     QuorColormap const* colors);
 

@@ -48,7 +48,20 @@ char const* const wrong_value[4] = {"Error: Wrong MD value in trajectory file ",
 
 WellFileFormat Core::get_format(std::string const& file)
 {
+  std::string fault;
+  return get_format(file, fault);
+}
+
+WellFileFormat Core::get_format(std::string const& file, std::string& fault)
+{
   InDataFile in(file);
+  const WellFileFormat format = recognise_well_format(in);
+  fault = in.fault();
+  return fault.empty() ? format : WFF_UNDEFINED;
+}
+
+WellFileFormat Core::recognise_well_format(InDataFile& in)
+{
   if (in.fail()) return WFF_UNDEFINED;
   // One pass over the file notes the sections and the keyword that tell the formats apart.
   bool data = false;
@@ -106,13 +119,16 @@ bool Core::get_name(std::string const& file, std::string const& second, std::str
 
 bool Core::read(std::string const& file, std::string const& trajectory)
 {
-  switch (get_format(file)) {
+  std::string fault;
+  switch (get_format(file, fault)) {
   case WFF_LAS:
     return read_las(file, trajectory);
   case WFF_TVK:
     return read_tvk(file);
   default:
-    // Say why, rather than leave the reason of an earlier failure in place.
+    // Say why, rather than leave the reason of an earlier failure in place: a file that cannot
+    // be read through (refused, a line too long, a read error) is no unknown format.
+    if (!fault.empty()) return fail("Cannot read well file " + file + ": " + fault);
     last_error = InDataFile(file).fail() ? "Cannot read well file " + file
                                          : "Error: unknown well file format in file " + file;
     return false;
@@ -129,7 +145,14 @@ bool Core::read_las(std::string const& file, std::string const& trajectory)
 bool Core::read_las_facies(std::string const& file)
 {
   InDataFile in(file);
-  if (in.fail()) return fail("Cannot read well file " + file);
+  if (in.fail()) return fail(in.explain("Cannot read well file " + file));
+  const bool read = read_las_content(in);
+  return in.settle(read, last_error, "Cannot read well file " + file);
+}
+
+bool Core::read_las_content(InDataFile& in)
+{
+  std::string const& file = in.name();
   clear();
   if (!seek_any(in, well_sections))
     return fail("Error when parsing input file. Well section was not found in file " + file);
@@ -183,7 +206,14 @@ bool Core::read_las_facies(std::string const& file)
 bool Core::project_las(std::string const& trajectory)
 {
   InDataFile in(trajectory);
-  if (in.fail()) return fail("Cannot read trajectory file " + trajectory);
+  if (in.fail()) return fail(in.explain("Cannot read trajectory file " + trajectory));
+  const bool read = project_las_content(in);
+  return in.settle(read, last_error, "Cannot read trajectory file " + trajectory);
+}
+
+bool Core::project_las_content(InDataFile& in)
+{
+  std::string const& trajectory = in.name();
   if (!in.next_line())
     return fail("Cannot read column headers in trajectory file " + trajectory);
   // Column names, compared in upper case; the first column of each name is used.

@@ -173,7 +173,14 @@ bool Core::read_tvk_layout(InDataFile& in, bool positions, TvkLayout& layout,
 bool Core::read_tvk(std::string const& file)
 {
   InDataFile in(file);
-  if (in.fail()) return fail("Cannot read well file " + file);
+  if (in.fail()) return fail(in.explain("Cannot read well file " + file));
+  const bool read = read_tvk_content(in);
+  return in.settle(read, last_error, "Cannot read well file " + file);
+}
+
+bool Core::read_tvk_content(InDataFile& in)
+{
+  std::string const& file = in.name();
   clear();
 
   // Head and bottom.

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "InDataFile.hpp"
 #include "Invariant.hpp"
 #include "OutDataFile.hpp"
 #include "StagedFiles.hpp"
@@ -386,7 +387,8 @@ bool GridReal::write(std::string const& filename, iTracer const* tracer,
 
 bool GridReal::read(std::string const& filename)
 {
-  switch (get_format(filename)) {
+  std::string fault;
+  switch (get_format(filename, fault)) {
   case GFF_T2Q:
     return read_t2q(filename);
   case GFF_GSLIB:
@@ -396,7 +398,9 @@ bool GridReal::read(std::string const& filename)
   case GFF_UNDEFINED:
     return read_ascii(filename);
   default:
-    return false;  // missing or unrecognised file: no message of its own
+    // A missing or unrecognised file has no message of its own; a refused one says why.
+    if (!fault.empty()) _last_error = "Cannot read grid file " + filename + ": " + fault;
+    return false;
   }
 }
 
@@ -414,11 +418,16 @@ std::string GridReal::get_format_label(GridFileFormat const& format)
   }
 }
 
-bool GridReal::check_opened(std::istream const& file, std::string const& filename) const
+bool GridReal::check_opened(InDataFile const& file, std::string const& filename) const
 {
   if (!file.fail()) return true;
-  _last_error = "Cannot read grid file " + filename;
+  _last_error = file.explain("Cannot read grid file " + filename);
   return false;
+}
+
+bool GridReal::settle_read(InDataFile const& file, bool read, std::string const& filename) const
+{
+  return file.settle(read, _last_error, "Cannot read grid file " + filename);
 }
 
 bool GridReal::check_created(std::ostream const& file, std::string const& filename) const

@@ -201,9 +201,14 @@ bool GridReal::read_cps3(std::string const& filename)
   InDataFile file(filename);
   if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
+  return settle_read(file, read_cps3_content(file), filename);
+}
+
+bool GridReal::read_cps3_content(InDataFile& file)
+{
   Cps3Header h;
   if (!read_cps3_header(file, h, _last_error)) return false;
-  GridValueReader reader(file);
+  GridValueReader reader(file.reader());
   reader.set_null_value(h.null_value);
   const std::int64_t expected = static_cast<std::int64_t>(h.nx) * h.ny * h.nz;
   // A declared size the file cannot hold is refused before the grid is sized for it.

@@ -15,13 +15,31 @@ namespace {
 
 // The nodes of grid in order, from the current position of in; lenient: the values end at the
 // end of the file or at the first word that is not a number.
-std::int64_t read_lenient(std::istream& in, GridReal& grid, std::string const& order)
+std::int64_t read_lenient(InDataFile& in, GridReal& grid, std::string const& order)
 {
   std::string t1, t2, t3;
   GridReal::is_order_valid(order, t1, t2, t3);
-  GridValueReader reader(in);
+  GridValueReader reader(in.reader());
   reader.set_undefined_text(QV_DEFAULT_NA_VALUE);
   return reader.read(grid, NodeWalk(t1, t2, t3, grid.getNx(), grid.getNy(), grid.getNz()));
+}
+
+// The format of the file from its content (GridReal::get_format).
+GridFileFormat recognise_grid_format(InDataFile& file)
+{
+  if (file.fail()) return GFF_ERROR;
+  file.key_separator = 0;
+  if (file.seek_keyword("FSASCI")) return GFF_CPS3;
+  if (file.seek_keyword("T2Q_DIM")) return GFF_T2Q;
+  // Stream extraction reads the leading integer part: "12.5" and "-3e2" are integers here.
+  file.rewind();
+  int number = 0;
+  if (!file.next_line()) return GFF_ERROR;
+  if (file.get_value(1, number)) return GFF_UNDEFINED;
+  std::string second_word;
+  if (file.next_line() && file.get_value(1, number) && !file.get_value(2, second_word))
+    return GFF_GSLIB;
+  return GFF_ERROR;
 }
 
 }  // namespace
@@ -47,6 +65,11 @@ bool GridReal::read_gslib(std::string const& filename)
 {
   InDataFile file(filename);
   if (!check_opened(file, filename)) return false;
+  return settle_read(file, read_gslib_content(file), filename);
+}
+
+bool GridReal::read_gslib_content(InDataFile& file)
+{
   // The title (ignored), then the number of variables.
   int nvar = 0;
   if (!file.next_line() || !file.next_line() || !file.get_value(1, nvar) || nvar < 1) {
@@ -70,6 +93,11 @@ bool GridReal::read_ascii(std::string const& filename)
 {
   InDataFile file(filename);
   if (!check_opened(file, filename)) return false;
+  return settle_read(file, read_ascii_content(file), filename);
+}
+
+bool GridReal::read_ascii_content(InDataFile& file)
+{
   const std::int64_t count = read_lenient(file, *this, QV_DEFAULT_CELLS_ORDER);
   const std::int64_t expected = static_cast<std::int64_t>(storage_size());
   if (count == expected) return true;
@@ -83,18 +111,14 @@ bool GridReal::read_ascii(std::string const& filename)
 
 GridFileFormat GridReal::get_format(std::string const& filename)
 {
+  std::string fault;
+  return get_format(filename, fault);
+}
+
+GridFileFormat GridReal::get_format(std::string const& filename, std::string& fault)
+{
   InDataFile file(filename);
-  if (file.fail()) return GFF_ERROR;
-  file.key_separator = 0;
-  if (file.seek_keyword("FSASCI")) return GFF_CPS3;
-  if (file.seek_keyword("T2Q_DIM")) return GFF_T2Q;
-  // Stream extraction reads the leading integer part: "12.5" and "-3e2" are integers here.
-  file.rewind();
-  int number = 0;
-  if (!file.next_line()) return GFF_ERROR;
-  if (file.get_value(1, number)) return GFF_UNDEFINED;
-  std::string second_word;
-  if (file.next_line() && file.get_value(1, number) && !file.get_value(2, second_word))
-    return GFF_GSLIB;
-  return GFF_ERROR;
+  const GridFileFormat format = recognise_grid_format(file);
+  fault = file.fault();
+  return fault.empty() ? format : GFF_ERROR;
 }

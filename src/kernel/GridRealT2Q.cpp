@@ -349,9 +349,14 @@ bool GridReal::read_t2q(std::string const& filename, std::string const& variable
   InDataFile file(filename);
   if (!check_opened(file, filename)) return false;
   file.key_separator = 0;
+  return settle_read(file, read_t2q_content(file, variable), filename);
+}
+
+bool GridReal::read_t2q_content(InDataFile& file, std::string const& variable)
+{
   T2QHeader h;
   if (!read_t2q_header(file, variable, h, _last_error)) return false;
-  GridValueReader reader(file);
+  GridValueReader reader(file.reader());
   reader.set_columns(h.nvar, h.pick);
   reader.set_undefined_text(h.undef);
   reader.set_strict(true);

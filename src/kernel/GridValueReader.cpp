@@ -9,8 +9,16 @@
 #include "RealParse.hpp"
 
 GridValueReader::GridValueReader(std::istream& in)
-    : _in(in), _has_undefined_text(false), _null_value(0), _has_null_value(false), _columns(1),
-      _pick(0), _strict(false), _bad(false), _bad_i(0), _bad_j(0), _bad_k(0)
+    : _own(std::make_unique<LineReader>(in)), _text(*_own), _in(in), _has_undefined_text(false),
+      _null_value(0), _has_null_value(false), _columns(1), _pick(0), _strict(false), _bad(false),
+      _bad_i(0), _bad_j(0), _bad_k(0)
+{
+}
+
+GridValueReader::GridValueReader(LineReader& text)
+    : _own(), _text(text), _in(text.stream()), _has_undefined_text(false), _null_value(0),
+      _has_null_value(false), _columns(1), _pick(0), _strict(false), _bad(false), _bad_i(0),
+      _bad_j(0), _bad_k(0)
 {
 }
 
@@ -34,9 +42,9 @@ void GridValueReader::set_columns(QV_int columns, QV_int pick)
 
 bool GridValueReader::next_word()
 {
-  // Extraction succeeds whenever it took at least one character, also when that word ends the
-  // file without a line end.
-  return static_cast<bool>(_in >> _word);
+  // A word counts whenever it holds at least one character, also when it ends the file without
+  // a line end.
+  return _text.word(_word) == LineReader::Read::TEXT;
 }
 
 bool GridValueReader::next_node()

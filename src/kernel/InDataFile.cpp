@@ -60,14 +60,22 @@ bool column_number(std::string const& line, int n, T& value)
 
 }  // namespace
 
-InDataFile::InDataFile(std::string const& name) : std::ifstream(name), BaseDataFile(name)
+InDataFile::InDataFile(std::string const& name) : std::ifstream(), BaseDataFile(name), _text(*this)
 {
+  // Refused before opening: opening a FIFO for reading would block.
+  const std::string refusal = LineReader::path_refusal(name);
+  if (refusal.empty()) {
+    open(name);
+    return;
+  }
+  setstate(std::ios::failbit);
+  _text.refuse(refusal);
 }
 
 bool InDataFile::next_line(std::string& line)
 {
   std::string raw;
-  while (good() && std::getline(*this, raw)) {
+  while (good() && _text.line(raw) == LineReader::Read::TEXT) {
     line = trim_all(raw, SPACES);
     if (line.empty() || line[0] == comment_char) continue;
     _line = line;
@@ -89,6 +97,14 @@ void InDataFile::rewind()
   if (!is_open()) return;  // keep the failed state of a file that could not be opened
   clear();
   seekg(0, std::ios::beg);
+  _text.restart();
+}
+
+bool InDataFile::settle(bool read, std::string& message, std::string const& fallback) const
+{
+  if (!_text.faulted()) return read;
+  message = explain(read ? fallback : message);
+  return false;
 }
 
 bool InDataFile::seek_section(std::string const& name)

@@ -1,5 +1,6 @@
 #include "NewJournalFile.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "BatchSection.hpp"
+#include "LineReader.hpp"
 #include "QvConstants.hpp"
 #include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
@@ -20,47 +22,27 @@ namespace {
 
 constexpr char SEPARATORS[] = "/\\";
 
-// Opens path for reading into in; false for a directory, which the system would open too and
-// then read nothing from.
+// Opens path for reading into in; false for a path that is not a regular file (a directory,
+// which the system would open too and then read nothing from, a FIFO, whose opening would block,
+// a device), which is never opened.
 bool open_readable(std::string const& path, std::ifstream& in)
 {
-  std::error_code ignored;
-  if (fs::is_directory(path, ignored)) return false;
+  if (!LineReader::path_refusal(path).empty()) return false;
   in.open(path, std::ios::binary);
   return in.is_open();
 }
 
-// Reads one line, up to its line feed (dropped), into raw, reusing its storage. True with the
-// line; false at the end of the stream when nothing was left to read (in then failed), or with
-// too_long when the line runs beyond NewJournalFile::MAX_LINE_BYTES (in then failed): the bytes
-// are not kept, so a binary file costs no more memory than one line. A last line without line
-// feed is read with in left at its end (eofbit), as std::getline leaves it.
-bool read_raw_line(std::istream& in, std::string& raw, bool& too_long)
+// Skips the UTF-8 byte-order mark (EF BB BF) that some editors put at the start of a file; any
+// other start is left in place. A read error is left to the first line, which meets it again.
+void skip_byte_order_mark(std::istream& in)
 {
-  raw.clear();
-  too_long = false;
-  const std::istream::sentry ready(in, true);
-  if (!ready) return false;
+  static constexpr char MARK[] = "\xEF\xBB\xBF";
+  char head[3] = {0, 0, 0};
   std::streambuf* buffer = in.rdbuf();
-  for (;;) {
-    const std::streambuf::int_type c = buffer->sbumpc();
-    if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
-      if (raw.empty()) {
-        in.setstate(std::ios::eofbit | std::ios::failbit);
-        return false;
-      }
-      in.setstate(std::ios::eofbit);
-      return true;
-    }
-    const char byte = std::streambuf::traits_type::to_char_type(c);
-    if (byte == '\n') return true;
-    if (raw.size() == NewJournalFile::MAX_LINE_BYTES) {
-      too_long = true;
-      raw.clear();
-      in.setstate(std::ios::failbit);
-      return false;
-    }
-    raw.push_back(byte);
+  try {
+    if (buffer->sgetn(head, 3) == 3 && std::equal(head, head + 3, MARK)) return;
+    buffer->pubseekpos(0, std::ios::in);
+  } catch (std::ios_base::failure const&) {
   }
 }
 
@@ -147,11 +129,13 @@ bool NewJournalFile::load(std::string const& path)
   _title = filename(path, false);
   if (directory(path) == path) return fail_with(t, "Not a valid batch file path: " + path);
   std::ifstream in;
-  if (!open_readable(path, in)) return fail_with(t, "Error opening batch file: " + path);
+  if (!open_readable(path, in))
+    return fail_with(t, explain_unreadable("Error opening batch file: " + path, path));
+  skip_byte_order_mark(in);
   std::string line;
   const LineRead read = read_line(in, line, t);
   if (read == LineRead::END) return true;  // only empty and comment lines: nothing to do
-  if (read == LineRead::TOO_LONG) return false;
+  if (read == LineRead::TOO_LONG || read == LineRead::FAILED) return false;
   trace_message(t, TL_DEBUG, "Reading line: " + line);
   if (line != "[GLOBAL]") return fail_with(t, "Missing [GLOBAL] section");
   if (!loadGlobal(path, in, line)) return false;
@@ -205,13 +189,20 @@ NewJournalFile::LineRead NewJournalFile::read_line(std::istream& in, std::string
                                                    iTracer const* tracer)
 {
   std::string raw;
-  bool too_long = false;
-  while (read_raw_line(in, raw, too_long)) {
+  // The batch's own messages follow; the line count of a reader made here would not be the
+  // file's, so the fault's text is not used.
+  LineReader reader(in);
+  LineReader::Read read = LineReader::Read::END;
+  while ((read = reader.line(raw)) == LineReader::Read::TEXT) {
     line = trim_all(raw);
     if (!line.empty() && line[0] != '#') return LineRead::LINE;
   }
   line.clear();
-  if (!too_long) return LineRead::END;
+  if (read == LineReader::Read::END) return LineRead::END;
+  if (read == LineReader::Read::FAILED) {
+    trace_message(tracer, TL_ERROR, "Error reading batch file (not good): read error");
+    return LineRead::FAILED;
+  }
   trace_parts(tracer, TL_ERROR, "Line too long in batch file (more than ", MAX_LINE_BYTES,
               " characters)");
   return LineRead::TOO_LONG;
@@ -245,6 +236,13 @@ bool NewJournalFile::isReadable(std::string const& path)
 {
   std::ifstream in;
   return open_readable(path, in);
+}
+
+std::string NewJournalFile::explain_unreadable(std::string const& message,
+                                               std::string const& path)
+{
+  const std::string refusal = LineReader::path_refusal(path);
+  return refusal.empty() ? message : message + ": " + refusal;
 }
 
 bool NewJournalFile::isWritable(std::string const& path) { return unwritable_reason(path).empty(); }

@@ -5,6 +5,7 @@
 
 #include "BatchSection.hpp"
 #include "GridReal.hpp"
+#include "LineReader.hpp"
 #include "NewJournalFile.hpp"
 #include "QvConstants.hpp"
 #include "QvMath.hpp"
@@ -184,7 +185,7 @@ bool NewJournalFile::loadGlobal(std::string const& path, std::istream& in, std::
   const std::string folder = directory(path);
   for (;;) {
     const LineRead read = read_line(in, line, t);
-    if (read == LineRead::TOO_LONG) return false;
+    if (read == LineRead::TOO_LONG || read == LineRead::FAILED) return false;
     if (read == LineRead::END) break;
     trace_parts(t, TL_DEBUG, "  Reading line: ", line);
     // Split at the first "=": later ones belong to the value.
@@ -232,13 +233,17 @@ bool NewJournalFile::apply_well_path(std::string const& value, std::string const
   // A bare name lies in the batch directory; a path is taken as it is when it opens, and
   // otherwise looked for below the batch directory.
   std::string candidate = folder + value;
-  if (value.find_first_of("/\\") != std::string::npos && isReadable(value)) candidate = value;
+  const bool path = value.find_first_of("/\\") != std::string::npos;
+  if (path && isReadable(value)) candidate = value;
   if (isReadable(candidate)) {
     (trajectory ? _well_trajs : _well_files).push_back(candidate);
     return true;
   }
   const char* what = trajectory ? "Cannot read well trajectory file " : "Cannot read well file ";
-  return fail_with(tracer(), what + value);
+  // The cause of the path as written when it names something that is no regular file, else of
+  // the name below the batch directory.
+  const bool refused = path && !LineReader::path_refusal(value).empty();
+  return fail_with(tracer(), explain_unreadable(what + value, refused ? value : candidate));
 }
 
 void NewJournalFile::apply_exp_well(std::string const& value, std::string const& line,
@@ -329,12 +334,17 @@ bool NewJournalFile::check_wells_and_basement()
   if (!_well_trajs.empty() && _well_trajs.size() != _well_files.size())
     return fail_with(t, "Please, provide the same number of well trajectories than well files");
   for (std::string const& file : _well_files)
-    if (!isReadable(file)) return fail_with(t, "Well file " + file + " is not readable");
+    if (!isReadable(file))
+      return fail_with(t, explain_unreadable("Well file " + file + " is not readable", file));
   for (std::string const& file : _well_trajs)
-    if (!isReadable(file)) return fail_with(t, "Well trajectory file " + file + " is not readable");
+    if (!isReadable(file))
+      return fail_with(
+          t, explain_unreadable("Well trajectory file " + file + " is not readable", file));
   if (!_basement_topo.empty()) {
     if (!isReadable(_basement_topo))
-      return fail_with(t, "Basement topography file " + _basement_topo + " is not readable");
+      return fail_with(t, explain_unreadable("Basement topography file " + _basement_topo +
+                                                 " is not readable",
+                                             _basement_topo));
     if (_basement_facies < FILL_UNDEFINED || _basement_facies > FILL_PELAGIC)
       return fail_with(t, "Basement facies " + std::to_string(_basement_facies) + " out of range");
   }

@@ -147,9 +147,11 @@ int NewJournalFile::lay_basement()
 {
   if (_basement_topo.empty()) return STE_NO_ERROR;
   iTracer const* t = tracer();
-  const GridFileFormat format = GridReal::get_format(_basement_topo);
+  std::string fault;
+  const GridFileFormat format = GridReal::get_format(_basement_topo, fault);
   if (format == GFF_ERROR) {
-    trace_message(t, TL_ERROR, "Cannot access to basement topography file: " + _basement_topo);
+    const std::string message = "Cannot access to basement topography file: " + _basement_topo;
+    trace_message(t, TL_ERROR, fault.empty() ? message : message + ": " + fault);
     return STE_INIT_ERROR;
   }
   if (format != GFF_T2Q) {

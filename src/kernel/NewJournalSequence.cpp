@@ -236,7 +236,8 @@ bool NewJournalSequence::load(std::istream& in, std::string& line, int index, bo
   if (!in.good()) return fail_with(t, "Error reading batch file (not good)");
   for (;;) {
     const NewJournalFile::LineRead read = NewJournalFile::read_line(in, line, t);
-    if (read == NewJournalFile::LineRead::TOO_LONG) return false;
+    if (read == NewJournalFile::LineRead::TOO_LONG || read == NewJournalFile::LineRead::FAILED)
+      return false;
     if (read == NewJournalFile::LineRead::END) break;
     trace_parts(t, TL_DEBUG, "  Reading line: ", line);
     // Split at the last "=": a value never holds one.
@@ -330,7 +331,9 @@ bool NewJournalSequence::check() const
   if (_launch_it == 0) return fail_with(t, "Number of iterations cannot be null");
   if (_snap_load) {
     const std::string params = _snap_load_dir + "/params.txt";
-    if (!NewJournalFile::isReadable(params)) return fail_with(t, "Cannot read snapshot file " + params);
+    if (!NewJournalFile::isReadable(params))
+      return fail_with(t, NewJournalFile::explain_unreadable("Cannot read snapshot file " + params,
+                                                             params));
   }
   if (_nexus && _neqsus) return fail_with(t, "Cannot apply Nexus and Neqsus");
   return check_new_topo() && check_new_cl() && check_tecto() && check_zul() && check_emap();
@@ -347,7 +350,9 @@ bool NewJournalSequence::check_new_topo() const
   if (_new_topo_facies < FILL_UNDEFINED || _new_topo_facies > FILL_PELAGIC)
     return fail_with(t, "Topography facies " + std::to_string(_new_topo_facies) + " out of range");
   if (!NewJournalFile::isReadable(_new_topo_file))
-    return fail_with(t, "Topography file " + _new_topo_file + " is not readable");
+    return fail_with(t, NewJournalFile::explain_unreadable(
+                            "Topography file " + _new_topo_file + " is not readable",
+                            _new_topo_file));
   return true;
 }
 
@@ -359,7 +364,8 @@ bool NewJournalSequence::check_new_cl() const
                                undefined(_new_cl_point.get_ordinate())))
     return fail_with(t, "Centerline file or point not defined");
   if (!_new_cl_file.empty() && !NewJournalFile::isReadable(_new_cl_file))
-    return fail_with(t, "Centerline file " + _new_cl_file + " is not readable");
+    return fail_with(t, NewJournalFile::explain_unreadable(
+                            "Centerline file " + _new_cl_file + " is not readable", _new_cl_file));
   return true;
 }
 
@@ -369,7 +375,9 @@ bool NewJournalSequence::check_tecto() const
   iTracer const* t = tracer();
   if (_tecto_file.empty()) return fail_with(t, "Tectonic deformation file not defined");
   if (!NewJournalFile::isReadable(_tecto_file))
-    return fail_with(t, "Tectonic deformation file " + _tecto_file + " is not readable");
+    return fail_with(t, NewJournalFile::explain_unreadable(
+                            "Tectonic deformation file " + _tecto_file + " is not readable",
+                            _tecto_file));
   return true;
 }
 
@@ -386,7 +394,9 @@ bool NewJournalSequence::check_zul() const
     return fail_with(t, std::string("Upper limit type value out of range. ") + ZUL_TYPE_KEY +
                        " keyword value.");
   if (!_zul_file.empty() && !NewJournalFile::isReadable(_zul_file))
-    return fail_with(t, "Upper limit topography file " + _zul_file + " is not readable");
+    return fail_with(t, NewJournalFile::explain_unreadable(
+                            "Upper limit topography file " + _zul_file + " is not readable",
+                            _zul_file));
   return true;
 }
 
@@ -396,7 +406,9 @@ bool NewJournalSequence::check_emap() const
   iTracer const* t = tracer();
   if (_emap_file.empty()) return fail_with(t, "Erodibility map file not defined");
   if (!NewJournalFile::isReadable(_emap_file))
-    return fail_with(t, "Erodibility map file " + _emap_file + " is not readable");
+    return fail_with(t, NewJournalFile::explain_unreadable(
+                            "Erodibility map file " + _emap_file + " is not readable",
+                            _emap_file));
   return true;
 }
 

@@ -516,15 +516,21 @@ bool Parameters::write(const std::string& path) const
 bool Parameters::read(const std::string& path)
 {
   InDataFile file(path);
+  _read_fault = file.fault();
   if (!file.is_open()) return false;
-  // A path that opens but cannot be read (a directory) leaves the set untouched too.
+  // A path that opens but cannot be read leaves the set untouched too.
   file.peek();
-  if (file.bad()) return false;
+  if (file.bad()) {
+    _read_fault = "read error at line 1";
+    return false;
+  }
   reset(true);
   std::string line;
   while (file.next_line(line))
     if (!apply_line(line)) return false;
-  return !file.bad();
+  // A line too long or a read error ends the lines early: the rest of the file is not applied.
+  _read_fault = file.fault();
+  return !file.bad() && _read_fault.empty();
 }
 
 bool Parameters::apply_line(const std::string& line)

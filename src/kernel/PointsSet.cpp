@@ -215,9 +215,15 @@ bool PointsSet::read(std::string const& path)
   clear();
   InDataFile file(path);
   if (file.fail()) {
-    _last_error = "Unable to read points set from file " + path;
+    _last_error = file.explain("Unable to read points set from file " + path);
     return false;
   }
+  return file.settle(read_content(file), _last_error,
+                     "Unable to read points set from file " + path);
+}
+
+bool PointsSet::read_content(InDataFile& file)
+{
   bool is_3d = true;
   QV_int n_points = 0;
   QV_int n_variables = 0;

@@ -386,14 +386,21 @@ bool Simulator::loadDynamicParams(std::string const& file)
 {
   if (!ready(true)) return false;
   InDataFile in(file);
-  if (!in.good()) return false;
+  // A file refused or cut short (a line too long, a read error) says why; the other failures
+  // keep their silence.
+  auto refused = [&] {
+    if (!in.fault().empty()) fail("Cannot read dynamic parameters file " + in.explain(file));
+    return false;
+  };
+  if (!in.good()) return refused();
   // Without an age there is nothing to resume: refused before anything changes.
   unsigned age = 0;
-  if (!in.get_key_value("AGE", age)) return false;
+  if (!in.get_key_value("AGE", age)) return refused();
   DynamicState before = dynamic_state();
-  if (!read_dynamic_params(in, age)) {
+  // Keys after a fault read as absent, and some may be: the fault refuses the whole file.
+  if (!read_dynamic_params(in, age) || !in.fault().empty()) {
     restore(before);
-    return false;
+    return refused();
   }
   // The next sequence start continues the restored stream and profile level.
   _params->setParam(KEY_SIM_SEED, static_cast<double>(_seeds->current_seed()));

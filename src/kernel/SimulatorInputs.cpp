@@ -85,8 +85,10 @@ bool Simulator::refuse(std::string const& text) const
 
 bool Simulator::is_t2q(std::string const& file, char const* kind) const
 {
-  return GridReal::get_format(file) == GFF_T2Q ||
-         refuse(std::string(kind) + " file must be of T2Q format");
+  std::string fault;
+  if (GridReal::get_format(file, fault) == GFF_T2Q) return true;
+  const std::string message = std::string(kind) + " file must be of T2Q format";
+  return refuse(fault.empty() ? message : message + ": " + fault);
 }
 
 bool Simulator::grid_read(bool read_ok, GridReal const& grid, char const* lead,

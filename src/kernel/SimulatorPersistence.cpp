@@ -34,6 +34,7 @@
 #include "DepositionSet.hpp"
 #include "Domain.hpp"
 #include "InDataFile.hpp"
+#include "LineReader.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "StagedFiles.hpp"
@@ -58,8 +59,11 @@ struct DirectoryFiles {
 };
 constexpr DirectoryFiles FILES{};
 
+// Whether the directory holds path: a file that opens, or something that is not a regular file
+// (whose reader then refuses it by name) - never opened, since opening a FIFO would block.
 bool can_open(std::string const& path)
 {
+  if (!LineReader::path_refusal(path).empty()) return true;
   std::ifstream probe(path);
   return probe.is_open();
 }
@@ -115,7 +119,14 @@ bool Simulator::saveParams(std::string const& file) const
       file, error, [this](std::string const& temporary) { return write_params(temporary); });
 }
 
-bool Simulator::loadParams(std::string const& file) { return _params->read(file); }
+bool Simulator::loadParams(std::string const& file)
+{
+  if (_params->read(file)) return true;
+  // A file refused or cut short says why; the other failures keep their silence.
+  if (!_params->read_fault().empty())
+    fail("Cannot read parameter file " + file + ": " + _params->read_fault());
+  return false;
+}
 
 // --- Simulation block ----------------------------------------------------------------------------
 
@@ -157,9 +168,13 @@ bool Simulator::loadDomain(std::string const& file)
       "loadDomain", exception_message,
       [&] {
         _network->printout("Load simulation block");
-        std::ifstream is(file, std::ios::in | std::ios::binary);
+        // What is not a regular file is never opened: opening a FIFO would block.
+        const std::string refusal = LineReader::path_refusal(file);
+        std::ifstream is;
+        if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
         loaded = is.is_open() && _domain->binary_input(is);
-        if (!loaded) trace_message(_tracer.get(), TL_ERROR, error);
+        if (!loaded)
+          trace_message(_tracer.get(), TL_ERROR, refusal.empty() ? error : error + ": " + refusal);
       },
       false, "to read " + file);
   return normal && loaded;

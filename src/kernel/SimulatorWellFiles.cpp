@@ -11,6 +11,7 @@
 
 #include "Domain.hpp"
 #include "InDataFile.hpp"
+#include "LineReader.hpp"
 #include "Network.hpp"
 #include "OutDataFile.hpp"
 #include "Parameters.hpp"
@@ -121,9 +122,13 @@ bool Simulator::loadWell(std::string const& file)
   bool loaded = false;
   const bool normal = run_guarded("loadWell", exception_message, [&] {
     _network->printout("Load well");
-    std::ifstream is(file, std::ios::in | std::ios::binary);
+    // What is not a regular file is never opened: opening a FIFO would block.
+    const std::string refusal = LineReader::path_refusal(file);
+    std::ifstream is;
+    if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
     if (!is.is_open()) {
-      trace_message(_tracer.get(), TL_ERROR, "Cannot open well from binary file " + file);
+      const std::string error = "Cannot open well from binary file " + file;
+      trace_message(_tracer.get(), TL_ERROR, refusal.empty() ? error : error + ": " + refusal);
       return;
     }
     auto well = std::make_unique<Well>(_params.get(), _tracer.get(), nullptr);
@@ -203,19 +208,26 @@ std::string Simulator::well_list_problem(std::string const& directory)
 bool Simulator::loadWells(std::string const& directory)
 {
   InDataFile list(directory + "/" + WELL_LIST);
-  if (!list.good()) return false;
+  // A list refused or cut short (a line too long, a read error) says why.
+  auto refused = [&] {
+    if (!list.fault().empty())
+      trace_message(_tracer.get(), TL_ERROR, "Cannot load wells: " + list.explain(list.name()));
+    return false;
+  };
+  if (!list.good()) return refused();
   // The count bounds the entries read; a list without a sound one is refused before any well.
   int count = 0;
   if (!list.get_key_value(WELL_COUNT_KEY, count) || count < 0) {
     trace_message(_tracer.get(), TL_ERROR,
-                  "Cannot load wells: " + list.name() + " holds no valid " + WELL_COUNT_KEY);
+                  list.explain("Cannot load wells: " + list.name() + " holds no valid " +
+                               WELL_COUNT_KEY));
     return false;
   }
   for (int i = 1; i <= count; ++i) {
     // The whole value: a name with a blank or another character outside the plain set of a
     // text value ("My well") reads back as written rather than cut short.
     std::string name;
-    if (!list.seek_keyword(WELL_KEY + std::to_string(i), name)) return false;
+    if (!list.seek_keyword(WELL_KEY + std::to_string(i), name)) return refused();
     // A listed name makes a path: one that would lead out of the folder, or onto another file
     // of the directory, is refused before the path is made.
     const std::string problem = Well::file_name_problem(name);

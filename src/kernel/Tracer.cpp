@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "LineReader.hpp"
 #include "QvConstants.hpp"
 #include "TraceMessage.hpp"
 
@@ -219,6 +220,10 @@ bool Tracer::open_stats_file(StatsFile& file)
 
 bool Tracer::file_is_empty(std::string const& path)
 {
+  // What is not a regular file (a FIFO read by another program, a device) is never opened for
+  // reading: opening a FIFO for reading blocks until a writer comes, and the writer is this
+  // tracer, after the probe. Such a file had its header at its first, truncating, opening.
+  if (!LineReader::path_refusal(path).empty()) return false;
   std::ifstream probe(path, std::ios::in | std::ios::binary);
   return !probe.is_open() || probe.peek() == std::ifstream::traits_type::eof();
 }

@@ -148,8 +148,10 @@ bool Well::build_user_class_list(InDataFile& file, UserClassList& classes,
 {
   QV_ASSERT_IN(colors != nullptr, "src/kernel/WellLoading.cpp");
   std::string const& file_name = file.name();
-  auto fail = [&classes](std::string const& message) {
-    classes._last_error = message;
+  // A fault of the file (not a regular file, a line too long, a read error) is the cause of
+  // whatever failed after it.
+  auto fail = [&classes, &file](std::string const& message) {
+    classes._last_error = file.explain(message);
     return false;
   };
 
@@ -195,6 +197,8 @@ bool Well::build_user_class_list(InDataFile& file, UserClassList& classes,
       high = std::max(high, value);
     }
   }
+  // The rows stopped at a fault: the classes would miss what lies beyond.
+  if (!file.fault().empty()) return fail(row_error);
   if (type == UCT_CONTINUOUS) {
     const UserClass total("total", colors->color(0), FACIES_UDF_ID, false, -1, "total", low, high,
                           false);
