@@ -569,6 +569,19 @@ public:
   // it returns.
   static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
                          std::vector<AggradInfo*>& order);
+  // The working buffers of the transform (offsets, class tally, sort scratch, cursors), made by
+  // make_distance_buffers and kept by their owner, so that the same transform made again on a
+  // map of no more cells allocates nothing.
+  struct DistanceBuffers;
+  struct DistanceBuffersDeleter {
+    void operator()(DistanceBuffers* buffers) const;
+  };
+  using DistanceBuffersPtr = std::unique_ptr<DistanceBuffers, DistanceBuffersDeleter>;
+  static DistanceBuffersPtr make_distance_buffers();
+  // The same transform, its working buffers taken from buffers (grown when too small, never
+  // released): the same result bit for bit.
+  static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
+                         std::vector<AggradInfo*>& order, DistanceBuffers& buffers);
 
   // --- Vertical events: overbank flood, draping, channel lag, wetland, pelagic drape, incision,
   // turbidite channel fill, lowering and tectonics (NetworkFlood.cpp, NetworkVertical.cpp,
