@@ -163,11 +163,12 @@ BENCHMARK(BM_Network_migrate)
 // MigrationRig (created with seed 165426111, not migrated), raised 1 m above the plain before
 // every call (outside the timing) so that each flood is about a metre deep at the channel and
 // spreads over the whole map (see overbank_sizes for a flood that lays nothing). Sizes: the default domain (flood map 323 × 203) and a 1000 × 1000
-// domain (1072 × 1002). Time per map cell, allocations per call (the map, the distance map's
-// buffers and the pillars' own growth; the source lists and the order are reused).
+// domain (1072 × 1002). Time per map cell, allocations per call (the pillars' own growth only:
+// the map's cells, the distance map's buffers, the source lists and the order are kept from
+// flood to flood).
 // Third argument: the lift (m) of the channel before each call. The dry variant keeps it at the
 // plain's level: the flood is computed everywhere but lays nothing, so its allocations are the
-// flood's own (the map and the distance map's buffers), none from the pillars' growth.
+// flood's own (none once warm), none from the pillars' growth.
 void overbank_sizes(benchmark::internal::Benchmark* b)
 {
   b->Args({251, 201, 1});

@@ -912,6 +912,11 @@ struct OpenNetwork : Network {
   using Network::_amap;
   using Network::_imax;
   using Network::_jmax;
+  using Network::_flood_map;
+  using Network::FloodMap;
+  using Network::compute_deposit_checked;
+  using Network::flood_reach;
+  using Network::flood_exp;
   using Network::_filled_thickness;
   using Network::_not_filling;
   using Network::_gauss;

@@ -330,3 +330,45 @@ TEST(NetworkDistanceMap, RandomSourcesAgainstBruteForce)
   EXPECT_LT(worst_inner, 0.35);
   EXPECT_LT(worst_edge, 1.25);
 }
+
+// Working buffers kept from call to call (as the flood keeps them): on maps of changing sizes
+// and sources, seeded, the same indices, distances and order as a transform with buffers of its
+// own. Regression guard for buffers left sized or filled by the previous map.
+TEST(NetworkDistanceMap, KeptBuffersGiveTheSameMap)
+{
+  struct Case {
+    const char* name;
+    int nx, ny, sources;
+  };
+  const Case cases[] = {
+      {"large first", 37, 23, 12}, {"one row", 41, 1, 3},   {"small", 4, 3, 1},
+      {"large again", 37, 23, 40}, {"one column", 1, 9, 2}, {"wider", 60, 5, 7},
+  };
+  std::mt19937 gen(20261215u);
+  Network::DistanceBuffersPtr buffers = Network::make_distance_buffers();
+  for (Case const& c : cases) {
+    std::vector<IPos> pts;
+    for (int s = 0; s < c.sources; ++s)
+      pts.emplace_back(static_cast<int>(gen() % static_cast<unsigned>(c.nx)),
+                       static_cast<int>(gen() % static_cast<unsigned>(c.ny)));
+    Grid2D<AggradInfo> fresh(2, 3, c.nx, c.ny, 0, 0, 1);
+    Grid2D<AggradInfo> kept(2, 3, c.nx, c.ny, 0, 0, 1);
+    std::vector<AggradInfo*> fresh_order;
+    std::vector<AggradInfo*> kept_order(5, nullptr);  // replaced, whatever it held
+    Network::danielsson(pts, fresh, fresh_order);
+    Network::danielsson(pts, kept, kept_order, *buffers);
+    ASSERT_EQ(kept_order.size(), fresh_order.size()) << c.name;
+    for (std::size_t k = 0; k < fresh_order.size(); ++k) {
+      EXPECT_EQ(grid_index(kept, kept_order[k]), grid_index(fresh, fresh_order[k]))
+          << c.name << ", entry " << k;
+    }
+    for (int j = 0; j < c.ny; ++j) {
+      for (int i = 0; i < c.nx; ++i) {
+        AggradInfo const& a = fresh.getObject(i, j);
+        AggradInfo const& b = kept.getObject(i, j);
+        EXPECT_TRUE(a.i == b.i && a.j == b.j && a.dch == b.dch)
+            << c.name << ", cell (" << i << ", " << j << ")";
+      }
+    }
+  }
+}

@@ -2,11 +2,18 @@
 // its map; the exponential decay over flat ground (hand values) and its deposits, Levee near the
 // channel and Overbank farther; ground at the channel level, a ridge and the margins; the sources
 // of the turbidite system; one cell computed from its feeders by hand; the grain sizes at the
-// facies boundary; the random decay length and a seeded run of floods and vertical events.
+// facies boundary; the random decay length and a seeded run of floods and vertical events; the
+// reach of a flood, the flood computed within it against every cell computed by the reference
+// arithmetic, the failures of the fast arithmetic, the map's cells kept from flood to flood and
+// the kept values of exp.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -605,6 +612,331 @@ TEST(NetworkFlood, OlderBuilderNeedsNoMapYet)
                               "_amap == NULL", "src/kernel/Network.cpp"));
   EXPECT_EQ(net._amap, map);
   EXPECT_EQ(cells.size(), kept.size());
-  delete net._amap;
-  net._amap = nullptr;
+  net._amap = nullptr;  // the network's own cells: never deleted by a caller
+}
+
+// Every field of two map cells, exactly.
+::testing::AssertionResult SameCell(AggradInfo const& a, AggradInfo const& b)
+{
+  const bool same = a.i == b.i && a.j == b.j && a.z == b.z && a.dch == b.dch &&
+                    a.thdec == b.thdec && a.thpot == b.thpot && a.th == b.th && a.df == b.df &&
+                    a.status == b.status && a.zsurf == b.zsurf && a.gr == b.gr &&
+                    a.grdec == b.grdec;
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "th " << a.th << " / " << b.th << ", thpot " << a.thpot << " / " << b.thpot
+         << ", zsurf " << a.zsurf << " / " << b.zsurf << ", gr " << a.gr << " / " << b.gr
+         << ", grdec " << a.grdec << " / " << b.grdec << ", thdec " << a.thdec << " / "
+         << b.thdec << ", df " << a.df << " / " << b.df << ", status " << a.status << " / "
+         << b.status;
+}
+
+// The reach of a flood on the small ground (flat at −1 m unless said), channel at 0 m along
+// y = 20 (sources on rows y = 10, 20, 30), sources of decay length 20 m: R = T·ln(2Δ/0.001),
+// T the sources' largest thickness decay length, Δ the largest depth of a source's surface above
+// one of its 8-neighbours' ground.
+//   Δ = 0 − (−1) = 1:               R = 20·ln 2000 = 20 × 7.600902460 = 152.0180492 m;
+//   one source of decay length 40:  R = 40·ln 2000 = 304.0360984 m;
+//   a neighbour's ground at −3 m:   R = 20·ln 6000 = 20 × 8.699514748 = 173.9902950 m;
+//   ground at the channel's level:  Δ = 0, below 0.0005: R = 0 (no cell can be fed);
+//   anything the bound cannot take (a source's grdec or thdec not above 0, a source's thdec whose
+//   square vanishes, a value that is not finite, even far from the channel, no source at all):
+//   every cell visited, R infinite.
+TEST(NetworkFlood, ReachOfAFlood)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    double ground;
+    // changes the map; low: a source of the lowest row, above a row of ground
+    std::function<void(Grid2D<AggradInfo>& map, IPos low)> doctor;
+    double reach;
+  };
+  const auto none = [](Grid2D<AggradInfo>&, IPos) {};
+  const Case cases[] = {
+      {"flat ground 1 m below", -1, none, 152.0180492},
+      {"one source of decay length 40", -1,
+       [](Grid2D<AggradInfo>& m, IPos low) { m.getObject(low.i, low.j).thdec = 40; },
+       304.0360984},
+      {"a neighbour 3 m below", -1,
+       [](Grid2D<AggradInfo>& m, IPos low) { m.getObject(low.i, low.j - 1).z = -3; },
+       173.9902950},
+      {"ground at the channel's level", 0, none, 0},
+      {"a source without grain-size decay", -1,
+       [](Grid2D<AggradInfo>& m, IPos low) { m.getObject(low.i, low.j).grdec = 0; },
+       inf},
+      {"a source's decay length not a number", -1,
+       [nan](Grid2D<AggradInfo>& m, IPos low) { m.getObject(low.i, low.j).thdec = nan; },
+       inf},
+      {"a neighbour's ground not a number", -1,
+       [nan](Grid2D<AggradInfo>& m, IPos low) { m.getObject(low.i, low.j - 1).z = nan; },
+       inf},
+      // 1e-170 squared underflows to 0: a cell's mean decay length would vanish.
+      {"a source's decay length too short to square", -1,
+       [](Grid2D<AggradInfo>& m, IPos low) { m.getObject(low.i, low.j).thdec = 1e-170; }, inf},
+      {"ground not finite far from the channel", -1,
+       [inf](Grid2D<AggradInfo>& m, IPos) { m.getObject(m.getNx() - 1, 0).z = inf; }, inf},
+      {"no source set", -1,
+       [](Grid2D<AggradInfo>& m, IPos) {
+         for (int J = 0; J < m.getNy(); ++J)
+           for (int I = 0; I < m.getNx(); ++I) m.getObject(I, J).status = -1;
+       },
+       inf},
+  };
+  for (Case const& c : cases) {
+    auto rig = NetworkRig::small();
+    rig->shape([&](int, int) { return c.ground; });
+    install_straight(*rig, 20, 0);
+    FloodLists f;
+    f.build(rig->network);
+    f.sources(rig->network, 20, 30, 0);
+    Grid2D<AggradInfo>& map = *rig->network._amap;
+    ASSERT_FALSE(f.cells.empty()) << c.name;
+    IPos low = f.cells[0];
+    for (IPos const& p : f.cells)
+      if (p.j < low.j) low = p;
+    ASSERT_EQ(low.j, 2) << c.name;  // y = 10 on map row 2, ground below on row 1
+    c.doctor(map, low);
+    rig->network._imax = map.getNx() - 1;
+    rig->network._jmax = map.getNy() - 1;
+    const double reach = rig->network.flood_reach(f.cells);
+    if (std::isinf(c.reach))
+      EXPECT_EQ(reach, inf) << c.name;
+    else
+      EXPECT_NEAR(reach, c.reach, 1e-6) << c.name;
+  }
+}
+
+// The flood as it runs (the fast arithmetic, the cells beyond the reach marked computed without
+// a visit) against every cell of the same map computed in order by the reference arithmetic
+// (AggradInfo::add on copies of the cells), on seeded grounds and sources (the sources' surfaces,
+// decay lengths, deposit factors and grain sizes drawn around the values of the row): every
+// field of every cell the same, bit for bit; the reach leaves cells out, and none of them gets a
+// deposit in the reference.
+TEST(NetworkFlood, WindowedFloodMatchesTheFullComputation)
+{
+  constexpr int nx = 30;
+  constexpr int ny = 20;
+  struct Case {
+    const char* name;
+    unsigned seed;
+    double bumps;   // the ground: −1 m plus bumps·(u − 0.5), u uniform on [0, 1)
+    double thdec;   // sources' thickness decay length (m), times 1 + spread·(2u − 1)
+    double spread;  // also of their deposit factors around 1
+    double grdec;   // sources' grain-size decay length (m)
+  };
+  const Case cases[] = {
+      {"flat ground, one decay length", 11, 0.0, 10, 0, 30},
+      {"rough ground", 12, 0.4, 10, 0, 30},
+      {"rough ground, varied sources", 13, 0.4, 8, 0.5, 25},
+      {"short decay", 14, 0.2, 5, 0.3, 10},
+      {"ground above some sources", 15, 2.4, 12, 0.5, 30},
+  };
+  for (Case const& c : cases) {
+    std::mt19937 gen(c.seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> ground(nx * ny);
+    for (double& g : ground) g = -1 + c.bumps * (unit(gen) - 0.5);
+    auto make = [&] {
+      auto rig = NetworkRig::small();
+      rig->shape([&](int i, int j) { return ground[static_cast<std::size_t>(i + nx * j)]; });
+      install_straight(*rig, 20, 0);
+      return rig;
+    };
+    auto windowed = make();
+    auto full = make();
+    FloodLists fw;
+    FloodLists ff;
+    fw.build(windowed->network);
+    ff.build(full->network);
+    ASSERT_EQ(fw.cells.size(), ff.cells.size()) << c.name;
+    for (std::size_t k = 0; k < fw.cells.size(); ++k) {
+      const double zsurf = 0.2 * unit(gen);
+      const double thdec = c.thdec * (1 + c.spread * (2 * unit(gen) - 1));
+      const double df = 1 + c.spread * (2 * unit(gen) - 1);
+      const double gr = 0.3 + 0.3 * unit(gen);
+      for (OpenNetwork* net : {&windowed->network, &full->network}) {
+        AggradInfo& Q = net->_amap->getObject(fw.cells[k].i, fw.cells[k].j);
+        Q.zsurf = zsurf;
+        Q.thdec = thdec;
+        Q.grdec = c.grdec;
+        Q.df = df;
+        Q.gr = gr;
+        Q.status = -2;
+      }
+    }
+    windowed->network.compute_aggrad_map(fw.cells, fw.n_low);
+
+    OpenNetwork& reference = full->network;
+    std::vector<AggradInfo*> order;
+    Network::danielsson(ff.cells, *reference._amap, order);
+    reference._imax = reference._amap->getNx() - 1;
+    reference._jmax = reference._amap->getNy() - 1;
+    for (AggradInfo* P : order)
+      if (P->status == -1) reference.compute_deposit_checked(P);
+
+    const double reach = windowed->network.flood_reach(fw.cells);
+    Grid2D<AggradInfo> const& a = *windowed->network._amap;
+    Grid2D<AggradInfo> const& b = *reference._amap;
+    int beyond = 0;
+    int deposits = 0;
+    for (int J = 0; J < a.getNy(); ++J) {
+      for (int I = 0; I < a.getNx(); ++I) {
+        EXPECT_TRUE(SameCell(a.getObject(I, J), b.getObject(I, J)))
+            << c.name << ", cell (" << I << ", " << J << ")";
+        AggradInfo const& r = b.getObject(I, J);
+        if (r.dch > reach) {
+          ++beyond;
+          EXPECT_EQ(r.th, 0.0) << c.name << ", cell (" << I << ", " << J << ")";
+        }
+        if (r.status == 0 && r.th >= AggradInfo::min_th) ++deposits;
+      }
+    }
+    EXPECT_GT(beyond, 0) << c.name;
+    EXPECT_GT(deposits, 0) << c.name;
+  }
+}
+
+// When a check of the cell or of AggradInfo::add fails, the flood reports the failure with the
+// text and source the full arithmetic gives it, and the cell is left as it was. The fixture of
+// CellFromItsFeeders: two feeders 5 m closer than the cell, each changed as the row says.
+TEST(NetworkFlood, FailuresKeepTheirTexts)
+{
+  struct Case {
+    const char* name;
+    std::function<void(AggradInfo& feeder, AggradInfo& cell)> doctor;
+    const char* text;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"a closer feeder not computed", [](AggradInfo& f, AggradInfo&) { f.status = -1; },
+       "feeder.status != -1", "src/kernel/AggradInfo.cpp"},
+      {"a feeder without thickness decay", [](AggradInfo& f, AggradInfo&) { f.thdec = 0; },
+       "thdec > 0", "src/kernel/AggradInfo.cpp"},
+      {"a feeder without grain-size decay", [](AggradInfo& f, AggradInfo&) { f.grdec = 0; },
+       "grdec > 0", "src/kernel/AggradInfo.cpp"},
+      // thpot −0.5 decays to −0.25 below a surface at 1.05: a negative contribution.
+      {"a feeder's potential thickness negative",
+       [](AggradInfo& f, AggradInfo&) { f.thpot = -0.5; }, "fi.th >= 0",
+       "src/kernel/AggradInfo.cpp"},
+      // −1000 + 2·(5/ln 2)² = −1000 + 104.06: the mean decay length stays negative.
+      {"the cell's own decay length very negative",
+       [](AggradInfo&, AggradInfo& L) { L.thdec = -1000; }, "mean.thdec > 0",
+       "src/kernel/Network.cpp"},
+  };
+  for (Case const& c : cases) {
+    auto rig = NetworkRig::small();
+    OpenNetwork& net = rig->network;
+    Grid2D<AggradInfo> map(5, 5, 3, 1, 0, 0, 1);
+    net._amap = &map;
+    net._imax = 2;
+    net._jmax = 0;
+    for (int i : {0, 2}) {
+      AggradInfo& f = map.getObject(i, 0);
+      f.i = i;
+      f.dch = 5;
+      f.status = 0;
+      f.th = f.thpot = f.zsurf = 0.8;
+      f.thdec = 5 / std::log(2.0);
+      f.gr = 0.5;
+      f.grdec = 2;
+      f.df = 1;
+    }
+    AggradInfo& L = map.getObject(1, 0);
+    L.i = 1;
+    L.dch = 10;
+    c.doctor(map.getObject(0, 0), L);
+    const AggradInfo before(L);
+    EXPECT_TRUE(ThrowsInvariant([&] { net.compute_deposit(&L); }, c.text, c.file)) << c.name;
+    EXPECT_TRUE(SameCell(L, before)) << c.name;
+    net._amap = nullptr;
+  }
+}
+
+// The map's cells are kept from flood to flood, and every flood starts them new. Regression
+// guard: a second flood on the cells of a first one that laid a metre would meet their
+// thicknesses ("local->th == 0.") or keep their values where it lays nothing.
+TEST(NetworkFlood, CellsAreKeptFromFloodToFlood)
+{
+  auto rig = NetworkRig::small();
+  rig->shape([](int, int) { return -1.0; });
+  Channel* channel = install_straight(*rig, 20, 0);
+  rig->network.make_overbank(20, 30, 0, false);
+  EXPECT_EQ(rig->network._amap, nullptr);
+  OpenNetwork::FloodMap const* kept = rig->network._flood_map.get();
+  ASSERT_NE(kept, nullptr);
+  AggradInfo const* cells = kept->pointer(0, 0);
+
+  // The channel brought down to the ground it now stands on: a flood that lays nothing.
+  channel->shift_elevation(-1);
+  FloodLists f;
+  flood_keeping_map(rig->network, f, 20, 30, 0);
+  EXPECT_EQ(rig->network._flood_map.get(), kept);
+  EXPECT_EQ(rig->network._amap, kept);
+  EXPECT_EQ(kept->pointer(0, 0), cells);
+  const AggradInfo fresh;
+  int computed = 0;
+  for (int J = 0; J < kept->getNy(); ++J) {
+    for (int I = 0; I < kept->getNx(); ++I) {
+      AggradInfo const& c = kept->getObject(I, J);
+      if (c.status == -2) continue;
+      EXPECT_EQ(c.status, 0) << I << ", " << J;
+      EXPECT_TRUE(c.th == 0 && c.thpot == 0 && c.thdec == 0 && c.df == 0 && c.zsurf == 0 &&
+                  c.gr == 0 && c.grdec == fresh.grdec)
+          << I << ", " << J;
+      ++computed;
+    }
+  }
+  EXPECT_GT(computed, 0);
+}
+
+// The map's cells follow the geometry each flood asks for: fewer cells than there is room for
+// reuse the room, more take new room, half as much again as held when that is more; the counts
+// and origin are those asked.
+TEST(NetworkFlood, FloodMapReshapes)
+{
+  OpenNetwork::FloodMap map(Grid2DGeom(10, 10, 4, 3, -40, -10, 1));
+  EXPECT_EQ(map.capacity(), 12u);
+  AggradInfo const* first = map.pointer(0, 0);
+  map.reshape(Grid2DGeom(10, 10, 2, 5, -20, -30, 1));  // 10 cells of the 12
+  EXPECT_EQ(map.pointer(0, 0), first);
+  EXPECT_EQ(map.capacity(), 12u);
+  EXPECT_EQ(map.getNx(), 2);
+  EXPECT_EQ(map.getNy(), 5);
+  EXPECT_EQ(map.getOx(), -20.0);
+  EXPECT_EQ(map.getOy(), -30.0);
+  map.reshape(Grid2DGeom(10, 10, 4, 4, -40, -10, 1));  // 16 cells: room for max(16, 12 + 6)
+  EXPECT_EQ(map.capacity(), 18u);
+  first = map.pointer(0, 0);
+  map.reshape(Grid2DGeom(10, 10, 3, 6, -30, -10, 1));  // 18 cells: the room taken
+  EXPECT_EQ(map.capacity(), 18u);
+  EXPECT_EQ(map.pointer(0, 0), first);
+  map.getObject(2, 5).th = 1;  // the last cell is made
+  EXPECT_EQ(map.getObject(2, 5).th, 1.0);
+  EXPECT_EQ(map.getObject(2, 5).grdec, 1.0);
+  EXPECT_TRUE(ThrowsInvariant([&] { map.getObject(3, 0); }, "i < _nx", "src/kernel/Grid2D.tpp"));
+}
+
+// The values of exp the flood keeps are exp's own, bit for bit, whatever the order of the
+// arguments and however many share a place in the table: 20000 seeded arguments over [−60, 0],
+// with 0, the smallest subnormal and an underflow, met 60000 times in a seeded order.
+TEST(NetworkFlood, KeptExpValuesAreExpItself)
+{
+  auto rig = NetworkRig::small();
+  std::mt19937 gen(4242u);
+  std::uniform_real_distribution<double> argument(-60, 0);
+  std::vector<double> xs(20000);
+  for (double& x : xs) x = argument(gen);
+  xs[0] = 0;
+  xs[1] = -std::numeric_limits<double>::denorm_min();
+  xs[2] = -800;  // exp underflows to 0
+  int different = 0;
+  for (int k = 0; k < 60000; ++k) {
+    const double x = xs[gen() % xs.size()];
+    const double kept = rig->network.flood_exp(x);
+    const double direct = std::exp(x);
+    if (std::memcmp(&kept, &direct, sizeof kept) != 0) ++different;
+  }
+  EXPECT_EQ(different, 0);
 }

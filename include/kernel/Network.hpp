@@ -6,8 +6,9 @@
 // The network drives, the channel computes, the domain and its pillars store.
 //
 // Owns: the current channel (_ch), the migrating copy of the channel during a turbidite channel
-// fill (_fill_channel), the grid used to find meander cutoffs (_cutoff_grid), the aggradation map
-// for the length of one overbank flood (_amap), the candidate entry nodes of new channels, the
+// fill (_fill_channel), the grid used to find meander cutoffs (_cutoff_grid), the cells of the
+// overbank flood's aggradation map (kept from flood to flood; _amap points at them for the
+// length of one flood), the candidate entry nodes of new channels, the
 // random generators of the channel events (eight uniform ones drawn by the local avulsion and
 // one normal one drawn by the overbank extension), and scratch buffers reused from one call to
 // the next (the wet cells, the path of a steepest search, the route grid, the cutoffs found).
@@ -86,6 +87,7 @@
 // An allocation failure (std::bad_alloc) leaves the map and order untouched too.
 
 #include <array>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -579,6 +581,19 @@ public:
   // it returns.
   static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
                          std::vector<AggradInfo*>& order);
+  // The working buffers of the transform (offsets, class tally, sort scratch, cursors), made by
+  // make_distance_buffers and kept by their owner, so that the same transform made again on a
+  // map of no more cells allocates nothing.
+  struct DistanceBuffers;
+  struct DistanceBuffersDeleter {
+    void operator()(DistanceBuffers* buffers) const;
+  };
+  using DistanceBuffersPtr = std::unique_ptr<DistanceBuffers, DistanceBuffersDeleter>;
+  static DistanceBuffersPtr make_distance_buffers();
+  // The same transform, its working buffers taken from buffers (grown when too small, never
+  // released): the same result bit for bit.
+  static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
+                         std::vector<AggradInfo*>& order, DistanceBuffers& buffers);
 
   // --- Vertical events: overbank flood, draping, channel lag, wetland, pelagic drape, incision,
   // turbidite channel fill, lowering and tectonics (NetworkFlood.cpp, NetworkVertical.cpp,
@@ -617,15 +632,33 @@ public:
   // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
   // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
   // "mean.status == 0", "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
-  // and AggradInfo's; deposits already made stay, _amap stays until the next flood deletes it,
-  // _last_ob is not updated.
-  // Cost: linear in the map cells (each computed once from its 8 neighbours) plus the distance
-  // map; whole buffers only (the map, the distance map's, the source lists and the order, the
-  // last three reused from flood to flood); compute_deposit allocates nothing.
+  // and AggradInfo's; deposits already made stay, _amap keeps pointing at the map until the next
+  // flood (or clear) sets it again, _last_ob is not updated.
+  // Reach: every contribution a cell at distance d from the channel receives is at most
+  // Δ·exp(−d/T), T the sources' largest thickness decay length and Δ the largest depth a source's
+  // flood surface stands above one of its 8-neighbours' ground: the first step brings a source's
+  // depth above the neighbour decayed by exp(−d/thdec_source); every later step decays a
+  // feeder's thickness by exp(step/thdec_feeder) ≤ exp(step/T) (a cell's thdec is a
+  // self-weighted mean of its feeders', never above the largest); a self-weighted mean is never
+  // above its largest term; the topographic reduction and the clip to the surface only take
+  // away. So no cell farther than R = T·ln(2Δ/min_th) can reach min_th (the factor 2 stands for
+  // the rounding of the products and means along the way, a few parts in 1e12): those cells are
+  // marked computed (status 0) without being visited, exactly as computing them would leave
+  // them. R is taken infinite (every cell visited) when a source's thdec or grdec is not above 0,
+  // a source's thdec squared vanishes or overflows, or a source's surface, thdec or the ground
+  // of a map cell is not finite; then any failure comes where it would. The bound is on
+  // min_th, not on the centimetre a deposition unit records: a pillar keeps thinner deposits in
+  // its residual until they make a centimetre, so any cell that reaches min_th counts.
+  // Cost: linear in the map cells within the reach (each computed once from its 8 neighbours)
+  // plus the distance map over the whole map. The map's cells, the distance map's buffers, the
+  // source lists and the order are kept from flood to flood: a flood allocates nothing once a
+  // map of its size has been made (a domain with more cells, or a channel reaching more rows
+  // beyond the domain, makes new cells), beyond the pillars' own growth.
 
   // One flood (nothing without a domain or a channel): the map and its sources
   // (create_aggrad_map_new), ext = next_extension(decay_thickness, random_decay), the sources'
-  // values, compute_aggrad_map, then the map deleted and _last_ob = _iteration. A channel that
+  // values, compute_aggrad_map, then _amap null again (the cells kept for the next flood) and
+  // _last_ob = _iteration. A channel that
   // covers no map cell: "   Channel is too far from the domain: no aggradation" (TL_INFO),
   // nothing laid, _last_ob kept. decay_thickness (AG_EXP_DEC_THICK, m, > 0),
   // grain_decay_length (m, > 0), mean_thickness (m; mean of the aggradation thickness law),
@@ -636,12 +669,13 @@ public:
   // the normal generator (a factor of mean 1). With the aggradation category, the debug line
   // "New thickness decrease extension is: <value>".
   double next_extension(double x, bool random);
-  // Builds _amap (a leftover map deleted first) and fills cells (map indices of the nodes under
-  // the channel, segment after segment, a node under two segments listed twice), n_low and, per
+  // Builds _amap (a leftover map forgotten first) on the network's flood cells, every cell new
+  // (default values and its ground z), and fills cells (map indices of the nodes under the
+  // channel, segment after segment, a node under two segments listed twice), n_low and, per
   // cell, the centerline elevation (required) and, when given, the curvature, the bank side and
   // the flow (Channel::find_grid_points_new). Lists emptied first, 10·NX entries reserved. No
   // cell: the information line above and no map (_amap null). Nothing without a domain or a
-  // channel (outputs untouched).
+  // channel (outputs untouched). _amap points at cells the network owns: never delete it.
   void create_aggrad_map_new(std::vector<IPos>& cells, int& n_low, std::vector<double>* elevations,
                              std::vector<double>* curvatures, std::vector<int>* banks,
                              std::vector<Flow>* flows);
@@ -652,7 +686,9 @@ public:
   // The distance map from cells, _imax = NX − 1, _jmax = NY − 1, then every cell in order of
   // increasing distance computed and, on the domain, its deposit laid ("_amap != NULL"), each
   // first offered to Domain::check_deposit as the event "overbank" (a deposit beyond a pillar's
-  // bounds stops the flood there with that node named).
+  // bounds stops the flood there with that node named); cells beyond the reach (see above) marked
+  // computed. The sources are the cells of cells set to status −2; every other cell as the
+  // builder made it.
   void compute_aggrad_map(std::vector<IPos> const& cells, int n_low);
   // Computes one cell of _amap from its computed 8-neighbours closer to the channel (visited
   // (i, j−1), (i, j+1), (i−1, j), (i−1, j−1), (i−1, j+1), (i+1, j), (i+1, j−1), (i+1, j+1), within
@@ -736,8 +772,50 @@ protected:
   // Empties the lists given and reserves 10·NX entries in each.
   void prepare_source_lists(std::vector<IPos>& cells, std::vector<double>* elevations,
                             std::vector<double>* curvatures, std::vector<int>* banks);
-  // No cell: the information line and no map; otherwise every cell's ground z.
+  // No cell: the information line and no map; otherwise every cell new with its ground z.
   void finish_aggrad_map(std::vector<IPos> const& cells, int n_low, int n_high);
+  // The distance from the channel beyond which no cell of _amap can receive min_th (m, ≥ 0;
+  // infinite when the sources' values do not allow the bound): see the reach above. cells: the
+  // sources as compute_aggrad_map takes them.
+  double flood_reach(std::vector<IPos> const& cells) const;
+  // compute_deposit's arithmetic without copies of whole cells, the grain sizes decayed only for
+  // a cell that gets a deposit: true when it computed local (status 0, and true in deposit when
+  // the cell gets one); false, local untouched, when one of the checks of the cell or of
+  // AggradInfo::add would fail, for the full computation to report it.
+  bool compute_deposit_fast(AggradInfo* local, bool& deposit);
+  // compute_deposit as AggradInfo's operations define it, on copies of the cells: the reference
+  // that reports each failure with its own text.
+  bool compute_deposit_checked(AggradInfo* local);
+
+  // The cells of the flood's map, kept from flood to flood: a grid whose geometry each flood sets
+  // and whose cells it reuses while there are enough of them. Room for more cells than asked is
+  // taken (half as many again when it grows) but a cell is made, and its memory touched, only
+  // when a geometry first covers it; the cells' values are left as they were (the builder sets
+  // them). Cells made for a larger geometry stay when a smaller one is asked.
+  class FloodMap : public Grid2D<AggradInfo> {
+  public:
+    explicit FloodMap(Grid2DGeom const& geometry);
+    ~FloodMap() override;
+    FloodMap(FloodMap const&) = delete;
+    FloodMap& operator=(FloodMap const&) = delete;
+    // Takes the geometry (its counts > 0); new room when it needs more cells than there is room
+    // for (the old cells are released first: a failed allocation leaves a map without cells,
+    // every access refused, that the next flood makes again).
+    void reshape(Grid2DGeom const& geometry);
+    // Cells the room holds (made or not).
+    std::size_t capacity() const { return _capacity; }
+
+  private:
+    // Room for count cells, none made; the room held before is released first.
+    void take_room(std::size_t count);
+    // Makes the cells up to count (within the room) not made yet.
+    void make_cells_up_to(std::size_t count);
+    std::size_t _capacity = 0;  // cells the room holds
+    std::size_t _made = 0;      // cells made, from the first
+  };
+  // Points _amap at the flood's cells shaped as geometry, made on the first flood and made anew
+  // for a map of another width (a new domain) or of more cells than held.
+  void shape_flood_map(Grid2DGeom const& geometry);
 
   // Scratch of the flood, reused from flood to flood (capacity kept), never copied: the source
   // cells with their elevations, curvatures, bank sides and flows, and the order of the cells.
@@ -747,6 +825,19 @@ protected:
   std::vector<int> _flood_banks;
   std::vector<Flow> _flood_flows;
   std::vector<AggradInfo*> _flood_order;
+  std::unique_ptr<FloodMap> _flood_map;   // the cells _amap points at during a flood
+  DistanceBuffersPtr _distance_buffers;   // the distance map's buffers
+  // Values of exp kept by the exact bits of their argument (compute_deposit_fast): the cells of a
+  // flood decay over the same few steps with the same decay lengths again and again. Each entry
+  // holds a value exp gave for its key, so a hit is the very value exp gives; made on the first
+  // flood, kept whatever the domain.
+  struct ExpEntry {
+    std::uint64_t bits;  // the argument's bits
+    double value;        // exp of that argument
+  };
+  std::vector<ExpEntry> _flood_exp;
+  // exp(x), from _flood_exp when x was met before (the entry of x's bits replaced otherwise).
+  double flood_exp(double x);
 
 public:
 
@@ -817,7 +908,8 @@ protected:
   UniformDistributionGenerator _u01_4;
   GaussianDistributionGenerator _gauss;  // the overbank extension's draws
   UniformDistributionGenerator* _uniform;  // borrowed; the driver's shared generator on [0, 1]
-  Grid2D<AggradInfo>* _amap;  // owned; the aggradation map of an overbank event
+  Grid2D<AggradInfo>* _amap;  // the aggradation map of an overbank event: _flood_map while a
+                              // flood runs, null otherwise; never owned
   int _imax;                  // last column index of the aggradation map being computed
   int _jmax;                  // last row index of the aggradation map being computed
   EntryPoints _entry_points;  // candidate entry nodes of a new channel

@@ -113,8 +113,8 @@ void Network::clear()
   reset_statistics();
   make_generators();
   _uniform = nullptr;
-  delete _amap;
   _amap = nullptr;
+  _flood_map.reset();
   _imax = QV_UNKNOWN_INT_VALUE;
   _jmax = QV_UNKNOWN_INT_VALUE;
   _entry_points.clear();
@@ -145,7 +145,6 @@ void Network::resetFrom(Network const& other)
   // The copy draws its next normal value where the source would.
   _gauss.take_pending(other._gauss);
 
-  delete _amap;
   _amap = nullptr;
   // An empty cutoff grid of the source's geometry: the copy finds the cutoffs its source finds
   // from the next migration on, not only after its points are next re-created.

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <utility>
 
-#include "Grid2DIterator.hpp"
 #include "Invariant.hpp"
 
 namespace {
@@ -199,8 +198,9 @@ bool key_before(KeyedClass const& a, KeyedClass const& b) { return a.key < b.key
 // [0, largest], then each bucket sorted on its own. The classes are distinct lattice offsets, so
 // a bucket holds the few whose lengths fall in one thin ring and the whole costs about n steps; a
 // crowded bucket of m classes costs m·log m, never more. Classes of equal distance may end in any
-// order: they form one group later. tmp is scratch of the same size.
-void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp)
+// order: they form one group later. tmp is scratch of the same size, end scratch of any size.
+void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp,
+                 std::vector<std::size_t>& end)
 {
   const std::size_t n = items.size();
   double largest = 0;
@@ -222,7 +222,7 @@ void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp)
     return std::min(n - 1, static_cast<std::size_t>(item.dch() * scale));
   };
   // end[b]: first the start of bucket b, then, once the bucket is filled, its end.
-  std::vector<std::size_t> end(n, 0);
+  end.assign(n, 0);
   for (KeyedClass const& item : items) ++end[bucket(item)];
   std::size_t first = 0;
   for (std::size_t& e : end) first += std::exchange(e, first);
@@ -255,26 +255,28 @@ std::size_t tally_classes(IPos const* offsets, std::size_t count, OffsetClasses 
   return used;
 }
 
-// The classes that hold cells (used of them), sorted by distance.
-std::vector<KeyedClass> sorted_classes(std::vector<ClassTally> const& tally, std::size_t used)
+// The classes that hold cells (used of them), sorted by distance, into sorted (tmp and end: the
+// sort's scratch).
+void sorted_classes(std::vector<ClassTally> const& tally, std::size_t used,
+                    std::vector<KeyedClass>& sorted, std::vector<KeyedClass>& tmp,
+                    std::vector<std::size_t>& end)
 {
-  std::vector<KeyedClass> sorted;
+  sorted.clear();
   sorted.reserve(used);
   for (std::size_t c = 0; c < tally.size(); ++c) {
     if (tally[c].cells != 0) sorted.emplace_back(tally[c].dch, c);
   }
-  std::vector<KeyedClass> tmp(sorted.size());
-  bucket_sort(sorted, tmp);
-  return sorted;
+  tmp.resize(sorted.size());
+  bucket_sort(sorted, tmp, end);
 }
 
 // Classes of equal distance form one group, whose cells must come in grid order: they share one
-// cursor. Returns the cursor of each group, at the position in the order where the group
-// begins; the cell count of each class in tally becomes the index of its group.
-std::vector<std::size_t> group_cursors(std::vector<KeyedClass> const& sorted,
-                                       std::vector<ClassTally>& tally)
+// cursor. Fills cursor with the cursor of each group, at the position in the order where the
+// group begins; the cell count of each class in tally becomes the index of its group.
+void group_cursors(std::vector<KeyedClass> const& sorted, std::vector<ClassTally>& tally,
+                   std::vector<std::size_t>& cursor)
 {
-  std::vector<std::size_t> cursor;
+  cursor.clear();
   cursor.reserve(sorted.size());
   std::size_t start = 0;
   for (std::size_t s = 0; s < sorted.size(); ++s) {
@@ -283,41 +285,71 @@ std::vector<std::size_t> group_cursors(std::vector<KeyedClass> const& sorted,
     start += t.cells;
     t.cells = cursor.size() - 1;
   }
-  return cursor;
 }
 
 // Writes i, j and dch into every map cell and puts its address at its group's cursor, walking
-// the offsets and the map together in grid order: within a group the cells stay in grid order.
-void write_and_place(Grid2D<IPos> const& work, Grid2D<AggradInfo>& map,
-                     OffsetClasses const& classes, std::vector<ClassTally> const& tally,
-                     std::vector<std::size_t>& cursor, std::vector<AggradInfo*>& order)
+// the offsets and the map together in grid order (both stored with i fastest): within a group
+// the cells stay in grid order.
+void write_and_place(IPos const* offsets, Grid2D<AggradInfo>& map, OffsetClasses const& classes,
+                     std::vector<ClassTally> const& tally, std::vector<std::size_t>& cursor,
+                     std::vector<AggradInfo*>& order)
 {
   const int nx = map.getNx();
   const int ny = map.getNy();
-  Grid2DIterator<IPos> offsets(work);
-  Grid2DIterator<AggradInfo> cells(map);
+  AggradInfo* cell = map.pointer(0, 0);
   for (int j = 0; j < ny; ++j) {
-    for (int i = 0; i < nx; ++i) {
-      ClassTally const& t = tally[classes.of(*offsets.current_position())];
-      AggradInfo* cell = cells.current_position();
+    for (int i = 0; i < nx; ++i, ++offsets, ++cell) {
+      ClassTally const& t = tally[classes.of(*offsets)];
       cell->i = i;
       cell->j = j;
       cell->dch = t.dch;
       order[cursor[t.cells]++] = cell;
-      offsets.move_right();
-      cells.move_right();
     }
-    offsets.move_left_most();
-    cells.move_left_most();
-    offsets.move_top();
-    cells.move_top();
   }
+}
+
+// Makes room in buffer for n elements at least, half as many again as asked when it must grow:
+// maps of a few more rows from call to call then find the room taken (room not filled is not
+// touched).
+template <class T>
+void distance_grow_room(std::vector<T>& buffer, std::size_t n)
+{
+  if (buffer.capacity() < n) buffer.reserve(n + n / 2);
 }
 
 }  // namespace
 
+// The transform's working buffers, kept by their owner from call to call so that a warm call
+// allocates nothing: the offsets of the cells, the class tally, the sorted classes with the
+// sort's scratch, and the group cursors.
+struct Network::DistanceBuffers {
+  std::vector<IPos> offsets;
+  std::vector<ClassTally> tally;
+  std::vector<KeyedClass> sorted;
+  std::vector<KeyedClass> tmp;
+  std::vector<std::size_t> end;
+  std::vector<std::size_t> cursor;
+};
+
+void Network::DistanceBuffersDeleter::operator()(DistanceBuffers* buffers) const
+{
+  delete buffers;
+}
+
+Network::DistanceBuffersPtr Network::make_distance_buffers()
+{
+  return DistanceBuffersPtr(new DistanceBuffers());
+}
+
 void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
                          std::vector<AggradInfo*>& order)
+{
+  DistanceBuffers buffers;
+  danielsson(pts, map, order, buffers);
+}
+
+void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
+                         std::vector<AggradInfo*>& order, DistanceBuffers& buffers)
 {
   const double dx = map.getDx();
   const double dy = map.getDy();
@@ -329,34 +361,38 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   QV_ASSERT_AT(nx > 0, "nx > 0", invariant_file, __LINE__);
   QV_ASSERT_AT(ny > 0, "ny > 0", invariant_file, __LINE__);
 
-  // The working grid of offsets, with the map's geometry; released on every way out.
-  Grid2D<IPos> work(dx, dy, nx, ny, map.getOx(), map.getOy(), 1);
+  // The working grid of offsets, with the map's counts, i fastest.
+  const std::size_t count = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   const IPos unset(nx + 1, 0);
-  work.initialize(unset);
+  std::vector<IPos>& work = buffers.offsets;
+  distance_grow_room(work, count);
+  work.assign(count, unset);
   for (IPos const& pt : pts) {
     QV_ASSERT_AT(pt.i >= 0, "pt->x >= 0", invariant_file, __LINE__);
     QV_ASSERT_AT(pt.i < nx, "pt->x < nx", invariant_file, __LINE__);
     QV_ASSERT_AT(pt.j >= 0, "pt->y >= 0", invariant_file, __LINE__);
     QV_ASSERT_AT(pt.j < ny, "pt->y < ny", invariant_file, __LINE__);
-    work.getObject(pt.i, pt.j) = IPos(0, 0);
+    work[static_cast<std::size_t>(pt.i) + static_cast<std::size_t>(nx) * pt.j] = IPos(0, 0);
   }
 
-  const OffsetSweeps sweeps(work.pointer(0, 0), nx, ny);
+  const OffsetSweeps sweeps(work.data(), nx, ny);
   sweeps.downward();
   sweeps.upward();
 
   // Cells of equal distance come in grid order (row by row from j = 0, i fastest): the order,
   // and every sum made along it, is then the same with any library. The classes are sorted and
-  // the cells placed by class, stable, in linear time. Every buffer is taken before the map is
+  // the cells placed by class, stable, in linear time. Every buffer is sized before the map is
   // written.
-  const std::size_t count = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  IPos const* offsets = work.pointer(0, 0);
+  IPos const* offsets = work.data();
   const OffsetClasses classes(offsets, count, unset.i);
-  std::vector<ClassTally> tally(classes.size());
+  std::vector<ClassTally>& tally = buffers.tally;
+  distance_grow_room(tally, classes.size());
+  tally.assign(classes.size(), ClassTally());
   const double unset_dch = (static_cast<double>(nx) + 1.0) * dx;
   const std::size_t used = tally_classes(offsets, count, classes, dx, dy, unset_dch, tally);
-  const std::vector<KeyedClass> sorted = sorted_classes(tally, used);
-  std::vector<std::size_t> cursor = group_cursors(sorted, tally);
+  sorted_classes(tally, used, buffers.sorted, buffers.tmp, buffers.end);
+  group_cursors(buffers.sorted, tally, buffers.cursor);
+  distance_grow_room(order, count);
   order.resize(count);  // reuses its storage when large enough
-  write_and_place(work, map, classes, tally, cursor, order);
+  write_and_place(offsets, map, classes, tally, buffers.cursor, order);
 }

@@ -16,6 +16,11 @@
 // and the deposit (S − z0)·exp(−d/thdec)·df at distance d (AggradInfo::add), down to 1 mm.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "Channel.hpp"
@@ -53,8 +58,47 @@ constexpr double extension_shift = 0.005000000000000001;  // 0.1² / 2
 // Entries reserved per map column in the source lists: a channel crosses the map a few times.
 constexpr std::size_t reserve_per_column = 10;
 
-// Cells fetched ahead of their turn in the flood's order.
+// The table of exp values kept by the flood: 2^14 entries of 16 bytes, within a core's second
+// level cache; a flood of the default domain meets a few tens of thousands of arguments, most
+// of them again and again, cell after cell at the same distances. Fibonacci hashing spreads the
+// bits of the arguments over the slots.
+constexpr unsigned flood_exp_bits = 14;
+constexpr std::uint64_t flood_exp_hash = 0x9E3779B97F4A7C15ull;
+
+// exp(x) from the table of 2^flood_exp_bits entries at table (Network::ExpEntry): a
+// direct-mapped table, the entry of x chosen by a multiplicative hash of its bits. Every entry
+// holds an argument and exp of it (at first 0 and exp(0)), so what it returns is always what exp
+// returns; a miss computes exp(x) and takes the entry.
+template <class Entry>
+inline double flood_exp_lookup(Entry* table, double x)
+{
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  Entry& entry = table[static_cast<std::size_t>((bits * flood_exp_hash) >> (64 - flood_exp_bits))];
+  if (entry.bits != bits) {
+    entry.bits = bits;
+    entry.value = std::exp(x);
+  }
+  return entry.value;
+}
+
+// Cells fetched ahead of their turn in the flood's order, by cache lines of 64 bytes.
 constexpr std::size_t prefetch_distance = 16;
+constexpr std::size_t flood_cache_line = 64;
+
+// One feeder's share in a cell of the flood (Network::compute_deposit_fast): the values
+// AggradInfo::add adds for it (thdec, thpot, th, df, zsurf, grdec), with the grain size still
+// undecayed and the step it decays over.
+struct FloodShare {
+  double thdec;
+  double thpot;
+  double th;
+  double df;
+  double zsurf;
+  double grdec;
+  double delta;  // feeder's dch − cell's dch (m, < 0)
+  double gr;     // the feeder's grain size
+};
 
 // The 8 neighbours of a cell, in the order they are offered as feeders.
 constexpr int neighbour_steps[8][2] = {{0, -1}, {0, 1},  {-1, 0}, {-1, -1},
@@ -97,9 +141,63 @@ void Network::make_aggrad_map(int& n_low, int& n_high)
 
   const int NX = nx + 2 * mx;
   const int NY = ny + n_low + n_high;
-  _amap = new Grid2D<AggradInfo>(dx, dy, NX, NY, -mx * dx, -n_low * dy, 1);
+  shape_flood_map(Grid2DGeom(dx, dy, NX, NY, -mx * dx, -n_low * dy, 1));
   if (_tracer != nullptr && _tracer->traceAggrad())
     trace_parts(_tracer, TL_DEBUG, static_cast<GridParams const&>(*_amap));
+}
+
+Network::FloodMap::FloodMap(Grid2DGeom const& geometry)
+    : Grid2D<AggradInfo>(geometry.getDx(), geometry.getDy(), 1, 1, geometry.getOx(),
+                         geometry.getOy(), 1)
+{
+  // The grid's own single cell is replaced by room of the map's own making.
+  delete[] _first_element;
+  _first_element = nullptr;
+  reshape(geometry);
+}
+
+Network::FloodMap::~FloodMap()
+{
+  // Cells are plain records: the room is released without destroying them one by one; the
+  // grid's destructor then finds no cells.
+  ::operator delete(_first_element);
+  _first_element = nullptr;
+}
+
+void Network::FloodMap::take_room(std::size_t count)
+{
+  ::operator delete(_first_element);
+  _first_element = nullptr;
+  _capacity = 0;
+  _made = 0;
+  _first_element = static_cast<AggradInfo*>(::operator new(count * sizeof(AggradInfo)));
+  _capacity = count;
+}
+
+void Network::FloodMap::make_cells_up_to(std::size_t count)
+{
+  for (; _made < count; ++_made) new (_first_element + _made) AggradInfo();
+}
+
+void Network::FloodMap::reshape(Grid2DGeom const& geometry)
+{
+  const std::size_t count =
+      static_cast<std::size_t>(geometry.getNx()) * static_cast<std::size_t>(geometry.getNy());
+  // Room for half as many cells again as held when it grows: the channel's ends wander a few
+  // rows further beyond the domain from flood to flood.
+  if (count > _capacity) take_room(std::max(count, _capacity + _capacity / 2));
+  Grid2DGeom::operator=(geometry);
+  make_cells_up_to(count);
+}
+
+void Network::shape_flood_map(Grid2DGeom const& geometry)
+{
+  _amap = nullptr;
+  if (_flood_map == nullptr || _flood_map->getNx() != geometry.getNx())
+    _flood_map = std::make_unique<FloodMap>(geometry);
+  else
+    _flood_map->reshape(geometry);
+  _amap = _flood_map.get();
 }
 
 void Network::prepare_source_lists(std::vector<IPos>& cells, std::vector<double>* elevations,
@@ -126,19 +224,30 @@ void Network::finish_aggrad_map(std::vector<IPos> const& cells, int n_low, int n
 {
   if (cells.empty()) {
     trace_message(_tracer, TL_INFO, "   Channel is too far from the domain: no aggradation");
-    delete _amap;
     _amap = nullptr;
   }
   _domain->compute_border_zmin();
   _domain->compute_border_zmax();
   if (_amap == nullptr) return;
-  // z: the true topography with water, extrapolated over the map's margins, row by row.
+  // Every cell new, with z the true topography with water (pillar top plus water depth, as
+  // Domain::get_topo_extrapolated gives it on the grid), extrapolated over the map's margins,
+  // row by row (the cells are those of the last flood).
   const int mx = _domain->margin_x();
   const int my = std::max(n_low, n_high);
+  const int nx = _domain->getNbNodeX();
+  const int ny = _domain->getNbNodeY();
   AggradInfo* cell = _amap->pointer(0, 0);
   for (int J = 0; J < _amap->getNy(); ++J) {
-    for (int I = 0; I < _amap->getNx(); ++I, ++cell)
-      cell->z = _domain->get_topo_extrapolated(true, true, I - mx, J - n_low, mx, my, true);
+    const int j = J - n_low;
+    DepositionSet const* row = j >= 0 && j < ny ? _domain->pointer(0, j) : nullptr;
+    for (int I = 0; I < _amap->getNx(); ++I, ++cell) {
+      const int i = I - mx;
+      *cell = AggradInfo();
+      if (row != nullptr && i >= 0 && i < nx)
+        cell->z = row[i]._ztop + row[i].water_depth();
+      else
+        cell->z = _domain->get_topo_extrapolated(true, true, i, j, mx, my, true);
+    }
   }
 }
 
@@ -148,8 +257,7 @@ void Network::create_aggrad_map_new(std::vector<IPos>& cells, int& n_low,
                                     std::vector<Flow>* flows)
 {
   if (_domain == nullptr || _ch == nullptr) return;
-  delete _amap;  // left over by an interrupted flood
-  _amap = nullptr;
+  _amap = nullptr;  // left over by an interrupted flood
   int n_high = 0;
   make_aggrad_map(n_low, n_high);
   prepare_source_lists(cells, elevations, curvatures, banks);
@@ -236,17 +344,58 @@ void Network::make_overbank(double decay_thickness, double grain_decay_length,
   set_flood_sources(_flood_cells, n_low, _flood_elevations, _flood_banks, _flood_flows, ext,
                     grain_decay_length, mean_thickness);
   compute_aggrad_map(_flood_cells, n_low);
-  delete _amap;
-  _amap = nullptr;
+  _amap = nullptr;  // the cells stay for the next flood
   _last_ob = _iteration;
+}
+
+double Network::flood_reach(std::vector<IPos> const& cells) const
+{
+  constexpr double everywhere = std::numeric_limits<double>::infinity();
+  // T: the sources' largest thickness decay length; depth: the largest depth of a source's
+  // surface above the ground of one of its 8-neighbours in the map.
+  double T = 0;
+  double depth = -everywhere;
+  for (IPos const& c : cells) {
+    AggradInfo const& Q = _amap->getObject(c.i, c.j);
+    if (Q.status != -2) continue;
+    if (!(Q.thdec > 0) || !(Q.grdec > 0) || !std::isfinite(Q.thdec) || !std::isfinite(Q.zsurf))
+      return everywhere;
+    // A cell's decay length is Σx²/Σx over at most 9 terms, each at most the largest source's:
+    // a square that vanishes or overflows would fail "mean.thdec > 0" in a cell beyond the reach.
+    const double square = Q.thdec * Q.thdec;
+    if (!(square > 0) || !std::isfinite(16 * square)) return everywhere;
+    T = std::max(T, Q.thdec);
+    for (auto const& step : neighbour_steps) {
+      const int i = c.i + step[0];
+      const int j = c.j + step[1];
+      if (i < 0 || j < 0 || i > _imax || j > _jmax) continue;
+      const double z = _amap->getObject(i, j).z;
+      if (!std::isfinite(z)) return everywhere;
+      depth = std::max(depth, Q.zsurf - z);
+    }
+  }
+  if (!(T > 0)) return everywhere;  // no source feeds anything: nothing to bound
+  // Ground that is not finite anywhere on the map could turn a vanishing contribution into a
+  // failed check ("fi.th >= 0") beyond the reach: every cell visited then.
+  AggradInfo const* cell = _amap->pointer(0, 0);
+  const std::size_t count =
+      static_cast<std::size_t>(_amap->getNx()) * static_cast<std::size_t>(_amap->getNy());
+  for (std::size_t k = 0; k < count; ++k)
+    if (!std::isfinite(cell[k].z)) return everywhere;
+  // R = T·ln(2·depth/min_th): beyond, Δ·exp(−d/T) < min_th / 2. No source deeper than
+  // min_th / 2: not even the first cells can be fed.
+  if (!(depth > AggradInfo::min_th / 2)) return 0;
+  return T * std::log(2 * depth / AggradInfo::min_th);
 }
 
 void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
 {
   QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", invariant_file, __LINE__);
-  danielsson(cells, *_amap, _flood_order);
+  if (_distance_buffers == nullptr) _distance_buffers = make_distance_buffers();
+  danielsson(cells, *_amap, _flood_order, *_distance_buffers);
   _imax = _amap->getNx() - 1;
   _jmax = _amap->getNy() - 1;
+  const double reach = flood_reach(cells);
   const int mx = _domain->margin_x();
   const int nx = _domain->getNbNodeX();
   const int ny = _domain->getNbNodeY();
@@ -257,16 +406,27 @@ void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
   const std::ptrdiff_t row = _amap->getNx();
   AggradInfo const* first = _amap->pointer(0, 0);
   for (std::size_t k = 0; k < count; ++k) {
+    if (_flood_order[k]->dch > reach) {
+      // Beyond the reach every cell would end computed with nothing.
+      for (std::size_t r = k; r < count; ++r)
+        if (_flood_order[r]->status == -1) _flood_order[r]->status = 0;
+      break;
+    }
     if (k + prefetch_distance < count) {
       const std::ptrdiff_t ahead = _flood_order[k + prefetch_distance] - first;
       for (std::ptrdiff_t r : {-row, std::ptrdiff_t{0}, row}) {
         for (std::ptrdiff_t n = ahead + r - 1; n <= ahead + r + 1; ++n)
           if (n >= 0 && n < total) __builtin_prefetch(&first[n].dch);
       }
-      // and the pillar it may deposit into
+      // and the pillar it may deposit into, every line of it: a deposit reads and writes fields
+      // from the first to the last.
       const int ia = static_cast<int>(ahead % row) - mx;
       const int ja = static_cast<int>(ahead / row) - n_low;
-      if (ia >= 0 && ia < nx && ja >= 0 && ja < ny) __builtin_prefetch(_domain->pointer(ia, ja));
+      if (ia >= 0 && ia < nx && ja >= 0 && ja < ny) {
+        char const* pillar = reinterpret_cast<char const*>(_domain->pointer(ia, ja));
+        for (std::size_t line = 0; line < sizeof(DepositionSet); line += flood_cache_line)
+          __builtin_prefetch(pillar + line);
+      }
     }
     AggradInfo* P = _flood_order[k];
     if (!compute_deposit(P)) continue;
@@ -289,7 +449,142 @@ bool Network::compute_deposit(AggradInfo* local)
   QV_ASSERT_AT(local != nullptr, "local != NULL", invariant_file, __LINE__);
   if (local->status == -2 || local->status == 0) return false;
   QV_ASSERT_AT(local->th == 0., "local->th == 0.", invariant_file, __LINE__);
+  bool deposit = false;
+  if (compute_deposit_fast(local, deposit)) return deposit;
+  return compute_deposit_checked(local);  // a check fails: the full computation reports it
+}
 
+double Network::flood_exp(double x)
+{
+  if (_flood_exp.empty()) _flood_exp.assign(std::size_t{1} << flood_exp_bits, {0, std::exp(0.0)});
+  return flood_exp_lookup(_flood_exp.data(), x);
+}
+
+bool Network::compute_deposit_fast(AggradInfo* local, bool& deposit)
+{
+  // The arithmetic of compute_deposit_checked and AggradInfo::add, operation for operation, on
+  // the few values each feeder brings instead of whole copies of the cells; every check that
+  // would fail there returns false here, local untouched. mean (the sums of squares) and accum
+  // (the sums) start from the cell's own values, its surface at 0 in the lifted frame (every
+  // elevation minus the cell's ground z_L, so that the cell's own z is 0).
+  if (_flood_exp.empty()) _flood_exp.assign(std::size_t{1} << flood_exp_bits, {0, std::exp(0.0)});
+  ExpEntry* const table = _flood_exp.data();
+  const double base = local->z;
+  const double dch = local->dch;
+  AggradInfo const* cells = _amap->pointer(0, 0);
+  const int imax = _imax;
+  const int jmax = _jmax;
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(imax) + 1;
+  // Away from the map's edges every neighbour is on the map.
+  const bool inner = local->i > 0 && local->j > 0 && local->i < imax && local->j < jmax;
+  FloodShare shares[8];
+  int fed = 0;
+  for (auto const& step : neighbour_steps) {
+    const int i = local->i + step[0];
+    const int j = local->j + step[1];
+    if (!inner && (i < 0 || j < 0 || i > imax || j > jmax)) continue;
+    AggradInfo const& N = cells[i + row * j];
+    // Only closer cells feed: they come earlier in the order, so they are computed.
+    if (!(N.dch < dch)) continue;
+    if (!(N.status != -1)) return false;  // "feeder.status != -1"
+    const double feeder_z = N.z - base;
+    const double feeder_zsurf = N.zsurf - base;
+    // P: the thickness the feeder passes on, before its decay; a source passes the depth of its
+    // surface above the cell's ground (z = 0 here).
+    double P = 0;
+    if (N.status == -2) {
+      P = feeder_zsurf - 0.0;
+      if (P < AggradInfo::min_th) continue;
+    } else {
+      if (N.th < AggradInfo::min_th) continue;
+      P = N.thpot;
+    }
+    const double delta = N.dch - dch;
+    if (!(delta < 0) || !(N.thdec > 0)) return false;  // "delta < 0", "thdec > 0"
+    // Decay over delta: c = exp(delta/thdec); the surface drops by the thickness lost.
+    const double c = flood_exp_lookup(table, delta / N.thdec);
+    const double zsurf = feeder_zsurf - (P - c * P);
+    const double thpot = c * P;
+    if (!(N.grdec > 0)) return false;  // "grdec > 0"
+    if (0.0 > zsurf) continue;  // the cell's ground stands above the decayed flood
+    // Topographic reduction where the ground rises from the feeder, then the clip to the surface.
+    double t = thpot;
+    if (0.0 > feeder_z) {
+      const double e = flood_exp_lookup(table, delta / (2 * N.thdec));
+      if (0.0 + t > N.th * e + feeder_z) {
+        t -= (0.0 - feeder_z) * e;
+        if (t < 0) continue;
+      }
+    }
+    if (0.0 + t > zsurf) t = zsurf - 0.0;
+    if (!(t >= 0)) return false;  // "fi.th >= 0"
+    shares[fed++] = FloodShare{N.thdec, thpot, t, N.df, zsurf, N.grdec, delta, N.gr};
+  }
+  if (fed == 0) {
+    local->status = 0;
+    deposit = false;
+    return true;
+  }
+  // The sums, feeder after feeder, each field on its own: Σx² in mean_*, Σx in accum_*.
+  double mean_thdec = local->thdec, accum_thdec = local->thdec;
+  double mean_thpot = local->thpot, accum_thpot = local->thpot;
+  double mean_th = local->th, accum_th = local->th;
+  double mean_df = local->df, accum_df = local->df;
+  double mean_zsurf = 0, accum_zsurf = 0;
+  double mean_grdec = local->grdec, accum_grdec = local->grdec;
+  for (int k = 0; k < fed; ++k) {
+    FloodShare const& f = shares[k];
+    accum_thdec += f.thdec;
+    mean_thdec += f.thdec * f.thdec;
+    accum_thpot += f.thpot;
+    mean_thpot += f.thpot * f.thpot;
+    accum_th += f.th;
+    mean_th += f.th * f.th;
+    accum_df += f.df;
+    mean_df += f.df * f.df;
+    accum_zsurf += f.zsurf;
+    mean_zsurf += f.zsurf * f.zsurf;
+    accum_grdec += f.grdec;
+    mean_grdec += f.grdec * f.grdec;
+  }
+  if (!(mean_th >= 0)) return false;  // "mean.th >= 0"
+  // Σx²/Σx where Σx > 0.
+  if (accum_thdec > 0) mean_thdec /= accum_thdec;
+  if (accum_th > 0) mean_th /= accum_th;
+  if (!(mean_thdec > 0)) return false;  // "mean.thdec > 0"
+  if (!(mean_th >= AggradInfo::min_th)) {
+    local->status = 0;  // too thin: computed, passes nothing on
+    deposit = false;
+    return true;
+  }
+  // A deposit: the other fields, and the grain sizes decayed over each feeder's step,
+  // gr' = gr·exp(delta/grdec).
+  double mean_gr = local->gr, accum_gr = local->gr;
+  for (int k = 0; k < fed; ++k) {
+    FloodShare const& f = shares[k];
+    const double gr = f.gr * std::exp(f.delta / f.grdec);
+    accum_gr += gr;
+    mean_gr += gr * gr;
+  }
+  if (accum_thpot > 0) mean_thpot /= accum_thpot;
+  if (accum_df > 0) mean_df /= accum_df;
+  if (accum_zsurf > 0) mean_zsurf /= accum_zsurf;
+  if (accum_gr > 0) mean_gr /= accum_gr;
+  if (accum_grdec > 0) mean_grdec /= accum_grdec;
+  local->thdec = mean_thdec;
+  local->thpot = mean_thpot;
+  local->th = mean_th;
+  local->df = mean_df;
+  local->zsurf = mean_zsurf + base;
+  local->gr = mean_gr;
+  local->grdec = mean_grdec;
+  local->status = 0;
+  deposit = true;
+  return true;
+}
+
+bool Network::compute_deposit_checked(AggradInfo* local)
+{
   // mean gathers the squares of the contributions, accum the contributions, both from the
   // cell's own values: each field becomes Σx²/Σx, a mean weighted by the values themselves.
   // The cell is computed in a frame lifted by its ground z_L (every elevation minus z_L): each
