@@ -2,9 +2,10 @@
 // with the values read there, the section updates (one grain size; lag and grain-size profile),
 // the facies bytes of every deposit, the whole-channel passes, the fill of an abandoned section,
 // drying; the node search against the polygon test on seeded random channels; the footprint
-// that serves the point bars and the wet cells without a second search; and the mended faults: a node under two segments filled once per channel-fill call,
-// the point-bar cap that leaves top + water depth at the bank-full level without eroding below
-// the bed, and the flow-depth check that tolerates rounding.
+// that serves the point bars and the wet cells without a second search; and the mended faults:
+// a node under two segments filled once per channel-fill call, the point-bar cap that leaves
+// top + water depth at the bank-full level without eroding below the bed, and the flow-depth
+// check that tolerates rounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
