@@ -14,7 +14,10 @@
 //   the channel (the meanders never close: no cutoff);
 // - step/2000: one centerline step as the network runs it, resampling, curvatures, u1, migrate
 //   and the cutoff search, with dt = 1e4 s (a fraction of a millimetre per step, so that the
-//   point count does not drift: "points_before" and "points" give it before and after);
+//   point count does not drift: "points_before" and "points" give it before and after), with
+//   "time_per_point";
+// - reference_step: the same step written plainly over arrays, the yardstick of step (see
+//   ReferenceStep below for what it computes and what it leaves out);
 // - make_point_bar: the point-bar pass over a flat domain of 10 m cells under the channel, plain
 //   and with the grain-size profile, after a first pass has cut the sections (the passes that
 //   follow cut nothing more), the footprint's flags cleared before each pass as the network
@@ -27,9 +30,14 @@
 // wavelength 600 m, slope 0.001; flow initialised.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AllocationCounter.hpp"
@@ -93,6 +101,14 @@ void report(benchmark::State& state, std::uint64_t before, Channel const& c)
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["points"] = c.number_of_points();
   state.SetComplexityN(state.range(0));
+}
+
+// Seconds per channel point and step, shown with an SI prefix (n for nanoseconds).
+void per_point(benchmark::State& state, std::size_t points)
+{
+  state.counters["time_per_point"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(points),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Channel_discretization(benchmark::State& state)
@@ -259,8 +275,308 @@ void BM_Channel_step(benchmark::State& state)
   report(state, before, *r.channel);
   state.counters["points_before"] = points_before;
   state.counters["cutoffs"] = static_cast<double>(cutoffs.size());
+  per_point(state, static_cast<std::size_t>(r.channel->number_of_points()));
 }
 BENCHMARK(BM_Channel_step)->Apply(channel_sizes)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------
+// The reference step: what one centerline step computes, written as plainly as it can be, to
+// measure the channel's step against. The channel of the step benchmark (the same points, spacing
+// rule, flow coefficients, erodibility and time step) held in plain arrays, one per quantity, and
+// one pass per stage over them, single-threaded and allocating nothing once built:
+// - resampling: the segment lengths, and the arrays rebuilt into a second set only when a segment
+//   breaks the spacing rule [0.5·hw, 1.5·hw] (a midpoint inserted, a point too close dropped);
+//   then the abscissas and the unit normals (bisector of the two segments, left of the flow);
+// - curvature: the circle through the point and the points k = 3 positions away (fewer near the
+//   ends), the end points extrapolated as the channel does;
+// - velocity perturbation: the explicit upwind step of p1·du1/ds + p2·u1 = p3·dκ/ds + p4·κ with
+//   each point's own coefficients, the first point inheriting the last but one's u1;
+// - migration: the elevations smoothed (three-point mean), every point moved along its normal by
+//   u1·E·dt, E read at the grid node nearest to the bank it moves toward, the bounding box grown;
+// - cutoff search: the points counted into cells one width wide over the bounding box (a
+//   counting sort, so a cell lists its points by increasing index), then from the first point
+//   the farthest point more than three indices downstream closer than one width, among the 3 × 3
+//   cells around it; the search resumes at the point found.
+// It leaves out what the channel's step also does: the linked list of points with their flow
+// records, the invariant checks, the end-point rules of the resampling (the last point's
+// deletion, inserted points' flows averaged from their neighbours), the erodibility's bank
+// height and grain-size factors and its extrapolation off the grid, the wells, and the caches.
+// The channel's step must stay within a small factor of it (BM_Channel_step/2000 within 2.5×).
+class ReferenceStep {
+  // |(x, y)|.
+  static double norm2(double x, double y) { return std::sqrt(x * x + y * y); }
+
+public:
+  // The points of channel with their flow coefficients and u1; the erodibility of every node of
+  // domain.
+  ReferenceStep(Channel const& channel, Domain const& domain)
+      : _hw(channel.half_width()), _w(channel.width()), _ox(domain.getOrigin().get_abscissa()),
+        _oy(domain.getOrigin().get_ordinate()), _rdx(1 / domain.getDx()),
+        _rdy(1 / domain.getDy()),
+        _gx(domain.getNx()), _gy(domain.getNy()), _gx_last(domain.getNx() - 1),
+        _gy_last(domain.getNy() - 1)
+  {
+    for (int k = 0; k < _gy; ++k)
+      for (int i = 0; i < _gx; ++i) _erod.push_back(domain.getObject(i, k).erodibility());
+    std::vector<ChannelPoint const*> v;
+    for (ChannelPoint const* p = channel.first_point(); p != nullptr; p = p->next()) v.push_back(p);
+    const std::size_t capacity = 2 * v.size() + 2;
+    _n = v.size();
+    for (Arrays* a : {&_a, &_b}) {
+      for (std::vector<double>* q : a->all()) q->assign(capacity, 0.0);
+    }
+    for (std::size_t j = 0; j < _n; ++j) {
+      _a.x[j] = v[j]->getX();
+      _a.y[j] = v[j]->getY();
+      _a.z[j] = v[j]->getZ();
+      _a.u1[j] = v[j]->flow().u1();
+      _a.p1[j] = v[j]->flow().p1();
+      _a.p2[j] = v[j]->flow().p2();
+      _a.p3[j] = v[j]->flow().p3();
+      _a.p4[j] = v[j]->flow().p4();
+    }
+    _ds.assign(capacity, 0.0);
+    _tx.assign(capacity, 0.0);
+    _ty.assign(capacity, 0.0);
+    _s.assign(capacity, 0.0);
+    _nx.assign(capacity, 0.0);
+    _ny.assign(capacity, 0.0);
+    _k.assign(capacity, 0.0);
+    _cell_of.assign(capacity, 0);
+    _sorted.assign(capacity, 0);
+    _cutoffs.reserve(capacity);
+    // Room for the cells of a bounding box twice as long and wide as the channel's.
+    const double cells = (channel.bbox_max().get_abscissa() - channel.bbox_min().get_abscissa()) *
+                         (channel.bbox_max().get_ordinate() - channel.bbox_min().get_ordinate()) /
+                         (_w * _w);
+    _start.reserve(static_cast<std::size_t>(4 * cells) + 64 * v.size() + 64);
+    _fill.reserve(_start.capacity());
+    resample();
+  }
+
+  // One step of dt (s); the cutoffs found are kept in cutoffs().
+  void step(double dt)
+  {
+    resample();
+    curvatures(3);
+    perturbation();
+    migrate(dt);
+    find_cutoffs();
+  }
+
+  std::size_t points() const { return _n; }
+  std::size_t cutoffs() const { return _cutoffs.size(); }
+
+private:
+  // The quantities a point carries from one step to the next, in one array each.
+  struct Arrays {
+    std::vector<double> x, y, z, u1, p1, p2, p3, p4;
+    std::array<std::vector<double>*, 8> all() { return {&x, &y, &z, &u1, &p1, &p2, &p3, &p4}; }
+  };
+
+  void resample()
+  {
+    bool rule_kept = true;
+    for (std::size_t j = 1; j < _n; ++j) {
+      _ds[j] = norm2(_a.x[j] - _a.x[j - 1], _a.y[j] - _a.y[j - 1]);
+      rule_kept = rule_kept && _ds[j] >= 0.5 * _hw && _ds[j] <= 1.5 * _hw;
+    }
+    if (!rule_kept) rebuild();
+    // Abscissas, and the unit directions of the segments (segment j ends at point j).
+    _s[0] = 0;
+    for (std::size_t j = 1; j < _n; ++j) {
+      _s[j] = _s[j - 1] + _ds[j];
+      const double r = 1 / _ds[j];
+      _tx[j] = (_a.x[j] - _a.x[j - 1]) * r;
+      _ty[j] = (_a.y[j] - _a.y[j - 1]) * r;
+    }
+    // Normals: the left normal of the bisector of the unit segments before and after a point.
+    for (std::size_t j = 1; j + 1 < _n; ++j) {
+      const double tx = _tx[j] + _tx[j + 1];
+      const double ty = _ty[j] + _ty[j + 1];
+      const double r = 1 / norm2(tx, ty);
+      _nx[j] = -ty * r;
+      _ny[j] = tx * r;
+    }
+    _nx[0] = _nx[1];
+    _ny[0] = _ny[1];
+    _nx[_n - 1] = _nx[_n - 2];
+    _ny[_n - 1] = _ny[_n - 2];
+  }
+
+  // The arrays rebuilt into the second set: a midpoint before every point too far from the last
+  // one kept, a point too close to it dropped (never the last one).
+  void rebuild()
+  {
+    std::size_t m = 0;
+    const std::array<std::vector<double>*, 8> from = _a.all();
+    const std::array<std::vector<double>*, 8> to = _b.all();
+    const std::size_t q = from.size();
+    // Point j of the first set, or the midpoint of j and the last point kept (j, mid).
+    auto keep = [&](std::size_t j, bool mid) {
+      for (std::size_t c = 0; c < q; ++c)
+        (*to[c])[m] = mid ? ((*from[c])[j] + (*to[c])[m - 1]) / 2 : (*from[c])[j];
+      ++m;
+    };
+    keep(0, false);
+    for (std::size_t j = 1; j < _n; ++j) {
+      const double d = norm2(_a.x[j] - _b.x[m - 1], _a.y[j] - _b.y[m - 1]);
+      if (d < 0.5 * _hw && j + 1 < _n) continue;
+      if (d > 1.5 * _hw) keep(j, true);
+      keep(j, false);
+    }
+    std::swap(_a, _b);
+    _n = m;
+    for (std::size_t j = 1; j < _n; ++j)
+      _ds[j] = norm2(_a.x[j] - _a.x[j - 1], _a.y[j] - _a.y[j - 1]);
+  }
+
+  void curvatures(std::size_t k)
+  {
+    for (std::size_t j = 1; j + 1 < _n; ++j) {
+      const std::size_t i = std::min({j, _n - 1 - j, k});
+      const double px = _a.x[j - i], py = _a.y[j - i];
+      const double qx = _a.x[j], qy = _a.y[j];
+      const double rx = _a.x[j + i], ry = _a.y[j + i];
+      const double cr = (qx - px) * (ry - qy) - (qy - py) * (rx - qx);
+      double c = 0;
+      if (!(std::abs(cr) < 1e-6)) {
+        const double qp = px * px + py * py, qq = qx * qx + qy * qy, qr = rx * rx + ry * ry;
+        const double h = 1 / (2 * cr);
+        const double ox = (qp * (qy - ry) + qq * (ry - py) + qr * (py - qy)) * h;
+        const double oy = -(qp * (qx - rx) + qq * (rx - px) + qr * (px - qx)) * h;
+        const double r = norm2(qx - ox, qy - oy);
+        c = cr > 0 ? -1 / r : 1 / r;
+      }
+      _k[j] = c;
+    }
+    _k[_n - 1] = 1.9 * _k[_n - 2] - _k[_n - 3];
+    _k[0] = 1.9 * _k[1] - _k[2];
+  }
+
+  void perturbation()
+  {
+    double u1 = _a.u1[_n - 2];
+    if (0.2 * std::abs(_k[_n - 2]) <= std::abs(_k[0]) && (_k[_n - 2] < 0) != (_k[0] < 0)) u1 = -u1;
+    _a.u1[0] = u1;
+    for (std::size_t j = 1; j < _n; ++j) {
+      const double p1 = _a.p1[j];
+      const double p3 = _a.p3[j];
+      u1 = (p3 * _k[j] + (_ds[j] * _a.p4[j] - p3) * _k[j - 1] + (p1 - _a.p2[j] * _ds[j]) * u1) / p1;
+      _a.u1[j] = u1;
+    }
+  }
+
+  void migrate(double dt)
+  {
+    // Elevations: the three-point running mean, each end counting itself twice.
+    double before = _a.z[0];
+    for (std::size_t j = 0; j < _n; ++j) {
+      const double here = _a.z[j];
+      const double after = j + 1 < _n ? _a.z[j + 1] : here;
+      _a.z[j] = (before + here + after) / 3;
+      before = here;
+    }
+    _xmin = _ymin = std::numeric_limits<double>::max();
+    _xmax = _ymax = std::numeric_limits<double>::lowest();
+    for (std::size_t j = 0; j < _n; ++j) {
+      const double side = _a.u1[j] >= 0 ? _hw : -_hw;
+      // The erodibility of the bank's nearest node, clamped to the grid.
+      const double gi = std::floor((_a.x[j] + side * _nx[j] - _ox) * _rdx + 0.5);
+      const double gk = std::floor((_a.y[j] + side * _ny[j] - _oy) * _rdy + 0.5);
+      const long i = static_cast<long>(std::clamp(gi, 0.0, _gx_last));
+      const long k = static_cast<long>(std::clamp(gk, 0.0, _gy_last));
+      const double e = _erod[static_cast<std::size_t>(k * _gx + i)];
+      const double step = _a.u1[j] * e * dt;
+      _a.x[j] += step * _nx[j];
+      _a.y[j] += step * _ny[j];
+      _xmin = std::min(_xmin, _a.x[j]);
+      _xmax = std::max(_xmax, _a.x[j]);
+      _ymin = std::min(_ymin, _a.y[j]);
+      _ymax = std::max(_ymax, _a.y[j]);
+    }
+  }
+
+  void find_cutoffs()
+  {
+    // Cells one width wide over the bounding box and one cell to spare on every side.
+    const double x0 = _xmin - _w;
+    const double y0 = _ymin - _w;
+    const int cx = static_cast<int>((_xmax - x0) / _w) + 2;
+    const int cy = static_cast<int>((_ymax - y0) / _w) + 2;
+    const std::size_t cells = static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy);
+    _start.assign(cells + 1, 0);  // within the capacity of the first call
+    const double rw = 1 / _w;
+    for (std::size_t j = 0; j < _n; ++j) {
+      const auto i = static_cast<std::size_t>((_a.x[j] - x0) * rw);
+      const auto k = static_cast<std::size_t>((_a.y[j] - y0) * rw);
+      _cell_of[j] = k * static_cast<std::size_t>(cx) + i;
+      ++_start[_cell_of[j] + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) _start[c + 1] += _start[c];
+    _fill.assign(_start.begin(), _start.end() - 1);
+    for (std::size_t j = 0; j < _n; ++j) _sorted[_fill[_cell_of[j]]++] = j;
+
+    _cutoffs.clear();
+    std::size_t cur = 0;
+    while (cur < _n) {
+      const std::size_t c = _cell_of[cur];
+      const auto row = static_cast<std::size_t>(cx);
+      std::size_t best = cur + 3;
+      for (std::size_t centre = c - row; centre <= c + row; centre += row) {
+        for (std::size_t cell = centre - 1; cell <= centre + 1; ++cell) {
+          // Largest indices first: the first close one is the cell's farthest.
+          for (std::size_t e = _start[cell + 1]; e > _start[cell]; --e) {
+            const std::size_t v = _sorted[e - 1];
+            if (v <= best) break;
+            const double ex = _a.x[v] - _a.x[cur];
+            const double ey = _a.y[v] - _a.y[cur];
+            if (ex * ex + ey * ey < _w * _w) {
+              best = v;
+              break;
+            }
+          }
+        }
+      }
+      if (best > cur + 3) {
+        _cutoffs.emplace_back(cur, best);
+        cur = best;
+      } else {
+        ++cur;
+      }
+    }
+  }
+
+  double _hw, _w;
+  double _ox, _oy, _rdx, _rdy;  // the erodibility grid: origin, inverse lags, nodes
+  long _gx, _gy;
+  double _gx_last, _gy_last;  // the last node's indices
+  std::vector<double> _erod;
+  Arrays _a, _b;
+  std::size_t _n = 0;
+  std::vector<double> _ds, _s, _tx, _ty, _nx, _ny, _k;
+  std::vector<std::size_t> _cell_of, _sorted, _start, _fill;
+  std::vector<std::pair<std::size_t, std::size_t>> _cutoffs;
+  double _xmin = 0, _xmax = 0, _ymin = 0, _ymax = 0;
+};
+
+void BM_Channel_reference_step(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  CoveringRig r(n, 25);
+  ReferenceStep reference(*r.channel, r.domain);
+  reference.step(short_dt);  // sizes the cells of the cutoff search
+  const std::uint64_t before = allocation_count();
+  for (auto _ : state) {
+    reference.step(short_dt);
+    benchmark::ClobberMemory();
+  }
+  report(state, before, *r.channel);
+  state.counters["points"] = static_cast<double>(reference.points());
+  state.counters["cutoffs"] = static_cast<double>(reference.cutoffs());
+  per_point(state, reference.points());
+}
+BENCHMARK(BM_Channel_reference_step)->Apply(channel_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_Channel_make_point_bar(benchmark::State& state, bool profile)
 {

@@ -1,15 +1,18 @@
 // The channel's record in the pillars: the nodes under a segment and under the whole channel
 // with the values read there, the section updates (one grain size; lag and grain-size profile),
 // the facies bytes of every deposit, the whole-channel passes, the fill of an abandoned section,
-// drying; and the mended faults: a node under two segments filled once per channel-fill call,
-// the point-bar cap that leaves top + water depth at the bank-full level without eroding below
-// the bed, and the flow-depth check that tolerates rounding.
+// drying; the node search against the polygon test on seeded random channels; the footprint
+// that serves the point bars and the wet cells without a second search; and the mended faults:
+// a node under two segments filled once per channel-fill call, the point-bar cap that leaves
+// top + water depth at the bank-full level without eroding below the bed, and the flow-depth
+// check that tolerates rounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +134,164 @@ TEST(Channel, NodesUnderASegment)
       EXPECT_EQ(cells[k + 1].i, row.nodes[k].first) << row.name << " node " << k;
       EXPECT_EQ(cells[k + 1].j, row.nodes[k].second) << row.name << " node " << k;
     }
+  }
+}
+
+TEST(Channel, NodesUnderSegmentsAreThoseOfThePolygonTest)
+{
+  // The search works each row's run of nodes out from the section's edges; the reference tests
+  // every candidate of the quadrilateral's box with the polygon test (points_by_inclusion), as
+  // the search was first written. Seeded random channels over grids of random lags and origins,
+  // partly off the grid; one normal in five turned at random (quadrilaterals that cross
+  // themselves or fold flat), one segment in thirteen of no length.
+  std::mt19937 gen(7391);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto draw = [&] { return unit(gen); };  // one draw per call, in sequence
+  DomainServices sv;
+  std::size_t nodes = 0;
+  for (int k = 0; k < 300; ++k) {
+    const double dx = 1 + 19 * draw();
+    const double dy = 1 + 19 * draw();
+    const int nx = 5 + static_cast<int>(40 * draw());
+    const int ny = 5 + static_cast<int>(40 * draw());
+    const double ox = (draw() - 0.5) * 100;
+    const double oy = (draw() - 0.5) * 100;
+    const Grid2DGeom geom(dx, dy, nx, ny, ox, oy, 1);
+    std::vector<Point3D> v;
+    double x = ox + draw() * nx * dx;
+    double y = oy + draw() * ny * dy;
+    double heading = 6.283185307179586 * draw();
+    for (int j = 0; j < 40; ++j) {
+      v.emplace_back(x, y, 0);
+      heading += (draw() - 0.5) * 1.2;
+      const double step = j % 13 == 5 ? 0 : 2 + 30 * draw();
+      x += step * std::cos(heading);
+      y += step * std::sin(heading);
+    }
+    OpenChannel c(&sv.calculator, v);
+    c._hw = 0.5 + 30 * draw();
+    for (ChannelPoint* p = c.first_point(); p != nullptr; p = p->next()) {
+      ChannelPoint const* q = p->next() != nullptr ? p->next() : p->prev();
+      double a = std::atan2(q->getY() - p->getY(), q->getX() - p->getX());
+      if (draw() < 0.2) a += (draw() - 0.5) * 6.3;
+      p->normal(Vector2D(-std::sin(a), std::cos(a)));
+    }
+    std::vector<IPos> expected_all;
+    int s = 0;
+    for (ChannelPoint const* a = c.first_point(); a->next() != nullptr; a = a->next(), ++s) {
+      ChannelPoint const* b = a->next();
+      // The section's quadrilateral in the grid frame, as the search builds it.
+      const Point2D na = a->normal() * c.half_width();
+      const Point2D nb = b->normal() * c.half_width();
+      ConvexPolyedra2D quad({Point2D(*a) + na, Point2D(*b) + nb, Point2D(*b) - nb,
+                             Point2D(*a) - na});
+      geom.rel2Grid(quad);
+      std::vector<IPos> expected;
+      if (!(quad.maximum_abscissa() < -0.5 || quad.maximum_ordinate() < -0.5 ||
+            quad.minimum_abscissa() > nx + 0.5 || quad.minimum_ordinate() > ny + 0.5)) {
+        for (Point2D const& p : points_by_inclusion(quad)) {
+          const double px = p.get_abscissa();
+          const double py = p.get_ordinate();
+          if (px >= 0 && px < nx && py >= 0 && py < ny)
+            expected.emplace_back(static_cast<int>(px), static_cast<int>(py));
+        }
+      }
+      std::vector<IPos> found;
+      c.find_grid_points(a, b, geom, found);
+      ASSERT_EQ(found.size(), expected.size()) << "channel " << k << " segment " << s;
+      for (std::size_t n = 0; n < found.size(); ++n) {
+        ASSERT_TRUE(found[n].i == expected[n].i && found[n].j == expected[n].j)
+            << "channel " << k << " segment " << s << " node " << n;
+      }
+      expected_all.insert(expected_all.end(), expected.begin(), expected.end());
+      nodes += expected.size();
+    }
+    std::vector<IPos> all;
+    c.find_grid_points(geom, all, nullptr, nullptr);
+    ASSERT_EQ(all.size(), expected_all.size()) << "channel " << k;
+    for (std::size_t n = 0; n < all.size(); ++n)
+      ASSERT_TRUE(all[n].i == expected_all[n].i && all[n].j == expected_all[n].j)
+          << "channel " << k << " node " << n;
+  }
+  // Not a vacuous comparison: tens of thousands of nodes.
+  EXPECT_GT(nodes, 10000u);
+}
+
+// The footprint of a meandering channel over a domain: its cells are find_grid_points', segment
+// by segment at its starts; its values those of find_grid_points_new; the point bars laid over
+// it are those of the searching pass, pile for pile (plain and with the grain-size profile, a
+// first pass cutting the sections, a second settling over them); a footprint of another segment
+// count is refused before anything is laid.
+TEST(Channel, FootprintServesAsTheSearch)
+{
+  for (bool profile : {false, true}) {
+    const std::string name = profile ? "profile" : "plain";
+    DomainServices sv;
+    sv.parameters.setVariablePBGrainsize(profile);
+    // The three-bend centerline moved 350 m up (x 50 .. 1250, y 73 .. 627) over 140 × 70 nodes
+    // 10 m apart, on empty piles 1 m below its level; width 60 m, maximum depth 3 m.
+    std::vector<Point3D> v = three_bend_centerline();
+    for (Point3D& p : v) p.set_ordinate(p.get_ordinate() + 350);
+    auto c = channel_on(sv.calculator, v, 3, 60, 800, 0.001);
+    TestDomain searched(GridParams(10.0, 10.0, 140, 70));
+    TestDomain served(GridParams(10.0, 10.0, 140, 70));
+    searched.parameters.setVariablePBGrainsize(profile);
+    served.parameters.setVariablePBGrainsize(profile);
+    ground_at(searched, -1);
+    ground_at(served, -1);
+
+    Channel::Footprint fp{{IPos(1, 1)}, {7}};  // emptied first
+    c->find_footprint(served, fp);
+    std::vector<IPos> cells;
+    c->find_grid_points(served, cells, nullptr, nullptr);
+    ASSERT_EQ(fp.starts.size(), static_cast<std::size_t>(c->number_of_points())) << name;
+    EXPECT_EQ(fp.starts.front(), 0u) << name;
+    EXPECT_EQ(fp.starts.back(), cells.size()) << name;
+    ASSERT_EQ(fp.cells.size(), cells.size()) << name;
+    std::size_t k = 0;
+    for (ChannelPoint const* a = c->first_point(); a->next() != nullptr; a = a->next(), ++k) {
+      std::vector<IPos> nodes;
+      c->find_grid_points(a, a->next(), served, nodes);
+      ASSERT_EQ(fp.starts[k + 1] - fp.starts[k], nodes.size()) << name << " segment " << k;
+      for (std::size_t m = 0; m < nodes.size(); ++m)
+        EXPECT_TRUE(fp.cells[fp.starts[k] + m].i == nodes[m].i &&
+                    fp.cells[fp.starts[k] + m].j == nodes[m].j)
+            << name << " segment " << k << " node " << m;
+    }
+    std::vector<IPos> unused;
+    std::vector<int> sides, fp_sides;
+    std::vector<Flow> flows, fp_flows;
+    std::vector<double> levels, fp_levels, curvatures, fp_curvatures;
+    c->find_grid_points_new(served, unused, &sides, &flows, &levels, &curvatures);
+    c->footprint_values(served, fp, &fp_sides, &fp_flows, &fp_levels, &fp_curvatures);
+    EXPECT_EQ(fp_sides, sides) << name;
+    EXPECT_EQ(fp_levels, levels) << name;
+    EXPECT_EQ(fp_curvatures, curvatures) << name;
+    ASSERT_EQ(fp_flows.size(), flows.size()) << name;
+    for (std::size_t m = 0; m < flows.size(); ++m)
+      EXPECT_TRUE(fp_flows[m].u1() == flows[m].u1() && fp_flows[m].hmax() == flows[m].hmax() &&
+                  fp_flows[m].u0() == flows[m].u0())
+          << name << " flow " << m;
+
+    const std::string ground = pillar_records(served);
+    for (unsigned iter = 1; iter <= 2; ++iter) {
+      for (IPos const& n : cells) {
+        searched.getObject(n.i, n.j).visited(false);
+        served.getObject(n.i, n.j).visited(false);
+      }
+      c->make_point_bar(&searched, &sv.balance, iter, true);
+      c->make_point_bar(&served, &sv.balance, iter, true, fp);
+      EXPECT_EQ(pillar_records(served), pillar_records(searched)) << name << " pass " << iter;
+    }
+    EXPECT_NE(pillar_records(served), ground) << name;  // the passes laid and cut
+    for (IPos const& n : cells) served.getObject(n.i, n.j).visited(false);
+    const std::string before = pillar_records(served);
+    Channel::Footprint short_fp = fp;
+    short_fp.starts.pop_back();
+    EXPECT_TRUE(ThrowsInvariant([&] { c->make_point_bar(&served, &sv.balance, 3, true, short_fp); },
+                                "fp.starts.size() == segments + 1", source))
+        << name;
+    EXPECT_EQ(pillar_records(served), before) << name;
   }
 }
 

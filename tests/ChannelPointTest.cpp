@@ -172,6 +172,17 @@ TEST(ChannelPoint, NewPointAveragesItsNeighbours)
   EXPECT_NEAR(m.flow().u1(), -0.1, 1e-17);      // (0.2 − 0.4)/2
   EXPECT_EQ(m.flow().cf(), 0.02);
   EXPECT_EQ(m.flow().hmax(), 4.5);              // 1.5·3
+  // The classes are those of the last neighbour seen, shared with it: one table per channel.
+  EXPECT_EQ(&m.flow().grain(0), &n.flow().grain(0));
+  EXPECT_EQ(&after_a.flow().grain(0), &a.flow().grain(0));
+  // Other shares than the neighbour's: classes of its own.
+  std::vector<double> others = r.vols;
+  others[3] += 0.25;
+  const ChannelPoint o(&r.calc, others, 30, Point3D(10, 0, 0), &p, &n);
+  ASSERT_EQ(o.flow().grain_count(), 16u);
+  EXPECT_NE(&o.flow().grain(0), &n.flow().grain(0));
+  EXPECT_EQ(o.flow().grain(3).load(), others[3]);
+  EXPECT_EQ(n.flow().grain(3).load(), r.vols[3]);
 }
 
 TEST(ChannelPoint, ShortSharesAreRefusedBeforeLinking)

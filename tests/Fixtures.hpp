@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include "Channel.hpp"
+#include "ConvexPolyedra2D.hpp"
 #include "CoreList.hpp"
 #include "Domain.hpp"
 #include "Facies.hpp"
@@ -331,6 +332,36 @@ std::string streamed_text(T const& value)
   std::ostringstream os;
   os << value;
   return os.str();
+}
+
+// The whole-number points inside polygon as the polygon test finds them, the reference of every
+// node search: each candidate of the polygon's box (whole x, y from floor(min − 1e-6) while below
+// max + 1e-6) tested with is_included, row by row from the lowest y, each row's points the first
+// run of admitted candidates; none when the box can hold no whole number or reaches beyond the
+// node index range. (The point search as it was first written, before the runs were worked out
+// from the edges.)
+inline std::vector<Point2D> points_by_inclusion(ConvexPolyedra2D const& polygon)
+{
+  std::vector<Point2D> points;
+  if (!polygon.can_there_be_integer_coordinates_inside()) return points;
+  const double limit = QV_MAX_INT_VALUE;
+  if (!(polygon.minimum_abscissa() >= -limit && polygon.maximum_abscissa() <= limit &&
+        polygon.minimum_ordinate() >= -limit && polygon.maximum_ordinate() <= limit))
+    return points;
+  const double x0 = std::floor(polygon.minimum_abscissa() - QV_EPSILON);
+  const double y0 = std::floor(polygon.minimum_ordinate() - QV_EPSILON);
+  for (double y = y0; y < polygon.maximum_ordinate() + QV_EPSILON; y += 1) {
+    bool started = false;
+    for (double x = x0; x < polygon.maximum_abscissa() + QV_EPSILON; x += 1) {
+      if (polygon.is_included(Point2D(x, y))) {
+        points.emplace_back(x, y);
+        started = true;
+      } else if (started) {
+        break;
+      }
+    }
+  }
+  return points;
 }
 
 // p lies within tol of (x, y), each coordinate on its own; name tells the case.

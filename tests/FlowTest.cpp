@@ -203,6 +203,60 @@ TEST(Flow, CopiesKeepTheClasses)
   EXPECT_EQ(moved.grain(4).load(), 0.5);
 }
 
+// The classes lie in a table that copies and records of the same shares share: a reload with
+// other shares gives the record a table of its own and leaves its copies' classes as they were.
+TEST(Flow, RecordsOfTheSameSharesShareTheirClasses)
+{
+  Rig r;
+  const std::vector<double> sand = shares({{4, 0.5}, {10, 0.5}});
+  const std::vector<double> clay = shares({{0, 1}});
+  Flow a = r.record(sand);
+  const Flow copy(a);
+  EXPECT_EQ(&copy.grain(0), &a.grain(0)) << "a copy shares the classes";
+
+  // The same shares again, bit for bit: the table is kept.
+  Grainsize const* held = &a.grain(0);
+  ASSERT_TRUE(a.init_sed_load(sand));
+  EXPECT_EQ(&a.grain(0), held) << "the same shares keep the table";
+
+  // Other shares: a's classes change, the copy's do not.
+  ASSERT_TRUE(a.init_sed_load(clay));
+  EXPECT_EQ(a.grain(0).load(), 1);
+  EXPECT_EQ(a.grain(10).load(), 0);
+  EXPECT_EQ(copy.grain(0).load(), 0) << "the copy keeps its classes";
+  EXPECT_EQ(copy.grain(4).load(), 0.5);
+  EXPECT_EQ(copy.grain(10).load(), 0.5);
+
+  // A record given a like-minded neighbour takes its table only when the shares are the same
+  // (bit for bit: -0 is not 0), and otherwise builds the classes of its own shares.
+  std::vector<double> negative_zero = sand;
+  negative_zero[0] = -0.0;
+  struct Case {
+    const char* name;
+    std::vector<double> vols;
+    bool shared;
+  };
+  const Case cases[] = {{"the same shares", sand, true},
+                        {"other shares", clay, false},
+                        {"a share of -0 instead of 0", negative_zero, false}};
+  for (Case const& c : cases) {
+    Flow f(&r.calc);
+    ASSERT_TRUE(f.init_flow(30, 2, 1, 0, 0.01, c.vols, &copy)) << c.name;
+    ASSERT_EQ(f.grain_count(), 16u) << c.name;
+    EXPECT_EQ(&f.grain(0) == &copy.grain(0), c.shared) << c.name;
+    for (std::size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(f.grain(i).grain_class(), static_cast<int>(i) + 1) << c.name << " class " << i;
+      EXPECT_EQ(f.grain(i).load(), c.vols[i]) << c.name << " class " << i;
+      EXPECT_EQ(f.grain(i).density(), 2.65) << c.name << " class " << i;
+    }
+  }
+  // A neighbour without classes lends none.
+  const Flow bare(&r.calc);
+  Flow g(&r.calc);
+  ASSERT_TRUE(g.init_sed_load(sand, &bare));
+  EXPECT_EQ(g.grain(10).load(), 0.5);
+}
+
 TEST(Flow, AssignmentCopiesTheNumbersNotTheClasses)
 {
   FlowRig r;

@@ -1,8 +1,9 @@
 // The network's migration step and meander cutoffs: the loop-length thresholds, chained
 // cutoffs, the statistics of the first counted cutoff, the delete-only mode, the oxbow's plugged
 // last section, the point bars of one move, the whole-channel abandonment, the wells of deleted
-// points, determinism (same seed, a copy and its source), and a long run on the default domain
-// with the follow-up's invariants checked after every iteration.
+// points, determinism (same seed, a copy and its source), the wet cells the follow-up keeps from
+// its point bars' footprint, and a long run on the default domain with the follow-up's
+// invariants checked after every iteration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -394,6 +395,47 @@ TEST(NetworkMigration, WetCellsWithVariableGrainSize)
     EXPECT_EQ(rig->network._wet_levels.size(), variable ? cells : 0u);
     EXPECT_EQ(rig->network._wet_sides.size(), variable ? cells : 0u);
     EXPECT_EQ(rig->network._wet_flows.size(), variable ? cells : 0u);
+  }
+}
+
+// The follow-up's wet cells are the footprint its point bars were laid over, found once: they
+// are those a fresh search finds under the channel after every move, with, for variable grain
+// size, the same levels, sides and flows (flows compared by their numbers).
+TEST(NetworkMigration, WetCellsAfterAMoveAreThoseOfAFreshSearch)
+{
+  for (bool variable : {false, true}) {
+    auto rig = fast_rig();
+    rig->params().setVariablePBGrainsize(variable);
+    create(*rig, 31);
+    for (int k = 0; k < 12; ++k) {
+      run(*rig, 1);
+      OpenNetwork& n = rig->network;
+      std::vector<IPos> cells;
+      std::vector<int> sides;
+      std::vector<Flow> flows;
+      std::vector<double> levels;
+      if (variable)
+        n.channel()->find_grid_points_new(rig->domain, cells, &sides, &flows, &levels, nullptr);
+      else
+        n.channel()->find_grid_points(rig->domain, cells, nullptr, nullptr);
+      const std::string name = std::string(variable ? "variable" : "plain") + ", iteration " +
+                               std::to_string(k + 1);
+      ASSERT_EQ(n.wet_cells().size(), cells.size()) << name;
+      for (std::size_t m = 0; m < cells.size(); ++m)
+        ASSERT_TRUE(n.wet_cells()[m].i == cells[m].i && n.wet_cells()[m].j == cells[m].j)
+            << name << ", cell " << m;
+      EXPECT_EQ(n._wet_sides, sides) << name;
+      EXPECT_EQ(n._wet_levels, levels) << name;
+      ASSERT_EQ(n._wet_flows.size(), flows.size()) << name;
+      for (std::size_t m = 0; m < flows.size(); ++m) {
+        Flow const& a = n._wet_flows[m];
+        Flow const& b = flows[m];
+        ASSERT_TRUE(a.u1() == b.u1() && a.u0() == b.u0() && a.hmax() == b.hmax() &&
+                    a.hmean() == b.hmean() && a.se() == b.se() && a.cmean() == b.cmean() &&
+                    a.discharge() == b.discharge() && a.grain_count() == b.grain_count())
+            << name << ", flow " << m;
+      }
+    }
   }
 }
 

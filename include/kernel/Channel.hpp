@@ -39,6 +39,7 @@
 // set holding fewer than sixteen shares.
 
 #include <array>
+#include <cstddef>
 #include <list>
 #include <string>
 #include <vector>
@@ -513,7 +514,8 @@ public:
   // A segment is a pair of consecutive points (A, B = A's successor). The nodes under it: the
   // grid nodes inside the quadrilateral A + hw·N_A, B + hw·N_B, B − hw·N_B, A − hw·N_A (hw the
   // half-width, N the unit normals) taken to the grid frame (ConvexPolyedra2D: vertices rounded
-  // to nodes, the nodes sought within the quadrilateral's own box), in the order rows from the
+  // to nodes, the nodes sought within the quadrilateral's own box, each row's run worked out
+  // from its edges: visit_integer_runs), in the order rows from the
   // lowest j, each row from the lowest i; only nodes 0 ≤ i < nx, 0 ≤ j < ny; none when the
   // quadrilateral lies wholly beyond half a cell outside the grid. A whole-channel walk visits
   // every segment from the first point to the last, in order; a node under two segments is
@@ -552,6 +554,23 @@ public:
                             std::vector<int>* sides, std::vector<Flow>* flows,
                             std::vector<double>* elevations,
                             std::vector<double>* curvatures) const;
+  // The footprint of the whole channel, the nodes under every segment of the walk in order (as
+  // find_grid_points lists them), and where each segment's nodes begin: the segment from the
+  // point of rank k (0 the first) holds cells[starts[k]] up to, not including,
+  // cells[starts[k + 1]]. A footprint belongs to the channel as it was found: once a point
+  // moves, or the half-width or a normal changes, it is another channel's.
+  struct Footprint {
+    std::vector<IPos> cells;
+    std::vector<std::size_t> starts;
+  };
+  // Refills fp (emptied first, capacity kept) with the footprint on geom: one search per
+  // segment; starts {0} alone without a segment.
+  void find_footprint(Grid2DGeom const& geom, Footprint& fp) const;
+  // The values find_grid_points_new appends for each node, for the nodes of fp in order (fp
+  // found with the channel as it is): the same lists, without a search.
+  void footprint_values(Grid2DGeom const& geom, Footprint const& fp, std::vector<int>* sides,
+                        std::vector<Flow>* flows, std::vector<double>* elevations,
+                        std::vector<double>* curvatures) const;
   // One section, one grain size per deposit. Per node under A→B:
   //   channel fill (CF): while unvisited, t rises by thickness (m) up to zw at most, water depth
   //     zw − the new level (0 where t is already above zw, nothing laid), grain 0.125;
@@ -583,6 +602,11 @@ public:
   // Point bar (PB 0.6875, thickness 0.1) along every segment, with update_section_new when the
   // parameters use a variable point-bar grain size, else update_section; erode as given.
   void make_point_bar(Domain* dom, MassBalance* mb, unsigned iter, bool erode) const;
+  // The same over fp, the footprint found on dom with the channel as it is (find_footprint):
+  // the same nodes, sections and deposits, without a search. A footprint whose segment count is
+  // not the channel's throws "fp.starts.size() == segments + 1" before anything is laid.
+  void make_point_bar(Domain* dom, MassBalance* mb, unsigned iter, bool erode,
+                      Footprint const& fp) const;
   // Channel lag (CL 0.875, erode, thickness 0.1) along every segment, the same choice.
   void make_channel_lag(Domain* dom, MassBalance* mb, unsigned iter) const;
   // Channel fill (CF 0.125, no erosion) along every segment with update_section, after clearing
@@ -741,6 +765,32 @@ protected:
   // until the next call.
   std::vector<IPos> const& segment_nodes(ChannelPoint const* A, ChannelPoint const* B,
                                          Grid2DGeom const& geom) const;
+  // A run of consecutive nodes of a list, [first, last).
+  struct NodeRange {
+    IPos const* first;
+    IPos const* last;
+    IPos const* begin() const { return first; }
+    IPos const* end() const { return last; }
+  };
+  static NodeRange range_of(std::vector<IPos> const& nodes);
+  // The nodes of the segment from the point of rank k in fp; "fp.starts.size() == segments + 1"
+  // for a footprint of another segment count.
+  NodeRange footprint_segment(Footprint const& fp, std::size_t k) const;
+  // Per node of A→B, the values find_grid_points_new appends (sides and flows only together).
+  void append_node_values(Grid2DGeom const& geom, ChannelPoint const* A, ChannelPoint const* B,
+                          NodeRange nodes, std::vector<int>* sides, std::vector<Flow>* flows,
+                          std::vector<double>* elevations, std::vector<double>* curvatures) const;
+  // update_section and update_section_new over the nodes given.
+  void lay_section(Domain* dom, MassBalance* mb, ChannelPoint const* A, ChannelPoint const* B,
+                   NodeRange nodes, unsigned iter, Facies const& facies, bool erode,
+                   double thickness) const;
+  void lay_section_with_profile(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                                ChannelPoint const* B, NodeRange nodes, unsigned iter,
+                                Facies const& facies, bool erode, double thickness) const;
+  // One section update of the given kind along every segment from the first point to the last,
+  // over the nodes of fp or, without, those searched per segment.
+  void section_pass(Domain* dom, MassBalance* mb, unsigned iter, Facies const& facies,
+                    bool erode, double thickness, bool with_profile, Footprint const* fp) const;
   // Unlinks and deletes p's successor (never the last point); returns the point now after p.
   ChannelPoint* delete_next(ChannelPoint* p);
   // Marks the meander-segment caches stale.
@@ -796,9 +846,8 @@ protected:
   std::array<double, 5> _quartic;  // quartic cross-section coefficients c0..c4
 
   // Scratch of the node searches and the section updates, refilled at every call (capacity
-  // kept): the whole-number points of a segment's quadrilateral, the nodes of one segment, and a
-  // node's lag and grain-size layers. Not state, never copied.
-  mutable std::vector<Point2D> _scratch_points;
+  // kept): the nodes of one segment, and a node's lag and grain-size layers. Not state, never
+  // copied.
   mutable std::vector<IPos> _scratch_cells;
   mutable std::vector<double> _scratch_grains;
   mutable std::vector<double> _scratch_heights;

@@ -5,9 +5,10 @@
 // abscissa, unit normal) and the state the conditioning wells give it (linked well, migration
 // factor, status).
 //
-// Owns its position and its Flow (with the Flow's grain-size classes). Borrows the meander
-// calculator (relations and, through it, the parameters) and the linked well; refers to its
-// neighbours (LinkedElement1D) without owning them. The channel owns its points and keeps their
+// Owns its position and its Flow (whose grain-size classes lie out of the point in a table the
+// points of a channel share: Flow.hpp). Borrows the meander calculator (relations and, through
+// it, the parameters) and the linked well; refers to its neighbours (LinkedElement1D) without
+// owning them. The channel owns its points and keeps their
 // list; a point knows nothing of the channel.
 //
 // Quantities (m unless said; positions in the domain's relative frame, elevations relative to its
@@ -94,8 +95,9 @@ public:
   // neighbours that exist (prev, then next): slope and mean depth, and the Flow's u0 and u1 over
   // their count n, the friction taken from the last one seen (next's when there is one). When n
   // > 0 and the summed mean depth is positive: slope and mean depth divided by n, and the Flow's
-  // init_flow(width, mean depth, mean u0, mean u1, friction, vols). Otherwise the Flow stays as it
-  // is (all zero for a new point) and slope and mean depth stay 0.
+  // init_flow(width, mean depth, mean u0, mean u1, friction, vols) with the classes of the last
+  // neighbour seen when its shares are vols. Otherwise the Flow stays as it is (all zero for a
+  // new point) and slope and mean depth stay 0.
   void init_from_points(double width, std::vector<double> const& vols, ChannelPoint const* prev,
                         ChannelPoint const* next);
 
@@ -213,20 +215,22 @@ private:
   void release_well();
   MeanderCalculator const& calc() const;
 
-  // The members every resampling, curvature and perturbation pass reads lie together ahead of
-  // the flow record's grain-size classes, so that a pass over a long channel touches a few
-  // cache lines per point.
-  double _slope;
-  double _hmean;
+  // What the passes over every point read lies together after the position and the links: the
+  // geometry (curvature, ds, s, normal), the well's effect on the move, the mean depth the flow
+  // refresh sets, then the flow record with its u1, p1..p4 and H first (its grain-size classes
+  // lie out of it). Events alone read the rest. A point spans five cache lines, three of them
+  // for a step.
   double _curv;
   double _ds;
   double _s;
   Vector2D _normal;
-  Flow _flow;
-  double _aggrad_inc;
   double _well_factor;
-  Well* _well;
   int _status;
+  double _hmean;
+  Flow _flow;
+  double _slope;
+  double _aggrad_inc;
+  Well* _well;
   MeanderCalculator const* _mc;
 };
 

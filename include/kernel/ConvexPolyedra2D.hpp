@@ -59,7 +59,30 @@ public:
   // by row from the lowest y, each row from the lowest x. Requires four vertices. A bounding box
   // reaching beyond ±QV_MAX_INT_VALUE (undefined or infinite coordinates) yields no point: such a
   // scan would never end, and no node index lies out there.
+  //
+  // The candidates are the whole x and y with floor(min − 1e-6) ≤ x, y < max + 1e-6 (the box's
+  // own, not the vertices'); in each row the points kept are the first run of consecutive
+  // candidates that is_included admits (for a convex polygon, all of that row's).
   void find_points_with_integer_coordinates_inside(std::vector<Point2D>& points) const;
+
+  // The same points, one run per row: visit(y, first, last) for every row that holds points, from
+  // the lowest y, the row's points being (first, y), (first + 1, y), ..., (last, y), whole numbers
+  // (never −0). Requires four vertices ("_offset == 4", thrown before any visit).
+  //
+  // A polygon as rel2Grid leaves one, its vertices whole numbers within ±row_span_limit and its
+  // box too, has each row's run worked out from its four edges (a few operations per edge and
+  // row, whatever the row's length): the inclusion test's answer along a row is the union of the
+  // spans where a point lies on an edge (within the test's tolerances) and the spans where the
+  // crossing count is odd, each edge's crossing holding for every x below a threshold. Any other
+  // polygon, and every polygon where the compiler may fuse a multiply and an add, is scanned
+  // point by point with is_included. Both give exactly the same points.
+  template <class Visit>
+  void visit_integer_runs(Visit&& visit) const;
+
+  // Largest magnitude of a vertex or box coordinate for which runs are worked out from the edges:
+  // below it every edge offset is exact to 2^-10 and the tolerance of is_included changes by less
+  // than 1e-7 from one whole x to the next, so that each on-edge set is one span.
+  static constexpr QV_real row_span_limit = 1048576.0;  // 2^20
 
   // Tolerances of the inclusion test (grid-frame units):
   // an edge whose ends differ in y by no more than this is horizontal;
@@ -73,6 +96,25 @@ public:
 private:
   static constexpr int MAX_VERTICES = 4;
 
+  // The candidate rows and columns of the point search (x_end, y_end excluded: the box's maximum
+  // + 1e-6), whether the runs are worked out from the edges, and the last candidate column.
+  struct RowScan {
+    QV_real x0;
+    QV_real x_end;
+    QV_real y0;
+    QV_real y_end;
+    bool from_edges;
+    QV_real x_last;
+  };
+  // Fills scan; false when the search yields no point at all (no whole-number point possible in
+  // the box, or a box beyond ±QV_MAX_INT_VALUE). "_offset == 4".
+  bool prepare_row_scan(RowScan& scan) const;
+  // The run of row y: first and last x; false for a row without point.
+  bool row_run(RowScan const& scan, QV_real y, QV_real& first, QV_real& last) const;
+  // The run of row y from its edges, and point by point.
+  bool row_run_from_edges(RowScan const& scan, QV_real y, QV_real& first, QV_real& last) const;
+  bool row_run_by_points(RowScan const& scan, QV_real y, QV_real& first, QV_real& last) const;
+
   int _offset;  // number of vertices set (0 to 4), also the index of the next one
   QV_real _min_x;
   QV_real _min_y;
@@ -82,6 +124,18 @@ private:
 
   friend std::ostream& operator<<(std::ostream& os, ConvexPolyedra2D const& polygon);
 };
+
+template <class Visit>
+void ConvexPolyedra2D::visit_integer_runs(Visit&& visit) const
+{
+  RowScan scan{};
+  if (!prepare_row_scan(scan)) return;
+  for (QV_real y = scan.y0; y < scan.y_end; y += 1) {
+    QV_real first = 0;
+    QV_real last = 0;
+    if (row_run(scan, y, first, last)) visit(y, first, last);
+  }
+}
 
 // For each of the set vertices: its text (x, a blank, y), a line end and a flush. Nothing for an
 // empty polygon.

@@ -2,11 +2,14 @@
 // Flow: the hydraulics of the channel at one centerline point, and the questions the deposits ask
 // of the flow column there.
 //
-// Owns its numbers and its sixteen grain-size classes (the suspended load), held in place: a
-// record is copied per grid node by the deposit passes, so copying, adding, scaling and
-// interpolating records allocate nothing. Borrows the meander calculator (the empirical relations
-// and, through it, the parameters: the system type, the sediment concentration), which must
-// outlive the record. Every channel point owns one record.
+// Owns its numbers. Its sixteen grain-size classes (the suspended load), read only by the deposit
+// passes, lie out of the record in one immutable table that the record's copies share (a record
+// is copied per grid node by the deposit passes): a channel point, which holds its record, stays
+// a few cache lines long for the passes over every point. Copying, adding, scaling and
+// interpolating records allocate nothing; init_sed_load allocates a table only for shares other
+// than those the record holds. Borrows the meander calculator (the empirical relations and,
+// through it, the parameters: the system type, the sediment concentration), which must outlive
+// the record. Every channel point owns one record.
 //
 // Notation (heights in m from the bottom of the flow column, velocities in m/s):
 //   H      _hmax, the maximum flow depth: hflow_max_from_hmax(hmax_from_hmean(_hmean));
@@ -44,6 +47,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,9 +98,10 @@ public:
   // Full (re)initialisation: _cf = cf; _cmean = the calculator's global_concentration;
   // _se_gen = width / (32.373·_cmean); update_flow(width, hmean, u0, 0); _u1 = u1;
   // init_sed_load(vols). width (m), hmean (m), u0 and u1 (m/s), cf (−), vols the sixteen shares
-  // of the load (finest first). Refused ("vols.size() >= 16", "_cmean > 0") before any change.
+  // of the load (finest first), like as for init_sed_load. Refused ("vols.size() >= 16",
+  // "_cmean > 0") before any change.
   bool init_flow(double width, double hmean, double u0, double u1, double cf,
-                 std::vector<double> const& vols);
+                 std::vector<double> const& vols, Flow const* like = nullptr);
   // Refresh after a change of depth or velocity: width, hmean, H, u0; _discharge from the
   // calculator; _se = 0, in turbidite simulations |curvature|·_se_gen·u0²; p1..p4 from
   // compute_pde_parameters(width, hmean, u0, _cf, _cmean); _cf_skin = _cf. curvature in 1/m.
@@ -110,9 +115,11 @@ public:
   // nothing, so that a channel whose points share one depth and velocity evaluates the
   // relations once.
   bool update_flow_as(Flow const& model, double curvature, bool turbidite);
-  // Sixteen classes Grainsize(i, vols[i], 2.65), i = 0 to 15, replacing any held. Refused with
-  // "vols.size() >= 16" before any change.
-  bool init_sed_load(std::vector<double> const& vols);
+  // Sixteen classes Grainsize(i, vols[i], 2.65), i = 0 to 15, replacing any held. The classes
+  // depend on the shares alone: when the table held, or else the one of like (a record of a
+  // neighbouring point, may be null), has the shares of vols bit for bit, that table is kept or
+  // shared instead of a new one. Refused with "vols.size() >= 16" before any change.
+  bool init_sed_load(std::vector<double> const& vols, Flow const* like = nullptr);
   // _se = 0, in turbidite simulations |curvature|·_se_gen·_u0².
   bool superelevation(double curvature);
   // _se_gen = _width / (_cmean·32.373); "_cmean > 0" unless _cmean > 0 (nothing changed).
@@ -220,8 +227,8 @@ public:
   double discharge() const { return _discharge; }
   // The classes held (0 or 16) and the one at position i (i below grain_count()), finest first:
   // position i holds class i + 1 of the grain-size scale, the share of SED_LOAD_VOL_i.
-  std::size_t grain_count() const { return _nb_grains; }
-  Grainsize const& grain(std::size_t i) const { return _grains[i]; }
+  std::size_t grain_count() const { return _grains ? class_count : 0; }
+  Grainsize const& grain(std::size_t i) const { return (*_grains)[i]; }
   MeanderCalculator const* calculator() const { return _mc; }
 
   // Interpolation of records between two points: a copy of a in which _hmean, _hmax, _se, _u0,
@@ -251,27 +258,31 @@ private:
   // flow_percent_grainsize_at with the reference concentrations of cache.
   double percent_grainsize(double z, double p, int side, C0Cache& cache) const;
 
+  // The sixteen classes of a suspended load, finest first.
+  using GrainTable = std::array<Grainsize, class_count>;
+  // Whether table holds the shares vols[0..15], bit for bit (false for no table).
+  static bool holds_shares(GrainTable const* table, std::vector<double> const& vols);
+
   // Member order follows use: the perturbation pass over every point of a channel reads u1 and
-  // p1..p4 (one cache line), the flow refresh the numbers after them; the grain-size classes,
-  // read by the deposit passes only, come last.
+  // p1..p4, the migration u1 and H (one cache line); the flow refresh reads and writes the
+  // numbers after them. The grain-size classes, read by the deposit passes only, lie elsewhere.
   double _u1;
   double _p1;
   double _p2;
   double _p3;
   double _p4;
+  double _hmax;
+  double _u0;
   double _width;
   double _hmean;
-  double _hmax;
   double _se_gen;
   double _se;
-  double _u0;
   double _cmean;
   double _cf;
   double _cf_skin;
   double _discharge;
   MeanderCalculator const* _mc;
-  std::size_t _nb_grains;
-  std::array<Grainsize, class_count> _grains;
+  std::shared_ptr<GrainTable const> _grains;  // null: no class
 };
 
 Flow operator+(Flow const& a, Flow const& b);

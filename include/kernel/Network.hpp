@@ -97,6 +97,7 @@
 #include "AddPlug.hpp"
 #include "AggradInfo.hpp"
 #include "Centerline.hpp"
+#include "Channel.hpp"
 #include "EMap.hpp"
 #include "Domain.hpp"
 #include "EntryPoints.hpp"
@@ -110,7 +111,6 @@
 #include "TauCutStats.hpp"
 #include "UniformDistributionGenerator.hpp"
 
-class Channel;
 class ChannelGrid;
 class ChannelPoint;
 class MassBalance;
@@ -332,7 +332,8 @@ public:
   // found. False, nothing done, without channel, domain or cutoff grid.
   bool check_intersections(Channel* channel, bool delete_only);
   // The point bars of one move: the visited flags of the wet cells cleared; the channel's
-  // sections laid (Channel::make_point_bar, eroding unless a channel fill is under way); every
+  // sections laid (Channel::make_point_bar over its footprint, found once and kept for the
+  // follow-up's wet cells; eroding unless a channel fill is under way); every
   // wet cell of the footprint left that is still wet and unvisited filled with point bar
   // (Domain::make_point_bar, or make_point_bar_new with variable grain size); the flags cleared
   // again. Nothing without domain or channel.
@@ -927,6 +928,9 @@ protected:
   // What the wet cells were computed from (without variable grain size): the half-width, then
   // per point x, y and the unit normal's components; empty when unknown.
   std::vector<double> _footprint_key;
+  // The footprint of the channel's last point bars (update_domain), until the follow-up makes it
+  // the wet cells.
+  Channel::Footprint _footprint;
   std::unique_ptr<Grid2D<ChannelPoint*>> _route;  // the route grid (route_grid)
 
 private:
@@ -934,6 +938,10 @@ private:
   void make_generators();
   // Empties the four wet-cell lists (capacity kept).
   void clear_wet_cells();
+  // The wet cells (and their values, with variable grain size) from _footprint, which
+  // update_domain has just found with the channel as it is: what collect_wet_cells would give,
+  // without a second search. _footprint's cells are taken.
+  void install_footprint();
   // Whether the channel's half-width, plan positions and normals are exactly _footprint_key.
   bool footprint_unchanged() const;
   // _footprint_key from the channel.

@@ -68,20 +68,6 @@ void lay_channel_fill(DepositionSet& pillar, Facies const& facies, double zw, do
   }
 }
 
-// One section update of the given kind along every segment from the first point to the last.
-void section_pass(Channel const& c, Domain* dom, MassBalance* mb, unsigned iter,
-                  Facies const& facies, bool erode, double thickness, bool with_profile)
-{
-  ChannelPoint const* a = c.first_point();
-  if (a == nullptr) return;
-  for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
-    if (with_profile)
-      c.update_section_new(dom, mb, a, b, iter, facies, erode, thickness);
-    else
-      c.update_section(dom, mb, a, b, iter, facies, erode, thickness);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -107,13 +93,14 @@ void Channel::find_grid_points(ChannelPoint const* A, ChannelPoint const* B,
   if (quad.maximum_abscissa() < -0.5 || quad.maximum_ordinate() < -0.5 ||
       quad.minimum_abscissa() > nx + 0.5 || quad.minimum_ordinate() > ny + 0.5)
     return;
-  quad.find_points_with_integer_coordinates_inside(_scratch_points);
-  for (Point2D const& p : _scratch_points) {
-    const double x = p.get_abscissa();
-    const double y = p.get_ordinate();
-    if (x >= 0 && x < nx && y >= 0 && y < ny)
-      cells.emplace_back(static_cast<int>(x), static_cast<int>(y));
-  }
+  // Row by row, the run of nodes between the quadrilateral's edges, clipped to the grid.
+  quad.visit_integer_runs([&cells, nx, ny](double y, double first, double last) {
+    if (!(y >= 0 && y < ny)) return;
+    const double from = std::max(first, 0.0);
+    const double to = std::min(last, nx - 1);
+    const int j = static_cast<int>(y);
+    for (double x = from; x <= to; x += 1) cells.emplace_back(static_cast<int>(x), j);
+  });
 }
 
 std::vector<IPos> const& Channel::segment_nodes(ChannelPoint const* A, ChannelPoint const* B,
@@ -147,19 +134,70 @@ void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& ce
       find_grid_points(a, b, geom, cells);  // straight into cells, no scratch copy
       continue;
     }
-    for (IPos const& n : segment_nodes(a, b, geom)) {
-      cells.push_back(n);
-      const Point2D p = geom.grid2Rel(n.i, n.j);
-      const double t = fraction(p, a, b);
-      if (elevations != nullptr)
-        elevations->push_back(qv_lerp(a->get_elevation(), b->get_elevation(), t));
-      if (curvatures != nullptr) curvatures->push_back(qv_lerp(a->getC(), b->getC(), t));
-      if (banks) {
-        sides->push_back(point_at_outer_side(p, a, b));
-        flows->push_back(get_flow_at_point(p, a, b));
-      }
+    std::vector<IPos> const& nodes = segment_nodes(a, b, geom);
+    cells.insert(cells.end(), nodes.begin(), nodes.end());
+    append_node_values(geom, a, b, range_of(nodes), sides, flows, elevations, curvatures);
+  }
+}
+
+void Channel::append_node_values(Grid2DGeom const& geom, ChannelPoint const* a,
+                                 ChannelPoint const* b, NodeRange nodes, std::vector<int>* sides,
+                                 std::vector<Flow>* flows, std::vector<double>* elevations,
+                                 std::vector<double>* curvatures) const
+{
+  const bool banks = sides != nullptr && flows != nullptr;
+  for (IPos const& n : nodes) {
+    const Point2D p = geom.grid2Rel(n.i, n.j);
+    const double t = fraction(p, a, b);
+    if (elevations != nullptr) elevations->push_back(
+          qv_lerp(a->get_elevation(), b->get_elevation(), t));
+    if (curvatures != nullptr) curvatures->push_back(qv_lerp(a->getC(), b->getC(), t));
+    if (banks) {
+      sides->push_back(point_at_outer_side(p, a, b));
+      flows->push_back(get_flow_at_point(p, a, b));
     }
   }
+}
+
+void Channel::find_footprint(Grid2DGeom const& geom, Footprint& fp) const
+{
+  fp.cells.clear();
+  fp.starts.clear();
+  fp.starts.push_back(0);
+  ChannelPoint const* a = _first;
+  if (a == nullptr) return;
+  for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
+    find_grid_points(a, b, geom, fp.cells);
+    fp.starts.push_back(fp.cells.size());
+  }
+}
+
+void Channel::footprint_values(Grid2DGeom const& geom, Footprint const& fp,
+                               std::vector<int>* sides, std::vector<Flow>* flows,
+                               std::vector<double>* elevations,
+                               std::vector<double>* curvatures) const
+{
+  std::size_t k = 0;
+  ChannelPoint const* a = _first;
+  if (a == nullptr) return;
+  for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next(), ++k)
+    append_node_values(geom, a, b, footprint_segment(fp, k), sides, flows, elevations,
+                       curvatures);
+}
+
+Channel::NodeRange Channel::range_of(std::vector<IPos> const& nodes)
+{
+  return NodeRange{nodes.data(), nodes.data() + nodes.size()};
+}
+
+Channel::NodeRange Channel::footprint_segment(Footprint const& fp, std::size_t k) const
+{
+  // One start per segment and the end: a footprint of this channel as it is.
+  QV_ASSERT_AT(fp.starts.size() == static_cast<std::size_t>(_nb_points > 0 ? _nb_points : 1) &&
+                   fp.starts.back() == fp.cells.size(),
+               "fp.starts.size() == segments + 1", invariant_file, __LINE__);
+  IPos const* cells = fp.cells.data();
+  return NodeRange{cells + fp.starts[k], cells + fp.starts[k + 1]};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,8 +216,16 @@ void Channel::update_section(Domain* dom, MassBalance* mb, ChannelPoint const* A
                              ChannelPoint const* B, unsigned iter, Facies const& facies,
                              bool erode, double thickness) const
 {
+  lay_section(dom, mb, A, B, range_of(segment_nodes(A, B, *dom)), iter, facies, erode,
+              thickness);
+}
+
+void Channel::lay_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                          ChannelPoint const* B, NodeRange nodes, unsigned iter,
+                          Facies const& facies, bool erode, double thickness) const
+{
   const bool fill = facies.family() == FACIES_CF_ID;
-  for (IPos const& n : segment_nodes(A, B, *dom)) {
+  for (IPos const& n : nodes) {
     NodeSection const s = section_at(dom, n, A, B);
     if (fill) {
       lay_channel_fill(s.pillar, facies, s.zw, thickness, iter, mb);
@@ -202,10 +248,18 @@ void Channel::update_section_new(Domain* dom, MassBalance* mb, ChannelPoint cons
                                  ChannelPoint const* B, unsigned iter, Facies const& facies,
                                  bool erode, double thickness) const
 {
+  lay_section_with_profile(dom, mb, A, B, range_of(segment_nodes(A, B, *dom)), iter, facies,
+                           erode, thickness);
+}
+
+void Channel::lay_section_with_profile(Domain* dom, MassBalance* mb, ChannelPoint const* A,
+                                       ChannelPoint const* B, NodeRange nodes, unsigned iter,
+                                       Facies const& facies, bool erode, double thickness) const
+{
   const unsigned char id = facies.family();
   const bool bar = id == FACIES_PB_ID;
   const bool lag = id == FACIES_CL_ID;
-  for (IPos const& n : segment_nodes(A, B, *dom)) {
+  for (IPos const& n : nodes) {
     const NodeSection sec = section_at(dom, n, A, B);
     DepositionSet& pillar = sec.pillar;
     const double depth = sec.depth;
@@ -271,16 +325,41 @@ void Channel::update_section_new(Domain* dom, MassBalance* mb, ChannelPoint cons
 // ---------------------------------------------------------------------------------------------
 // Whole-channel passes
 
+void Channel::section_pass(Domain* dom, MassBalance* mb, unsigned iter, Facies const& facies,
+                           bool erode, double thickness, bool with_profile,
+                           Footprint const* fp) const
+{
+  ChannelPoint const* a = _first;
+  if (a == nullptr) return;
+  std::size_t k = 0;
+  for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next(), ++k) {
+    // The segment's nodes: from the footprint given, or searched now.
+    const NodeRange nodes =
+        fp != nullptr ? footprint_segment(*fp, k) : range_of(segment_nodes(a, b, *dom));
+    if (with_profile)
+      lay_section_with_profile(dom, mb, a, b, nodes, iter, facies, erode, thickness);
+    else
+      lay_section(dom, mb, a, b, nodes, iter, facies, erode, thickness);
+  }
+}
+
 void Channel::make_point_bar(Domain* dom, MassBalance* mb, unsigned iter, bool erode) const
 {
-  section_pass(*this, dom, mb, iter, facies_of(point_bar), erode, bar_thickness,
-               _mc->params()->usingVariablePBGrainsize());
+  section_pass(dom, mb, iter, facies_of(point_bar), erode, bar_thickness,
+               _mc->params()->usingVariablePBGrainsize(), nullptr);
+}
+
+void Channel::make_point_bar(Domain* dom, MassBalance* mb, unsigned iter, bool erode,
+                             Footprint const& fp) const
+{
+  section_pass(dom, mb, iter, facies_of(point_bar), erode, bar_thickness,
+               _mc->params()->usingVariablePBGrainsize(), &fp);
 }
 
 void Channel::make_channel_lag(Domain* dom, MassBalance* mb, unsigned iter) const
 {
-  section_pass(*this, dom, mb, iter, facies_of(channel_lag), true, bar_thickness,
-               _mc->params()->usingVariablePBGrainsize());
+  section_pass(dom, mb, iter, facies_of(channel_lag), true, bar_thickness,
+               _mc->params()->usingVariablePBGrainsize(), nullptr);
 }
 
 void Channel::make_channel_fill(Domain* dom, MassBalance* mb, unsigned iter,
@@ -292,7 +371,7 @@ void Channel::make_channel_fill(Domain* dom, MassBalance* mb, unsigned iter,
   if (a == nullptr) return;
   for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next())
     for (IPos const& n : segment_nodes(a, b, *dom)) dom->getObject(n.i, n.j).visited(false);
-  section_pass(*this, dom, mb, iter, facies_of(channel_fill), false, thickness, false);
+  section_pass(dom, mb, iter, facies_of(channel_fill), false, thickness, false, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -186,8 +186,12 @@ void Channel::init_flow()
   _u0 = _mc->velocity_from_hmean_and_cf(_hmean0, _cf, _slope, 1.0);
   _discharge = _mc->flow_from_width_hmean_and_velocity(width(), _hmean0, _u0);
   const std::vector<double> vols = _mc->params()->getSedVolumes();
-  for (ChannelPoint* p = _first; p != nullptr; p = p->next())
-    p->flow().init_flow(width(), _hmean0, _u0, 0, _cf, vols);
+  // Every point with the classes of the one before (one table for the channel).
+  Flow const* like = nullptr;
+  for (ChannelPoint* p = _first; p != nullptr; p = p->next()) {
+    p->flow().init_flow(width(), _hmean0, _u0, 0, _cf, vols, like);
+    like = &p->flow();
+  }
 }
 
 void Channel::update_bounding_box()

@@ -51,8 +51,8 @@ ChannelPoint::ChannelPoint(MeanderCalculator const* mc, std::vector<double> cons
 
 ChannelPoint::ChannelPoint(MeanderCalculator const* mc, std::vector<double> const& vols,
                            double width, Point3D const& p, ChannelPoint* prev, ChannelPoint* next)
-    : LinkedElement1D<Point3D>(p), _slope(0), _hmean(0), _curv(0), _ds(0), _s(0),
-      _normal(0, 1), _flow(mc), _aggrad_inc(0), _well_factor(0), _well(nullptr), _status(0), _mc(mc)
+    : LinkedElement1D<Point3D>(p), _curv(0), _ds(0), _s(0), _normal(0, 1), _well_factor(0),
+      _status(0), _hmean(0), _flow(mc), _slope(0), _aggrad_inc(0), _well(nullptr), _mc(mc)
 {
   // Initialised before it is linked: a refused Flow leaves the neighbours untouched.
   init_from_points(width, vols, prev, next);
@@ -61,18 +61,19 @@ ChannelPoint::ChannelPoint(MeanderCalculator const* mc, std::vector<double> cons
 
 ChannelPoint::ChannelPoint(MeanderCalculator const* mc, ChannelPoint const& other,
                            ChannelPoint* prev, ChannelPoint* next)
-    : LinkedElement1D<Point3D>(static_cast<Point3D const&>(other)), _slope(other._slope), _hmean(other._hmean),
-      _curv(other._curv), _ds(other._ds), _s(other._s), _normal(other._normal),
-      _flow(mc, other._flow), _aggrad_inc(other._aggrad_inc), _well_factor(other._well_factor),
-      _well(nullptr), _status(0), _mc(mc)
+    : LinkedElement1D<Point3D>(static_cast<Point3D const&>(other)), _curv(other._curv),
+      _ds(other._ds), _s(other._s), _normal(other._normal), _well_factor(other._well_factor),
+      _status(0), _hmean(other._hmean), _flow(mc, other._flow), _slope(other._slope),
+      _aggrad_inc(other._aggrad_inc), _well(nullptr), _mc(mc)
 {
   // The copy belongs to another list and never to the original's well.
   link(prev, next);
 }
 
 ChannelPoint::ChannelPoint(Point3D const& p)
-    : LinkedElement1D<Point3D>(p), _slope(0), _hmean(0), _curv(0), _ds(0), _s(0),
-      _normal(0, 1), _flow(nullptr), _aggrad_inc(0), _well_factor(0), _well(nullptr), _status(0), _mc(nullptr)
+    : LinkedElement1D<Point3D>(p), _curv(0), _ds(0), _s(0), _normal(0, 1), _well_factor(0),
+      _status(0), _hmean(0), _flow(nullptr), _slope(0), _aggrad_inc(0), _well(nullptr),
+      _mc(nullptr)
 {
 }
 
@@ -100,6 +101,7 @@ void ChannelPoint::init_from_points(double width, std::vector<double> const& vol
   double u0 = 0;
   double u1 = 0;
   double cf = 0;
+  Flow const* like = nullptr;
   int n = 0;
   for (ChannelPoint const* p : {prev, next}) {
     if (p == nullptr) continue;
@@ -108,13 +110,15 @@ void ChannelPoint::init_from_points(double width, std::vector<double> const& vol
     u0 += p->_flow.u0();
     u1 += p->_flow.u1();
     cf = p->_flow.cf();
+    like = &p->_flow;
     ++n;
   }
   if (n > 0 && hmean > 0) {
     slope /= n;
     hmean /= n;
-    // Refused shares throw here, before this point changes.
-    _flow.init_flow(width, hmean, u0 / n, u1 / n, cf, vols);
+    // Refused shares throw here, before this point changes. The classes are the last
+    // neighbour's when it has the same shares.
+    _flow.init_flow(width, hmean, u0 / n, u1 / n, cf, vols, like);
     _slope = slope;
     _hmean = hmean;
   } else {

@@ -7,8 +7,10 @@
 
 #include "ConvexPolyedra2D.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <utility>
 
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
@@ -100,25 +102,176 @@ bool ConvexPolyedra2D::can_there_be_integer_coordinates_inside() const
 void ConvexPolyedra2D::find_points_with_integer_coordinates_inside(std::vector<Point2D>& points) const
 {
   points.clear();
-  if (!can_there_be_integer_coordinates_inside()) return;
+  visit_integer_runs([&points](QV_real y, QV_real first, QV_real last) {
+    for (QV_real x = first; x <= last; x += 1) points.emplace_back(x, y);
+  });
+}
+
+bool ConvexPolyedra2D::prepare_row_scan(RowScan& scan) const
+{
+  if (!can_there_be_integer_coordinates_inside()) return false;
   // A box beyond the node index range (undefined 1e30 or infinite coordinates) would make the
   // unit-step scan below endless; no node of any grid lies there.
   const QV_real limit = QV_MAX_INT_VALUE;
-  if (!(_min_x >= -limit && _max_x <= limit && _min_y >= -limit && _max_y <= limit)) return;
-  const QV_real x0 = std::floor(_min_x - QV_EPSILON);
-  const QV_real y0 = std::floor(_min_y - QV_EPSILON);
-  for (QV_real y = y0; y < _max_y + QV_EPSILON; y += 1) {
-    bool row_started = false;
-    for (QV_real x = x0; x < _max_x + QV_EPSILON; x += 1) {
-      const Point2D p(x, y);
-      if (is_included(p)) {
-        points.push_back(p);
-        row_started = true;
-      } else if (row_started) {
-        break;  // convexity: the inside points of a row are contiguous
+  if (!(_min_x >= -limit && _max_x <= limit && _min_y >= -limit && _max_y <= limit)) return false;
+  scan.x0 = std::floor(_min_x - QV_EPSILON);
+  scan.x_end = _max_x + QV_EPSILON;
+  scan.y0 = std::floor(_min_y - QV_EPSILON);
+  scan.y_end = _max_y + QV_EPSILON;
+  // The last whole x below x_end.
+  scan.x_last = std::ceil(scan.x_end) - 1;
+#if defined(__FMA__) || defined(__FP_FAST_FMA)
+  // A fused multiply-add would compute the edge offsets of is_included with one rounding less
+  // than the thresholds below assume.
+  scan.from_edges = false;
+#else
+  const QV_real bound = row_span_limit;
+  auto within = [bound](QV_real v) { return v >= -bound && v <= bound; };
+  bool from_edges = within(_min_x) && within(_max_x) && within(_min_y) && within(_max_y);
+  for (int k = 0; k < _offset && from_edges; ++k) {
+    const QV_real x = _vertices[k].get_abscissa();
+    const QV_real y = _vertices[k].get_ordinate();
+    from_edges = within(x) && within(y) && x == std::floor(x) && y == std::floor(y);
+  }
+  scan.from_edges = from_edges;
+#endif
+  return true;
+}
+
+bool ConvexPolyedra2D::row_run(RowScan const& scan, QV_real y, QV_real& first,
+                               QV_real& last) const
+{
+  return scan.from_edges ? row_run_from_edges(scan, y, first, last)
+                         : row_run_by_points(scan, y, first, last);
+}
+
+// The reference scan: candidates from x0 up, the run starts at the first admitted one and ends
+// before the first one refused after it.
+bool ConvexPolyedra2D::row_run_by_points(RowScan const& scan, QV_real y, QV_real& first,
+                                         QV_real& last) const
+{
+  bool row_started = false;
+  for (QV_real x = scan.x0; x < scan.x_end; x += 1) {
+    if (is_included(Point2D(x, y))) {
+      if (!row_started) first = x;
+      last = x;
+      row_started = true;
+    } else if (row_started) {
+      break;  // convexity: the inside points of a row are contiguous
+    }
+  }
+  return row_started;
+}
+
+// One row py of a polygon with whole-number vertices within ±row_span_limit, candidates px from
+// xa = x0 to xb = x_last. For an edge a→b that is_included treats as slanted (ay ≠ by) with py
+// in [low, high]: c = (py − ay)·s and d(px) = (px − ax) − c, as it computes them.
+//   Crossing: d < 0 exactly when px − ax < c (a rounded difference keeps the sign of the exact
+//     one and is 0 only for equal terms), i.e. when px < t = ax + ⌈c⌉, px − ax being whole.
+//   On the edge: |d(px)| < tol(px). From one px to the next, d grows by 1 within 2^-9 and tol
+//     moves by less than 1e-7, so d − tol and d + tol both grow: the on-edge points form one
+//     span, from the first px with d > −tol to the last with d < tol. tol grows with |px|, so its
+//     largest value over the row is at xa or xb; below 0.25 only t − 1 and t can be on the edge
+//     (|d| exceeds 0.99 elsewhere).
+// A horizontal edge (ay = by, whole numbers) on the row holds its span between ax and bx. The
+// point is admitted when it lies on an edge or when the number of crossings is odd.
+bool ConvexPolyedra2D::row_run_from_edges(RowScan const& scan, QV_real py, QV_real& first,
+                                          QV_real& last) const
+{
+  const QV_real xa = scan.x0;
+  const QV_real xb = scan.x_last;
+  if (xb < xa) return false;
+  // The spans admitted, clipped to [xa, xb]: at most one per edge on the edges, and the odd
+  // stretches between the crossing thresholds.
+  QV_real lo[3 * MAX_VERTICES];
+  QV_real hi[3 * MAX_VERTICES];
+  int spans = 0;
+  auto admit = [&](QV_real from, QV_real to) {
+    from = std::max(from, xa);
+    to = std::min(to, xb);
+    if (from > to) return;
+    lo[spans] = from;
+    hi[spans] = to;
+    ++spans;
+  };
+  QV_real cuts[MAX_VERTICES];
+  int crossings = 0;
+  for (int k = 0; k < MAX_VERTICES; ++k) {
+    Point2D const& a = _vertices[k];
+    Point2D const& b = _vertices[(k + 1) % MAX_VERTICES];
+    const QV_real ax = a.get_abscissa();
+    const QV_real ay = a.get_ordinate();
+    const QV_real bx = b.get_abscissa();
+    const QV_real by = b.get_ordinate();
+    if (std::fabs(ay - by) <= HORIZONTAL_EDGE_TOLERANCE) {
+      if (std::fabs(py - ay) < ON_HORIZONTAL_EDGE_TOLERANCE) admit(std::fmin(ax, bx), std::fmax(ax, bx));
+      continue;
+    }
+    const QV_real low = std::fmin(ay, by);
+    const QV_real high = std::fmax(ay, by);
+    if (!(py >= low && py <= high)) continue;
+    const QV_real s = (bx - ax) / (by - ay);
+    const QV_real t = ax + std::ceil((py - ay) * s);
+    // d and tol exactly as is_included computes them.
+    auto offset = [&](QV_real px) { return (px - ax) - (py - ay) * s; };
+    auto tolerance = [&](QV_real px) {
+      return ((std::fabs(ay) + std::fabs(py)) * s + std::fabs(ax) + std::fabs(px)) *
+             ON_EDGE_RELATIVE_TOLERANCE;
+    };
+    auto on_edge = [&](QV_real px) { return std::fabs(offset(px)) < tolerance(px); };
+    if (tolerance(std::fabs(xa) > std::fabs(xb) ? xa : xb) < 0.25) {
+      const bool before = t - 1 >= xa && t - 1 <= xb && on_edge(t - 1);
+      const bool at = t >= xa && t <= xb && on_edge(t);
+      if (before || at) admit(before ? t - 1 : t, at ? t : t - 1);
+    } else {
+      // The last px with d < tol (they come first) and the first with d > −tol (they come last).
+      auto below = [&](QV_real px) { return offset(px) < tolerance(px); };
+      auto above = [&](QV_real px) { return offset(px) > -tolerance(px); };
+      if (below(xa) && above(xb)) {
+        QV_real yes = xa;  // below(yes), and below fails beyond no
+        QV_real no = xb + 1;
+        while (no - yes > 1) {
+          const QV_real mid = std::floor((yes + no) / 2);
+          (below(mid) ? yes : no) = mid;
+        }
+        const QV_real to = yes;
+        QV_real fails = xa - 1;  // above fails at fails, holds from holds on
+        QV_real holds = xb;
+        while (holds - fails > 1) {
+          const QV_real mid = std::floor((fails + holds) / 2);
+          (above(mid) ? holds : fails) = mid;
+        }
+        admit(holds, to);
+      }
+    }
+    if (py != low) cuts[crossings++] = t;
+  }
+  // Odd crossing counts: before the first threshold when there are an odd number of them, then
+  // every other stretch between consecutive thresholds.
+  for (int i = 1; i < crossings; ++i)  // insertion sort of at most four thresholds
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  for (int i = 0; i < crossings; ++i) {
+    if ((crossings - i) % 2 == 0) continue;
+    admit(i == 0 ? xa : cuts[i - 1], cuts[i] - 1);
+  }
+  if (spans == 0) return false;
+  // The first run: from the lowest admitted x through every span that touches or overlaps it.
+  QV_real from = lo[0];
+  for (int i = 1; i < spans; ++i) from = std::min(from, lo[i]);
+  QV_real to = from - 1;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int i = 0; i < spans; ++i) {
+      if (lo[i] <= to + 1 && hi[i] > to) {
+        to = hi[i];
+        grew = true;
       }
     }
   }
+  // Whole numbers, never −0 (the candidates of the point scan never are).
+  first = from + 0.0;
+  last = to + 0.0;
+  return true;
 }
 
 std::ostream& operator<<(std::ostream& os, ConvexPolyedra2D const& polygon)

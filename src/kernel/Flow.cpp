@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
@@ -87,8 +89,8 @@ double turbidite_denominator(bool thin_column)
 // Construction and copy
 
 Flow::Flow(MeanderCalculator const* mc)
-    : _u1(0), _p1(0), _p2(0), _p3(0), _p4(0), _width(0), _hmean(0), _hmax(0), _se_gen(0), _se(0),
-      _u0(0), _cmean(0), _cf(0), _cf_skin(0), _discharge(0), _mc(mc), _nb_grains(0), _grains()
+    : _u1(0), _p1(0), _p2(0), _p3(0), _p4(0), _hmax(0), _u0(0), _width(0), _hmean(0), _se_gen(0),
+      _se(0), _cmean(0), _cf(0), _cf_skin(0), _discharge(0), _mc(mc), _grains()
 {
 }
 
@@ -160,7 +162,7 @@ Flow operator/(Flow const& a, double k)
 // State updates
 
 bool Flow::init_flow(double width, double hmean, double u0, double u1, double cf,
-                     std::vector<double> const& vols)
+                     std::vector<double> const& vols, Flow const* like)
 {
   // Both refusals come before any change.
   QV_ASSERT_AT(vols.size() >= class_count, "vols.size() >= 16", flow_file, __LINE__);
@@ -173,7 +175,7 @@ bool Flow::init_flow(double width, double hmean, double u0, double u1, double cf
   cmp_superelevation_generator();
   update_flow(width, hmean, u0, 0);
   _u1 = u1;
-  init_sed_load(vols);
+  init_sed_load(vols, like);
   return true;
 }
 
@@ -214,16 +216,35 @@ bool Flow::update_flow_as(Flow const& model, double curvature, bool turbidite)
   return true;
 }
 
-bool Flow::init_sed_load(std::vector<double> const& vols)
+bool Flow::holds_shares(GrainTable const* table, std::vector<double> const& vols)
+{
+  if (table == nullptr) return false;
+  for (std::size_t i = 0; i < class_count; ++i) {
+    const double held = (*table)[i].load();
+    if (std::memcmp(&held, &vols[i], sizeof held) != 0) return false;
+  }
+  return true;
+}
+
+bool Flow::init_sed_load(std::vector<double> const& vols, Flow const* like)
 {
   QV_ASSERT_AT(vols.size() >= class_count, "vols.size() >= 16", flow_file, __LINE__);
   // Any classes held are replaced: the record always ends with the sixteen. The shares come
   // finest first, position i being class i + 1 of the grain-size scale (1 the clay, 16 the
   // cobbles): the class 0 default of 1 mm must never stand for the clay share, and the mean and
   // the percentile grain size of one class must agree.
+  // A class depends on its position and share alone, and a table never changes once built: one
+  // with the same shares, bit for bit, is the same sixteen classes, so the points of a channel
+  // share one table instead of a kilobyte each.
+  if (holds_shares(_grains.get(), vols)) return true;
+  if (like != nullptr && holds_shares(like->_grains.get(), vols)) {
+    _grains = like->_grains;
+    return true;
+  }
+  auto table = std::make_shared<GrainTable>();
   for (std::size_t i = 0; i < class_count; ++i)
-    _grains[i] = Grainsize(static_cast<int>(i) + 1, vols[i], QV_DENSITY_SED);
-  _nb_grains = class_count;
+    (*table)[i] = Grainsize(static_cast<int>(i) + 1, vols[i], QV_DENSITY_SED);
+  _grains = std::move(table);
   return true;
 }
 
@@ -409,8 +430,8 @@ double Flow::flow_mean_grainsize_at(double z, int side) const
   const double ustar = cmp_bed_shear_velocity(side);
   double sum = 0;
   double weighted = 0;
-  for (std::size_t i = 0; i < _nb_grains; ++i) {
-    Grainsize const& g = _grains[i];
+  for (std::size_t i = 0; i < grain_count(); ++i) {
+    Grainsize const& g = (*_grains)[i];
     if (!(g.load() > 0)) continue;
     const double c = ustar > 0 ? cmp_c0(g, side) * relative_rouse(g, zc, ustar) : 0;
     if (c == 0) break;  // coarser classes do not reach this height either
@@ -426,8 +447,8 @@ double Flow::flow_mean_grainsize_from_to(double z1, double z2, int side) const
   const double zt = std::max(z1, z2);
   double sum = 0;
   double weighted = 0;
-  for (std::size_t i = 0; i < _nb_grains; ++i) {
-    Grainsize const& g = _grains[i];
+  for (std::size_t i = 0; i < grain_count(); ++i) {
+    Grainsize const& g = (*_grains)[i];
     if (!(g.load() > 0)) continue;
     const double m = rouse_profile_from_to(g, z1, zt, side);
     sum += m;
@@ -441,7 +462,7 @@ double Flow::cached_c0(std::size_t i, int side, C0Cache& cache) const
   // c0 depends on the class and the side only, not on the height: one computation per class per
   // query, the same number every time.
   if (!cache.known[i]) {
-    cache.value[i] = cmp_c0(_grains[i], side);
+    cache.value[i] = cmp_c0((*_grains)[i], side);
     cache.known[i] = true;
   }
   return cache.value[i];
@@ -456,8 +477,8 @@ double Flow::percent_grainsize(double z, double p, int side, C0Cache& cache) con
   std::array<double, class_count> listed;
   std::size_t count = 0;
   double total = 0;
-  for (std::size_t i = 0; i < _nb_grains; ++i) {
-    Grainsize const& g = _grains[i];
+  for (std::size_t i = 0; i < grain_count(); ++i) {
+    Grainsize const& g = (*_grains)[i];
     if (!(g.load() > 0)) {
       listed[count++] = 0;
       continue;

@@ -301,6 +301,20 @@ void Network::collect_wet_cells()
   record_footprint();
 }
 
+void Network::install_footprint()
+{
+  // What collect_wet_cells would find: the footprint was found with the channel as it is.
+  clear_wet_cells();
+  if (_params->usingVariablePBGrainsize()) {
+    _footprint_key.clear();
+    _ch->footprint_values(*_domain, _footprint, &_wet_sides, &_wet_flows, &_wet_levels, nullptr);
+    _wet_cells.swap(_footprint.cells);
+    return;
+  }
+  _wet_cells.swap(_footprint.cells);
+  record_footprint();
+}
+
 void Network::clear_wet_cells()
 {
   _wet_cells.clear();

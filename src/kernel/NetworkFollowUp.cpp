@@ -106,7 +106,7 @@ void Network::channel_points_moved()
   _ch->update_bounding_box();
   _ch->update_min_max_elevations();
   update_domain();
-  collect_wet_cells();
+  install_footprint();
 }
 
 bool Network::complete_upstream(Channel* channel) { return complete_end(channel, upstream_end); }

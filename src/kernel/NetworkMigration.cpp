@@ -111,7 +111,10 @@ void Network::update_domain()
     for (IPos const& cell : _wet_cells) _domain->getObject(cell.i, cell.j).visited(false);
   };
   clear_visited();
-  _ch->make_point_bar(_domain, _mb, _iteration, _not_filling);
+  // The nodes under the channel where it now lies, searched once: the sections are laid over
+  // them here, and the follow-up makes them the wet cells (install_footprint).
+  _ch->find_footprint(*_domain, _footprint);
+  _ch->make_point_bar(_domain, _mb, _iteration, _not_filling, _footprint);
   if (_params->usingVariablePBGrainsize()) {
     _domain->make_point_bar_new(_wet_cells, _wet_levels, _wet_sides, _wet_flows, _iteration);
   } else {
