@@ -289,7 +289,7 @@ TEST(Channel, FootprintServesAsTheSearch)
     Channel::Footprint short_fp = fp;
     short_fp.starts.pop_back();
     EXPECT_TRUE(ThrowsInvariant([&] { c->make_point_bar(&served, &sv.balance, 3, true, short_fp); },
-                                "fp.starts.size() == segments + 1", source))
+                                "fp.starts.size() == segments + 1", channel_source))
         << name;
     EXPECT_EQ(pillar_records(served), before) << name;
   }

@@ -374,18 +374,18 @@ TEST(Core, TvkReadersRefuseWhatTheyCannotReadThrough)
   const std::string path = dir.path("w.tvk");
   const std::string line_10 = "line 10 longer than 65536 characters";
   const std::vector<std::pair<Case, std::string>> texts = {
-      {{"comment line at the cap", path, true, ""}, header + comment_line(65536) + rows},
+      {{"comment line at the cap", path, true, ""}, tvk_header + comment_line(65536) + tvk_rows},
       {{"line of one megabyte", path, true, refused(path, "line 1 longer than 65536 characters")},
        std::string(1 << 20, 'x')},
       {{"comment over the cap before the rows", path, true, refused(path, line_10)},
-       header + over + rows},
+       tvk_header + over + tvk_rows},
       // The search for the optional FACIES_COLUMN meets the line: the next key is not found.
       {{"comment over the cap before the rows, read_tvk", path, false,
         "Error when parsing ATTRIBUTE_COLUMN keyword in file " + path + ": " + line_10},
-       header + over + rows},
+       tvk_header + over + tvk_rows},
       {{"comment over the cap before Z_BOTTOM", path, false,
         "Error when parsing Z_BOTTOM in file " + path + ": line 3 longer than 65536 characters"},
-       "X_WELL=0\nY_WELL=0\n" + over + "Z_BOTTOM=-2\n" + header + rows},
+       "X_WELL=0\nY_WELL=0\n" + over + "Z_BOTTOM=-2\n" + tvk_header + tvk_rows},
       // Every key found and every sample read when the long line comes: what follows it is
       // unknown, the read fails all the same.
       {{"comment over the cap after the rows", path, false,

@@ -283,13 +283,16 @@ TEST(Domain, ExportOfNoCellIsRefused)
     int ix_min, ix_max;
     double zmin, zmax;    // m, geographic
     std::string warning;  // traced before the error
+    std::string error;
   };
   const Case cases[] = {
       // round(0.2 / 1) = 0 cells of 1 m
       {"no layer", 0, 1, 50, 50.2,
        std::string(TRACE_PREFIX_WARNING) +
-           "Vertical discretization between [50, 50.2] will return 0 sample\n"},
-      {"no column", 1, 0, 50, 52, ""},
+           "Vertical discretization between [50, 50.2] will return 0 sample\n",
+       "Error in saveSimu: no cell to write (the elevations from 50 m to 50.2 m hold no cell of 1 "
+       "m)"},
+      {"no column", 1, 0, 50, 52, "", "Error in saveSimu: no cell to write (the box holds no column)"},
   };
   for (Case const& c : cases) {
     capture.clear();
@@ -297,7 +300,7 @@ TEST(Domain, ExportOfNoCellIsRefused)
     EXPECT_FALSE(d.save_simu(path, GFF_T2Q, 1, c.ix_min, c.ix_max, 0, 0, true, false, false,
                              c.zmin, c.zmax, "+Y +X +Z", "NA"))
         << c.name;
-    EXPECT_EQ(capture.text(), c.warning + error_prefix + "Error in saveSimu!\n") << c.name;
+    EXPECT_EQ(capture.text(), c.warning + error_prefix + c.error + "\n") << c.name;
     EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
   }
 }

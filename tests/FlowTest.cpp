@@ -207,7 +207,7 @@ TEST(Flow, CopiesKeepTheClasses)
 // other shares gives the record a table of its own and leaves its copies' classes as they were.
 TEST(Flow, RecordsOfTheSameSharesShareTheirClasses)
 {
-  Rig r;
+  FlowRig r;
   const std::vector<double> sand = shares({{4, 0.5}, {10, 0.5}});
   const std::vector<double> clay = shares({{0, 1}});
   Flow a = r.record(sand);

@@ -271,9 +271,11 @@ TEST(NewJournalFileEndToEnd, EveryOutputWithoutNonFiniteValues)
   const auto files = files_in(dir.path(""));
   Lines names;
   for (auto const& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (Lines{"block.t2q", "centerline.csv", "every.batch", "every_outw_histo.csv",
-                          "histogram.csv", "slice_high.t2q", "slice_low.t2q", "statistics.csv",
-                          "topography.t2q", "w_19_19.tvk"}));
+  // (No every_outw_histo.csv: the failed inference writes no histogram of the extracted wells,
+  // and an output is made only when written.)
+  EXPECT_EQ(names, (Lines{"block.t2q", "centerline.csv", "every.batch", "histogram.csv",
+                          "slice_high.t2q", "slice_low.t2q", "statistics.csv", "topography.t2q",
+                          "w_19_19.tvk"}));
   for (std::string const& line : capture.lines())
     EXPECT_FALSE(end_to_end_shows_non_finite(line)) << line;
   for (auto const& [name, bytes] : files)

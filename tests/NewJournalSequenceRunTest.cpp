@@ -441,9 +441,8 @@ TEST(NewJournalSequenceRun, AnInconsistentSnapshotStopsTheBatchWithItsReason)
   const std::string reason = "Cannot load simulation from folder snap: dyparams.txt: AGE=-5 below 0";
   EXPECT_TRUE(has_line(lines, error("Error loading snapshot: " + reason)))
       << ::testing::PrintToString(lines);
-  // The batch made topo.t2q empty when it checked its outputs; nothing has been written since.
-  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap", "topo.t2q"}));
-  EXPECT_EQ(read_file(folder.path("topo.t2q")), "");
+  // An output is made only when written: nothing has been.
+  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap"}));
 }
 
 // A snapshot whose pillars and age stand at 20000000 with the last flood at 0 (edited so; every
@@ -482,9 +481,8 @@ TEST(NewJournalSequenceRun, ARunStoppedByADepositBoundWritesNothingMore)
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [&](std::string const& line) { return std::regex_match(line, stop); }))
       << ::testing::PrintToString(lines);
-  // The batch made topo.t2q empty when it checked its outputs; nothing has been written since.
-  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap", "topo.t2q"}));
-  EXPECT_EQ(read_file(folder.path("topo.t2q")), "");
+  // An output is made only when written: nothing has been.
+  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap"}));
 }
 
 TEST(NewJournalSequenceRun, SequenceWithoutIterationsNeedsAnUpperLimitInForce)

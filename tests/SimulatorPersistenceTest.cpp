@@ -1440,7 +1440,9 @@ TEST(SimulatorPersistence, ADirectoryWhoseDynamicParametersAreAFifoIsRefusedWith
               const bool loaded = b->load(dir.path(""));
               return std::string(loaded ? "loaded" : "refused") + "|" + b->getLastMessage();
             }),
-            "refused|Cannot read dynamic parameters file " + dynamic + ": not a regular file");
+            // (the snapshot's consistency check, before anything changes, meets it first)
+            "refused|Cannot load simulation from folder " + dir.path("") +
+                ": dyparams.txt cannot be read: not a regular file");
 }
 
 TEST(SimulatorPersistence, BinaryFilesThatAreNoRegularFileAreRefusedWithoutBlocking)

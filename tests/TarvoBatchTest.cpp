@@ -191,8 +191,9 @@ TEST(TarvoBatch, BadValuesNameTheirCause)
 TEST(TarvoBatch, FailedRunLeavesNoOutput)
 {
   const std::string outputs =
-      "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nTOPO_FILE = t.t2q\nT2Q_DZ = 0.5\n"
+      "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nTOPO_FILE = t.t2q\nT2Q_DZ = 0.02\n"
       "T2Q_FACIES = 1\nT2Q_FILE = b.t2q\nSLICE_Z = 0\nSLICE_FILE = sl.t2q\n";
+  // 20 iterations of draping lay 0.08 m: 4 cells of 0.02 m.
   const std::string sequence =
       "[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n"
       "LAUNCH_IT = 20\n";
@@ -224,7 +225,6 @@ TEST(TarvoBatch, FailedRunLeavesNoOutput)
   // (A draping run leaves no sand to make a histogram of: no HISTO here.)
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"b.t2q", "ok.batch", "run.err", "run.out",
                                                     "s.csv", "sl.t2q", "t.t2q", "w_5_5.tvk"}));
-}
 }
 
 TEST(TarvoBatch, InputsThatAreNoRegularFileFailPromptly)

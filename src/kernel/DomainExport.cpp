@@ -8,6 +8,7 @@
 #include "Domain.hpp"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,18 @@ bool Domain::save_simu(std::string const& path, GridFileFormat const& format, do
     std::string reason;
     if (!box_cells(ix_min, ix_max, iy_min, iy_max, dz, zmin, zmax, nz, policy, nv, &reason)) {
       trace_message(_tracer, TL_ERROR, "Error in saveSimu: " + reason);
+      return false;
+    }
+    // A block of no node is no grid any reader takes back: refused, nothing written.
+    if (nz < 1 || ix_max < ix_min || iy_max < iy_min) {
+      std::ostringstream why;
+      why << "Error in saveSimu: no cell to write (";
+      if (nz < 1)
+        why << "the elevations from " << zmin << " m to " << zmax << " m hold no cell of " << dz
+            << " m)";
+      else
+        why << "the box holds no column)";
+      trace_message(_tracer, TL_ERROR, why.str());
       return false;
     }
 

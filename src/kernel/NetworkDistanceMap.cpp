@@ -19,6 +19,36 @@
 
 #include "Invariant.hpp"
 
+// The two record types of the transform, outside the anonymous namespace: the buffers the network
+// keeps hold vectors of them.
+
+// The cells of one class: their distance and how many there are. Once the classes are sorted,
+// cells holds the class's group instead (see group_cursors).
+struct DistanceClassTally {
+  double dch = 0;
+  std::size_t cells = 0;
+};
+
+// One class on its way through the sort: the bits of its distance as an ordered key, and its
+// index. For non-negative doubles, infinity and NaN included, the bits order as the values do
+// where the values are ordered, and always totally: the sort compares the keys.
+struct DistanceKeyedClass {
+  DistanceKeyedClass() = default;
+  DistanceKeyedClass(double dch, std::size_t index_) : key(0), index(index_)
+  {
+    std::memcpy(&key, &dch, sizeof key);
+  }
+  double dch() const
+  {
+    double value = 0;
+    std::memcpy(&value, &key, sizeof value);
+    return value;
+  }
+
+  std::uint64_t key;
+  std::size_t index;
+};
+
 namespace {
 
 // q(x, y) = x² + y², in 64 bits.
@@ -165,47 +195,20 @@ private:
   std::size_t _unset_class;
 };
 
-// The cells of one class: their distance and how many there are. Once the classes are sorted,
-// cells holds the class's group instead (see group_cursors).
-struct ClassTally {
-  double dch = 0;
-  std::size_t cells = 0;
-};
-
-// One class on its way through the sort: the bits of its distance as an ordered key, and its
-// index. For non-negative doubles, infinity and NaN included, the bits order as the values do
-// where the values are ordered, and always totally: the sort compares the keys.
-struct KeyedClass {
-  KeyedClass() = default;
-  KeyedClass(double dch, std::size_t index_) : key(0), index(index_)
-  {
-    std::memcpy(&key, &dch, sizeof key);
-  }
-  double dch() const
-  {
-    double value = 0;
-    std::memcpy(&value, &key, sizeof value);
-    return value;
-  }
-
-  std::uint64_t key;
-  std::size_t index;
-};
-
-bool key_before(KeyedClass const& a, KeyedClass const& b) { return a.key < b.key; }
+bool key_before(DistanceKeyedClass const& a, DistanceKeyedClass const& b) { return a.key < b.key; }
 
 // Sorts the n classes by distance: a bucket sort on the distances, n buckets of equal width over
 // [0, largest], then each bucket sorted on its own. The classes are distinct lattice offsets, so
 // a bucket holds the few whose lengths fall in one thin ring and the whole costs about n steps; a
 // crowded bucket of m classes costs m·log m, never more. Classes of equal distance may end in any
 // order: they form one group later. tmp is scratch of the same size, end scratch of any size.
-void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp,
+void bucket_sort(std::vector<DistanceKeyedClass>& items, std::vector<DistanceKeyedClass>& tmp,
                  std::vector<std::size_t>& end)
 {
   const std::size_t n = items.size();
   double largest = 0;
   bool finite = true;
-  for (KeyedClass const& item : items) {
+  for (DistanceKeyedClass const& item : items) {
     largest = std::max(largest, item.dch());
     finite = finite && std::isfinite(item.dch());
   }
@@ -218,15 +221,15 @@ void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp,
   // bucket = ⌊dch·n / largest⌋, n − 1 for the largest: monotone in dch, so the buckets come in
   // the order of their distances.
   const double scale = static_cast<double>(n) / largest;
-  auto bucket = [n, scale](KeyedClass const& item) {
+  auto bucket = [n, scale](DistanceKeyedClass const& item) {
     return std::min(n - 1, static_cast<std::size_t>(item.dch() * scale));
   };
   // end[b]: first the start of bucket b, then, once the bucket is filled, its end.
   end.assign(n, 0);
-  for (KeyedClass const& item : items) ++end[bucket(item)];
+  for (DistanceKeyedClass const& item : items) ++end[bucket(item)];
   std::size_t first = 0;
   for (std::size_t& e : end) first += std::exchange(e, first);
-  for (KeyedClass const& item : items) tmp[end[bucket(item)]++] = item;
+  for (DistanceKeyedClass const& item : items) tmp[end[bucket(item)]++] = item;
   first = 0;
   for (std::size_t const e : end) {
     if (e - first > 1) {
@@ -242,7 +245,7 @@ void bucket_sort(std::vector<KeyedClass>& items, std::vector<KeyedClass>& tmp,
 // a class is computed once, when its first cell comes. Returns the number of classes that hold
 // cells.
 std::size_t tally_classes(IPos const* offsets, std::size_t count, OffsetClasses const& classes,
-                          double dx, double dy, double unset_dch, std::vector<ClassTally>& tally)
+                          double dx, double dy, double unset_dch, std::vector<DistanceClassTally>& tally)
 {
   std::size_t used = 0;
   for (std::size_t k = 0; k < count; ++k) {
@@ -257,8 +260,8 @@ std::size_t tally_classes(IPos const* offsets, std::size_t count, OffsetClasses 
 
 // The classes that hold cells (used of them), sorted by distance, into sorted (tmp and end: the
 // sort's scratch).
-void sorted_classes(std::vector<ClassTally> const& tally, std::size_t used,
-                    std::vector<KeyedClass>& sorted, std::vector<KeyedClass>& tmp,
+void sorted_classes(std::vector<DistanceClassTally> const& tally, std::size_t used,
+                    std::vector<DistanceKeyedClass>& sorted, std::vector<DistanceKeyedClass>& tmp,
                     std::vector<std::size_t>& end)
 {
   sorted.clear();
@@ -273,7 +276,7 @@ void sorted_classes(std::vector<ClassTally> const& tally, std::size_t used,
 // Classes of equal distance form one group, whose cells must come in grid order: they share one
 // cursor. Fills cursor with the cursor of each group, at the position in the order where the
 // group begins; the cell count of each class in tally becomes the index of its group.
-void group_cursors(std::vector<KeyedClass> const& sorted, std::vector<ClassTally>& tally,
+void group_cursors(std::vector<DistanceKeyedClass> const& sorted, std::vector<DistanceClassTally>& tally,
                    std::vector<std::size_t>& cursor)
 {
   cursor.clear();
@@ -281,7 +284,7 @@ void group_cursors(std::vector<KeyedClass> const& sorted, std::vector<ClassTally
   std::size_t start = 0;
   for (std::size_t s = 0; s < sorted.size(); ++s) {
     if (s == 0 || sorted[s].key != sorted[s - 1].key) cursor.push_back(start);
-    ClassTally& t = tally[sorted[s].index];
+    DistanceClassTally& t = tally[sorted[s].index];
     start += t.cells;
     t.cells = cursor.size() - 1;
   }
@@ -291,7 +294,7 @@ void group_cursors(std::vector<KeyedClass> const& sorted, std::vector<ClassTally
 // the offsets and the map together in grid order (both stored with i fastest): within a group
 // the cells stay in grid order.
 void write_and_place(IPos const* offsets, Grid2D<AggradInfo>& map, OffsetClasses const& classes,
-                     std::vector<ClassTally> const& tally, std::vector<std::size_t>& cursor,
+                     std::vector<DistanceClassTally> const& tally, std::vector<std::size_t>& cursor,
                      std::vector<AggradInfo*>& order)
 {
   const int nx = map.getNx();
@@ -299,7 +302,7 @@ void write_and_place(IPos const* offsets, Grid2D<AggradInfo>& map, OffsetClasses
   AggradInfo* cell = map.pointer(0, 0);
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i, ++offsets, ++cell) {
-      ClassTally const& t = tally[classes.of(*offsets)];
+      DistanceClassTally const& t = tally[classes.of(*offsets)];
       cell->i = i;
       cell->j = j;
       cell->dch = t.dch;
@@ -324,9 +327,9 @@ void distance_grow_room(std::vector<T>& buffer, std::size_t n)
 // sort's scratch, and the group cursors.
 struct Network::DistanceBuffers {
   std::vector<IPos> offsets;
-  std::vector<ClassTally> tally;
-  std::vector<KeyedClass> sorted;
-  std::vector<KeyedClass> tmp;
+  std::vector<DistanceClassTally> tally;
+  std::vector<DistanceKeyedClass> sorted;
+  std::vector<DistanceKeyedClass> tmp;
   std::vector<std::size_t> end;
   std::vector<std::size_t> cursor;
 };
@@ -385,9 +388,9 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   // written.
   IPos const* offsets = work.data();
   const OffsetClasses classes(offsets, count, unset.i);
-  std::vector<ClassTally>& tally = buffers.tally;
+  std::vector<DistanceClassTally>& tally = buffers.tally;
   distance_grow_room(tally, classes.size());
-  tally.assign(classes.size(), ClassTally());
+  tally.assign(classes.size(), DistanceClassTally());
   const double unset_dch = (static_cast<double>(nx) + 1.0) * dx;
   const std::size_t used = tally_classes(offsets, count, classes, dx, dy, unset_dch, tally);
   sorted_classes(tally, used, buffers.sorted, buffers.tmp, buffers.end);

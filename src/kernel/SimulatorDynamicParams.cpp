@@ -340,7 +340,7 @@ std::string Simulator::dynamic_params_problem(std::string const& file,
                                               SnapshotFacts const& facts) const
 {
   InDataFile in(file);
-  if (!in.good()) return "dyparams.txt cannot be read";
+  if (!in.good()) return in.explain("dyparams.txt cannot be read");
   DynamicFileCheck check{in, ""};
   long long age = 0;
   if (!check.whole("AGE", 0, DYNAMIC_AGE_HIGH, age)) return check.problem;
