@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -71,8 +72,15 @@ inline const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 inline const double infinity = std::numeric_limits<double>::infinity();
 // Whether this build runs under AddressSanitizer, whose shadow memory takes far more address
 // space than any limit a test sets on it: tests of a limited address space skip there.
+// (GCC defines __SANITIZE_ADDRESS__, clang answers __has_feature.)
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool built_with_address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool built_with_address_sanitizer = true;
+#else
+constexpr bool built_with_address_sanitizer = false;
+#endif
 #else
 constexpr bool built_with_address_sanitizer = false;
 #endif
@@ -125,6 +133,43 @@ inline ChildReport run_with_address_space_limit(std::uint64_t headroom,
   if (child < 0 || ::waitpid(child, &status, 0) != child) return report;
   if (WIFEXITED(status)) report.status = WEXITSTATUS(status);
   return report;
+}
+
+// Whether text shows "nan" or "inf" as a word of its own (a non-finite real written by a stream),
+// not inside a longer word ("information").
+inline bool shows_non_finite(std::string const& text)
+{
+  auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (char const* word : {"nan", "inf"}) {
+    for (std::string::size_type at = text.find(word); at != std::string::npos;
+         at = text.find(word, at + 1)) {
+      const bool starts = at == 0 || !word_char(text[at - 1]);
+      const bool ends = at + 3 == text.size() || !word_char(text[at + 3]);
+      if (starts && ends) return true;
+    }
+  }
+  return false;
+}
+
+// Whether text is pattern, each '#' of pattern standing for a run of one or more decimal digits
+// and every other character for itself; the runs' values are appended to numbers when given.
+// (What std::regex would do for these messages, without its cost to every file's compile time.)
+inline bool matches_numbered(std::string const& text, std::string const& pattern,
+                             std::vector<long long>* numbers = nullptr)
+{
+  std::size_t t = 0;
+  for (char p : pattern) {
+    if (p != '#') {
+      if (t >= text.size() || text[t] != p) return false;
+      ++t;
+      continue;
+    }
+    const std::size_t first = t;
+    while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+    if (t == first) return false;
+    if (numbers != nullptr) numbers->push_back(std::stoll(text.substr(first, t - first)));
+  }
+  return t == text.size();
 }
 
 // Path of a hand-written fixture under tests/data.
@@ -248,20 +293,6 @@ inline std::vector<std::pair<std::string, std::string>> hostile_rows(HostilePath
   return rows;
 }
 
-// Whether the test program runs under AddressSanitizer, whose shadow memory needs an address
-// space no RLIMIT_AS of a few hundred MB allows.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool BOUNDED_CHILD_UNDER_ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool BOUNDED_CHILD_UNDER_ASAN = true;
-#else
-constexpr bool BOUNDED_CHILD_UNDER_ASAN = false;
-#endif
-#else
-constexpr bool BOUNDED_CHILD_UNDER_ASAN = false;
-#endif
-
 // Address space (bytes) a bounded child may use: the test program itself takes well under half.
 constexpr rlim_t BOUNDED_CHILD_MEMORY = 512ull << 20;
 // Seconds after which a bounded child is killed (SIGALRM): a reader that blocks or loops fails
@@ -282,7 +313,7 @@ inline std::string run_bounded(std::function<std::string()> const& body)
   if (child == 0) {
     ::close(channel[0]);
     ::alarm(BOUNDED_CHILD_SECONDS);
-    if (!BOUNDED_CHILD_UNDER_ASAN) {
+    if (!built_with_address_sanitizer) {
       const rlimit limit{BOUNDED_CHILD_MEMORY, BOUNDED_CHILD_MEMORY};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }

@@ -277,7 +277,7 @@ TEST(LineReader, EndlessDeviceStaysWithinMemoryAndTime)
 TEST(LineReader, BoundedChildOfTheseTestsCannotGrowUnbounded)
 {
   // The limit the reader tests run under bites: a child asking for 1 GiB at once is refused.
-  if (BOUNDED_CHILD_UNDER_ASAN) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (built_with_address_sanitizer) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
   EXPECT_EQ(run_bounded([] {
               try {
                 std::vector<char> huge(std::size_t{1} << 30, 'x');

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,14 +264,13 @@ TEST_F(MeanderCalculatorWells, ValuesThatCannotBeComputedReadUndefined)
       {"no sand", {stacked_core(10, {{OB_ID, 2}, {LV_ID, 1}})}},
       {"only sand", {stacked_core(10, {{PB_ID, 2}, {CL_ID, 1}})}},
   };
-  const std::regex non_finite("\\b-?(nan|inf)\\b");
   for (Case const& c : cases) {
     capture.clear();
     NexusParams p = preset();
     const NexusParams result = infer(core_list(c.cores), p);
     for (std::string const& line : capture.lines())
-      EXPECT_FALSE(std::regex_search(line, non_finite)) << c.name << ": " << line;
-    EXPECT_FALSE(std::regex_search(result.description(), non_finite)) << c.name;
+      EXPECT_FALSE(shows_non_finite(line)) << c.name << ": " << line;
+    EXPECT_FALSE(shows_non_finite(result.description())) << c.name;
   }
 }
 

@@ -14,7 +14,6 @@
 #include <limits>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -542,14 +541,13 @@ TEST(NetworkFlood, AFloodFarAfterThePillarsTopsStopsAtItsFirstDeposit)
   rig->network.last_ob(3);
   const std::string before = pillar_records(rig->domain);
   const std::string text = thrown_text([&] { rig->network.make_overbank(20, 30, 0, false); });
-  std::smatch node;
-  ASSERT_TRUE(std::regex_match(
-      text, node,
-      std::regex("overbank deposit at node \\((\\d+), (\\d+)\\): 10000001 iterations since its "
-                 "top \\(age 0\\) <= 10000000 failed at \\[src/kernel/Domain\\.cpp, line: "
-                 "\\d+\\]")))
+  std::vector<long long> node;
+  ASSERT_TRUE(matches_numbered(text,
+                               "overbank deposit at node (#, #): 10000001 iterations since its "
+                               "top (age 0) <= 10000000 failed at [src/kernel/Domain.cpp, line: #]",
+                               &node))
       << text;
-  const int j = std::stoi(node[2]);
+  const long long j = node[1];
   EXPECT_TRUE(j == 0 || j == 4) << text;
   EXPECT_EQ(pillar_records(rig->domain), before);
   EXPECT_EQ(rig->network.last_ob(), 3u);

@@ -169,23 +169,6 @@ TEST(NewJournalFileEndToEnd, StatisticsAcrossRestores)
   EXPECT_EQ(std::count(third.begin(), third.end(), '\n'), 1 + 1) << third;
 }
 
-// A line, a file or a report shows "nan" or "inf" (also "-nan", "-inf") as a word, as
-// grep -E '\b-?(nan|inf)\b' finds it: neither letter, digit nor "_" on either side. A linear
-// scan: the block files run to megabytes.
-bool end_to_end_shows_non_finite(std::string const& text)
-{
-  auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-  for (char const* word : {"nan", "inf"}) {
-    for (std::string::size_type at = text.find(word); at != std::string::npos;
-         at = text.find(word, at + 1)) {
-      const bool starts = at == 0 || !word_char(text[at - 1]);
-      const bool ends = at + 3 == text.size() || !word_char(text[at + 3]);
-      if (starts && ends) return true;
-    }
-  }
-  return false;
-}
-
 // The number that follows label in the continuation line that holds it; NaN when none does or
 // its text is no number ("Undefined").
 double end_to_end_reported(Lines const& lines, std::string const& label)
@@ -214,7 +197,7 @@ TEST(NewJournalFileEndToEnd, NonFiniteScanFindsWhatGrepFinds)
       {"x = -inf\n", true},                    {"Info: inference", false}, {"Undefined", false},
       {"nanometre infinite", false},           {"snan_inf2", false},  {"", false},
   };
-  for (Case const& c : cases) EXPECT_EQ(end_to_end_shows_non_finite(c.text), c.found) << c.text;
+  for (Case const& c : cases) EXPECT_EQ(shows_non_finite(c.text), c.found) << c.text;
 }
 
 TEST(NewJournalFileEndToEnd, ShowcaseBatch)
@@ -238,10 +221,10 @@ TEST(NewJournalFileEndToEnd, ShowcaseBatch)
   Lines const& lines = capture.lines();
   for (std::size_t k = 0; k < lines.size(); ++k) {
     EXPECT_GT(capture.levels()[k], TL_WARNING) << lines[k];
-    EXPECT_FALSE(end_to_end_shows_non_finite(lines[k])) << lines[k];
+    EXPECT_FALSE(shows_non_finite(lines[k])) << lines[k];
   }
   for (auto const& [name, bytes] : files)
-    EXPECT_FALSE(end_to_end_shows_non_finite(bytes)) << name;
+    EXPECT_FALSE(shows_non_finite(bytes)) << name;
 
   EXPECT_GE(simulator->getNbCutoff(), 1);
   EXPECT_GE(simulator->getNbAvulsion(), 1);
@@ -277,9 +260,9 @@ TEST(NewJournalFileEndToEnd, EveryOutputWithoutNonFiniteValues)
                           "slice_high.t2q", "slice_low.t2q", "statistics.csv", "topography.t2q",
                           "w_19_19.tvk"}));
   for (std::string const& line : capture.lines())
-    EXPECT_FALSE(end_to_end_shows_non_finite(line)) << line;
+    EXPECT_FALSE(shows_non_finite(line)) << line;
   for (auto const& [name, bytes] : files)
-    EXPECT_FALSE(end_to_end_shows_non_finite(bytes)) << name;
+    EXPECT_FALSE(shows_non_finite(bytes)) << name;
   EXPECT_TRUE(has_text(capture.lines(), "  Hmax mean from Avoid   = Undefined"));
   EXPECT_TRUE(has_text(capture.lines(), "  Hmax mean from NG      = Undefined"));
   // A slice above every deposit: all its nodes "NA", as its header declares.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -475,11 +474,13 @@ TEST(NewJournalSequenceRun, ARunStoppedByADepositBoundWritesNothingMore)
           "AG_OB_PERIOD = 1\nSNAP_SAVE_DIR = after\n",
       lines);
   EXPECT_EQ(result, STE_UNKNOWN_ERROR) << ::testing::PrintToString(lines);
-  const std::regex stop(
-      ".*Simulator::run : draping deposit at node \\(\\d+, \\d+\\): 200000 m <= 100000 m failed "
-      "at \\[src/kernel/Domain\\.cpp, line: \\d+\\]\n");
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                          [&](std::string const& line) { return std::regex_match(line, stop); }))
+  const std::string stop =
+      "Simulator::run : draping deposit at node (#, #): 200000 m <= 100000 m failed at "
+      "[src/kernel/Domain.cpp, line: #]\n";
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](std::string const& line) {
+    const std::string::size_type at = line.find("Simulator::run : ");
+    return at != std::string::npos && matches_numbered(line.substr(at), stop);
+  }))
       << ::testing::PrintToString(lines);
   // An output is made only when written: nothing has been.
   EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap"}));

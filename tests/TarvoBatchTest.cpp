@@ -52,7 +52,7 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
     if (bounded) {
       ::alarm(BOUNDED_CHILD_SECONDS);
       const rlimit limit{BOUNDED_CHILD_MEMORY, BOUNDED_CHILD_MEMORY};
-      if (!BOUNDED_CHILD_UNDER_ASAN && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+      if (!built_with_address_sanitizer && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     ::execv(argv[0], argv.data());
     ::_exit(127);
