@@ -24,6 +24,23 @@ def python_output(code, cwd=None):
     return done.stdout
 
 
+# Code that limits a fresh interpreter's address space to what it holds plus 256 MiB (soft and
+# hard limits kept as soft, hard), for allocations that must fail without costing the machine;
+# the tests that use it skip under AddressSanitizer, whose shadow memory no such limit allows.
+LIMIT_ADDRESS_SPACE = """
+import resource
+with open("/proc/self/statm") as statm:
+    in_use = int(statm.read().split()[0]) * resource.getpagesize()
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (in_use + (256 << 20), hard))
+"""
+
+
+def skip_under_address_sanitizer():
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("a limited address space and ASan conflict")
+
+
 @pytest.fixture
 def python_run():
     return run_python

@@ -5,8 +5,11 @@ import math
 import os
 import re
 import sys
+import textwrap
 
 import pytest
+
+from conftest import LIMIT_ADDRESS_SPACE, skip_under_address_sanitizer
 
 import _tarvo
 import tarvo
@@ -709,20 +712,14 @@ class TestGridReal:
         # A fresh interpreter whose address space cannot hold 20000 x 20000 reals (3.2 GB): the
         # allocation fails inside the constructor, MemoryError names the entry, the interpreter
         # goes on.
-        if "libasan" in os.environ.get("LD_PRELOAD", ""):
-            pytest.skip("a limited address space and ASan conflict")
-        output = python_stdout("""
-            import resource
+        skip_under_address_sanitizer()
+        output = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
             import tarvo
-            with open("/proc/self/statm") as statm:
-                in_use = int(statm.read().split()[0]) * resource.getpagesize()
-            soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-            resource.setrlimit(resource.RLIMIT_AS, (in_use + (256 << 20), hard))
             try:
                 tarvo.GridReal(1.0, 1.0, 20000, 20000)
             except MemoryError as refused:
                 print("MemoryError:", refused)
             print(tarvo.GridReal(1.0, 1.0, 3, 2).getNbNodes())
-            """)
+            """))
         assert output == ("MemoryError: Not enough memory in new_GridReal (std::bad_alloc)\n"
                           "6\n")

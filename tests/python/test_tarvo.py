@@ -3,8 +3,11 @@
 # launch, determinism, and the lifetime of the domain it lends.
 import os
 import re
+import textwrap
 
 import pytest
+
+from conftest import LIMIT_ADDRESS_SPACE, skip_under_address_sanitizer
 
 import _tarvo
 import tarvo
@@ -158,22 +161,16 @@ class TestTarvo:
         # A fresh interpreter whose address space cannot hold the 4000000 pillars (about 1 GB)
         # of a 2000 x 2000 grid: the allocation fails inside the kernel, the construction raises,
         # and once the limit is lifted a simulation is made as usual.
-        if "libasan" in os.environ.get("LD_PRELOAD", ""):
-            pytest.skip("a limited address space and ASan conflict")
-        out = python_stdout("""
-            import resource
+        skip_under_address_sanitizer()
+        out = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
             from tarvo import Tarvo
-            with open("/proc/self/statm") as statm:
-                in_use = int(statm.read().split()[0]) * resource.getpagesize()
-            soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-            resource.setrlimit(resource.RLIMIT_AS, (in_use + (256 << 20), hard))
             try:
                 Tarvo(2000, 2000, 10.0)
             except ValueError as refused:
                 print("ValueError:", refused)
             resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
             print(Tarvo(30, 20, 10.0).getDomain().getNbNodeX())
-        """)
+        """))
         reason = ("Simulator::init : Not enough memory to build a domain of 2000 x 2000 nodes "
                   "(std::bad_alloc)")
         assert out == (traced(ERROR + reason) + error("Error while initializing Tarvo:", reason)
