@@ -182,7 +182,7 @@ TEST(NewJournalSequenceRun, IntParameterBeyondAnIntNamesItsRange)
     EXPECT_EQ(rig.run(one_sequence("LAUNCH_IT = 5\n" + std::string(c.line) + "\n")),
               STE_INIT_ERROR)
         << c.line;
-    EXPECT_EQ(lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR}),
+    EXPECT_EQ(lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR}),
               (Lines{error(c.error), error("Problem with simulator action: launch")}))
         << c.line;
     EXPECT_TRUE(rig.simulator().calls.empty()) << c.line << ": nothing runs after it";
@@ -366,7 +366,7 @@ TEST(NewJournalSequenceRun, ARefusedSnapshotGivesItsReason)
     rig.simulator().keep_message(c.reason);
     EXPECT_EQ(rig.run(one_sequence("SNAP_LOAD_DIR = snap\nLAUNCH_IT = 3\n")), STE_INIT_ERROR)
         << c.name;
-    const Lines errors = lines_led_by(rig.lines(), {TRACE_PREFIX_ERROR});
+    const Lines errors = lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR});
     ASSERT_FALSE(errors.empty()) << c.name;
     EXPECT_EQ(errors[0], error(c.message)) << c.name;
   }
