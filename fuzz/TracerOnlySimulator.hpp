@@ -36,7 +36,6 @@ public:
   int getMeanIsbx() const override { return 0; }
   int getNbCutoff() const override { return 0; }
   int getMeanNbCutoff() const override { return 0; }
-  int getNbAvulsion() const override { return 0; }
   iDomain* getDomain() const override { return nullptr; }
   iParameters* getParameters() const override { return nullptr; }
   MeanderCalculator* getMeanderCalculator() const override { return nullptr; }

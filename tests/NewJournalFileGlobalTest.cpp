@@ -97,9 +97,9 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
          EXPECT_FALSE(f.stats()) << n;
        }},
       {"an integer beyond the int range", "STATS_IT = 3e9\nUSE_TURBIDITE = -2147483649\n",
-       {warning("Out of range value for STATS_IT ignored: 3e9 (not in [-2147483648, "
+       {warning("Bad formated value for STATS_IT ignored: 3e9 (not in [-2147483648, "
                 "2147483647])"),
-        warning("Out of range value for USE_TURBIDITE ignored: -2147483649 (not in "
+        warning("Bad formated value for USE_TURBIDITE ignored: -2147483649 (not in "
                 "[-2147483648, 2147483647])")},
        [](NewJournalFile const& f, std::string const& n) {
          EXPECT_EQ(f.stats_it(), -1) << n;
@@ -113,20 +113,29 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
          EXPECT_EQ(f.histo_dz(), -1) << n;
          EXPECT_FALSE(f.t2q() || f.slice()) << n;
        }},
-      // Characters after the number make it no number (it used to be read as its first digits).
-      {"no hexadecimal", "STATS_IT = 0x10\n",
-       {warning("Bad formated value for STATS_IT ignored: 0x10")},
-       [](NewJournalFile const& f, std::string const& n) { EXPECT_EQ(f.stats_it(), -1) << n; }},
-      // A number key's value is one number, which only a comment may follow ("12,5" used to be
-      // read as 12, "2.5e" as 2.5).
-      {"characters after the number", "T2Q_DZ = 12,5\nSTATS_IT = 10 20\nHISTO_DZ = 2.5e\n"
-       "SLICE_Z = 3m\n",
-       {warning("Bad formated value for T2Q_DZ ignored: 12,5"),
-        warning("Bad formated value for STATS_IT ignored: 10 20"),
-        warning("Bad formated value for HISTO_DZ ignored: 2.5e"),
-        warning("Bad formated value for SLICE_Z ignored: 3m")},
+      // A number is read from the start of the value and the rest ignored, as a stream reads it:
+      // "0x10" is 0.
+      {"no hexadecimal", "STATS_IT = 0x10\n", {},
        [](NewJournalFile const& f, std::string const& n) {
-         EXPECT_FALSE(f.t2q() || f.stats() || f.slice()) << n;
+         EXPECT_EQ(f.stats_it(), 0) << n;
+         EXPECT_FALSE(f.stats()) << n;
+       }},
+      {"characters after the number", "STATS_IT = 10 20\nHISTO_DZ = 2.5e\nSLICE_Z = 3m\n"
+       "T2Q_DZ = 0.5 m\nT2Q_AGE = 1 please\n", {},
+       [](NewJournalFile const& f, std::string const& n) {
+         EXPECT_EQ(f.stats_it(), 10) << n;
+         EXPECT_EQ(f.histo_dz(), 2.5) << n;
+         EXPECT_EQ(f.slice_z(), std::vector<double>{3}) << n;
+         EXPECT_EQ(f.t2q_dz(), 0.5) << n;
+         EXPECT_TRUE(f.t2q() && f.stats() && f.slice()) << n;
+       }},
+      // A decimal comma is refused, not read as 12: the line is ignored with the bad-value
+      // warning that names the key.
+      {"a decimal comma", "T2Q_DZ = 12,5\nHISTO_DZ = -0,25\n",
+       {warning("Bad formated value for T2Q_DZ ignored: 12,5"),
+        warning("Bad formated value for HISTO_DZ ignored: -0,25")},
+       [](NewJournalFile const& f, std::string const& n) {
+         EXPECT_FALSE(f.t2q()) << n;
          EXPECT_EQ(f.t2q_dz(), -1) << n;
          EXPECT_EQ(f.histo_dz(), -1) << n;
        }},
@@ -156,13 +165,19 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
          EXPECT_EQ(f.exp_nodes(), (std::vector<std::pair<int, int>>{{10, 20}})) << n;
          EXPECT_EQ(f.exp_ranges(), (std::vector<std::pair<double, double>>{{-50, 0}})) << n;
        }},
-      // Each field is one number; characters after it refuse the line (they used to be ignored).
+      // Each field is read from its start, the rest ignored ("0 ; x" is the fourth field: 0);
+      // a decimal comma refuses the line.
       {"extracted well fields with characters after the number",
-       "EXP_WELL = 10;20abc ; -50;0\nEXP_WELL = 10;20;-50 m;0\nEXP_WELL = 10;20;-50;0 ; x\n",
-       {warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 10;20abc ; -50;0"),
-        warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 10;20;-50 m;0"),
-        warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 10;20;-50;0 ; x")},
-       [](NewJournalFile const& f, std::string const& n) { EXPECT_FALSE(f.exp_well()) << n; }},
+       "EXP_WELL = 10;20abc ; -50;0\nEXP_WELL = 11;20;-50 m;0\nEXP_WELL = 12;20;-50;0 ; x\n"
+       "EXP_WELL = 13;20;-50,5;0\n",
+       {warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 13;20;-50,5;0")},
+       [](NewJournalFile const& f, std::string const& n) {
+         EXPECT_EQ(f.exp_nodes(), (std::vector<std::pair<int, int>>{{10, 20}, {11, 20}, {12, 20}}))
+             << n;
+         EXPECT_EQ(f.exp_ranges(),
+                   (std::vector<std::pair<double, double>>{{-50, 0}, {-50, 0}, {-50, 0}}))
+             << n;
+       }},
       {"extracted wells with missing fields",
        "EXP_WELL = 10 ; 20 ; -50\nEXP_WELL = 10 ;; -50 ; 0\nEXP_WELL = 1;2;3;\n",
        {warning("Bad formated line for EXP_WELL ignored: EXP_WELL = 10 ; 20 ; -50"),
@@ -175,8 +190,8 @@ TEST(NewJournalFileGlobal, KeyLinesAndWhatTheyGive)
        {warning("Bad formated values for EXP_WELL ignored: EXP_WELL = x ; 20 ; -50 ; 0"),
         warning("Bad formated values for EXP_WELL ignored: EXP_WELL = -2147483647 ; 1 ; 0 ; 0"),
         warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 1 ; 2 ; -1e30 ; 0"),
-        warning("Out of range node for EXP_WELL ignored: EXP_WELL = 3e9 ; 1 ; 0 ; 0 (indices not "
-                "in [-2147483648, 2147483647])")},
+        warning("Bad formated values for EXP_WELL ignored: EXP_WELL = 3e9 ; 1 ; 0 ; 0 (indices "
+                "not in [-2147483648, 2147483647])")},
        [](NewJournalFile const& f, std::string const& n) { EXPECT_FALSE(f.exp_well()) << n; }},
       {"three well files name their wells", "WELL_FILE = w.tvk\nWELL_FILE = data/v.las\n"
        "WELL_FILE = u\n", {},

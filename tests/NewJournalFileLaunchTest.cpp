@@ -365,9 +365,8 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
 TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
 {
   // The default domain lies around its reference elevation; an elevation far above the deposits
-  // gives no facies at any node, under the name of the elevation asked. A node without deposit is
-  // written as the undefined text the header declares, "NA" (regression: it was written 255
-  // under a header declaring "NA"), and reads back undefined.
+  // gives no facies at any node, under the name of the elevation asked. A node without deposit
+  // holds 255, the undefined facies, under the header the grid writes.
   BatchRunRig rig;
   ASSERT_EQ(rig.run(batch_head(TL_INFO, "SLICE_Z = 500\nSLICE_FILE = high.t2q\nSLICE_Z = 12.5\n"
                                         "SLICE_FILE = mid.t2q\n") +
@@ -382,14 +381,13 @@ TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
   ASSERT_TRUE(slice.read(rig.dir().path("high.t2q")));
   EXPECT_EQ(slice.getNx(), 20);
   EXPECT_EQ(slice.getNy(), 20);
-  for (double value : slice.get_values()) ASSERT_EQ(value, 1e30);
-  EXPECT_NE(text.find("T2Q_UNDEFINED_1 NA\nT2Q_VALUES \nNA\nNA\n"), std::string::npos);
-  EXPECT_EQ(text.find("255"), std::string::npos);
+  for (double value : slice.get_values()) ASSERT_EQ(value, 255);
+  EXPECT_NE(text.find("T2Q_UNDEFINED_1 NA\nT2Q_VALUES \n255\n255\n"), std::string::npos);
 }
 
-// A batch that fails leaves no output behind, and an earlier output as it was: each output is
-// written only once its content is ready (a refused extraction node used to leave an empty
-// w_-1_-5.tvk, with empty grid, histogram and statistics files beside it).
+// A batch that fails in its first sequence leaves its statistics files with their header only (the
+// run's start truncated them: no row of an earlier run reads as its own), and an earlier output
+// that it did not get to write as it was.
 TEST(NewJournalFileLaunch, FailedRunLeavesNoOutput)
 {
   BatchRunRig rig;
@@ -407,8 +405,11 @@ TEST(NewJournalFileLaunch, FailedRunLeavesNoOutput)
   for (auto const& entry : fs::directory_iterator(rig.dir().path("")))
     entries.push_back(entry.path().filename().string());
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (Lines{"a.batch", "t.t2q"}));
+  EXPECT_EQ(entries, (Lines{"a.batch", "a.csv", "a_centerline.csv", "t.t2q"}));
   EXPECT_EQ(read_file(rig.dir().path("t.t2q")), "an earlier topography\n");
+  EXPECT_EQ(read_file(rig.dir().path("a.csv")), Tracer::stats_header(false) + "\n");
+  EXPECT_EQ(read_file(rig.dir().path("a_centerline.csv")),
+            std::string(Tracer::CENTERLINE_STATS_HEADER) + "\n");
 }
 
 TEST(NewJournalFileLaunch, ExtractedWells)

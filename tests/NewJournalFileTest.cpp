@@ -349,23 +349,23 @@ TEST(NewJournalFile, SequenceWithoutEndFails)
   const Case cases[] = {
       {"no LAUNCH_IT", "[NEW_SEQ]\nCHNL_WIDTH = 30\n",
        "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
-      // A LAUNCH_IT that is no count asks for a run until the upper limit: without one it is a
-      // count out of range (it used to be reported as missing).
+      // A LAUNCH_IT that is no count asks for a run until the upper limit: without one the
+      // refusal names the count out of range.
       {"a negative LAUNCH_IT", "[NEW_SEQ]\nLAUNCH_IT = -1\n",
-       "Sequence #0: LAUNCH_IT value -1 out of range [1, 2147483646] (a run until an upper limit "
-       "needs ZUL_TOPO or ZUL_FILE)"},
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE): LAUNCH_IT value -1 "
+       "out of range [1, 2147483646]"},
       {"LAUNCH_IT -5", "[NEW_SEQ]\nLAUNCH_IT = -5\n",
-       "Sequence #0: LAUNCH_IT value -5 out of range [1, 2147483646] (a run until an upper limit "
-       "needs ZUL_TOPO or ZUL_FILE)"},
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE): LAUNCH_IT value -5 "
+       "out of range [1, 2147483646]"},
       {"LAUNCH_IT 1e18", "[NEW_SEQ]\nLAUNCH_IT = 1e18\n",
-       "Sequence #0: LAUNCH_IT value 1e18 out of range [1, 2147483646] (a run until an upper "
-       "limit needs ZUL_TOPO or ZUL_FILE)"},
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE): LAUNCH_IT value 1e18 "
+       "out of range [1, 2147483646]"},
       {"LAUNCH_IT one beyond an int", "[NEW_SEQ]\nLAUNCH_IT = 2147483648\n",
-       "Sequence #0: LAUNCH_IT value 2147483648 out of range [1, 2147483646] (a run until an "
-       "upper limit needs ZUL_TOPO or ZUL_FILE)"},
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE): LAUNCH_IT value "
+       "2147483648 out of range [1, 2147483646]"},
       {"LAUNCH_IT the undefined int", "[NEW_SEQ]\nLAUNCH_IT = 2147483647\n",
-       "Sequence #0: LAUNCH_IT value 2147483647 out of range [1, 2147483646] (a run until an "
-       "upper limit needs ZUL_TOPO or ZUL_FILE)"},
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE): LAUNCH_IT value "
+       "2147483647 out of range [1, 2147483646]"},
       {"LAUNCH_IT the largest count", "[NEW_SEQ]\nLAUNCH_IT = 2147483646\n", ""},
       {"LAUNCH_IT beyond an int with an upper limit", "[NEW_SEQ]\nLAUNCH_IT = 1e18\n"
        "ZUL_TOPO = 12\n", ""},

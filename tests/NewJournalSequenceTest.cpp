@@ -111,19 +111,26 @@ TEST(NewJournalSequence, KeyLinesAndWhatTheyGive)
          EXPECT_EQ(s.launch_it(), 7) << n;
          EXPECT_EQ(s.launch_it_text(), "7") << n;
        }},
-      // A number key's value is one number, which only a comment may follow ("12,5" used to be
-      // read as 12 in silence).
+      // A number is read from the start of the value and the rest ignored.
       {"characters after the number",
-       "DOMAIN_DX = 12,5\nLAUNCH_IT = 5 6\nEMAP_OFFSET = 2.5e\nNEW_CL_POINT = 10 ; 20x\n",
+       "DOMAIN_DX = 12.5m\nLAUNCH_IT = 30 iterations\nEMAP_OFFSET = 2.5e\n"
+       "NEW_CL_POINT = 10 ; 20x\n", {},
+       [](NewJournalSequence const& s, std::string const& n) {
+         EXPECT_EQ(s.user_params(), (Params{{"DOMAIN_DX", 12.5}})) << n;
+         EXPECT_EQ(s.launch_it(), 30) << n;
+         EXPECT_TRUE(s.emap_offset_set()) << n;
+         EXPECT_EQ(s.new_cl_point(), Point2D(10, 20)) << n;
+       }},
+      // A decimal comma is refused, not read as 12: the bad-value warning names the key.
+      {"a decimal comma", "DOMAIN_DX = 12,5\nLAUNCH_IT = 5,5\nNEW_CL_POINT = 10,5 ; 20\n",
        {warning("Bad formated value for DOMAIN_DX: 12,5"),
-        warning("Bad formated value for LAUNCH_IT: 5 6"),
-        warning("Bad formated value for EMAP_OFFSET: 2.5e"),
-        warning("Bad formated line for NEW_CL_POINT ignored: NEW_CL_POINT = 10 ; 20x")},
+        warning("Bad formated value for LAUNCH_IT: 5,5"),
+        warning("Bad formated line for NEW_CL_POINT ignored: NEW_CL_POINT = 10,5 ; 20")},
        [](NewJournalSequence const& s, std::string const& n) {
          EXPECT_TRUE(s.user_params().empty()) << n;
          EXPECT_EQ(s.launch_it(), QV_UNKNOWN_INT_VALUE) << n;
          EXPECT_TRUE(s.launch_it_text().empty()) << n;
-         EXPECT_FALSE(s.emap_offset_set() || s.new_cl()) << n;
+         EXPECT_FALSE(s.new_cl()) << n;
        }},
       {"a comment after the number", "DOMAIN_DX = 12.5 # m\nLAUNCH_IT = 5# years\n"
        "NEW_CL_POINT = 10 ; 20 # the head\n", {},
@@ -169,16 +176,16 @@ TEST(NewJournalSequence, KeyLinesAndWhatTheyGive)
          EXPECT_EQ(s.snap_save_dir(), "out # the end") << n;
        }},
       {"an integer field that no int holds", "NEW_TOPO_MODE = 3e9\nNEXUS_ISBX = -1e10\n",
-       {warning("Out of range value for NEW_TOPO_MODE: 3e9 (not in [-2147483648, 2147483647])"),
-        warning("Out of range value for NEXUS_ISBX: -1e10 (not in [-2147483648, 2147483647])")},
+       {warning("Bad formated value for NEW_TOPO_MODE: 3e9 (not in [-2147483648, 2147483647])"),
+        warning("Bad formated value for NEXUS_ISBX: -1e10 (not in [-2147483648, 2147483647])")},
        [](NewJournalSequence const& s, std::string const& n) {
          EXPECT_FALSE(s.new_topo() || s.nexus()) << n;
        }},
       {"SINUOSITY_INTERVAL is unsigned",
        "SINUOSITY_INTERVAL = 4294967295.5\nSINUOSITY_INTERVAL = -1\n"
        "SINUOSITY_INTERVAL = 4294967296\n",
-       {warning("Out of range value for SINUOSITY_INTERVAL: -1 (not in [0, 4294967295])"),
-        warning("Out of range value for SINUOSITY_INTERVAL: 4294967296 (not in [0, "
+       {warning("Bad formated value for SINUOSITY_INTERVAL: -1 (not in [0, 4294967295])"),
+        warning("Bad formated value for SINUOSITY_INTERVAL: 4294967296 (not in [0, "
                 "4294967295])")},
        [](NewJournalSequence const& s, std::string const& n) {
          EXPECT_EQ(s.sinuosity_interval(), 4294967295u) << n;

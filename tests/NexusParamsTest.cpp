@@ -66,12 +66,12 @@ TEST(NexusParams, Descriptions)
       // Six significant digits.
       {"stream format", 2.3456789, -5, 0.0000123, none, none,
        "MaxDepth = 2.34568, SandBodyIndex = -5, NetToGross = 1.23e-05", ""},
-      // A value that could not be computed reads "Undefined" too: a report never shows "nan" or
-      // "inf" (regression: the inference from a single sample reported "nan").
-      {"NaN", nan, 80, nan, none, none,
-       "MaxDepth = Undefined, SandBodyIndex = 80, NetToGross = Undefined", ""},
+      // Only the undefined value itself reads "Undefined": a NaN counts as defined and is written
+      // as the stream writes it, so is an infinity.
+      {"NaN", nan, 80, nan, none, none, "MaxDepth = nan, SandBodyIndex = 80, NetToGross = nan",
+       ""},
       {"infinity", inf, 80, -inf, none, none,
-       "MaxDepth = Undefined, SandBodyIndex = 80, NetToGross = Undefined", ""},
+       "MaxDepth = inf, SandBodyIndex = 80, NetToGross = -inf", ""},
       {"1e30 only exactly", 1.0000001e30, 80, 50, none, none,
        "MaxDepth = 1e+30, SandBodyIndex = 80, NetToGross = 50", ""},
   };

@@ -841,10 +841,10 @@ TEST_F(ParametersTest, ReadAppliesLinesUntilTheFirstBadOne)
   const Case cases[] = {
       {"blanks and tabs", " \tCHNL_WIDTH \t=\t 45 \t\n", true, width_is(45)},
       {"CRLF", "CHNL_WIDTH=45\r\nDOMAIN_NX=300\r\n", true, nx_is(300)},
-      // A value is one number, which only a comment may follow: other text after it makes it no
-      // number (it used to be ignored, and "12,5" read as 12).
-      {"remark after a real", "CHNL_WIDTH=45 m wide\n", false, width_is(30)},
-      {"remark after an int", "DOMAIN_NX=300 nodes\n", false, nx_is(251)},
+      // A number is read from the start of the value and the rest ignored; a decimal comma is no
+      // number (read as 12 it would be plainly wrong): the file stops there.
+      {"remark after a real", "CHNL_WIDTH=45 m wide\n", true, width_is(45)},
+      {"remark after an int", "DOMAIN_NX=300 nodes\n", true, nx_is(300)},
       {"a decimal comma", "CHNL_WIDTH=12,5\n", false, width_is(30)},
       {"a comment after the number", "CHNL_WIDTH=45 # m\nDOMAIN_NX=300#nodes\n", true,
        [](const Parameters& p, const std::string& what) {
@@ -889,9 +889,10 @@ TEST_F(ParametersTest, ReadAppliesLinesUntilTheFirstBadOne)
       {"leading point", "CHNL_WIDTH=.5\n", true, width_is(0.5)},
       {"plus sign", "CHNL_WIDTH=+7\n", true, width_is(7)},
       {"exponent", "CHNL_WIDTH=2E+2\n", true, width_is(200)},
-      {"exponent followed by a letter", "CHNL_WIDTH=2E+2x\n", false, width_is(30)},
-      {"exponent without digits", "CHNL_WIDTH=1e\n", false, width_is(30)},
-      {"hexadecimal is no number", "DOMAIN_NX=0x1A\n", false, nx_is(251)},
+      // The number that starts the value, as a stream reads it.
+      {"exponent followed by a letter", "CHNL_WIDTH=2E+2x\n", true, width_is(200)},
+      {"exponent without digits", "CHNL_WIDTH=1e\n", true, width_is(1)},
+      {"hexadecimal is not read as such", "DOMAIN_NX=0x1A\n", true, nx_is(0)},
       // bad input: refused, never undefined
       {"int beyond the int range", "DOMAIN_NX=1e12\n", false, nx_is(251)},
       {"int below the int range", "DOMAIN_NX=-3e9\n", false, nx_is(251)},

@@ -52,9 +52,9 @@ TEST(RealParse, LeadingNumberIgnoresWhatFollows)
   }
 }
 
-// The value of a keyword line: one number, which blanks and a comment may follow; any other
-// character after it makes the whole value no number ("12,5" used to be read as 12).
-TEST(RealParse, KeywordValueIsOneNumberWithAnOptionalComment)
+// The value of a keyword line: the number that starts it, the rest ignored, as a stream
+// extraction reads it; but "12,5", a decimal comma, is no number (it used to be read as 12).
+TEST(RealParse, KeywordValueIsItsLeadingNumberButForADecimalComma)
 {
   struct Case {
     const char* text;
@@ -64,13 +64,19 @@ TEST(RealParse, KeywordValueIsOneNumberWithAnOptionalComment)
   const Case cases[] = {
       {"10", true, 10},          {"-2.5e-3", true, -0.0025}, {"+.5", true, 0.5},
       {"10 # ten", true, 10},    {"10# ten", true, 10},      {"10 \t #", true, 10},
-      {"10 ", true, 10},         {"1e308", true, 1e308},
-      {"12,5", false, 0},        {"12.5m", false, 0},        {"10 20", false, 0},
-      {"2.5e", false, 0},        {"2.5e+", false, 0},        {"0x10", false, 0},
-      {"1E-2;", false, 0},       {"10 x # y", false, 0},     {"", false, 0},
-      {" 1", false, 0},          {"# 10", false, 0},         {"nan", false, 0},
-      {"inf", false, 0},         {"1e999", false, 0},        {"1e-999", false, 0},
-      {"10\r", false, 0},
+      {"10 ", true, 10},         {"1e308", true, 1e308},     {"10\r", true, 10},
+      // What follows the number is ignored: units, words, a second number.
+      {"30 iterations", true, 30}, {"12.5m", true, 12.5},    {"10 20", true, 10},
+      {"2.5e", true, 2.5},       {"2.5e+", true, 2.5},       {"0x10", true, 0},
+      {"1E-2;", true, 0.01},     {"10 x # y", true, 10},     {"12;5", true, 12},
+      // A comma not followed by a digit is no decimal comma.
+      {"12, 5", true, 12},       {"12,", true, 12},          {"12,x", true, 12},
+      // A decimal comma is refused rather than read as 12.
+      {"12,5", false, 0},        {"-0,25", false, 0},        {"1e3,5", false, 0},
+      {"12.5,0", false, 0},
+      {"", false, 0},            {" 1", false, 0},           {"# 10", false, 0},
+      {"nan", false, 0},         {"inf", false, 0},          {"1e999", false, 0},
+      {"1e-999", false, 0},      {",5", false, 0},
   };
   for (const Case& c : cases) {
     double value = -7;

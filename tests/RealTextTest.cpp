@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "RealText.hpp"
@@ -53,27 +55,26 @@ TEST(RealText, FixedDecimalsWhereExactShortestExactOtherwise)
   EXPECT_EQ(std::strtod(text.c_str(), nullptr), 5e-324);
 }
 
-TEST(RealText, ReportedValuesThatCannotBeComputedReadUndefined)
+TEST(RealText, FiguresWithFixedDigitsAreWrittenAsTheStreamWritesThem)
 {
-  // A report never shows "nan" or "inf": both helpers write "Undefined" for a NaN or an infinity
-  // and otherwise their usual text.
+  // real_with_digits is `std::ostream << std::setprecision(digits) << value`, text for text,
+  // values that could not be computed included; real_to_text writes those the same way.
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
     double value;
     int digits;
-    const char* reported;  // report_real(value, digits)
-    const char* cell;      // report_cell(value)
+    const char* with_digits;  // real_with_digits(value, digits)
+    const char* exact;        // real_to_text(value)
   };
   const Case cases[] = {
-      {"NaN", nan, 6, "Undefined", "Undefined"},
-      {"negative NaN", -nan, 6, "Undefined", "Undefined"},
-      {"infinity", inf, 6, "Undefined", "Undefined"},
-      {"minus infinity", -inf, 2, "Undefined", "Undefined"},
-      // The undefined real 1e30 is a number: shown as such.
+      {"NaN", nan, 6, "nan", "nan"},
+      {"negative NaN", -nan, 6, "-nan", "-nan"},
+      {"infinity", inf, 6, "inf", "inf"},
+      {"minus infinity", -inf, 2, "-inf", "-inf"},
       {"1e30", 1e30, 6, "1e+30", "1e+30"},
-      // 0.1 + 0.2 = 0.30000000000000004: 6 digits in a report, the exact text in a cell.
+      // 0.1 + 0.2 = 0.30000000000000004: 6 digits asked, the exact text otherwise.
       {"six digits", 0.1 + 0.2, 6, "0.3", "0.30000000000000004"},
       // 100 x 0.412 = 41.2 with 2 digits: "41"; 10000 x 0.0009103 = 9.103 with 4 digits.
       {"two digits", 41.2, 2, "41", "41.2"},
@@ -83,9 +84,13 @@ TEST(RealText, ReportedValuesThatCannotBeComputedReadUndefined)
       {"too many digits", 1.0 / 3.0, 40, "0.33333333333333331", "0.3333333333333333"},
   };
   for (Case const& c : cases) {
-    EXPECT_EQ(report_real(c.value, c.digits), c.reported) << c.name;
-    EXPECT_EQ(report_cell(c.value), c.cell) << c.name;
+    EXPECT_EQ(real_with_digits(c.value, c.digits), c.with_digits) << c.name;
+    EXPECT_EQ(real_to_text(c.value), c.exact) << c.name;
+    if (c.digits >= 1 && c.digits <= 17) {
+      std::ostringstream stream;
+      stream << std::setprecision(c.digits) << c.value;
+      EXPECT_EQ(real_with_digits(c.value, c.digits), stream.str()) << c.name << ": as a stream";
+    }
   }
-  EXPECT_EQ(report_real(0.705291234), "0.705291") << "6 digits by default";
-  EXPECT_STREQ(REPORT_UNDEFINED_TEXT, "Undefined");
+  EXPECT_EQ(real_with_digits(0.705291234), "0.705291") << "6 digits by default";
 }

@@ -69,12 +69,10 @@ public:
     _tracer->reopenStatsFiles();
     return started;
   }
-  // As the real operation, it closes the statistics files, a file that received no row since the
-  // sequence started getting its header first (when the scripted code is 0).
+  // As the real operation, it closes the statistics files.
   int endSequence() override
   {
     const int ended = code(record("endSequence"));
-    if (ended == STE_NO_ERROR) _tracer->openWaitingStatsFiles();
     _tracer->closeGeneratedStatsFiles();
     return ended;
   }
@@ -160,7 +158,6 @@ public:
   double getAggradationRate() const override { return aggradation_rate; }
   int getMeanIsbx() const override { return mean_isbx; }
   int getNbCutoff() const override { return nb_cutoff; }
-  int getNbAvulsion() const override { return nb_avulsion; }
   double getSinuosity() const override { return sinuosity; }
 
   // The last message that a scripted code other than 0, or a refused load, leaves (as the

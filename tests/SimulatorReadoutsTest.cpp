@@ -62,7 +62,6 @@ TEST(SimulatorReadouts, BeforeInitEveryReadoutFallsBack)
       {"getNbCutoff", [](iSimulator const& x) { return double(x.getNbCutoff()); }, 0, false},
       {"getMeanNbCutoff", [](iSimulator const& x) { return double(x.getMeanNbCutoff()); }, 0,
        false},
-      {"getNbAvulsion", [](iSimulator const& x) { return double(x.getNbAvulsion()); }, 0, false},
       {"getMeanIsbx", [](iSimulator const& x) { return double(x.getMeanIsbx()); }, -1, true},
       {"getIsbx", [](iSimulator const& x) { return double(x.getIsbx()); }, -1, true},
       {"getPBProportion", [](iSimulator const& x) { return x.getPBProportion(); }, 0, true},
@@ -155,7 +154,6 @@ TEST(SimulatorReadouts, CutoffCounts)
     s->_network->nb_avulsion(c.avulsions);
     EXPECT_EQ(s->getNbCutoff(), c.cutoffs) << c.name;
     EXPECT_EQ(s->getMeanNbCutoff(), c.mean) << c.name;
-    EXPECT_EQ(s->getNbAvulsion(), c.avulsions) << c.name;
   }
 }
 

@@ -21,6 +21,8 @@
 #include "DistributionGenerator.hpp"
 #include "DepositionUnit.hpp"
 #include "Domain.hpp"
+#include <unistd.h>
+
 #include "Fixtures.hpp"
 #include "MassBalance.hpp"
 #include "Network.hpp"
@@ -605,6 +607,31 @@ TEST(SimulatorSequence, LaterSequencesAppendTheirStatisticsRows)
   EXPECT_EQ(lines[0], Tracer::stats_header(false));
   const char* ages[] = {"2;", "4;", "6;", "8;"};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(lines[k + 1].rfind(ages[k], 0), 0u) << lines[k + 1];
+}
+
+TEST(SimulatorSequence, StatisticsWriteThatFailsFailsTheRunAndTheSequenceEnd)
+{
+  // A row lost is a failed output: run and endSequence answer STE_UNKNOWN_ERROR with the tracer's
+  // reason as the last message (regression: the rows went nowhere and every status was 0).
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  auto s = std::make_unique<OpenSimulator>();
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, AGG_DR);
+  iTracer& tracer = *s->getTracer();
+  tracer.setTraceFunction(&silent);
+  tracer.setStatsFile("/dev/full");
+  tracer.setGenerateStatsIteration(true);
+  tracer.setStatsInterval(2);
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  const std::string fault = "Cannot write statistics file /dev/full: No space left on device";
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+  EXPECT_EQ(s->run(4), STE_UNKNOWN_ERROR);
+  EXPECT_EQ(s->getLastMessage(), "Simulator::run : " + fault);
+  EXPECT_EQ(s->getAge(), 0u) << "not one iteration after the lost header";
+  EXPECT_EQ(s->endSequence(), STE_UNKNOWN_ERROR);
+  EXPECT_EQ(s->getLastMessage(), "Simulator::endSequence : " + fault);
+  EXPECT_EQ(s->launch(4), STE_UNKNOWN_ERROR);
 }
 
 // --- Batch ---------------------------------------------------------------------------------------

@@ -171,20 +171,20 @@ TEST(SimulatorStats, RowRealsAreExactTexts)
   EXPECT_EQ(std::strtod(c["Obsv_Aggrad_rate"].c_str(), nullptr), v / 3);
 }
 
-TEST(SimulatorStats, ValuesThatCannotBeComputedReadUndefined)
+TEST(SimulatorStats, ValuesThatCannotBeComputedAreWrittenAsTheStreamWritesThem)
 {
-  // Regression: Obsv_Kmig holds −ln(1 − pb) over the migration term; while every deposit is a
-  // point bar (pb = 1, as in the first rows of a run) that is −ln 0 = +inf, and the cell read
-  // "inf". It reads "Undefined"; every other cell stays a number.
+  // Obsv_Kmig holds −ln(1 − pb) over the migration term; while every deposit is a point bar
+  // (pb = 1, as in the first rows of a run) that is −ln 0 = +inf, and the cell reads "inf", as a
+  // stream writes it; every other cell is a finite number.
   auto s = ready_simulator();
   lay_everywhere(*s, FACIES_PB_ID, 2.0);
   s->_network->iteration(4);
   std::map<std::string, std::string> c = by_column(s->statsLine(false), false);
   EXPECT_EQ(c["Obsv_PB_prop"], "100");
-  EXPECT_EQ(c["Obsv_Kmig"], "Undefined");
+  EXPECT_EQ(c["Obsv_Kmig"], "inf");
   for (auto const& [column, text] : c) {
     if (column == "Obsv_Kmig" || column == "Pred_Mig_rate2") continue;
-    EXPECT_TRUE(std::isfinite(value_of(text)) && text != "Undefined") << column << " " << text;
+    EXPECT_TRUE(std::isfinite(value_of(text))) << column << " " << text;
   }
 }
 

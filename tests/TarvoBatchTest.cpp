@@ -143,12 +143,12 @@ TEST(TarvoBatch, BadValuesNameTheirCause)
   };
   const Case cases[] = {
       {"LAUNCH_IT beyond an int", head + domain + "LAUNCH_IT = 1e18\n", STE_UNKNOWN_ERROR,
-       "Sequence #0: LAUNCH_IT value 1e18 out of range [1, 2147483646] (a run until an upper "
-       "limit needs ZUL_TOPO or ZUL_FILE)"},
+       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE): LAUNCH_IT value 1e18 "
+       "out of range [1, 2147483646]"},
       {"DOMAIN_NX beyond an int", head + domain + "LAUNCH_IT = 5\nDOMAIN_NX = 1e18\n",
-       STE_INIT_ERROR, "Parameter DOMAIN_NX value 1e+18 out of range [20, 5000]"},
+       STE_INIT_ERROR, "Unknown parameter :DOMAIN_NX (value 1e+18 out of range [20, 5000])"},
       {"SIM_SEED beyond an int", head + domain + "LAUNCH_IT = 5\nSIM_SEED = 1e300\n",
-       STE_INIT_ERROR, "Parameter SIM_SEED value 1e+300 out of range [1, 2147483647]"},
+       STE_INIT_ERROR, "Unknown parameter :SIM_SEED (value 1e+300 out of range [1, 2147483647])"},
       {"HISTO_NZ beyond an int", head + "HISTO_NZ = 1e18\n" + domain + "LAUNCH_IT = 5\n",
        STE_UNKNOWN_ERROR,
        "Wrong HISTO_DZ or HISTO_NZ value (must be > 0.): HISTO_NZ 1e+18 out of range [1, "
@@ -185,6 +185,37 @@ TEST(TarvoBatch, BadValuesNameTheirCause)
   }
 }
 
+// A statistics file that cannot be written is a failed output, like a grid: the batch stops with
+// the file and the system's reason, and exits non-zero (regression: /dev/full took every row in
+// silence and the batch exited 0). Here the header is lost as the run starts: nothing runs.
+TEST(TarvoBatch, StatisticsWriteThatFailsEndsTheBatchWithAnError)
+{
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  const std::string domain =
+      "[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n"
+      "LAUNCH_IT = 30\n";
+  struct Case {
+    const char* name;
+    const char* global;
+  };
+  const Case cases[] = {
+      {"general statistics", "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = /dev/full\n"},
+      {"centerline statistics",
+       "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nSTATS_CL_FILE = /dev/full\n"},
+  };
+  const std::string fault = "Cannot write statistics file /dev/full: No space left on device";
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    CurrentDir cwd(dir);
+    write_text(dir, "full.batch", c.global + domain);
+    const Outcome outcome = run_batch({"full.batch"});
+    EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << c.name << "\n" << outcome.out;
+    EXPECT_NE(outcome.out.find(traced_line(TL_ERROR, fault)), std::string::npos)
+        << c.name << "\n" << outcome.out;
+    EXPECT_EQ(outcome.out.find("Preparing sequence #0"), std::string::npos) << c.name;
+  }
+}
+
 // A run that fails leaves no output behind: each is written when its content is ready (a refused
 // extraction node used to leave an empty w_-1_-5.tvk, with empty grid, histogram and statistics
 // files beside it). A successful run writes them all.
@@ -215,7 +246,9 @@ TEST(TarvoBatch, FailedRunLeavesNoOutput)
     EXPECT_NE(outcome.out.find("Extract well indices [-1;-5] out of range [20;20]"),
               std::string::npos)
         << outcome.out;
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"bad.batch", "run.err", "run.out"}));
+    // The statistics file was started (its header) when the run began.
+    EXPECT_EQ(entries(dir),
+              (std::vector<std::string>{"bad.batch", "run.err", "run.out", "s.csv"}));
   }
   ScratchDir dir;
   CurrentDir cwd(dir);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"
@@ -310,16 +313,14 @@ TEST_F(TracerTest, GeneralHeaderColumns)
   EXPECT_EQ(Tracer::stats_header(true), expected);
 }
 
-// A reset creates nothing: each file is (re)created, truncated, with its header at its first row,
-// so that a run that fails before its first row leaves no empty file (it used to create the
-// three files at the reset).
-TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeadersAtTheirFirstRow)
+TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeaders)
 {
   ScratchDir dir;
   use_three_files(tracer, dir);
   ASSERT_TRUE(tracer.resetStatsFiles());
-  for (const char* name : {"stats.csv", "cl.csv", "gr.csv"})
-    EXPECT_FALSE(std::filesystem::exists(dir.path(name))) << name;
+  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n");
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");
+  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n");
 
   tracer.dumpStats("1;2");
   tracer.dumpCenterlineStats("3;4");
@@ -334,50 +335,16 @@ TEST_F(TracerTest, ResetWritesTheThreeFilesWithTheirHeadersAtTheirFirstRow)
   tracer.dumpGrainsizeStats("7;8");
   EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");
 
-  // Closed files take no more rows; after a reset the first row truncates them again (props
-  // header now); until then they keep their rows.
+  // Closed files take no more rows; a reset truncates them again (props header now).
   tracer.closeStatsFile();
   tracer.closeCenterlineStatsFile();
   tracer.dumpStats("late");
   EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n");
   tracer.setGenerateStatsProps(true);
   ASSERT_TRUE(tracer.resetStatsFiles());
-  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n");
-  tracer.dumpStats("9");
-  tracer.dumpCenterlineStats("10");
-  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(true) + "\n9\n");
-  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n10\n");
-  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");  // switched off
-  EXPECT_TRUE(g_received.empty());
-}
-
-// The end of a sequence without a row still delivers the table (its header), through
-// openWaitingStatsFiles; a close or the destructor never creates a file.
-TEST_F(TracerTest, WaitingFilesAreCreatedOnlyWhenAskedFor)
-{
-  ScratchDir dir;
-  {
-    Tracer t;
-    use_three_files(t, dir);
-    write_text(dir.path("stats.csv"), "an earlier run\n");
-    ASSERT_TRUE(t.resetStatsFiles());
-    t.closeGeneratedStatsFiles();
-    ASSERT_TRUE(t.reopenStatsFiles());
-  }  // destroyed with its files waiting
-  EXPECT_EQ(read_file(dir.path("stats.csv")), "an earlier run\n") << "left as it was";
-  EXPECT_FALSE(std::filesystem::exists(dir.path("cl.csv")));
-  EXPECT_FALSE(std::filesystem::exists(dir.path("gr.csv")));
-
-  use_three_files(tracer, dir);
-  ASSERT_TRUE(tracer.resetStatsFiles());
-  tracer.dumpGrainsizeStats("5;6");
-  tracer.openWaitingStatsFiles();  // the open grain-size file is left as it is
-  tracer.dumpStats("1;2");         // still open: the row goes under the header
-  tracer.closeGeneratedStatsFiles();
-  tracer.openWaitingStatsFiles();  // closed files are not waiting: nothing
-  EXPECT_EQ(read_file(dir.path("stats.csv")), kGeneralHeader + "\n1;2\n");
+  EXPECT_EQ(read_file(dir.path("stats.csv")), Tracer::stats_header(true) + "\n");
   EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");
-  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");
+  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");  // switched off
   EXPECT_TRUE(g_received.empty());
 }
 
@@ -461,10 +428,7 @@ TEST_F(TracerTest, ResetFromCopiesSettingsAndRecreatesFiles)
   EXPECT_TRUE(copy.traceMigrat());
   EXPECT_FALSE(copy.traceAvuls());
   EXPECT_TRUE(copy.generateCenterlineStats());
-  // Started afresh by the copy: truncated at its first row.
-  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\nrow of the source\n");
-  copy.dumpCenterlineStats("row of the copy");
-  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\nrow of the copy\n");
+  EXPECT_EQ(read_file(dir.path("cl.csv")), kCenterlineHeader + "\n");  // truncated by the copy
   g_received.clear();
   copy.traceCallOut("outer");  // depth copied (1), id copied
   EXPECT_EQ(texts(), std::vector<std::string>{"[4]  ## outer\n"});
@@ -520,10 +484,9 @@ TEST_F(TracerTest, SettingsOnlyCopyClosesTheFilesItHadOpen)
   tracer.setGenerateStatsIteration(true);
   tracer.setStatsFile(dir.path("own.csv"));
   ASSERT_TRUE(tracer.resetStatsFiles());
-  tracer.dumpStats("own row");
   tracer.resetSettingsFrom(source);
   tracer.dumpStats("after the copy");
-  EXPECT_EQ(read_file(dir.path("own.csv")), kGeneralHeader + "\nown row\n");
+  EXPECT_EQ(read_file(dir.path("own.csv")), kGeneralHeader + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path("other.csv")));
 }
 
@@ -556,34 +519,6 @@ TEST_F(TracerTest, ReopenAppendsToClosedFilesUnderTheirOneHeader)
   EXPECT_TRUE(g_received.empty());
 }
 
-TEST_F(TracerTest, ReopenOfAFifoReadByAnotherProgramDoesNotBlock)
-{
-  // Regression: reopening for appending probed the file for a header by opening it for reading,
-  // and opening a FIFO for reading blocks until a writer comes: the writer was the tracer itself,
-  // after the probe, so the sequence never started. The reader here is this child's own
-  // non-blocking end of the FIFO; the child is bounded in time (a hang fails the test).
-  ScratchDir dir;
-  const std::string fifo = dir.path("gr.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string outcome = run_bounded([this, &fifo] {
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    if (reader < 0) return std::string("<no reader>");
-    tracer.setGenerateGrainsizeStats(true);
-    tracer.setGrainsizeStatsFile(fifo);
-    const bool reopened = tracer.reopenStatsFiles();
-    tracer.dumpGrainsizeStats("9;10");
-    tracer.closeGeneratedStatsFiles();
-    std::string text = reopened ? "reopened|" : "refused|";
-    char buffer[256];
-    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
-      text.append(buffer, static_cast<std::size_t>(n));
-    ::close(reader);
-    return text;
-  });
-  // No header: a file that is no regular file had it when the first sequence truncated it.
-  EXPECT_EQ(outcome, "reopened|9;10\n");
-}
-
 TEST_F(TracerTest, ReopenTouchesOnlyEnabledFilesAndReportsEachFailure)
 {
   ScratchDir dir;
@@ -602,7 +537,83 @@ TEST_F(TracerTest, ReopenTouchesOnlyEnabledFilesAndReportsEachFailure)
   EXPECT_FALSE(tracer.reopenStatsFiles());
   EXPECT_EQ(texts(), (std::vector<std::string>{"Statistics file not defined!",
                                                "Error opening CSV file:" + bad}));
-  EXPECT_FALSE(std::filesystem::exists(dir.path("gr.csv"))) << "created at its first row";
-  tracer.dumpGrainsizeStats("5;6");
-  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n5;6\n");
+  EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n");
+}
+
+// A statistics file that is a FIFO or a socket is refused at once: opening a FIFO for writing
+// blocks until a reader comes (regression: a FIFO stopped the run before its first iteration).
+// The tracer runs in a child bounded in time, so that a hang fails the test.
+TEST_F(TracerTest, StatisticsFileThatIsAFifoOrASocketIsRefused)
+{
+  ScratchDir dir;
+  const std::string fifo = dir.path("stats.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socket_path = dir.path("stats.sock");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (std::string const& path : {fifo, socket_path}) {
+    const std::string outcome = run_bounded([&path] {
+      Tracer t;
+      std::string received;
+      static std::string* sink = nullptr;
+      sink = &received;
+      t.setTraceFunction([](char const* text, TraceLevel) { *sink += text; });
+      t.setGenerateStatsIteration(true);
+      t.setStatsFile(path);
+      const bool reset = t.resetStatsFiles();
+      t.dumpStats("1;2");
+      const bool reopened = t.reopenStatsFiles();
+      return std::string(reset || reopened ? "opened|" : "refused|") + received;
+    });
+    EXPECT_EQ(outcome, "refused|Error opening CSV file:" + path + ": not a regular file" +
+                           "Error opening CSV file:" + path + ": not a regular file")
+        << path;
+  }
+  ::close(sock);
+}
+
+// A header or row that cannot be written is an error naming the file and the system's reason,
+// traced once and kept for the simulator (regression: /dev/full took every row in silence). A
+// device such as /dev/null is written as it is.
+TEST_F(TracerTest, StatisticsWriteThatFailsIsReported)
+{
+  const std::string full = "/dev/full";
+  if (::access(full.c_str(), W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  tracer.setTraceLevel(TL_ERROR);
+  tracer.setGenerateStatsIteration(true);
+  tracer.setGenerateCenterlineStats(true);
+  tracer.setStatsFile("/dev/null");
+  tracer.setCenterlineStatsFile(full);
+  EXPECT_FALSE(tracer.resetStatsFiles());
+  const std::string fault = "Cannot write statistics file /dev/full: No space left on device";
+  EXPECT_EQ(tracer.stats_fault(), fault);
+  EXPECT_EQ(texts(), std::vector<std::string>{error(fault)});
+  // No more rows to the failed file, and no second message; the other file takes its rows.
+  tracer.dumpCenterlineStats("1;2");
+  tracer.dumpStats("3;4");
+  tracer.closeGeneratedStatsFiles();
+  EXPECT_EQ(texts().size(), 1u);
+  EXPECT_EQ(tracer.stats_fault(), fault);
+  // Reopened for a later sequence, the file opens (/dev/full is no empty file: no header is
+  // written); the rows lost stay lost, and the fault stays until the next reset.
+  EXPECT_TRUE(tracer.reopenStatsFiles());
+  EXPECT_EQ(tracer.stats_fault(), fault);
+  // A reset clears it; a row that fails later is reported alike.
+  tracer.setGenerateStatsIteration(false);
+  tracer.setStatsFile("");
+  tracer.setCenterlineStatsFile("/dev/null");
+  EXPECT_TRUE(tracer.resetStatsFiles());
+  EXPECT_EQ(tracer.stats_fault(), "");
+  tracer.closeGeneratedStatsFiles();
+  g_received.clear();
+  tracer.setCenterlineStatsFile(full);
+  EXPECT_TRUE(tracer.reopenStatsFiles());
+  tracer.dumpCenterlineStats("5;6");
+  EXPECT_EQ(tracer.stats_fault(), fault);
+  EXPECT_EQ(texts(), std::vector<std::string>{error(fault)});
 }

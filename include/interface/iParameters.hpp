@@ -86,12 +86,13 @@ public:
 
   // Reads a parameter file: reset(true), then applies its "key=value" lines in order (blank,
   // "#" and other lines without "=" are skipped; the split is at the last "="; key and value are
-  // trimmed; a text key takes the whole value, other keys the decimal number it holds, as
-  // setParam does). False, with the set untouched, when the path cannot be opened or read (a
-  // directory). False, the lines before it applied and the rest unread, at the first line whose
-  // key is of no type, whose value (of a non-text key) is not one decimal number that a double
-  // holds, optionally followed by blanks and a "#" comment ("nan", "inf", "true", "1e999",
-  // "1e-999", "12,5", "12.5m" are not), or whose number an int key cannot hold. A SIM_TYPE line
+  // trimmed; a text key takes the whole value, other keys the decimal number that starts it, the
+  // rest ignored, as setParam does). False, with the set untouched, when the path cannot be
+  // opened or read (a directory). False, the lines before it applied and the rest unread, at the
+  // first line whose key is of no type, whose value (of a non-text key) does not begin with a
+  // decimal number that a double holds ("nan", "inf", "true", "1e999", "1e-999" do not), whose
+  // number is followed directly by a comma and a digit (a decimal comma, "12,5"), or whose number
+  // an int key cannot hold. A SIM_TYPE line
   // changes the mode text only: defaults and ranges stay those of the mode current when read
   // began. Traces nothing.
   virtual bool read(const std::string& path) = 0;

@@ -129,9 +129,6 @@ public:
   // Cutoffs per avulsion up to the last avulsion, truncated; -1 before the first avulsion; 0
   // when not ready (no warning).
   virtual int getMeanNbCutoff() const = 0;
-  // Avulsions counted by the network, regional and local (a local one counts when a breach opens
-  // a new course); 0 when not ready (no warning).
-  virtual int getNbAvulsion() const = 0;
 
   // --- Parts (borrowed) ------------------------------------------------------------------------
 

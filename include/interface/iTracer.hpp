@@ -69,24 +69,22 @@ public:
   virtual void setCenterlineStatsFile(std::string const& cl_stats_file) = 0;
   virtual void setGrainsizeStatsFile(std::string const& gr_stats_file) = 0;
 
-  // Starts every enabled statistics file afresh, in the order general, centerline, grain size:
-  // its first row (re)creates it, truncated, with its header line; nothing is created or changed
-  // on disk before that row, so that a run that fails first leaves no empty file and the earlier
-  // file as it was. False at the first file whose path is empty or at which no file can be
-  // written (after tracing the reason at TL_ERROR); the files after it are not touched. True when
-  // every enabled file is ready, also when none is enabled.
+  // (Re)creates every enabled statistics file, in the order general, centerline, grain size, and
+  // writes its header line. False at the first file whose path is empty, that cannot be opened
+  // (a FIFO or a socket is not opened: "Error opening CSV file:<path>: not a regular file") or
+  // whose header cannot be written, after tracing the reason at TL_ERROR; the files after it are
+  // not touched. True when every enabled file is ready, also when none is enabled.
   virtual bool resetStatsFiles() = 0;
 
   // Appends message (one row, without its newline) and a newline to the file and flushes, when
-  // the file's switch is on and it is started (reset, and not closed since); the first row
-  // creates the file with its header ("Error opening CSV file:<path>" at TL_ERROR when that
-  // fails, and no row is taken until the next reset); otherwise does nothing.
+  // the file's switch is on and it is open and in a good state; otherwise does nothing. A row
+  // that cannot be written is an error, "Cannot write statistics file <path>: <reason>" at
+  // TL_ERROR, and the simulator's run that wrote it fails.
   virtual void dumpStats(std::string const& message) = 0;
   virtual void dumpCenterlineStats(std::string const& message) = 0;
   virtual void dumpGrainsizeStats(std::string const& message) = 0;
 
-  // Flush and close the file; it takes no row until the next reset. A file that received no row
-  // since its reset is not created.
+  // Flush and close the file when its stream is in a good state.
   virtual void closeStatsFile() = 0;
   virtual void closeCenterlineStatsFile() = 0;
   virtual void closeGrainsizeStatsFile() = 0;

@@ -90,15 +90,15 @@ public:
   // Reads the global section from in, positioned after the "[GLOBAL]" line, checks it and fills
   // the default output names; path is the batch path. On return line holds the line that ended
   // the section (empty at the end of the file). Debug "Loading global parameters", then
-  // "  Reading line: <line>" for each significant line. A number key's value is one decimal
-  // number, optionally followed by blanks and a "#" comment (parse_keyword_real: "12,5" or "10 20"
-  // are no number). Warnings (the line has no effect): "Bad formated line ignored: <line>" (empty
-  // key or value), "Bad formated value for <key> ignored: <value>" (no number), "Out of range
-  // value for <key> ignored: <value> (not in [-2147483648, 2147483647])" (an integer setting
-  // whose number does not fit an int), "Unknown keyword for global section ignored: <key>", "Bad
-  // formated line for EXP_WELL ignored: <line>", "Bad formated values for EXP_WELL ignored:
-  // <line>" (a field that is no number, or a lowest value), "Out of range node for EXP_WELL
-  // ignored: <line> (indices not in [-2147483648, 2147483647])", and during the checks "T2Q_FILE
+  // "  Reading line: <line>" for each significant line. A number key's value is the number that
+  // starts it, the rest ignored, but for a decimal comma (parse_keyword_real: "12,5" is no
+  // number). Warnings (the line has no effect): "Bad formated line ignored: <line>" (empty key or
+  // value), "Bad formated value for <key> ignored: <value>" (no number), "Bad formated value for
+  // <key> ignored: <value> (not in [-2147483648, 2147483647])" (an integer setting whose number
+  // does not fit an int), "Unknown keyword for global section ignored: <key>", "Bad formated
+  // line for EXP_WELL ignored: <line>", "Bad formated values for EXP_WELL ignored: <line>" (a
+  // field that is no number, or a lowest value), "Bad formated values for EXP_WELL ignored:
+  // <line> (indices not in [-2147483648, 2147483647])", and during the checks "T2Q_FILE
   // keyword is ignored while using T2Q_IT.". Errors, each giving false at once: "Not a valid
   // batch file path: <path>", "Error reading batch file (not good)" (in not good at the start),
   // the line errors of read_line, "Cannot read well file <v>", "Cannot read well trajectory file
@@ -301,8 +301,9 @@ private:
   bool check_collisions() const;
 
   // The steps of launch and initialize (NewJournalFileLaunch.cpp) and the end-of-batch exports
-  // (NewJournalFileExports.cpp); each int one answers STE_NO_ERROR to go on.
-  void apply_run_settings();
+  // (NewJournalFileExports.cpp); each int one answers STE_NO_ERROR to go on. apply_run_settings
+  // answers false when the statistics files cannot be started (the tracer traced why).
+  bool apply_run_settings();
   int add_wells(CoreList& cores);
   int lay_basement();
   // The inference from wells, only reported: which ("input" or "extracted") names them.

@@ -16,8 +16,8 @@
 // section; any other line without "=" is an error.
 //   - Text keys, stored unchanged whatever the value looks like: ZUL_FILE, NEW_TOPO, EMAP_FILE,
 //     NEW_CL_FILE, NEW_CL_POINT ("x ; y"), TECTO_FILE, SNAP_LOAD_DIR, SNAP_SAVE_DIR.
-//   - Every other key needs a number: the value is one decimal number, optionally followed by
-//     blanks and a "#" comment (parse_keyword_real: "12,5", "12.5m", "nan", "inf", hexadecimal
+//   - Every other key needs a number: the number that starts the value, the rest ignored
+//     ("30 iterations" is 30), but for a decimal comma (parse_keyword_real: "12,5", "nan", "inf"
 //     and anything beyond the double range are no number). An integer field takes the number
 //     truncated toward zero, a bool field true unless it is 0. The numeric keys of the table set
 //     their field; any other key goes into the user parameters (key to number), judged only when
@@ -25,8 +25,8 @@
 //
 // Messages go through the simulator's tracer: Debug "Loading Sequence # <index>", Debug
 // "  Reading line: <line>" for each significant line; Warnings "Bad formated line ignored:
-// <line>" (empty key or value), "Bad formated value for <key>: <value>" (no number), "Out of
-// range value for <key>: <value> (not in [-2147483648, 2147483647])" (an integer that does not
+// <line>" (empty key or value), "Bad formated value for <key>: <value>" (no number), "Bad
+// formated value for <key>: <value> (not in [-2147483648, 2147483647])" (an integer that does not
 // fit its int field; "[0, 4294967295]" for the unsigned SINUOSITY_INTERVAL), "Bad formated line for
 // NEW_CL_POINT ignored: <line>", "LAUNCH_ZUL keyword is deprecated. Please, use LAUNCH_IT = -1
 // and ZUL_FILE/ZUL_TOPO = <z>", "EMap file will be ignored because upper limit is stratigraphic";

@@ -7,13 +7,14 @@
 // fails: an empty text, trailing characters ("12.5x"), words ("NA", "nan", "inf"), hexadecimal
 // numbers, and numbers beyond the range of a double ("1e400").
 //
-// parse_keyword_real is for the values of keyword lines written by hand (the parameter file, the
-// batch file): the value is one decimal number, which a comment may follow ("10", "10 # ten",
-// "10# ten"); any other text after the number makes it no number ("12,5", "12.5m", "2.5e",
-// "0x10", "10 20"), so that a typing slip is refused instead of read as its first digits.
+// parse_leading_real reads the longest decimal number that starts the text and ignores the rest
+// ("10 # ten" gives 10, "2.5e" gives 2.5, "0x10" gives 0), as a formatted stream extraction
+// reads a number.
 //
-// parse_leading_real is lenient: it reads the longest decimal number that starts the text and
-// ignores the rest ("10 # ten" gives 10, "2.5e" gives 2.5, "0x10" gives 0).
+// parse_keyword_real is for the values of keyword lines written by hand (the parameter file, the
+// batch file): the number that starts the value, the rest ignored ("30 iterations" gives 30,
+// "12.5m" gives 12.5), but for a decimal comma: a number followed directly by a comma and a digit
+// ("12,5") is no number, where reading its first digits would give a plainly wrong 12.
 //
 // The number of both is what parse_real accepts, so "nan", "inf" and numbers beyond the double
 // range ("1e999", or "1e-999", too small to differ from 0) are no number.
@@ -32,7 +33,7 @@ bool parse_real(std::string_view text, double& value);
 // is beyond the range of a double.
 bool parse_leading_real(std::string_view text, double& value);
 
-// True with the value when text is a decimal number as parse_leading_real reads it, followed by
-// nothing but blanks (spaces, tabs) and, optionally, a comment: "#" and anything after it. False,
-// value unchanged, otherwise (no number, or any other character after it).
+// True with the value of the number that starts text, as parse_leading_real reads it, when that
+// number is not followed directly by a comma and a digit (a decimal comma: "12,5"). False, value
+// unchanged, otherwise (no number at the start, or a decimal comma).
 bool parse_keyword_real(std::string_view text, double& value);

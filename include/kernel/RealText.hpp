@@ -20,19 +20,9 @@ std::string real_to_fixed_text(double value, int decimals);
 // 341 decimals place the 17th significant digit of the smallest subnormal (about 4.9e-324).
 inline constexpr int MAX_FIXED_DECIMALS = 341;
 
-// --- Reported values ---------------------------------------------------------------------------
-// A value that a report shows (a trace line, a sequence summary, an inference result, a cell of a
-// statistics file) and that could not be computed, a NaN or an infinity from a division by zero,
-// is shown as this word, never as "nan" or "inf". Every such text goes through the two helpers
-// below.
-inline constexpr char REPORT_UNDEFINED_TEXT[] = "Undefined";
-
-// "Undefined" when value is not finite; otherwise value with `digits` significant digits (1 to
-// 17; a count outside is taken as the nearer bound) in the stream's default notation, as
-// `std::ostream << value` writes it at that precision: "0.705291", "1e+30", "2.7" (6 digits),
-// "41" (41.2 with 2 digits).
-std::string report_real(double value, int digits = 6);
-
-// "Undefined" when value is not finite; otherwise real_to_text(value): the text of a statistics
-// cell, 6 significant digits where that reads back exactly, the shortest exact text otherwise.
-std::string report_cell(double value);
+// Text of a real with `digits` significant digits (1 to 17; a count outside is taken as the
+// nearer bound) in the stream's default notation, as `std::ostream << value` writes it at that
+// precision: "0.705291", "1e+30", "2.7" (6 digits), "41" (41.2 with 2 digits); a value that could
+// not be computed is written as the stream writes it ("nan", "-nan", "inf", "-inf"). The text of
+// reported figures whose digits are fixed (a sequence's forecasts and summary).
+std::string real_with_digits(double value, int digits = 6);

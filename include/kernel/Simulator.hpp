@@ -269,7 +269,6 @@ public:
   int getMeanIsbx() const override;
   int getNbCutoff() const override;
   int getMeanNbCutoff() const override;
-  int getNbAvulsion() const override;
   iDomain* getDomain() const override;
   iParameters* getParameters() const override;
   MeanderCalculator* getMeanderCalculator() const override;
@@ -494,6 +493,10 @@ protected:
 
   // Sets the last message to text and traces it as an error.
   void fail(std::string const& text);
+  // status, unless a statistics file lost a header or row since it was last opened: then
+  // STE_UNKNOWN_ERROR with the last message "Simulator::<operation> : Cannot write statistics
+  // file <path>: <reason>" (the tracer has traced the error). STE_UNKNOWN_ERROR is kept as it is.
+  int stats_written(char const* operation, int status);
 
   // --- Input replacement (SimulatorInputs.cpp, SimulatorCenterline.cpp) -----------------------
   // The shape every input operation shares: the readiness test (false at once after its

@@ -3,18 +3,19 @@
 //
 // Owns its settings (id, level, category and statistics switches, statistics interval, the
 // paths of the three statistics files) and the three statistics file streams, the only files of
-// the system that stay open between operations. A file is armed by resetStatsFiles (fresh: its
-// first opening truncates it, at init) or reopenStatsFiles (appended to, at the start of each
-// later sequence); it is created or opened only at its first row (or by openWaitingStatsFiles,
-// when the simulator ends a sequence), so that a run that fails before it has written anything
-// leaves no empty statistics file behind, and an earlier file keeps its rows. It stays open until
-// the close operations (the simulator closes them at the end of each sequence) or the
-// destructor, which create nothing. Rows are flushed one by one. Borrows its own trace function
-// and progress function (plain function pointers).
+// the system that stay open between operations: from resetStatsFiles (truncated, at init) or
+// reopenStatsFiles (appended to, at the start of each later sequence) until the close operations
+// (the simulator closes them at the end of each sequence) or the destructor. Rows are flushed one
+// by one. Borrows its own trace function and progress function (plain function pointers).
 //
 // A new tracer: no id, level TL_INFO, every switch off, interval 50, empty paths, no own trace
 // function, no progress function, call depth 0, files closed. No operation throws; failures of
-// the statistics files are traced at TL_ERROR and reported by resetStatsFiles' false result.
+// the statistics files are traced at TL_ERROR and reported by resetStatsFiles' false result. A
+// statistics file that is a FIFO or a socket is never opened ("Error opening CSV file:<path>: not
+// a regular file"). A header or row that cannot be written (a full disk) is an error:
+// "Cannot write statistics file <path>: <system's reason>" at TL_ERROR, once, and kept as
+// stats_fault() until the next resetStatsFiles, so that the simulator fails the runs after it;
+// that file takes no more rows until it is opened again.
 
 #include <fstream>
 #include <string>
@@ -29,8 +30,8 @@ public:
   Tracer& operator=(Tracer const&) = delete;
 
   // Copies depth, id, level, own trace function, the three paths, the interval, the progress
-  // function and the switches of other (not its open files), then arms the enabled statistics
-  // files afresh through resetStatsFiles (each is truncated at its first row).
+  // function and the switches of other (not its open files), then recreates (truncates) the
+  // enabled statistics files through resetStatsFiles.
   void resetFrom(Tracer const& other);
   // The same settings, but no file is touched on disk: this tracer's own statistics files are
   // closed and stay closed until its next resetStatsFiles (or a reopening by the simulator), so
@@ -88,20 +89,17 @@ public:
 
   // --- Sequence boundaries (the simulator's, not part of iTracer) -----------------------------
 
-  // Arms again every statistics file that is enabled and closed, so that a later sequence writes
-  // its rows under the rows and the one header of the earlier ones: at its first row the file is
-  // opened for appending (truncated instead when it was armed fresh and never opened since), and
-  // the header line goes only into a new or empty file. Files open and good, or waiting for their
-  // first row, are left alone; one whose writing failed is armed again. Each enabled file is
-  // tried; false when any failed, after the messages of resetStatsFiles ("... file not defined!"
-  // for an empty path, "Error opening CSV file:<path>").
+  // Reopens for appending every statistics file that is enabled and whose stream is closed (or
+  // failed), so that a later sequence writes its rows under the rows and the one header of the
+  // earlier ones; the header line goes only into a new or empty file. Open and good streams are
+  // left alone. Each enabled file is tried; false when any failed, after the messages of
+  // resetStatsFiles ("... file not defined!" for an empty path, "Error opening CSV file:<path>").
   bool reopenStatsFiles();
-  // Opens, as its first row would, every enabled statistics file that is armed and not open yet:
-  // a sequence that ended without a row still leaves its table (the header line). An opening that
-  // fails is traced as at a first row ("Error opening CSV file:<path>").
-  void openWaitingStatsFiles();
   // Closes every statistics file that is enabled (as closeStatsFile and its twins do).
   void closeGeneratedStatsFiles();
+  // The first failed write of a statistics file since the last reset ("Cannot write statistics
+  // file <path>: <reason>"); empty when every header and row went out.
+  std::string const& stats_fault() const;
 
   // Header line of the general statistics file: 39 ";"-separated columns, 51 with the twelve
   // facies-proportion columns inserted after Obsv_Max_max_depth.
@@ -120,40 +118,25 @@ public:
   static constexpr QV_age MAX_STATS_INTERVAL = 1000;
 
 private:
-  // One statistics file: its stream, the path it was armed with, whether it takes rows (armed,
-  // from resetStatsFiles or reopenStatsFiles until a close) and whether its first opening
-  // truncates it (fresh, from resetStatsFiles until that opening).
-  struct StatsFile {
-    std::ofstream stream;
-    std::string path;
-    bool armed = false;
-    bool fresh = false;
-  };
-
   // The settings resetFrom and resetSettingsFrom copy.
   void copy_settings(Tracer const& other);
-  // Closes file as the close operations do: no more rows until it is armed again; an open stream
-  // is flushed (when good) and closed. Nothing is created.
-  static void close_stream(StatsFile& file);
-  // The first row opens the file (open_stats_file); then the row and a newline, flushed. Nothing
-  // when off or not armed.
-  void dump_row(StatsFile& file, bool on, std::string const& row);
+  // Closes stream as the close operations do: flush and close when good, else leave it alone; a
+  // flush that fails is a failed write of path.
+  void close_stream(std::ofstream& stream, std::string const& path);
+  // Writes a row and a newline and flushes when on and the stream is open and good; a write that
+  // fails is a failed write of path.
+  void dump_row(std::ofstream& stream, bool on, std::string const& path, std::string const& row);
+  // Records and traces the failed write of path (the first one only), leaves stream failed.
+  void write_failed(std::ofstream& stream, std::string const& path);
+  // "not a regular file" for a FIFO or a socket at path, which opening for writing would block on
+  // or refuse; empty otherwise (a missing file, a regular file, a device).
+  static std::string stream_refusal(std::string const& path);
   // Two blanks per call depth (none at depth 0 or below).
   std::string indent() const;
-  // Arms one statistics file at path (fresh asked, or kept from an earlier arming): path check
-  // ("<undefined>" for an empty path, "Error opening CSV file:<path>" when no file can be written
-  // there), close; nothing is created.
-  bool arm_stats_file(StatsFile& file, std::string const& path, char const* undefined,
-                      bool fresh);
-  // Opens an armed file: truncated when fresh, else appended to; its header line (header_of)
-  // when fresh or the file is empty. A failure traces "Error opening CSV file:<path>" and
-  // disarms the file.
-  bool open_stats_file(StatsFile& file);
-  // The header line of one of the three files, as the switches stand now.
-  std::string header_of(StatsFile const& file) const;
-  // True when a statistics file could be written at path without changing anything: an existing
-  // file that opens for appending, or a missing one whose folder exists and takes new files.
-  static bool stats_path_writable(std::string const& path);
+  // One statistics file: path check, close, open (truncated, or appended to), header line (when
+  // truncated, or appended to an empty file).
+  bool open_stats_file(std::ofstream& stream, std::string const& path, char const* undefined,
+                       std::string const& header, bool append);
   // True when the file at path is missing, unreadable or holds no byte.
   static bool file_is_empty(std::string const& path);
 
@@ -164,9 +147,10 @@ private:
   std::string _stats_file;
   std::string _cl_stats_file;
   std::string _gr_stats_file;
-  StatsFile _stats;
-  StatsFile _cl_stats;
-  StatsFile _gr_stats;
+  std::ofstream _stats;
+  std::ofstream _cl_stats;
+  std::ofstream _gr_stats;
+  std::string _stats_fault;  // first failed write since the last reset
   QV_age _stats_interval;
   ProgressFunc _progress_func;
   bool _trace_avuls : 1;

@@ -251,11 +251,11 @@ LagSeries lag_series(CoreList const& cores, ComputedFacies mode, double hs, doub
   return series;
 }
 
-// A value of a debug file: "NA" for the undefined 1e30 and for a value that could not be computed
-// (a NaN, or an infinity such as the logarithm of a zero covariance), else the default format.
+// A value of a debug file: "NA" for the undefined 1e30, else the default format (a value that
+// could not be computed, such as the logarithm of a zero covariance, as the stream writes it).
 void write_value_or_na(std::ostream& os, double v)
 {
-  if (v == QV_UNKNOWN_REAL_VALUE || !std::isfinite(v)) {
+  if (v == QV_UNKNOWN_REAL_VALUE) {
     os << "NA";
   } else {
     os << v;
@@ -385,10 +385,11 @@ Extension extension_index(CoreList const& cores, NexusParams& params, double lar
 // ---- Inference from wells: summary -------------------------------------------------------------
 
 // One line of a report group: the label, then the value in the default format (6 significant
-// digits), or "Undefined" when it could not be computed (a fit over a zero denominator).
+// digits; a value that could not be computed, a fit over a zero denominator, as the stream
+// writes it).
 void continuation(iTracer const* tracer, char const* label, double value)
 {
-  trace_continuation(tracer, label + report_real(value));
+  trace_continuation(tracer, (Text() << label << value).str());
 }
 
 void report_results(iTracer const* tracer, NexusParams const& params)

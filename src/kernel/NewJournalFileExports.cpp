@@ -8,7 +8,6 @@
 #include "Core.hpp"
 #include "CoreList.hpp"
 #include "GridReal.hpp"
-#include "QvConstants.hpp"
 #include "TraceMessage.hpp"
 #include "iDomain.hpp"
 #include "iSimulator.hpp"
@@ -79,8 +78,7 @@ int NewJournalFile::export_slices()
   const int ny = domain->getNbNodeY();
   for (std::size_t k = 0; k < _slice_z.size(); ++k) {
     // The slice is sampled at the elevation asked, which its name carries; a pillar that does
-    // not reach it reads 255 (undefined facies), which the file writes as its declared undefined
-    // text "NA", as the deposit block does.
+    // not reach it reads 255 (undefined facies), and the file holds 255 there.
     const double z = _slice_z[k];
     std::string const& file = _slice_files[k];
     FaciesList facies;
@@ -99,7 +97,6 @@ int NewJournalFile::export_slices()
     std::ostringstream variable;
     variable << "Slice_at_" << std::fixed << std::setprecision(6) << z << "m";
     slice.set_name(variable.str());
-    slice.set_undef_value(UNAVAILABLE_FACIES);
     trace_parts(t, TL_INFO, "Saving ", file, " at ", z, "m...");
     // getRegular gives x outer, y inner, one cell per pillar: z fastest, then y, then x.
     const RealList values(facies.begin(), facies.end());

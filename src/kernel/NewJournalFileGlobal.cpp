@@ -219,10 +219,11 @@ bool NewJournalFile::apply_key(std::string const& key, KeyLine const& k)
     trace_message(tracer(), TL_WARNING, "Unknown keyword for global section ignored: " + key);
     return true;
   }
-  // The setters refuse only a number that their int setting cannot hold.
+  // The setters refuse only a number that their int setting cannot hold: the value is as bad as
+  // one that is no number, and the warning says why.
   if (!number_key->apply(*this, x))
     trace_message(tracer(), TL_WARNING,
-                  "Out of range value for " + key + " ignored: " + k.value + " (not in " +
+                  "Bad formated value for " + key + " ignored: " + k.value + " (not in " +
                       BATCH_INT_RANGE + ")");
   return true;
 }
@@ -278,7 +279,7 @@ void NewJournalFile::apply_exp_well(std::string const& value, std::string const&
     return;
   }
   if (!qv_truncate_to_int(x[0], i) || !qv_truncate_to_int(x[1], j)) {
-    trace_message(tracer(), TL_WARNING, "Out of range node for EXP_WELL ignored: " + line +
+    trace_message(tracer(), TL_WARNING, "Bad formated values for EXP_WELL ignored: " + line +
                                             " (indices not in " + BATCH_INT_RANGE + ")");
     return;
   }

@@ -32,7 +32,9 @@ constexpr int INFERENCE_HISTOGRAM_LEVELS = 1000;
 int NewJournalFile::launch()
 {
   if (_simulator == nullptr) return STE_NOT_READY;
-  apply_run_settings();
+  // Statistics files that cannot be started (their header lost) are a failed output before the
+  // first iteration: the tracer has said which and why.
+  if (!apply_run_settings()) return STE_UNKNOWN_ERROR;
   iTracer const* t = tracer();
   for (NewJournalSequence& sequence : _sequences) {
     const int code = sequence.launch(this);
@@ -49,7 +51,7 @@ int NewJournalFile::launch()
   return STE_NO_ERROR;
 }
 
-void NewJournalFile::apply_run_settings()
+bool NewJournalFile::apply_run_settings()
 {
   // Either call puts every parameter back to that system's defaults: each batch starts afresh.
   iParameters* parameters = _simulator->getParameters();
@@ -59,7 +61,7 @@ void NewJournalFile::apply_run_settings()
     parameters->setUsingFluvi();
   iTracer* t = _simulator->getTracer();
   t->setTraceLevel(_trace_level);
-  if (!_stats) return;
+  if (!_stats) return true;
   t->setStatsFile(_stats_file);
   t->setCenterlineStatsFile(_stats_cl_file);
   if (_stats_it > 0) {
@@ -73,9 +75,10 @@ void NewJournalFile::apply_run_settings()
   // snapshot appends to them, and would otherwise write under an earlier run's rows. The reset
   // marks them to be truncated at their first row (nothing is created before it); each sequence
   // start reopens them for appending. A file that fails is reported by the tracer.
-  t->resetStatsFiles();
+  const bool started = t->resetStatsFiles();
   t->closeStatsFile();
   t->closeCenterlineStatsFile();
+  return started;
 }
 
 // ---- first-run initialisation ---------------------------------------------------------------

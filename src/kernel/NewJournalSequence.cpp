@@ -279,7 +279,7 @@ void NewJournalSequence::dispatch(std::string const& key, std::string const& val
     // The setters refuse only a number that their integer field cannot hold.
     if (!number_key.apply(*this, x))
       trace_message(tracer(), TL_WARNING,
-                    "Out of range value for " + key + ": " + value + " (not in " +
+                    "Bad formated value for " + key + ": " + value + " (not in " +
                         (key == SEQUENCE_UNSIGNED_KEY ? BATCH_UINT_RANGE : BATCH_INT_RANGE) +
                         ")");
     else if (key == SEQUENCE_LAUNCH_IT_KEY)
@@ -414,14 +414,13 @@ bool NewJournalSequence::check_emap() const
 
 std::string NewJournalSequence::endless_message() const
 {
-  const std::string sequence = "Sequence #" + std::to_string(_index);
-  if (_launch_it_text.empty())
-    return sequence + " needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)";
+  const std::string message = "Sequence #" + std::to_string(_index) +
+                              " needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)";
+  if (_launch_it_text.empty()) return message;
   // A LAUNCH_IT that is no count (negative, or beyond an int) asks for a run until the upper
   // limit: without one it is a count out of range.
-  return sequence + ": LAUNCH_IT value " + _launch_it_text + " out of range [1, " +
-         std::to_string(QV_UNKNOWN_INT_VALUE - 1) +
-         "] (a run until an upper limit needs ZUL_TOPO or ZUL_FILE)";
+  return message + ": LAUNCH_IT value " + _launch_it_text + " out of range [1, " +
+         std::to_string(QV_UNKNOWN_INT_VALUE - 1) + "]";
 }
 
 void NewJournalSequence::set_periodic_export(int interval)

@@ -193,23 +193,20 @@ int NewJournalSequence::apply_user_params() const
   for (auto const& [key, value] : _user_params) {
     if (!parameters->setParam(key, value)) {
       // Every real and bool key takes any number: a known key refused is an int key given a
-      // number no int holds (its range, which lies within the int's, is exceeded too). The
-      // minimum of a key that is no int key is the undefined int.
+      // number no int holds (its range, which lies within the int's, is exceeded too), and the
+      // refusal says so. The minimum of a key that is no int key is the undefined int.
+      std::string refusal = "Unknown parameter :" + key;
       const int min = parameters->getParamMinInt(key);
-      if (min != QV_UNKNOWN_INT_VALUE) {
-        trace_message(t, TL_ERROR, "Parameter " + key + " value " + real_to_text(value) +
-                                       " out of range [" + std::to_string(min) + ", " +
-                                       std::to_string(parameters->getParamMaxInt(key)) + "]");
-        return STE_INIT_ERROR;
-      }
-      trace_message(t, TL_ERROR, "Unknown parameter :" + key);
+      if (min != QV_UNKNOWN_INT_VALUE)
+        refusal += " (value " + real_with_digits(value) + " out of range [" +
+                   std::to_string(min) + ", " + std::to_string(parameters->getParamMaxInt(key)) +
+                   "])";
+      trace_message(t, TL_ERROR, refusal);
       trace_message(t, TL_INFO, "Available parameters are :");
       if (trace_admits(t, TL_INFO)) trace_continuation(t, parameters->printParams(""));
       return STE_INIT_ERROR;
     }
-    // The value as it was set: 6 digits where exact, otherwise all it needs (a seed such as
-    // 20261215 would read 2.02612e+07 in the stream's default format).
-    trace_continuation(t, "  " + key + " = " + real_to_text(value));
+    trace_continuation(t, "  " + key + " = " + real_with_digits(value));
   }
   return STE_NO_ERROR;
 }
@@ -350,11 +347,11 @@ void NewJournalSequence::trace_forecasts() const
   if (!trace_admits(t, TL_INFO)) return;
   trace_parts(t, TL_INFO, "Launching sequence #", _index, "...");
   trace_continuation(t, "  Forecast Net to Gross (%): " +
-                            report_real(100 * _simulator->getForecastSand(), 2));
+                            real_with_digits(100 * _simulator->getForecastSand(), 2));
   trace_continuation(t, "  Forecast Aggradation Rate (m/10000 it): " +
-                            report_real(10000 * _simulator->getForecastAggradationRate(), 4));
+                            real_with_digits(10000 * _simulator->getForecastAggradationRate(), 4));
   trace_continuation(t, "  Forecast Migration Rate (m/10000 it): " +
-                            report_real(10000 * _simulator->getForecastMigrationRate(), 4));
+                            real_with_digits(10000 * _simulator->getForecastMigrationRate(), 4));
 }
 
 int NewJournalSequence::check_consistency() const
@@ -445,20 +442,13 @@ void NewJournalSequence::trace_summary() const
   const double mean_topo = domain == nullptr ? 0 : domain->getMeanTopo(true);
   const int isbx = _simulator->getMeanIsbx();
   trace_continuation(t, "  Global Net to Gross (%): " +
-                            report_real(100 * _simulator->getSandProportion(), 2));
+                            real_with_digits(100 * _simulator->getSandProportion(), 2));
   trace_continuation(t, "  Oldest Age (# it): " + std::to_string(_simulator->getAge()));
-  trace_continuation(t, "  Mean Topography (m): " + report_real(mean_topo, 2));
+  trace_continuation(t, "  Mean Topography (m): " + real_with_digits(mean_topo, 2));
   trace_continuation(t, "  Global Aggradation Rate (m/10000 it): " +
-                            report_real(10000 * _simulator->getAggradationRate(), 4));
+                            real_with_digits(10000 * _simulator->getAggradationRate(), 4));
   trace_continuation(t, "  Mean Sand Bodies Extension Index: " +
                             (isbx > 0 ? std::to_string(isbx) : std::string("NA")));
-  // What the sequence made of the channel: the counts since the simulation started, and the
-  // sinuosity of the channel as it ends (none without a channel: -1).
-  const double sinuosity = _simulator->getSinuosity();
-  trace_continuation(t, "  Neck Cutoffs: " + std::to_string(_simulator->getNbCutoff()));
-  trace_continuation(t, "  Avulsions: " + std::to_string(_simulator->getNbAvulsion()));
-  trace_continuation(t, "  Sinuosity: " + (sinuosity > 0 ? report_real(sinuosity, 3)
-                                                          : std::string(REPORT_UNDEFINED_TEXT)));
 }
 
 int NewJournalSequence::erase_and_save(int result) const

@@ -2,25 +2,15 @@
 
 #include <sstream>
 
-#include "RealText.hpp"
-
 namespace {
 
-// The undefined value itself, or a real that could not be computed (a NaN, an infinity), reads
-// "Undefined"; any other real the stream's default format (6 significant digits).
-void write_nexus_real(std::ostream& os, double value)
+// value in the stream's default format, or "Undefined" when it is exactly the undefined value
+// (a NaN never is: it is written as the stream writes it).
+template <class T>
+void write_nexus_value(std::ostream& os, T value, T undefined)
 {
-  if (value == QV_UNKNOWN_REAL_VALUE) {
-    os << REPORT_UNDEFINED_TEXT;
-  } else {
-    os << report_real(value);
-  }
-}
-
-void write_nexus_index(std::ostream& os, int value)
-{
-  if (value == QV_UNKNOWN_INT_VALUE) {
-    os << REPORT_UNDEFINED_TEXT;
+  if (value == undefined) {
+    os << "Undefined";
   } else {
     os << value;
   }
@@ -34,11 +24,11 @@ std::string NexusParams::description() const
 {
   std::ostringstream os;
   os << "MaxDepth = ";
-  write_nexus_real(os, hmax);
+  write_nexus_value(os, hmax, QV_UNKNOWN_REAL_VALUE);
   os << ", SandBodyIndex = ";
-  write_nexus_index(os, isbx);
+  write_nexus_value(os, isbx, QV_UNKNOWN_INT_VALUE);
   os << ", NetToGross = ";
-  write_nexus_real(os, sand);
+  write_nexus_value(os, sand, QV_UNKNOWN_REAL_VALUE);
   return os.str() + description_limits();
 }
 

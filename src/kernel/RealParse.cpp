@@ -65,9 +65,8 @@ bool parse_keyword_real(std::string_view text, double& value)
 {
   const std::size_t end = real_parse_number_length(text);
   if (end == 0) return false;
-  // Blanks, then the end of the text or a comment.
-  std::size_t rest = end;
-  while (rest < text.size() && (text[rest] == ' ' || text[rest] == '\t')) ++rest;
-  if (rest < text.size() && text[rest] != '#') return false;
+  // "12,5" is twelve and a half written with a decimal comma, not 12 followed by a remark.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (end + 1 < text.size() && text[end] == ',' && digit(text[end + 1])) return false;
   return parse_real(text.substr(0, end), value);
 }

@@ -40,15 +40,8 @@ std::string real_to_fixed_text(double value, int decimals)
   return real_to_text(value);
 }
 
-std::string report_real(double value, int digits)
+std::string real_with_digits(double value, int digits)
 {
-  if (!std::isfinite(value)) return REPORT_UNDEFINED_TEXT;
   // Beyond 17 digits a double has nothing more to show (and the text stays within the buffer).
   return with_digits(value, std::min(std::max(digits, 1), MAX_DIGITS));
-}
-
-std::string report_cell(double value)
-{
-  if (!std::isfinite(value)) return REPORT_UNDEFINED_TEXT;
-  return real_to_text(value);
 }

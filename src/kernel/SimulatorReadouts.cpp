@@ -107,8 +107,6 @@ int Simulator::getMeanIsbx() const { return computeMeanIsbx(); }
 
 int Simulator::getNbCutoff() const { return ready(false) ? _network->nb_cutoff() : 0; }
 
-int Simulator::getNbAvulsion() const { return ready(false) ? _network->nb_avulsion() : 0; }
-
 // Cutoffs per avulsion: the counted cutoffs up to the last avulsion over the avulsions,
 // truncated toward zero (10 over 3 gives 3); -1 before the first avulsion.
 int Simulator::getMeanNbCutoff() const

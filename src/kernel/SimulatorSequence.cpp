@@ -137,13 +137,25 @@ int Simulator::run(unsigned int iterations)
       [&] {
         status = ok ? prepareRun() : STE_NOT_READY;
         for (unsigned int done = 0; status == STE_NO_ERROR && done < iterations; ++done) {
-          status = oneLoop();
+          status = stats_written("run", STE_NO_ERROR);
+          if (status == STE_NO_ERROR) status = oneLoop();
           // Asked after every iteration; a stop overrides the upper limit.
           if (!_tracer->progress(1)) status = STE_STOPPED;
         }
+        status = stats_written("run", status);
       },
       true);
   return normal ? status : STE_UNKNOWN_ERROR;
+}
+
+int Simulator::stats_written(char const* operation, int status)
+{
+  // A statistics row lost is a failed output, like a grid that cannot be written: the operation
+  // fails with the tracer's reason, whatever it would have answered.
+  std::string const& fault = _tracer->stats_fault();
+  if (fault.empty() || status == STE_UNKNOWN_ERROR) return status;
+  _last_message = std::string("Simulator::") + operation + " : " + fault;
+  return STE_UNKNOWN_ERROR;
 }
 
 int Simulator::newSequence()
@@ -201,10 +213,8 @@ int Simulator::endSequence()
   if (_network != nullptr) _network->restore_channel_scale();
   const bool ok = ready(true);
   if (ok) statsMassBalance();
-  // A sequence that ended without a statistics row still delivers its table, its header alone.
-  if (ok) _tracer->openWaitingStatsFiles();
   _tracer->closeGeneratedStatsFiles();
-  return ok ? STE_NO_ERROR : STE_NOT_READY;
+  return stats_written("endSequence", ok ? STE_NO_ERROR : STE_NOT_READY);
 }
 
 void Simulator::setAge(unsigned int age)

@@ -44,15 +44,16 @@ char environment_decimal_point()
 }
 
 // A row under composition: each value written and followed by ";". Reals in their exact text
-// (RealText.hpp), with the chosen decimal point, and "Undefined" for one that could not be
-// computed (Obsv_Kmig while all deposits are point bars: −ln(1 − 1)); counts as integers.
+// (RealText.hpp), with the chosen decimal point; one that could not be computed (Obsv_Kmig while
+// all deposits are point bars: −ln(1 − 1)) as the stream writes it ("inf", "nan"); counts as
+// integers.
 class Row {
 public:
   explicit Row(bool localised) : _point(localised ? environment_decimal_point() : '.') {}
 
   Row& real(double value)
   {
-    std::string text = report_cell(value);
+    std::string text = real_to_text(value);
     if (_point != '.') {
       for (char& c : text)
         if (c == '.') c = _point;

@@ -1,11 +1,10 @@
 #include "Tracer.hpp"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include "LineReader.hpp"
 #include "QvConstants.hpp"
 #include "TraceMessage.hpp"
 
@@ -64,9 +63,9 @@ Tracer::Tracer()
 
 Tracer::~Tracer()
 {
-  closeStatsFile();
-  closeCenterlineStatsFile();
-  closeGrainsizeStatsFile();
+  // Closed quietly: nothing reads a fault of a tracer that is going.
+  for (std::ofstream* stream : {&_stats, &_cl_stats, &_gr_stats})
+    if (stream->good()) stream->flush();
 }
 
 void Tracer::resetFrom(Tracer const& other)
@@ -156,119 +155,108 @@ std::string Tracer::stats_header(bool with_props)
   return header;
 }
 
-bool Tracer::stats_path_writable(std::string const& path)
+std::string Tracer::stream_refusal(std::string const& path)
 {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  const fs::file_status status = fs::status(path, ignored);
-  if (fs::is_directory(status)) return false;
-  if (fs::exists(status)) {
-    // Opening an existing file for appending changes nothing while nothing is written.
-    std::ofstream probe(path, std::ios::app);
-    return probe.is_open();
-  }
-  const fs::path name(path);
-  if (!name.has_filename()) return false;
-  const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-  return fs::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+  // Opening a FIFO for writing blocks until a reader comes, and a socket takes no open at all; a
+  // device such as /dev/null is written as it is.
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::string();
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return "not a regular file";
+  return std::string();
 }
 
-bool Tracer::arm_stats_file(StatsFile& file, std::string const& path, char const* undefined,
-                            bool fresh)
+void Tracer::write_failed(std::ofstream& stream, std::string const& path)
+{
+  // errno still holds the cause of the failed write or flush (the stream's own calls set it).
+  const int error = errno;
+  stream.setstate(std::ios::badbit);
+  if (!_stats_fault.empty()) return;  // reported once, at the first failure
+  _stats_fault = "Cannot write statistics file " + path + ": " +
+                 (error != 0 ? std::strerror(error) : "write error");
+  trace_message(this, TL_ERROR, _stats_fault);
+}
+
+bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
+                             char const* undefined, std::string const& header, bool append)
 {
   // These messages go out as they are: no level prefix, no newline, whatever the level.
   if (path.empty()) {
     trace(undefined, TL_ERROR);
     return false;
   }
-  close_stream(file);
-  if (!stats_path_writable(path)) {
+  close_stream(stream, path);
+  if (stream.is_open()) stream.close();  // a failed stream still open would refuse the new open
+  const std::string refusal = stream_refusal(path);
+  if (!refusal.empty()) {
+    trace("Error opening CSV file:" + path + ": " + refusal, TL_ERROR);
+    return false;
+  }
+  // Appending keeps the rows of earlier sequences; the header goes only into a file that has
+  // none yet (new, or left empty).
+  const bool needs_header = !append || file_is_empty(path);
+  stream.open(path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
+  if (!stream.is_open() || !stream.good()) {
     trace("Error opening CSV file:" + path, TL_ERROR);
     return false;
   }
-  file.path = path;
-  file.armed = true;
-  file.fresh = file.fresh || fresh;
-  return true;
-}
-
-std::string Tracer::header_of(StatsFile const& file) const
-{
-  if (&file == &_stats) return stats_header(generateStatsProps());
-  return &file == &_cl_stats ? CENTERLINE_STATS_HEADER : GRAINSIZE_STATS_HEADER;
-}
-
-bool Tracer::open_stats_file(StatsFile& file)
-{
-  // A fresh file is truncated and takes the header; otherwise the rows go under the earlier
-  // ones, and the header only into a file that has none yet (new, or left empty).
-  const bool needs_header = file.fresh || file_is_empty(file.path);
-  file.stream.open(file.path, std::ios::out | (file.fresh ? std::ios::trunc : std::ios::app));
-  if (!file.stream.is_open() || !file.stream.good()) {
-    trace("Error opening CSV file:" + file.path, TL_ERROR);
-    file.stream.close();
-    file.armed = false;
-    return false;
-  }
-  file.fresh = false;
   if (needs_header) {
-    file.stream << header_of(file) << '\n';
-    file.stream.flush();
+    errno = 0;
+    stream << header << '\n';
+    stream.flush();
+    if (!stream.good()) {
+      write_failed(stream, path);
+      return false;
+    }
   }
   return true;
 }
 
 bool Tracer::file_is_empty(std::string const& path)
 {
-  // What is not a regular file (a FIFO read by another program, a device) is never opened for
-  // reading: opening a FIFO for reading blocks until a writer comes, and the writer is this
-  // tracer, after the probe. Such a file had its header at its first, truncating, opening.
-  if (!LineReader::path_refusal(path).empty()) return false;
+  // What is not a regular file (a device) is never opened for reading: it has no header to
+  // find, and a device such as a terminal would wait for input.
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
   std::ifstream probe(path, std::ios::in | std::ios::binary);
   return !probe.is_open() || probe.peek() == std::ifstream::traits_type::eof();
 }
 
 bool Tracer::resetStatsFiles()
 {
-  if (generateStats() && !arm_stats_file(_stats, _stats_file, "Statistics file not defined!", true))
+  _stats_fault.clear();
+  if (generateStats() &&
+      !open_stats_file(_stats, _stats_file, "Statistics file not defined!",
+                       stats_header(generateStatsProps()), false))
     return false;
   if (generateCenterlineStats() &&
-      !arm_stats_file(_cl_stats, _cl_stats_file, "Centerline statistics file not defined!", true))
+      !open_stats_file(_cl_stats, _cl_stats_file, "Centerline statistics file not defined!",
+                       CENTERLINE_STATS_HEADER, false))
     return false;
   if (generateGrainsizeStats() &&
-      !arm_stats_file(_gr_stats, _gr_stats_file, "Grainsize statistics file not defined!", true))
+      !open_stats_file(_gr_stats, _gr_stats_file, "Grainsize statistics file not defined!",
+                       GRAINSIZE_STATS_HEADER, false))
     return false;
   return true;
 }
 
 bool Tracer::reopenStatsFiles()
 {
-  // An open and good file, or one waiting for its first row, is writing already; a closed one
-  // (or one whose writing failed) is armed again, going on where it stopped. Every file is tried,
-  // so that one bad path does not silence the others.
-  const auto reopen = [this](StatsFile& file, bool on, std::string const& path,
-                             char const* undefined) {
-    if (!on || (file.armed && (!file.stream.is_open() || file.stream.good()))) return true;
-    return arm_stats_file(file, path, undefined, false);
+  // A stream open and good is writing already; a closed one (or one that failed) is reopened.
+  // Every file is tried, so that one bad path does not silence the others.
+  const auto reopen = [this](std::ofstream& stream, bool on, std::string const& path,
+                             char const* undefined, std::string const& header) {
+    if (!on || (stream.is_open() && stream.good())) return true;
+    return open_stats_file(stream, path, undefined, header, true);
   };
-  bool ok = reopen(_stats, generateStats(), _stats_file, "Statistics file not defined!");
+  bool ok = reopen(_stats, generateStats(), _stats_file, "Statistics file not defined!",
+                   stats_header(generateStatsProps()));
   ok = reopen(_cl_stats, generateCenterlineStats(), _cl_stats_file,
-              "Centerline statistics file not defined!") &&
+              "Centerline statistics file not defined!", CENTERLINE_STATS_HEADER) &&
        ok;
   ok = reopen(_gr_stats, generateGrainsizeStats(), _gr_stats_file,
-              "Grainsize statistics file not defined!") &&
+              "Grainsize statistics file not defined!", GRAINSIZE_STATS_HEADER) &&
        ok;
   return ok;
-}
-
-void Tracer::openWaitingStatsFiles()
-{
-  const auto open = [this](StatsFile& file, bool on) {
-    if (on && file.armed && !file.stream.is_open()) open_stats_file(file);
-  };
-  open(_stats, generateStats());
-  open(_cl_stats, generateCenterlineStats());
-  open(_gr_stats, generateGrainsizeStats());
 }
 
 void Tracer::closeGeneratedStatsFiles()
@@ -278,40 +266,49 @@ void Tracer::closeGeneratedStatsFiles()
   if (generateGrainsizeStats()) closeGrainsizeStatsFile();
 }
 
-void Tracer::dump_row(StatsFile& file, bool on, std::string const& row)
+void Tracer::dump_row(std::ofstream& stream, bool on, std::string const& path,
+                      std::string const& row)
 {
-  if (!on || !file.armed) return;
-  if (!file.stream.is_open() && !open_stats_file(file)) return;
-  if (!file.stream.good()) return;
-  file.stream << row << '\n';
-  file.stream.flush();
+  if (!on || !stream.is_open() || !stream.good()) return;
+  errno = 0;
+  stream << row << '\n';
+  stream.flush();
+  // A row lost (a full disk, a device that refuses it) is a failed output: reported once, and
+  // the file takes no more rows until it is opened again.
+  if (!stream.good()) write_failed(stream, path);
 }
 
-void Tracer::dumpStats(std::string const& message) { dump_row(_stats, generateStats(), message); }
+void Tracer::dumpStats(std::string const& message)
+{
+  dump_row(_stats, generateStats(), _stats_file, message);
+}
 
 void Tracer::dumpCenterlineStats(std::string const& message)
 {
-  dump_row(_cl_stats, generateCenterlineStats(), message);
+  dump_row(_cl_stats, generateCenterlineStats(), _cl_stats_file, message);
 }
 
 void Tracer::dumpGrainsizeStats(std::string const& message)
 {
-  dump_row(_gr_stats, generateGrainsizeStats(), message);
+  dump_row(_gr_stats, generateGrainsizeStats(), _gr_stats_file, message);
 }
 
-void Tracer::close_stream(StatsFile& file)
+void Tracer::close_stream(std::ofstream& stream, std::string const& path)
 {
-  // No row is taken before the file is armed again; one that waited for its first row is left
-  // uncreated (and stays fresh: the next arming still truncates it).
-  file.armed = false;
-  if (!file.stream.is_open()) return;
-  if (file.stream.good()) file.stream.flush();
-  file.stream.close();
+  // A stream that was never opened fails its close and is then left failed, so that no row is
+  // written to it before the next successful open (which clears the state).
+  if (!stream.good()) return;
+  errno = 0;
+  stream.flush();
+  if (!stream.good()) write_failed(stream, path);
+  stream.close();
 }
 
-void Tracer::closeStatsFile() { close_stream(_stats); }
-void Tracer::closeCenterlineStatsFile() { close_stream(_cl_stats); }
-void Tracer::closeGrainsizeStatsFile() { close_stream(_gr_stats); }
+void Tracer::closeStatsFile() { close_stream(_stats, _stats_file); }
+void Tracer::closeCenterlineStatsFile() { close_stream(_cl_stats, _cl_stats_file); }
+void Tracer::closeGrainsizeStatsFile() { close_stream(_gr_stats, _gr_stats_file); }
+
+std::string const& Tracer::stats_fault() const { return _stats_fault; }
 
 ProgressFunc Tracer::getProgressFunction() const { return _progress_func; }
 
