@@ -2,8 +2,6 @@
 // the values passed, and the messages traced when a step fails.
 #include "Tarvo.hpp"
 
-#include <stdexcept>
-
 #include "MeanderCalculator.hpp"
 #include "NexusParams.hpp"
 #include "QvConstants.hpp"
@@ -22,18 +20,6 @@ constexpr unsigned int launch_iterations_without_count = 100000;
 Tarvo::Tarvo(int nx, int ny, double mesh, bool verbose)
   : _simulator(iSimulator::createSimulator())
 {
-  // The destructor does not run for an object whose construction throws: the simulator is given
-  // back here whatever leaves the constructor.
-  try {
-    initialize(nx, ny, mesh, verbose);
-  } catch (...) {
-    iSimulator::deleteSimulator(_simulator);
-    throw;
-  }
-}
-
-void Tarvo::initialize(int nx, int ny, double mesh, bool verbose)
-{
   iParameters* params = _simulator->getParameters();
   params->setParam(KEY_DOMAIN_NX, nx);
   params->setParam(KEY_DOMAIN_NY, ny);
@@ -48,10 +34,11 @@ void Tarvo::initialize(int nx, int ny, double mesh, bool verbose)
   }
   tracer->setVerbose(verbose);
 
+  // A simulation that cannot be initialised still makes the object: its launches then fail,
+  // each with this reason.
   if (_simulator->init(true) != STE_NO_ERROR) {
-    const std::string reason = _simulator->getLastMessage();
-    trace_failure("Error while initializing Tarvo:", reason);
-    throw std::invalid_argument("Error while initializing Tarvo: " + reason);
+    _init_failure = _simulator->getLastMessage();
+    trace_failure("Error while initializing Tarvo:", _init_failure);
   }
 }
 
@@ -79,13 +66,13 @@ bool Tarvo::launch(int seed, double hmax, int isbx, double ng, double zul, int n
     return false;
   }
   if (zul >= 0 && !_simulator->loadUpperLimitFromCst(zul, ZUL_NEUTRAL)) {
-    trace_failure("Error while loading upper limit:", _simulator->getLastMessage());
+    trace_failure("Error while loading upper limit:", refusal());
     return false;
   }
   unsigned int const iterations =
       niter >= 1 ? static_cast<unsigned int>(niter) : launch_iterations_without_count;
   if (_simulator->launch(iterations) != STE_NO_ERROR) {
-    trace_failure("Error while running Tarvo:", _simulator->getLastMessage());
+    trace_failure("Error while running Tarvo:", refusal());
     return false;
   }
   return true;
@@ -119,4 +106,9 @@ void Tarvo::trace_failure(char const* title, std::string const& reason) const
   iTracer const* tracer = _simulator->getTracer();
   trace_message(tracer, TL_ERROR, title);
   trace_continuation(tracer, reason);
+}
+
+std::string Tarvo::refusal() const
+{
+  return _init_failure.empty() ? _simulator->getLastMessage() : _init_failure;
 }

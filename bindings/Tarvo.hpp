@@ -6,9 +6,8 @@
 //
 // Refusals are traced through the simulator's tracer as an error line ("##  ERROR  ## : <title>",
 // when the tracer admits errors), mostly followed by a reason line ("              : <reason>",
-// handed over whatever the level), and answered by false; only the constructor throws, when the
-// simulation cannot be initialised (Python: ValueError). The Python layer converts the arguments
-// before any of these operations runs.
+// handed over whatever the level), and answered by false. Nothing here throws on bad values; the
+// Python layer converts the arguments before any of these operations runs.
 //
 // Units: mesh, hmax and zul in metres (zul geographic); ng in percent; ages in iterations.
 
@@ -25,9 +24,10 @@ public:
   // version line printed first; otherwise TL_WARNING. The level is not changed afterwards.
   // A failed init (values out of their ranges, a grid larger than the machine's memory, an
   // allocation that fails) traces "Error while initializing Tarvo:" with the simulator's last
-  // message, gives the simulator back and throws std::invalid_argument("Error while initializing
-  // Tarvo: <last message>"): no object is made. A failure to create the simulator lets its
-  // exception go (std::bad_alloc).
+  // message; the object is made all the same and keeps its simulator, uninitialised: getDomain
+  // gives null, the read-outs give the simulator's values before init, and every launch fails
+  // with that reason (below). A failure to create the simulator lets its exception go
+  // (std::bad_alloc).
   Tarvo(int nx, int ny, double mesh, bool verbose = false);
   virtual ~Tarvo();
   Tarvo(Tarvo const&) = delete;
@@ -45,6 +45,7 @@ public:
   //   the upper limit cannot be loaded: "Error while loading upper limit:" and the simulator's
   //   last message (the inferred keys stay set);
   //   the run fails: "Error while running Tarvo:" and the simulator's last message.
+  // After a failed initialisation the last two give the reason the initialisation gave.
   // At TL_INFO the Info line "Launching Tarvo with: <the three numbers>" comes first.
   bool launch(int seed, double hmax, int isbx, double ng, double zul = -1.0, int niter = -1);
 
@@ -62,11 +63,12 @@ public:
   int getNbCutoff() const;
 
 private:
-  // The constructor's steps once the simulator exists: parameters, trace level, init (throws on
-  // a failed init, see the constructor).
-  void initialize(int nx, int ny, double mesh, bool verbose);
   // The error line title and the reason line after it.
   void trace_failure(char const* title, std::string const& reason) const;
+  // The reason line of a step that the simulator refused: the initialisation's reason while the
+  // simulator could not be initialised, else its last message.
+  std::string refusal() const;
 
   iSimulator* _simulator;
+  std::string _init_failure;  // the last message of a failed init; empty after a good one
 };

@@ -15,9 +15,6 @@
 
 class iDomain;
 
-// A simulation that cannot be initialised from the values given: ValueError with the reason.
-%tarvo_value_error(Tarvo::Tarvo)
-
 %feature("compactdefaultargs") Tarvo::Tarvo;
 %feature("compactdefaultargs") Tarvo::launch;
 

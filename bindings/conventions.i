@@ -21,8 +21,7 @@
 //    (std::bad_alloc, or std::length_error from a container sized beyond its limit) raises
 //    MemoryError "Not enough memory in <entry> (<what>)". The entries named with
 //    %tarvo_value_error, whose refusals come from the values given (a grid of fewer than one
-//    node, a Tarvo whose simulation cannot be initialised), raise ValueError with the text
-//    instead.
+//    node), raise ValueError with the text instead.
 // 5. Borrowed objects (results that refer to a native object without owning it: the point that a
 //    Point2D method changed in place, a point that a grid converted, a grid's location; and the
 //    former owner after an in-place operator) never reach freed memory:

@@ -379,6 +379,18 @@ TEST(GoldenRun, Fluvial)
   EXPECT_GT(golden_last_statistic(outcome.statistics, "Obsv_Nb_cutoff"), 0);
 }
 
+// 1000 years on the default plain with overbank deposits that thin over about 10 m: each flood's
+// window of work is a narrow band along the channel, far smaller than the map, so that a window
+// changed by a cell changes the topography (the decay lengths of the other runs make their
+// windows wider than their maps).
+TEST(GoldenRun, FloodReach)
+{
+  ScratchDir scratch;
+  const GoldenOutcome outcome = golden_check(scratch, "floodreach");
+  EXPECT_EQ(outcome.status, 0) << outcome.trace;
+  EXPECT_GT(golden_count_lines(outcome.trace, "Overbank Flow"), 10);
+}
+
 // 300 years of a turbidite channel.
 TEST(GoldenRun, Turbidite)
 {

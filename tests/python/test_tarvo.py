@@ -111,9 +111,9 @@ class TestTarvo:
         with pytest.raises(TypeError):
             Tarvo(30, 20, 10.0, nx=30)
 
-    # Regression: a failed initialisation traced its errors but made the object all the same,
-    # whose launches then failed without a word. Now no object is made: ValueError with the
-    # reason the errors gave, and the interpreter goes on.
+    # A failed initialisation traces the check and the facade's error with its reason, and makes
+    # the object all the same: no domain, the read-outs of a simulator before init, and every
+    # launch refused with the reason the initialisation gave.
     @pytest.mark.parametrize("args, reason", [
         # 5 x 5 nodes are below the 20 x 20 the parameter check allows
         ((5, 5, 10.0), "Following parameters are out of range:\n"
@@ -131,13 +131,24 @@ class TestTarvo:
                         "  - DOMAIN_DX = -1 out of [1, 1e+30]\n"
                         "  - DOMAIN_DY = -1 out of [1, 1e+30]"),
     ], ids=["below the ranges", "all zero", "negative"])
-    def test_failed_initialisation_raises(self, args, reason, capsys):
-        with pytest.raises(ValueError) as raised:
-            Tarvo(*args)
-        assert str(raised.value) == "Error while initializing Tarvo: " + reason
-        # the simulator traces the check, the facade its own error with the reason
+    def test_failed_initialisation_still_makes_the_object(self, args, reason, capsys):
+        made = Tarvo(*args)
         assert capsys.readouterr().out == (traced(ERROR + reason)
                                            + error("Error while initializing Tarvo:", reason))
+        assert made.getDomain() is None
+        assert read_outs(made) == FRESH
+        # the rates need a ready simulator, and say so
+        not_ready = traced("#  WARNING  # : Simulator not ready (call init method first)")
+        assert capsys.readouterr().out == not_ready * 3
+        # the upper limit cannot be loaded, nor a run made, in a simulator that is not ready: each
+        # refusal gives the initialisation's reason
+        assert made.launch(1, zul=0.0, **GOOD) is False
+        assert capsys.readouterr().out == (not_ready
+                                           + error("Error while loading upper limit:", reason))
+        assert made.launch(1, niter=5, **GOOD) is False
+        out = capsys.readouterr().out
+        assert out.endswith(error("Error while running Tarvo:", reason)), out
+        assert made.getAge() == 0
         assert Tarvo(30, 20, 10.0).getDomain().getNbNodeX() == 30
 
     def test_grid_beyond_the_memory_is_refused_before_it_is_built(self, capsys):
@@ -151,30 +162,26 @@ class TestTarvo:
             pytest.skip("this machine holds %d bytes" % memory)
         reason = ("Simulator::init : Cannot build a domain of 5000 x 5000 nodes: about 6324.3 MiB "
                   "needed, more than the %.1f MiB of physical memory" % (memory / 1048576))
-        with pytest.raises(ValueError) as raised:
-            Tarvo(5000, 5000, 10.0)
-        assert str(raised.value) == "Error while initializing Tarvo: " + reason
+        made = Tarvo(5000, 5000, 10.0)
         assert capsys.readouterr().out == (traced(ERROR + reason)
                                            + error("Error while initializing Tarvo:", reason))
+        assert made.getDomain() is None
 
-    def test_allocation_failure_raises_and_the_interpreter_lives(self, python_stdout):
+    def test_allocation_failure_is_reported_and_the_interpreter_lives(self, python_stdout):
         # A fresh interpreter whose address space cannot hold the 4000000 pillars (about 1 GB)
-        # of a 2000 x 2000 grid: the allocation fails inside the kernel, the construction raises,
-        # and once the limit is lifted a simulation is made as usual.
+        # of a 2000 x 2000 grid: the allocation fails inside the kernel, the initialisation fails
+        # with that reason, and once the limit is lifted a simulation is made as usual.
         skip_under_address_sanitizer()
         out = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
             from tarvo import Tarvo
-            try:
-                Tarvo(2000, 2000, 10.0)
-            except ValueError as refused:
-                print("ValueError:", refused)
+            print(Tarvo(2000, 2000, 10.0).getDomain())
             resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
             print(Tarvo(30, 20, 10.0).getDomain().getNbNodeX())
         """))
         reason = ("Simulator::init : Not enough memory to build a domain of 2000 x 2000 nodes "
                   "(std::bad_alloc)")
         assert out == (traced(ERROR + reason) + error("Error while initializing Tarvo:", reason)
-                       + "ValueError: Error while initializing Tarvo: " + reason + "\n30\n")
+                       + "None\n30\n")
 
     # --- launch refusals -------------------------------------------------------------------------
 
