@@ -513,6 +513,42 @@ TEST(NewJournalFile, ByteOrderMarkAtTheStartIsSkipped)
   EXPECT_EQ(rig.file().sequences()[0].launch_it(), 100);
 }
 
+// A batch file saved as UTF-16 reads as bytes, each ASCII character with a NUL byte: it fails as
+// the Part of a file without "[GLOBAL]" does, with the cause (regression: the message gave no
+// hint). A NUL byte inside a line of an ASCII file shows in the messages as "<NUL>".
+TEST(NewJournalFile, Utf16FileAndNulBytesNameTheirCause)
+{
+  const auto utf16 = [](std::string const& text, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+      if (big_endian) bytes += '\0';
+      bytes += c;
+      if (!big_endian) bytes += '\0';
+    }
+    return bytes;
+  };
+  const std::string cause =
+      "Missing [GLOBAL] section: the file is UTF-16 text, not UTF-8 or ASCII (save it as UTF-8)";
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"UTF-16 little-endian", utf16(minimal, false), {error(cause)}},
+      {"UTF-16 big-endian", utf16(minimal, true), {error(cause)}},
+      {"UTF-16 without its mark", utf16(minimal, false).substr(2), {error(cause)}},
+      {"NUL byte in a line", std::string("[GLOBAL]\nSTATS_IT = 10\nCOLOUR = r\0ed\n", 37) +
+                                 "[NEW_SEQ]\nLAUNCH_IT = 1\n",
+       {warning("Bad formated value for COLOUR ignored: r<NUL>ed")}},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    rig.load(c.text);
+    EXPECT_EQ(rig.lines(), c.lines) << c.name;
+  }
+}
+
 TEST(NewJournalFile, LastLineWithoutLineFeedReadsAsWithOne)
 {
   // Regression: a file whose last line, a header, had no line feed failed with "Error reading

@@ -317,7 +317,7 @@ TEST(NewJournalSequenceRun, InputsThatFail)
        "Error loading tectonic deformation map from file: k.t2q"},
       {"NEW_TOPO = t.t2q\n", "t.t2q", "", "Cannot read topography from input file: t.t2q:\n"},
       {"NEW_TOPO = t.t2q\n", "", "replaceTopo", "Error replacing topography from file: t.t2q"},
-      {"NEW_CL_FILE = c.txt\n", "", "", "Cannot read centerline from input file: c.txt:\n"},
+      {"NEW_CL_FILE = c.txt\n", "", "", "Cannot read centerline from input file: c.txt\n"},
       {"NEW_CL_POINT = 5.5 ; 7\n", "", "replaceCenterlineFromPoint",
        "Error replacing centerline from point: 5.5 7"},
       {"ZUL_FILE = z.t2q\n", "z.t2q", "",

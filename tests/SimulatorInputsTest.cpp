@@ -1274,7 +1274,7 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
       {"missing file",
        [&](iSimulator& s) { return s.replaceCenterlineFromFile(missing, false, true); },
        "Load centerline from file",
-       {"Cannot load centerline from " + missing + ":\nUnable to read points set from file " +
+       {"Cannot load centerline from " + missing + "\nUnable to read points set from file " +
         missing}},
       {"two points", [&](iSimulator& s) { return s.replaceCenterline(two, false, true); },
        "Load centerline",

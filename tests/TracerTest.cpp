@@ -617,3 +617,14 @@ TEST_F(TracerTest, StatisticsWriteThatFailsIsReported)
   EXPECT_EQ(tracer.stats_fault(), fault);
   EXPECT_EQ(texts(), std::vector<std::string>{error(fault)});
 }
+
+// Regression: a NUL byte in a message (a batch line holding one) cut the text handed to the trace
+// function there, line end included, so that two messages ran together.
+TEST_F(TracerTest, NulBytesOfAMessageAreShownNotCut)
+{
+  tracer.trace(std::string("a\0b\0\n", 5), TL_WARNING);
+  tracer.setTracerId(3);
+  tracer.trace(std::string("\0", 1));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"a<NUL>b<NUL>\n", "[3] <NUL>"}));
+  EXPECT_EQ(g_received[0].second, TL_WARNING);
+}

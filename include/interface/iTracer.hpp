@@ -97,7 +97,8 @@ public:
   virtual void traceCallIn(std::string const& title) = 0;
   virtual void traceCallOut(std::string const& title) = 0;
 
-  // Hands "[<id>] " (when an id is set) and message, with trace_level, to the trace function.
+  // Hands "[<id>] " (when an id is set) and message, with trace_level, to the trace function; a
+  // NUL byte of message, at which the function's C string would end, is handed as "<NUL>".
   virtual void trace(std::string const& message, TraceLevel trace_level = TL_ALL) const = 0;
   // The progress function's answer for step; true when none is set.
   virtual bool progress(int step) const = 0;

@@ -116,6 +116,9 @@ public:
   static constexpr QV_age DEFAULT_STATS_INTERVAL = 50;
   // Largest statistics interval accepted (iterations).
   static constexpr QV_age MAX_STATS_INTERVAL = 1000;
+  // What trace writes for each NUL byte of a message, which the trace function's C string would
+  // otherwise end at.
+  static constexpr char NUL_SHOWN[] = "<NUL>";
 
 private:
   // The settings resetFrom and resetSettingsFrom copy.

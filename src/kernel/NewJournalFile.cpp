@@ -32,6 +32,15 @@ bool open_readable(std::string const& path, std::ifstream& in)
   return in.is_open();
 }
 
+// Whether a batch line, read as bytes, is UTF-16 text: its byte-order mark (FF FE or FE FF), or
+// the NUL byte that every ASCII character carries in UTF-16, which no text line holds.
+bool looks_utf16(std::string const& line)
+{
+  const bool mark = line.size() >= 2 && ((line[0] == '\xFF' && line[1] == '\xFE') ||
+                                         (line[0] == '\xFE' && line[1] == '\xFF'));
+  return mark || line.find('\0') != std::string::npos;
+}
+
 // Skips the UTF-8 byte-order mark (EF BB BF) that some editors put at the start of a file; any
 // other start is left in place. A read error is left to the first line, which meets it again.
 void skip_byte_order_mark(std::istream& in)
@@ -137,7 +146,10 @@ bool NewJournalFile::load(std::string const& path)
   if (read == LineRead::END) return true;  // only empty and comment lines: nothing to do
   if (read == LineRead::TOO_LONG || read == LineRead::FAILED) return false;
   trace_message(t, TL_DEBUG, "Reading line: " + line);
-  if (line != "[GLOBAL]") return fail_with(t, "Missing [GLOBAL] section");
+  if (line != "[GLOBAL]")
+    return fail_with(t, looks_utf16(line) ? "Missing [GLOBAL] section: the file is UTF-16 text, "
+                                            "not UTF-8 or ASCII (save it as UTF-8)"
+                                          : "Missing [GLOBAL] section");
   if (!loadGlobal(path, in, line)) return false;
   if (line != "[NEW_SEQ]") return fail_with(t, "Missing [NEW_SEQ] section");
   return load_sequences(in, line) && check_collisions();

@@ -295,8 +295,9 @@ int NewJournalSequence::load_centerline() const
   }
   Centerline centerline;
   if (!centerline.read(_new_cl_file)) {
-    trace_message(t, TL_ERROR, "Cannot read centerline from input file: " + _new_cl_file +
-                                   ":\n" + centerline.last_error());
+    // The cause on a line of its own, under the batch's own line.
+    trace_message(t, TL_ERROR, "Cannot read centerline from input file: " + _new_cl_file + "\n" +
+                                   centerline.last_error());
     return STE_INIT_ERROR;
   }
   if (!_simulator->replaceCenterline(centerline, false, false)) {

@@ -61,7 +61,7 @@ bool Simulator::replaceCenterlineFromFile(std::string const& file, bool keep_ele
     action("Load centerline from file");
     Centerline centerline;
     if (!centerline.read(file))
-      return refuse("Cannot load centerline from " + file + ":\n" + centerline.last_error());
+      return refuse("Cannot load centerline from " + file + "\n" + centerline.last_error());
     if (!_network->load_centerline(centerline, keep_elevations))
       return refuse("Cannot replace centerline from " + file);
     count_replacement(increment_age);

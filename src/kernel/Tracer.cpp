@@ -333,6 +333,17 @@ void Tracer::trace(std::string const& message, TraceLevel trace_level) const
 {
   TraceFunc const func = _trace_func != nullptr ? _trace_func : iTracer::_def_trace_func;
   if (func == nullptr) return;  // the host removed the default function: the message is dropped
+  // The trace function takes a C string: a NUL byte inside the message (one read from a batch
+  // line) would cut it there, with its line end. Such a byte is shown as "<NUL>" instead.
+  if (message.find('\0') != std::string::npos) {
+    std::string shown;
+    for (char c : message) {
+      if (c == '\0') shown += NUL_SHOWN;
+      else shown += c;
+    }
+    trace(shown, trace_level);
+    return;
+  }
   if (_id == QV_UNKNOWN_INT_VALUE) {
     func(message.c_str(), trace_level);
     return;
