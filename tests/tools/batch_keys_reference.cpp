@@ -111,7 +111,7 @@ const SectionKeyText GLOBAL_KEY_TEXTS[] = {
     {"TOPO_FILE", "path", "none",
      "The final topography (m, geographic, water depth included), a T2Q grid."},
     {"SLICE_Z", "m, geographic (repeatable)", "none",
-     "A horizontal slice of the block at this elevation: the facies id of every node, \"NA\" "
+     "A horizontal slice of the block at this elevation: the facies id of every node, 255 "
      "where the deposits do not reach it."},
     {"SLICE_FILE", "path (repeatable)", "<batch>.slice_z=<z rounded>.t2q next to the batch file",
      "The file of the slice of the same rank; none or one per SLICE_Z."},
