@@ -6,6 +6,20 @@
 #include "DepositUnit.hpp"
 %}
 
+// One-line docstrings; help() shows them under each signature.
+%feature("docstring") DepositUnit
+"One deposit of a pile: facies id, thickness (m), age (iterations) and grain size (0 to 1).";
+%feature("docstring") DepositUnit::DepositUnit
+"An empty deposit, one of the four fields (nature, thickness, age, granulo), or a copy.";
+%feature("docstring") DepositUnit::getNature
+"The facies id (0 to 13).";
+%feature("docstring") DepositUnit::getThickness
+"The thickness (m).";
+%feature("docstring") DepositUnit::getAge
+"The age (iterations).";
+%feature("docstring") DepositUnit::getGranulo
+"The grain size (0 to 1).";
+
 class DepositUnit {
 public:
   DepositUnit();

@@ -108,6 +108,74 @@ class ConvexPolyedra2D;
 %feature("compactdefaultargs") GridParams::setLocation;
 %feature("compactdefaultargs") GridParams::rel2Grid;
 
+// One-line docstrings; help() shows them under each signature.
+%feature("docstring") GridParams
+"The geometry of a regular grid, 2D or 3D, possibly rotated: node spacings, node counts, origin, location and rotation.";
+%feature("docstring") GridParams::GridParams
+"A grid from its spacings (dx, dy[, dz]), node counts (nx, ny[, nz]) and origin, or a copy of another grid.";
+%feature("docstring") GridParams::reset
+"Gives the grid another geometry (the forms of the constructor).";
+%feature("docstring") GridParams::getDx
+"The node spacing along x (m).";
+%feature("docstring") GridParams::getDy
+"The node spacing along y (m).";
+%feature("docstring") GridParams::getDz
+"The node spacing along z (m; 1e30 for a 2D grid).";
+%feature("docstring") GridParams::getNx
+"The number of nodes along x.";
+%feature("docstring") GridParams::getNy
+"The number of nodes along y.";
+%feature("docstring") GridParams::getNz
+"The number of nodes along z (1 for a 2D grid).";
+%feature("docstring") GridParams::getOx
+"The x of node (0, 0) in the grid's own frame (m).";
+%feature("docstring") GridParams::getOy
+"The y of node (0, 0) in the grid's own frame (m).";
+%feature("docstring") GridParams::getOz
+"The z of the first layer in the grid's own frame (m).";
+%feature("docstring") GridParams::getOrigin
+"The origin (ox, oy) as a Point2D.";
+%feature("docstring") GridParams::getNbNodes
+"The number of nodes, nx x ny x nz.";
+%feature("docstring") GridParams::setLocation
+"Places the grid's frame at a geographic location (x, y and elevation).";
+%feature("docstring") GridParams::getLocation
+"The geographic location of the grid's frame.";
+%feature("docstring") GridParams::getZLoc
+"The elevation of the grid's location (m).";
+%feature("docstring") GridParams::setRotation
+"Sets the counter-clockwise rotation of the grid's axes (degrees).";
+%feature("docstring") GridParams::getRotation
+"The counter-clockwise rotation of the grid's axes (degrees).";
+%feature("docstring") GridParams::is3D
+"True for a 3D grid.";
+%feature("docstring") GridParams::geo2Grid
+"Turns a geographic point into grid coordinates in place (rounded to the nearest node when round).";
+%feature("docstring") GridParams::grid2Geo
+"The geographic location of node (ix, iy).";
+%feature("docstring") GridParams::is_on_grid
+"True when grid coordinates lie within the grid.";
+%feature("docstring") GridParams::getApexRel
+"Fills p1 to p4 with the corners of the area the cells cover, in the grid's own frame.";
+%feature("docstring") GridParams::getLength
+"The distance from the first to the last node along x, (nx - 1) x dx (m).";
+%feature("docstring") GridParams::getWidth
+"The distance from the first to the last node along y, (ny - 1) x dy (m).";
+%feature("docstring") GridParams::getHeight
+"The distance from the first to the last layer, (nz - 1) x dz (m; 1e30 for a 2D grid).";
+%feature("docstring") GridParams::isCompatibleWith
+"True when the spacings, counts and origins are equal (and the location and rotation when check_geo).";
+%feature("docstring") GridParams::rel2Geo
+"Turns a point of the grid's own frame into a geographic point, in place.";
+%feature("docstring") GridParams::geo2Rel
+"Turns a geographic point into a point of the grid's own frame, in place.";
+%feature("docstring") GridParams::rel2Grid
+"Turns a point of the grid's own frame into grid coordinates, in place (rounded to the nearest node when round).";
+%feature("docstring") GridParams::grid2Rel
+"Turns grid coordinates into a point of the grid's own frame (in place), or gives the position of node (ix, iy).";
+%feature("docstring") GridParams::is_on_grid_nearest
+"True when grid coordinates lie in the cell of some node.";
+
 class GridParams {
 public:
   GridParams();

@@ -33,6 +33,64 @@
   if (result) tarvo_binding::keep_added_variable(arg1, $1, $input);
 }
 
+// One-line docstrings; help() shows them under each signature.
+%feature("docstring") GridReal
+"A grid of reals, one value per node; 1e30 marks an undefined node. Reads and writes T2Q, GSLIB, CPS-3 and plain-value files.";
+%feature("docstring") GridReal::GridReal
+"A grid from its geometry (the forms of GridParams) with every node at value (1e30: undefined), or a copy.";
+%feature("docstring") GridReal::reset
+"Gives the grid another geometry, every node at value (undefined by default).";
+%feature("docstring") GridReal::fill
+"Sets every node to val.";
+%feature("docstring") GridReal::set_at
+"Sets node (i, j) (every layer) or (i, j, k) to value; False off the grid.";
+%feature("docstring") GridReal::get_at
+"Reads node (i, j) or (i, j, k), or the column of (i, j) into a VectorDouble; False off the grid.";
+%feature("docstring") GridReal::write
+"Writes the grid as a file of the format given (GFF_T2Q by default; tracer may be None); False with last_error() when it cannot.";
+%feature("docstring") GridReal::read
+"Reads a grid file, its format found from its content; False when it cannot (see last_error()).";
+%feature("docstring") GridReal::get_values
+"Every value in storage order, x fastest, then y, then z (a tuple).";
+%feature("docstring") GridReal::get_mean
+"The mean of the defined values (1e30 when none).";
+%feature("docstring") GridReal::get_min
+"The smallest defined value.";
+%feature("docstring") GridReal::get_max
+"The largest defined value.";
+%feature("docstring") GridReal::set_name
+"Sets the name of the variable written in a T2Q file.";
+%feature("docstring") GridReal::get_name
+"The name of the variable written in a T2Q file.";
+%feature("docstring") GridReal::get_undef_string
+"The text written for an undefined node (NA by default).";
+%feature("docstring") GridReal::is_order_valid
+"True for a valid axis order such as +Y +X +Z.";
+%feature("docstring") GridReal::get_format
+"The format of a grid file from its content (GFF_T2Q, GFF_GSLIB, GFF_CPS3, GFF_UNDEFINED or GFF_ERROR).";
+%feature("docstring") GridReal::last_error
+"The reason of the last failure.";
+%feature("docstring") GridReal::check
+"True when val lies within [-1e30, 1e30]; beyond, False or, when correct, val clamped to that bound.";
+%feature("docstring") GridReal::fill_yxz
+"Sets every node from size values, y fastest, then x, then z.";
+%feature("docstring") GridReal::fill_zyx
+"Sets every node from size values, z fastest, then y, then x.";
+%feature("docstring") GridReal::get_nb_positive
+"The number of defined values above 0.";
+%feature("docstring") GridReal::get_nb_negative
+"The number of defined values below 0.";
+%feature("docstring") GridReal::add_variable
+"Adds a grid of the same geometry as a further variable written with this one; False when it does not match.";
+%feature("docstring") GridReal::set_undef_string
+"Sets the text written for an undefined node.";
+%feature("docstring") GridReal::set_undef_value
+"Sets the value written as the undefined text.";
+%feature("docstring") GridReal::get_undef_value
+"The value written as the undefined text (1e30 by default).";
+%feature("docstring") GridReal::get_format_label
+"The label of a grid file format.";
+
 class GridReal : public GridParams {
 public:
   GridReal();
@@ -97,6 +155,12 @@ public:
   static std::string get_format_label(GridFileFormat const& format);
   std::string last_error() const;
 };
+
+// One-line docstrings; help() shows them under each signature.
+%feature("docstring") Topo
+"A 2D grid of elevations (m, geographic): a topography.";
+%feature("docstring") Topo::Topo
+"A topography from its geometry, every node at value (0 by default).";
 
 class Topo : public GridReal {
 public:

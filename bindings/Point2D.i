@@ -25,6 +25,16 @@
 // __eq__ and __ne__ are stock "maybecall" operators: any failure to convert their arguments
 // (None as the other point included) is cleared and answered by NotImplemented.
 
+// One-line docstrings; help() shows them under each signature.
+%feature("docstring") Point2D
+"A point or vector of the plane (x, y in m).";
+%feature("docstring") Point2D::get_abscissa
+"The x coordinate.";
+%feature("docstring") Point2D::get_ordinate
+"The y coordinate.";
+%feature("docstring") Point2D::distance
+"The distance to another point.";
+
 class Point2D {
 public:
   Point2D(QV_real const& x = 0.0, QV_real const& y = 0.0);
@@ -62,6 +72,14 @@ public:
   void set_ordinate(QV_real const& y);
   std::string debug() const;
 };
+
+// One-line docstrings; help() shows them under each signature.
+%feature("docstring") sqnorm
+"The squared length of a vector (a Point2D).";
+%feature("docstring") lgth
+"The length of a vector (a Point2D).";
+%feature("docstring") arc_tan
+"The direction of a vector (a Point2D), in radians.";
 
 QV_real sqnorm(Point2D const&);
 QV_real lgth(Point2D const&);

@@ -15,6 +15,30 @@
 
 class iDomain;
 
+// One-line docstrings of the class and its entries; help() shows them under each signature.
+%feature("docstring") Tarvo
+"A simulation of a meandering channel and its deposits on a grid, run from a seed and the three numbers of the inference.";
+%feature("docstring") Tarvo::Tarvo
+"Makes the simulation of nx x ny nodes mesh m apart; verbose also prints information messages (otherwise warnings and errors only). A simulation that cannot be initialised says why, and its launches return False.";
+%feature("docstring") Tarvo::launch
+"Runs one sequence from seed for a channel hmax m deep at most, a sand-body extension index isbx and ng % net-to-gross, until the upper limit zul (m, geographic; -1: none) or for niter years (-1: none), one of the two given; True when it ran without error.";
+%feature("docstring") Tarvo::getDomain
+"The domain's read-outs (iDomain), valid while this Tarvo lives; None without a domain.";
+%feature("docstring") Tarvo::getAge "The age of the simulation (iterations, one year each).";
+%feature("docstring") Tarvo::getAggradationRate
+"The mean thickness of the deposits over the age (m per iteration).";
+%feature("docstring") Tarvo::getMigrationRate
+"The erodibility times the mean velocity perturbation (m per iteration).";
+%feature("docstring") Tarvo::getMeanVelocityPerturbation
+"The mean velocity perturbation along the channel (m/s); 0 without a channel.";
+%feature("docstring") Tarvo::getSinuosity "The channel's sinuosity; -1 without a channel.";
+%feature("docstring") Tarvo::getTortuosity "The channel's tortuosity; -1 without a channel.";
+%feature("docstring") Tarvo::getWavelength
+"The channel's measured meander wavelength (m); -1 without a channel.";
+%feature("docstring") Tarvo::getSandBodyExtension
+"The channel's sand-body extension (m); -1 without a channel.";
+%feature("docstring") Tarvo::getNbCutoff "The number of meander cutoffs so far.";
+
 %feature("compactdefaultargs") Tarvo::Tarvo;
 %feature("compactdefaultargs") Tarvo::launch;
 

@@ -97,6 +97,88 @@ bool deposits_list_type_init(swig_type_info* type)
 %feature("compactdefaultargs") iDomain::getTopo;
 %feature("compactdefaultargs") iDomain::saveT2Q;
 
+// One-line docstrings of the class and its entries; help() shows them under each signature.
+%feature("docstring") iDomain
+"The read-outs of the simulation domain, the grid of deposit piles; obtained from Tarvo.getDomain, valid while that Tarvo lives. Node indices count from 0.";
+%feature("docstring") iDomain::getSlope
+"The regional slope (m/m).";
+%feature("docstring") iDomain::getSlopeAlongX
+"The regional slope along the grid's x axis (m/m).";
+%feature("docstring") iDomain::getSlopeAlongY
+"The regional slope along the grid's y axis (m/m).";
+%feature("docstring") iDomain::getZrefGeo
+"The reference elevation (m, geographic), to which pile elevations are relative.";
+%feature("docstring") iDomain::getRotGridGeo
+"The grid's rotation (degrees, counter-clockwise).";
+%feature("docstring") iDomain::getRotFlowGeo
+"The flow direction (whole degrees).";
+%feature("docstring") iDomain::getOriginGeo
+"The geographic x and y of the grid's location (a Point2D).";
+%feature("docstring") iDomain::getErodMax
+"The largest erodibility coefficient of the domain (m/s).";
+%feature("docstring") iDomain::getOldestAge
+"The largest age of a pile (iterations).";
+%feature("docstring") iDomain::getZMaxGeo
+"The highest top of a pile (m, geographic).";
+%feature("docstring") iDomain::getZMinGeo
+"The lowest base of a pile (m, geographic).";
+%feature("docstring") iDomain::getZMaxRel
+"The highest top of a pile (m, relative to the reference elevation).";
+%feature("docstring") iDomain::getZMinRel
+"The lowest base of a pile (m, relative to the reference elevation).";
+%feature("docstring") iDomain::getMeshX
+"The node spacing along x (m).";
+%feature("docstring") iDomain::getMeshY
+"The node spacing along y (m).";
+%feature("docstring") iDomain::getNbNodeX
+"The number of nodes along x.";
+%feature("docstring") iDomain::getNbNodeY
+"The number of nodes along y.";
+%feature("docstring") iDomain::getGrid
+"A copy of the grid's geometry (a GridParams).";
+%feature("docstring") iDomain::getMinTopo
+"The lowest top of a pile (m, geographic), water depth included when with_water_depth.";
+%feature("docstring") iDomain::getMaxTopo
+"The highest top of a pile (m, geographic), water depth included when with_water_depth.";
+%feature("docstring") iDomain::getMeanTopo
+"The mean top of the piles (m, geographic), water depth included when with_water_depth.";
+%feature("docstring") iDomain::getProportionFull
+"The share (0 to 1) of facies id fac in the deposits of the whole grid between the elevations zmin and zmax (m, geographic; an open zmin, 1e30, starts at the reference elevation).";
+%feature("docstring") iDomain::getProportion
+"The share (0 to 1) of facies id fac in the deposits of the nodes ix_min..ix_max by iy_min..iy_max between the elevations zmin and zmax (m, geographic).";
+%feature("docstring") iDomain::getGeoPointFromGrid
+"The geographic location of node (ix, iy) (a Point2D).";
+%feature("docstring") iDomain::getGeoPointFromRel
+"The geographic location of a point of the grid's own frame.";
+%feature("docstring") iDomain::getRelPointFromGeo
+"The location in the grid's own frame of a geographic point.";
+%feature("docstring") iDomain::getRelPointFromGrid
+"The location in the grid's own frame of node (ix, iy).";
+%feature("docstring") iDomain::getGridPointFromRel
+"The grid coordinates of the node nearest to a point of the grid's own frame (not checked against the grid).";
+%feature("docstring") iDomain::getGridPointFromGeo
+"The grid coordinates of the node nearest to a geographic point (not checked against the grid).";
+%feature("docstring") iDomain::isValid
+"True when node (ix, iy) lies on the grid.";
+%feature("docstring") iDomain::getDeposits
+"The deposits of the pile of node (ix, iy) as a handle that only getIrregular takes (no element access: read a pile with getRegularPile).";
+%feature("docstring") iDomain::getIrregular
+"Refills the handle list with the deposits of the pile of node (ix, iy); True when the node is on the grid.";
+%feature("docstring") iDomain::getRegularPile
+"Fills facies (a VectorUChar) and, when given, ages (a VectorUInt) and granulo (a VectorDouble) with the pile of node (ix, iy) in cells zStep m high, bottom cell first; 255 where a cell lies outside the pile.";
+%feature("docstring") iDomain::getRegular
+"Appends to the lists the piles of the nodes ix_min..ix_max by iy_min..iy_max in cells zStep m high (x outer, y inner, each pile bottom first).";
+%feature("docstring") iDomain::getRegularFacies
+"The facies of every node in cells zStep m high from zBot (m, geographic; 1e30: the lowest base) for nbSample cells (2147483647: up to the highest top).";
+%feature("docstring") iDomain::getRegularGrain
+"The grain sizes (0 to 1) of every node in cells zStep m high, as getRegularFacies samples them.";
+%feature("docstring") iDomain::getRegularAge
+"The ages of every node in cells zStep m high, as getRegularFacies samples them.";
+%feature("docstring") iDomain::getTopo
+"Fills topo (a Topo) with the top of every pile (m, geographic), water depth included when with_water, or with the surface at age_limit when given.";
+%feature("docstring") iDomain::saveT2Q
+"Writes the deposit block in cells dz m high between min_z and max_z (m, geographic; both needed, else the whole range) as a T2Q file with the facies, grain size and age as asked; True when written.";
+
 %nodefaultctor iDomain;
 
 class iDomain {

@@ -35,6 +35,10 @@
 
 %nodefaultctor iTracer;
 
+// One-line docstrings; help() shows them under each signature.
+%feature("docstring") iTracer
+"The messages and statistics files of a simulation; the module never makes one.";
+
 class iTracer {
 public:
   virtual ~iTracer();

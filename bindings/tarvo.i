@@ -12,6 +12,12 @@
 
 %module tarvo
 
+// help() on a class or method of the proxy module shows its signature (argument names and
+// defaults, "launch(self, seed, hmax, isbx, ng, zul=-1.0, niter=-1) -> bool") and the one-line
+// docstring that each fragment gives its declarations. The entries of _tarvo stay without a
+// documentation string (see the end of this file).
+%feature("autodoc", "0");
+
 %include "conventions.i"
 %include <std_string.i>
 %include <std_vector.i>
@@ -51,6 +57,13 @@
 %include "Tarvo.i"
 %include "iDomain.i"
 %include "DepositUnit.i"
+
+// SWIG also copies each docstring into the method table of _tarvo; there the entries keep no
+// documentation string, as before the proxy module carried any, so that what a host finds on the
+// extension's entries does not change. The method table is read at each access to __doc__.
+%init %{
+  for (PyMethodDef* entry = SwigMethods; entry->ml_name; ++entry) entry->ml_doc = 0;
+%}
 
 %init %{
   iTracer::_def_trace_func = write_f;

@@ -1,8 +1,10 @@
 // The conditioning wells in the simulator: taking wells in (the limits of 50 and 100, age 0
 // only, names, refusals), well files (keyword and LAS), deleting, the channel settings, the
-// simulated cores read back, the user classes, and the three questions the iteration loop asks.
+// simulated cores read back, the user classes, the three questions the iteration loop asks, and
+// the hand-written well of the user's guide honoured by a small run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +12,13 @@
 #include "Channel.hpp"
 #include "ChannelPoint.hpp"
 #include "Core.hpp"
+#include "CoreSample.hpp"
 #include "Domain.hpp"
+#include "Facies.hpp"
 #include "Fixtures.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
+#include "Point2D.hpp"
 #include "QvConstants.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
@@ -412,4 +417,91 @@ TEST(SimulatorWells, CanAggradeDrawsOnceOnlyWhenAWellBlocks)
   for (int k = 0; k < 20; ++k) first.push_back(s->canAggrade());
   s->_seeds->reset(17);
   for (int k = 0; k < 20; ++k) EXPECT_EQ(s->canAggrade(), first[k]) << k;
+}
+
+// --- The user's guide's hand-written well --------------------------------------------------------
+
+namespace {
+
+// The nature a simulated deposit or a well brick of facies id counts as when a well is honoured.
+FaciesNature nature_of(unsigned char id) { return Facies::traits(id).nature; }
+
+// The thickness (m) over which the samples of two cores, each read from its head down, have the
+// same nature, between the elevations zb and zt (geographic).
+double same_nature_thickness(Core const& a, Core const& b, double zb, double zt)
+{
+  double same = 0;
+  double a_top = a.top_elevation();
+  for (CoreSample const& sa : a.samples()) {
+    double b_top = b.top_elevation();
+    for (CoreSample const& sb : b.samples()) {
+      const double lo = std::max({sa.zbot(), sb.zbot(), zb});
+      const double hi = std::min({a_top, b_top, zt});
+      if (hi > lo && nature_of(sa.facies()) == nature_of(sb.facies())) same += hi - lo;
+      b_top = sb.zbot();
+    }
+    a_top = sa.zbot();
+  }
+  return same;
+}
+
+}  // namespace
+
+// examples/wells/w_hand.tvk, the well the guide writes by hand: read as the guide describes it,
+// then conditioning a small simulation laid around it (80 x 60 nodes 10 m apart, its node in the
+// middle), which honours it completely within 1500 years and leaves in its pillar deposits of
+// the same nature as its bricks over nearly all its height.
+TEST(SimulatorWells, TheGuidesHandWrittenWellIsReadAndHonoured)
+{
+  Core core;
+  ASSERT_TRUE(core.read(std::string(TARVO_EXAMPLES_DIR) + "/wells/w_hand.tvk", ""))
+      << core.last_error;
+  // From the top: 0.6 m of overbank, 0.4 m of levee, 2.5 m of point bar, from 1 m down to -2.5 m
+  // under (1250, 1000); a vertical well of standard facies, ages 0 (no age column).
+  EXPECT_TRUE(core.is_vertical());
+  EXPECT_TRUE(core.is_standard());
+  EXPECT_EQ(core.top_location(), Point2D(1250, 1000));
+  EXPECT_EQ(core.top_elevation(), 1.0);
+  struct Row {
+    unsigned char facies;
+    const char* attribute;
+    double zbot;
+    double height;
+  };
+  const std::vector<Row> rows = {{FACIES_OB_ID, "OB", 0.4, 0.6},
+                                 {FACIES_LV_ID, "LV", 0.0, 0.4},
+                                 {FACIES_PB_ID, "PB", -2.5, 2.5}};
+  ASSERT_EQ(core.samples().size(), rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    CoreSample const& s = core.samples()[k];
+    EXPECT_EQ(s.facies(), rows[k].facies) << "row " << k;
+    EXPECT_EQ(s.attribute(), rows[k].attribute) << "row " << k;
+    EXPECT_NEAR(s.zbot(), rows[k].zbot, 1e-12) << "row " << k;
+    EXPECT_NEAR(s.height(), rows[k].height, 1e-12) << "row " << k;
+    EXPECT_EQ(s.age(), 0u) << "row " << k;
+  }
+
+  OpenSimulator s;
+  iParameters& p = *s.getParameters();
+  p.setParam(KEY_DOMAIN_NX, 80);
+  p.setParam(KEY_DOMAIN_NY, 60);
+  p.setParam(KEY_DOMAIN_OX, 850);
+  p.setParam(KEY_DOMAIN_OY, 700);
+  p.setParam(KEY_SIM_SEED, 20261215);
+  p.setParam(KEY_EROD_COEF, 1.2e-7);
+  ASSERT_EQ(s.init(false), STE_NO_ERROR) << s.getLastMessage();
+  TraceCapture capture(*s.getTracer());
+  ASSERT_TRUE(s.addWell("w_hand", core)) << capture.text();
+  Well const& well = *s._wells.at("w_hand");
+  ASSERT_FALSE(well.completely_honored());
+  ASSERT_EQ(s.launch(1500), STE_NO_ERROR) << s.getLastMessage();
+
+  EXPECT_TRUE(well.completely_honored());
+  EXPECT_TRUE(has_line(capture, traced_line(TL_INFO, "Well w_hand: Completely honored!")))
+      << capture.text();
+  // The pillar of the well's node (41, 31), counted from 1, as the batch extracts it.
+  Core pile;
+  ASSERT_TRUE(s.getWell(41, 31, pile, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE));
+  const double same = same_nature_thickness(core, pile, -2.5, 1.0);
+  EXPECT_GT(same, 0.9 * 3.5) << "same nature over " << same << " m of 3.5 m";
 }
