@@ -43,20 +43,20 @@ bool well_files_is_entry(std::string const& key)
 // The values of a well's record that no run writes: a location beyond ±Domain::max_coordinate
 // (a well's head stands on a node of its grid, its children on the nodes its hole crosses: all
 // within the extent of a domain). Its levels and elevations come from the well's core, which
-// no published range bounds: any finite value is a run's. "" or the problem, naming the piece
-// and the location.
+// no published range bounds: any finite value is a run's. "" or the problem, naming the well (or
+// child well) and the location.
 std::string well_files_beyond_any_run(Well const& well)
 {
-  std::vector<Well const*> pieces{&well};
-  for (auto const& child : well.children()) pieces.push_back(child.get());
-  for (Well const* piece : pieces) {
-    for (Point2D const& at : {piece->_pos_rel, piece->_pos_geo}) {
+  std::vector<Well const*> wells{&well};
+  for (auto const& child : well.children()) wells.push_back(child.get());
+  for (Well const* w : wells) {
+    for (Point2D const& at : {w->_pos_rel, w->_pos_geo}) {
       const double bound = Domain::max_coordinate;
       const double x = at.get_abscissa();
       const double y = at.get_ordinate();
       if (!(x >= -bound && x <= bound && y >= -bound && y <= bound)) {
         std::ostringstream text;
-        text << "location (" << x << ", " << y << ") m of well " << piece->name() << " beyond ±"
+        text << "location (" << x << ", " << y << ") m of well " << w->name() << " beyond ±"
              << bound << " m";
         return text.str();
       }
