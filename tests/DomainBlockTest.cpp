@@ -2,10 +2,15 @@
 // row and read back all or nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Domain.hpp"
@@ -75,6 +80,49 @@ struct BlockBytes {
     text.append(reinterpret_cast<char const*>(&value), sizeof(value));
     return *this;
   }
+};
+
+// A seekable buffer over bytes that hands them to the stream 64 at a time and counts what it
+// hands out: the bytes a reader reads (measuring by seeking to the end reads nothing).
+class CountingBuffer : public std::streambuf {
+public:
+  explicit CountingBuffer(std::string bytes) : _bytes(std::move(bytes))
+  {
+    setg(start(), start(), start());
+  }
+  std::size_t delivered() const { return _delivered; }
+
+protected:
+  int_type underflow() override
+  {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const std::size_t at = static_cast<std::size_t>(gptr() - start());
+    if (at >= _bytes.size()) return traits_type::eof();
+    const std::size_t end = std::min(at + 64, _bytes.size());
+    setg(start(), start() + at, start() + end);
+    _delivered += end - at;
+    return traits_type::to_int_type(*gptr());
+  }
+  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override
+  {
+    const off_type from = dir == std::ios::beg   ? 0
+                          : dir == std::ios::cur ? off_type(gptr() - start())
+                                                 : off_type(_bytes.size());
+    return seekpos(pos_type(from + off), std::ios::in);
+  }
+  pos_type seekpos(pos_type pos, std::ios::openmode) override
+  {
+    const off_type at = off_type(pos);
+    if (at < 0 || at > off_type(_bytes.size())) return pos_type(off_type(-1));
+    // An empty window at the new position: the next read fetches from there.
+    setg(start(), start() + at, start() + at);
+    return pos;
+  }
+
+private:
+  char* start() { return &_bytes[0]; }
+  std::string _bytes;
+  std::size_t _delivered = 0;
 };
 
 // A well of one 2 m PB brick standing at the relative position (x, y).
@@ -292,4 +340,190 @@ TEST(Domain, HandWrittenBlockOfTwoPillars)
   EXPECT_EQ(b.getZulRel(), 7.0);     // not in the record: the reader's own
   EXPECT_EQ(b.tecto_rate(), 0.001);
   EXPECT_EQ(block_of(d), block);
+}
+
+TEST(Domain, BlockWalkGoesThroughTheRecordsInGridOrderAndSaysWhereItStopped)
+{
+  // The 3 × 2 block of Block: tops from age 5, so that the newest pillar age is 5. Each case
+  // walks a copy through one scratch pillar and reports what the walk found, with the case's
+  // check of each record when it has one.
+  const Block source;
+  const std::string block = block_of(source);
+  const std::string last = binary_record(source.getObject(2, 1));
+  const std::string first = binary_record(source.getObject(0, 0));
+  // Every record passes; pillar (2, 0), whose record holds the profile {0.5, 0.25}, is refused
+  // (the check sees the record just read).
+  const Domain::BlockRecordCheck pass = [](DepositionSet const&, int, int) {
+    return std::string();
+  };
+  const Domain::BlockRecordCheck refuse_2_0 = [](DepositionSet const& pillar, int i, int j) {
+    if (i == 2 && j == 0 && pillar.erodibility_profile().size() == 2u)
+      return std::string("pillar (2, 0) refused");
+    return std::string();
+  };
+  struct Case {
+    const char* name;
+    std::string block;
+    Domain::BlockRecordCheck check;
+    std::string problem;
+    std::int64_t records;
+    bool ended;
+    std::int64_t bytes_left;
+  };
+  const Case cases[] = {
+      {"sound", block, nullptr, "", 6, false, 0},
+      {"sound, every record passing its check", block, pass, "", 6, false, 0},
+      {"empty", "", nullptr, "pillar (0, 0): Pillar record: cut short in its header", 0, true, 0},
+      {"five records", block.substr(0, block.size() - last.size()), nullptr,
+       "pillar (2, 1): Pillar record: cut short in its header", 5, true, 0},
+      {"last record cut short", block.substr(0, block.size() - 2), nullptr,
+       "pillar (2, 1): Pillar record: cut short in its deposition units", 5, false, 0},
+      {"seven records", block + first, nullptr,
+       std::to_string(first.size()) +
+           " bytes left after the last of the 6 pillar records (a block of another grid)",
+       6, false, static_cast<std::int64_t>(first.size())},
+      {"a pillar the check refuses", block, refuse_2_0, "pillar (2, 0) refused", 2, false, 0},
+  };
+  for (Case const& c : cases) {
+    std::istringstream is(c.block, std::ios::binary);
+    DepositionSet scratch;
+    std::vector<std::pair<int, int>> visited;
+    const Domain::BlockWalk walk = Domain::walk_block(
+        is, 3, 2,
+        [&](int i, int j) -> DepositionSet& {
+          visited.emplace_back(i, j);
+          return scratch;
+        },
+        c.check, nullptr);
+    EXPECT_EQ(walk.problem, c.problem) << c.name;
+    EXPECT_EQ(walk.records, c.records) << c.name;
+    EXPECT_EQ(walk.ended, c.ended) << c.name;
+    EXPECT_EQ(walk.bytes_left, c.bytes_left) << c.name;
+    EXPECT_FALSE(walk.stopped) << c.name;
+    // Grid order, i fastest, up to the record where the walk stopped (all six when it went
+    // through them).
+    const std::int64_t walked = c.records == 6 ? 6 : c.records + 1;
+    std::vector<std::pair<int, int>> expected;
+    for (int k = 0; k < walked; ++k) expected.emplace_back(k % 3, k / 3);
+    EXPECT_EQ(visited, expected) << c.name;
+    if (c.problem.empty()) {
+      EXPECT_EQ(walk.newest, 5u) << c.name;
+    }
+  }
+
+  // A stop asked after the first row: 3 records walked, nothing else said.
+  std::istringstream is(block, std::ios::binary);
+  DepositionSet scratch;
+  int rows = 0;
+  const Domain::BlockWalk stopped = Domain::walk_block(
+      is, 3, 2, [&](int, int) -> DepositionSet& { return scratch; }, nullptr,
+      [&rows] { return ++rows < 1; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.records, 3);
+  EXPECT_EQ(stopped.problem, "");
+}
+
+TEST(Domain, ARecordHoldingWhatNoRunWritesIsNamedWithItsValue)
+{
+  // One pillar of PB 0.5 m at age 10 then OB 0.3 m at age 30 from age 0 (deltas 10 + 20 = 30,
+  // top 0.8 m), reference 100 m, one erodibility 4e-08; each case changes one value. Values at
+  // the bounds pass; beyond them the check names the pillar it is given, (3, 4), and the value.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<void(DepositionSet&)> edit;
+    std::string problem;
+  };
+  const std::string of = " of pillar (3, 4)";
+  const Case cases[] = {
+      {"as built", [](DepositionSet&) {}, ""},
+      {"bottom at -1e50", [](DepositionSet& p) { p._zbot = -1e50; }, ""},
+      {"top at 1e50", [](DepositionSet& p) { p._ztop = 1e50; }, ""},
+      {"reference at -1e50", [](DepositionSet& p) { p._zref_geo = -1e50; }, ""},
+      {"pseudo-topography at 1e50", [](DepositionSet& p) { p.pseudo_topo(1e50); }, ""},
+      {"water 1e50 deep", [](DepositionSet& p) { p.water_depth(1e50); }, ""},
+      {"erodibilities 0 and 2e-07",
+       [](DepositionSet& p) { p.erodibility_profile({0, 2e-7}, 1, 0); }, ""},
+      {"deltas equal to the age", [](DepositionSet& p) { p.age(30); }, ""},
+      {"bottom at -3.9e202", [](DepositionSet& p) { p._zbot = -3.9e202; },
+       "bottom elevation -3.9e+202 m" + of + " beyond ±1e+50 m"},
+      {"top at 3.4e277", [](DepositionSet& p) { p._ztop = 3.4e277; },
+       "top elevation 3.4e+277 m" + of + " beyond ±1e+50 m"},
+      {"reference at 1.0000001e50", [](DepositionSet& p) { p._zref_geo = 1.0000001e50; },
+       "reference elevation 1e+50 m" + of + " beyond ±1e+50 m"},
+      {"pseudo-topography not a number", [nan](DepositionSet& p) { p.pseudo_topo(nan); },
+       "pseudo-topography nan m" + of + " beyond ±1e+50 m"},
+      {"water 1e51 deep", [](DepositionSet& p) { p.water_depth(1e51); },
+       "water depth 1e+51 m" + of + " beyond ±1e+50 m"},
+      {"an erodibility just above the maximum",
+       [](DepositionSet& p) { p.erodibility_profile({1e-7, 2.000001e-7}, 1, 0); },
+       "erodibility 2e-07 of slice 1" + of + " outside [0, 2e-07]"},
+      {"a negative erodibility", [](DepositionSet& p) { p.erodibility_profile({-1e-30}, 1, 0); },
+       "erodibility -1e-30 of slice 0" + of + " outside [0, 2e-07]"},
+      {"an erodibility of 1.29e279",
+       [](DepositionSet& p) { p.erodibility_profile({1.29e279}, 1e30, 0); },
+       "erodibility 1.29e+279 of slice 0" + of + " outside [0, 2e-07]"},
+      {"deltas one above the age", [](DepositionSet& p) { p.age(29); },
+       "age deltas" + of + " summing to 30 above its age 29"},
+      {"deltas far above the age 0", [](DepositionSet& p) { p.age(0); },
+       "age deltas" + of + " summing to 30 above its age 0"},
+  };
+  for (Case const& c : cases) {
+    TestDomain d(domain_grid(10, 10, 1, 1, 0, 0, 100));
+    DepositionSet& pillar = d.getObject(0, 0);
+    pillar.deposit_thickness(0.5, PB, 10, &d.balance);
+    pillar.deposit_thickness(0.3, OB, 30, &d.balance);
+    c.edit(pillar);
+    EXPECT_EQ(Domain::record_beyond_any_run(pillar, 3, 4), c.problem) << c.name;
+  }
+}
+
+TEST(Domain, ACheckedBlockIsReadOnceAndAPlainBlockTwice)
+{
+  // Regression (a directory load read simu.dat three times): the check of a directory load walks
+  // simu.dat once, the load's fill once more; a block read on its own is checked then filled.
+  // The bytes the streams hand out count the passes.
+  const std::string block = block_of(Block());
+  {
+    Target target;
+    CountingBuffer buffer(block);
+    std::istream is(&buffer);
+    ASSERT_TRUE(target.binary_input(is));
+    EXPECT_EQ(buffer.delivered(), 2 * block.size());
+  }
+  {
+    Target target;
+    CountingBuffer buffer(block);
+    std::istream is(&buffer);
+    ProgressRecorder progress(target.tracing);
+    ASSERT_TRUE(target.binary_input_checked(is, nullptr));
+    EXPECT_EQ(buffer.delivered(), block.size());
+    EXPECT_EQ(progress.calls(), (std::vector<int>{1, 1}));  // one step per row
+    EXPECT_EQ(block_of(target), block);
+    // Borders as binary_input computes them (BlockReadIntoAFreshDomainWritesTheSameBytes).
+    EXPECT_DOUBLE_EQ(target.zmin_border()[0], 0.8);
+    EXPECT_DOUBLE_EQ(target.zmax_border()[1], 7.5);
+  }
+}
+
+TEST(Domain, ACheckedReadRefusesWhatItsCheckRefuses)
+{
+  // Block's pillar (2, 0) holds the erodibilities {0.5, 0.25}, far above what a run writes: the
+  // fill given the check of what no run writes stops there, the two pillars before it holding
+  // the block's records (a block that changed since its check), the borders not recomputed. The
+  // plain read takes it: its values are a storage matter.
+  const Block source;
+  const std::string block = block_of(source);
+  Target target;
+  TraceCapture capture(target.tracing);
+  std::istringstream is(block, std::ios::binary);
+  EXPECT_FALSE(target.binary_input_checked(is, &Domain::record_beyond_any_run));
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{error_prefix +
+                                     "Simulation block: erodibility 0.5 of slice 0 of pillar "
+                                     "(2, 0) outside [0, 2e-07]\n"});
+  EXPECT_EQ(binary_record(target.getObject(1, 0)), binary_record(source.getObject(1, 0)));
+  EXPECT_EQ(target.zmin_border()[0], 1e30);
+  Target plain;
+  EXPECT_TRUE(read_block(plain, block));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -194,4 +195,29 @@ TEST(GaussianDistributionGenerator, DeserializeHandWrittenLines)
   InDataFile missing(test_data("no_such_file.txt"));
   GaussianDistributionGenerator g(&seeds, 0.0, 1.0);
   EXPECT_FALSE(g.deserialize("AGG", missing));
+}
+
+TEST(GaussianDistributionGenerator, NoDrawGoesBeyondTheLargestRadius)
+{
+  // The smallest uniform draw is 1 / 2147483647 (the seed generator's draw 1): then
+  // ρ = √(−2 ln(1 / 2147483647)) = √(2 × 21.48756259689) = √42.97512519379 = 6.555541563729521,
+  // the largest radius, just under max_radius (6.5556). A state whose draws are 1 and 1 again:
+  // table entry 1 holding 1 and the state 1407677000, whose next step is 16807 × 1407677000 mod
+  // 2147483647 = 1 (16807's inverse). U1 = U2 = 1 / 2147483647, θ = 2π U2 = 2.93e-09: the first
+  // draw is ρ cos θ = ρ to the last bit, the pending one ρ sin θ = 1.918e-08.
+  const double radius = std::sqrt(-2 * std::log(1 / 2147483647.0));
+  EXPECT_DOUBLE_EQ(radius, 6.555541563729521);
+  EXPECT_LT(radius, GaussianDistributionGenerator::max_radius);
+  EXPECT_GT(radius, GaussianDistributionGenerator::max_radius - 1e-4);
+
+  ScratchDir dir;
+  std::string state = "SEED=1407677000\nSHSEED=1\n";
+  for (int k = 1; k <= 32; ++k) state += "SEED" + std::to_string(k) + "=1\n";
+  write_text(dir, "seeds.txt", state);
+  InDataFile in(dir.path("seeds.txt"));
+  SeedGenerator seeds;
+  ASSERT_TRUE(seeds.deserialize(in));
+  GaussianDistributionGenerator g(&seeds, 0.0, 1.0);
+  EXPECT_EQ(g(), 6.555541563729521);
+  EXPECT_NEAR(g(), 1.9180440532949185e-08, 1e-20);
 }

@@ -84,3 +84,45 @@ TEST(RealParse, KeywordValueIsItsLeadingNumberButForADecimalComma)
     EXPECT_EQ(value, c.ok ? c.value : -7) << "'" << c.text << "'";  // unchanged on failure
   }
 }
+
+// The whole numbers of the files the system writes (a snapshot's ages, counters and seeds), the
+// one reading of the snapshot check's keys and of the count of its wells list.
+TEST(RealParse, WholeNumberIsDigitsAfterAnOptionalMinus)
+{
+  struct Case {
+    const char* text;
+    long long cap;
+    bool ok;
+    long long value;
+  };
+  const Case cases[] = {
+      {"0", 100, true, 0},
+      {"-0", 100, true, 0},
+      {"12", 100, true, 12},
+      {"007", 100, true, 7},
+      {"-5", 100, true, -5},
+      {"100", 100, true, 100},
+      // Beyond the cap: the cap, with its sign (101 → 100; 10 × 10 + 1 > 100).
+      {"101", 100, true, 100},
+      {"-99999", 100, true, -100},
+      {"4294967295", 1000000000000000000LL, true, 4294967295LL},
+      // Forty digits read without overflow, held at the cap.
+      {"9999999999999999999999999999999999999999", 1000000000000000000LL, true,
+       1000000000000000000LL},
+      {"5", 0, true, 0},
+      {"", 100, false, 0},
+      {"-", 100, false, 0},
+      {"+5", 100, false, 0},
+      {"1e8", 100, false, 0},
+      {"12.5", 100, false, 0},
+      {" 1", 100, false, 0},
+      {"1 ", 100, false, 0},
+      {"--1", 100, false, 0},
+      {"0x10", 100, false, 0},
+  };
+  for (const Case& c : cases) {
+    long long value = -7;
+    EXPECT_EQ(parse_whole(c.text, c.cap, value), c.ok) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.ok ? c.value : -7) << "'" << c.text << "'";  // unchanged on failure
+  }
+}

@@ -23,6 +23,7 @@
 #include "QvConstants.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
+#include "SnapshotContainer.hpp"
 #include "TauCutStats.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
@@ -812,6 +813,15 @@ std::function<std::string(std::string)> set_key(std::string const& key, char con
   };
 }
 
+// The 64-bit real at byte offset at of a binary file set to value.
+std::function<std::string(std::string)> set_real(std::size_t at, double value)
+{
+  return [at, value](std::string bytes) {
+    std::memcpy(&bytes[at], &value, sizeof(value));
+    return bytes;
+  };
+}
+
 // What load must leave alone, as files: the parameters, the block and the dynamic state.
 std::string simulator_state(OpenSimulator const& s, ScratchDir const& dir)
 {
@@ -924,6 +934,59 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
          return bytes;
        },
        "simu.dat: pillar (0, 0): Pillar record: visited flag 7 is neither 0 nor 1", false},
+      // Values no run writes (regression: each passed the check, then stopped the run on an
+      // invariant or drove a real far beyond what an int holds). Pillar (0, 0) holds m = 3
+      // profile values: its pseudo-topography lies at 41 + 8m = 65, its reference, bottom and top
+      // at 74, 82 and 90, its water depth at 5, its age at 1, its first profile value at 41.
+      {"a bottom of -3.9e202 m", "simu.dat", set_real(82, -3.9e202),
+       "simu.dat: bottom elevation -3.9e+202 m of pillar (0, 0) beyond ±1e+50 m", false},
+      {"a top of 3.4e277 m", "simu.dat", set_real(90, 3.4e277),
+       "simu.dat: top elevation 3.4e+277 m of pillar (0, 0) beyond ±1e+50 m", false},
+      {"a reference elevation of -1e51 m", "simu.dat", set_real(74, -1e51),
+       "simu.dat: reference elevation -1e+51 m of pillar (0, 0) beyond ±1e+50 m", false},
+      {"a pseudo-topography of 1e300 m", "simu.dat", set_real(65, 1e300),
+       "simu.dat: pseudo-topography 1e+300 m of pillar (0, 0) beyond ±1e+50 m", false},
+      {"a water depth of 1e60 m", "simu.dat", set_real(5, 1e60),
+       "simu.dat: water depth 1e+60 m of pillar (0, 0) beyond ±1e+50 m", false},
+      {"an erodibility of 1.29e279", "simu.dat", set_real(41, 1.29e279),
+       "simu.dat: erodibility 1.29e+279 of slice 0 of pillar (0, 0) outside [0, 2e-07]", false},
+      {"a negative erodibility", "simu.dat", set_real(49, -1.1e8),
+       "simu.dat: erodibility -1.1e+08 of slice 1 of pillar (0, 0) outside [0, 2e-07]", false},
+      // Deposits at ages 10 and 20 from age 0: deltas 10 + 10.
+      {"an age below its units' deltas", "simu.dat",
+       [](std::string bytes) {
+         const std::uint32_t age = 15;
+         std::memcpy(&bytes[1], &age, sizeof(age));
+         return bytes;
+       },
+       "simu.dat: age deltas of pillar (0, 0) summing to 20 above its age 15", false},
+      {"a pending overbank draw of 1e308", "dyparams.txt", set_key("GEN_OB_NORM_PENDING", "1e308"),
+       "dyparams.txt: GEN_OB_NORM_PENDING=1e308 beyond ±6.5556", false},
+      {"a pending overbank draw just beyond the radius", "dyparams.txt",
+       set_key("GEN_OB_NORM_PENDING", "-6.5557"),
+       "dyparams.txt: GEN_OB_NORM_PENDING=-6.5557 beyond ±6.5556", false},
+      {"a pending profile draw of 1e31", "dyparams.txt", set_key("GEN_EP_NORM_PENDING", "1e31"),
+       "dyparams.txt: GEN_EP_NORM_PENDING=1e31 beyond ±7.5556e+30", false},
+      {"a profile level of 1e300 m", "dyparams.txt", set_key("EP", "1e300"),
+       "dyparams.txt: EP=1e300 beyond ±1e+50 m", false},
+      {"a seed of 0", "dyparams.txt", set_key("SEED5", "0"), "dyparams.txt: SEED5=0 below 1",
+       false},
+      {"a last output of the modulus", "dyparams.txt", set_key("SHSEED", "2147483647"),
+       "dyparams.txt: SHSEED=2147483647 above 2147483646", false},
+      {"a clock started twice", "dyparams.txt", set_key("AGG_INIT", "2"),
+       "dyparams.txt: AGG_INIT=2 above 1", false},
+      {"a rebuild flag of 7", "dyparams.txt", set_key("CLOCKS_DIRTY", "7"),
+       "dyparams.txt: CLOCKS_DIRTY=7 above 1", false},
+      {"a rebuild flag that is no number", "dyparams.txt", set_key("CLOCKS_DIRTY", "yes"),
+       "dyparams.txt: CLOCKS_DIRTY=yes not a whole number", false},
+      // W1.dat: the count (4 bytes), the name's length (4) and its 2 bytes, then the relative x at
+      // 10 (y at 18: 60 m, the well's node (6, 6)), and the wet flag after seven reals, at 66.
+      {"a well 1e60 m away", "W1.dat", set_real(10, 1e60),
+       "wells.txt: WELL_1=W1: W1.dat: location (1e+60, 60) m of well W1 beyond ±1e+50 m", false},
+      {"a damaged well record", "W1.dat",
+       [](std::string bytes) { return bytes.replace(66, 1, 1, '\x07'); },
+       "wells.txt: WELL_1=W1: W1.dat: Well record: wet flag 7 of well W1 is neither 0 nor 1",
+       false},
   };
 
   // The simulator that refuses them all: its own well, a layer and age.
@@ -964,24 +1027,45 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
 TEST(SimulatorPersistence, ASnapshotAtTheLimitsOfItsChecksLoads)
 {
   // AGE exactly 1e7 after the newest deposit (age 20), the last-event ages at AGE, the counters
-  // at 0: every check passes, and the loaded simulation holds the edited values.
+  // at 0; the seeds, flags, level and pending draws at the limits of what a run writes; pillar
+  // (0, 0) with its bottom at -1e50 m and its erodibilities at 0 and 2e-07 (offsets as in
+  // InconsistentSnapshotsAreRefusedBeforeAnythingChanges): every check passes, and the loaded
+  // simulation holds the edited values.
   ScratchDir dir;
   ASSERT_TRUE(saved_simulation()->save(dir.path("")));
   edit_file(dir.path("dyparams.txt"), [](std::string text) {
-    for (auto const& [key, value] :
-         std::vector<std::pair<std::string, char const*>>{{"AGE", "10000020"},
-                                                          {"LAST_OB", "10000020"},
-                                                          {"TAU_CUT_AGE", "10000020"},
-                                                          {"LAST_AV", "10000020"},
-                                                          {"NB_CUTOFF", "0"}})
+    for (auto const& [key, value] : std::vector<std::pair<std::string, char const*>>{
+             {"AGE", "10000020"},
+             {"LAST_OB", "10000020"},
+             {"TAU_CUT_AGE", "10000020"},
+             {"LAST_AV", "10000020"},
+             {"NB_CUTOFF", "0"},
+             {"SEED", "2147483646"},
+             {"SEED7", "1"},
+             {"AGG_INIT", "1"},
+             {"CLOCKS_DIRTY", "0"},
+             {"EP", "-1e50"},
+             {"GEN_OB_NORM_PENDING", "-6.5556"},
+             {"GEN_EP_NORM_PENDING", "7.5556e30"}})
       text = set_key(key, value)(text);
     return text;
+  });
+  edit_file(dir.path("simu.dat"), [](std::string bytes) {
+    return set_real(49, 2e-7)(set_real(41, 0)(set_real(82, -1e50)(bytes)));
   });
   auto b = small_simulation();
   ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
   EXPECT_EQ(b->getAge(), 10000020u);
   EXPECT_EQ(b->_network->last_ob(), 10000020u);
   EXPECT_EQ(b->_network->nb_cutoff(), 0);
+  EXPECT_EQ(b->getCurrentSeed(), 2147483646);
+  EXPECT_EQ(b->_current_ep, -1e50);
+  EXPECT_FALSE(b->_processes_dirty);
+  EXPECT_EQ(b->_network->overbank_normal()(), -6.5556);
+  DepositionSet const& pillar = b->_domain->getObject(0, 0);
+  EXPECT_EQ(pillar.getZBotRel(), -1e50);
+  EXPECT_EQ(pillar.erodibility_profile()[0], 0.0);
+  EXPECT_EQ(pillar.erodibility_profile()[1], 2e-7);
 }
 
 // The bounds only refuse: a fluvial run with wetland and pelagic drapes (AG_OB_PEAT 20,
@@ -1468,4 +1552,93 @@ TEST(SimulatorPersistence, BinaryFilesThatAreNoRegularFileAreRefusedWithoutBlock
                               "Cannot open well from binary file " + path + ": not a regular file"))
         << name;
   }
+}
+
+// --- Files that are no regular file inside a snapshot ----------------------------------------------
+
+TEST(SimulatorPersistence, ASnapshotFileThatIsNoRegularFileIsRefusedWithoutBlocking)
+{
+  // Regression: the snapshot check opened simu.dat and each well's file without the regular-file
+  // test of the readers, so that a FIFO in their place blocked the load for ever; a FIFO
+  // wells.txt was reported as missing. Each file of the directory replaced in turn by a FIFO, a
+  // directory and a link to /dev/zero is refused by name before anything changes. Each case runs
+  // in a child bounded in time and memory; its answer is the result, the last message and
+  // whether the simulator kept its age and its own well.
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path("base"));
+  ASSERT_TRUE(saved_simulation()->save(dir.path("base")));
+  struct Case {
+    char const* file;
+    std::string problem;  // after "Cannot load simulation from folder <folder>: "
+  };
+  const Case cases[] = {
+      {"simu.dat", "simu.dat cannot be read: not a regular file"},
+      {"W1.dat", "wells.txt: WELL_1=W1: W1.dat cannot be read: not a regular file"},
+      {"wells.txt", "wells.txt cannot be read: not a regular file"},
+      {"params.txt", "params.txt does not read as a parameter file: not a regular file"},
+      {"dyparams.txt", "dyparams.txt cannot be read: not a regular file"},
+  };
+  enum class Kind { FIFO, FOLDER, DEVICE };
+  const std::pair<char const*, Kind> kinds[] = {
+      {"FIFO", Kind::FIFO}, {"directory", Kind::FOLDER}, {"link to /dev/zero", Kind::DEVICE}};
+  for (Case const& c : cases) {
+    for (auto const& [kind_name, kind] : kinds) {
+      const std::string name = std::string(c.file) + " as a " + kind_name;
+      const std::string folder = dir.path("case");
+      std::filesystem::remove_all(folder);
+      std::filesystem::copy(dir.path("base"), folder);
+      const std::string path = folder + "/" + c.file;
+      std::filesystem::remove(path);
+      if (kind == Kind::FIFO) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << name;
+      } else if (kind == Kind::FOLDER) {
+        std::filesystem::create_directory(path);
+      } else {
+        if (!std::filesystem::exists("/dev/zero")) continue;
+        std::filesystem::create_symlink("/dev/zero", path);
+      }
+      const std::string outcome = run_bounded([&] {
+        auto b = small_simulation();
+        b->_network->iteration(42);
+        if (!keep_well(*b, "other", 55, 105)) return std::string("no well");
+        const bool loaded = b->load(folder);
+        const bool kept = b->getAge() == 42u && well_names(*b) == std::vector<std::string>{"other"};
+        return std::string(loaded ? "loaded" : "refused") + "|" + b->getLastMessage() + "|" +
+               (kept ? "kept" : "changed");
+      });
+      EXPECT_EQ(outcome, "refused|Cannot load simulation from folder " + folder + ": " +
+                             c.problem + "|kept")
+          << name;
+    }
+  }
+}
+
+// --- Inputs that once broke the system --------------------------------------------------------------
+
+TEST(SimulatorPersistence, TheSnapshotOfHugeErodibilitiesIsRefused)
+{
+  // Regression: a simulation directory of 20 × 20 nodes at age 30 (an input of the snapshot fuzz
+  // target, in its container form) whose simu.dat holds erodibilities such as 1.29e279 and
+  // 1.33e151 passed the check; a few iterations later the course search converted -8.56e156 to
+  // an int. The load now refuses it, naming simu.dat, the pillar and the value, before anything
+  // changes.
+  const std::filesystem::path input =
+      std::filesystem::path(TARVO_REGRESS_DATA_DIR) / "fuzz_snapshot-float-to-int.bin";
+  if (!std::filesystem::exists(input)) GTEST_SKIP() << input << " is absent";
+  ScratchDir dir;
+  for (auto const& [name, bytes] : snapshot_container::split(read_file(input.string())))
+    write_text(dir.path(name), bytes);
+  const std::string folder = dir.path("");
+  // Records 0 to 12 hold sound values; pillar (13, 0) holds the first beyond them.
+  const std::string message = "Cannot load simulation from folder " + folder +
+                              ": simu.dat: erodibility 1.28972e+279 of slice 0 of pillar (13, "
+                              "0) outside [0, 2e-07]";
+  EXPECT_EQ(run_bounded([&] {
+              auto b = small_simulation();
+              b->_network->iteration(42);
+              const bool loaded = b->load(folder);
+              return std::string(loaded ? "loaded" : "refused") + "|" + b->getLastMessage() +
+                     "|" + std::to_string(b->getAge());
+            }),
+            "refused|" + message + "|42");
 }

@@ -68,6 +68,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -437,6 +438,9 @@ public:
   // domain of the same node counts (and, to mean the same thing, the same geometry). Positions,
   // upper limits, tectonic rates and wells are not in it and stay the reader's.
 
+  // A check of a pillar record just read, for pillar (i, j): "" or the problem, naming the pillar.
+  using BlockRecordCheck = std::function<std::string(DepositionSet const& pillar, int i, int j)>;
+
   // Writes the block into os (opened in binary mode); progress(1) after each grid row, and a
   // false answer stops the writing and sets os's fail state, so that a caller checking the
   // stream sees a stop as it sees a write error. Writing stops too once os has failed. Returns
@@ -457,7 +461,64 @@ public:
   //   the host's progress function asks to stop (also after the last row): nothing traced.
   // Should the stream change between the check and the fill (a file rewritten meanwhile), the
   // refused record is traced as above and the pillars before it hold the new records.
+  // Both passes are walk_block.
   bool binary_input(std::istream& is);
+
+  // The fill of binary_input alone, for a block that walk_block has already found sound with the
+  // same check (the snapshot check of a directory load reads simu.dat once, the load once more):
+  // one walk from the reading position straight into the pillars, each record checked by the
+  // pillar's reader and by check, progress(1) after each grid row, the stream ending after the
+  // last record; then the borders and the wells' wet flags as binary_input sets them. True then.
+  // False with the errors of binary_input when the block no longer passes (the file changed since
+  // its check): the pillars before the refused record hold their new content.
+  bool binary_input_checked(std::istream& is, BlockRecordCheck const& check);
+
+  // Largest magnitude (m) of a coordinate any run gives a point of its domain or of a well: an
+  // elevation (reference, bottom, top, pseudo-topography, the equilibrium-profile level), a water
+  // depth or a position. Each is a sum of terms that the published ranges bound: a reference or
+  // imported elevation (DOMAIN_ZREF and every grid value lie within ±1e30 m: QV_MAX_REAL_VALUE);
+  // the initial slope over the grid and its margins (a slope of at most 0.5 over fewer than 10^4
+  // lags of at most 1e30 m: below 5e33 m); tectonic uplift (a rate within ±1e30 m per iteration
+  // over at most 2^32 iterations: below 4.3e39 m); the equilibrium-profile level
+  // (AG_EP_INIT_ELEV within ±1e30 m and at most one rise per iteration, each within 7.6e30 m:
+  // below 3.3e40 m); deposits and erosions (DepositionSet::max_step each); a pseudo-topography
+  // lowers a top by a few hundred times the relief at most. All stay below 1e45 m; the bound
+  // keeps five orders of magnitude above that, so that no run is refused, while the values of a
+  // damaged snapshot (1e151, 1e279, 1e308) are.
+  static constexpr double max_coordinate = 1e50;
+
+  // What walk_block found.
+  struct BlockWalk {
+    // "" when the block is sound; otherwise the first problem, naming the pillar it met:
+    // "pillar (<i>, <j>): <the record's reason>", the check's own text, "<k> bytes left after the
+    // last of the <n> pillar records (a block of another grid)" or "the stream cannot go back to
+    // the start of the block" (what follows the last record cannot be measured).
+    std::string problem;
+    std::int64_t records = 0;     // records read and found sound before the problem
+    bool ended = false;           // the stream ended where record `records` should begin
+    std::int64_t bytes_left = 0;  // bytes after the last record (> 0: a problem)
+    bool stopped = false;         // go_on asked to stop (problem empty)
+    QV_age newest = 0;            // the largest pillar age of the sound records (iterations)
+  };
+  // The one walk over a block, used by its check and by its fill: the nx × ny records in grid
+  // order from the reading position of is, each read by DepositionSet::binary_input into
+  // into(i, j) (one reused scratch pillar for a check, the pillar itself for a fill), then given
+  // to check when there is one; go_on, when given, asked after each grid row; after the last
+  // record the stream must end. Stops at the first problem, the stream then where it failed.
+  static BlockWalk walk_block(std::istream& is, int nx, int ny,
+                              std::function<DepositionSet&(int, int)> const& into,
+                              BlockRecordCheck const& check, std::function<bool()> const& go_on);
+  // The values of a pillar record that no run produces, as a BlockRecordCheck: "" or the problem,
+  // naming pillar (i, j) and the value. Refused: a reference, bottom or top elevation, a
+  // pseudo-topography or a water depth beyond ±max_coordinate ("bottom elevation -3.9e+202 m of
+  // pillar (3, 4) beyond ±1e+50 m"); an erodibility outside [0, MAX_EROD_COEF], the range into
+  // which the domain settles every map value, the default of EROD_COEF included ("erodibility
+  // 1.28972e+279 of slice 0 of pillar (13, 0) outside [0, 2e-07]"); units whose age deltas sum
+  // beyond the pillar's age, which every deposit and erosion keeps at most equal to it ("age
+  // deltas of pillar (2, 0) summing to 40 above its age 30"). Not bounded: the erodibility
+  // slice and base (a run takes them from an erodibility map's geometry, which no range bounds,
+  // and the slice index is clamped to the profile whatever they are).
+  static std::string record_beyond_any_run(DepositionSet const& pillar, int i, int j);
 
   // --- Pile read-outs, volumes and vertical cells (DomainReadouts.cpp) -------------------------
   //
@@ -940,6 +1001,9 @@ private:
 
   // One step of progress to the host: its answer, true without a tracer.
   bool go_on() const;
+  // The end of a block read: the border elevations recomputed, and every attached well given
+  // its pillar's wet flag again (the records set the water depths behind the wells' backs).
+  void settle_read_block();
   // The width of a box of columns announced to the host before a regular read-out: the step
   // ix_min − ix_max (kept within the int range); its answer is not used.
   void announce_box(int ix_min, int ix_max) const;

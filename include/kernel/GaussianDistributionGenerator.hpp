@@ -26,6 +26,10 @@ public:
   static constexpr double _2pi = QV_2PI;
   // Suffix of the keyword of the pending value after the name given to serialize.
   static constexpr char _pending_suffix[] = "_NORM_PENDING";
+  // Largest radius ρ a pair can draw: U1 is at least 1 / 2147483647 (the seed generator's
+  // smallest draw over its modulus), so ρ = √(−2 ln U1) ≤ √(2 ln 2147483647) = √42.97513 =
+  // 6.555542; every value (the pending one too) lies within max_radius × sd of the mean.
+  static constexpr double max_radius = 6.5556;
 
   // Stores mean and |stdev|; no value pending; builds its uniform on [0, 1] on seeds.
   GaussianDistributionGenerator(SeedGenerator* seeds, double mean, double stdev);

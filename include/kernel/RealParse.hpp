@@ -19,6 +19,12 @@
 // The number of both is what parse_real accepts, so "nan", "inf" and numbers beyond the double
 // range ("1e999", or "1e-999", too small to differ from 0) are no number.
 //
+// parse_whole is for the whole numbers of the files the system writes itself (a snapshot's
+// counters, ages and seeds): an optional "-" and decimal digits, nothing else ("12", "-5",
+// "007"); no "+", blank, fraction or exponent, so that "1e8" or "12.5" is no whole number rather
+// than its first digits. The magnitude is held at a cap the caller gives (its largest meaningful
+// value plus one, say): any number of digits reads without overflow, as the cap when beyond it.
+//
 // The reading ignores the locale (the decimal mark is always "."). No function throws.
 
 #include <string_view>
@@ -37,3 +43,9 @@ bool parse_leading_real(std::string_view text, double& value);
 // number is not followed directly by a comma and a digit (a decimal comma: "12,5"). False, value
 // unchanged, otherwise (no number at the start, or a decimal comma).
 bool parse_keyword_real(std::string_view text, double& value);
+
+// True with the value when text is an optional "-" followed by one or more decimal digits and
+// nothing else: the number, its magnitude held at cap (cap ≥ 0) when larger ("-99999" with cap
+// 100 gives -100). False, value unchanged, otherwise (an empty text, "-" alone, any other
+// character).
+bool parse_whole(std::string_view text, long long cap, long long& value);

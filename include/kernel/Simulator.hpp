@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <new>
@@ -576,12 +577,24 @@ protected:
   // The body of save and of load, under their exception guards.
   bool save_directory(std::string const& directory) const;
   bool load_directory(std::string const& directory);
+  // The body of loadDomain: the readiness test, then under the guard of loadDomain the action
+  // line "Load simulation block" and the read of the block of file into the domain. With
+  // checked null, file is opened (what is not a regular file is refused by name, never opened)
+  // and read by Domain::binary_input; otherwise checked holds file's block, already found sound
+  // by block_problem, and Domain::binary_input_checked reads it with the same record check.
+  // A failure: the error "Cannot load simulation block from file <file>" (": <cause>" when the
+  // path is refused) and false.
+  bool load_block(std::string const& file, std::istream* checked);
 
   // The check of a simulation directory that load makes before it changes anything: each file
-  // read into temporaries only, in the order params.txt, simu.dat, dyparams.txt, wells.txt. The
-  // answer is the first inconsistency found, "" when none; it names the file, and the key and
-  // the value where there is one: "dyparams.txt: AGE=-5 below 0".
-  std::string snapshot_problem(std::string const& directory) const;
+  // read into temporaries only, in the order params.txt, simu.dat, dyparams.txt, wells.txt (and
+  // each well's file). Every file is first given to LineReader::path_refusal: what is not a
+  // regular file is refused by name, never opened (opening a FIFO blocks). The answer is the
+  // first problem found, "" when none: files that do not agree with each other, and values no
+  // run produces (see each check); it names the file, and the key, pillar or well and the value
+  // where there is one: "dyparams.txt: AGE=-5 below 0". block keeps simu.dat open, at its start,
+  // for the load to read it again (a second pass, and the same file).
+  std::string snapshot_problem(std::string const& directory, std::ifstream& block) const;
   // What the later files are checked against: the grid of params.txt and the newest pillar age
   // (iterations) of simu.dat.
   struct SnapshotFacts {
@@ -590,21 +603,30 @@ protected:
     QV_age newest = 0;
   };
   // params.txt read as loadParams reads it (into a copy of this simulator's set, whose mode gives
-  // the defaults): readable; DOMAIN_NX and DOMAIN_NY given (the block holds no grid size); a grid
-  // init can build. Sets facts.nx, facts.ny.
+  // the defaults): readable ("params.txt does not read as a parameter file", with ": " and the
+  // cause when the file is refused or cut short); DOMAIN_NX and DOMAIN_NY given (the block holds
+  // no grid size); a grid init can build. Sets facts.nx, facts.ny.
   std::string params_problem(std::string const& file, SnapshotFacts& facts) const;
-  // simu.dat walked record by record through one scratch pillar, no domain built: exactly
-  // nx × ny sound records (DepositionSet::binary_input). Sets facts.newest.
-  static std::string block_problem(std::string const& file, SnapshotFacts& facts);
+  // simu.dat opened into is ("simu.dat is missing"; "simu.dat cannot be read: not a regular
+  // file") and walked through one scratch pillar, no domain built (Domain::walk_block, with
+  // Domain::record_beyond_any_run as its check): exactly nx × ny sound records holding no value
+  // a run cannot produce. Sets facts.newest; leaves is at the start of the file.
+  static std::string block_problem(std::string const& file, std::ifstream& is,
+                                   SnapshotFacts& facts);
   // dyparams.txt (SimulatorDynamicParams.cpp): every key the load requires present; whole
   // numbers written as such (digits, a "-" only where the key may be negative) within their
   // type; AGE not below facts.newest and not more than DepositionSet::max_span after it (the
   // first deposit would refuse it); the last-event ages LAST_OB, TAU_CUT_AGE and LAST_AV not
-  // above AGE; the event counters not negative; the reals readable.
+  // above AGE; the event counters not negative; the reals readable; and the values no run
+  // writes (see SimulatorDynamicParams.cpp): a seed outside the generator's states, a clock's
+  // started flag or CLOCKS_DIRTY other than 0 or 1, an equilibrium-profile level beyond
+  // ±Domain::max_coordinate, a pending normal value beyond the reach of its generator.
   std::string dynamic_params_problem(std::string const& file, SnapshotFacts const& facts) const;
-  // wells.txt (SimulatorWellFiles.cpp): NB_WELLS a whole number from 0 to the number of WELL_
-  // lines the list holds; WELL_1 to WELL_<NB_WELLS> each present, a name that makes a sound path,
-  // listed once, with its file <name>.dat in the directory.
+  // wells.txt (SimulatorWellFiles.cpp): readable ("wells.txt is missing"; "wells.txt cannot be
+  // read: <cause>"); NB_WELLS a whole number from 0 to the number of WELL_ lines the list holds;
+  // WELL_1 to WELL_<NB_WELLS> each present, a name that makes a sound path, listed once, with
+  // its file <name>.dat in the directory, a regular file whose record reads (Well::binary_input)
+  // and places the well and its children within ±Domain::max_coordinate.
   static std::string well_list_problem(std::string const& directory);
   // The state loadDynamicParams changes, kept to be put back when the file does not read.
   struct DynamicState;

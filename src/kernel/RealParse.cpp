@@ -70,3 +70,20 @@ bool parse_keyword_real(std::string_view text, double& value)
   if (end + 1 < text.size() && text[end] == ',' && digit(text[end + 1])) return false;
   return parse_real(text.substr(0, end), value);
 }
+
+bool parse_whole(std::string_view text, long long cap, long long& value)
+{
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t first = negative ? 1 : 0;
+  if (text.size() == first) return false;
+  long long magnitude = 0;
+  for (std::size_t k = first; k < text.size(); ++k) {
+    if (!(text[k] >= '0' && text[k] <= '9')) return false;
+    const long long digit = text[k] - '0';
+    // 10·m + d > cap, tested without forming 10·m when m > cap / 10: the magnitude stays within
+    // cap, so that no count of digits overflows.
+    magnitude = magnitude > cap / 10 || magnitude * 10 > cap - digit ? cap : magnitude * 10 + digit;
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}

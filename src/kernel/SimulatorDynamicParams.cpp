@@ -19,17 +19,20 @@
 #include "Simulator.hpp"
 
 #include <array>
-#include <cctype>
+#include <cmath>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "DepositionSet.hpp"
 #include "DistributionGenerator.hpp"
 #include "Domain.hpp"
+#include "GaussianDistributionGenerator.hpp"
 #include "InDataFile.hpp"
 #include "Network.hpp"
 #include "OutDataFile.hpp"
 #include "Parameters.hpp"
+#include "RealParse.hpp"
 #include "SeedGenerator.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
@@ -70,6 +73,14 @@ std::array<double*, 6> tau_reals(TauCutStats& t)
 
 constexpr char DIRTY_KEY[] = "CLOCKS_DIRTY";
 
+// The keys of the seed block, as SeedGenerator writes them: SEED, SHSEED, SEED1 .. SEED32.
+std::vector<std::string> seed_keys()
+{
+  std::vector<std::string> keys = {"SEED", "SHSEED"};
+  for (int n = 1; n <= SeedGenerator::_table_size; ++n) keys.push_back("SEED" + std::to_string(n));
+  return keys;
+}
+
 // The check of dyparams.txt before a directory load: each value taken as the text the file
 // holds, so that a refusal shows it as written. The first problem found stays in problem,
 // "dyparams.txt: <key>=<text> <what is wrong>" or "dyparams.txt: <key> missing".
@@ -96,18 +107,9 @@ struct DynamicFileCheck {
   {
     std::string text;
     if (!text_of(key, text)) return false;
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::size_t first = negative ? 1 : 0;
-    if (text.size() == first) return refuse(key, "=" + text + " not a whole number");
-    // Digits beyond 18 hold at a value above any bound, never overflowing.
+    // Held above any bound: a longer number is refused by its bound, never overflowing.
     constexpr long long held = 1000000000000000000LL;
-    long long v = 0;
-    for (std::size_t k = first; k < text.size(); ++k) {
-      if (!std::isdigit(static_cast<unsigned char>(text[k])))
-        return refuse(key, "=" + text + " not a whole number");
-      v = v >= held / 10 ? held : v * 10 + (text[k] - '0');
-    }
-    value = negative ? -v : v;
+    if (!parse_whole(text, held, value)) return refuse(key, "=" + text + " not a whole number");
     if (value < low) return refuse(key, "=" + text + " below " + std::to_string(low));
     if (value > high) return refuse(key, "=" + text + " above " + std::to_string(high));
     return true;
@@ -128,20 +130,70 @@ struct DynamicFileCheck {
     return true;
   }
 
-  // key as a real the reader takes.
-  bool real(std::string const& key)
+  // key as a real the reader takes, with the text it was read from.
+  bool real(std::string const& key, double& value, std::string& text)
   {
-    std::string text;
     if (!text_of(key, text)) return false;
-    double value = 0;
     if (in.get_key_value(key, value)) return true;
     return refuse(key, "=" + text + " not a number");
   }
+  bool real(std::string const& key)
+  {
+    double value = 0;
+    std::string text;
+    return real(key, value, text);
+  }
+
+  // value, read from text of key, within ±bound; otherwise false with
+  // "<key>=<text> beyond ±<bound><unit>".
+  bool within(std::string const& key, std::string const& text, double value, double bound,
+              char const* unit)
+  {
+    if (std::fabs(value) <= bound) return true;
+    std::ostringstream limit;
+    limit << " beyond ±" << bound << unit;
+    return refuse(key, "=" + text + limit.str());
+  }
+
+  // A level: a real within ±bound (m).
+  bool level(std::string const& key, double bound)
+  {
+    std::string text;
+    double value = 0;
+    return real(key, value, text) && within(key, text, value, bound, " m");
+  }
+
+  // The pending value of a normal generator, when the line is there: none (an empty value), or a
+  // real within ±bound. A text that is no finite real is left alone, as the reader leaves it
+  // (the generator then holds no pending value).
+  bool pending(std::string const& key, double bound)
+  {
+    std::string text;
+    double value = 0;
+    if (!in.seek_keyword(key, text) || text.empty() || !parse_real(text, value)) return true;
+    return within(key, text, value, bound, "");
+  }
 };
 
-constexpr long long DYNAMIC_INT_LOW = std::numeric_limits<int>::min();
 constexpr long long DYNAMIC_INT_HIGH = std::numeric_limits<int>::max();
 constexpr long long DYNAMIC_AGE_HIGH = std::numeric_limits<QV_age>::max();
+
+// The states of the seed generator: the recurrence keeps every state, its last output and its
+// table's entries within 1 .. 2147483646 (0 is its fixed point, the modulus never reached).
+constexpr long long SEED_LOW = 1;
+constexpr long long SEED_HIGH = SeedGenerator::_modulus - 1;
+
+// The reach of the pending values of the generators (values of the draws' own units), from the
+// largest radius a pair draws (GaussianDistributionGenerator::max_radius):
+// - the network's overbank draw is standard normal (mean 0, sd 1): within ±max_radius;
+// - the simulator's profile, aggradation and channel-scale laws take their mean and standard
+//   deviation from parameters published within ±QV_MAX_REAL_VALUE (1e30): a normal value lies
+//   within 1e30 × (1 + max_radius); a lognormal one holds its normal exponent, which stays far
+//   below that (μ = ln m − σ²/2 and σ² = ln(1 + s²/m²) are a few thousand at most for finite
+//   draws).
+constexpr double OVERBANK_PENDING_REACH = GaussianDistributionGenerator::max_radius;
+constexpr double LAW_PENDING_REACH =
+    QV_MAX_REAL_VALUE * (1 + GaussianDistributionGenerator::max_radius);
 
 }  // namespace
 
@@ -360,11 +412,17 @@ std::string Simulator::dynamic_params_problem(std::string const& file,
   }
 
   // As the reading goes: without a whole seed state the file is an old one, read for EP only.
+  // The profile level is an elevation (geographic, m).
   SeedGenerator seeds(nullptr);
-  if (!seeds.deserialize(in)) return check.real("EP") ? "" : check.problem;
-  bool sound = check.real("EP");
+  if (!seeds.deserialize(in))
+    return check.level("EP", Domain::max_coordinate) ? "" : check.problem;
+  bool sound = true;
+  for (std::string const& key : seed_keys())
+    sound = sound && check.whole(key, SEED_LOW, SEED_HIGH);
+  sound = sound && check.level("EP", Domain::max_coordinate);
+  // A clock writes its started flag as 0 or 1.
   for (std::size_t k = 0; sound && k < CLOCK_NAMES.size(); ++k)
-    sound = check.whole(std::string(CLOCK_NAMES[k]) + "_INIT", DYNAMIC_INT_LOW, DYNAMIC_INT_HIGH) &&
+    sound = check.whole(std::string(CLOCK_NAMES[k]) + "_INIT", 0, 1) &&
             check.whole(std::string(CLOCK_NAMES[k]) + "_NEXT", 0, DYNAMIC_AGE_HIGH);
   sound = sound && check.whole("NEXT_LAV", 0, DYNAMIC_AGE_HIGH) &&
           check.whole("NEXT_RAV", 0, DYNAMIC_AGE_HIGH) &&
@@ -376,8 +434,17 @@ std::string Simulator::dynamic_params_problem(std::string const& file,
     sound = check.whole(COUNTER_KEYS.nb_cutoff_avuls, 0, DYNAMIC_INT_HIGH) &&
             check.whole(COUNTER_KEYS.nb_cutoff_sum, 0, DYNAMIC_INT_HIGH) &&
             check.event_age(TAU_AGE, age);
+    // The cutoff statistics are read-outs: nothing is computed from them but a test against 0,
+    // so any number the reader takes is kept.
     for (char const* key : TAU_REAL_KEYS) sound = sound && check.real(key);
     sound = sound && check.event_age("LAST_AV", age);
+  }
+  // The lines of an exact resume, when the file has them.
+  if (sound && in.seek_keyword(DIRTY_KEY)) sound = check.whole(DIRTY_KEY, 0, 1);
+  for (std::size_t k = 0; sound && k < LAW_NAMES.size(); ++k) {
+    const bool overbank = k + 1 == LAW_NAMES.size();  // GEN_OB, the network's draw
+    sound = check.pending(std::string(LAW_NAMES[k]) + GaussianDistributionGenerator::_pending_suffix,
+                          overbank ? OVERBANK_PENDING_REACH : LAW_PENDING_REACH);
   }
   return sound ? "" : check.problem;
 }

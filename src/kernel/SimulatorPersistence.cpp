@@ -22,8 +22,13 @@
 // A load first checks the directory's files against each other without building anything
 // (snapshot_problem): a grid that the block does not fill, an age before the block's deposits or
 // so far after them that the next deposit could not be laid, a list of wells longer than the
-// directory holds. A refused directory leaves the simulator as it was, the reason as its last
-// message.
+// directory holds; and the values no run writes (an elevation beyond any domain's, an
+// erodibility outside its range, a seed outside the generator's states, a pending draw beyond
+// its generator's reach), which would otherwise stop a run on an invariant or drive a real far
+// beyond any integer. What is not a regular file is refused by name, never opened. A refused
+// directory leaves the simulator as it was, the reason as its last message. The check walks
+// simu.dat once and keeps it open; the load reads that same stream once more into the new
+// domain: two passes over the block.
 #include "Simulator.hpp"
 
 #include <algorithm>
@@ -156,7 +161,9 @@ bool Simulator::saveDomain(std::string const& file) const
       [this](std::string const& temporary) { return write_domain(temporary); });
 }
 
-bool Simulator::loadDomain(std::string const& file)
+bool Simulator::loadDomain(std::string const& file) { return load_block(file, nullptr); }
+
+bool Simulator::load_block(std::string const& file, std::istream* checked)
 {
   const std::string error = "Cannot load simulation block from file " + file;
   if (!ready(true)) {
@@ -168,11 +175,16 @@ bool Simulator::loadDomain(std::string const& file)
       "loadDomain", exception_message,
       [&] {
         _network->printout("Load simulation block");
-        // What is not a regular file is never opened: opening a FIFO would block.
-        const std::string refusal = LineReader::path_refusal(file);
-        std::ifstream is;
-        if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
-        loaded = is.is_open() && _domain->binary_input(is);
+        std::string refusal;
+        if (checked != nullptr) {
+          loaded = _domain->binary_input_checked(*checked, &Domain::record_beyond_any_run);
+        } else {
+          // What is not a regular file is never opened: opening a FIFO would block.
+          refusal = LineReader::path_refusal(file);
+          std::ifstream is;
+          if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
+          loaded = is.is_open() && _domain->binary_input(is);
+        }
         if (!loaded)
           trace_message(_tracer.get(), TL_ERROR, refusal.empty() ? error : error + ": " + refusal);
       },
@@ -281,7 +293,10 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
   if (!can_open(file)) return std::string(FILES.params) + " is missing";
   Parameters probe(nullptr);
   probe.resetFrom(*_params);
-  if (!probe.read(file)) return std::string(FILES.params) + " does not read as a parameter file";
+  if (!probe.read(file)) {
+    const std::string text = std::string(FILES.params) + " does not read as a parameter file";
+    return probe.read_fault().empty() ? text : text + ": " + probe.read_fault();
+  }
   for (char const* key : {KEY_DOMAIN_NX, KEY_DOMAIN_NY})
     if (!persistence_has_key_line(file, key))
       return std::string(FILES.params) + ": " + key + " missing";
@@ -298,9 +313,13 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
   return "";
 }
 
-std::string Simulator::block_problem(std::string const& file, SnapshotFacts& facts)
+std::string Simulator::block_problem(std::string const& file, std::ifstream& is,
+                                     SnapshotFacts& facts)
 {
-  std::ifstream is(file, std::ios::in | std::ios::binary);
+  // What is not a regular file is never opened: opening a FIFO would block.
+  const std::string refusal = LineReader::path_refusal(file);
+  if (!refusal.empty()) return std::string(FILES.block) + " cannot be read: " + refusal;
+  is.open(file, std::ios::in | std::ios::binary);
   if (!is.is_open()) return std::string(FILES.block) + " is missing";
   const std::int64_t records = std::int64_t(facts.nx) * facts.ny;
   auto size_problem = [&](std::string const& count) {
@@ -313,29 +332,25 @@ std::string Simulator::block_problem(std::string const& file, SnapshotFacts& fac
   // One record at a time: the pillars' own reader refuses a damaged count before sizing
   // anything from it, so that the walk holds one pillar whatever the grid claimed.
   DepositionSet scratch;
-  std::string message;
-  facts.newest = 0;
-  for (std::int64_t k = 0; k < records; ++k) {
-    if (is.peek() == std::char_traits<char>::eof()) return size_problem(std::to_string(k));
-    if (!scratch.binary_input(is, message)) {
-      std::ostringstream text;
-      text << FILES.block << ": pillar (" << k % facts.nx << ", " << k / facts.nx
-           << "): " << message;
-      return text.str();
-    }
-    facts.newest = std::max(facts.newest, QV_age(scratch.age()));
-  }
-  if (is.peek() != std::char_traits<char>::eof())
-    return size_problem("more than " + std::to_string(records));
+  const Domain::BlockWalk walk = Domain::walk_block(
+      is, facts.nx, facts.ny, [&scratch](int, int) -> DepositionSet& { return scratch; },
+      &Domain::record_beyond_any_run, nullptr);
+  if (walk.ended) return size_problem(std::to_string(walk.records));
+  if (walk.bytes_left > 0) return size_problem("more than " + std::to_string(records));
+  if (!walk.problem.empty()) return std::string(FILES.block) + ": " + walk.problem;
+  facts.newest = walk.newest;
+  // Ready for the load's own pass.
+  is.clear();
+  is.seekg(0);
   return "";
 }
 
-std::string Simulator::snapshot_problem(std::string const& directory) const
+std::string Simulator::snapshot_problem(std::string const& directory, std::ifstream& block) const
 {
   const std::string base = directory + "/";
   SnapshotFacts facts;
   std::string problem = params_problem(base + FILES.params, facts);
-  if (problem.empty()) problem = block_problem(base + FILES.block, facts);
+  if (problem.empty()) problem = block_problem(base + FILES.block, block, facts);
   if (problem.empty()) problem = dynamic_params_problem(base + FILES.dynamic, facts);
   if (problem.empty()) problem = well_list_problem(directory);
   return problem;
@@ -354,8 +369,10 @@ bool Simulator::load_directory(std::string const& directory)
     fail(lead + dynamic + " is missing");
     return false;
   }
-  // Files that do not agree with each other are refused before anything changes.
-  const std::string problem = snapshot_problem(directory);
+  // Files that do not agree with each other, or hold what no run writes, are refused before
+  // anything changes. The check keeps simu.dat open for the load's read.
+  std::ifstream block;
+  const std::string problem = snapshot_problem(directory, block);
   if (!problem.empty()) {
     fail(lead + problem);
     return false;
@@ -380,7 +397,8 @@ bool Simulator::load_directory(std::string const& directory)
   if (status != STE_NO_ERROR) return false;
   if (!step(loadWells(directory), "wells.txt")) return false;
   if (!step(loadDynamicParams(dynamic), FILES.dynamic)) return false;
-  if (!step(loadDomain(base + FILES.block), FILES.block)) return false;
+  // The block the check walked, read once more: into the pillars this time.
+  if (!step(load_block(base + FILES.block, &block), FILES.block)) return false;
   // The upper limits after the block, so that the attached wells receive them too.
   const std::string zul = base + FILES.zul;
   if (can_open(zul) && !step(read_zul(zul), FILES.zul)) return false;

@@ -3,11 +3,12 @@
 // order. Wells read back are attached to the pillars and kept by name as added wells are.
 #include "Simulator.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "Domain.hpp"
 #include "InDataFile.hpp"
@@ -15,6 +16,7 @@
 #include "Network.hpp"
 #include "OutDataFile.hpp"
 #include "Parameters.hpp"
+#include "RealParse.hpp"
 #include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -36,6 +38,31 @@ bool well_files_is_entry(std::string const& key)
   for (std::string::size_type k = lead; k < key.size(); ++k)
     if (!std::isdigit(static_cast<unsigned char>(key[k]))) return false;
   return true;
+}
+
+// The values of a well's record that no run writes: a location beyond ±Domain::max_coordinate
+// (a well's head stands on a node of its grid, its children on the nodes its hole crosses: all
+// within the extent of a domain). Its levels and elevations come from the well's core, which
+// no published range bounds: any finite value is a run's. "" or the problem, naming the well (or
+// child well) and the location.
+std::string well_files_beyond_any_run(Well const& well)
+{
+  std::vector<Well const*> wells{&well};
+  for (auto const& child : well.children()) wells.push_back(child.get());
+  for (Well const* w : wells) {
+    for (Point2D const& at : {w->_pos_rel, w->_pos_geo}) {
+      const double bound = Domain::max_coordinate;
+      const double x = at.get_abscissa();
+      const double y = at.get_ordinate();
+      if (!(x >= -bound && x <= bound && y >= -bound && y <= bound)) {
+        std::ostringstream text;
+        text << "location (" << x << ", " << y << ") m of well " << w->name() << " beyond ±"
+             << bound << " m";
+        return text.str();
+      }
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -152,7 +179,10 @@ bool Simulator::loadWell(std::string const& file)
 std::string Simulator::well_list_problem(std::string const& directory)
 {
   InDataFile list(directory + "/" + WELL_LIST);
-  if (!list.good()) return std::string(WELL_LIST) + " is missing";
+  // A list refused (not a regular file) says why; one that is not there is missing.
+  if (!list.good())
+    return list.fault().empty() ? std::string(WELL_LIST) + " is missing"
+                                : list.explain(std::string(WELL_LIST) + " cannot be read");
   // One walk through the list: the first line of each key wins, as the reader's search finds it.
   std::map<std::string, std::string> entries;
   std::string count_text;
@@ -171,25 +201,23 @@ std::string Simulator::well_list_problem(std::string const& directory)
       entries.emplace(key, value);
     }
   }
+  // A line too long or a read error cuts the walk short: the list is refused for it.
+  if (!list.fault().empty()) return list.explain(std::string(WELL_LIST) + " cannot be read");
   const std::string head = std::string(WELL_LIST) + ": ";
   if (!counted) return head + WELL_COUNT_KEY + " missing";
-  // The count bounds the wells read: a whole number, no more than the list holds.
+  // The count bounds the wells read: a whole number, no more than the list holds (held just
+  // above the entries: no count beyond them is read further).
   const std::string shown = head + WELL_COUNT_KEY + "=" + count_text;
-  const bool negative = !count_text.empty() && count_text[0] == '-';
   const std::size_t listed = entries.size();
-  std::size_t count = 0;
-  if (count_text.size() == (negative ? 1u : 0u)) return shown + " not a whole number";
-  for (std::size_t k = negative ? 1 : 0; k < count_text.size(); ++k) {
-    if (!std::isdigit(static_cast<unsigned char>(count_text[k])))
-      return shown + " not a whole number";
-    // Held just above the entries: no count beyond them is read further.
-    count = std::min(listed + 1, count * 10 + static_cast<std::size_t>(count_text[k] - '0'));
-  }
-  if (negative && count > 0) return shown + " below 0";
-  if (count > listed)
+  long long count = 0;
+  if (!parse_whole(count_text, static_cast<long long>(listed) + 1, count))
+    return shown + " not a whole number";
+  if (count < 0) return shown + " below 0";
+  if (static_cast<std::size_t>(count) > listed)
     return shown + " above the " + std::to_string(listed) + " wells the list holds";
   std::set<std::string> names;
-  for (std::size_t i = 1; i <= count; ++i) {
+  Parameters params(nullptr);
+  for (long long i = 1; i <= count; ++i) {
     const std::string key = WELL_KEY + std::to_string(i);
     const auto found = entries.find(key);
     if (found == entries.end()) return head + key + " missing (" + WELL_COUNT_KEY + "=" +
@@ -199,8 +227,18 @@ std::string Simulator::well_list_problem(std::string const& directory)
     const std::string problem = Well::file_name_problem(name);
     if (!problem.empty()) return entry + ": " + problem;
     if (!names.insert(name).second) return entry + " listed twice";
-    if (!std::ifstream(directory + "/" + name + WELL_SUFFIX).is_open())
-      return entry + " without its file " + name + WELL_SUFFIX;
+    // The well's file read as loadWell reads it, into a well of no simulation.
+    const std::string file = name + WELL_SUFFIX;
+    const std::string path = directory + "/" + file;
+    const std::string refusal = LineReader::path_refusal(path);
+    if (!refusal.empty()) return entry + ": " + file + " cannot be read: " + refusal;
+    std::ifstream is(path, std::ios::in | std::ios::binary);
+    if (!is.is_open()) return entry + " without its file " + file;
+    Well probe(&params, nullptr, nullptr);
+    std::string message;
+    if (!probe.binary_input(is, message)) return entry + ": " + file + ": " + message;
+    const std::string beyond = well_files_beyond_any_run(probe);
+    if (!beyond.empty()) return entry + ": " + file + ": " + beyond;
   }
   return "";
 }
