@@ -461,7 +461,8 @@ TEST(NewJournalSequenceRun, SequencesNoRunCanComputeStopBeforeTheirFirstIteratio
       " m along the flow (CHNL_FLW_DIR 90), and a channel across it would be longer than the "
       "1e+06 m a channel of CHNL_WIDTH 30 m may be; reduce DOMAIN_DX, DOMAIN_DY or the node "
       "counts";
-  const std::string constant = "AG_OB_DIST = 0\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\nAG_OB_CONST = 1e30\n";
+  const std::string constant =
+      "AG_OB_DIST = 0\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\nAG_OB_CONST = 1e30\n";
   const Case cases[] = {
       {"DOMAIN_DX 1e9", "DOMAIN_DX = 1e9\n", STE_CONSISTENCY_ERROR,
        "Simulator::newSequence : DOMAIN_DX 1e+09 m and DOMAIN_DY 10 m on 20 x 20 nodes, with "
@@ -479,7 +480,8 @@ TEST(NewJournalSequenceRun, SequencesNoRunCanComputeStopBeforeTheirFirstIteratio
        "may remove; reduce AG_OB_CONST"},
       // 100 × 500 / 1 = 50000 cells: (20 + 1e5)² = 1.0004e10 nodes.
       {"margins of 100 widths of 500 m on 1 m lags",
-       "DOMAIN_DX = 1\nDOMAIN_DY = 1\nCHNL_WIDTH = 500\nCHNL_MARGIN = 100\nCHNL_WAVELENGTH = 5000\n",
+       "DOMAIN_DX = 1\nDOMAIN_DY = 1\nCHNL_WIDTH = 500\nCHNL_MARGIN = 100\n"
+       "CHNL_WAVELENGTH = 5000\n",
        STE_INIT_ERROR,
        "Simulator::init : CHNL_MARGIN 100 with CHNL_WIDTH 500 m on lags DOMAIN_DX 1 m and "
        "DOMAIN_DY 1 m: margins of 50000 x 50000 cells around 20 x 20 nodes make a grid of "

@@ -812,7 +812,8 @@ TEST(SimulatorSequence, ARunReAgedFarPastThePilesIsRefusedBeforeItsFirstIteratio
                    s->getLastMessage().c_str());
       return 1;
     };
-    const int code = address_space_limit_possible ? in_child_within(256u << 20, refused) : refused();
+    const int code =
+        address_space_limit_possible ? in_child_within(256u << 20, refused) : refused();
     EXPECT_EQ(code, 0) << c.name;
   }
 }
