@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -505,6 +506,33 @@ TEST(Channel, ProfiledPointBarStartsWithALagInTheThalweg)
     EXPECT_EQ(p._units[k].facies().family(), FACIES_PB_ID) << k;
 }
 
+TEST(Channel, ProfiledPointBarTooLateStopsWithTheNode)
+{
+  // The thalweg of ProfiledPointBarStartsWithALagInTheThalweg, its trench laid at age 0 and the
+  // plain around it at the section's iteration 10000001: the first trench node under the section
+  // refuses its lag and bar, 10000001 iterations after its top, before its pillar changes.
+  const unsigned late = 10000001;
+  LevelSections r;
+  r.parameters.setVariablePBGrainsize(true);
+  for (int j = 0; j < 21; ++j)
+    for (int i = 0; i < 21; ++i) fill_pile(r.dom.getObject(i, j), {}, late, 1);
+  for (int i = 0; i < 21; ++i) fill_pile(r.dom.getObject(i, 10), {}, 0, -4);
+  const std::string text = thrown_text([&] {
+    r.c->update_section_new(&r.dom, &r.balance, point_at(*r.c, 4), point_at(*r.c, 5), late,
+                            Facies(FACIES_PB_ID, 0.6875), true, 0.1);
+  });
+  std::vector<long long> node;
+  ASSERT_TRUE(matches_numbered(text,
+                               "channel deposit at node (#, 10): 10000001 iterations since its "
+                               "top (age 0) <= 10000000 failed at [src/kernel/Domain.cpp, line: #]",
+                               &node))
+      << text;
+  DepositionSet const& refused = r.dom.getObject(static_cast<int>(node[0]), 10);
+  EXPECT_EQ(refused.getZTopRel(), -4);
+  EXPECT_TRUE(refused._units.empty());
+  EXPECT_EQ(refused.water_depth(), 0);
+}
+
 TEST(Channel, PointBarCapLeavesTheWaterAtTheBankFullLevel)
 {
   // A variable-grain-size point-bar pass: the cap at the dry neighbours' level limits only the
@@ -621,6 +649,62 @@ TEST(Channel, PointBarPassChoosesItsSectionUpdate)
     for (DepositionUnit const& u : p._units)
       one_class = one_class && u.facies().facies_full_id() == point_bar_byte;
     EXPECT_EQ(one_class, !variable) << variable;
+  }
+}
+
+TEST(Channel, DepositsBeyondAPillarsBoundsStopWithTheNode)
+{
+  // The centre node (4, 2) of the segment (bed −1, bank-full level 2) holds the case; every
+  // other node stands at 5 m, laid at iteration 10000001, so that it lays nothing late. A deposit
+  // laid 10000001 iterations after the centre's top (age 0), or an erosion of more than 1e5 m,
+  // stops with the event and the node named before the pillar changes. (Regression: the
+  // channel's deposits stopped on the pillar's own invariant texts, "age - _age <= max_span" and
+  // "th <= max_step" of src/kernel/DepositionSet.cpp, which name neither.)
+  const unsigned late = 10000001;
+  const std::string late_text = "10000001 iterations since its top (age 0) <= 10000000";
+  struct Case {
+    const char* name;
+    double centre_top;
+    std::function<void(Segment&)> act;
+    std::string expression;
+  };
+  const Facies pb(FACIES_PB_ID, 0.6875);
+  const Facies cf(FACIES_CF_ID, 0.125);
+  const Case cases[] = {
+      // −2 up to the bed −1.
+      {"point bar", -2,
+       [&](Segment& s) {
+         s.c.update_section(&s.dom, &s.balance, &s.a.point, &s.b.point, late, pb, false, 0.1);
+       },
+       "channel deposit at node (4, 2): " + late_text},
+      // −2 + 0.5 = −1.5, below the bank-full level.
+      {"channel fill", -2,
+       [&](Segment& s) {
+         s.c.update_section(&s.dom, &s.balance, &s.a.point, &s.b.point, late, cf, false, 0.5);
+       },
+       "channel deposit at node (4, 2): " + late_text},
+      // On the bed −1 (nothing to erode), the sand plug up to −1 + 0.4·3 = 0.2.
+      {"plug", -1,
+       [&](Segment& s) { s.c.fill_section(&s.dom, &s.balance, &s.a.point, &s.b.point, 0.4, late); },
+       "channel plug deposit at node (4, 2): " + late_text},
+      // 2e5 − (−1) = 200001 m down to the bed.
+      {"section erosion", 2e5,
+       [&](Segment& s) {
+         s.c.update_section(&s.dom, &s.balance, &s.a.point, &s.b.point, 5, pb, true, 0.1);
+       },
+       "channel erosion at node (4, 2): 200001 m <= 100000 m"},
+      {"lowering", 2e5,
+       [&](Segment& s) { s.c.move_section_down(&s.dom, &s.balance, &s.a.point, &s.b.point, 0.5); },
+       "channel lowering erosion at node (4, 2): 200001 m <= 100000 m"},
+  };
+  for (Case const& c : cases) {
+    Segment s;
+    for (int j = 0; j < 5; ++j)
+      for (int i = 0; i < 9; ++i) fill_pile(s.dom.getObject(i, j), {}, late, 5);
+    fill_pile(s.centre(), {}, 0, c.centre_top);
+    const std::string before = binary_record(s.centre());
+    EXPECT_TRUE(ThrowsInvariant([&] { c.act(s); }, c.expression, domain_source)) << c.name;
+    EXPECT_EQ(binary_record(s.centre()), before) << c.name;
   }
 }
 

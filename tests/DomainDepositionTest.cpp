@@ -228,11 +228,18 @@ TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
   //   drapes: dt·rate / 10000 = 2e7·100 / 10000 = 2e5 m > 1e5 m;
   //   late layers: 10000001 iterations after the top at age 0 > 1e7;
   //   wetland (dt 10, quantile 0.5: ref = 3): the first dry pillar below ref in grid order is
-  //   (1, 0), laying 1·(1 − e^−0.5)·0.6·0.1 = 0.0236 m, two whole centimetres.
+  //   (1, 0), laying 1·(1 − e^−0.5)·0.6·0.1 = 0.0236 m, two whole centimetres;
+  //   point bars on (0, 1), which the channel has left under 1 m of water: 1 m up to its old
+  //   water surface, or the profile of the standard flow up to it;
+  //   a topography at 3e5 m (geographic, zref 0) laid (SURF_AGGR) on (0, 0), the first pillar
+  //   load_topo walks: 3e5 − 4 = 299996 m; one at −3e5 m eroded down to (SURF_EROD_DOWN):
+  //   4 − (−3e5) = 300004 m; its base raised to 3e5 m (SURF_EROD_UP): 3e5 − 0 m.
+  // (Regression: the point bars and the topography reached the pillar's own bounds, whose
+  // invariant texts name neither the event nor the node.)
   struct Case {
     const char* name;
     bool turbidite;
-    std::function<void(Domain&)> lay;
+    std::function<void(TestDomain&)> lay;
     int i, j;  // the refused node
     std::string expression;
   };
@@ -253,6 +260,25 @@ TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
       {"draping event too late", false,
        [](Domain& d) { d.deposit_uniform_thickness(0.3, OB, 10000001, "draping"); }, 0, 0,
        "draping deposit at node (0, 0): " + late},
+      {"point bar too late", false, [](Domain& d) { d.make_point_bar({{0, 1}}, 10000001); }, 0,
+       1, "point bar deposit at node (0, 1): " + late},
+      {"point bar profile too late", false,
+       [](TestDomain& d) {
+         d.make_point_bar_new({{0, 1}}, {1.0}, {1}, {standard_flow(d)}, 10000001);
+       },
+       0, 1, "point bar deposit at node (0, 1): " + late},
+      {"topography laid too thick", false,
+       [](Domain& d) { d.load_topo(Topo(d.getGrid(), 3e5), SURF_AGGR, 5, FILL_LEVEE); }, 0, 0,
+       "topography deposit at node (0, 0): 299996 m <= 100000 m"},
+      {"topography laid too late", false,
+       [](Domain& d) { d.load_topo(Topo(d.getGrid(), 5), SURF_AGGR, 10000001, FILL_LEVEE); },
+       0, 0, "topography deposit at node (0, 0): " + late},
+      {"topography eroded too deep", false,
+       [](Domain& d) { d.load_topo(Topo(d.getGrid(), -3e5), SURF_EROD_DOWN, 5, FILL_LEVEE); },
+       0, 0, "topography erosion at node (0, 0): 300004 m <= 100000 m"},
+      {"base raised too high", false,
+       [](Domain& d) { d.load_topo(Topo(d.getGrid(), 3e5), SURF_EROD_UP, 5, FILL_LEVEE); }, 0,
+       0, "topography erosion at node (0, 0): 300000 m <= 100000 m"},
   };
   for (Case const& c : cases) {
     TestDomain d(domain_grid(10, 10, 4, 2));
@@ -265,6 +291,41 @@ TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
     const std::string before = binary_record(d.getObject(c.i, c.j));
     EXPECT_TRUE(ThrowsInvariant([&] { c.lay(d); }, c.expression, domain_source)) << c.name;
     EXPECT_EQ(binary_record(d.getObject(c.i, c.j)), before) << c.name;
+  }
+}
+
+TEST(Domain, ErosionsBeyondAPillarsBoundStopWithTheEventAndTheNode)
+{
+  // The bound of one erosion is max_step, 1e5 m; a thickness not at least 0 (negative, NaN)
+  // erodes nothing and passes. From a level, th = top − z: the pillar (1, 0) has its top at 2 m.
+  struct Case {
+    const char* name;
+    std::function<void(Domain const&)> check;
+    std::string expression;  // empty: passes
+  };
+  const Case cases[] = {
+      {"at the bound", [](Domain const& d) { d.check_erosion("incision", 1, 0, 1e5); }, ""},
+      {"negative", [](Domain const& d) { d.check_erosion("incision", 1, 0, -3e5); }, ""},
+      {"not a number", [](Domain const& d) { d.check_erosion("incision", 1, 0, not_a_number); },
+       ""},
+      {"beyond the bound", [](Domain const& d) { d.check_erosion("incision", 1, 0, 2e5); },
+       "incision erosion at node (1, 0): 200000 m <= 100000 m"},
+      {"infinite", [](Domain const& d) { d.check_erosion("splay", 1, 0, infinity); },
+       "splay erosion at node (1, 0): inf m <= 100000 m"},
+      // 2 − (−99998) = 100000 m, and 2 − (−99999) = 100001 m.
+      {"down to a level within",
+       [](Domain const& d) { d.check_erosion_down_to("channel", 1, 0, -99998); }, ""},
+      {"down to a level beyond",
+       [](Domain const& d) { d.check_erosion_down_to("channel", 1, 0, -99999); },
+       "channel erosion at node (1, 0): 100001 m <= 100000 m"},
+  };
+  for (Case const& c : cases) {
+    TestDomain d(domain_grid(10, 10, 2, 1));
+    d.getObject(1, 0)._ztop = 2;
+    if (c.expression.empty())
+      EXPECT_EQ(thrown_text([&] { c.check(d); }), "") << c.name;
+    else
+      EXPECT_TRUE(ThrowsInvariant([&] { c.check(d); }, c.expression, domain_source)) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "Fixtures.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "Simulator.hpp"
+#include "SnapshotContainer.hpp"
+#include "iTracer.hpp"
 
 namespace {
 
@@ -133,6 +137,72 @@ TEST(NetworkCourse, FailedSearchGivesNoCourse)
   EXPECT_EQ(join, nullptr);
   // The target had taken a copy of the partial course before the failure was known.
   EXPECT_GT(target.number_of_points(), 0);
+}
+
+TEST(NetworkCourse, NodesNoIntHoldsGiveNoCourse)
+{
+  // Regression: a channel thrown far off the grid (a damaged snapshot's elevations) handed nodes
+  // such as −8.56e156 to the search, converted to int unchecked (undefined behaviour). Each node
+  // coordinate beyond the int range, or not a number, gives no course, STEEP_OUT_EXT, no search
+  // made and the target emptied; 2147483647 and −2147483648 themselves are ints.
+  struct Case {
+    const char* name;
+    Point2D start_node, next_node;
+    bool searched;
+  };
+  const Case cases[] = {
+      {"start i far below", Point2D(-8.56e156, 10), Point2D(6, 10), false},
+      {"start j far above", Point2D(5, 3e9), Point2D(6, 10), false},
+      {"next i just beyond", Point2D(5, 10), Point2D(2147483648.0, 10), false},
+      {"next j not a number", Point2D(5, 10), Point2D(6, not_a_number), false},
+      {"ints at the range's ends", Point2D(2147483647.0, 10), Point2D(-2147483648.0, 10), true},
+  };
+  for (Case const& c : cases) {
+    auto small = NetworkRig::small_tilted();
+    NetworkRig& rig = *small;
+    ChannelPoint* join = nullptr;
+    SteepestError error = STEEP_UNKNOWN;
+    Channel target(&rig.domain.calculator);
+    ChannelPoint* head = rig.network.find_new_course(Point2D(52, 101), c.start_node, c.next_node,
+                                                     join, error, rig.network.route_grid(nullptr),
+                                                     &target, false);
+    EXPECT_EQ(head, nullptr) << c.name;
+    if (c.searched) {
+      EXPECT_NE(error, STEEP_OUT_EXT) << c.name;  // the search itself refuses these nodes
+    } else {
+      EXPECT_EQ(error, STEEP_OUT_EXT) << c.name;
+      EXPECT_EQ(target.number_of_points(), 0) << c.name;
+    }
+    EXPECT_EQ(join, nullptr) << c.name;
+  }
+}
+
+TEST(NetworkCourse, SnapshotOfHugeElevationsRunsWithoutAnUnsoundConversion)
+{
+  // Regression input of the snapshot fuzz target (read from the shared regression folder, beside
+  // the external data): a 20 × 20 simulation whose simu.dat holds huge finite elevations
+  // (−3.9e202, 3.4e277). Loaded and launched for 5 iterations as the fuzz target does, its
+  // channel's completion handed find_new_course the node −8.56e156, which it converted to int:
+  // undefined behaviour, which the sanitizer build reports (float-cast-overflow) and stops on.
+  // Whatever the load and the run answer, they answer: a refused load or a run that ends with a
+  // status and, for an error, a message. Run in a bounded child: a damaged state must not hang.
+  const std::filesystem::path input = std::filesystem::path(TARVO_EXT_DATA_DIR).parent_path() /
+                                      "regress" / "fuzz_snapshot-float-to-int.bin";
+  if (!std::filesystem::is_regular_file(input)) GTEST_SKIP() << input << " is absent";
+  ScratchDir dir;
+  for (auto const& [name, bytes] : snapshot_container::split(read_file(input.string())))
+    write_text(dir, name, bytes);
+  const std::string outcome = run_bounded([&] {
+    Simulator simulator;
+    simulator.getTracer()->setTraceLevel(TL_NONE);
+    if (!simulator.load(dir.path(""))) return "refused: " + simulator.getLastMessage();
+    const int status = simulator.launch(5);
+    return "launch " + std::to_string(status) + ": " + simulator.getLastMessage();
+  });
+  EXPECT_TRUE(outcome.rfind("refused: ", 0) == 0 || outcome.rfind("launch ", 0) == 0) << outcome;
+  if (outcome.rfind("launch 1: ", 0) == 0 || outcome.rfind("refused: ", 0) == 0) {
+    EXPECT_GT(outcome.size(), std::string("launch 1: ").size()) << outcome;
+  }
 }
 
 TEST(NetworkCourse, SearchDebugLine)
@@ -295,6 +365,25 @@ TEST_F(LookUps, BilinearElevation)
   const double expected = 0.3 * 0.3 * z(-3, 4) + 0.7 * 0.3 * z(-2, 4) + 0.7 * 0.7 * z(-2, 5) +
                           0.3 * 0.7 * z(-3, 5);
   EXPECT_NEAR(n.get_bilinear_elevation(outside), expected, 1e-12);
+}
+
+TEST_F(LookUps, BilinearOfAPositionBeyondTheIntNodesThrows)
+{
+  // Regression: the cell of a position far off the grid (1e12 lags away, or not a number) was
+  // converted to int unchecked. Such a position has no four nodes: the clear invariant text. The
+  // last cell the ints reach, (2147483646, 0) at x = 2147483646.5·10, still interpolates.
+  Network const& n = rig->network;
+  const Point2D far_positions[] = {Point2D(1e13, 50), Point2D(50, -1e13),
+                                   Point2D(not_a_number, 50), Point2D(21474836470.0, 5)};
+  for (Point2D const& p : far_positions) {
+    EXPECT_TRUE(ThrowsInvariant([&] { n.get_bilinear_elevation(p); },
+                                "position within the int range of grid nodes", network_source))
+        << p.get_abscissa() << ", " << p.get_ordinate();
+    EXPECT_TRUE(ThrowsInvariant([&] { n.get_bilinear_erodibility_ratio(p); },
+                                "position within the int range of grid nodes", network_source))
+        << p.get_abscissa() << ", " << p.get_ordinate();
+  }
+  EXPECT_EQ(thrown_text([&] { n.get_bilinear_elevation(Point2D(21474836465.0, 5)); }), "");
 }
 
 TEST_F(LookUps, BilinearErodibilityRatio)

@@ -21,6 +21,7 @@
 
 #include "AggradInfo.hpp"
 #include "Channel.hpp"
+#include "ChannelPoint.hpp"
 #include "Fixtures.hpp"
 #include "Flow.hpp"
 #include "GaussianDistributionGenerator.hpp"
@@ -611,6 +612,31 @@ TEST(NetworkFlood, OlderBuilderNeedsNoMapYet)
   EXPECT_EQ(net._amap, map);
   EXPECT_EQ(cells.size(), kept.size());
   net._amap = nullptr;  // the network's own cells: never deleted by a caller
+}
+
+TEST(NetworkFlood, AChannelFarOffTheGridHasNoMapRows)
+{
+  // Regression: the rows below and above the domain, trunc(−ymin / dy) and trunc((ymax − 200) /
+  // dy), were converted to int unchecked: a channel thrown 1e12 m off the grid (a damaged state)
+  // needs some 1e11 rows. The map is refused with its text before any cell is made.
+  for (double yc : {1e12, -1e12}) {
+    auto rig = NetworkRig::small();
+    rig->shape([](int, int) { return -1.0; });
+    // Moved after its install: no cutoff grid is sized over the far channel.
+    Channel* channel = install_straight(*rig, 100, 0);
+    for (ChannelPoint* p = channel->first_point(); p != nullptr; p = p->next())
+      p->set_ordinate(yc);
+    OpenNetwork& net = rig->network;
+    std::vector<IPos> cells;
+    std::vector<double> elevations;
+    std::vector<double> curvatures;
+    int n_low = 0;
+    EXPECT_TRUE(ThrowsInvariant(
+        [&] { net.create_aggrad_map(cells, n_low, &elevations, &curvatures); },
+        "flood map rows within the int range", network_source))
+        << yc;
+    EXPECT_EQ(net._amap, nullptr) << yc;
+  }
 }
 
 // Every field of two map cells, exactly.

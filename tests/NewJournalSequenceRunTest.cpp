@@ -447,6 +447,65 @@ TEST(NewJournalSequenceRun, AnInconsistentSnapshotStopsTheBatchWithItsReason)
   EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap"}));
 }
 
+TEST(NewJournalSequenceRun, SequencesNoRunCanComputeStopBeforeTheirFirstIteration)
+{
+  // Keys within their ranges, on 20 × 20 nodes (FORCE_SIMU past the consistency rules), whose
+  // run could not be computed: each was stopped mid-run on an invariant's text (the channel's
+  // resampling, a deposit's bound, the network's margins); now the grid's build (init, exit 2)
+  // or the sequence start (exit 6) refuses it with the keys, the value reached and the limit,
+  // before any iteration: no output is written.
+  struct Case {
+    const char* name;
+    std::string keys;
+    int result;
+    std::string message;
+  };
+  const std::string along =
+      " m along the flow (CHNL_FLW_DIR 90), and a channel across it would be longer than the "
+      "1e+06 m a channel of CHNL_WIDTH 30 m may be; reduce DOMAIN_DX, DOMAIN_DY or the node "
+      "counts";
+  const std::string constant =
+      "AG_OB_DIST = 0\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\nAG_OB_CONST = 1e30\n";
+  const Case cases[] = {
+      {"DOMAIN_DX 1e9", "DOMAIN_DX = 1e9\n", STE_CONSISTENCY_ERROR,
+       "Simulator::newSequence : DOMAIN_DX 1e+09 m and DOMAIN_DY 10 m on 20 x 20 nodes, with "
+       "margins of 0 x 36 cells: the domain measures 1.9e+10" + along},
+      {"DOMAIN_DX 1e30", "DOMAIN_DX = 1e30\n", STE_CONSISTENCY_ERROR,
+       "Simulator::newSequence : DOMAIN_DX 1e+30 m and DOMAIN_DY 10 m on 20 x 20 nodes, with "
+       "margins of 0 x 36 cells: the domain measures 1.9e+31" + along},
+      {"draping 1e30 m", "AG_TYPE = 1\n" + constant, STE_CONSISTENCY_ERROR,
+       "Simulator::newSequence : AG_OB_CONST 1e+30 m (AG_OB_DIST 0, a constant) with AG_TYPE 1 "
+       "(draping): every draping event would lay 1e+30 m, more than the 100000 m one deposit "
+       "may lay; reduce AG_OB_CONST"},
+      {"incision 1e30 m", "AG_TYPE = 4\n" + constant, STE_CONSISTENCY_ERROR,
+       "Simulator::newSequence : AG_OB_CONST 1e+30 m (AG_OB_DIST 0, a constant) with AG_TYPE 4 "
+       "(incision): every incision event would cut 1e+30 m, more than the 100000 m one erosion "
+       "may remove; reduce AG_OB_CONST"},
+      // 100 × 500 / 1 = 50000 cells: (20 + 1e5)² = 1.0004e10 nodes.
+      {"margins of 100 widths of 500 m on 1 m lags",
+       "DOMAIN_DX = 1\nDOMAIN_DY = 1\nCHNL_WIDTH = 500\nCHNL_MARGIN = 100\n"
+       "CHNL_WAVELENGTH = 5000\n",
+       STE_INIT_ERROR,
+       "Simulator::init : CHNL_MARGIN 100 with CHNL_WIDTH 500 m on lags DOMAIN_DX 1 m and "
+       "DOMAIN_DY 1 m: margins of 50000 x 50000 cells around 20 x 20 nodes make a grid of "
+       "1.0004e+10 nodes, more than the 2147483647 a grid can index; reduce CHNL_MARGIN or "
+       "CHNL_WIDTH, or enlarge DOMAIN_DX and DOMAIN_DY"},
+  };
+  for (Case const& c : cases) {
+    ScratchDir folder;
+    Lines lines;
+    EXPECT_EQ(run_real_batch(folder,
+                             "[GLOBAL]\nTRACE_LEVEL = 2\nFORCE_SIMU = 1\n" + outputs_global +
+                                 "[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\n" + c.keys +
+                                 "LAUNCH_IT = 10\n",
+                             lines),
+              c.result)
+        << c.name;
+    EXPECT_TRUE(has_line(lines, error(c.message))) << c.name << ::testing::PrintToString(lines);
+    EXPECT_EQ(names_in(folder), (Lines{"a.batch"})) << c.name;
+  }
+}
+
 // A snapshot whose pillars and age stand at 20000000 with the last flood at 0 (edited so; every
 // check of the load passes): the first flood's pelagic drape covers 20000001 iterations, at the
 // fastest rate 100·1e-4 m per iteration 200000 m, twice what one deposit may lay. The run stops

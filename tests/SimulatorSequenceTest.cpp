@@ -806,42 +806,207 @@ TEST(SimulatorSequence, ExceptionOfAnEventEndsTheRun)
   EXPECT_EQ(s->getAge(), 1u);
 }
 
-TEST(SimulatorSequence, ARunReAgedFarPastThePilesStopsAtItsFirstDeposit)
+TEST(SimulatorSequence, ARunReAgedFarPastThePilesIsRefusedBeforeItsFirstIteration)
 {
   // A host's setAge far past the piles (ages 1 and 2 laid): the first deposit of the next run
   // would bridge more than the 1e7 iterations one deposit may, which stacked millions of hiatus
-  // units on every pillar and never ended. The run stops there with the deposit's refusal: the
-  // drape names itself and its node, a point bar of the migrating channel stops on the pillar's
-  // own bound.
+  // units on every pillar and never ended, and later stopped on an invariant's text. The
+  // sequence start now refuses it with the age, the newest deposit and the limit, before any
+  // iteration: the age stays, nothing is laid. (Within 256 MB more than the test holds where the
+  // build can bound it.)
   struct Case {
     const char* name;
     int aggradation_type;
-    std::string message;  // the last message begins so
   };
-  const Case cases[] = {
-      {"draping", AGG_DR,
-       "Simulator::run : draping deposit at node (0, 0): 2147482999 iterations since its top "
-       "(age 2) <= 10000000 failed at [src/kernel/Domain.cpp, line: "},
-      {"overbank", AGG_OB,
-       "Simulator::run : age - _age <= max_span failed at [src/kernel/DepositionSet.cpp, line: "},
-  };
+  const Case cases[] = {{"draping", AGG_DR}, {"overbank", AGG_OB}};
+  const std::string message =
+      "Simulator::newSequence : age 2147483000: the deposits of the next iteration would come "
+      "2147482999 iterations after the newest one (age 2), more than the 10000000 one deposit may "
+      "bridge; set an age of at most 10000001";
   for (Case const& c : cases) {
     auto s = simulation(c.aggradation_type);
     periodic_aggradation(*s->getParameters(), 1, 0.5);
     ASSERT_EQ(s->launch(2), STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
+    ASSERT_EQ(s->_domain->oldest_age(), 2u) << c.name;
+    const std::string before = pillar_records(*s->_domain);
     s->setAge(2147483000);
-    auto stopped = [&] {
+    auto refused = [&] {
       const int status = s->launch(3);
-      if (status == STE_UNKNOWN_ERROR && s->getLastMessage().rfind(c.message, 0) == 0 &&
-          s->getAge() == 2147483001u)
+      if (status == STE_CONSISTENCY_ERROR && s->getLastMessage() == message &&
+          s->getAge() == 2147483000u && pillar_records(*s->_domain) == before)
         return 0;
       std::fprintf(stderr, "%s: status %d, age %u, %s\n", c.name, status, s->getAge(),
                    s->getLastMessage().c_str());
       return 1;
     };
-    // Within 256 MB more than the test holds where the build can bound it.
-    const int code = address_space_limit_possible ? in_child_within(256u << 20, stopped) : stopped();
+    const int code =
+        address_space_limit_possible ? in_child_within(256u << 20, refused) : refused();
     EXPECT_EQ(code, 0) << c.name;
+  }
+}
+
+TEST(SimulatorSequence, ADepositBridgingMoreThanTheSpanStopsTheRunWithItsNode)
+{
+  // One pillar laid at the current age keeps the sequence start content, the others' tops lie
+  // more than 1e7 iterations back: the first deposit on one of them, the channel's own or the
+  // flood's, stops the run with the event, the node, the time bridged and the limit.
+  // (Regression: the channel's deposits stopped on "age - _age <= max_span failed at
+  // [src/kernel/DepositionSet.cpp, line: 125]", which names no node.)
+  auto s = simulation(AGG_OB);
+  periodic_aggradation(*s->getParameters(), 1, 0.5);
+  ASSERT_EQ(s->launch(2), STE_NO_ERROR) << s->getLastMessage();
+  s->setAge(20000000);
+  s->_domain->getObject(0, 0).age(20000000);
+  ASSERT_EQ(s->_domain->oldest_age(), 20000000u);
+  EXPECT_EQ(s->launch(3), STE_UNKNOWN_ERROR);
+  std::string const& m = s->getLastMessage();
+  const std::string head = "Simulator::run : ";
+  ASSERT_EQ(m.rfind(head, 0), 0u) << m;
+  const std::string::size_type event_end = m.find(" deposit at node (");
+  ASSERT_NE(event_end, std::string::npos) << m;
+  const std::string event = m.substr(head.size(), event_end - head.size());
+  EXPECT_TRUE(event == "channel" || event == "point bar" || event == "overbank") << m;
+  std::vector<long long> numbers;
+  EXPECT_TRUE(matches_numbered(m.substr(event_end),
+                               " deposit at node (#, #): # iterations since its top (age #) <= "
+                               "10000000 failed at [src/kernel/Domain.cpp, line: #]",
+                               &numbers))
+      << m;
+  ASSERT_EQ(numbers.size(), 5u) << m;
+  EXPECT_EQ(numbers[2], 20000001 - numbers[3]) << m;  // the first iteration, age 20000001
+  EXPECT_GT(numbers[2], 10000000) << m;
+}
+
+TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
+{
+  // Keys each within its range whose combination no run can compute: the sequence start
+  // refuses them with STE_CONSISTENCY_ERROR and the error, also the last message, before
+  // anything changes (no action line, the seed stream, the clocks and the sequence state as
+  // they were). A refusal names the keys, the value reached, the limit and what to change.
+  // Rows on the fixtures' 30 × 20 domain (10 m lags, margins of 2 widths of 30 m: 6 cells).
+  //   margins: CHNL_MARGIN 100 widths of CHNL_WIDTH 500 m on 1 m lags, 50000 cells:
+  //     (30 + 1e5) × (20 + 1e5) = 1.0005e10 nodes;
+  //   along the flow (CHNL_FLW_DIR 90: along x, θ = 0): DOMAIN_DX 1e9 m, margins trunc(60 / 1e9)
+  //     = 0 along x, 6 along y: L = 29·1e9 = 2.9e10 m; DOMAIN_DX 1e30 m: 2.9e31 m;
+  //   across: DOMAIN_DY 1e10 m, no margin along y: 19·1e10 = 1.9e11 m, 6.33333e9 widths;
+  //   drapes and incisions of a constant or uniform thickness above 1e5 m;
+  //   the age 10000000 with every top at age 0: the next deposits 10000001 iterations later.
+  // The accepted rows pass the same checks: a draping run holds no channel, a normal law's draws
+  // are judged where they are laid, a clock that never fires has no event, an age 9999999.
+  struct Case {
+    const char* name;
+    std::function<void(iParameters&)> before_init;
+    std::function<void(SequenceSimulator&)> after_init;
+    std::string message;  // after "Simulator::newSequence : "; empty: accepted
+  };
+  auto keys = [](std::vector<std::pair<const char*, double>> const& values) {
+    return [values](iParameters& p) {
+      for (auto const& [key, value] : values) p.setParam(key, value);
+    };
+  };
+  auto none = [](SequenceSimulator&) {};
+  const std::string along =
+      " m along the flow (CHNL_FLW_DIR 90), and a channel across it would be longer than the "
+      "1e+06 m a channel of CHNL_WIDTH 30 m may be; reduce DOMAIN_DX, DOMAIN_DY or the node "
+      "counts";
+  const Case cases[] = {
+      {"margins no grid holds", keys({{KEY_DOMAIN_DX, 1}, {KEY_DOMAIN_DY, 1}}),
+       [](SequenceSimulator& s) {
+         s.getParameters()->setParam(KEY_CHNL_MARGIN, 100);
+         s.getParameters()->setParam(KEY_CHNL_WIDTH, 500);
+         s.getParameters()->setParam(KEY_CHNL_WAVELENGTH, 5000);
+       },
+       "CHNL_MARGIN 100 with CHNL_WIDTH 500 m on lags DOMAIN_DX 1 m and DOMAIN_DY 1 m: margins "
+       "of 50000 x 50000 cells around 30 x 20 nodes make a grid of 1.0005e+10 nodes, more than "
+       "the 2147483647 a grid can index; reduce CHNL_MARGIN or CHNL_WIDTH, or enlarge DOMAIN_DX "
+       "and DOMAIN_DY"},
+      {"a domain longer than a channel", keys({{KEY_DOMAIN_DX, 1e9}}), none,
+       "DOMAIN_DX 1e+09 m and DOMAIN_DY 10 m on 30 x 20 nodes, with margins of 0 x 6 cells: the "
+       "domain measures 2.9e+10" + along},
+      {"lags of 1e30 m", keys({{KEY_DOMAIN_DX, 1e30}}), none,
+       "DOMAIN_DX 1e+30 m and DOMAIN_DY 10 m on 30 x 20 nodes, with margins of 0 x 6 cells: the "
+       "domain measures 2.9e+31" + along},
+      {"a domain wider than the cutoff grid", keys({{KEY_DOMAIN_DY, 1e10}}), none,
+       "DOMAIN_DY 1e+10 m on DOMAIN_NY 20 nodes: the domain and its margins span 1.9e+11 m, "
+       "6.33333e+09 channel widths (CHNL_WIDTH 30 m), more than the 2147483647 cells of one "
+       "width the cutoff search grid holds along a side; reduce DOMAIN_DY or DOMAIN_NY, or widen "
+       "CHNL_WIDTH"},
+      {"constant drapes", keys({{KEY_AG_TYPE, AGG_DR}}),
+       [](SequenceSimulator& s) { periodic_aggradation(*s.getParameters(), 1, 1e30); },
+       "AG_OB_CONST 1e+30 m (AG_OB_DIST 0, a constant) with AG_TYPE 1 (draping): every draping "
+       "event would lay 1e+30 m, more than the 100000 m one deposit may lay; reduce "
+       "AG_OB_CONST"},
+      {"uniform drapes", keys({{KEY_AG_TYPE, AGG_DR}}),
+       [](SequenceSimulator& s) {
+         iParameters& p = *s.getParameters();
+         periodic_aggradation(p, 1, 1);
+         p.setParam(KEY_AG_OB_DIST, DIST_UNIFORM);
+         p.setParam(KEY_AG_OB_MIN, 3e5);
+         p.setParam(KEY_AG_OB_MAX, 2e5);
+       },
+       "AG_OB_MIN 300000 m and AG_OB_MAX 200000 m (AG_OB_DIST 1, uniform) with AG_TYPE 1 "
+       "(draping): every draping event would lay at least 200000 m, more than the 100000 m one "
+       "deposit may lay; reduce AG_OB_MIN and AG_OB_MAX"},
+      {"constant incisions", keys({{KEY_AG_TYPE, AGG_ER}}),
+       [](SequenceSimulator& s) { periodic_aggradation(*s.getParameters(), 1, 2e5); },
+       "AG_OB_CONST 200000 m (AG_OB_DIST 0, a constant) with AG_TYPE 4 (incision): every "
+       "incision event would cut 200000 m, more than the 100000 m one erosion may remove; "
+       "reduce AG_OB_CONST"},
+      {"an age far past the piles", keys({}), [](SequenceSimulator& s) { s.setAge(10000000); },
+       "age 10000000: the deposits of the next iteration would come 10000001 iterations after "
+       "the newest one (age 0), more than the 10000000 one deposit may bridge; set an age of at "
+       "most 9999999"},
+      {"draping on lags of 1e9 m", keys({{KEY_DOMAIN_DX, 1e9}, {KEY_AG_TYPE, AGG_DR}}), none, ""},
+      {"drapes of a normal law", keys({{KEY_AG_TYPE, AGG_DR}}),
+       [](SequenceSimulator& s) {
+         iParameters& p = *s.getParameters();
+         periodic_aggradation(p, 1, 1);
+         p.setParam(KEY_AG_OB_DIST, DIST_NORMAL);
+         p.setParam(KEY_AG_OB_NORM_MEAN, 1e30);
+       },
+       ""},
+      {"uniform drapes from 1 m", keys({{KEY_AG_TYPE, AGG_DR}}),
+       [](SequenceSimulator& s) {
+         iParameters& p = *s.getParameters();
+         periodic_aggradation(p, 1, 1);
+         p.setParam(KEY_AG_OB_DIST, DIST_UNIFORM);
+         p.setParam(KEY_AG_OB_MIN, 1);
+         p.setParam(KEY_AG_OB_MAX, 2e5);
+       },
+       ""},
+      {"drapes that never come", keys({{KEY_AG_TYPE, AGG_DR}}),
+       [](SequenceSimulator& s) {
+         periodic_aggradation(*s.getParameters(), 1, 1e30);
+         s.getParameters()->setParam(KEY_AG_OB_FREQ, FREQ_NEVER);
+       },
+       ""},
+      {"an age just within", keys({}), [](SequenceSimulator& s) { s.setAge(9999999); }, ""},
+  };
+  for (Case const& c : cases) {
+    auto s = std::make_unique<SequenceSimulator>();
+    iParameters& p = *s->getParameters();
+    use_small_domain(p);
+    c.before_init(p);
+    s->getTracer()->setTraceFunction(&silent);
+    ASSERT_EQ(s->init(false), STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
+    c.after_init(*s);
+    const SeedGenerator seeds = *s->_seeds;
+    TimeProcess const* clock = s->_agg_process.get();
+    const double seed_key = p.getParamDouble(KEY_SIM_SEED);
+    TraceCapture capture(*s->getTracer());
+    const int status = s->newSequence();
+    if (c.message.empty()) {
+      EXPECT_EQ(status, STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
+      continue;
+    }
+    EXPECT_EQ(status, STE_CONSISTENCY_ERROR) << c.name;
+    EXPECT_EQ(s->getLastMessage(), "Simulator::newSequence : " + c.message) << c.name;
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(TL_ERROR, s->getLastMessage())})
+        << c.name;
+    EXPECT_EQ(stream_draws(seeds, *s->_seeds), 0) << c.name;
+    EXPECT_EQ(s->_agg_process.get(), clock) << c.name;
+    EXPECT_EQ(p.getParamDouble(KEY_SIM_SEED), seed_key) << c.name;
+    EXPECT_EQ(s->_overbank_decay_length, 0.0) << c.name << ": the sequence stays unprepared";
   }
 }
 

@@ -334,41 +334,105 @@ TEST(Simulator, InitRefusesADomainItCannotBuild)
 
 TEST(Simulator, InitLooseRefusesMarginsItCannotBuild)
 {
-  // Margins of trunc(CHNL_MARGIN × CHNL_WIDTH / lag) cells around the 30 × 20 domain: keys far
-  // out of range that would size the margins beyond an int-indexed grid (or not at all) stop
-  // init before the margins size anything; nothing stays built.
+  // Margins of trunc(CHNL_MARGIN × CHNL_WIDTH / lag) cells around the 30 × 20 domain: keys that
+  // would size the margins beyond an int-indexed grid (or not at all) stop init before the
+  // margins size anything; nothing stays built. The message names the keys, the grid they ask
+  // for and the limit (it was the network's invariant text "mx >= 0 && my >= 0 &&
+  // extended_nodes <= std::numeric_limits<int>::max()").
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
     const char* key;
     double value;
+    std::string message;  // after "Simulator::init : "
   };
+  const std::string limit =
+      " nodes, more than the 2147483647 a grid can index; reduce CHNL_MARGIN or CHNL_WIDTH, or "
+      "enlarge DOMAIN_DX and DOMAIN_DY";
+  const std::string below =
+      " cells, where a margin is 0 cells or more; set CHNL_MARGIN and CHNL_WIDTH to 0 or more";
   const Case cases[] = {
       // 1e7 × 30 / 10 = 3e7 cells a side: (30 + 6e7) × (20 + 6e7) ≈ 3.6e15 nodes.
-      {"wide margins", KEY_CHNL_MARGIN, 1e7},
-      // 1e9 × 30 / 10 = 3e9 cells, beyond an int.
-      {"margins beyond an int", KEY_CHNL_MARGIN, 1e9},
-      {"negative margins", KEY_CHNL_MARGIN, -50},
-      {"margins not a number", KEY_CHNL_MARGIN, nan},
-      // 2 × 1e12 / 10 = 2e11 cells.
-      {"huge width", KEY_CHNL_WIDTH, 1e12},
-      // A lag init accepts, 2 × 30 / 1e-300 = 6e301 cells of margin.
-      {"tiny lag", KEY_DOMAIN_DX, 1e-300},
+      {"wide margins", KEY_CHNL_MARGIN, 1e7,
+       "CHNL_MARGIN 1e+07 with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
+       "margins of 3e+07 x 3e+07 cells around 30 x 20 nodes make a grid of 3.6e+15" + limit},
+      // 1e9 × 30 / 10 = 3e9 cells, beyond an int: (30 + 6e9) × (20 + 6e9) ≈ 3.6e19.
+      {"margins beyond an int", KEY_CHNL_MARGIN, 1e9,
+       "CHNL_MARGIN 1e+09 with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
+       "margins of 3e+09 x 3e+09 cells around 30 x 20 nodes make a grid of 3.6e+19" + limit},
+      // −50 × 30 / 10 = −150.
+      {"negative margins", KEY_CHNL_MARGIN, -50,
+       "CHNL_MARGIN -50 with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
+       "margins of -150 x -150" + below},
+      {"margins not a number", KEY_CHNL_MARGIN, nan,
+       "CHNL_MARGIN Undefined with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
+       "margins of Undefined x Undefined" + below},
+      // 2 × 1e12 / 10 = 2e11 cells: (30 + 4e11) × (20 + 4e11) = 1.6e23.
+      {"huge width", KEY_CHNL_WIDTH, 1e12,
+       "CHNL_MARGIN 2 with CHNL_WIDTH 1e+12 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
+       "margins of 2e+11 x 2e+11 cells around 30 x 20 nodes make a grid of 1.6e+23" + limit},
+      // A lag init accepts, 2 × 30 / 1e-300 = 6e301 cells of margin along x, 6 along y:
+      // (30 + 1.2e302) × (20 + 12) = 3.84e303.
+      {"tiny lag", KEY_DOMAIN_DX, 1e-300,
+       "CHNL_MARGIN 2 with CHNL_WIDTH 30 m on lags DOMAIN_DX 1e-300 m and DOMAIN_DY 10 m: "
+       "margins of 6e+301 x 6 cells around 30 x 20 nodes make a grid of 3.84e+303" + limit},
   };
-  const std::string prefix =
-      "Simulator::init : mx >= 0 && my >= 0 && extended_nodes <= "
-      "std::numeric_limits<int>::max() failed at [src/kernel/Network.cpp, line: ";
   for (const Case& c : cases) {
     OpenSimulator s;
     use_small_domain(*s.getParameters());
     s.getParameters()->setParam(c.key, c.value);
     TraceCapture capture(*s.getTracer());
     EXPECT_EQ(s.init(false), STE_INIT_ERROR) << c.name;
-    EXPECT_EQ(s.getLastMessage().substr(0, prefix.size()), prefix) << c.name;
+    EXPECT_EQ(s.getLastMessage(), "Simulator::init : " + c.message) << c.name;
     ASSERT_FALSE(capture.lines().empty()) << c.name;
     EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, s.getLastMessage())) << c.name;
     EXPECT_FALSE(s.ready(false)) << c.name;
     EXPECT_EQ(s._mb, nullptr) << c.name;
+  }
+}
+
+TEST(Simulator, InitRefusesMarginsWithinTheRangesThatNoGridHolds)
+{
+  // Keys each within its range: CHNL_MARGIN 100 (its maximum) widths of CHNL_WIDTH 500 m (its
+  // maximum) on lags of 1 m (their minimum) make margins of 50000 cells, and a grid of (251 +
+  // 1e5) × (201 + 1e5) = 1.0045e10 nodes. init(true) refuses them with the keys named, before
+  // anything is built; one metre more of lag makes 25000 cells and (251 + 5e4) × (201 + 5e4) =
+  // 2.52e9, still too many; 10 m, 5000 cells: (251 + 1e4) × (201 + 1e4) = 1.05e8, built.
+  // (Regression: init stopped on the network's invariant text.)
+  struct Case {
+    double lag;
+    std::string message;  // empty: built
+  };
+  const Case cases[] = {
+      {1,
+       "Simulator::init : CHNL_MARGIN 100 with CHNL_WIDTH 500 m on lags DOMAIN_DX 1 m and "
+       "DOMAIN_DY 1 m: margins of 50000 x 50000 cells around 251 x 201 nodes make a grid of "
+       "1.00453e+10 nodes, more than the 2147483647 a grid can index; reduce CHNL_MARGIN or "
+       "CHNL_WIDTH, or enlarge DOMAIN_DX and DOMAIN_DY"},
+      {2,
+       "Simulator::init : CHNL_MARGIN 100 with CHNL_WIDTH 500 m on lags DOMAIN_DX 2 m and "
+       "DOMAIN_DY 2 m: margins of 25000 x 25000 cells around 251 x 201 nodes make a grid of "
+       "2.52265e+09 nodes, more than the 2147483647 a grid can index; reduce CHNL_MARGIN or "
+       "CHNL_WIDTH, or enlarge DOMAIN_DX and DOMAIN_DY"},
+      {10, ""},
+  };
+  for (Case const& c : cases) {
+    OpenSimulator s;
+    iParameters& p = *s.getParameters();
+    p.setParam(KEY_CHNL_MARGIN, 100);
+    p.setParam(KEY_CHNL_WIDTH, 500);
+    p.setParam(KEY_DOMAIN_DX, c.lag);
+    p.setParam(KEY_DOMAIN_DY, c.lag);
+    std::string report;
+    ASSERT_FALSE(p.check(report)) << c.lag << ": " << report;
+    if (c.message.empty()) {
+      EXPECT_EQ(s.init(true), STE_NO_ERROR) << c.lag << ": " << s.getLastMessage();
+      EXPECT_EQ(s._domain->margin_x(), 5000) << c.lag;
+      continue;
+    }
+    EXPECT_EQ(s.init(true), STE_INIT_ERROR) << c.lag;
+    EXPECT_EQ(s.getLastMessage(), c.message) << c.lag;
+    EXPECT_FALSE(s.ready(false)) << c.lag;
   }
 }
 

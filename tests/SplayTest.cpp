@@ -408,6 +408,40 @@ TEST(Splay, UpdateErodesBeforeTheNeckShift)
       << "a node cut and filled is listed once";
 }
 
+TEST(Splay, UpdateBeyondAPillarsBoundsStopsWithTheNode)
+{
+  // The row fan (level 1, T = 0.5) on bare pillars at age 0. Laid at iteration 10000001, the
+  // apex's 0.5 m comes more than 1e7 iterations after its top; with the neck shift 0.5 the node
+  // (1, 2) (x = 10 < 15) on a top at 300000.5 m is cut down to 1 − 0.5: 300000 m at once. Either
+  // stops with the node named before its pillar changes. (Regression: the splay reached the
+  // pillar's own invariant texts, which name no node.)
+  struct Case {
+    const char* name;
+    unsigned iteration;
+    double top;  // of (1, 2)
+    int i, j;
+    std::string expression;
+  };
+  const Case cases[] = {
+      {"laid too late", 10000001, 0, 0, 2,
+       "splay deposit at node (0, 2): 10000001 iterations since its top (age 0) <= 10000000"},
+      {"cut too deep", 1, 300000.5, 1, 2, "splay erosion at node (1, 2): 300000 m <= 100000 m"},
+  };
+  for (Case const& c : cases) {
+    SplayGround ground(5, 5);
+    ground.top(1, 2, c.top);
+    FanShape shape = row_fan();
+    shape.k = 0.5;
+    FanOn on(ground, shape);
+    const std::string before = binary_record(ground.getObject(c.i, c.j));
+    EXPECT_TRUE(ThrowsInvariant(
+        [&] { on.splay.update(ground, &ground.balance, c.iteration, FACIES_CSI_ID, nullptr); },
+        c.expression, domain_source))
+        << c.name;
+    EXPECT_EQ(binary_record(ground.getObject(c.i, c.j)), before) << c.name;
+  }
+}
+
 TEST(Splay, UpdateOffTheGridAndUndefined)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();

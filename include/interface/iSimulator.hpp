@@ -418,6 +418,11 @@ public:
   // network, the event clocks, the generators and resets the statistics files: STE_NO_ERROR.
   // Catches: STE_INIT_ERROR, the simulator left cleared; an allocation that fails gives the error
   // "Simulator::init : Not enough memory to build a domain of <nx> x <ny> nodes (<what>)".
+  // Margins the grid cannot hold (the grid of a new course, the domain with CHNL_MARGIN widths
+  // of CHNL_WIDTH on every side, beyond 2147483647 nodes) are refused after the grid's check,
+  // before anything changes: error "Simulator::init : CHNL_MARGIN <f> with CHNL_WIDTH <W> m on
+  // lags ...; reduce CHNL_MARGIN or CHNL_WIDTH, or enlarge DOMAIN_DX and DOMAIN_DY",
+  // STE_INIT_ERROR.
   virtual int init(bool strict) = 0;
   // Catches. Deletes the simulation objects, the wells, the clocks and the generators; the
   // parameters, the tracer settings and the seed state stay. The next run waits for a new
@@ -437,7 +442,13 @@ public:
   virtual int run(unsigned int iterations) = 0;
   // Needs ready (STE_NOT_READY). Starts a sequence from the current parameters (seed, clocks,
   // generators, equilibrium profile, overbank decay, wells); STE_CONSISTENCY_ERROR when
-  // CHNL_WAVELENGTH is below twice CHNL_WIDTH.
+  // CHNL_WAVELENGTH is below twice CHNL_WIDTH. Before anything changes, parameters whose run
+  // could not be computed are refused with STE_CONSISTENCY_ERROR and the error (also the last
+  // message) "Simulator::newSequence : <refusal>" naming the keys, the value reached, the limit
+  // and what to change: margins whose grid exceeds 2147483647 nodes; a domain longer along the
+  // flow than the longest channel (1e6 m), or wider than 2147483645 channel widths, unless
+  // AG_TYPE is draping; draping or incision events whose every thickness exceeds 1e5 m; an age
+  // 1e7 iterations or more past the newest deposit (see Simulator::sequence_refusal).
   virtual int newSequence() = 0;
   // Writes the seed state into SIM_SEED and the profile level into AG_EP_INIT_ELEV, so that the
   // next sequence continues; closes the statistics files, a file that received no row since the

@@ -162,6 +162,9 @@ public:
   // facies id reaching a whole centimetre) more than max_span iterations after the top's age.
   // An age before the top's is left to the deposit's own test ("a >= _age"). Changes nothing.
   bool deposit_fits(double th, Facies f, unsigned age) const;
+  // Whether an erosion of th (m) passes the bound above: false when th is at least 0 and
+  // exceeds max_step (infinity included); a negative or NaN th erodes nothing and fits.
+  static bool erosion_fits(double th) { return !(th >= 0) || th <= max_step; }
 
   // Removes the whole centimetres of th (m) from the top, partial units included, booking each
   // in mb by the unit's class; whole units removed lower the age by their deltas. What exceeds the

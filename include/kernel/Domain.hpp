@@ -697,8 +697,9 @@ public:
   // between calls but the capacity of the scratch lists. The pillars' own refusals (a deposit
   // older than a pillar's top, "a >= _age"; a thickness beyond max_step) stop a walk where they
   // occur, the pillars before having been served. The layers below that grow with the time
-  // elapsed (wetland, drapes) and the uniform layer are first offered to check_deposit, so that
-  // a layer beyond a pillar's bounds stops the walk with the event and the node named.
+  // elapsed (wetland, drapes), the uniform layer and the point bars are first offered to
+  // check_deposit, so that a layer beyond a pillar's bounds stops the walk with the event ("point
+  // bar" for the bars) and the node named.
 
   // Refuses a deposit of th (m) of facies f at age on pillar (i, j) that the pillar's bounds
   // would refuse (DepositionSet::deposit_fits: a thickness above max_step, 1e5 m, or units laid
@@ -710,6 +711,17 @@ public:
   // 6 significant digits. Otherwise nothing. (i, j) must be a node of the grid.
   void check_deposit(char const* event, int i, int j, double th, Facies const& f,
                      unsigned age) const;
+  // check_deposit for a deposit that raises pillar (i, j) up to z (m, relative): th = z − top.
+  void check_deposit_up_to(char const* event, int i, int j, double z, Facies const& f,
+                           unsigned age) const;
+  // Refuses an erosion of th (m) from pillar (i, j) that the pillar would refuse
+  // (DepositionSet::erosion_fits: above max_step, 1e5 m, infinity included), before the pillar
+  // changes: throws the invariant text (source src/kernel/Domain.cpp) of
+  //   "<event> erosion at node (<i>, <j>): <th> m <= 100000 m"
+  // Otherwise nothing. check_erosion_down_to takes the level z (m, relative) the pillar is cut
+  // down to: th = top − z.
+  void check_erosion(char const* event, int i, int j, double th) const;
+  void check_erosion_down_to(char const* event, int i, int j, double z) const;
 
   // Wetland in the lowest part of the dry plain. Nothing when quantile or dt is not above 0 (NaN
   // included). The dry pillars (water depth exactly 0; a top that is not a number has no rank
@@ -975,9 +987,10 @@ private:
   // The bounds of a built erodibility map from a reference erodibility erod: lo = max(0,
   // 0.5·erod), hi = max(0, 1.5·erod), each replaced by MAX_EROD_COEF when above max_erod_coef.
   void built_emap_bounds(double erod, double& lo, double& hi) const;
-  // One pillar of load_topo (see there): z the resampled surface (m, relative).
-  void reshape_pillar(DepositionSet& pillar, SurfMode mode, double z, Facies const& facies,
-                      unsigned age);
+  // One pillar, (i, j), of load_topo (see there): z the resampled surface (m, relative). Its
+  // erosion and deposit are first offered to check_erosion and check_deposit (event
+  // "topography").
+  void reshape_pillar(int i, int j, SurfMode mode, double z, Facies const& facies, unsigned age);
   // The layers of one node's erodibility column settled in place (see load_emap), e_max the
   // largest coefficient; sum and highest take every settled value; events counts the debug
   // lines of the call.

@@ -368,8 +368,10 @@ public:
   // comes last. Points carry the calculator, the parameters' sediment shares and the course
   // width. cp_join: the channel point met (route), error: the search's outcome. A failed search
   // or an empty path gives null (the points built are deleted). target, when given, must be an
-  // empty channel and receives a copy of the course. Null without a domain. A search that met
-  // the channel (STEEP_CUTOFF) without naming the point throws "cp_join != NULL".
+  // empty channel and receives a copy of the course. Null without a domain. Null with
+  // STEEP_OUT_EXT, no search made, when a node's coordinates are no int (NaN, or beyond the int
+  // range: a channel thrown far off the grid). A search that met the channel (STEEP_CUTOFF)
+  // without naming the point throws "cp_join != NULL".
   ChannelPoint* find_new_course(Point2D const& start, Point2D const& start_node,
                                 Point2D const& next_node, ChannelPoint*& cp_join,
                                 SteepestError& error, Grid2D<ChannelPoint*>& route,
@@ -386,7 +388,8 @@ public:
   // Bilinear interpolation at p (m, relative) between the four nodes around it (grid coordinates
   // not rounded) of the true topography with water depth (extrapolated off the grid) (m,
   // relative), or of the erodibility (extrapolated) divided by the domain's largest erodibility
-  // (0 when that is not above 0). 0 without a domain.
+  // (0 when that is not above 0). 0 without a domain. A p whose nodes are no ints throws (see
+  // bilinear).
   double get_bilinear_elevation(Point2D const& p) const;
   double get_bilinear_erodibility_ratio(Point2D const& p) const;
 
@@ -768,7 +771,8 @@ protected:
   // dt as above (iterations).
   double elapsed_since_last_event() const;
   // The map's geometry and cells for the channel's y extent (n_low returned); the assertions of
-  // the builders.
+  // the builders, and "flood map rows within the int range" for a y extent (or NaN bound) that
+  // needs more rows than an int holds.
   void make_aggrad_map(int& n_low, int& n_high);
   // Empties the lists given and reserves 10·NX entries in each.
   void prepare_source_lists(std::vector<IPos>& cells, std::vector<double>* elevations,
@@ -874,7 +878,8 @@ protected:
   // complete_upstream or complete_downstream.
   bool complete_end(Channel* channel, EndWords const& end);
   // The bilinear interpolation at p (m, relative) of value(i, j), a value read at any node of
-  // the extended grid (see get_bilinear_elevation).
+  // the extended grid (see get_bilinear_elevation). A p whose four nodes are no ints (NaN, or
+  // beyond the int range) throws "position within the int range of grid nodes".
   template <class Value>
   double bilinear(Point2D p, Value value) const;
 

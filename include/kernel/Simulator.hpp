@@ -30,7 +30,8 @@
 // SimulatorCenterline.cpp (input replacement: the channel's centerline), SimulatorReadouts.cpp
 // (read-outs, forecasts, statistics records), SimulatorStats.cpp (statistics rows),
 // SimulatorWells.cpp (conditioning wells), SimulatorOutputs.cpp (points set and histogram),
-// SimulatorSequence.cpp (sequences, the iteration loop, the batch bridge),
+// SimulatorSequence.cpp (sequences, the iteration loop, the batch bridge), SimulatorLimits.cpp
+// (the limits of a simulation's parameters that init and newSequence refuse),
 // SimulatorPersistence.cpp (the simulation directory, the parameter file and the simulation
 // block), SimulatorDynamicParams.cpp (dyparams.txt) and SimulatorWellFiles.cpp (the wells' files).
 
@@ -350,6 +351,8 @@ public:
   // 1, more than QV_MAX_NB_NODES nodes, or a lag DOMAIN_DX, DOMAIN_DY that is not a positive
   // finite number: the error "Simulator::init : Cannot build a domain of <nx> x <ny> nodes with
   // lags <dx> x <dy>" (also the last message), STE_INIT_ERROR, nothing changed (strict or not).
+  // Then the margins: margins_refusal of the CHNL_MARGIN and CHNL_WIDTH margins gives the error
+  // "Simulator::init : <refusal>", STE_INIT_ERROR, nothing changed (strict or not).
   // Then the memory estimate: more than the physical memory gives the error of memory_refusal,
   // STE_INIT_ERROR, nothing changed (strict or not).
   // Then an existing simulation is cleared and the mass balance, the domain (DOMAIN_ keys, pillars
@@ -444,6 +447,54 @@ protected:
   // refusal "Simulator::init : Cannot build a domain of <nx> x <ny> nodes: about <E> MiB needed,
   // more than the <memory> MiB of physical memory" (MiB with one decimal).
   std::string memory_refusal(DomainGeometry const& g, std::uint64_t memory) const;
+  // --- Limits of a simulation's parameters (SimulatorLimits.cpp) ----------------------------
+  // Each answers "" when its steps can be computed, otherwise the refusal (without the
+  // operation's prefix), naming the keys, the value reached, the limit and what to change.
+
+  // Margins of mx x my cells (CHNL_MARGIN factor, CHNL_WIDTH width m) around a grid of g that
+  // do not fit (Network::margins_fit: the grid of a new course, (nx + 2·mx)·(ny + 2·my) nodes,
+  // beyond 2147483647, or a margin below 0 or not a number): "CHNL_MARGIN <f> with CHNL_WIDTH
+  // <W> m on lags DOMAIN_DX <dx> m and DOMAIN_DY <dy> m: margins of <mx> x <my> cells around
+  // <nx> x <ny> nodes make a grid of <n> nodes, more than the 2147483647 a grid can index;
+  // reduce CHNL_MARGIN or CHNL_WIDTH, or enlarge DOMAIN_DX and DOMAIN_DY".
+  static std::string margins_refusal(DomainGeometry const& g, double factor, double width,
+                                     double mx, double my);
+  // A channel of width (m) across the domain g with margins mx, my (cells) and the flow
+  // direction flow_dir (CHNL_FLW_DIR, degrees) that the channel's steps cannot hold:
+  //   the distance between the margin lines, L = Ex·|cos θ| + Ey·|sin θ| (Ex = (nx − 1 +
+  //   2·mx)·dx, Ey likewise), above the longest channel the resampling handles, min(1e6 m,
+  //   1048576 points × 0.25·width): "DOMAIN_DX <dx> m and DOMAIN_DY <dy> m on <nx> x <ny>
+  //   nodes, with margins of <mx> x <my> cells: the domain measures <L> m along the flow
+  //   (CHNL_FLW_DIR <d>), and a channel across it would be longer than the <limit> m a channel
+  //   of CHNL_WIDTH <W> m may be; reduce DOMAIN_DX, DOMAIN_DY or the node counts";
+  //   an extent Ex or Ey of more than 2147483645 widths (the cutoff search grid, cells of one
+  //   width): "DOMAIN_DY <dy> m on DOMAIN_NY <ny> nodes: the domain and its margins span <Ey>
+  //   m, <Ey/W> channel widths (CHNL_WIDTH <W> m), more than the 2147483647 cells of one width
+  //   the cutoff search grid holds along a side; reduce DOMAIN_DY or DOMAIN_NY, or widen
+  //   CHNL_WIDTH" (DOMAIN_DX, DOMAIN_NX for Ex).
+  std::string channel_refusal(DomainGeometry const& g, double width, double mx, double my,
+                              double flow_dir) const;
+  // Draping (AG_TYPE 1) or incision (AG_TYPE 4) events, with an aggradation clock that fires,
+  // whose every draw exceeds DepositionSet::max_step (1e5 m): a constant AG_OB_CONST, or a
+  // uniform law whose lower bound does: "AG_OB_CONST <v> m (AG_OB_DIST 0, a constant) with
+  // AG_TYPE 1 (draping): every draping event would lay <v> m, more than the 100000 m one
+  // deposit may lay; reduce AG_OB_CONST" (incision: "... (incision): every incision event would
+  // cut <v> m, more than the 100000 m one erosion may remove; ..."; uniform: "AG_OB_MIN <a> m
+  // and AG_OB_MAX <b> m (AG_OB_DIST 1, uniform) ... at least <min> m ...; reduce AG_OB_MIN and
+  // AG_OB_MAX"). The normal and lognormal laws are not judged here: their draws are refused one
+  // by one where they are laid.
+  std::string aggradation_refusal() const;
+  // An age at least DepositionSet::max_span (1e7) iterations after the newest pillar top (a
+  // setAge far past the piles): every deposit of the next iteration would bridge more than
+  // max_span: "age <a>: the deposits of the next iteration would come <a + 1 − newest>
+  // iterations after the newest one (age <newest>), more than the 10000000 one deposit may
+  // bridge; set an age of at most <newest + 9999999>".
+  std::string age_refusal() const;
+  // What newSequence refuses before it changes anything (needs ready): margins_refusal with the
+  // margins the sequence will use, channel_refusal unless AG_TYPE is draping (1),
+  // aggradation_refusal, age_refusal; the first refusal found.
+  std::string sequence_refusal() const;
+
   // The machine's physical memory (bytes): sysconf(_SC_PHYS_PAGES) × sysconf(_SC_PAGE_SIZE), one
   // call of the C library that needs no file (/proc/meminfo would need /proc mounted and a text
   // to parse, for the same figure); 0 when the system does not tell.

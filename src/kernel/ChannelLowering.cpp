@@ -42,6 +42,7 @@ void Channel::move_section_down(Domain* dom, MassBalance* mb, ChannelPoint const
     const NodeSection sec = section_at(dom, n, A, B);
     // The water left above the old bed once the level has dropped by dh; the old section is
     // emptied.
+    dom->check_erosion_down_to("channel lowering", n.i, n.j, sec.zb);
     sec.pillar.water_depth(sec.depth > dh ? sec.depth - dh : 0);
     sec.pillar.erode_down_to(sec.zb, mb);
   }
@@ -53,7 +54,7 @@ void Channel::apply_tecto(Domain* dom, unsigned n)
   for (ChannelPoint* p = _first; p != nullptr; p = p->next()) {
     // The nearest node; a point off the grid has no pillar to follow.
     const Point2D g = dom->getGridPointFromRel(*p);
-    if (!dom->is_on_grid(g)) continue;
+    if (!dom->is_on_grid(g)) continue;  // then g holds node indices: ints
     const double rate = dom->getObject(static_cast<int>(g.get_abscissa()),
                                        static_cast<int>(g.get_ordinate()))
                             .tecto_rate();

@@ -17,6 +17,7 @@
 #include "Grid2DGeom.hpp"
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
+#include "QvMath.hpp"
 #include "Well.hpp"
 #include "iParameters.hpp"
 
@@ -28,10 +29,10 @@ constexpr char channel_point_file[] = "src/kernel/ChannelPoint.cpp";
 // position stays far instead of wrapping); 0 for a coordinate that is not a number.
 int truncated_index(double q)
 {
+  int index = 0;
+  if (qv_truncate_to_int(q, index)) return index;
   if (!(q == q)) return 0;
-  if (q >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (q <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(q);
+  return q > 0 ? INT_MAX : INT_MIN;
 }
 
 // Lengths from which the description shows NaN instead of a number (m).

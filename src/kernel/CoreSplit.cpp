@@ -7,12 +7,12 @@
 // a relative component d (|d| > 1e-6), the boundary b is reached at t = (b − q) / d, and the
 // crossing is X = Q + t·D (in 3D, the elevation interpolated along the segment).
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "Core.hpp"
 #include "CoreList.hpp"
 #include "QvConstants.hpp"
+#include "QvMath.hpp"
 #include "iDomain.hpp"
 
 namespace {
@@ -35,12 +35,8 @@ struct Node {
 bool nearest_node(iDomain const& domain, Point2D const& p, Node& node)
 {
   const Point2D g = domain.getGridPointFromGeo(p);
-  const double gi = g.get_abscissa();
-  const double gj = g.get_ordinate();
-  if (!(gi >= INT_MIN && gi <= INT_MAX && gj >= INT_MIN && gj <= INT_MAX)) return false;
-  node.i = static_cast<int>(gi);
-  node.j = static_cast<int>(gj);
-  return true;
+  return qv_truncate_to_int(g.get_abscissa(), node.i) &&
+         qv_truncate_to_int(g.get_ordinate(), node.j);
 }
 
 bool valid_node(iDomain const& domain, Point2D const& p, Node& node)

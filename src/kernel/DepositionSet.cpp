@@ -145,8 +145,9 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
     running += parts[k].second;
     unsigned upto = n;
     if (k + 1 < parts.size()) {
+      // Clamped to [0, n] before the conversion; a share that is not a number cuts nothing.
       const double cut = qv_whole_steps(running, R);
-      upto = cut < 0 ? 0u : (cut > n ? n : static_cast<unsigned>(cut));
+      upto = !(cut > 0) ? 0u : (cut > n ? n : static_cast<unsigned>(cut));
     }
     const unsigned count = upto > laid ? upto - laid : 0;
     laid += count;

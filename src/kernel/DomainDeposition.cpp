@@ -70,6 +70,28 @@ void Domain::check_deposit(char const* event, int i, int j, double th, Facies co
   invariant_failure(text.str().c_str(), invariant_file, __LINE__);
 }
 
+void Domain::check_deposit_up_to(char const* event, int i, int j, double z, Facies const& f,
+                                 unsigned age) const
+{
+  // th = z − top, as the pillar's deposit_up_to takes it.
+  check_deposit(event, i, j, z - getObject(i, j)._ztop, f, age);
+}
+
+void Domain::check_erosion(char const* event, int i, int j, double th) const
+{
+  if (DepositionSet::erosion_fits(th)) return;
+  std::ostringstream text;
+  text << event << " erosion at node (" << i << ", " << j << "): " << th << " m <= "
+       << DepositionSet::max_step << " m";
+  invariant_failure(text.str().c_str(), invariant_file, __LINE__);
+}
+
+void Domain::check_erosion_down_to(char const* event, int i, int j, double z) const
+{
+  // th = top − z, as the pillar's erode_down_to takes it.
+  check_erosion(event, i, j, getObject(i, j)._ztop - z);
+}
+
 // --- Layers over many pillars ------------------------------------------------------------------
 
 // Reference level ref = the top of rank k = trunc(q·n) among the n dry tops sorted upward
@@ -101,6 +123,7 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
   if (_dry_tops.empty()) return;
 
   const std::size_t n = _dry_tops.size();
+  // 0 < q ≤ 1: k ≤ n.
   std::size_t k = static_cast<std::size_t>(q * static_cast<double>(n));
   if (k >= n) k = n - 1;
   const auto rank = _dry_tops.begin() + static_cast<std::ptrdiff_t>(k);
@@ -157,6 +180,7 @@ void Domain::make_point_bar(std::vector<IPos> const& nodes, unsigned age)
     DepositionSet& pillar = getObject(node.i, node.j);
     const double w = pillar.water_depth();
     if (w == 0 || pillar.visited()) continue;
+    check_deposit("point bar", node.i, node.j, w, point_bar, age);
     pillar.water_depth(0);
     pillar.deposit_thickness(w, point_bar, age, _mass_balance);
   }
@@ -185,8 +209,9 @@ void Domain::make_point_bar_new(std::vector<IPos> const& nodes, std::vector<doub
     // With the water still in place, a node with no dry neighbour reads its own water surface,
     // not its bare top (which would leave a channel-deep pit).
     const double target = std::min(get_topo_neigh_dry(i, j), top + w);
-    pillar.water_depth(0);
 
+    // The profile reads the flow only: the pillar is first changed once its first layer passed
+    // check_deposit.
     Flow const& flow = flows[k];
     const double base = levels[k] - flow.get_flow_height(0);
     _bar_grains.clear();
@@ -194,10 +219,16 @@ void Domain::make_point_bar_new(std::vector<IPos> const& nodes, std::vector<doub
     flow.discretized_grainsize_profile(top - base, target - base, _bar_grains, _bar_levels,
                                        point_bar_percentile, sides[k], _tracer);
     if (_bar_levels.empty()) {
+      check_deposit_up_to("point bar", i, j, target, point_bar, age);
+      pillar.water_depth(0);
       pillar.deposit_up_to(target, point_bar, age, _mass_balance);
       continue;
     }
-    for (std::size_t m = 0; m < _bar_levels.size(); ++m)
+    check_deposit_up_to("point bar", i, j, _bar_levels[0] + base, point_bar, age);
+    pillar.water_depth(0);
+    for (std::size_t m = 0; m < _bar_levels.size(); ++m) {
+      if (m > 0) check_deposit_up_to("point bar", i, j, _bar_levels[m] + base, point_bar, age);
       pillar.deposit_up_to(_bar_levels[m] + base, point_bar, _bar_grains[m], age, _mass_balance);
+    }
   }
 }

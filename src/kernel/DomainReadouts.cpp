@@ -429,6 +429,7 @@ bool Domain::box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz
                   " cells of " + real_to_text(dz) + " m) exceed the limit of " +
                   real_to_text(max_cells) + " cells");
   discretize_elevation(dz, zmin, zmax, nz, policy);
+  // nz is per_column (the same formulas): the product is the count bounded above.
   cells = static_cast<QV_int>(columns_x * columns_y * std::max(nz, 0));
   return true;
 }
@@ -458,6 +459,7 @@ bool Domain::append_cells(int ix_min, int ix_max, int iy_min, int iy_max, double
   }
   if (nz > 0) {
     const double rows = span(std::max(iy_min, 0), std::min(iy_max, _ny - 1));
+    // At most the count box_cells bounded for this box (every caller asks it first).
     const auto cells = static_cast<std::size_t>(span(first, last) * rows * nz);
     make_room(&facies, cells);
     make_room(ages, cells);

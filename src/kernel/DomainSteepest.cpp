@@ -379,6 +379,7 @@ int Domain::select_steepest_neighbors(Point2D const& cur, double z_cur, double p
   const Vector2D last(cur - prev);
   nodes.clear();
   weights.clear();
+  // cur is a node of the walk and each n one step from it, within the walk's int bounds.
   const int ci = static_cast<int>(cur.get_abscissa());
   const int cj = static_cast<int>(cur.get_ordinate());
 

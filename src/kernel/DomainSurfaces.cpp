@@ -140,18 +140,28 @@ bool Domain::migrate_topo(Topo const& surface, Topo& result) const
 //   SURF_EROD_DOWN  erode t + w − z;
 //   SURF_EROD_UP    remove z − b from the base.
 // An erosion of 0 is not handed to the pillar: the pillar's erosion also forgets its residual.
-void Domain::reshape_pillar(DepositionSet& pillar, SurfMode mode, double z, Facies const& facies,
+void Domain::reshape_pillar(int i, int j, SurfMode mode, double z, Facies const& facies,
                             unsigned age)
 {
+  DepositionSet& pillar = getObject(i, j);
   const double above = pillar._ztop + pillar.water_depth() - z;
   const double below = z - (pillar._ztop + pillar.water_depth());
   const bool erode_down = mode == SURF_REPL || mode == SURF_EROD_DOWN;
   const bool deposit = mode == SURF_REPL || mode == SURF_AGGR;
-  if (erode_down && above > 0) pillar.erode_thickness(above, _mass_balance);
-  if (deposit) pillar.deposit_thickness(below, facies, age, _mass_balance);
+  if (erode_down && above > 0) {
+    check_erosion("topography", i, j, above);
+    pillar.erode_thickness(above, _mass_balance);
+  }
+  if (deposit) {
+    check_deposit("topography", i, j, below, facies, age);
+    pillar.deposit_thickness(below, facies, age, _mass_balance);
+  }
   if (mode == SURF_EROD_UP) {
     const double from_bottom = z - pillar._zbot;
-    if (from_bottom > 0) pillar.erode_thickness_from_bottom(from_bottom);
+    if (from_bottom > 0) {
+      check_erosion("topography", i, j, from_bottom);
+      pillar.erode_thickness_from_bottom(from_bottom);
+    }
   }
 }
 
@@ -183,7 +193,7 @@ bool Domain::load_topo(Topo const& surface, SurfMode mode, unsigned age, Filling
     for (int j = 0; j < _ny; ++j) {
       double z = QV_UNKNOWN_REAL_VALUE;
       resampled.get_at(i, j, z);
-      reshape_pillar(getObject(i, j), mode, z, deposit_facies, age);
+      reshape_pillar(i, j, mode, z, deposit_facies, age);
     }
   }
   return true;

@@ -462,9 +462,10 @@ void MeanderCalculator::report_neqsus(Nexus const& d, Periods const& p) const
 {
   const ReportLines out(_tracer);
   out.heading(" NEW Tarvo NEQSUS output:");
-  out.line("  trav=", static_cast<int>(p.trav), "it");
-  out.line("  tlvb=", static_cast<int>(p.tlvb), "it");
-  out.line("  tob=", static_cast<int>(p.tob), "it");
+  // Settable periods (checked before the report), so each is a whole int.
+  out.line("  trav=", period_or_undefined(p.trav), "it");
+  out.line("  tlvb=", period_or_undefined(p.tlvb), "it");
+  out.line("  tob=", period_or_undefined(p.tob), "it");
   out.heading(" NEW Forecasts:");
   // The raw decay length and the scaled overbank period.
   report_forecasts(d, d.raw_lambda, p.tob);

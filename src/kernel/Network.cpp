@@ -184,6 +184,7 @@ void Network::update_margins()
                "mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max()",
                invariant_file, __LINE__);
   _margin_factor = m;
+  // Whole, at least 0 and (margins_fit) at most an int: exact conversions.
   _domain->margin_x(static_cast<int>(mx));
   _domain->margin_y(static_cast<int>(my));
   // The corners and border lines of the margins are rebuilt only by update_slope: without this

@@ -15,6 +15,7 @@
 //   f          the unit flow direction (cos θ, sin θ); a(p) = p·f, a point's abscissa along the
 //              flow; a_end = a(the downstream grid corner), the domain's end along the flow.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Channel.hpp"
@@ -22,6 +23,7 @@
 #include "Network.hpp"
 #include "Point3D.hpp"
 #include "QvConstants.hpp"
+#include "QvMath.hpp"
 #include "Splay.hpp"
 #include "TraceMessage.hpp"
 #include "Vector2D.hpp"
@@ -196,10 +198,13 @@ bool Network::breach_allowed(Breach const& b, bool forced)
 {
   Domain const& d = *_domain;
   const bool debug = trace_avulsions();
+  // A node whose coordinates no int holds has no ground: NaN, which fails the levee test.
   auto ground = [&d](Point2D const& g) {
-    return d.get_topo_extrapolated(true, true, static_cast<int>(g.get_abscissa()),
-                                   static_cast<int>(g.get_ordinate()), QV_MAX_INT_VALUE,
-                                   QV_MAX_INT_VALUE, true);
+    int i = 0;
+    int j = 0;
+    if (!qv_truncate_to_int(g.get_abscissa(), i) || !qv_truncate_to_int(g.get_ordinate(), j))
+      return std::numeric_limits<double>::quiet_NaN();
+    return d.get_topo_extrapolated(true, true, i, j, QV_MAX_INT_VALUE, QV_MAX_INT_VALUE, true);
   };
   const double zb = get_bilinear_elevation(b.B);
   const double z0 = ground(b.G0);

@@ -17,6 +17,7 @@
 #include "MeanderCalculator.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "QvMath.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -77,10 +78,20 @@ ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& star
                         : "     Finding decreasing steepest path from [",
                 start_node, "] => [", next_node, "]...");
   }
-  const int i0 = static_cast<int>(start_node.get_abscissa());
-  const int j0 = static_cast<int>(start_node.get_ordinate());
-  const int i1 = static_cast<int>(next_node.get_abscissa());
-  const int j1 = static_cast<int>(next_node.get_ordinate());
+  // Nodes whose coordinates no int holds (a channel thrown far off the grid by a damaged state)
+  // lie outside any grid the walk could extrapolate over: no course.
+  int i0 = 0;
+  int j0 = 0;
+  int i1 = 0;
+  int j1 = 0;
+  if (!qv_truncate_to_int(start_node.get_abscissa(), i0) ||
+      !qv_truncate_to_int(start_node.get_ordinate(), j0) ||
+      !qv_truncate_to_int(next_node.get_abscissa(), i1) ||
+      !qv_truncate_to_int(next_node.get_ordinate(), j1)) {
+    error = STEEP_OUT_EXT;
+    if (target != nullptr) target->init_path(nullptr, true);
+    return nullptr;
+  }
   // The start node's true topography with water, extrapolated over the domain's own margins.
   const double z0 = _domain->get_topo_extrapolated(true, true, i0, j0, QV_MAX_INT_VALUE,
                                                    QV_MAX_INT_VALUE, true);
@@ -150,8 +161,13 @@ double Network::bilinear(Point2D p, Value value) const
   const double gy = p.get_ordinate();
   const double fi = std::floor(gx);
   const double fj = std::floor(gy);
-  const int i = static_cast<int>(fi);
-  const int j = static_cast<int>(fj);
+  // The four nodes i, i + 1, j, j + 1 must be ints: only a position thrown far off the grid (a
+  // damaged state) has none.
+  int i = 0;
+  int j = 0;
+  QV_ASSERT_AT(qv_truncate_to_int(fi, i) && qv_truncate_to_int(fj, j) && i < QV_MAX_INT_VALUE &&
+                   j < QV_MAX_INT_VALUE,
+               "position within the int range of grid nodes", invariant_file, __LINE__);
   const double fx = gx - fi;
   const double fy = gy - fj;
   // v = (1−fx)(1−fy)·v(i, j) + fx(1−fy)·v(i+1, j) + fx·fy·v(i+1, j+1) + (1−fx)·fy·v(i, j+1)

@@ -221,6 +221,7 @@ void bucket_sort(std::vector<DistanceKeyedClass>& items, std::vector<DistanceKey
   // bucket = ⌊dch·n / largest⌋, n − 1 for the largest: monotone in dch, so the buckets come in
   // the order of their distances.
   const double scale = static_cast<double>(n) / largest;
+  // 0 ≤ dch·scale ≤ n for the finite distances of this branch.
   auto bucket = [n, scale](DistanceKeyedClass const& item) {
     return std::min(n - 1, static_cast<std::size_t>(item.dch() * scale));
   };

@@ -30,6 +30,7 @@
 #include "MeanderCalculator.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "QvMath.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -136,8 +137,12 @@ void Network::make_aggrad_map(int& n_low, int& n_high)
   double ymax = 0;
   _ch->calculate_y_bounds(ymin, ymax);
   const double top = ny * dy;
-  n_low = ymin >= 0 ? 1 : static_cast<int>(-ymin / dy);
-  n_high = ymax > top ? static_cast<int>((ymax - top) / dy) : 1;
+  const double low = ymin >= 0 ? 1 : std::trunc(-ymin / dy);
+  const double high = ymax > top ? std::trunc((ymax - top) / dy) : 1;
+  // Only a channel thrown far off the grid (a damaged state) needs more rows than an int holds.
+  QV_ASSERT_AT(qv_truncate_to_int(low, n_low) && qv_truncate_to_int(high, n_high) &&
+                   ny + low + high <= std::numeric_limits<int>::max(),
+               "flood map rows within the int range", invariant_file, __LINE__);
 
   const int NX = nx + 2 * mx;
   const int NY = ny + n_low + n_high;

@@ -104,6 +104,7 @@ std::uint64_t Simulator::memory_estimate(DomainGeometry const& g, double mx, dou
   // Br = route_bytes_per_node; margins that do not fit count for none.
   if (!Network::margins_fit(g.nx, g.ny, mx, my)) mx = my = 0;
   const auto nodes = static_cast<std::uint64_t>(g.nx) * static_cast<std::uint64_t>(g.ny);
+  // Margins that fit (or none): each side is a whole number of nodes an int holds.
   const auto extended = static_cast<std::uint64_t>(g.nx + 2 * mx) *
                         static_cast<std::uint64_t>(g.ny + 2 * my);
   return pillar_bytes_per_node * nodes + route_bytes_per_node * extended;
@@ -163,6 +164,16 @@ int Simulator::init(bool strict)
     text << "Simulator::init : Cannot build a domain of " << g.nx << " x " << g.ny
          << " nodes with lags " << g.dx << " x " << g.dy;
     fail(text.str());
+    return STE_INIT_ERROR;
+  }
+  // Nor margins the network's grids cannot index (keys within their ranges can ask for them).
+  const double factor = _params->getParamDouble(KEY_CHNL_MARGIN);
+  const double width = _params->getParamDouble(KEY_CHNL_WIDTH);
+  const std::string margins =
+      margins_refusal(g, factor, width, Network::margin_cells(factor, width, g.dx),
+                      Network::margin_cells(factor, width, g.dy));
+  if (!margins.empty()) {
+    fail("Simulator::init : " + margins);
     return STE_INIT_ERROR;
   }
   // Nor a grid larger than the machine could hold: refused at once rather than after minutes of

@@ -161,6 +161,12 @@ int Simulator::stats_written(char const* operation, int status)
 int Simulator::newSequence()
 {
   if (!ready(true)) return STE_NOT_READY;
+  // Parameters whose run could not be computed are refused before anything changes.
+  const std::string refusal = sequence_refusal();
+  if (!refusal.empty()) {
+    fail("Simulator::newSequence : " + refusal);
+    return STE_CONSISTENCY_ERROR;
+  }
   _network->printout("Launching system " + _params->getParamString(K_SIM_TYPE));
 
   // An unchanged SIM_SEED (the state written back by the last endSequence) continues the stream.

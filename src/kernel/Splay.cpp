@@ -67,6 +67,9 @@ unsigned char fan_facies(unsigned char facies)
   return FACIES_CCH_ID;
 }
 
+// The event a splay's deposits and erosions name when a pillar refuses them.
+constexpr char splay_event[] = "splay";
+
 // The left normal of a direction: a quarter turn counter-clockwise.
 Vector2D left_normal(Point2D const& v) { return Vector2D(-v.get_ordinate(), v.get_abscissa()); }
 
@@ -284,6 +287,7 @@ void Splay::update(Domain const& domain, MassBalance* mass_balance, unsigned con
       DepositionSet& pillar = domain.getObject(i, j);
       bool listed = false;
       if (x < erosion_limit && pillar.getZTopRel() > base) {
+        domain.check_erosion_down_to(splay_event, i, j, base);
         pillar.erode_down_to(base, mass_balance);
         if (footprint) footprint->emplace_back(i, j);
         listed = true;
@@ -293,8 +297,10 @@ void Splay::update(Domain const& domain, MassBalance* mass_balance, unsigned con
       if (pillar.water_depth() == 0) {
         const Facies f(laid, grainsize(t / _thmax));
         if (_zlevel <= top + t) {
+          domain.check_deposit_up_to(splay_event, i, j, _zlevel, f, iteration);
           pillar.deposit_up_to(_zlevel, f, iteration, mass_balance);
         } else {
+          domain.check_deposit(splay_event, i, j, t, f, iteration);
           pillar.deposit_thickness(t, f, iteration, mass_balance);
         }
         pillar.visited(true);
@@ -406,11 +412,13 @@ void Splay::lay_lobe_step(Domain const& domain, MassBalance* mass_balance, unsig
     DepositionSet& pillar = domain.getObject(i, j);
     bool listed = false;
     if (pillar.getZTopRel() > bed) {
+      domain.check_erosion_down_to(splay_event, i, j, bed);
       pillar.erode_down_to(bed, mass_balance);
       if (footprint) footprint->emplace_back(i, j);
       listed = true;
     }
     if (bed + dz > pillar.getZTopRel()) {
+      domain.check_deposit_up_to(splay_event, i, j, bed + dz, fill, iteration);
       pillar.deposit_up_to(bed + dz, fill, iteration, mass_balance);
       pillar.visited(true);
       if (footprint && !listed) footprint->emplace_back(i, j);

@@ -5,7 +5,6 @@
 // to the domain's reference elevation zref (z_rel = z_geo − zref) and its location both
 // geographically and in the domain frame.
 #include <algorithm>
-#include <climits>
 #include <sstream>
 
 #include "Core.hpp"
@@ -15,6 +14,7 @@
 #include "Invariant.hpp"
 #include "QuorColormap.hpp"
 #include "QvConstants.hpp"
+#include "QvMath.hpp"
 #include "UserClassList.hpp"
 #include "Well.hpp"
 #include "iDomain.hpp"
@@ -25,10 +25,10 @@ namespace {
 // coordinates beyond what an int holds (or NaN) are no node.
 bool is_node(iDomain const& domain, Point2D const& g)
 {
-  const double i = g.get_abscissa();
-  const double j = g.get_ordinate();
-  if (!(i >= INT_MIN && i <= INT_MAX && j >= INT_MIN && j <= INT_MAX)) return false;
-  return domain.isValid(static_cast<int>(i), static_cast<int>(j));
+  int i = 0;
+  int j = 0;
+  return qv_truncate_to_int(g.get_abscissa(), i) && qv_truncate_to_int(g.get_ordinate(), j) &&
+         domain.isValid(i, j);
 }
 
 // The well is saved to a file named after it: a name that cannot name a file is refused.
