@@ -365,8 +365,8 @@ TEST(Simulator, InitLooseRefusesMarginsItCannotBuild)
        "CHNL_MARGIN -50 with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
        "margins of -150 x -150" + below},
       {"margins not a number", KEY_CHNL_MARGIN, nan,
-       "CHNL_MARGIN Undefined with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
-       "margins of Undefined x Undefined" + below},
+       "CHNL_MARGIN nan with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "
+       "margins of nan x nan" + below},
       // 2 × 1e12 / 10 = 2e11 cells: (30 + 4e11) × (20 + 4e11) = 1.6e23.
       {"huge width", KEY_CHNL_WIDTH, 1e12,
        "CHNL_MARGIN 2 with CHNL_WIDTH 1e+12 m on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: "

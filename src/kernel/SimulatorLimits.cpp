@@ -66,13 +66,13 @@ bool law_floor(DistGenParamType const& law, LawFloor& least)
   if (law.type == DIST_CONSTANT) {
     least.smallest = law.constant;
     least.exact = true;
-    text << KEY_AG_OB_CONST << " " << report_real(law.constant) << " m (" << KEY_AG_OB_DIST
+    text << KEY_AG_OB_CONST << " " << real_with_digits(law.constant) << " m (" << KEY_AG_OB_DIST
          << " " << DIST_CONSTANT << ", a constant)";
     least.reduce = KEY_AG_OB_CONST;
   } else if (law.type == DIST_UNIFORM) {
     least.smallest = std::min(law.min, law.max);
-    text << KEY_AG_OB_MIN << " " << report_real(law.min) << " m and " << KEY_AG_OB_MAX << " "
-         << report_real(law.max) << " m (" << KEY_AG_OB_DIST << " " << DIST_UNIFORM
+    text << KEY_AG_OB_MIN << " " << real_with_digits(law.min) << " m and " << KEY_AG_OB_MAX << " "
+         << real_with_digits(law.max) << " m (" << KEY_AG_OB_DIST << " " << DIST_UNIFORM
          << ", uniform)";
     least.reduce = std::string(KEY_AG_OB_MIN) + " and " + KEY_AG_OB_MAX;
   } else {
@@ -89,10 +89,10 @@ std::string Simulator::margins_refusal(DomainGeometry const& g, double factor, d
 {
   if (Network::margins_fit(g.nx, g.ny, mx, my)) return std::string();
   std::ostringstream text;
-  text << KEY_CHNL_MARGIN << " " << report_real(factor) << " with " << KEY_CHNL_WIDTH << " "
-       << report_real(width) << " m on lags " << KEY_DOMAIN_DX << " " << report_real(g.dx)
-       << " m and " << KEY_DOMAIN_DY << " " << report_real(g.dy) << " m: margins of "
-       << report_real(mx) << " x " << report_real(my) << " cells";
+  text << KEY_CHNL_MARGIN << " " << real_with_digits(factor) << " with " << KEY_CHNL_WIDTH << " "
+       << real_with_digits(width) << " m on lags " << KEY_DOMAIN_DX << " " << real_with_digits(g.dx)
+       << " m and " << KEY_DOMAIN_DY << " " << real_with_digits(g.dy) << " m: margins of "
+       << real_with_digits(mx) << " x " << real_with_digits(my) << " cells";
   if (!(mx >= 0 && my >= 0)) {
     // Only keys out of their ranges (init(false)) come here.
     text << ", where a margin is 0 cells or more; set " << KEY_CHNL_MARGIN << " and "
@@ -101,7 +101,7 @@ std::string Simulator::margins_refusal(DomainGeometry const& g, double factor, d
   }
   // (nx + 2·mx)·(ny + 2·my) nodes: the grid of every new course spans domain and margins.
   const double nodes = (g.nx + 2 * mx) * (g.ny + 2 * my);
-  text << " around " << g.nx << " x " << g.ny << " nodes make a grid of " << report_real(nodes)
+  text << " around " << g.nx << " x " << g.ny << " nodes make a grid of " << real_with_digits(nodes)
        << " nodes, more than the " << std::numeric_limits<int>::max()
        << " a grid can index; reduce " << KEY_CHNL_MARGIN << " or " << KEY_CHNL_WIDTH
        << ", or enlarge " << KEY_DOMAIN_DX << " and " << KEY_DOMAIN_DY;
@@ -122,13 +122,13 @@ std::string Simulator::channel_refusal(DomainGeometry const& g, double width, do
   const double longest =
       std::min(Channel::max_length, Channel::max_points * Channel::short_spacing * width / 2);
   if (!(across <= longest)) {
-    text << KEY_DOMAIN_DX << " " << report_real(g.dx) << " m and " << KEY_DOMAIN_DY << " "
-         << report_real(g.dy) << " m on " << g.nx << " x " << g.ny << " nodes, with margins of "
-         << report_real(mx) << " x " << report_real(my) << " cells: the domain measures "
-         << report_real(across) << " m along the flow (" << KEY_CHNL_FLW_DIR << " "
-         << report_real(flow_dir) << "), and a channel across it would be longer than the "
-         << report_real(longest) << " m a channel of " << KEY_CHNL_WIDTH << " "
-         << report_real(width) << " m may be; reduce " << KEY_DOMAIN_DX << ", " << KEY_DOMAIN_DY
+    text << KEY_DOMAIN_DX << " " << real_with_digits(g.dx) << " m and " << KEY_DOMAIN_DY << " "
+         << real_with_digits(g.dy) << " m on " << g.nx << " x " << g.ny << " nodes, with margins of "
+         << real_with_digits(mx) << " x " << real_with_digits(my) << " cells: the domain measures "
+         << real_with_digits(across) << " m along the flow (" << KEY_CHNL_FLW_DIR << " "
+         << real_with_digits(flow_dir) << "), and a channel across it would be longer than the "
+         << real_with_digits(longest) << " m a channel of " << KEY_CHNL_WIDTH << " "
+         << real_with_digits(width) << " m may be; reduce " << KEY_DOMAIN_DX << ", " << KEY_DOMAIN_DY
          << " or the node counts";
     return text.str();
   }
@@ -147,10 +147,10 @@ std::string Simulator::channel_refusal(DomainGeometry const& g, double width, do
   for (Side const& side : sides) {
     const double cells = side.extent / width + 2;
     if (cells <= largest_int) continue;
-    text << side.lag_key << " " << report_real(side.lag) << " m on " << side.count_key << " "
-         << side.count << " nodes: the domain and its margins span " << report_real(side.extent)
-         << " m, " << report_real(side.extent / width) << " channel widths (" << KEY_CHNL_WIDTH
-         << " " << report_real(width) << " m), more than the " << std::numeric_limits<int>::max()
+    text << side.lag_key << " " << real_with_digits(side.lag) << " m on " << side.count_key << " "
+         << side.count << " nodes: the domain and its margins span " << real_with_digits(side.extent)
+         << " m, " << real_with_digits(side.extent / width) << " channel widths (" << KEY_CHNL_WIDTH
+         << " " << real_with_digits(width) << " m), more than the " << std::numeric_limits<int>::max()
          << " cells of one width the cutoff search grid holds along a side; reduce "
          << side.lag_key << " or " << side.count_key << ", or widen " << KEY_CHNL_WIDTH;
     return text.str();
@@ -173,7 +173,7 @@ std::string Simulator::aggradation_refusal() const
   text << least.keys << " with " << KEY_AG_TYPE << " " << type
        << (draping ? " (draping): every draping event would lay " :
                      " (incision): every incision event would cut ")
-       << (least.exact ? "" : "at least ") << report_real(least.smallest) << " m, more than the "
+       << (least.exact ? "" : "at least ") << real_with_digits(least.smallest) << " m, more than the "
        << DepositionSet::max_step
        << (draping ? " m one deposit may lay; reduce " : " m one erosion may remove; reduce ")
        << least.reduce;
