@@ -162,15 +162,15 @@ TEST(TarvoBatch, BadValuesNameTheirCause)
        head + "T2Q_DZ = 1e-9\nT2Q_FACIES = 1\nT2Q_ZBOT = -2.5\nT2Q_ZTOP = 2.5\nT2Q_FILE = x.t2q\n" +
            domain + "LAUNCH_IT = 5\n",
        STE_UNKNOWN_ERROR,
-       "Error in saveSimu: 2e+12 cells (20 x 20 columns of 5e+09 cells of 1e-09 m) exceed the "
+       "Error in saveSimu!\n2e+12 cells (20 x 20 columns of 5e+09 cells of 1e-09 m) exceed the "
        "limit of 2147483647 cells"},
       // 2e29 cells a column of 1 m.
       {"T2Q bounds far apart",
        head + "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -1e29\nT2Q_ZTOP = 1e29\nT2Q_FILE = x.t2q\n" +
            domain + "LAUNCH_IT = 5\n",
        STE_UNKNOWN_ERROR,
-       "Error in saveSimu: 8e+31 cells (20 x 20 columns of 2e+29 cells of 1 m) exceed the limit "
-       "of 2147483647 cells"},
+       "Error in saveSimu!\n8e+31 cells (20 x 20 columns of 2e+29 cells of 1 m) exceed the "
+       "limit of 2147483647 cells"},
   };
   for (Case const& c : cases) {
     ScratchDir dir;
