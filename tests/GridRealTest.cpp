@@ -379,7 +379,9 @@ TEST(GridReal, ResetThatCannotAllocateLeavesTheGridAsItWas)
     EXPECT_EQ(variable.get_values(), RealList(4, 4.)) << c.name;
   }
   // A count that fits but memory that does not: 100000 × 100000 reals (80 GB) in a process of
-  // 512 MiB, as the Python reset of the issue.
+  // 512 MiB, as the Python reset of the issue (AddressSanitizer ends a process whose allocation
+  // fails instead of throwing).
+  if (built_with_address_sanitizer) return;
   const std::string outcome = run_bounded([] {
     GridReal grid(1., 1., 10, 10, 0., 0., 3.);
     try {
