@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,86 @@ TEST(DepositionSet, RegularSamplesNearTheTopOfATallPile)
   FaciesList f;
   p.get_regular(199.995, 1, 1.0, f, nullptr, nullptr, false);
   EXPECT_EQ(f, FaciesList{FACIES_OB_ID});
+}
+
+// The block export samples a pile a slab at a time through a cursor: the chunks must be the
+// samples of one get_regular call, whatever the cuts.
+TEST(DepositionSet, RegularCellsInChunksAreTheSamplesOfOneCall)
+{
+  DepositionSet p;
+  two_deposits(p, 0, 100);  // PB [100, 101] age 4, OB [101, 102] age 10 (geographic)
+  // Cells from 99.75 by 0.5: 99.75 below the pile, 100.25 and 100.75 in PB, 101.25 and 101.75
+  // in OB, 102.25 above.
+  const FaciesList facies{255, FACIES_PB_ID, FACIES_PB_ID, FACIES_OB_ID, FACIES_OB_ID, 255};
+  const AgeList ages{0, 4, 4, 10, 10, 0};
+  const RealList granulo{0, 0.75, 0.75, 0.25, 0.25, 0};
+  struct Case {
+    const char* name;
+    std::vector<int> chunks;
+  };
+  const Case cases[] = {
+      {"one chunk", {6}},
+      {"cell by cell", {1, 1, 1, 1, 1, 1}},
+      {"cut inside a unit", {2, 4}},
+      {"cut at a unit top", {3, 3}},
+      {"empty chunks", {0, 4, 0, 2}},
+  };
+  for (Case const& c : cases) {
+    DepositionSet::RegularCursor cursor = p.regular_cursor();
+    FaciesList f(6);
+    AgeList a(6);
+    RealList g(6);
+    double z = 99.75;
+    std::size_t at = 0;
+    for (int n : c.chunks) {
+      p.regular_cells(cursor, z, n, 0.5, &f[at], &a[at], &g[at]);
+      at += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(f, facies) << c.name;
+    EXPECT_EQ(a, ages) << c.name;
+    EXPECT_EQ(g, granulo) << c.name;
+    EXPECT_EQ(z, 102.75) << c.name;  // one step past the last cell (sums of halves are exact)
+  }
+  // Ages and grain sizes not wanted.
+  DepositionSet::RegularCursor cursor = p.regular_cursor();
+  FaciesList f(6);
+  double z = 99.75;
+  p.regular_cells(cursor, z, 6, 0.5, f.data(), nullptr, nullptr);
+  EXPECT_EQ(f, facies);
+}
+
+TEST(DepositionSet, RegularCellsInChunksOverATallPile)
+{
+  // 300 units of 1 to 50 cm, some hiatus units of no thickness, from −2.37 m at reference 55.5;
+  // cells of 0.013 m from below the pile to above it, cut in chunks of 1 to 17 cells.
+  DepositionSet p;
+  std::vector<DepositionUnit> units;
+  for (int k = 0; k < 300; ++k) {
+    const auto code = static_cast<unsigned char>(k % 23 == 0 ? 0 : 1 + (k * 29) % 50);
+    units.push_back(unit_of(k % 2 == 0 ? PB : OB, code, static_cast<unsigned char>(k % 7)));
+  }
+  fill_pile(p, units, 5000, -2.37, 55.5);
+  const double z0 = 55.5 - 2.37 - 0.1;
+  const int n = static_cast<int>((p.getZTopRel() - p.getZBotRel() + 0.3) / 0.013);
+  FaciesList facies;
+  AgeList ages;
+  RealList granulo;
+  p.get_regular(z0, n, 0.013, facies, &ages, &granulo, false);
+  FaciesList f(facies.size());
+  AgeList a(ages.size());
+  RealList g(granulo.size());
+  DepositionSet::RegularCursor cursor = p.regular_cursor();
+  double z = z0;
+  for (int at = 0, chunk = 1; at < n; chunk = chunk % 17 + 1) {
+    const int count = std::min(chunk, n - at);
+    const auto k = static_cast<std::size_t>(at);
+    p.regular_cells(cursor, z, count, 0.013, &f[k], &a[k], &g[k]);
+    at += count;
+  }
+  EXPECT_EQ(f, facies);
+  EXPECT_EQ(a, ages);
+  EXPECT_EQ(g, granulo);
+  EXPECT_NE(std::count(facies.begin(), facies.end(), FACIES_OB_ID), 0);
 }
 
 TEST(DepositionSet, SurfaceAtAnAge)

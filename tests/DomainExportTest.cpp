@@ -2,10 +2,16 @@
 // on the domain's geometry, the dated points of the piles and the raster step of the channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "CenterlineDisc.hpp"
 #include "iChannel.hpp"
@@ -228,39 +234,60 @@ TEST(Domain, ExportRefusals)
     int stop_from;
     std::string message;
     std::vector<int> steps;
+    int ix_max = 1;  // the box: nodes 0 to ix_max by 0 to 0
+    double zmin = 50, zmax = 52;
   };
   const std::string missing = dir.path("no/such/folder.t2q");
+  // The export's text stays "Error in saveSimu!"; its cause follows on a line of its own (the
+  // last round had replaced the text by "Error in saveSimu: <cause>").
+  const std::string refused = "Error in saveSimu!\n";
   const Case cases[] = {
-      {"no variable", dir.path("none.t2q"), 1, false, 0,
-       "Error in saveSimu: no variable to write!", {}},
-      // The cause is named (these used to say "Error in saveSimu!" only).
+      {"no variable", dir.path("none.t2q"), 1, false, 0, refused + "no variable to write", {}},
       {"zero cell height", dir.path("zero.t2q"), 0, true, 0,
-       "Error in saveSimu: cell height 0 m is not a finite length above 0", {}},
+       refused + "cell height 0 m is not a finite length above 0", {}},
       {"negative cell height", dir.path("negative.t2q"), -1, true, 0,
-       "Error in saveSimu: cell height -1 m is not a finite length above 0", {}},
+       refused + "cell height -1 m is not a finite length above 0", {}},
       {"cell height not a number", dir.path("nan.t2q"), std::nan(""), true, 0,
-       "Error in saveSimu: cell height nan m is not a finite length above 0", {}},
+       refused + "cell height nan m is not a finite length above 0", {}},
       // 2 m in cells of 1e-12 m: 2e12 cells a column, no int count; 2 · 1 · 2e12 = 4e12.
       {"tiny cell height", dir.path("tiny.t2q"), 1e-12, true, 0,
-       "Error in saveSimu: 4e+12 cells (2 x 1 columns of 2e+12 cells of 1e-12 m) exceed the "
-       "limit of 2147483647 cells", {}},
+       refused + "4e+12 cells (2 x 1 columns of 2e+12 cells of 1e-12 m) exceed the limit of "
+                 "2147483647 cells",
+       {}},
       // 2 m in cells of 2 / 1.5e9 m: 1.5e9 cells on each of 2 nodes, 3e9 values.
       {"too many values", dir.path("many.t2q"), 2 / 1.5e9, true, 0,
-       "Error in saveSimu: 3e+09 cells (2 x 1 columns of 1.5e+09 cells of "
-       "1.3333333333333333e-09 m) exceed the limit of 2147483647 cells", {}},
-      // The first column's step answers false: no file is opened.
-      {"stopped by the host", dir.path("stop.t2q"), 1, true, 1, "Error in saveSimu!", {-1, 1}},
+       refused + "3e+09 cells (2 x 1 columns of 1.5e+09 cells of 1.3333333333333333e-09 m) "
+                 "exceed the limit of 2147483647 cells",
+       {}},
+      // Regression: bounds whose difference no count holds stopped on the discretisation's
+      // invariant, "Error in saveSimu!" without a cause. (−1e308 − 1e308) / 1 = −inf cells.
+      {"bounds reversed beyond a count", dir.path("reversed.t2q"), 1, true, 0,
+       refused + "elevation bounds 1e+308 m and -1e+308 m give -inf cells of 1 m: the top lies "
+                 "below the bottom",
+       {}, 1, 1e308, -1e308},
+      // (52 − 1e308) / 1 = −1e308 cells, finite but no int.
+      {"a bottom far above the top", dir.path("high.t2q"), 1, true, 0,
+       refused + "elevation bounds 1e+308 m and 52 m give -1e+308 cells of 1 m: the top lies "
+                 "below the bottom",
+       {}, 1, 1e308, 52},
+      // Regression: a box reaching off the grid stopped on the pillar access's invariant.
+      {"a box off the grid", dir.path("off.t2q"), 1, true, 0,
+       refused + "the box of nodes [0, 5] x [0, 0] reaches off the grid of 2 x 1 nodes", {}, 5},
+      // The writer's first step answers false: the cells are sampled as the file is written,
+      // so the host stops the writer ("+Y +X +Z": Z, 2 cells, is the slowest axis), and the file
+      // is left as it was.
+      {"stopped by the host", dir.path("stop.t2q"), 1, true, 1,
+       refused + "the host stopped the export", {-2, 1}},
       {"a full device", "/dev/full", 1, true, 0,
-       "Error while writing simulation file:\nCannot write grid file /dev/full",
-       {-1, 1, 1, -2, 1, 1}},
+       "Error while writing simulation file:\nCannot write grid file /dev/full", {-2, 1, 1}},
       {"a folder that is not there", missing, 1, true, 0,
-       "Error while writing simulation file:\nCannot write grid file " + missing, {-1, 1, 1}},
+       "Error while writing simulation file:\nCannot write grid file " + missing, {}},
   };
   for (Case const& c : cases) {
     capture.clear();
     progress.restart(c.stop_from);
-    EXPECT_FALSE(d.save_simu(c.path, GFF_T2Q, c.dz, 0, 1, 0, 0, c.chosen, false, c.chosen, 50,
-                             52, "+Y +X +Z", "NA"))
+    EXPECT_FALSE(d.save_simu(c.path, GFF_T2Q, c.dz, 0, c.ix_max, 0, 0, c.chosen, false,
+                             c.chosen, c.zmin, c.zmax, "+Y +X +Z", "NA"))
         << c.name;
     EXPECT_EQ(capture.text(), error_prefix + c.message + "\n") << c.name;
     EXPECT_EQ(progress.calls(), c.steps) << c.name;
@@ -290,9 +317,10 @@ TEST(Domain, ExportOfNoCellIsRefused)
       {"no layer", 0, 1, 50, 50.2,
        std::string(TRACE_PREFIX_WARNING) +
            "Vertical discretization between [50, 50.2] will return 0 sample\n",
-       "Error in saveSimu: no cell to write (the elevations from 50 m to 50.2 m hold no cell of 1 "
+       "Error in saveSimu!\nno cell to write (the elevations from 50 m to 50.2 m hold no cell of 1 "
        "m)"},
-      {"no column", 1, 0, 50, 52, "", "Error in saveSimu: no cell to write (the box holds no column)"},
+      {"no column", 1, 0, 50, 52, "",
+       "Error in saveSimu!\nno cell to write (the box holds no column)"},
   };
   for (Case const& c : cases) {
     capture.clear();
@@ -303,6 +331,196 @@ TEST(Domain, ExportOfNoCellIsRefused)
     EXPECT_EQ(capture.text(), c.warning + error_prefix + c.error + "\n") << c.name;
     EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
   }
+}
+
+namespace {
+
+// The block as the export wrote it when it held the whole block: the lists of getRegular handed
+// to three stored grids (Z fastest, then Y, then X) written by GridReal::write. The streamed
+// export must write the same bytes.
+std::string held_export(Domain const& d, std::string const& path, GridFileFormat format,
+                        std::string const& order, int ix_min, int ix_max, int iy_min, int iy_max,
+                        double dz, double zmin, int nz)
+{
+  FaciesList facies;
+  AgeList ages;
+  RealList granulo;
+  double bottom = zmin;
+  int count = nz;
+  EXPECT_TRUE(d.getRegular(ix_min, ix_max, iy_min, iy_max, dz, &facies, &ages, &granulo, &bottom,
+                           &count));
+  GridParams geometry;
+  geometry.reset(d.getMeshX(), d.getMeshY(), dz, ix_max - ix_min + 1, iy_max - iy_min + 1, nz, 0,
+                 0, 0);
+  const Point2D corner = d.grid2Geo(ix_min, iy_min);
+  geometry.setLocation(corner.get_abscissa(), corner.get_ordinate(), bottom + dz / 2);
+  geometry.setRotation(d.getRotation());
+  GridReal f(geometry), g(geometry), a(geometry);
+  const std::vector<double> f_values(facies.begin(), facies.end());
+  const std::vector<double> a_values(ages.begin(), ages.end());
+  const auto size = static_cast<QV_int>(facies.size());
+  f.fill_zyx(size, f_values.data());
+  g.fill_zyx(size, granulo.data());
+  a.fill_zyx(size, a_values.data());
+  f.set_name("Facies");
+  g.set_name("Grain Size");
+  a.set_name("Age");
+  f.set_undef_value(255);
+  g.set_undef_value(0);
+  a.set_undef_value(0);
+  EXPECT_TRUE(f.add_variable(&g));
+  EXPECT_TRUE(f.add_variable(&a));
+  EXPECT_TRUE(f.write(path, nullptr, format, order));
+  return read_file(path);
+}
+
+// The first line where two texts differ, with both lines; empty when the texts are equal.
+std::string first_difference(std::string const& a, std::string const& b)
+{
+  std::istringstream in_a(a), in_b(b);
+  std::string line_a, line_b;
+  for (int n = 1;; ++n) {
+    const bool more_a = static_cast<bool>(std::getline(in_a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(in_b, line_b));
+    if (!more_a && !more_b) return a == b ? "" : "the same lines, other line ends";
+    if (more_a != more_b || line_a != line_b)
+      return "line " + std::to_string(n) + ": '" + (more_a ? line_a : "<end>") + "' / '" +
+             (more_b ? line_b : "<end>") + "'";
+  }
+}
+
+}  // namespace
+
+// The block is sampled while it is written, a slab at a time in the file's order: every order
+// and every format gives the bytes the export wrote when it held the block.
+TEST(Domain, ExportWritesTheBytesOfTheHeldBlockInEveryOrder)
+{
+  ScratchDir dir;
+  // 7 × 5 pillars (dx 10, dy 20) at (1000, 2000), zref 50, turned by 30 degrees, piles of up to
+  // 40 units; the box 1 to 5 by 0 to 3 in 60 cells of 0.3 m from 0.4 m below the lowest bottom.
+  TestDomain d(domain_grid(10, 20, 7, 5, 1000, 2000, 50, 30));
+  fill_varied_piles(d, 40);
+  const double zmin = d.minimum_elevation() - 0.4;
+  const double dz = 0.3;
+  const int nz = 60;
+  std::vector<std::string> orders;
+  std::string axes = "XYZ";
+  do {
+    for (int signs = 0; signs < 8; ++signs) {
+      std::string order;
+      for (int n = 0; n < 3; ++n)
+        order += std::string(n > 0 ? " " : "") + ((signs >> n) & 1 ? '-' : '+') +
+                 axes[static_cast<std::size_t>(n)];
+      orders.push_back(order);
+    }
+  } while (std::next_permutation(axes.begin(), axes.end()));
+  ASSERT_EQ(orders.size(), 48u);
+  struct Format {
+    GridFileFormat format;
+    std::vector<std::string> orders;
+  };
+  const Format formats[] = {{GFF_T2Q, orders},
+                            {GFF_GSLIB, {"+Y +X +Z", "-Z +X +Y"}},
+                            {GFF_UNDEFINED, {"+Y +X +Z", "+Z -Y +X"}}};
+  for (Format const& f : formats) {
+    for (std::string const& order : f.orders) {
+      const std::string name = GridReal::get_format_label(f.format) + " " + order;
+      ASSERT_TRUE(d.save_simu(dir.path("streamed"), f.format, dz, 1, 5, 0, 3, true, true, true,
+                              zmin, zmin + nz * dz, order, "NA"))
+          << name;
+      EXPECT_EQ(first_difference(read_file(dir.path("streamed")),
+                                 held_export(d, dir.path("held"), f.format, order, 1, 5, 0, 3,
+                                             dz, zmin, nz)),
+                "")
+          << name;
+    }
+  }
+  // The whole grid through saveT2Q, the domain's own range.
+  ASSERT_TRUE(d.saveT2Q(dir.path("whole.t2q"), 0.25, true, true, true));
+  double zlow = 0, zhigh = 0;
+  int cells = 0;
+  d.discretize_elevation(0.25, zlow, zhigh, cells, VDP_DOMAIN_RANGE);
+  EXPECT_EQ(first_difference(read_file(dir.path("whole.t2q")),
+                             held_export(d, dir.path("held.t2q"), GFF_T2Q, "+Y +X +Z", 0, 6, 0,
+                                         4, 0.25, zlow - 0.125, cells)),
+            "");
+}
+
+// Regression: the export held the whole block, about 28 bytes a cell before the file's text,
+// 4.5 GB for 101 x 81 columns of 20000 cells. It now holds a slab: 12.3 million cells (560 MB
+// held) are written in a process of 512 MiB.
+TEST(Domain, ExportOfABlockLargerThanTheMemoryLimit)
+{
+  const std::string outcome = run_bounded([] {
+    TestDomain d(domain_grid(10, 10, 101, 81));
+    fill_varied_piles(d, 8);
+    // 101 · 81 · 1500 = 12271500 cells of 0.01 m from −10 to 5.
+    const bool written = d.saveT2Q("/dev/null", 0.01, true, true, true, -10, 5);
+    return std::string(written ? "written" : "refused");
+  });
+  EXPECT_EQ(outcome, "written");
+}
+
+// The sampler's buffers are allocated before the file is touched: a process without room for
+// them gets the cause with their size.
+TEST(Domain, ExportWithoutRoomForItsBuffers)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  const std::string path = dir.path("block.t2q");
+  const std::string outcome = run_bounded([&path] {
+    TestDomain d(domain_grid(10, 10, 40, 40));
+    TraceCapture capture(d.tracing);
+    fill_varied_piles(d, 8);
+    // No room beyond what the process holds now and 2 MiB: the slab of 2^20 cells of 13 bytes
+    // cannot be made.
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    const rlim_t room = rlim_t(pages) * rlim_t(::getpagesize()) + (rlim_t(2) << 20);
+    const rlimit limit{room, room};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    const bool written = d.saveT2Q(path, 0.001, true, true, true, -10, 10);
+    return std::string(written ? "written" : "refused") + "\n" + capture.text();
+  });
+  // 1600 columns of 20000 cells: S = 1048576 / 1600 = 655 levels, 31 slabs;
+  // 1600 · (24 + 655 · 13) + 31 · 8 = 13662648 bytes, 13.0 MiB.
+  EXPECT_EQ(outcome, "refused\n" + error_prefix +
+                         "Error in saveSimu!\nnot enough memory for the 13.0 MiB of the export's "
+                         "buffers\n");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(Domain, CellsOfABlockExportJudgedBeforeAnyIsMade)
+{
+  // 2 × 1 pillars, the domain's range 50 to 52.
+  const Pair d;
+  struct Case {
+    const char* name;
+    double dz, min_z, max_z;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"cells that fit", 0.01, 40, 60, ""},
+      {"the domain's range", 0.5, open_bound, open_bound, ""},
+      {"a single bound: the domain's range", 0.5, 40, open_bound, ""},
+      // 2 · 1 · 2e10 cells.
+      {"too many", 1e-9, 40, 60, "4e+10 cells (2 x 1 columns of 2e+10 cells of 1e-09 m) exceed "
+                                 "the limit of 2147483647 cells"},
+      // 2 m of the domain in cells of 1e-9 m: ⌊2 / 1e-9⌋ = 1999999999 in reals (the quotient
+      // falls just short of 2e9), and the remainder, about 1e-9 m, is no half cell.
+      {"too many over the domain's range", 1e-9, open_bound, open_bound,
+       "3999999998 cells (2 x 1 columns of 1999999999 cells of 1e-09 m) exceed the limit of "
+       "2147483647 cells"},
+      {"no cell height", 0, 40, 60, "cell height 0 m is not a finite length above 0"},
+      {"reversed beyond a count", 1, 1e308, -1e308,
+       "elevation bounds 1e+308 m and -1e+308 m give -inf cells of 1 m: the top lies below the "
+       "bottom"},
+      // Reversed within a count: no cell, which the export itself then says.
+      {"reversed", 1, 60, 40, ""},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(d.t2q_cells_refusal(c.dz, c.min_z, c.max_z), c.reason) << c.name;
 }
 
 // --- 2D maps and points ------------------------------------------------------------------------

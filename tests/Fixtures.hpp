@@ -749,6 +749,32 @@ public:
   void erod_max(double e) { _erod_max = e; }
 };
 
+// Gives every pillar of d a pile of its own: up to `units` units of 0 to 49 cm (those of 0 cm are
+// hiatus units) cycling through PB, OB, CL and LV, 1 to 3 iterations apart, on a bottom from 0
+// down to −0.99 m (relative); every seventh pillar is left empty. Piles that differ from column
+// to column, for the tests of the block's sampling.
+inline void fill_varied_piles(Domain& d, int units)
+{
+  const Facies cycle[] = {Facies(FACIES_PB_ID, 0.75), Facies(FACIES_OB_ID, 0.25),
+                          Facies(FACIES_CL_ID, 0.9), Facies(FACIES_LV_ID, 0.3)};
+  for (int j = 0; j < d.getNbNodeY(); ++j) {
+    for (int i = 0; i < d.getNbNodeX(); ++i) {
+      if ((i + j * d.getNbNodeX()) % 7 == 3) continue;
+      std::vector<DepositionUnit> pile;
+      unsigned age = 2;
+      const int count = units - (i * 5 + j * 3) % (units / 2 + 1);
+      for (int k = 0; k < count; ++k) {
+        const auto code = static_cast<unsigned char>((i * 7 + j * 13 + k * 29) % 50);
+        const auto delta = static_cast<unsigned char>(1 + (k + j) % 3);
+        pile.push_back(unit_of(cycle[(k + i) % 4], code, delta));
+        age += delta;
+      }
+      DepositionSet& pillar = d.getObject(i, j);
+      fill_pile(pillar, pile, age, -0.01 * ((i * 3 + j * 5) % 100), pillar._zref_geo);
+    }
+  }
+}
+
 // Every pillar's binary record, one after the other in grid order: equal for two domains
 // whose pillars hold the same state byte for byte ("nothing changed", "the same twice").
 inline std::string pillar_records(Domain const& d)

@@ -477,6 +477,54 @@ TEST(GridRealT2Q, ProgressIsReportedPerStepOfTheSlowestAxis)
   stop_at_call = -1;
 }
 
+TEST(GridRealT2Q, LinesOrderOfEachFormat)
+{
+  struct Case {
+    GridFileFormat format;
+    const char* order;
+    const char* lines;
+  };
+  const Case cases[] = {{GFF_T2Q, "-Z +x +Y", "-Z +x +Y"},
+                        {GFF_GSLIB, "-Z +X +Y", "+X +Y +Z"},
+                        {GFF_UNDEFINED, "-Z +X +Y", "+Y +X +Z"},
+                        {GFF_ERROR, "-Z +X +Y", "+Y +X +Z"},
+                        {GFF_CPS3, "-Z +X +Y", "+Y +X +Z"}};
+  for (Case const& c : cases)
+    EXPECT_EQ(GridReal::lines_order(c.format, c.order), c.lines)
+        << GridReal::get_format_label(c.format);
+}
+
+// The node lines go to the file a chunk of about 1 MiB at a time (they used to be composed whole
+// in memory, as large as the file): a grid of many chunks reads back node for node, and a stream
+// that fails stops the lines at once.
+TEST(GridRealT2Q, NodeLinesOfManyChunks)
+{
+  ScratchDir dir;
+  // 150 × 100 × 12 nodes of values like 1234.56: 180000 lines of about 8 bytes, 1.4 MB.
+  GridReal grid(1., 1., 1., 150, 100, 12, 0., 0., 0.);
+  for (int k = 0; k < 12; ++k)
+    for (int j = 0; j < 100; ++j)
+      for (int i = 0; i < 150; ++i) grid.set_at(i, j, k, (i + 150 * (j + 100 * k)) / 97.0);
+  grid.set_at(7, 8, 9, 1e30);
+  ASSERT_TRUE(grid.write(dir.path("big.t2q"), nullptr, GFF_T2Q, "-Z +X -Y"));
+  EXPECT_GT(std::filesystem::file_size(dir.path("big.t2q")), 1u << 20);
+  GridReal back;
+  ASSERT_TRUE(back.read(dir.path("big.t2q"))) << back.last_error();
+  EXPECT_EQ(back.get_values(), grid.get_values());
+
+  Tracer tracer;
+  tracer.setProgressFunction(record_progress);
+  t2q_progress_calls.clear();
+  stop_at_call = -1;
+  EXPECT_FALSE(grid.write("/dev/full", &tracer, GFF_T2Q, "+X +Y +Z"));
+  EXPECT_EQ(grid.last_error().rfind("Cannot write grid file /dev/full", 0), 0u);
+  // The first chunk, about 1 MiB, fails: the writing ends before the last of the 12 layers
+  // (-12, then fewer than 12 steps).
+  ASSERT_FALSE(t2q_progress_calls.empty());
+  EXPECT_EQ(t2q_progress_calls[0], -12);
+  EXPECT_LT(t2q_progress_calls.size(), 13u);
+}
+
 TEST(GridRealT2Q, WriterFailures)
 {
   ScratchDir dir;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,66 @@ TEST(GridReal, NodeCountsBelowOneAreRefused)
   }
 }
 
+// Regression: a reset too large to allocate changed the geometry first and then failed, leaving a
+// grid of 1e10 nodes over 100 values on which every later call stopped on an invariant. Room is
+// made before anything changes: the grid and its added variable stay as they were.
+TEST(GridReal, ResetThatCannotAllocateLeavesTheGridAsItWas)
+{
+  struct Case {
+    const char* name;
+    std::function<void(GridReal&)> call;
+  };
+  // 2^31 − 1 nodes on each of three axes: more than a vector (or a 64-bit count) holds.
+  const int most = 2147483647;
+  const Case cases[] = {
+      {"3D reset", [most](GridReal& g) { g.reset(1., 1., 1., most, most, most, 0, 0, 0, 9.); }},
+      {"3D reset through the geometry",
+       [most](GridReal& g) { static_cast<GridParams&>(g).reset(1., 1., 1., most, most, most); }},
+      {"reset from a geometry",
+       [most](GridReal& g) {
+         GridParams huge;
+         huge.reset(1., 1., 1., most, most, most);
+         g.reset(huge);
+       }},
+  };
+  for (Case const& c : cases) {
+    GridReal grid(10., 10., 3, 2, 0., 0., 1.);
+    GridReal variable(10., 10., 3, 2, 0., 0., 2.);
+    ASSERT_TRUE(grid.add_variable(&variable));
+    grid.set_at(0, 0, 5.);
+    EXPECT_THROW(c.call(grid), std::length_error) << c.name;
+    EXPECT_EQ(grid.getNx(), 3) << c.name;
+    EXPECT_EQ(grid.getNz(), 1) << c.name;
+    EXPECT_EQ(grid.getNbNodes(), 6) << c.name;
+    EXPECT_EQ(grid.get_max(), 5.) << c.name;
+    RealList values(6, 1.);
+    values[0] = 5.;
+    EXPECT_EQ(grid.get_values(), values) << c.name;
+    EXPECT_EQ(variable.getNbNodes(), 6) << c.name;
+    EXPECT_EQ(variable.get_values(), RealList(6, 2.)) << c.name;
+    // The grid goes on working.
+    double value = 0;
+    EXPECT_TRUE(grid.get_at(2, 1, 0, value)) << c.name;
+    grid.reset(1., 1., 2, 2, 0., 0., 4.);
+    EXPECT_EQ(variable.get_values(), RealList(4, 4.)) << c.name;
+  }
+  // A count that fits but memory that does not: 100000 × 100000 reals (80 GB) in a process of
+  // 512 MiB, as the Python reset of the issue (AddressSanitizer ends a process whose allocation
+  // fails instead of throwing).
+  if (built_with_address_sanitizer) return;
+  const std::string outcome = run_bounded([] {
+    GridReal grid(1., 1., 10, 10, 0., 0., 3.);
+    try {
+      grid.reset(1., 1., 100000, 100000);
+      return std::string("allocated");
+    } catch (std::bad_alloc const&) {
+    }
+    return std::to_string(grid.getNbNodes()) + " " + std::to_string(grid.get_values().size()) +
+           " " + std::to_string(grid.get_mean());
+  });
+  EXPECT_EQ(outcome, "100 100 3.000000");
+}
+
 TEST(GridReal, AddedVariablesMustMatchAndFollowResets)
 {
   GridReal grid(10., 10., 3, 2, 0., 0., 1.);
@@ -402,15 +464,42 @@ TEST(GridReal, WriteThatCannotCompleteFails)
   }
 }
 
-TEST(GridReal, ReadOfAMissingOrUnrecognisedFileKeepsTheLastError)
+// Regression: a file that cannot be opened (missing, a symbolic link loop) gave false with an
+// empty last error. Its message now gives the system's reason.
+TEST(GridReal, ReadOfAFileThatCannotBeOpenedSaysWhy)
+{
+  ScratchDir dir;
+  std::filesystem::create_symlink("loop_b", dir.path("loop_a"));
+  std::filesystem::create_symlink("loop_a", dir.path("loop_b"));
+  std::filesystem::create_symlink("nowhere.t2q", dir.path("dangling"));
+  write_text(dir, "plain.t2q", "1\n");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", dir.path("missing.t2q"), "No such file or directory"},
+      {"a missing folder on the way", dir.path("none/grid.t2q"), "No such file or directory"},
+      {"a symbolic link loop", dir.path("loop_a"), "Too many levels of symbolic links"},
+      {"a link to nothing", dir.path("dangling"), "No such file or directory"},
+      {"a file taken for a folder", dir.path("plain.t2q/grid.t2q"), "Not a directory"},
+  };
+  for (Case const& c : cases) {
+    GridReal grid(1., 1., 3, 2, 0., 0., 1.);
+    EXPECT_FALSE(grid.read(c.path)) << c.name;
+    EXPECT_EQ(grid.last_error(), "Cannot read grid file " + c.path + ": " + c.reason) << c.name;
+    EXPECT_EQ(grid.get_values(), RealList(6, 1.)) << c.name;
+  }
+}
+
+TEST(GridReal, ReadOfAnUnrecognisedFileKeepsTheLastError)
 {
   ScratchDir dir;
   GridReal grid;
   double value = 0;
   grid.get_at(9, 9, value);
   const std::string before = grid.last_error();
-  EXPECT_FALSE(grid.read(dir.path("missing.t2q")));
-  EXPECT_EQ(grid.last_error(), before);
   write_text(dir, "words.txt", "some words\nand more words\n");
   EXPECT_EQ(GridReal::get_format(dir.path("words.txt")), GFF_ERROR);
   EXPECT_FALSE(grid.read(dir.path("words.txt")));

@@ -261,6 +261,61 @@ TEST(NewJournalFileLaunch, Basement)
   }
 }
 
+// Regression: a T2Q_DZ too small for the export's bounds was found by the export itself, after
+// the whole run. The cells are judged once the domain exists, before the first iteration, with
+// the bounds the first export will take (-1: the reference elevation, the mean topography now).
+TEST(NewJournalFileLaunch, BlockExportCellsAreJudgedBeforeTheRun)
+{
+  struct Case {
+    const char* name;
+    std::string keys;
+    int result;
+    std::string begins;  // the error, up to the reason's count
+  };
+  const std::string limit = " exceed the limit of 2147483647 cells\n";
+  const Case cases[] = {
+      {"cells that fit", "T2Q_DZ = 0.5\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n",
+       STE_NO_ERROR, ""},
+      {"bounds given", "T2Q_DZ = 1e-9\nT2Q_FACIES = 1\nT2Q_ZBOT = -2.5\nT2Q_ZTOP = 2.5\n",
+       STE_INIT_ERROR,
+       "The T2Q export cannot be written: T2Q_DZ = 1e-09 m between T2Q_ZBOT = -2.5 m and "
+       "T2Q_ZTOP = 2.5 m: "},
+      {"the top of -1", "T2Q_DZ = 1e-9\nT2Q_FACIES = 1\nT2Q_ZBOT = -1000\n", STE_INIT_ERROR,
+       "The T2Q export cannot be written: T2Q_DZ = 1e-09 m between T2Q_ZBOT = -1000 m and "
+       "T2Q_ZTOP = -1 ("},
+      // Periodic exports take the same bounds.
+      {"periodic exports", "T2Q_IT = 10\nT2Q_DZ = 1e-9\nT2Q_FACIES = 1\nT2Q_ZBOT = -2.5\n"
+       "T2Q_ZTOP = 2.5\n", STE_INIT_ERROR,
+       "The T2Q export cannot be written: T2Q_DZ = 1e-09 m between T2Q_ZBOT = -2.5 m and "
+       "T2Q_ZTOP = 2.5 m: "},
+      // Reversed far beyond a count: said before the run too.
+      {"reversed bounds", "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = 1e308\nT2Q_ZTOP = -1e308\n",
+       STE_INIT_ERROR,
+       "The T2Q export cannot be written: T2Q_DZ = 1 m between T2Q_ZBOT = 1e+308 m and T2Q_ZTOP "
+       "= -1e+308 m: elevation bounds 1e+308 m and -1e+308 m give -inf cells of 1 m: the top "
+       "lies below the bottom"},
+      {"no block export", "TOPO_FILE = t.t2q\n", STE_NO_ERROR, ""},
+  };
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    ASSERT_TRUE(rig.load(batch_head(TL_WARNING, c.keys) + "LAUNCH_IT = 1\n")) << c.name;
+    EXPECT_EQ(rig.file().initialize(), c.result) << c.name;
+    const Lines errors = lines_led_by(rig.lines(), TRACE_PREFIX_ERROR);
+    if (c.begins.empty()) {
+      EXPECT_TRUE(errors.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    EXPECT_EQ(errors[0].rfind(TRACE_PREFIX_ERROR + c.begins, 0), 0u) << c.name << "\n" << errors[0];
+    if (c.name == std::string("the top of -1")) {
+      EXPECT_NE(errors[0].find(" m, the mean topography now): "), std::string::npos) << errors[0];
+    }
+    if (c.name != std::string("reversed bounds")) {
+      EXPECT_EQ(errors[0].substr(errors[0].size() - limit.size()), limit) << c.name;
+    }
+  }
+}
+
 // ---- grid export of the deposits --------------------------------------------------------------
 
 TEST(NewJournalFileLaunch, GridExportNamesAndBounds)

@@ -26,6 +26,7 @@
 #include "Parameters.hpp"
 #include "QvConstants.hpp"
 #include "Simulator.hpp"
+#include "SystemMemory.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -521,6 +522,15 @@ TEST(Simulator, DomainLargerThanTheMemoryIsRefusedWithTheEstimate)
             "Simulator::init : Cannot build a domain of 30 x 20 nodes: about 0.2 MiB needed, more "
             "than the 0.2 MiB of physical memory");
   EXPECT_EQ(s.memory_refusal(g, 218400), "");
+  // The refusal names the bound it met.
+  EXPECT_EQ(s.memory_refusal(g, 209715, "physical memory and swap"),
+            "Simulator::init : Cannot build a domain of 30 x 20 nodes: about 0.2 MiB needed, more "
+            "than the 0.2 MiB of physical memory and swap");
+  EXPECT_EQ(s.memory_refusal(g, 104858,
+                             "the control group's memory limit (/sys/fs/cgroup/job/memory.max)"),
+            "Simulator::init : Cannot build a domain of 30 x 20 nodes: about 0.2 MiB needed, more "
+            "than the 0.1 MiB of the control group's memory limit "
+            "(/sys/fs/cgroup/job/memory.max)");
 }
 
 TEST(Simulator, PhysicalMemoryIsTheSystemsTotal)
@@ -535,8 +545,9 @@ TEST(Simulator, PhysicalMemoryIsTheSystemsTotal)
 }
 
 // Regression: init built a domain of any size the ranges allow, 6 GB for 5000 × 5000 nodes at
-// mesh 10, and more with wide margins, whatever the machine held.
-TEST(Simulator, InitRefusesADomainLargerThanThePhysicalMemory)
+// mesh 10, and more with wide margins, whatever the machine held. The bound is the memory the
+// process may take: physical memory and swap, or its control group's limit when lower.
+TEST(Simulator, InitRefusesADomainLargerThanTheMemoryItMayTake)
 {
   // The largest estimate init can meet: 5000 × 5000 nodes and margins of trunc(100 × 2067 / 10)
   // = 20670 cells, (5000 + 41340)² = 2147395600 nodes, just within an int-indexed grid:
@@ -550,12 +561,12 @@ TEST(Simulator, InitRefusesADomainLargerThanThePhysicalMemory)
   p.setParam(KEY_CHNL_MARGIN, 100.0);
   p.setParam(KEY_CHNL_WIDTH, 2067.0);
   const OpenSimulator::DomainGeometry g{10, 10, 5000, 5000, 0, 0, 0, 0};
-  const std::uint64_t memory = OpenSimulator::physical_memory();
+  const SystemMemory::Bound memory = SystemMemory::bound();
   // Never built here: a machine that would hold it skips.
-  if (memory == 0 || OpenSimulator::memory_estimate(g, 20670, 20670) <= memory)
-    GTEST_SKIP() << "this machine holds " << memory << " bytes";
+  if (memory.bytes == 0 || OpenSimulator::memory_estimate(g, 20670, 20670) <= memory.bytes)
+    GTEST_SKIP() << "this machine holds " << memory.bytes << " bytes";
   ASSERT_EQ(OpenSimulator::memory_estimate(g, 20670, 20670), 25726560400u);
-  const std::string refusal = s.memory_refusal(g, memory);
+  const std::string refusal = s.memory_refusal(g, memory.bytes, memory.what);
   ASSERT_FALSE(refusal.empty());
   iDomain const* before = s.getDomain();
   TraceCapture capture(*s.getTracer());
@@ -566,6 +577,7 @@ TEST(Simulator, InitRefusesADomainLargerThanThePhysicalMemory)
                           0),
             0u)
       << refusal;
+  EXPECT_EQ(refusal.substr(refusal.size() - memory.what.size()), memory.what);
   ASSERT_FALSE(capture.lines().empty());
   EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, refusal));
   // Refused before anything changed: the former simulation stands.

@@ -157,20 +157,31 @@ TEST(TarvoBatch, BadValuesNameTheirCause)
        head + "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_FILE = nodir/x.t2q\n" + domain + "LAUNCH_IT = 5\n",
        STE_UNKNOWN_ERROR, "T2Q_FILE nodir/x.t2q is not writable: folder nodir does not exist"},
       // 5 m in cells of 1e-9 m: 5e9 cells a column, 20 · 20 · 5e9 = 2e12 in all, refused before
-      // any is made.
+      // the first iteration (it used to be found by the export at the end of the run).
       {"T2Q_DZ far too small",
        head + "T2Q_DZ = 1e-9\nT2Q_FACIES = 1\nT2Q_ZBOT = -2.5\nT2Q_ZTOP = 2.5\nT2Q_FILE = x.t2q\n" +
            domain + "LAUNCH_IT = 5\n",
-       STE_UNKNOWN_ERROR,
-       "Error in saveSimu: 2e+12 cells (20 x 20 columns of 5e+09 cells of 1e-09 m) exceed the "
+       STE_INIT_ERROR,
+       "The T2Q export cannot be written: T2Q_DZ = 1e-09 m between T2Q_ZBOT = -2.5 m and "
+       "T2Q_ZTOP = 2.5 m: 2e+12 cells (20 x 20 columns of 5e+09 cells of 1e-09 m) exceed the "
        "limit of 2147483647 cells"},
       // 2e29 cells a column of 1 m.
       {"T2Q bounds far apart",
        head + "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -1e29\nT2Q_ZTOP = 1e29\nT2Q_FILE = x.t2q\n" +
            domain + "LAUNCH_IT = 5\n",
-       STE_UNKNOWN_ERROR,
-       "Error in saveSimu: 8e+31 cells (20 x 20 columns of 2e+29 cells of 1 m) exceed the limit "
-       "of 2147483647 cells"},
+       STE_INIT_ERROR,
+       "The T2Q export cannot be written: T2Q_DZ = 1 m between T2Q_ZBOT = -1e+29 m and T2Q_ZTOP "
+       "= 1e+29 m: 8e+31 cells (20 x 20 columns of 2e+29 cells of 1 m) exceed the limit of "
+       "2147483647 cells"},
+      // A bottom of -1 is the reference elevation (0 here), judged before the run as the first
+      // export will take it: 1e3 / 1e-9 = 1e12 cells a column.
+      {"T2Q_DZ far too small below a given top",
+       head + "T2Q_DZ = 1e-9\nT2Q_FACIES = 1\nT2Q_ZTOP = 1000\nT2Q_FILE = x.t2q\n" + domain +
+           "LAUNCH_IT = 5\n",
+       STE_INIT_ERROR,
+       "The T2Q export cannot be written: T2Q_DZ = 1e-09 m between T2Q_ZBOT = -1 (0 m, the "
+       "reference elevation) and T2Q_ZTOP = 1000 m: 4e+14 cells (20 x 20 columns of 1e+12 cells "
+       "of 1e-09 m) exceed the limit of 2147483647 cells"},
   };
   for (Case const& c : cases) {
     ScratchDir dir;

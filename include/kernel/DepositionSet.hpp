@@ -243,6 +243,26 @@ public:
   void regular_description(FaciesList& facies, RealList& elevations, AgeList* ages,
                            RealList* granulo, double z0, int n, double dz, bool append) const;
 
+  // Where a regular sampling taken in several calls stands (the block export samples a pile a
+  // slab of cells at a time): the first `passed` units lie below every sample still to come,
+  // unit_top is the geographic top of those units (m, summed up from the bottom unit by unit, as
+  // get_regular sums it) and age the age at that top. One cursor serves one pile, unchanged
+  // meanwhile, and samples whose elevations never decrease.
+  struct RegularCursor {
+    std::size_t passed = 0;
+    double unit_top = 0;
+    unsigned age = 0;
+  };
+  // A cursor at the bottom of the pile, before its first unit.
+  RegularCursor regular_cursor() const;
+  // n samples at z, z + dz, ... (each the previous plus dz; dz > 0, z not below the last sample
+  // the cursor served), as get_regular gives them: facies into facies[0 .. n), and ages into
+  // ages[0 .. n) and grain sizes into granulo[0 .. n) when these are not null. z ends one step
+  // past the last sample. A run of calls on one cursor, each starting at the z the last one ended
+  // with, gives the samples of a single get_regular call from the first z.
+  void regular_cells(RegularCursor& cursor, double& z, int n, double dz, unsigned char* facies,
+                     unsigned* ages, double* granulo) const;
+
   // Geographic elevation z (m) of the pile's surface as it stood at iteration age, and facies, the
   // facies of the top unit then: at or after the top's age, the top and the last facies; at age 0,
   // or before the oldest remaining unit, or for a pile without units, the base of the pile
@@ -308,6 +328,10 @@ private:
   // The sampling behind get_regular and regular_description (elevations may be null).
   void sample_regular(FaciesList& facies, RealList* elevations, AgeList* ages, RealList* granulo,
                       double z0, int n, double dz, bool append) const;
+  // The one sampling rule behind both forms: n samples from z on, each handed to
+  // emit(z, facies, age, grain size), the cursor moved up to the unit of the last.
+  template <class Emit>
+  void sample_cells(RegularCursor& cursor, double& z, int n, double dz, Emit emit) const;
   // The two deposit forms: with own_granulo, every unit takes granulo's class.
   void deposit(double th, Facies f, bool own_granulo, double granulo, unsigned age,
                MassBalance* mb);

@@ -598,6 +598,10 @@ public:
                std::string const& order = QV_DEFAULT_CELLS_ORDER) const override;
   // get_cl_disc(disc, the channel as the implementation Channel, 1.0).
   bool getCenterlineDisc(CenterlineDisc& disc, iChannel const* channel) const override;
+  // Why saveT2Q(filename, dz, ..., min_z, max_z) would refuse its cells, judged as it judges
+  // them but without making any (the reasons of box_cells over the whole grid); empty when it
+  // would make them. Nothing is traced. A batch asks it before its run, for an export at its end.
+  std::string t2q_cells_refusal(QV_real dz, QV_real min_z, QV_real max_z) const;
 
   // Exports the nodes ix_min to ix_max by iy_min to iy_max (inclusive, 0-based) in regular cells
   // of height dz (m) as one grid file of the given format and axis order, na the text of an
@@ -608,14 +612,28 @@ public:
   // rotation. Variables in this order among those chosen, the first the grid itself, the others
   // added to it: "Facies" (the cell's facies id; undefined value 255), "Grain Size" (undefined
   // 0), "Age" (undefined 0, so that an age 0 is written as undefined: the facies tells a deposit
-  // of age 0 from no deposit). The cells are read as getRegular reads them (progress included).
-  // False, with an error and no file touched, when no variable is chosen ("Error in saveSimu: no
-  // variable to write!", nothing read), when box_cells refuses the cells, before anything is
-  // read or allocated ("Error in saveSimu: " and box_cells' reason: a dz that is not a finite
-  // length above 0, a bound that is not finite, no range in the domain, more than 2147483647
-  // cells), when the cells cannot be read: a box off the grid, a read-out stopped by the host
-  // ("Error in saveSimu!"); false with "Error while writing simulation file:", a line end and the
-  // grid's reason, when the writer fails (the file is then left as it was: GridReal::write).
+  // of age 0 from no deposit). Each cell is the one getRegular gives.
+  // The cells are sampled while the file is written, a slab at a time in the order of its node
+  // lines (BlockSampler), so that the export holds a bounded part of the block (about 13 MiB, or
+  // 13 bytes and a sampling cursor per column of the grid when Z is the slowest axis), never the
+  // block; progress is the writer's (GridReal::write: one step per node of the slowest axis).
+  // False, with the error "Error in saveSimu!" followed on its own line by the cause, and the
+  // file left as it was, when:
+  //   no variable is chosen: "no variable to write";
+  //   box_cells refuses the cells, before anything is read or allocated: its reason (a dz that
+  //   is not a finite length above 0, a bound that is not finite, no range in the domain, a top
+  //   far below the bottom, more than 2147483647 cells);
+  //   the block has no node: "no cell to write (the elevations from <zmin> m to <zmax> m hold
+  //   no cell of <dz> m)", "no cell to write (the box holds no column)";
+  //   the box reaches off the grid: "the box of nodes [<ix_min>, <ix_max>] x [<iy_min>,
+  //   <iy_max>] reaches off the grid of <nx> x <ny> nodes";
+  //   the sampler's buffers cannot be allocated: "not enough memory for the <x> MiB of the
+  //   export's buffers";
+  //   the host's progress function answers false: "the host stopped the export";
+  //   an exception is met: its text (an invariant's text, "not enough memory
+  //   (std::bad_alloc)", ...).
+  // False with "Error while writing simulation file:", a line end and the grid's reason, when
+  // the writer fails (GridReal::write).
   bool save_simu(std::string const& path, GridFileFormat const& format, double dz, int ix_min,
                  int ix_max, int iy_min, int iy_max, bool save_facies, bool save_grain,
                  bool save_age, double min_z, double max_z, std::string const& order,
@@ -1049,10 +1067,41 @@ private:
   //   (<t> m); give both bounds" (VDP_DOMAIN_RANGE);
   //   "<n> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) exceed the limit of 2147483647
   //   cells" (a column, or the whole box, beyond what an int counts);
+  //   "elevation bounds <zmin> m and <zmax> m give <n> cells of <dz> m: the top lies below the
+  //   bottom" (a negative count beyond what an int counts; <zmax> the domain's top for
+  //   VDP_ZMIN);
   // numbers as real_to_text writes them. Otherwise throws what discretize_elevation throws.
   bool box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
                  double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
                  QV_int& cells, std::string* reason = nullptr) const;
+  // The reason box_cells would give for these arguments, empty when it would make the cells;
+  // nothing is made, traced or thrown.
+  std::string cells_refusal(int ix_min, int ix_max, int iy_min, int iy_max, double dz,
+                            double zmin, double zmax, int nz,
+                            VerticalDiscretizationPolicy const& policy) const;
+  // The steps of save_simu. The box of an export, its cell height dz (m), and its cells once
+  // known: nz of them, the lowest centred at z0 (m, geographic).
+  struct ExportBox {
+    int ix_min, ix_max, iy_min, iy_max;
+    double dz;
+    double z0;
+    int nz;
+  };
+  // The variables an export writes.
+  struct ExportChoice {
+    bool facies, grain, age;
+  };
+  // The vertical cells of the box (both bounds given, or the domain's own range) into box.nz and
+  // box.z0; false with the error message of save_simu when box_cells refuses them, when the
+  // block holds no node or when the box reaches off the grid.
+  bool export_cells(ExportBox& box, double min_z, double max_z, std::string& message) const;
+  // The geometry of the exported grid (see save_simu).
+  GridParams export_geometry(ExportBox const& box) const;
+  // Samples and writes the chosen variables of the box; false with the error message of
+  // save_simu when the buffers cannot be allocated, the host stops or the writer fails.
+  bool write_export(std::string const& path, GridFileFormat const& format,
+                    std::string const& order, std::string const& na, ExportBox const& box,
+                    ExportChoice const& chosen, std::string& message) const;
   // getRegular over the whole grid into the given lists.
   bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
                        AgeList* ages, RealList* granulo) const;

@@ -28,8 +28,11 @@
 // except where an operation says otherwise. Nothing is traced. The only exceptions are the
 // invariant texts of fill_yxz, fill_zyx and get_at(count, array) (wrong size or null array), of a
 // node count below 1 given to a constructor or a reset (GridParams.hpp; the grid unchanged by a
-// reset) and of a value store that no longer matches the geometry (which no operation leaves
-// behind; the check guards the storage index).
+// reset), of a value store that no longer matches the geometry (which no operation leaves
+// behind; the check guards the storage index), and a failed allocation (std::bad_alloc, or
+// std::length_error beyond what a vector holds) of a constructor or a reset: a reset makes room
+// for its values and those of its added variables before it changes anything, so that it too
+// leaves the grid and its variables as they were.
 //
 // Grid files (read() recognises the format from the content, get_format):
 //   T2Q      the system's keyword grid file, full geometry, any axis order, one or more variables
@@ -94,7 +97,8 @@ public:
 
   // --- Geometry -------------------------------------------------------------------------------
 
-  // Every reset, through whichever type it is called, leaves nx·ny·nz values.
+  // Every reset, through whichever type it is called, leaves nx·ny·nz values; one that throws
+  // (a count below 1, a failed allocation) leaves the grid and its added variables as they were.
 
   // The geometry becomes grid's (location and rotation included), extremes afresh, every node
   // undefined; then every added variable is reset from grid.
@@ -188,7 +192,8 @@ public:
   // GFF_T2Q: the T2Q file in the axis order given; GFF_GSLIB: a GSLIB file ("+X +Y +Z");
   // GFF_CPS3: false with "Cannot export CPS3 file format yet!" and no file; any other value:
   // plain values ("+Y +X +Z"). Each node line holds the grid's value, then a blank and each added
-  // variable's value; a value equal to its grid's undef_value is written as its undef_string.
+  // variable's value, each read with get_at(i, j, k, value); a value equal to its grid's
+  // undef_value is written as its undef_string.
   // tracer may be null; otherwise it gets progress(-n) (n the node count of the slowest axis),
   // then progress(1) after each step of that axis, and a false answer stops the write (false, no
   // message). The file is written under the name filename + ".tmp" in the same folder and renamed
@@ -200,9 +205,11 @@ public:
                      GridFileFormat const& format = GFF_T2Q,
                      std::string const& order = QV_DEFAULT_CELLS_ORDER) const;
   // Reads a grid file of the format get_format finds: GFF_T2Q, GFF_GSLIB, GFF_CPS3 go to their
-  // readers, GFF_UNDEFINED to the plain-value reader; GFF_ERROR (file missing or not recognised)
-  // answers false and leaves last_error as it was, except for a file that met a fault: then
-  // "Cannot read grid file <filename>: <fault>".
+  // readers, GFF_UNDEFINED to the plain-value reader; GFF_ERROR answers false with, for a file
+  // that met a fault, "Cannot read grid file <filename>: <fault>", and for one that cannot be
+  // opened, "Cannot read grid file <filename>: <system's reason>" ("No such file or directory",
+  // "Too many levels of symbolic links", "Permission denied" ...); a file opened whose content is
+  // no grid format leaves last_error as it was.
   virtual bool read(std::string const& filename);
 
   // The format of a file from its content: GFF_ERROR when it cannot be opened; GFF_CPS3 when a
@@ -227,10 +234,17 @@ public:
                              std::string& axis3);
   static bool is_order_valid(std::string const& axis1, std::string const& axis2,
                              std::string const& axis3);
+  // The axis order of the node lines write(filename, tracer, format, order) writes: order for
+  // GFF_T2Q, "+X +Y +Z" for GFF_GSLIB, "+Y +X +Z" for every other format (the plain values;
+  // GFF_CPS3 writes none).
+  static std::string lines_order(GridFileFormat const& format, std::string const& order);
 
-  // The node lines of the grid and its added variables in the given order, composed in memory
-  // and written to os in one piece (see write for the line layout, the progress calls and the
-  // failures). Nothing is written on failure.
+  // The node lines of the grid and its added variables in the given order, handed to os a chunk
+  // of about 1 MiB at a time, so that the lines of a grid of any size take that much memory (see
+  // write for the line layout, the progress calls and the failures). A failure or a stop leaves
+  // the chunks written before it in os (write discards its temporary file); a stream that fails
+  // ends the lines at once, the result true and the stream's state telling the failure, as for
+  // any write to a stream.
   bool write_values(std::ostream& os, iTracer const* tracer, std::string const& order) const;
 
   // The T2Q keyword grid file (GridRealT2Q.cpp). write_t2q: the header, then write_values, to
@@ -269,6 +283,13 @@ public:
   static constexpr QV_real CPS3_LAG_TOLERANCE = 1e-3;
 
 protected:
+  // For a subclass that gives its node values itself, through its own get_at(i, j, k, value),
+  // to the writers (write and the format writers), the one use of such a grid: the geometry and
+  // the initial fields of the constructors above, and no stored value. Any other access to its
+  // nodes fails on the storage invariant (node_index); a reset or a fill would size the values.
+  struct Unstored {};
+  GridReal(GridParams const& grid, Unstored);
+
   std::vector<QV_real> _values;
   QV_real _min_value;
   QV_real _max_value;
@@ -289,6 +310,10 @@ private:
   std::size_t node_index(QV_int i, QV_int j, QV_int k) const;
   // Extremes back to 1e30 / -1e30 with nodes 2147483647.
   void reset_extremes();
+  // Room for nx·ny·nz values in this grid and in its added variables (through theirs), made
+  // before a reset to those counts changes anything: a failed allocation throws with every grid
+  // as it was. Counts below 1 are left to the geometry's own refusal.
+  void make_room(QV_int nx, QV_int ny, QV_int nz);
   // After a 2D or 3D reset of the geometry: extremes afresh, every node value, then every added
   // variable takes this geometry (location and rotation included) and the value.
   void start_afresh(QV_real value);

@@ -353,8 +353,9 @@ public:
   // lags <dx> x <dy>" (also the last message), STE_INIT_ERROR, nothing changed (strict or not).
   // Then the margins: margins_refusal of the CHNL_MARGIN and CHNL_WIDTH margins gives the error
   // "Simulator::init : <refusal>", STE_INIT_ERROR, nothing changed (strict or not).
-  // Then the memory estimate: more than the physical memory gives the error of memory_refusal,
-  // STE_INIT_ERROR, nothing changed (strict or not).
+  // Then the memory estimate: more than the memory the process may take (SystemMemory::bound:
+  // physical memory and swap, or the control group's limit when lower) gives the error of
+  // memory_refusal naming that bound, STE_INIT_ERROR, nothing changed (strict or not).
   // Then an existing simulation is cleared and the mass balance, the domain (DOMAIN_ keys, pillars
   // at age 0 with the undefined facies), the network (init_network), the clocks and generators
   // are built, _current_ep takes the default of AG_EP_INIT_ELEV and the tracer's statistics files
@@ -445,8 +446,10 @@ protected:
   // Empty when a simulation of geometry g, with the margins CHNL_MARGIN and CHNL_WIDTH give
   // (Network::margin_cells), fits into memory bytes (0: unknown, nothing refused); otherwise the
   // refusal "Simulator::init : Cannot build a domain of <nx> x <ny> nodes: about <E> MiB needed,
-  // more than the <memory> MiB of physical memory" (MiB with one decimal).
-  std::string memory_refusal(DomainGeometry const& g, std::uint64_t memory) const;
+  // more than the <memory> MiB of <what>" (MiB with one decimal), what naming the bound
+  // (SystemMemory::Bound).
+  std::string memory_refusal(DomainGeometry const& g, std::uint64_t memory,
+                             std::string const& what = "physical memory") const;
   // --- Limits of a simulation's parameters (SimulatorLimits.cpp) ----------------------------
   // Each answers "" when its steps can be computed, otherwise the refusal (without the
   // operation's prefix), naming the keys, the value reached, the limit and what to change.
@@ -497,7 +500,7 @@ protected:
 
   // The machine's physical memory (bytes): sysconf(_SC_PHYS_PAGES) × sysconf(_SC_PAGE_SIZE), one
   // call of the C library that needs no file (/proc/meminfo would need /proc mounted and a text
-  // to parse, for the same figure); 0 when the system does not tell.
+  // to parse, for the same figure); 0 when the system does not tell (SystemMemory::physical).
   static std::uint64_t physical_memory();
   // A new domain of that geometry on this simulator's calculator, seeds and mass balance, every
   // pillar at age 0 with the undefined facies.

@@ -71,6 +71,41 @@ void DepositionSet::regular_description(FaciesList& facies, RealList& elevations
   sample_regular(facies, &elevations, ages, granulo, z0, n, dz, append);
 }
 
+// A sample at z belongs to no unit below the pile (z < bottom − 1e-6) or at or above its top
+// (z ≥ top + 1e-6); otherwise to the lowest unit whose top, summed up from the bottom, lies more
+// than 1e-6 above z (none when z is within 1e-6 below the highest unit top). Each unit top is
+// measured from the bottom, so the tolerance never accumulates over the units; since the samples
+// rise, a unit passed stays passed.
+template <class Emit>
+void DepositionSet::sample_cells(RegularCursor& cursor, double& z, int n, double dz,
+                                 Emit emit) const
+{
+  const unsigned char none = static_cast<unsigned char>(UNAVAILABLE_FACIES);
+  const double base = _zref_geo + _zbot;
+  const double top = _zref_geo + _ztop + sample_tolerance;
+  const std::size_t units = _units.size();
+  auto below_unit_top = [&] {
+    return cursor.passed > 0 && z < cursor.unit_top - sample_tolerance;
+  };
+  for (int left = n; left > 0; --left, z += dz) {
+    if (z < base - sample_tolerance || !(z < top)) {
+      emit(z, none, UNAVAILABLE_AGE, UNAVAILABLE_GRAIN_SIZE);
+      continue;
+    }
+    while (!below_unit_top() && cursor.passed < units) {
+      DepositionUnit const& u = _units[cursor.passed++];
+      cursor.unit_top += u.thickness();
+      cursor.age += u.age_delta();
+    }
+    if (below_unit_top()) {
+      Facies const facies = _units[cursor.passed - 1].facies();
+      emit(z, facies.family(), cursor.age, facies.granulo_value());
+    } else {
+      emit(z, none, UNAVAILABLE_AGE, UNAVAILABLE_GRAIN_SIZE);
+    }
+  }
+}
+
 void DepositionSet::sample_regular(FaciesList& facies, RealList* elevations, AgeList* ages,
                                    RealList* granulo, double z0, int n, double dz,
                                    bool append) const
@@ -82,40 +117,29 @@ void DepositionSet::sample_regular(FaciesList& facies, RealList* elevations, Age
     if (granulo) granulo->clear();
   }
   if (n <= 0) return;
-
-  int left = n;
+  RegularCursor cursor = regular_cursor();
   double z = z0;
-  auto emit = [&](unsigned char f, unsigned age, double g) {
+  sample_cells(cursor, z, n, dz, [&](double at, unsigned char f, unsigned age, double g) {
     facies.push_back(f);
-    if (elevations) elevations->push_back(z);
+    if (elevations) elevations->push_back(at);
     if (ages) ages->push_back(age);
     if (granulo) granulo->push_back(g);
-    z += dz;
-    --left;
-  };
-  const unsigned char none = static_cast<unsigned char>(UNAVAILABLE_FACIES);
-  const double base = _zref_geo + _zbot;
-  const double top = _zref_geo + _ztop + sample_tolerance;
+  });
+}
 
-  // Below the pile.
-  while (left > 0 && z < base - sample_tolerance)
-    emit(none, UNAVAILABLE_AGE, UNAVAILABLE_GRAIN_SIZE);
-  // Inside: a sample goes to the lowest unit whose top lies more than the tolerance above it.
-  // Each unit top is measured from the base, so the tolerance never accumulates over the units.
-  if (left > 0 && z < top) {
-    double unit_top = base;
-    unsigned age = base_age();
-    for (DepositionUnit const& u : _units) {
-      unit_top += u.thickness();
-      age += u.age_delta();
-      const double h = unit_top - sample_tolerance;
-      while (left > 0 && z < h && z < top)
-        emit(u.facies().family(), age, u.facies().granulo_value());
-      if (left == 0 || !(z < top)) break;
-    }
-  }
-  // Above the pile.
-  while (left > 0) emit(none, UNAVAILABLE_AGE, UNAVAILABLE_GRAIN_SIZE);
+DepositionSet::RegularCursor DepositionSet::regular_cursor() const
+{
+  return RegularCursor{0, _zref_geo + _zbot, base_age()};
+}
+
+void DepositionSet::regular_cells(RegularCursor& cursor, double& z, int n, double dz,
+                                  unsigned char* facies, unsigned* ages, double* granulo) const
+{
+  sample_cells(cursor, z, n, dz, [&](double, unsigned char f, unsigned age, double g) {
+    *facies++ = f;
+    if (ages != nullptr) *ages++ = age;
+    if (granulo != nullptr) *granulo++ = g;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,20 +3,27 @@
 // the channel raster and the dated points of the piles.
 //
 // Notation: nx', ny' the nodes of the exported box; nz the cells of height dz (m); z0 the centre
-// of the lowest cell (m, geographic); nv = nx'·ny'·nz the values of one variable; zref the
-// reference elevation (m, geographic); sx, sy the regional slope along the grid's x and y.
+// of the lowest cell (m, geographic); zref the reference elevation (m, geographic); sx, sy the
+// regional slope along the grid's x and y.
 #include "Domain.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <iomanip>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BlockSampler.hpp"
 #include "CenterlineDisc.hpp"
 #include "Channel.hpp"
 #include "EMap.hpp"
 #include "Invariant.hpp"
 #include "PointsSet.hpp"
+#include "SampledGrid.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -24,11 +31,51 @@
 
 namespace {
 
-// The values of a list as reals, for a grid.
-template <class List>
-std::vector<double> as_reals(List const& list)
+// The export's failures: the first line is the one hosts and scripts know, the cause follows on
+// a line of its own.
+const std::string SAVE_SIMU_ERROR = "Error in saveSimu!\n";
+const std::string WRITE_ERROR = "Error while writing simulation file:\n";
+
+// The variables of the block, in the order in which they are written (that of the choices
+// facies, grain size, age): the grid's name in the file and the value written as undefined (a
+// cell outside its pile reads these, so that it is undefined in every variable).
+struct ExportVariable {
+  BlockSampler::Variable which;
+  char const* name;
+  double undefined;
+};
+const ExportVariable EXPORT_VARIABLES[] = {
+    {BlockSampler::FACIES, "Facies", UNAVAILABLE_FACIES},
+    {BlockSampler::GRAIN_SIZE, "Grain Size", UNAVAILABLE_GRAIN_SIZE},
+    {BlockSampler::AGE, "Age", UNAVAILABLE_AGE},
+};
+
+// The cells of an export: between both bounds when both are given, otherwise over the domain's
+// own range (a single bound is not enough); zmin and zmax take the bounds.
+VerticalDiscretizationPolicy export_policy(double min_z, double max_z, double& zmin, double& zmax)
 {
-  return std::vector<double>(list.begin(), list.end());
+  zmin = zmax = 0;
+  if (min_z == QV_UNKNOWN_REAL_VALUE || max_z == QV_UNKNOWN_REAL_VALUE) return VDP_DOMAIN_RANGE;
+  zmin = min_z;
+  zmax = max_z;
+  return VDP_ZMIN_ZMAX;
+}
+
+// The cause of the exception being handled, for the export's message: an invariant's text, a
+// failed allocation, or another exception's own text.
+std::string failure_cause()
+{
+  try {
+    throw;
+  } catch (std::string const& invariant) {
+    return invariant;
+  } catch (std::bad_alloc const&) {
+    return "not enough memory (std::bad_alloc)";
+  } catch (std::exception const& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
 }
 
 }  // namespace
@@ -107,95 +154,113 @@ bool Domain::save_simu(std::string const& path, GridFileFormat const& format, do
                        bool save_grain, bool save_age, double min_z, double max_z,
                        std::string const& order, std::string const& na) const
 {
-  if (!save_facies && !save_grain && !save_age) {
-    trace_message(_tracer, TL_ERROR, "Error in saveSimu: no variable to write!");
-    return false;
-  }
+  std::string message;
   try {
-    // Cells: both bounds given, or the domain's own range (a single bound is not enough).
-    double zmin = 0, zmax = 0;
-    int nz = 0;
-    VerticalDiscretizationPolicy policy = VDP_DOMAIN_RANGE;
-    if (min_z != QV_UNKNOWN_REAL_VALUE && max_z != QV_UNKNOWN_REAL_VALUE) {
-      zmin = min_z;
-      zmax = max_z;
-      policy = VDP_ZMIN_ZMAX;
-    }
-    QV_int nv = 0;
-    std::string reason;
-    if (!box_cells(ix_min, ix_max, iy_min, iy_max, dz, zmin, zmax, nz, policy, nv, &reason)) {
-      trace_message(_tracer, TL_ERROR, "Error in saveSimu: " + reason);
-      return false;
-    }
-    // A block of no node is no grid any reader takes back: refused, nothing written.
-    if (nz < 1 || ix_max < ix_min || iy_max < iy_min) {
-      std::ostringstream why;
-      why << "Error in saveSimu: no cell to write (";
-      if (nz < 1)
-        why << "the elevations from " << zmin << " m to " << zmax << " m hold no cell of " << dz
-            << " m)";
-      else
-        why << "the box holds no column)";
-      trace_message(_tracer, TL_ERROR, why.str());
-      return false;
-    }
-
-    // The cells, read as getRegular reads them; a stop of the host ends the export here, before
-    // any file is touched.
-    FaciesList vfacies;
-    AgeList vage;
-    RealList vgrain;
-    announce_box(ix_min, ix_max);
-    if (!append_cells(ix_min, ix_max, iy_min, iy_max, zmin, nz, dz, vfacies,
-                      save_age ? &vage : nullptr, save_grain ? &vgrain : nullptr)) {
-      trace_message(_tracer, TL_ERROR, "Error in saveSimu!");
-      return false;
-    }
-
-    // nx' × ny' × nz nodes at the geographic position of node (ix_min, iy_min) and the centre of
-    // the lowest cell, turned as the domain.
-    GridParams geometry;
-    geometry.reset(_dx, _dy, dz, ix_max - ix_min + 1, iy_max - iy_min + 1, nz, 0, 0, 0);
-    const Point2D corner = grid2Geo(ix_min, iy_min);
-    geometry.setLocation(corner.get_abscissa(), corner.get_ordinate(), zmin);
-    geometry.setRotation(_rotation);
-    auto prepare = [&](GridReal& grid, char const* name, double undefined,
-                       std::vector<double> const& data) {
-      grid.reset(geometry);
-      grid.set_name(name);
-      grid.set_undef_string(na);
-      grid.set_undef_value(undefined);
-      if (nv > 0) grid.fill_zyx(nv, data.data());
-    };
-    GridReal facies_grid, grain_grid, age_grid;
-    std::vector<GridReal*> chosen;
-    if (save_facies) {
-      QV_ASSERT_IN((QV_int)vfacies.size() == nv, "src/kernel/DomainExport.cpp");
-      prepare(facies_grid, "Facies", UNAVAILABLE_FACIES, as_reals(vfacies));
-      chosen.push_back(&facies_grid);
-    }
-    if (save_grain) {
-      QV_ASSERT_IN((QV_int)vgrain.size() == nv, "src/kernel/DomainExport.cpp");
-      prepare(grain_grid, "Grain Size", UNAVAILABLE_GRAIN_SIZE, vgrain);
-      chosen.push_back(&grain_grid);
-    }
-    if (save_age) {
-      QV_ASSERT_IN((QV_int)vage.size() == nv, "src/kernel/DomainExport.cpp");
-      prepare(age_grid, "Age", UNAVAILABLE_AGE, as_reals(vage));
-      chosen.push_back(&age_grid);
-    }
-    GridReal& main = *chosen.front();
-    for (std::size_t k = 1; k < chosen.size(); ++k) main.add_variable(chosen[k]);
-    if (!main.write(path, _tracer, format, order)) {
-      trace_message(_tracer, TL_ERROR,
-                    "Error while writing simulation file:\n" + main.last_error());
-      return false;
-    }
-    return true;
+    ExportBox box{ix_min, ix_max, iy_min, iy_max, dz, 0, 0};
+    if (!save_facies && !save_grain && !save_age)
+      message = SAVE_SIMU_ERROR + "no variable to write";
+    else if (export_cells(box, min_z, max_z, message) &&
+             write_export(path, format, order, na, box, {save_facies, save_grain, save_age},
+                          message))
+      return true;
   } catch (...) {
-    trace_message(_tracer, TL_ERROR, "Error in saveSimu!");
+    message = SAVE_SIMU_ERROR + failure_cause();
+  }
+  trace_message(_tracer, TL_ERROR, message);
+  return false;
+}
+
+std::string Domain::t2q_cells_refusal(QV_real dz, QV_real min_z, QV_real max_z) const
+{
+  double zmin = 0, zmax = 0;
+  const VerticalDiscretizationPolicy policy = export_policy(min_z, max_z, zmin, zmax);
+  return cells_refusal(0, _nx - 1, 0, _ny - 1, dz, zmin, zmax, 0, policy);
+}
+
+bool Domain::export_cells(ExportBox& box, double min_z, double max_z, std::string& message) const
+{
+  double zmin = 0, zmax = 0;
+  const VerticalDiscretizationPolicy policy = export_policy(min_z, max_z, zmin, zmax);
+  QV_int cells = 0;
+  std::string reason;
+  if (!box_cells(box.ix_min, box.ix_max, box.iy_min, box.iy_max, box.dz, zmin, zmax, box.nz,
+                 policy, cells, &reason)) {
+    message = SAVE_SIMU_ERROR + reason;
     return false;
   }
+  // A block of no node is no grid any reader takes back: refused, nothing written.
+  std::ostringstream why;
+  if (box.nz < 1)
+    why << "no cell to write (the elevations from " << zmin << " m to " << zmax
+        << " m hold no cell of " << box.dz << " m)";
+  else if (box.ix_max < box.ix_min || box.iy_max < box.iy_min)
+    why << "no cell to write (the box holds no column)";
+  else if (!isValid(box.ix_min, box.iy_min) || !isValid(box.ix_max, box.iy_max))
+    why << "the box of nodes [" << box.ix_min << ", " << box.ix_max << "] x [" << box.iy_min
+        << ", " << box.iy_max << "] reaches off the grid of " << _nx << " x " << _ny << " nodes";
+  if (!why.str().empty()) {
+    message = SAVE_SIMU_ERROR + why.str();
+    return false;
+  }
+  box.z0 = zmin;
+  return true;
+}
+
+GridParams Domain::export_geometry(ExportBox const& box) const
+{
+  // nx' × ny' × nz nodes at the geographic position of node (ix_min, iy_min) and the centre of
+  // the lowest cell, turned as the domain.
+  GridParams geometry;
+  geometry.reset(_dx, _dy, box.dz, box.ix_max - box.ix_min + 1, box.iy_max - box.iy_min + 1,
+                 box.nz, 0, 0, 0);
+  const Point2D corner = grid2Geo(box.ix_min, box.iy_min);
+  geometry.setLocation(corner.get_abscissa(), corner.get_ordinate(), box.z0);
+  geometry.setRotation(_rotation);
+  return geometry;
+}
+
+bool Domain::write_export(std::string const& path, GridFileFormat const& format,
+                          std::string const& order, std::string const& na, ExportBox const& box,
+                          ExportChoice const& chosen, std::string& message) const
+{
+  // The cells are sampled while the file is written, in the order of its node lines.
+  const std::string lines = GridReal::lines_order(format, order);
+  const int nx = box.ix_max - box.ix_min + 1;
+  const int ny = box.iy_max - box.iy_min + 1;
+  std::unique_ptr<BlockSampler> sampler;
+  try {
+    sampler = std::make_unique<BlockSampler>(*this, box.ix_min, box.iy_min, nx, ny, box.z0,
+                                             box.nz, box.dz, lines, chosen.age, chosen.grain);
+  } catch (std::bad_alloc const&) {
+    const double bytes = static_cast<double>(
+        BlockSampler::bytes_for(nx, ny, box.nz, lines, chosen.age, chosen.grain));
+    std::ostringstream why;
+    why << "not enough memory for the " << std::fixed << std::setprecision(1)
+        << bytes / (1024.0 * 1024.0) << " MiB of the export's buffers";
+    message = SAVE_SIMU_ERROR + why.str();
+    return false;
+  }
+  // The grids, the first chosen the main one and the others its added variables.
+  const GridParams geometry = export_geometry(box);
+  const bool wanted[] = {chosen.facies, chosen.grain, chosen.age};
+  std::vector<std::unique_ptr<SampledGrid>> grids;
+  for (std::size_t n = 0; n < std::size(EXPORT_VARIABLES); ++n) {
+    if (!wanted[n]) continue;
+    ExportVariable const& variable = EXPORT_VARIABLES[n];
+    grids.push_back(std::make_unique<SampledGrid>(geometry, *sampler, variable.which));
+    SampledGrid& grid = *grids.back();
+    grid.set_name(variable.name);
+    grid.set_undef_string(na);
+    grid.set_undef_value(variable.undefined);
+    if (grids.size() > 1) grids.front()->add_variable(&grid);
+  }
+  SampledGrid& main = *grids.front();
+  main.clear_last_error();
+  if (main.write(path, _tracer, format, order)) return true;
+  // Every failure of the writer has its message, but for a stop of the host's progress function.
+  message = main.last_error().empty() ? SAVE_SIMU_ERROR + "the host stopped the export"
+                                      : WRITE_ERROR + main.last_error();
+  return false;
 }
 
 // --- Channel raster ----------------------------------------------------------------------------

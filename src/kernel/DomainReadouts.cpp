@@ -399,24 +399,20 @@ double Domain::column_cells(double dz, double zmin, double zmax, int nz,
   }
 }
 
-bool Domain::box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
-                       double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
-                       QV_int& cells, std::string* reason) const
+std::string Domain::cells_refusal(int ix_min, int ix_max, int iy_min, int iy_max, double dz,
+                                  double zmin, double zmax, int nz,
+                                  VerticalDiscretizationPolicy const& policy) const
 {
-  const auto refuse = [reason](std::string const& text) {
-    if (reason != nullptr) *reason = text;
-    return false;
-  };
   if (!(dz > 0) || !std::isfinite(dz))
-    return refuse("cell height " + real_to_text(dz) + " m is not a finite length above 0");
+    return "cell height " + real_to_text(dz) + " m is not a finite length above 0";
   const bool bottom = policy == VDP_ZMIN || policy == VDP_ZMIN_ZMAX || policy == VDP_ZMIN_NZ;
   if ((bottom && !std::isfinite(zmin)) || (policy == VDP_ZMIN_ZMAX && !std::isfinite(zmax)))
-    return refuse("elevation bounds " + real_to_text(zmin) + " m and " + real_to_text(zmax) +
-                  " m are not finite");
+    return "elevation bounds " + real_to_text(zmin) + " m and " + real_to_text(zmax) +
+           " m are not finite";
   if (policy == VDP_DOMAIN_RANGE && !(minimum_elevation() < maximum_elevation()))
-    return refuse("no range of elevations to sample: the lowest bottom (" +
-                  real_to_text(minimum_elevation()) + " m) is not below the highest top (" +
-                  real_to_text(maximum_elevation()) + " m); give both bounds");
+    return "no range of elevations to sample: the lowest bottom (" +
+           real_to_text(minimum_elevation()) + " m) is not below the highest top (" +
+           real_to_text(maximum_elevation()) + " m); give both bounds";
   // The count is judged in reals before any cell is made: a tiny dz over a tall range would
   // otherwise ask for lists of many gigabytes (or a count no int holds).
   const double columns_x = span(ix_min, ix_max);
@@ -424,13 +420,32 @@ bool Domain::box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz
   const double per_column = column_cells(dz, zmin, zmax, nz, policy);
   const double count = columns_x * columns_y * std::max(per_column, 0.0);
   if (!(per_column <= max_cells) || !(count <= max_cells))
-    return refuse(real_to_text(count) + " cells (" + real_to_text(columns_x) + " x " +
-                  real_to_text(columns_y) + " columns of " + real_to_text(per_column) +
-                  " cells of " + real_to_text(dz) + " m) exceed the limit of " +
-                  real_to_text(max_cells) + " cells");
+    return real_to_text(count) + " cells (" + real_to_text(columns_x) + " x " +
+           real_to_text(columns_y) + " columns of " + real_to_text(per_column) + " cells of " +
+           real_to_text(dz) + " m) exceed the limit of " + real_to_text(max_cells) + " cells";
+  // A top so far below the bottom that the (negative) count is no int: no cell, but said so here
+  // rather than by the discretisation's invariant.
+  if (!cell_count_fits(per_column))
+    return "elevation bounds " + real_to_text(zmin) + " m and " +
+           real_to_text(policy == VDP_ZMIN ? maximum_elevation() : zmax) + " m give " +
+           real_to_text(per_column) + " cells of " + real_to_text(dz) +
+           " m: the top lies below the bottom";
+  return std::string();
+}
+
+bool Domain::box_cells(int ix_min, int ix_max, int iy_min, int iy_max, double dz, double& zmin,
+                       double& zmax, int& nz, VerticalDiscretizationPolicy const& policy,
+                       QV_int& cells, std::string* reason) const
+{
+  const std::string refusal =
+      cells_refusal(ix_min, ix_max, iy_min, iy_max, dz, zmin, zmax, nz, policy);
+  if (!refusal.empty()) {
+    if (reason != nullptr) *reason = refusal;
+    return false;
+  }
   discretize_elevation(dz, zmin, zmax, nz, policy);
   // nz is per_column (the same formulas): the product is the count bounded above.
-  cells = static_cast<QV_int>(columns_x * columns_y * std::max(nz, 0));
+  cells = static_cast<QV_int>(span(ix_min, ix_max) * span(iy_min, iy_max) * std::max(nz, 0));
   return true;
 }
 

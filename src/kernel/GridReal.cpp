@@ -4,10 +4,16 @@
 
 #include "GridReal.hpp"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "InDataFile.hpp"
 #include "Invariant.hpp"
@@ -15,6 +21,17 @@
 #include "StagedFiles.hpp"
 
 namespace {
+
+// Why filename cannot be opened for reading (the system's text of the error), empty when it can.
+// Opened without blocking: get_format has refused a FIFO already, yet one put there since must
+// not hang the reader.
+std::string open_failure(std::string const& filename)
+{
+  const int fd = ::open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return std::string();
+}
 
 // "Indexes [i,j] out of range [nx,ny]".
 std::string index_message(QV_int i, QV_int j, QV_int nx, QV_int ny)
@@ -64,6 +81,14 @@ GridReal::GridReal(GridParams const& grid, QV_real const& value)
   fill(value);
 }
 
+GridReal::GridReal(GridParams const& grid, Unstored)
+    : GridParams(grid), _min_value(QV_MAX_REAL_VALUE), _max_value(QV_MIN_REAL_VALUE),
+      _imin(QV_UNKNOWN_INT_VALUE), _jmin(QV_UNKNOWN_INT_VALUE), _imax(QV_UNKNOWN_INT_VALUE),
+      _jmax(QV_UNKNOWN_INT_VALUE), _name("Var"), _undef_string(QV_DEFAULT_NA_VALUE),
+      _undef_value(QV_UNKNOWN_REAL_VALUE)
+{
+}
+
 GridReal::GridReal(GridReal const& grid)
     : GridParams(grid), _values(grid._values), _min_value(grid._min_value),
       _max_value(grid._max_value), _imin(grid._imin), _jmin(grid._jmin), _imax(grid._imax),
@@ -78,6 +103,7 @@ GridReal::~GridReal() = default;
 
 void GridReal::reset(GridParams const& grid)
 {
+  make_room(grid.getNx(), grid.getNy(), grid.getNz());
   GridParams::reset(grid);
   reset_extremes();
   fill(QV_UNKNOWN_REAL_VALUE);
@@ -87,6 +113,7 @@ void GridReal::reset(GridParams const& grid)
 void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_int const& nx, QV_int const& ny,
                      QV_real const& ox, QV_real const& oy, QV_real const& value)
 {
+  make_room(nx, ny, 1);
   GridParams::reset(dx, dy, nx, ny, ox, oy);
   start_afresh(value);
 }
@@ -95,6 +122,7 @@ void GridReal::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, QV
                      QV_int const& ny, QV_int const& nz, QV_real const& ox, QV_real const& oy,
                      QV_real const& oz, QV_real const& value)
 {
+  make_room(nx, ny, nz);
   GridParams::reset(dx, dy, dz, nx, ny, nz, ox, oy, oz);
   start_afresh(value);
 }
@@ -127,6 +155,23 @@ std::size_t GridReal::node_index(QV_int i, QV_int j, QV_int k) const
   // The counts were changed without resizing the values (a GridParams reset through the base).
   QV_ASSERT_IN(index < _values.size(), "src/kernel/GridReal.cpp");
   return index;
+}
+
+void GridReal::make_room(QV_int nx, QV_int ny, QV_int nz)
+{
+  if (!(nx >= 1 && ny >= 1 && nz >= 1)) return;
+  const auto x = static_cast<std::size_t>(nx);
+  const auto y = static_cast<std::size_t>(ny);
+  const auto z = static_cast<std::size_t>(nz);
+  // The count itself may exceed what a vector (or a 64-bit count) holds: refused as the vector
+  // refuses a size beyond its limit.
+  const std::size_t most = _values.max_size();
+  if (x > most / y || x * y > most / z)
+    throw std::length_error("GridReal: more than " + std::to_string(most) + " nodes");
+  // reserve either succeeds or leaves the vector as it was; the resets that follow then fill
+  // within the room made, and allocate nothing.
+  _values.reserve(x * y * z);
+  for (GridReal* variable : _variables) variable->make_room(nx, ny, nz);
 }
 
 void GridReal::reset_extremes()
@@ -397,10 +442,13 @@ bool GridReal::read(std::string const& filename)
     return read_cps3(filename);
   case GFF_UNDEFINED:
     return read_ascii(filename);
-  default:
-    // A missing or unrecognised file has no message of its own; a refused one says why.
-    if (!fault.empty()) _last_error = "Cannot read grid file " + filename + ": " + fault;
+  default: {
+    // A refused file and one that cannot be opened say why; an unrecognised one has no message
+    // of its own.
+    const std::string cause = fault.empty() ? open_failure(filename) : fault;
+    if (!cause.empty()) _last_error = "Cannot read grid file " + filename + ": " + cause;
     return false;
+  }
   }
 }
 

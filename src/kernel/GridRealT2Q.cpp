@@ -33,6 +33,11 @@ constexpr std::string::size_type MAX_QUOTED_WORD = 40;
 
 const std::string T2Q_INVALID = "Invalid T2Q file: ";
 
+// The node lines are handed to the stream in chunks of about this many bytes: the memory of a
+// write does not grow with the grid, and each chunk is large enough for the stream to pass it on
+// in one system call.
+constexpr std::string::size_type LINES_CHUNK_BYTES = 1 << 20;
+
 // What the header gives, in the units of the file (metres, degrees).
 struct T2QHeader {
   int dim = 0;
@@ -276,6 +281,13 @@ bool GridReal::is_order_valid(std::string const& axis1, std::string const& axis2
   return letters[0] != letters[1] && letters[0] != letters[2] && letters[1] != letters[2];
 }
 
+std::string GridReal::lines_order(GridFileFormat const& format, std::string const& order)
+{
+  if (format == GFF_T2Q) return order;
+  if (format == GFF_GSLIB) return QV_DEFAULT_GSLIB_CELLS_ORDER;
+  return QV_DEFAULT_CELLS_ORDER;
+}
+
 // --- Node lines --------------------------------------------------------------------------------
 
 void GridReal::append_value_text(std::string& buffer, QV_real value) const
@@ -294,7 +306,7 @@ bool GridReal::write_values(std::ostream& os, iTracer const* tracer,
   }
   NodeWalk walk(t1, t2, t3, _nx, _ny, _nz);
   if (tracer != nullptr) tracer->progress(-walk.slowest_count());
-  // Composed in memory so that a cancelled or failed export writes no partial value section.
+  // What a stop or a failure leaves of the lines goes with write's temporary file.
   std::string buffer;
   QV_real value = 0;
   while (!walk.done()) {
@@ -310,9 +322,15 @@ bool GridReal::write_values(std::ostream& os, iTracer const* tracer,
       variable->append_value_text(buffer, value);
     }
     buffer += '\n';
+    if (buffer.size() >= LINES_CHUNK_BYTES) {
+      os.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+      // A stream that failed takes no more: the caller finds the failure in its state.
+      if (!os) return true;
+    }
     if (walk.advance() && tracer != nullptr && !tracer->progress(1)) return false;
   }
-  os << buffer;
+  os.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
   return true;
 }
 

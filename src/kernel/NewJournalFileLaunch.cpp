@@ -4,12 +4,14 @@
 #include "NewJournalFile.hpp"
 
 #include <iostream>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include "Core.hpp"
 #include "CoreList.hpp"
+#include "Domain.hpp"
 #include "MeanderCalculator.hpp"
 #include "NexusParams.hpp"
 #include "Topo.hpp"
@@ -26,6 +28,33 @@ constexpr mode_t SNAPSHOT_DIRECTORY_MODE = 0775;
 
 // Levels of the proportion histogram of the inference from wells.
 constexpr int INFERENCE_HISTOGRAM_LEVELS = 1000;
+
+// Why the block export of the batch would refuse its cells, judged with the bounds as the first
+// export would take them now (-1: the mean topography with water, the reference elevation);
+// empty when it would make them (or the domain is not the kernel's own).
+std::string t2q_cells_refusal(iDomain const& domain, double dz, double zbot, double ztop)
+{
+  auto const* kernel_domain = dynamic_cast<Domain const*>(&domain);
+  if (kernel_domain == nullptr) return std::string();
+  std::ostringstream bounds;
+  bounds << "T2Q_DZ = " << dz << " m between T2Q_ZBOT = " << zbot;
+  if (zbot == -1) {
+    zbot = domain.getZrefGeo();
+    bounds << " (" << zbot << " m, the reference elevation)";
+  } else {
+    bounds << " m";
+  }
+  bounds << " and T2Q_ZTOP = " << ztop;
+  if (ztop == -1) {
+    ztop = domain.getMeanTopo(true);
+    bounds << " (" << ztop << " m, the mean topography now)";
+  } else {
+    bounds << " m";
+  }
+  const std::string reason = kernel_domain->t2q_cells_refusal(dz, zbot, ztop);
+  if (reason.empty()) return reason;
+  return "The T2Q export cannot be written: " + bounds.str() + ": " + reason;
+}
 
 }  // namespace
 
@@ -106,7 +135,14 @@ int NewJournalFile::initialize()
   const int wells = add_wells(cores);
   if (wells != STE_NO_ERROR) return wells;
   if (!_well_files.empty()) report_inference(cores, _histo ? _inw_histo_file : "", "input");
-  return lay_basement();
+  const int laid = lay_basement();
+  if (laid != STE_NO_ERROR || !_t2q) return laid;
+  // The block export's cells are known now, not only at its end.
+  const std::string refusal =
+      t2q_cells_refusal(*_simulator->getDomain(), _t2q_dz, _t2q_zbot, _t2q_ztop);
+  if (refusal.empty()) return STE_NO_ERROR;
+  trace_message(t, TL_ERROR, refusal);
+  return STE_INIT_ERROR;
 }
 
 int NewJournalFile::add_wells(CoreList& cores)

@@ -12,8 +12,6 @@
 #include <limits>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "DistributionGenerator.hpp"
 #include "Domain.hpp"
 #include "EventKeys.hpp"
@@ -21,6 +19,7 @@
 #include "MassBalance.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
+#include "SystemMemory.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -110,7 +109,8 @@ std::uint64_t Simulator::memory_estimate(DomainGeometry const& g, double mx, dou
   return pillar_bytes_per_node * nodes + route_bytes_per_node * extended;
 }
 
-std::string Simulator::memory_refusal(DomainGeometry const& g, std::uint64_t memory) const
+std::string Simulator::memory_refusal(DomainGeometry const& g, std::uint64_t memory,
+                                      std::string const& what) const
 {
   const double factor = _params->getParamDouble(KEY_CHNL_MARGIN);
   const double width = _params->getParamDouble(KEY_CHNL_WIDTH);
@@ -121,17 +121,11 @@ std::string Simulator::memory_refusal(DomainGeometry const& g, std::uint64_t mem
   std::ostringstream text;
   text << "Simulator::init : Cannot build a domain of " << g.nx << " x " << g.ny
        << " nodes: about " << std::fixed << std::setprecision(1) << double(estimate) / mib
-       << " MiB needed, more than the " << double(memory) / mib << " MiB of physical memory";
+       << " MiB needed, more than the " << double(memory) / mib << " MiB of " << what;
   return text.str();
 }
 
-std::uint64_t Simulator::physical_memory()
-{
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-}
+std::uint64_t Simulator::physical_memory() { return SystemMemory::physical(); }
 
 std::unique_ptr<Domain> Simulator::make_domain(DomainGeometry const& g) const
 {
@@ -176,9 +170,10 @@ int Simulator::init(bool strict)
     fail("Simulator::init : " + margins);
     return STE_INIT_ERROR;
   }
-  // Nor a grid larger than the machine could hold: refused at once rather than after minutes of
-  // paging, or by the system's end of the process.
-  const std::string refusal = memory_refusal(g, physical_memory());
+  // Nor a grid larger than the machine, or the process's control group, could hold: refused at
+  // once rather than after minutes of paging, or by the system's end of the process.
+  const SystemMemory::Bound memory = SystemMemory::bound();
+  const std::string refusal = memory_refusal(g, memory.bytes, memory.what);
   if (!refusal.empty()) {
     fail(refusal);
     return STE_INIT_ERROR;

@@ -563,14 +563,30 @@ class TestGridReal:
         grid = GridReal(1.0, 1.0, 3, 2, 0, 0, 1.0)
         grid.set_at(9, 9, 0.0)
         before = grid.last_error()
-        assert grid.read(str(tmp_path / "missing.t2q")) is False
-        assert grid.last_error() == before  # unchanged
+        words = tmp_path / "words.txt"
+        words.write_text("some words\nmore words\n")
+        assert grid.read(str(words)) is False
+        assert grid.last_error() == before  # no grid format: unchanged
         short = tmp_path / "short.txt"
         short.write_text("1\n2\n3\n")
         assert grid.read(str(short)) is False
         assert grid.last_error() == ("Error while reading data from the input data ASCII file"
                                      "(no CPS3, GSLIB or T2Q format detected).\n"
                                      "We read 3 values (6 expected).")
+
+    # Regression: a file that cannot be opened gave False with an empty last_error().
+    @pytest.mark.parametrize("name, reason", [
+        ("missing.t2q", "No such file or directory"),
+        ("loop_a", "Too many levels of symbolic links"),
+    ], ids=["missing", "symbolic link loop"])
+    def test_read_of_a_file_that_cannot_be_opened_says_why(self, tmp_path, name, reason):
+        os.symlink("loop_b", str(tmp_path / "loop_a"))
+        os.symlink("loop_a", str(tmp_path / "loop_b"))
+        path = str(tmp_path / name)
+        grid = Topo(1.0, 1.0, 3, 2, 0, 0, 1.0)
+        assert grid.read(path) is False
+        assert grid.last_error() == "Cannot read grid file " + path + ": " + reason
+        assert grid.get_values() == (1.0,) * 6
 
     # A failed write leaves no file (the header used to stay after a bad order).
     @pytest.mark.parametrize("file_format, order, text", [
@@ -707,6 +723,33 @@ class TestGridReal:
             print("done")
             """)
         assert output == "done\n"
+
+    def test_reset_beyond_the_address_space_leaves_the_grid_as_it_was(self, python_stdout):
+        # Regression: the geometry changed before the allocation failed, getNbNodes() gave 1e10
+        # over 100 values and every later call stopped on an invariant. Now MemoryError, and the
+        # grid, with its added variable, is the one it was.
+        skip_under_address_sanitizer()
+        output = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
+            import tarvo
+            g = tarvo.GridReal(1., 1., 10, 10)
+            g.fill(2.0)
+            aux = tarvo.GridReal(1., 1., 10, 10, 0., 0., 3.0)
+            assert g.add_variable(aux)
+            try:
+                g.reset(1., 1., 100000, 100000)
+            except MemoryError as refused:
+                print("MemoryError:", refused)
+            print(g.getNbNodes(), g.getNx(), len(g.get_values()), g.get_mean())
+            print(aux.getNbNodes(), aux.get_mean())
+            print(g.set_at(9, 9, 5.0), g.get_max())
+            g.reset(1., 1., 3, 2)
+            print(g.getNbNodes(), aux.getNbNodes())
+            """))
+        assert output == ("MemoryError: Not enough memory in GridReal_reset (std::bad_alloc)\n"
+                          "100 10 100 2.0\n"
+                          "100 3.0\n"
+                          "True 5.0\n"
+                          "6 6\n")
 
     def test_grid_beyond_the_address_space_raises_memory_error(self, python_stdout):
         # A fresh interpreter whose address space cannot hold 20000 x 20000 reals (3.2 GB): the

@@ -437,32 +437,37 @@ class TestIDomain:
     @pytest.mark.parametrize("args, message", [
         # nothing chosen: nothing to write
         ((1.0, False, False, False, -1.0, 1.0),
-         traced(ERROR, "Error in saveSimu: no variable to write!")),
+         traced(ERROR, "Error in saveSimu!\nno variable to write")),
         # the domain's own range of a flat, empty domain is empty
         ((0.5, True, False, False),
-         traced(ERROR, "Error in saveSimu: no range of elevations to sample: the lowest bottom "
+         traced(ERROR, "Error in saveSimu!\nno range of elevations to sample: the lowest bottom "
                 "(0 m) is not below the highest top (0 m); give both bounds")),
         ((0.0, True, False, False, -1.0, 1.0),
-         traced(ERROR, "Error in saveSimu: cell height 0 m is not a finite length above 0")),
+         traced(ERROR, "Error in saveSimu!\ncell height 0 m is not a finite length above 0")),
         ((-1.0, True, False, False, -1.0, 1.0),
-         traced(ERROR, "Error in saveSimu: cell height -1 m is not a finite length above 0")),
+         traced(ERROR, "Error in saveSimu!\ncell height -1 m is not a finite length above 0")),
         ((math.nan, True, False, False, -1.0, 1.0),
-         traced(ERROR, "Error in saveSimu: cell height nan m is not a finite length above 0")),
+         traced(ERROR, "Error in saveSimu!\ncell height nan m is not a finite length above 0")),
         ((math.inf, True, False, False, -1.0, 1.0),
-         traced(ERROR, "Error in saveSimu: cell height inf m is not a finite length above 0")),
+         traced(ERROR, "Error in saveSimu!\ncell height inf m is not a finite length above 0")),
         ((1.0, True, False, False, -math.inf, 1.0),
-         traced(ERROR, "Error in saveSimu: elevation bounds -inf m and 1 m are not finite")),
+         traced(ERROR, "Error in saveSimu!\nelevation bounds -inf m and 1 m are not finite")),
         # (1 − (−1)) / 1e-12 = 2e12 cells per pile, 24 · 20 · 2e12 = 9.6e14 in all: refused
         # before anything is sampled or allocated
         ((1e-12, True, True, True, -1.0, 1.0),
-         traced(ERROR, "Error in saveSimu: 9.6e+14 cells (24 x 20 columns of 2e+12 cells of "
+         traced(ERROR, "Error in saveSimu!\n9.6e+14 cells (24 x 20 columns of 2e+12 cells of "
                 "1e-12 m) exceed the limit of 2147483647 cells")),
         # (1e29 − (−1e29)) / 1 = 2e29 cells per pile, 24 · 20 · 2e29 = 9.6e31 in all
         ((1.0, True, False, False, -1e29, 1e29),
-         traced(ERROR, "Error in saveSimu: 9.6e+31 cells (24 x 20 columns of 2e+29 cells of "
+         traced(ERROR, "Error in saveSimu!\n9.6e+31 cells (24 x 20 columns of 2e+29 cells of "
                 "1 m) exceed the limit of 2147483647 cells")),
+        # (−1e308 − 1e308) / 1 = −inf cells: used to stop on an invariant, "Error in saveSimu!"
+        # without a cause
+        ((1.0, True, False, False, 1e308, -1e308),
+         traced(ERROR, "Error in saveSimu!\nelevation bounds 1e+308 m and -1e+308 m give -inf "
+                "cells of 1 m: the top lies below the bottom")),
     ], ids=["no variable", "empty range", "step 0", "step -1", "step nan", "step inf",
-            "infinite bound", "tiny step", "huge range"])
+            "infinite bound", "tiny step", "huge range", "reversed beyond a count"])
     def test_t2q_export_refused_writes_nothing(self, domain, tmp_path, capsys, args, message):
         path = tmp_path / "never.t2q"
         assert domain.saveT2Q(str(path), *args) is False

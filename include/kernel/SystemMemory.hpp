@@ -1,0 +1,51 @@
+#pragma once
+// SystemMemory: how much memory this process may take, and what sets that bound: the machine's
+// physical memory with its swap, or the memory limit of the process's control group when that is
+// lower (a container, a job scheduler). The simulator refuses a domain beyond it before building
+// one, rather than being ended by the system after minutes of paging.
+//
+// Owns nothing; every figure is read from the system when asked (bytes; 0 where the system does
+// not tell).
+//
+// Control groups. /proc/self/cgroup names the process's group in each hierarchy: "0::<path>" in
+// the unified one (cgroup v2), "<n>:<controllers>:<path>" with "memory" among the controllers in
+// the memory one (cgroup v1). /proc/self/mountinfo tells where each hierarchy is mounted (file
+// system type "cgroup2", or "cgroup" with the "memory" option) and which of its folders is the
+// mount's root. The group's folder is the mount point followed by the group's path below that
+// root; its limit file is memory.max ("max": none) in v2, memory.limit_in_bytes in v1. A group's
+// limit binds its members as much as their own does, so the lowest over the group and its
+// parents up to the mount point is taken.
+
+#include <cstdint>
+#include <string>
+
+class SystemMemory {
+public:
+  // The bound: bytes (0: unknown, nothing to compare with) and what they are, for a message:
+  // "physical memory", "physical memory and swap", or "the control group's memory limit (<limit
+  // file>)".
+  struct Bound {
+    std::uint64_t bytes = 0;
+    std::string what;
+  };
+
+  // Physical memory: sysconf(_SC_PHYS_PAGES) × sysconf(_SC_PAGE_SIZE).
+  static std::uint64_t physical();
+  // Swap space: sysinfo's total swap × its memory unit.
+  static std::uint64_t swap();
+  // The lowest memory limit of the process's control group and its parents, with the limit file
+  // that sets it in file; 0 (file empty) when none is set or none can be read.
+  static std::uint64_t cgroup_limit(std::string& file);
+  // The same from the texts of /proc/self/cgroup and /proc/self/mountinfo, the folders read
+  // below root (empty: the file system's root; a test gives a folder of its own).
+  static std::uint64_t cgroup_limit(std::string const& cgroups, std::string const& mountinfo,
+                                    std::string const& root, std::string& file);
+
+  // The bound from the system's figures.
+  static Bound bound();
+  // physical + swap ("physical memory" without swap, "physical memory and swap" with), or the
+  // control group's limit read from file when it is set (not 0) and lower; 0 and no text when
+  // physical is 0 and no limit is set.
+  static Bound bound(std::uint64_t physical, std::uint64_t swap, std::uint64_t limit,
+                     std::string const& file);
+};

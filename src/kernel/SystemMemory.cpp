@@ -1,0 +1,187 @@
+// The memory this process may take: physical memory, swap and the control group's limit.
+#include "SystemMemory.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// The files read here are small (a limit file holds one number or "max"; /proc/self/mountinfo a
+// line per mount): beyond this many bytes the rest is not read.
+constexpr std::streamsize MAX_FILE_BYTES = 1 << 22;
+
+// The text of a small file, empty when it cannot be read.
+std::string read_small_file(std::string const& path)
+{
+  std::ifstream in(path);
+  std::string text;
+  char buffer[4096];
+  while (in && static_cast<std::streamsize>(text.size()) < MAX_FILE_BYTES) {
+    in.read(buffer, sizeof buffer);
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  return text;
+}
+
+// The limit a limit file sets, 0 for none ("max", a missing file, a text that is no number).
+std::uint64_t limit_in(std::string const& path)
+{
+  std::istringstream text(read_small_file(path));
+  std::uint64_t bytes = 0;
+  if (!(text >> bytes)) return 0;
+  return bytes;
+}
+
+std::vector<std::string> split(std::string const& text, char separator)
+{
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+// One hierarchy of control groups: the process's group path in it, and where it is mounted.
+struct Hierarchy {
+  std::string group;        // from /proc/self/cgroup
+  std::string mount_root;   // the hierarchy's folder mounted (mountinfo field 4)
+  std::string mount_point;  // where (field 5)
+  std::string limit_file;   // memory.max or memory.limit_in_bytes
+};
+
+// The group of the unified hierarchy (v2) and of the memory one (v1) from /proc/self/cgroup.
+void find_groups(std::string const& cgroups, Hierarchy& v2, Hierarchy& v1)
+{
+  for (std::string const& line : split(cgroups, '\n')) {
+    const std::string::size_type first = line.find(':');
+    const std::string::size_type second =
+        first == std::string::npos ? std::string::npos : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (line.compare(0, first, "0") == 0 && controllers.empty()) v2.group = path;
+    for (std::string const& controller : split(controllers, ','))
+      if (controller == "memory") v1.group = path;
+  }
+}
+
+// Where each hierarchy is mounted, from /proc/self/mountinfo: "<id> <parent> <major:minor>
+// <root> <mount point> <options> [optional fields] - <type> <source> <super options>".
+void find_mounts(std::string const& mountinfo, Hierarchy& v2, Hierarchy& v1)
+{
+  for (std::string const& line : split(mountinfo, '\n')) {
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;) fields.push_back(field);
+    const auto dash = std::find(fields.begin(), fields.end(), "-");
+    if (fields.size() < 5 || dash == fields.end() || fields.end() - dash < 4) continue;
+    std::string const& type = *(dash + 1);
+    std::string const& options = *(dash + 3);
+    Hierarchy* hierarchy = nullptr;
+    if (type == "cgroup2") hierarchy = &v2;
+    const std::vector<std::string> words = split(options, ',');
+    if (type == "cgroup" && std::find(words.begin(), words.end(), "memory") != words.end())
+      hierarchy = &v1;
+    if (hierarchy == nullptr || !hierarchy->mount_point.empty()) continue;
+    hierarchy->mount_root = fields[3];
+    hierarchy->mount_point = fields[4];
+  }
+}
+
+// The lowest limit over the group's folder and its parents up to the mount point; 0 for none.
+std::uint64_t hierarchy_limit(Hierarchy const& h, std::string const& root, std::string& file)
+{
+  if (h.group.empty() || h.mount_point.empty()) return 0;
+  // The group's path below the mount's root: a group outside it (another namespace) is not
+  // reachable from this mount.
+  std::string below = h.group;
+  if (h.mount_root != "/") {
+    if (below.compare(0, h.mount_root.size(), h.mount_root) != 0) return 0;
+    below = below.substr(h.mount_root.size());
+    if (!below.empty() && below[0] != '/') return 0;  // "/a/bc" is not below "/a/b"
+  }
+  std::uint64_t lowest = 0;
+  for (;;) {
+    while (!below.empty() && below.back() == '/') below.pop_back();
+    const std::string path = root + h.mount_point + below + "/" + h.limit_file;
+    const std::uint64_t limit = limit_in(path);
+    if (limit != 0 && (lowest == 0 || limit < lowest)) {
+      lowest = limit;
+      file = h.mount_point + below + "/" + h.limit_file;
+    }
+    if (below.empty()) break;
+    const std::string::size_type parent = below.rfind('/');
+    below.erase(parent == std::string::npos ? 0 : parent);
+  }
+  return lowest;
+}
+
+}  // namespace
+
+std::uint64_t SystemMemory::physical()
+{
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
+std::uint64_t SystemMemory::swap()
+{
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.totalswap) * info.mem_unit;
+}
+
+std::uint64_t SystemMemory::cgroup_limit(std::string& file)
+{
+  return cgroup_limit(read_small_file("/proc/self/cgroup"),
+                      read_small_file("/proc/self/mountinfo"), std::string(), file);
+}
+
+std::uint64_t SystemMemory::cgroup_limit(std::string const& cgroups,
+                                         std::string const& mountinfo, std::string const& root,
+                                         std::string& file)
+{
+  file.clear();
+  Hierarchy v2{"", "", "", "memory.max"};
+  Hierarchy v1{"", "", "", "memory.limit_in_bytes"};
+  find_groups(cgroups, v2, v1);
+  find_mounts(mountinfo, v2, v1);
+  std::string v2_file, v1_file;
+  const std::uint64_t unified = hierarchy_limit(v2, root, v2_file);
+  const std::uint64_t memory = hierarchy_limit(v1, root, v1_file);
+  if (unified != 0 && (memory == 0 || unified <= memory)) {
+    file = v2_file;
+    return unified;
+  }
+  file = v1_file;
+  return memory;
+}
+
+SystemMemory::Bound SystemMemory::bound()
+{
+  std::string file;
+  const std::uint64_t limit = cgroup_limit(file);
+  return bound(physical(), swap(), limit, file);
+}
+
+SystemMemory::Bound SystemMemory::bound(std::uint64_t physical, std::uint64_t swap,
+                                        std::uint64_t limit, std::string const& file)
+{
+  Bound machine;
+  if (physical != 0) {
+    machine.bytes = physical + swap;
+    machine.what = swap == 0 ? "physical memory" : "physical memory and swap";
+  }
+  if (limit != 0 && (machine.bytes == 0 || limit < machine.bytes))
+    return Bound{limit, "the control group's memory limit (" + file + ")"};
+  return machine;
+}

@@ -1,0 +1,130 @@
+// The memory the process may take: physical memory and swap, or the control group's limit when
+// lower, with what sets it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Fixtures.hpp"
+#include "SystemMemory.hpp"
+
+namespace {
+
+// A figure of /proc/meminfo (kB), or -1 when it cannot be read.
+long long meminfo_kb(std::string const& key)
+{
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  long long kb = -1;
+  while (meminfo >> name) {
+    if (name == key) {
+      meminfo >> kb;
+      return kb;
+    }
+    meminfo.ignore(256, '\n');
+  }
+  return -1;
+}
+
+// Writes text into root/path, making its folders.
+void put(std::string const& root, std::string const& path, std::string const& text)
+{
+  const std::filesystem::path file = std::filesystem::path(root + path);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+}  // namespace
+
+TEST(SystemMemory, PhysicalMemoryAndSwapAreTheSystemsTotals)
+{
+  const long long total = meminfo_kb("MemTotal:");
+  const long long swap = meminfo_kb("SwapTotal:");
+  if (total < 0 || swap < 0) GTEST_SKIP() << "no /proc/meminfo";
+  EXPECT_EQ(SystemMemory::physical(), std::uint64_t(total) * 1024);
+  EXPECT_EQ(SystemMemory::swap(), std::uint64_t(swap) * 1024);
+}
+
+TEST(SystemMemory, BoundIsTheLowerOfTheMachineAndTheControlGroup)
+{
+  struct Case {
+    const char* name;
+    std::uint64_t physical, swap, limit;
+    std::uint64_t bytes;
+    std::string what;
+  };
+  const std::string group = "the control group's memory limit (/sys/fs/cgroup/a/memory.max)";
+  const Case cases[] = {
+      {"physical memory alone", 1000, 0, 0, 1000, "physical memory"},
+      {"with swap", 1000, 500, 0, 1500, "physical memory and swap"},
+      {"a lower limit", 1000, 500, 1200, 1200, group},
+      {"a limit equal to the machine", 1000, 500, 1500, 1500, "physical memory and swap"},
+      // v1 writes a page-rounded 2^63 for no limit: above the machine, not the bound.
+      {"a limit above the machine", 1000, 0, 9223372036854771712u, 1000, "physical memory"},
+      {"the machine unknown", 0, 0, 700, 700, group},
+      {"nothing known", 0, 0, 0, 0, ""},
+  };
+  for (Case const& c : cases) {
+    const SystemMemory::Bound bound =
+        SystemMemory::bound(c.physical, c.swap, c.limit, "/sys/fs/cgroup/a/memory.max");
+    EXPECT_EQ(bound.bytes, c.bytes) << c.name;
+    EXPECT_EQ(bound.what, c.what) << c.name;
+  }
+}
+
+TEST(SystemMemory, ControlGroupLimitFromTheProcessFiles)
+{
+  ScratchDir dir;
+  const std::string root = dir.path("fs");
+  // The unified hierarchy at /sys/fs/cgroup: the process in /jobs/run (no limit of its own,
+  // "max"), /jobs limited to 2 GiB, the root to 8 GiB.
+  const std::string v2_mount =
+      "29 23 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";
+  put(root, "/sys/fs/cgroup/jobs/run/memory.max", "max\n");
+  put(root, "/sys/fs/cgroup/jobs/memory.max", "2147483648\n");
+  put(root, "/sys/fs/cgroup/memory.max", "8589934592\n");
+  // The memory hierarchy of v1 at /sys/fs/cgroup/memory, mounted from /docker/c1 (a container's
+  // view): the process in /docker/c1/task, limited to 1 GiB there.
+  const std::string v1_mount =
+      "35 32 0:31 /docker/c1 /sys/fs/cgroup/memory rw,relatime shared:9 - cgroup cgroup "
+      "rw,memory\n";
+  put(root, "/sys/fs/cgroup/memory/task/memory.limit_in_bytes", "1073741824\n");
+  put(root, "/sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n");
+  struct Case {
+    const char* name;
+    std::string cgroups, mountinfo;
+    std::uint64_t limit;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"v2, the parent's limit", "0::/jobs/run\n", v2_mount, 2147483648u,
+       "/sys/fs/cgroup/jobs/memory.max"},
+      {"v2, a group of its own limit", "0::/jobs\n", v2_mount, 2147483648u,
+       "/sys/fs/cgroup/jobs/memory.max"},
+      {"v2, the root", "0::/\n", v2_mount, 8589934592u, "/sys/fs/cgroup/memory.max"},
+      {"v1 below the mount's root", "4:memory:/docker/c1/task\n2:cpu,cpuacct:/docker/c1\n",
+       v1_mount, 1073741824u, "/sys/fs/cgroup/memory/task/memory.limit_in_bytes"},
+      {"v1 outside the mount's root", "4:memory:/elsewhere\n", v1_mount, 0, ""},
+      {"both, the lower taken", "0::/jobs/run\n4:memory:/docker/c1/task\n", v2_mount + v1_mount,
+       1073741824u, "/sys/fs/cgroup/memory/task/memory.limit_in_bytes"},
+      {"no hierarchy mounted", "0::/jobs/run\n", "", 0, ""},
+      {"no group", "", v2_mount, 0, ""},
+      {"damaged lines", "garbage\n0:\n::\n", "1 2\n- cgroup2\n", 0, ""},
+  };
+  for (Case const& c : cases) {
+    std::string file = "before";
+    EXPECT_EQ(SystemMemory::cgroup_limit(c.cgroups, c.mountinfo, root, file), c.limit) << c.name;
+    EXPECT_EQ(file, c.file) << c.name;
+  }
+}
+
+TEST(SystemMemory, ThisProcessHasABound)
+{
+  // Whatever the machine: its physical memory at least, or a control group's limit below it.
+  const SystemMemory::Bound bound = SystemMemory::bound();
+  if (SystemMemory::physical() == 0) GTEST_SKIP() << "the system tells no physical memory";
+  EXPECT_GT(bound.bytes, 0u);
+  EXPECT_FALSE(bound.what.empty());
+}
