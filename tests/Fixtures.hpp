@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -133,6 +134,30 @@ inline ChildReport run_with_address_space_limit(std::uint64_t headroom,
   if (child < 0 || ::waitpid(child, &status, 0) != child) return report;
   if (WIFEXITED(status)) report.status = WEXITSTATUS(status);
   return report;
+}
+
+// The value of column `name` in the last row of a ";"-separated statistics file (its header line
+// first; empty lines skipped); NaN when the column or the row is missing or holds no number.
+inline double last_statistic(std::string const& statistics, std::string const& name)
+{
+  std::istringstream in(statistics);
+  std::string header;
+  std::string line;
+  std::string last;
+  std::getline(in, header);
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  std::istringstream names(header);
+  std::istringstream values(last);
+  std::string column;
+  std::string value;
+  while (std::getline(names, column, ';') && std::getline(values, value, ';')) {
+    if (column != name) continue;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    return end == value.c_str() ? std::numeric_limits<double>::quiet_NaN() : number;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
 }
 
 // Whether text shows "nan" or "inf" as a word of its own (a non-finite real written by a stream),

@@ -297,26 +297,6 @@ int golden_count_lines(std::string const& text, std::string const& words)
   return count;
 }
 
-// The value of the column named column in the last row of a ";"-separated statistics text with
-// one header line; -1 when there is none.
-double golden_last_statistic(std::string const& statistics, std::string const& column)
-{
-  std::istringstream in(statistics);
-  std::string header;
-  std::string line;
-  std::string last;
-  std::getline(in, header);
-  while (std::getline(in, line))
-    if (!line.empty()) last = line;
-  std::istringstream names(header);
-  std::istringstream values(last);
-  std::string name;
-  std::string value;
-  while (std::getline(names, name, ';') && std::getline(values, value, ';'))
-    if (name == column) return std::stod(value);
-  return -1;
-}
-
 }  // namespace
 
 TEST(GoldenRun, Sha256StandardVectors)
@@ -376,7 +356,7 @@ TEST(GoldenRun, Fluvial)
   EXPECT_GT(golden_count_lines(outcome.trace, "Local Avulsion Success"), 0);
   EXPECT_GT(golden_count_lines(outcome.trace, "Chute cutoff"), 0);
   EXPECT_GT(golden_count_lines(outcome.trace, "Well well: Completely honored!"), 0);
-  EXPECT_GT(golden_last_statistic(outcome.statistics, "Obsv_Nb_cutoff"), 0);
+  EXPECT_GT(last_statistic(outcome.statistics, "Obsv_Nb_cutoff"), 0);
 }
 
 // 1000 years on the default plain with overbank deposits that thin over about 10 m: each flood's

@@ -171,28 +171,6 @@ TEST(NewJournalFileEndToEnd, StatisticsAcrossRestores)
 
 // The number that follows label in the continuation line that holds it; NaN when none does or
 // its text is no number ("Undefined").
-// The value of column `name` in the last row of a ";"-separated statistics file (its header
-// first); NaN when the column or the row is missing.
-double end_to_end_last_stat(std::string const& csv, std::string const& name)
-{
-  const auto cells = [](std::string const& line) {
-    std::vector<std::string> out(1);
-    for (char c : line) {
-      if (c == ';') out.emplace_back();
-      else out.back() += c;
-    }
-    return out;
-  };
-  const std::string header = csv.substr(0, csv.find('\n'));
-  std::string body = csv.substr(0, csv.find_last_not_of('\n') + 1);
-  const std::string last = body.substr(body.rfind('\n') + 1);
-  const std::vector<std::string> names = cells(header);
-  const std::vector<std::string> values = cells(last);
-  for (std::size_t k = 0; k < names.size() && k < values.size(); ++k)
-    if (names[k] == name) return std::strtod(values[k].c_str(), nullptr);
-  return std::numeric_limits<double>::quiet_NaN();
-}
-
 double end_to_end_reported(Lines const& lines, std::string const& label)
 {
   for (std::string const& line : lines) {
@@ -254,9 +232,9 @@ TEST(NewJournalFileEndToEnd, ShowcaseBatch)
   // the start, and the sinuosity as the run ends.
   std::string const& stats = files.at("statistics.csv");
   EXPECT_GE(simulator->getNbCutoff(), 1);
-  EXPECT_GE(end_to_end_last_stat(stats, "Obsv_Nb_cutoff"), 1);
-  EXPECT_GE(end_to_end_last_stat(stats, "Obsv_Nb_av"), 1);
-  EXPECT_GT(end_to_end_last_stat(stats, "Obsv_Sinuo_Allen"), 1);
+  EXPECT_GE(last_statistic(stats, "Obsv_Nb_cutoff"), 1);
+  EXPECT_GE(last_statistic(stats, "Obsv_Nb_av"), 1);
+  EXPECT_GT(last_statistic(stats, "Obsv_Sinuo_Allen"), 1);
   for (char const* label : {"  Global Net to Gross (%): ", "extracted wells gives MaxDepth = "})
     EXPECT_TRUE(std::isfinite(end_to_end_reported(lines, label))) << label;
   // The slice lies where the deposits are: a facies at most nodes, 255 (no deposit) elsewhere;
