@@ -251,10 +251,13 @@ TEST(Domain, ExportRefusals)
       // The first column's step answers false: no file is opened.
       {"stopped by the host", dir.path("stop.t2q"), 1, true, 1, "Error in saveSimu!", {-1, 1}},
       {"a full device", "/dev/full", 1, true, 0,
-       "Error while writing simulation file:\nCannot write grid file /dev/full",
+       "Error while writing simulation file:\nCannot write grid file /dev/full: No space left on "
+       "device",
        {-1, 1, 1, -2, 1, 1}},
       {"a folder that is not there", missing, 1, true, 0,
-       "Error while writing simulation file:\nCannot write grid file " + missing, {-1, 1, 1}},
+       "Error while writing simulation file:\nCannot write grid file " + missing +
+           ": No such file or directory",
+       {-1, 1, 1}},
   };
   for (Case const& c : cases) {
     capture.clear();

@@ -334,11 +334,12 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
   const Case cases[] = {
       {"", "a.t2q", "Cannot save the simulation in a.t2q", {"saveTopo", "saveHistogram", "getWell"}},
       {"saveTopo", "", "Cannot save the topography in t.t2q", {"saveHistogram", "getWell"}},
-      {"", "s.t2q", "Cannot save the slice in s.t2q:\nCannot write grid file s.t2q",
+      {"", "s.t2q", "Cannot save the slice in s.t2q:\nCannot write grid file s.t2q: Is a directory",
        {"saveHistogram", "getWell"}},
       {"saveHistogram", "", "Cannot save histogram in h.txt", {"getWell"}},
       {"getWell", "", "Cannot retrieve the well w_3_7.tvk", {}},
-      {"", "w_3_7.tvk", "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk", {}},
+      {"", "w_3_7.tvk",
+       "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk: Is a directory", {}},
   };
   for (Case const& c : cases) {
     BatchRunRig rig;

@@ -1033,13 +1033,13 @@ TEST(SimulatorPersistence, SavesThatCannotStart)
   }
   EXPECT_TRUE(folder_files(dir.path("")).empty());
 
-  // A folder that does not exist: refused at params.txt, which the error names.
+  // A folder that does not exist: refused at params.txt, which the error names with the cause.
   auto s = small_simulation();
   TraceCapture capture(*s->getTracer());
   const std::string missing = dir.path("missing");
   EXPECT_FALSE(s->save(missing));
-  EXPECT_EQ(capture.text(),
-            traced_line(TL_ERROR, "Cannot save parameters into file " + missing + "/params.txt"));
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save parameters into file " + missing +
+                                                      "/params.txt: No such file or directory"));
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

@@ -209,14 +209,11 @@ public:
   // True when an output could be written at path (unwritable_reason is empty); nothing is
   // created or changed.
   static bool isWritable(std::string const& path);
-  // Why no output can be written at path, empty when one can: outputs are written under a
-  // temporary name in their folder and then renamed, so the folder must exist and take new files,
-  // and an existing file must open for appending (a file the user protected is not replaced); a
-  // device, pipe or link, written in place, must only open for appending.
-  // Reasons: "no file name" (empty path), "it is a folder", "it names no file" (a path ending with
-  // "/"), "it is a link to a missing file", "folder <folder> does not exist", "<folder> is not a
-  // folder", "folder <folder> is not writable", "the file cannot be opened for writing"; <folder>
-  // is the path's folder part as written ("." for a bare name). Nothing is created or changed.
+  // Why no output can be written at path, empty when one can: StagedFiles::output_refusal, which
+  // accepts what opening the file for appending accepts (an existing file that opens for
+  // appending, also in a folder that takes no new file; a missing one in a folder that takes
+  // new files) and refuses a FIFO or a socket unopened ("not a regular file") and a path with a
+  // NUL byte ("path contains a NUL byte"). Nothing is created or changed.
   static std::string unwritable_reason(std::string const& path);
 
   // Outcome of read_line.

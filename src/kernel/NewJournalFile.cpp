@@ -249,33 +249,5 @@ bool NewJournalFile::isWritable(std::string const& path) { return unwritable_rea
 
 std::string NewJournalFile::unwritable_reason(std::string const& path)
 {
-  if (path.empty()) return "no file name";
-  std::error_code ignored;
-  const fs::file_status status = fs::status(path, ignored);
-  if (fs::is_directory(status)) return "it is a folder";
-  const fs::path name(path);
-  if (!name.has_filename()) return "it names no file";
-  // A device, a pipe or a link is written in place (StagedFiles::write_through): it must only
-  // take writing. Opening it for appending changes nothing while nothing is written.
-  if (!StagedFiles::replaceable(path)) {
-    // (Opening a link to a missing file would create that file.)
-    if (!fs::exists(status)) return "it is a link to a missing file";
-    std::ofstream file(path, std::ios::app);
-    return file.is_open() ? std::string() : "the file cannot be opened for writing";
-  }
-  // Plain outputs are written under a temporary name in their folder and renamed onto their
-  // name: the folder must take new files, whether or not the file exists.
-  const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-  const fs::file_status folder_status = fs::status(folder, ignored);
-  if (!fs::exists(folder_status)) return "folder " + folder.string() + " does not exist";
-  if (!fs::is_directory(folder_status)) return folder.string() + " is not a folder";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "folder " + folder.string() + " is not writable";
-  if (fs::exists(status)) {
-    // A file that refuses to be written to is kept from being replaced; opening it for appending
-    // changes nothing while nothing is written.
-    std::ofstream file(path, std::ios::app);
-    if (!file.is_open()) return "the file cannot be opened for writing";
-  }
-  return std::string();
+  return StagedFiles::output_refusal(path);
 }
