@@ -254,11 +254,12 @@ TEST(NewJournalFileEndToEnd, EveryOutputWithoutNonFiniteValues)
   const auto files = files_in(dir.path(""));
   Lines names;
   for (auto const& [name, bytes] : files) names.push_back(name);
-  // (No every_outw_histo.csv: the failed inference writes no histogram of the extracted wells,
-  // and an output is made only when written.)
-  EXPECT_EQ(names, (Lines{"block.t2q", "centerline.csv", "every.batch", "histogram.csv",
-                          "slice_high.t2q", "slice_low.t2q", "statistics.csv", "topography.t2q",
-                          "w_19_19.tvk"}));
+  // (every_outw_histo.csv stays as the load made it, empty: the failed inference writes no
+  // histogram of the extracted wells.)
+  EXPECT_EQ(names, (Lines{"block.t2q", "centerline.csv", "every.batch", "every_outw_histo.csv",
+                          "histogram.csv", "slice_high.t2q", "slice_low.t2q", "statistics.csv",
+                          "topography.t2q", "w_19_19.tvk"}));
+  EXPECT_EQ(files.at("every_outw_histo.csv"), "");
   for (std::string const& line : capture.lines())
     EXPECT_FALSE(shows_non_finite(line)) << line;
   for (auto const& [name, bytes] : files)

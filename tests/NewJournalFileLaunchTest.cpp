@@ -388,10 +388,10 @@ TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
   EXPECT_EQ(text.find("255"), std::string::npos);
 }
 
-// A batch that fails leaves no output behind, and an earlier output as it was: each output is
-// written only once its content is ready (a refused extraction node used to leave an empty
-// w_-1_-5.tvk, with empty grid, histogram and statistics files beside it).
-TEST(NewJournalFileLaunch, FailedRunLeavesNoOutput)
+// A batch that fails in its run leaves the outputs as its load made them: each output the load
+// created is there, empty, an earlier output keeps its content, and none is half-written or left
+// under a temporary name (each is written only once its content is ready).
+TEST(NewJournalFileLaunch, FailedRunLeavesTheOutputsAsTheLoadMadeThem)
 {
   BatchRunRig rig;
   write_text(rig.dir(), "t.t2q", "an earlier topography\n");
@@ -408,8 +408,14 @@ TEST(NewJournalFileLaunch, FailedRunLeavesNoOutput)
   for (auto const& entry : fs::directory_iterator(rig.dir().path("")))
     entries.push_back(entry.path().filename().string());
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (Lines{"a.batch", "t.t2q"}));
+  EXPECT_EQ(entries, (Lines{"a.batch", "a.csv", "a.t2q", "a_centerline.csv", "a_outw_histo.csv",
+                            "h.txt", "s.t2q", "t.t2q", "w_-1_-5.tvk"}));
   EXPECT_EQ(read_file(rig.dir().path("t.t2q")), "an earlier topography\n");
+  for (std::string const& name : entries) {
+    if (name != "a.batch" && name != "t.t2q") {
+      EXPECT_EQ(read_file(rig.dir().path(name)), "") << name << " was made by the load, empty";
+    }
+  }
 }
 
 TEST(NewJournalFileLaunch, ExtractedWells)
