@@ -1233,6 +1233,11 @@ struct OpenSimulator : Simulator {
   using Simulator::physical_memory;
   using Simulator::pillar_bytes_per_node;
   using Simulator::route_bytes_per_node;
+  using Simulator::write_domain;
+  using Simulator::write_dynamic_params;
+  using Simulator::write_params;
+  using Simulator::write_well;
+  using Simulator::write_well_list;
 };
 
 // The keys of a small fluvial domain: 30 × 20 nodes 10 m apart at the geographic origin, margins

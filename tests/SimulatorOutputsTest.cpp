@@ -213,4 +213,11 @@ TEST(SimulatorOutputs, HistogramRefusals)
   EXPECT_FALSE(s->saveHistogram(nowhere, no_size, 10));
   EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save histogram into file " + nowhere +
                                                       ": No such file or directory"));
+  // A full disk is named as the cause (it used to read like any other failure).
+  if (std::filesystem::is_character_file("/dev/full")) {
+    capture.clear();
+    EXPECT_FALSE(s->saveHistogram("/dev/full", no_size, 10));
+    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save histogram into file /dev/full: "
+                                                    "No space left on device"));
+  }
 }

@@ -110,16 +110,16 @@ TEST(StagedFiles, AWriteThatDoesNotCommitLeavesTheTargetsWhole)
 
 TEST(StagedFiles, AKeyThatCannotBeReplacedStopsTheCommitBeforeAnyMove)
 {
-  // The key's target is a folder with a file in it: it cannot be removed.
+  // The key's target becomes a folder with a file in it once staged: it cannot be removed.
   ScratchDir dir;
   write_text(dir, "a.txt", "old a");
-  std::filesystem::create_directories(dir.path("key.txt"));
-  write_text(dir, "key.txt/inside", "x");
   StagedFiles files;
   const std::string a = files.stage(dir.path("a.txt"));
   const std::string key = files.stage_key(dir.path("key.txt"));
   write_text(a, "new a");
   write_text(key, "new key");
+  std::filesystem::create_directories(dir.path("key.txt"));
+  write_text(dir, "key.txt/inside", "x");
 
   std::string message;
   EXPECT_FALSE(files.commit(message));
@@ -131,16 +131,16 @@ TEST(StagedFiles, AKeyThatCannotBeReplacedStopsTheCommitBeforeAnyMove)
 
 TEST(StagedFiles, AFileThatCannotBeMovedIsNamedAndTheKeyStaysAway)
 {
-  // b.txt's target is a non-empty folder: the move onto it fails after a.txt moved, and the key,
-  // removed first, is not moved either: the set reads as incomplete.
+  // b.txt's target becomes a non-empty folder once staged: the move onto it fails after a.txt
+  // moved, and the key, removed first, is not moved either: the set reads as incomplete.
   ScratchDir dir;
   write_text(dir, "key.txt", "old key");
-  std::filesystem::create_directories(dir.path("b.txt"));
-  write_text(dir, "b.txt/inside", "x");
   StagedFiles files;
   write_text(files.stage(dir.path("a.txt")), "new a");
   write_text(files.stage_key(dir.path("key.txt")), "new key");
   write_text(files.stage(dir.path("b.txt")), "new b");
+  std::filesystem::create_directories(dir.path("b.txt"));
+  write_text(dir, "b.txt/inside", "x");
 
   std::string message;
   EXPECT_FALSE(files.commit(message));
@@ -161,7 +161,13 @@ TEST(StagedFiles, AStageThatCannotMakeItsFileSaysWhy)
   const Case cases[] = {
       {"a missing folder", dir.path("missing/a.txt"), "No such file or directory"},
       {"a NUL byte", dir.path("a") + std::string(1, '\0') + ".txt", "path contains a NUL byte"},
+      // Regression: a link to /dev/full had its temporary file made in /dev, then renamed over
+      // the device.
+      {"a link to a device", dir.path("device"), "not a regular file"},
+      {"a folder", dir.path("folder"), "not a regular file"},
   };
+  std::filesystem::create_symlink("/dev/null", dir.path("device"));
+  std::filesystem::create_directories(dir.path("folder"));
   for (Case const& c : cases) {
     StagedFiles files;
     EXPECT_EQ(files.stage(c.target), "") << c.name;
@@ -169,7 +175,8 @@ TEST(StagedFiles, AStageThatCannotMakeItsFileSaysWhy)
     EXPECT_EQ(files.cause(), std::string(": ") + c.failure) << c.name;
     EXPECT_TRUE(files.targets().empty()) << c.name;
   }
-  EXPECT_EQ(entry_names(dir.path("")), Lines());
+  EXPECT_EQ(entry_names(dir.path("")), (Lines{"device", "folder"}));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 // One file written through its temporary name: the rows say what is at the target before, what

@@ -47,7 +47,8 @@ public:
   // Makes the temporary file of target (empty, see the names above) and records the pair; the
   // caller writes the file by the name returned. Empty when no temporary file could be made,
   // nothing recorded, and failure() gives why: the system's reason ("No such file or directory"
-  // for a missing folder), or "path contains a NUL byte".
+  // for a missing folder), "path contains a NUL byte", or "not a regular file" for a target (its
+  // links followed) that exists and is no regular file, which a rename would replace.
   std::string stage(std::string const& target);
   // The same for the key file of the set (see the commit order); a second key replaces the first
   // in that role, the first staying an ordinary file.

@@ -314,7 +314,12 @@ std::string StagedFiles::stage(std::string const& target)
   std::string real;
   resolve_links(target, real);
   struct stat status;
-  const bool existing = ::lstat(real.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  const bool existing = ::lstat(real.c_str(), &status) == 0;
+  // A rename would put a plain file in the place of a device, a pipe or a folder.
+  if (existing && !S_ISREG(status.st_mode)) {
+    _failure = "not a regular file";
+    return std::string();
+  }
   int slot = -1;
   const std::string temporary = make_temporary(real, existing, existing ? status.st_mode & 07777 : 0,
                                                existing ? status.st_gid : 0, slot);
