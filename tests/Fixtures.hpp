@@ -1238,6 +1238,7 @@ struct OpenSimulator : Simulator {
   using Simulator::write_params;
   using Simulator::write_well;
   using Simulator::write_well_list;
+  using Simulator::write_zul;
 };
 
 // The keys of a small fluvial domain: 30 × 20 nodes 10 m apart at the geographic origin, margins

@@ -1070,6 +1070,10 @@ TEST(SimulatorPersistence, AFullDeviceIsNamedAsTheCause)
     EXPECT_FALSE(row.write(cause)) << row.name;
     EXPECT_EQ(cause, no_space) << row.name;
   }
+  // The upper limit is a grid: its error on a line of its own.
+  std::string cause;
+  EXPECT_FALSE(s->write_zul(full, cause));
+  EXPECT_EQ(cause, "\nCannot write grid file " + full + no_space);
   struct Save {
     const char* name;
     std::function<bool()> save;

@@ -569,9 +569,10 @@ protected:
   // be made, StagedFiles::cause).
   bool stage_wells(StagedFiles& files, std::string const& directory) const;
   // zul.txt: the pillars' upper limits relative to DOMAIN_ZREF as a T2Q grid "+Y +X +Z" named
-  // "Upper limit"; read_zul puts them back node for node (the error "Cannot load upper limit from
-  // file <file>" and false when it cannot).
-  bool write_zul(std::string const& file) const;
+  // "Upper limit" (a failed write gives in cause a line break and the grid's error); read_zul
+  // puts them back node for node (the error "Cannot load upper limit from file <file>" and false
+  // when it cannot).
+  bool write_zul(std::string const& file, std::string& cause) const;
   bool read_zul(std::string const& file);
   // write(temporary, cause) through a temporary file of target, then moved into place
   // (StagedFiles::write_through, which writes some targets in place); otherwise error followed by

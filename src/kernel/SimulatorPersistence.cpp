@@ -187,12 +187,15 @@ bool Simulator::loadDomain(std::string const& file)
 
 // --- Upper limits --------------------------------------------------------------------------------
 
-bool Simulator::write_zul(std::string const& file) const
+bool Simulator::write_zul(std::string const& file, std::string& cause) const
 {
   Topo map;
   _domain->get_zul_rel(map);
   map.set_name("Upper limit");
-  return map.write(file, _tracer.get(), GFF_T2Q, GRID_ORDER);
+  if (map.write(file, _tracer.get(), GFF_T2Q, GRID_ORDER)) return true;
+  // The grid's error, which names the cause, on a line of its own.
+  if (!map.last_error().empty()) cause = "\n" + map.last_error();
+  return false;
 }
 
 bool Simulator::read_zul(std::string const& file)
@@ -247,7 +250,9 @@ bool Simulator::save_directory(std::string const& directory) const
     return false;
   const bool zul = _domain->has_zul();
   if (zul && !write(FILES.zul, "Cannot save upper limit into file ",
-                    [this](std::string const& f, std::string&) { return write_zul(f); }))
+                    [this](std::string const& f, std::string& cause) {
+                      return write_zul(f, cause);
+                    }))
     return false;
   const std::string dynamic = base + FILES.dynamic;
   const std::string dynamic_temporary = files.stage_key(dynamic);
