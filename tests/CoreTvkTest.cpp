@@ -158,7 +158,9 @@ TEST(Core, WriteToAnUnwritablePath)
 {
   Core core;
   EXPECT_FALSE(core.write("/nonexistent_dir/w.tvk", "t"));
-  EXPECT_EQ(core.last_error, "Cannot write well file /nonexistent_dir/w.tvk");
+  // The system's reason follows (a full disk, a missing folder used to read alike).
+  EXPECT_EQ(core.last_error,
+            "Cannot write well file /nonexistent_dir/w.tvk: No such file or directory");
 }
 
 TEST(Core, ReadTvkFailures)

@@ -279,9 +279,13 @@ TEST(Domain, ExportRefusals)
       {"stopped by the host", dir.path("stop.t2q"), 1, true, 1,
        refused + "the host stopped the export", {-2, 1}},
       {"a full device", "/dev/full", 1, true, 0,
-       "Error while writing simulation file:\nCannot write grid file /dev/full", {-2, 1, 1}},
+       "Error while writing simulation file:\nCannot write grid file /dev/full: No space left on "
+       "device",
+       {-2, 1, 1}},
       {"a folder that is not there", missing, 1, true, 0,
-       "Error while writing simulation file:\nCannot write grid file " + missing, {}},
+       "Error while writing simulation file:\nCannot write grid file " + missing +
+           ": No such file or directory",
+       {}},
   };
   for (Case const& c : cases) {
     capture.clear();

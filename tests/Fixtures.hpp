@@ -278,6 +278,38 @@ inline std::string write_text(ScratchDir const& dir, std::string const& name,
   return write_text(dir.path(name), text);
 }
 
+// The names of the entries of folder (not its subfolders' entries), sorted.
+inline Lines entry_names(std::string const& folder)
+{
+  Lines names;
+  std::error_code missing;
+  for (auto const& entry : std::filesystem::directory_iterator(folder, missing))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether name has the shape of an output's temporary file: "<target's name>.<8 letters or
+// digits>.tmp" (StagedFiles).
+inline bool is_staged_temporary(std::string const& name)
+{
+  static constexpr std::size_t tail = 1 + 8 + 4;  // ".", the random letters, ".tmp"
+  if (name.size() <= tail || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+  if (name[name.size() - tail] != '.') return false;
+  for (std::size_t k = name.size() - tail + 1; k < name.size() - 4; ++k)
+    if (!std::isalnum(static_cast<unsigned char>(name[k]))) return false;
+  return true;
+}
+
+// The temporary files of outputs left in folder (is_staged_temporary), sorted.
+inline Lines staged_temporaries_in(std::string const& folder)
+{
+  Lines left;
+  for (std::string const& name : entry_names(folder))
+    if (is_staged_temporary(name)) left.push_back(name);
+  return left;
+}
+
 // --- Inputs the text readers must refuse promptly ---------------------------------------------
 // (the line cap LineReader::MAX_LINE_BYTES is 65536 bytes)
 
@@ -1252,6 +1284,12 @@ struct OpenSimulator : Simulator {
   using Simulator::physical_memory;
   using Simulator::pillar_bytes_per_node;
   using Simulator::route_bytes_per_node;
+  using Simulator::write_domain;
+  using Simulator::write_dynamic_params;
+  using Simulator::write_params;
+  using Simulator::write_well;
+  using Simulator::write_well_list;
+  using Simulator::write_zul;
 };
 
 // The keys of a small fluvial domain: 30 × 20 nodes 10 m apart at the geographic origin, margins

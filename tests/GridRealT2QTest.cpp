@@ -531,7 +531,7 @@ TEST(GridRealT2Q, WriterFailures)
   GridReal grid(1., 1., 2, 2, 0., 0., 1.);
   const std::string path = dir.path("no_such_dir/grid.t2q");
   EXPECT_FALSE(grid.write(path, nullptr));
-  EXPECT_EQ(grid.last_error(), "Cannot write grid file " + path);
+  EXPECT_EQ(grid.last_error(), "Cannot write grid file " + path + ": No such file or directory");
 
   // An added variable whose geometry changed after it was added: no file (it used to keep the
   // header), and an earlier file stays as it was.

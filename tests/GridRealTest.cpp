@@ -457,7 +457,8 @@ TEST(GridReal, WriteThatCannotCompleteFails)
   for (GridFileFormat format : {GFF_T2Q, GFF_GSLIB, GFF_UNDEFINED}) {
     const GridReal grid(1., 1., 2, 2, 0., 0., 1.);
     EXPECT_FALSE(grid.write(full, nullptr, format)) << GridReal::get_format_label(format);
-    EXPECT_EQ(grid.last_error(), "Cannot write grid file " + full)
+    // The system's reason follows: a full disk used to read like any other failure.
+    EXPECT_EQ(grid.last_error(), "Cannot write grid file " + full + ": No space left on device")
         << GridReal::get_format_label(format);
     // Regression: the write through a temporary name renamed a plain file onto the device.
     EXPECT_TRUE(std::filesystem::is_character_file(full)) << GridReal::get_format_label(format);

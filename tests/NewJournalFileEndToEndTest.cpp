@@ -259,10 +259,12 @@ TEST(NewJournalFileEndToEnd, EveryOutput)
   const auto files = files_in(dir.path(""));
   Lines names;
   for (auto const& [name, bytes] : files) names.push_back(name);
-  // (No every_outw_histo.csv: the failed inference writes no histogram of the extracted wells.)
-  EXPECT_EQ(names, (Lines{"block.t2q", "centerline.csv", "every.batch", "histogram.csv",
-                          "slice_high.t2q", "slice_low.t2q", "statistics.csv", "topography.t2q",
-                          "w_19_19.tvk"}));
+  // (every_outw_histo.csv stays as the load made it, empty: the failed inference writes no
+  // histogram of the extracted wells.)
+  EXPECT_EQ(names, (Lines{"block.t2q", "centerline.csv", "every.batch", "every_outw_histo.csv",
+                          "histogram.csv", "slice_high.t2q", "slice_low.t2q", "statistics.csv",
+                          "topography.t2q", "w_19_19.tvk"}));
+  EXPECT_EQ(files.at("every_outw_histo.csv"), "");
   for (char const* name : {"block.t2q", "slice_high.t2q", "slice_low.t2q", "topography.t2q",
                            "w_19_19.tvk", "histogram.csv"})
     EXPECT_FALSE(shows_non_finite(files.at(name))) << name;

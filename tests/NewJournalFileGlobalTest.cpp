@@ -431,10 +431,10 @@ TEST(NewJournalFileGlobal, PeriodicExportIgnoresT2QFile)
   EXPECT_EQ(rig.lines(), Lines());
 }
 
-// The default names, and no file created by the load: each output is written only when its
-// content is ready (it used to be created, empty, at the end of the load). Slice elevations are
-// rounded half away from zero (2.5 gives 3, -2.5 gives -3, 0.5 gives 1), and -0.4 gives "0".
-TEST(NewJournalFileGlobal, DefaultNamesAndNoFileCreated)
+// The default names are the files the load creates (empty, at its end, once every check passed).
+// Slice elevations are rounded half away from zero (2.5 gives 3, -2.5 gives -3, 0.5 gives 1), and
+// -0.4 gives "0".
+TEST(NewJournalFileGlobal, DefaultNamesAreTheFilesCreated)
 {
   BatchRig rig;
   make_files(rig, {"runs/w.tvk"});
@@ -455,7 +455,22 @@ TEST(NewJournalFileGlobal, DefaultNamesAndNoFileCreated)
   EXPECT_EQ(f.inw_histo_file(), "runs/a_inw_histo.csv");
   EXPECT_EQ(f.outw_histo_file(), "runs/a_outw_histo.csv");
   EXPECT_EQ(f.exp_files(), Lines{"runs/w_10_20.tvk"});
-  EXPECT_EQ(rig.entries(), (Lines{"runs", "runs/a.batch", "runs/w.tvk"}));
+  const Lines expected = {"runs",
+                          "runs/a.batch",
+                          "runs/a.csv",
+                          "runs/a.slice_z=-3.t2q",
+                          "runs/a.slice_z=0.t2q",
+                          "runs/a.slice_z=1.t2q",
+                          "runs/a.slice_z=12.t2q",
+                          "runs/a.slice_z=3.t2q",
+                          "runs/a.t2q",
+                          "runs/a_centerline.csv",
+                          "runs/a_histo.csv",
+                          "runs/a_inw_histo.csv",
+                          "runs/a_outw_histo.csv",
+                          "runs/w.tvk",
+                          "runs/w_10_20.tvk"};
+  EXPECT_EQ(rig.entries(), expected);
 }
 
 // A batch path without directory: defaults and bare well names refer to the current directory.
@@ -466,7 +481,7 @@ TEST(NewJournalFileGlobal, BatchWithoutDirectoryUsesTheCurrentOne)
   ASSERT_TRUE(rig.load(batch("STATS_AV = 1\nWELL_FILE = w.tvk\n"), "b.batch"));
   EXPECT_EQ(rig.file().well_files(), Lines{"w.tvk"});
   EXPECT_EQ(rig.file().stats_file(), "b.csv");
-  EXPECT_EQ(rig.entries(), (Lines{"b.batch", "w.tvk"}));
+  EXPECT_EQ(rig.entries(), (Lines{"b.batch", "b.csv", "w.tvk"}));
 }
 
 // Every key of the section in one hand-written file (tests/data), loaded from a copy in a

@@ -389,11 +389,12 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
   const Case cases[] = {
       {"", "a.t2q", "Cannot save the simulation in a.t2q", {"saveTopo", "saveHistogram", "getWell"}},
       {"saveTopo", "", "Cannot save the topography in t.t2q", {"saveHistogram", "getWell"}},
-      {"", "s.t2q", "Cannot save the slice in s.t2q:\nCannot write grid file s.t2q",
+      {"", "s.t2q", "Cannot save the slice in s.t2q:\nCannot write grid file s.t2q: Is a directory",
        {"saveHistogram", "getWell"}},
       {"saveHistogram", "", "Cannot save histogram in h.txt", {"getWell"}},
       {"getWell", "", "Cannot retrieve the well w_3_7.tvk", {}},
-      {"", "w_3_7.tvk", "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk", {}},
+      {"", "w_3_7.tvk",
+       "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk: Is a directory", {}},
   };
   for (Case const& c : cases) {
     BatchRunRig rig;
@@ -440,10 +441,12 @@ TEST(NewJournalFileLaunch, SlicesAtTheElevationAsked)
   EXPECT_NE(text.find("T2Q_UNDEFINED_1 NA\nT2Q_VALUES \n255\n255\n"), std::string::npos);
 }
 
-// A batch that fails in its first sequence leaves its statistics files with their header only (the
-// run's start truncated them: no row of an earlier run reads as its own), and an earlier output
-// that it did not get to write as it was.
-TEST(NewJournalFileLaunch, FailedRunLeavesNoOutput)
+// A batch that fails in its run leaves the outputs as its load made them: each output the load
+// created is there, empty, an earlier output keeps its content, and none is half-written or left
+// under a temporary name (each is written only once its content is ready). Its statistics files
+// hold their header only: the run's start truncated them, so that no row of an earlier run reads
+// as its own.
+TEST(NewJournalFileLaunch, FailedRunLeavesTheOutputsAsTheLoadMadeThem)
 {
   BatchRunRig rig;
   write_text(rig.dir(), "t.t2q", "an earlier topography\n");
@@ -460,11 +463,17 @@ TEST(NewJournalFileLaunch, FailedRunLeavesNoOutput)
   for (auto const& entry : fs::directory_iterator(rig.dir().path("")))
     entries.push_back(entry.path().filename().string());
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (Lines{"a.batch", "a.csv", "a_centerline.csv", "t.t2q"}));
+  EXPECT_EQ(entries, (Lines{"a.batch", "a.csv", "a.t2q", "a_centerline.csv", "a_outw_histo.csv",
+                            "h.txt", "s.t2q", "t.t2q", "w_-1_-5.tvk"}));
   EXPECT_EQ(read_file(rig.dir().path("t.t2q")), "an earlier topography\n");
   EXPECT_EQ(read_file(rig.dir().path("a.csv")), Tracer::stats_header(false) + "\n");
   EXPECT_EQ(read_file(rig.dir().path("a_centerline.csv")),
             std::string(Tracer::CENTERLINE_STATS_HEADER) + "\n");
+  for (std::string const& name : entries) {
+    if (name != "a.batch" && name != "t.t2q" && name != "a.csv" && name != "a_centerline.csv") {
+      EXPECT_EQ(read_file(rig.dir().path(name)), "") << name << " was made by the load, empty";
+    }
+  }
 }
 
 TEST(NewJournalFileLaunch, ExtractedWells)

@@ -123,6 +123,7 @@ TEST(NewJournalFile, HashInsideALineBelongsToIt)
                        "[NEW_SEQ]\nLAUNCH_IT = 100\n"));
   EXPECT_EQ(rig.file().stats_it(), 10);
   EXPECT_EQ(rig.file().stats_file(), "out.csv # final");
+  EXPECT_TRUE(std::filesystem::exists(rig.dir().path("out.csv # final")));
 }
 
 TEST(NewJournalFile, EmptyOrCommentOnlyFileLoadsNoSequence)
@@ -303,10 +304,11 @@ TEST(NewJournalFile, LinesLongerThan65536BytesFail)
   }
 }
 
-// The outputs are only tested while the file is read, and never created by the load, failed or
-// not: each is written when its content is ready. A failed load used to leave empty output files
-// behind, and a successful one created them all, empty.
-TEST(NewJournalFile, LoadCreatesNoOutput)
+// The outputs are only tested while the file is read; they are created (for appending) once the
+// whole file has passed, so that after a successful load they exist. A failed load leaves nothing
+// it made (it used to leave empty output files behind), and a file that was there keeps its
+// content.
+TEST(NewJournalFile, OutputsExistOnlyAfterASuccessfulLoad)
 {
   const std::string global = "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = kept.csv\nTOPO_FILE = t.t2q\n";
   struct Case {
@@ -333,8 +335,9 @@ TEST(NewJournalFile, LoadCreatesNoOutput)
   BatchRig rig;
   write_text(rig.dir(), "kept.csv", "old rows\n");
   ASSERT_TRUE(rig.load(global + "[NEW_SEQ]\nLAUNCH_IT = 1\n"));
-  EXPECT_EQ(rig.entries(), (Lines{"a.batch", "kept.csv"}));
-  EXPECT_EQ(read_file(rig.dir().path("kept.csv")), "old rows\n");
+  EXPECT_EQ(rig.entries(), (Lines{"a.batch", "kept.csv", "t.t2q"}));
+  EXPECT_EQ(read_file(rig.dir().path("kept.csv")), "old rows\n") << "opened for appending";
+  EXPECT_EQ(read_file(rig.dir().path("t.t2q")), "");
 }
 
 // Without LAUNCH_IT a sequence runs until an upper limit stops it; with none in force it would
@@ -439,10 +442,10 @@ TEST(NewJournalFile, PathsAreUsedAsWritten)
   BatchRig rig;
   ASSERT_TRUE(rig.load("[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = $(touch x)$HOME\n"
                        "TOPO_FILE = `touch y`~\n[NEW_SEQ]\nLAUNCH_IT = 1\n"));
-  // The outputs are not created by the load; no shell made x or y.
+  // The outputs are made under the names as written; no shell made x or y.
   EXPECT_EQ(rig.file().stats_file(), "$(touch x)$HOME");
   EXPECT_EQ(rig.file().topo_file(), "`touch y`~");
-  EXPECT_EQ(rig.entries(), (Lines{"a.batch"}));
+  EXPECT_EQ(rig.entries(), (Lines{"$(touch x)$HOME", "`touch y`~", "a.batch"}));
   EXPECT_FALSE(rig.load("[GLOBAL]\nTOPO_FILE = ~/t.t2q\n[NEW_SEQ]\nLAUNCH_IT = 1\n"));
   EXPECT_EQ(rig.lines(),
             Lines{error("TOPO_FILE ~/t.t2q is not writable: folder ~ does not exist")});
@@ -590,5 +593,178 @@ TEST(NewJournalFile, BatchPathsThatAreNoRegularFile)
       return text;
     });
     EXPECT_EQ(outcome, "refused|" + message) << path;
+  }
+}
+
+// Regression: an output that was a FIFO blocked the load before the first iteration (its test
+// opened it for appending, which waits for a reader). Every output is refused unopened with "not
+// a regular file"; a character device is still taken. Bounded: a regression would block.
+TEST(NewJournalFile, OutputsThatAreNoRegularFileAreRefusedUnopened)
+{
+  const std::string t2q = "T2Q_DZ = 1\nT2Q_FACIES = 1\n";
+  const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
+  struct Case {
+    const char* fifo;  // made a FIFO before the load
+    std::string global;
+    std::string message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"out.t2q", t2q + "T2Q_FILE = out.t2q\n", "T2Q_FILE out.t2q"},
+      {"topo.t2q", "TOPO_FILE = topo.t2q\n", "TOPO_FILE topo.t2q"},
+      {"s.csv", "STATS_IT = 10\nSTATS_FILE = s.csv\n", "STATS_FILE s.csv"},
+      {"c.csv", "STATS_IT = 10\nSTATS_CL_FILE = c.csv\n", "STATS_CL_FILE c.csv"},
+      {"sl.t2q", "SLICE_Z = 1\nSLICE_FILE = sl.t2q\n", "SLICE_FILE sl.t2q"},
+      {"h.csv", "HISTO_NZ = 5\nHISTO_FILE = h.csv\n", "HISTO_FILE h.csv"},
+      {"a_inw_histo.csv", "HISTO_NZ = 5\nWELL_FILE = w.tvk\n",
+       "Input wells histogram file a_inw_histo.csv"},
+      {"a_outw_histo.csv", "HISTO_NZ = 5\nEXP_WELL = 1;1;1e30;1e30\n",
+       "Extracted wells histogram file a_outw_histo.csv"},
+      {"w_1_1.tvk", "EXP_WELL = 1;1;1e30;1e30\n", "Extracted well file w_1_1.tvk"},
+      {"", "TOPO_FILE = /dev/null\n", ""},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    write_text(rig.dir(), "w.tvk", "");
+    if (*c.fifo != '\0') {
+      ASSERT_EQ(::mkfifo(rig.dir().path(c.fifo).c_str(), 0600), 0);
+    }
+    const std::string outcome = run_bounded([&] {
+      std::string text = rig.load("[GLOBAL]\n" + c.global + sequence) ? "loaded" : "refused";
+      for (std::string const& line : rig.lines()) text += "|" + line;
+      return text;
+    });
+    const std::string expected =
+        c.message.empty() ? "loaded"
+                          : "refused|" + error(c.message + " is not writable: not a regular file");
+    EXPECT_EQ(outcome, expected) << c.global;
+  }
+}
+
+// Regression: "TOPO_FILE = out/topo.t2q" followed by a NUL byte passed the load (the system saw
+// "out/topo.t2q"), and the file was then removed and rewritten. The path is refused, the file
+// kept.
+TEST(NewJournalFile, AnOutputPathWithANulByteIsRefused)
+{
+  BatchRig rig;
+  std::filesystem::create_directories(rig.dir().path("out"));
+  write_text(rig.dir(), "out/topo.t2q", "the user's grid\n");
+  const std::string path = std::string("out/topo.t2q") + '\0';
+  EXPECT_EQ(NewJournalFile::unwritable_reason(path), "path contains a NUL byte");
+  EXPECT_FALSE(rig.load("[GLOBAL]\nTOPO_FILE = " + path + "\n[NEW_SEQ]\nLAUNCH_IT = 1\n"));
+  // (The tracer is handed the text up to the NUL byte.)
+  ASSERT_EQ(rig.lines().size(), 1u);
+  EXPECT_EQ(rig.lines()[0].rfind(error("TOPO_FILE out/topo.t2q").substr(0, 36), 0), 0u)
+      << rig.lines()[0];
+  EXPECT_EQ(read_file(rig.dir().path("out/topo.t2q")), "the user's grid\n");
+  EXPECT_EQ(rig.entries(), (Lines{"a.batch", "out", "out/topo.t2q"}));
+}
+
+// What opening for appending accepts, the load accepts: an existing writable output in a folder
+// that takes no new file (it used to be refused, "folder closed is not writable"), and a link to
+// a missing file, which the load makes.
+TEST(NewJournalFile, OutputsTheLoadAcceptsAsOpeningForAppendingDoes)
+{
+  namespace fs = std::filesystem;
+  BatchRig rig;
+  fs::create_directories(rig.dir().path("closed"));
+  write_text(rig.dir(), "closed/topo.t2q", "an earlier grid\n");
+  fs::create_directories(rig.dir().path("runs"));
+  fs::create_symlink("runs/stats.csv", rig.dir().path("stats_link.csv"));
+  if (::geteuid() != 0)
+    fs::permissions(rig.dir().path("closed"), fs::perms::owner_read | fs::perms::owner_exec);
+  ASSERT_TRUE(rig.load("[GLOBAL]\nTOPO_FILE = closed/topo.t2q\nSTATS_IT = 10\n"
+                       "STATS_FILE = stats_link.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n"))
+      << ::testing::PrintToString(rig.lines());
+  EXPECT_EQ(read_file(rig.dir().path("closed/topo.t2q")), "an earlier grid\n");
+  EXPECT_TRUE(fs::is_symlink(rig.dir().path("stats_link.csv")));
+  EXPECT_EQ(read_file(rig.dir().path("runs/stats.csv")), "") << "made by the load";
+  fs::permissions(rig.dir().path("closed"), fs::perms::owner_all);
+}
+
+// Regression: "SNAP_SAVE_DIR = runs/after40" under a missing runs/ ran the whole sequence, then
+// failed with "Cannot create the snapshot directory". The folder is checked at load as the save
+// makes it (its last component only), unless an earlier sequence saves into its parent.
+TEST(NewJournalFile, SnapshotFoldersAreCheckedAtLoad)
+{
+  const std::string head = "[GLOBAL]\nSTATS_IT = 10\n";
+  const auto sequence = [](std::string const& folder) {
+    return "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = " + folder + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::string sequences;
+    std::string message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"a missing parent", sequence("runs/after40"),
+       "Sequence #0: SNAP_SAVE_DIR runs/after40 is not writable: folder runs does not exist"},
+      {"a missing parent, a final slash", sequence("runs/after40/"),
+       "Sequence #0: SNAP_SAVE_DIR runs/after40/ is not writable: folder runs does not exist"},
+      {"a second sequence", "[NEW_SEQ]\nLAUNCH_IT = 1\n" + sequence("runs/after40"),
+       "Sequence #1: SNAP_SAVE_DIR runs/after40 is not writable: folder runs does not exist"},
+      {"the parent saved by an earlier sequence", sequence("runs") + sequence("runs/after40"), ""},
+      {"the parent saved by a later sequence", sequence("runs/after40") + sequence("runs"),
+       "Sequence #0: SNAP_SAVE_DIR runs/after40 is not writable: folder runs does not exist"},
+      {"an existing folder", sequence("there"), ""},
+      {"a folder made in the current one", sequence("new"), ""},
+      {"a file", sequence("file.txt"),
+       "Sequence #0: SNAP_SAVE_DIR file.txt is not writable: file.txt is not a folder"},
+      {"under a file", sequence("file.txt/snap"),
+       "Sequence #0: SNAP_SAVE_DIR file.txt/snap is not writable: file.txt is not a folder"},
+      {"a NUL byte", sequence(std::string("there") + '\0'), "Sequence #0: SNAP_SAVE_DIR there"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    std::filesystem::create_directories(rig.dir().path("there"));
+    write_text(rig.dir(), "file.txt", "");
+    const Lines before = rig.entries();
+    const bool loaded = rig.load(head + c.sequences);
+    EXPECT_EQ(loaded, c.message.empty()) << c.name << ::testing::PrintToString(rig.lines());
+    if (c.message.empty()) continue;
+    ASSERT_EQ(rig.lines().size(), 1u) << c.name;
+    const std::string wanted = error(c.message);
+    if (c.sequences.find('\0') == std::string::npos) {
+      EXPECT_EQ(rig.lines()[0], wanted) << c.name;
+    } else {
+      // (A NUL byte cuts the text the tracer is handed: its start is compared.)
+      EXPECT_EQ(rig.lines()[0].rfind(wanted.substr(0, wanted.size() - 1), 0), 0u) << c.name;
+    }
+    Lines after = before;
+    after.push_back("a.batch");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(rig.entries(), after) << c.name << ": nothing made";
+  }
+}
+
+// Regression: a WELL_NAME of 300 characters ran the whole batch, whose snapshot save then failed
+// without naming the cause: each well is saved as "<name>.dat", a file name the file system caps
+// at 255 bytes. Checked at load when a sequence saves a snapshot.
+TEST(NewJournalFile, WellNamesTooLongForASnapshot)
+{
+  const std::string head = "[GLOBAL]\nSTATS_IT = 10\nWELL_FILE = w.tvk\nWELL_NAME = ";
+  struct Case {
+    const char* name;
+    std::size_t length;  // of the well name
+    bool saves;          // a sequence saves a snapshot
+    bool loads;
+  };
+  const Case cases[] = {
+      {"251 characters: 255 bytes with .dat", 251, true, true},
+      {"252 characters", 252, true, false},
+      {"300 characters", 300, true, false},
+      {"300 characters and no snapshot", 300, false, true},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    write_text(rig.dir(), "w.tvk", "");
+    const std::string well(c.length, 'w');
+    const bool loaded = rig.load(head + well + "\n[NEW_SEQ]\nLAUNCH_IT = 1\n" +
+                                 (c.saves ? "SNAP_SAVE_DIR = snap\n" : ""));
+    EXPECT_EQ(loaded, c.loads) << c.name;
+    if (c.loads) continue;
+    EXPECT_EQ(rig.lines(), Lines{error("WELL_NAME " + well + " is too long for a snapshot: " +
+                                       std::to_string(c.length + 4) +
+                                       " bytes with \".dat\" (at most 255)")})
+        << c.name;
   }
 }

@@ -443,8 +443,9 @@ TEST(NewJournalSequenceRun, AnInconsistentSnapshotStopsTheBatchWithItsReason)
   const std::string reason = "Cannot load simulation from folder snap: dyparams.txt: AGE=-5 below 0";
   EXPECT_TRUE(has_line(lines, error("Error loading snapshot: " + reason)))
       << ::testing::PrintToString(lines);
-  // An output is made only when written: nothing has been.
-  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap"}));
+  // The batch made topo.t2q empty when it checked its outputs; nothing has been written since.
+  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap", "topo.t2q"}));
+  EXPECT_EQ(read_file(folder.path("topo.t2q")), "");
 }
 
 TEST(NewJournalSequenceRun, SequencesNoRunCanComputeStopBeforeTheirFirstIteration)
@@ -453,7 +454,7 @@ TEST(NewJournalSequenceRun, SequencesNoRunCanComputeStopBeforeTheirFirstIteratio
   // run could not be computed: each was stopped mid-run on an invariant's text (the channel's
   // resampling, a deposit's bound, the network's margins); now the grid's build (init, exit 2)
   // or the sequence start (exit 6) refuses it with the keys, the value reached and the limit,
-  // before any iteration: no output is written.
+  // before any iteration: the output stays as the load made it, empty.
   struct Case {
     const char* name;
     std::string keys;
@@ -502,7 +503,8 @@ TEST(NewJournalSequenceRun, SequencesNoRunCanComputeStopBeforeTheirFirstIteratio
               c.result)
         << c.name;
     EXPECT_TRUE(has_line(lines, error(c.message))) << c.name << ::testing::PrintToString(lines);
-    EXPECT_EQ(names_in(folder), (Lines{"a.batch"})) << c.name;
+    EXPECT_EQ(names_in(folder), (Lines{"a.batch", "topo.t2q"})) << c.name;
+    EXPECT_EQ(read_file(folder.path("topo.t2q")), "") << c.name;
   }
 }
 
@@ -544,8 +546,9 @@ TEST(NewJournalSequenceRun, ARunStoppedByADepositBoundWritesNothingMore)
     return at != std::string::npos && matches_numbered(line.substr(at), stop);
   }))
       << ::testing::PrintToString(lines);
-  // An output is made only when written: nothing has been.
-  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap"}));
+  // The batch made topo.t2q empty when it checked its outputs; nothing has been written since.
+  EXPECT_EQ(names_in(folder), (Lines{"a.batch", "snap", "topo.t2q"}));
+  EXPECT_EQ(read_file(folder.path("topo.t2q")), "");
 }
 
 TEST(NewJournalSequenceRun, SequenceWithoutIterationsNeedsAnUpperLimitInForce)
@@ -787,6 +790,7 @@ TEST(NewJournalSequenceRun, EraseAndSnapshotFailures)
       {"erase", {"eraseFacies"}, "snap", STE_UNKNOWN_ERROR, {error("Cannot erase facies")}, true},
       {"fake erase", {"eraseFaciesFake"}, "snap", STE_UNKNOWN_ERROR,
        {error("Cannot (fake) erase facies")}, true},
+      // (The parent, there when the load checked it, goes before the run.)
       {"folder", {}, "missing/snap", STE_UNKNOWN_ERROR,
        {error("Cannot create the snapshot directory")}, true},
       {"save", {"save"}, "snap", STE_UNKNOWN_ERROR, {error("Cannot save the snapshot")}, true},
@@ -794,10 +798,15 @@ TEST(NewJournalSequenceRun, EraseAndSnapshotFailures)
   for (Case const& c : cases) {
     BatchRunRig rig;
     for (std::string const& op : c.failing) rig.simulator().failing.insert(op);
+    const bool parent_goes = std::string(c.name) == "folder";
+    if (parent_goes) fs::create_directories(rig.dir().path("missing"));
+    ASSERT_TRUE(rig.load(one_sequence(std::string("LAUNCH_IT = 3\nERASE_FACIES = 1\n"
+                                                  "ERASE_FACIES_FK = 2\nSNAP_SAVE_DIR = ") +
+                                      c.folder + "\n")))
+        << c.name;
+    if (parent_goes) fs::remove(rig.dir().path("missing"));
     ::testing::internal::CaptureStdout();
-    const int result = rig.run(one_sequence(std::string("LAUNCH_IT = 3\nERASE_FACIES = 1\n"
-                                                        "ERASE_FACIES_FK = 2\nSNAP_SAVE_DIR = ") +
-                                            c.folder + "\n"));
+    const int result = rig.file().launch();
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, c.result) << c.name;
     Lines errors = lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR});

@@ -277,7 +277,7 @@ TEST(PointsSet, WriterFailures)
   EXPECT_NE(read_file(path).find("~Ascii\n1 2 3 7 \n"), std::string::npos);  // rows before stay
   const std::string missing = dir.path("no_such_dir/p.txt");
   EXPECT_FALSE(set.write(missing, "T"));
-  EXPECT_EQ(set.last_error(), "Cannot open PointsSet file " + missing);
+  EXPECT_EQ(set.last_error(), "Cannot open PointsSet file " + missing + ": No such file or directory");
   // The copy keeps the last error.
   EXPECT_EQ(PointsSet(set).last_error(), set.last_error());
 }
@@ -289,7 +289,7 @@ TEST(PointsSet, WriteOnAFullDeviceIsReported)
   PointsSet set;
   set.add(1, 2, 3, {4});
   EXPECT_FALSE(set.write("/dev/full", "Full"));
-  EXPECT_EQ(set.last_error(), "Cannot write PointsSet file /dev/full");
+  EXPECT_EQ(set.last_error(), "Cannot write PointsSet file /dev/full: No space left on device");
 }
 
 TEST(PointsSet, NamesAndColumnsOutOfStepBreakTheInvariant)

@@ -998,11 +998,14 @@ TEST(SimulatorInputs, SavedTopographies)
   EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
-// A write that fails (a folder that does not exist) is traced by every save but saveExtraTopo.
+// A write that fails (a folder that does not exist) is traced by every save but saveExtraTopo,
+// the grid's error, which names the cause, on a line of its own (it used to be left out).
 TEST(SimulatorInputs, FailedWrites)
 {
   ScratchDir dir;
   const std::string file = dir.path("missing/out.t2q");
+  const std::string grid_error =
+      "\nCannot write grid file " + file + ": No such file or directory";
   auto s = input_simulation();
   struct Row {
     std::string name;
@@ -1012,11 +1015,11 @@ TEST(SimulatorInputs, FailedWrites)
   };
   const std::vector<Row> rows = {
       {"saveTopo", [&] { return s->saveTopo(file, GFF_T2Q, "+Y +X +Z", false, 2147483647); },
-       "Cannot write topography into file " + file, "Save topography"},
+       "Cannot write topography into file " + file + grid_error, "Save topography"},
       {"saveEMap", [&] { return s->saveEMap(file, GFF_T2Q, "+Y +X +Z"); },
-       "Cannot save erodibility map into file " + file, "Save erodibility map"},
+       "Cannot save erodibility map into file " + file + grid_error, "Save erodibility map"},
       {"saveTectoMap", [&] { return s->saveTectoMap(file, GFF_T2Q, "+Y +X +Z"); },
-       "Cannot save tectonic map into file " + file, "Save tectnoic map"},
+       "Cannot save tectonic map into file " + file + grid_error, "Save tectnoic map"},
       {"saveExtraTopo", [&] { return s->saveExtraTopo(file, 0, true); }, "",
        "Save extrapolated true topography with 0 margin(s)"},
   };

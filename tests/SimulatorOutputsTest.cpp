@@ -70,7 +70,8 @@ TEST(SimulatorOutputs, PointsSetOfAnAgeRoundTrips)
   EXPECT_EQ(capture.text(),
             traced_line(TL_INFO, "Iteration 0 : Save points set") +
                 traced_line(TL_ERROR, "Cannot write points set into file " + nowhere +
-                                          "Cannot open PointsSet file " + nowhere));
+                                          "Cannot open PointsSet file " + nowhere +
+                                          ": No such file or directory"));
 
   SimulatorPtr fresh = create_simulator();
   TraceCapture before(*fresh->getTracer());
@@ -210,5 +211,13 @@ TEST(SimulatorOutputs, HistogramRefusals)
   capture.clear();
   const std::string nowhere = dir.path("no_folder/histogram.txt");
   EXPECT_FALSE(s->saveHistogram(nowhere, no_size, 10));
-  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save histogram into file " + nowhere));
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save histogram into file " + nowhere +
+                                                      ": No such file or directory"));
+  // A full disk is named as the cause (it used to read like any other failure).
+  if (std::filesystem::is_character_file("/dev/full")) {
+    capture.clear();
+    EXPECT_FALSE(s->saveHistogram("/dev/full", no_size, 10));
+    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save histogram into file /dev/full: "
+                                                    "No space left on device"));
+  }
 }

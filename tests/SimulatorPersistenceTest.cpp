@@ -1117,14 +1117,78 @@ TEST(SimulatorPersistence, SavesThatCannotStart)
   }
   EXPECT_TRUE(folder_files(dir.path("")).empty());
 
-  // A folder that does not exist: refused at params.txt, which the error names.
+  // A folder that does not exist: refused at params.txt, which the error names with the cause.
   auto s = small_simulation();
   TraceCapture capture(*s->getTracer());
   const std::string missing = dir.path("missing");
   EXPECT_FALSE(s->save(missing));
-  EXPECT_EQ(capture.text(),
-            traced_line(TL_ERROR, "Cannot save parameters into file " + missing + "/params.txt"));
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save parameters into file " + missing +
+                                                      "/params.txt: No such file or directory"));
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Regression: a full disk gave "Cannot save ... into file <f>" with no cause. Each writer of a
+// snapshot's files, and each single-file save, names the system's reason (/dev/full takes the
+// opening and no byte; a device is written in place). A snapshot file that is a link to a device
+// is refused before a temporary file is made beside the device.
+TEST(SimulatorPersistence, AFullDeviceIsNamedAsTheCause)
+{
+  const std::string full = "/dev/full";
+  if (!std::filesystem::is_character_file(full)) GTEST_SKIP() << "no /dev/full";
+  auto s = saved_simulation();
+  Well const& well = *s->_wells.at("W1");
+  const std::string no_space = ": No space left on device";
+  struct Row {
+    const char* name;
+    std::function<bool(std::string&)> write;
+  };
+  const Row writers[] = {
+      {"params", [&](std::string& cause) { return s->write_params(full, cause); }},
+      {"block", [&](std::string& cause) { return s->write_domain(full, cause); }},
+      {"dynamic", [&](std::string& cause) { return s->write_dynamic_params(full, cause); }},
+      {"well", [&](std::string& cause) { return s->write_well(well, full, cause); }},
+      {"well list", [&](std::string& cause) { return s->write_well_list(full, cause); }},
+  };
+  for (Row const& row : writers) {
+    std::string cause;
+    EXPECT_FALSE(row.write(cause)) << row.name;
+    EXPECT_EQ(cause, no_space) << row.name;
+  }
+  // The upper limit is a grid: its error on a line of its own.
+  std::string cause;
+  EXPECT_FALSE(s->write_zul(full, cause));
+  EXPECT_EQ(cause, "\nCannot write grid file " + full + no_space);
+  struct Save {
+    const char* name;
+    std::function<bool()> save;
+    std::string error;
+  };
+  const Save saves[] = {
+      {"saveParams", [&] { return s->saveParams(full); }, "Cannot save parameters into file "},
+      {"saveDomain", [&] { return s->saveDomain(full); },
+       "Cannot save simulation block into file "},
+      {"saveDynamicParams", [&] { return s->saveDynamicParams(full); },
+       "Cannot save dynamic parameters into file "},
+      {"saveWell", [&] { return s->saveWell("W1", full); }, "Cannot save well W1 into file "},
+  };
+  for (Save const& save : saves) {
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(save.save()) << save.name;
+    EXPECT_EQ(capture.lines().back(), traced_line(TL_ERROR, save.error + full + no_space))
+        << save.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
+
+  ScratchDir dir;
+  std::filesystem::create_symlink(full, dir.path("simu.dat"));
+  TraceCapture capture(*s->getTracer());
+  EXPECT_FALSE(s->save(dir.path("")));
+  EXPECT_EQ(capture.lines().back(),
+            traced_line(TL_ERROR, "Cannot save simulation block into file " + dir.path("") +
+                                      "/simu.dat: not a regular file"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("simu.dat")));
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
+  EXPECT_EQ(staged_temporaries_in("/dev"), Lines());
 }
 
 TEST(SimulatorPersistence, TheTectonicFlagComesFromTheDirectory)

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"
+#include "GridReal.hpp"
+#include "Topo.hpp"
+#include "Tracer.hpp"
 
 namespace {
 
@@ -192,7 +197,12 @@ TEST(TarvoBatch, BadValuesNameTheirCause)
     EXPECT_NE(outcome.out.find("##  ERROR  ## : " + std::string(c.message) + "\n"),
               std::string::npos)
         << c.name << "\n" << outcome.out;
-    EXPECT_FALSE(std::filesystem::exists(dir.path("x.t2q"))) << c.name;
+    // A load that passed made x.t2q, empty; the refused export wrote nothing into it.
+    const bool named = c.batch.find("T2Q_FILE = x.t2q") != std::string::npos;
+    EXPECT_EQ(std::filesystem::exists(dir.path("x.t2q")), named) << c.name;
+    if (named) {
+      EXPECT_EQ(read_file(dir.path("x.t2q")), "") << c.name;
+    }
   }
 }
 
@@ -227,10 +237,10 @@ TEST(TarvoBatch, StatisticsWriteThatFailsEndsTheBatchWithAnError)
   }
 }
 
-// A run that fails leaves no output behind: each is written when its content is ready (a refused
-// extraction node used to leave an empty w_-1_-5.tvk, with empty grid, histogram and statistics
-// files beside it). A successful run writes them all.
-TEST(TarvoBatch, FailedRunLeavesNoOutput)
+// A run that fails leaves the outputs as its load made them: they exist, empty, none half-written
+// and no temporary file beside them (each is written when its content is ready). A successful
+// run writes them all.
+TEST(TarvoBatch, FailedRunLeavesTheOutputsAsTheLoadMadeThem)
 {
   const std::string outputs =
       "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nTOPO_FILE = t.t2q\nT2Q_DZ = 0.02\n"
@@ -257,9 +267,16 @@ TEST(TarvoBatch, FailedRunLeavesNoOutput)
     EXPECT_NE(outcome.out.find("Extract well indices [-1;-5] out of range [20;20]"),
               std::string::npos)
         << outcome.out;
+    const std::vector<std::string> made = {"b.t2q",   "bad.batch", "bad_outw_histo.csv",
+                                           "h.csv",   "run.err",   "run.out",
+                                           "s.csv",   "sl.t2q",    "t.t2q",
+                                           "w_-1_-5.tvk"};
+    EXPECT_EQ(entries(dir), made);
+    for (char const* name :
+         {"b.t2q", "bad_outw_histo.csv", "h.csv", "sl.t2q", "t.t2q", "w_-1_-5.tvk"})
+      EXPECT_EQ(read_file(dir.path(name)), "") << name;
     // The statistics file was started (its header) when the run began.
-    EXPECT_EQ(entries(dir),
-              (std::vector<std::string>{"bad.batch", "run.err", "run.out", "s.csv"}));
+    EXPECT_EQ(read_file(dir.path("s.csv")), Tracer::stats_header(false) + "\n");
   }
   ScratchDir dir;
   CurrentDir cwd(dir);
@@ -305,4 +322,173 @@ TEST(TarvoBatch, InputsThatAreNoRegularFileFailPromptly)
     EXPECT_EQ(outcome.out.find("basic_filebuf"), std::string::npos) << c.batch;
     EXPECT_EQ(outcome.err, "") << c.batch;
   }
+}
+
+namespace {
+
+// The domain of the output tests: 20 x 20 nodes 10 m apart, draping; 20 iterations lay 0.08 m.
+const std::string output_sequence =
+    "[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\n"
+    "LAUNCH_IT = 20\n";
+
+// Starts tarvo-batch on batch in the current directory, its output sent to run.out and run.err,
+// killed after BOUNDED_CHILD_SECONDS (SIGALRM); its process id.
+pid_t start_batch(std::string const& batch)
+{
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    ::alarm(BOUNDED_CHILD_SECONDS);
+    std::string program = TARVO_BATCH_PATH;
+    std::string argument = batch;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  return child;
+}
+
+}  // namespace
+
+// Regression: SIGTERM or SIGINT during a large block left its temporary file (up to 86 MB). The
+// runner removes its temporary files, then ends by the signal. The run is stopped as soon as a
+// temporary file shows in the folder; the block's name keeps what the load made of it (empty).
+TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
+{
+  // 1e7 cells: 100 x 100 columns of 1000 cells of 0.01 m (about 30 MB of text).
+  const std::string batch =
+      "[GLOBAL]\nT2Q_DZ = 0.01\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+      "T2Q_FILE = block.t2q\n[NEW_SEQ]\nDOMAIN_NX = 100\nDOMAIN_NY = 100\nDOMAIN_DX = 10\n"
+      "DOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n";
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    ScratchDir dir;
+    CurrentDir cwd(dir);
+    write_text(dir, "big.batch", batch);
+    const pid_t child = start_batch("big.batch");
+    ASSERT_GT(child, 0);
+    bool seen = false;
+    int status = 0;
+    while (!seen && ::waitpid(child, &status, WNOHANG) == 0)
+      seen = !staged_temporaries_in(dir.path("")).empty();
+    if (seen) {
+      ::kill(child, signal_number);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(seen) << "no temporary file seen before the run ended: " << read_file("run.out");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+    EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << signal_number;
+    EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}));
+    EXPECT_EQ(read_file(dir.path("block.t2q")), "") << "as the load made it";
+  }
+}
+
+// Paths that would lose the user's data are refused at load, with a non-zero exit and the file
+// kept: a NUL byte (the system saw the path cut there, removed the file and answered success),
+// a FIFO (the load blocked). Bounded: a regression would block.
+TEST(TarvoBatch, OutputsThatWouldLoseDataAreRefused)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  std::filesystem::create_directories("out");
+  write_text("out/topo.t2q", "the user's grid\n");
+  ASSERT_EQ(::mkfifo("out/pipe.t2q", 0600), 0);
+  struct Case {
+    const char* name;
+    std::string topo_file;
+    std::string error;  // the start of the error line
+  };
+  const Case cases[] = {
+      {"a NUL byte", std::string("out/topo.t2q") + '\0', "TOPO_FILE out/topo.t2q"},
+      {"a FIFO", "out/pipe.t2q", "TOPO_FILE out/pipe.t2q is not writable: not a regular file\n"},
+  };
+  for (Case const& c : cases) {
+    write_text("a.batch", "[GLOBAL]\nTOPO_FILE = " + c.topo_file + "\n" + output_sequence);
+    const Outcome outcome = run_batch({"a.batch"}, 0, true);
+    EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << c.name << "\n" << outcome.out;
+    EXPECT_NE(outcome.out.find("##  ERROR  ## : " + c.error), std::string::npos)
+        << c.name << "\n" << outcome.out;
+    EXPECT_EQ(read_file("out/topo.t2q"), "the user's grid\n") << c.name;
+    EXPECT_EQ(entry_names(dir.path("out")), (Lines{"pipe.t2q", "topo.t2q"})) << c.name;
+  }
+}
+
+// Outputs side by side and the user's files beside them, each written whole: a block named like
+// another output's old temporary name (T2Q_FILE = out/t.tmp beside TOPO_FILE = out/t used to
+// delete the block), a user's own out/slice.t2q.tmp (deleted before), a link (its file replaced,
+// the link kept), a hard link (written in place: the other name sees the new content), a private
+// file (its mode kept).
+TEST(TarvoBatch, OutputsKeepWhatIsBesideThem)
+{
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  fs::create_directories("out");
+  fs::create_directories("real");
+  write_text("out/slice.t2q.tmp", "the user's own file\n");
+  write_text("real/histo.csv", "");
+  fs::create_symlink("../real/stats.csv", "out/stats_link.csv");
+  write_text("out/well.tvk", "an earlier well\n");
+  fs::create_hard_link("out/well.tvk", "out/well_other_name.tvk");
+  write_text("out/private.t2q", "an earlier slice\n");
+  fs::permissions("out/private.t2q", fs::perms::owner_read | fs::perms::owner_write);
+  write_text("a.batch", "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = out/stats_link.csv\n"
+                        "T2Q_DZ = 0.02\nT2Q_FACIES = 1\nT2Q_FILE = out/t.tmp\nTOPO_FILE = out/t\n"
+                        "SLICE_Z = 0\nSLICE_Z = 1\nSLICE_FILE = out/slice.t2q\n"
+                        "SLICE_FILE = out/private.t2q\n" +
+                            output_sequence);
+  const Outcome outcome = run_batch({"a.batch"});
+  ASSERT_EQ(outcome.status, STE_NO_ERROR) << outcome.out;
+  EXPECT_EQ(entry_names("out"), (Lines{"private.t2q", "slice.t2q", "slice.t2q.tmp",
+                                       "stats_link.csv", "t", "t.tmp", "well.tvk",
+                                       "well_other_name.tvk"}));
+  GridReal block;
+  ASSERT_TRUE(block.read("out/t.tmp")) << block.last_error();
+  EXPECT_EQ(block.getNz(), 4);  // 0.08 m in cells of 0.02 m
+  Topo topography;
+  ASSERT_TRUE(topography.read("out/t")) << topography.last_error();
+  EXPECT_EQ(read_file("out/slice.t2q.tmp"), "the user's own file\n");
+  EXPECT_TRUE(fs::is_symlink("out/stats_link.csv"));
+  EXPECT_NE(read_file("real/stats.csv"), "");
+  EXPECT_EQ(fs::status("out/private.t2q").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  GridReal slice;
+  EXPECT_TRUE(slice.read("out/private.t2q")) << slice.last_error();
+}
+
+// Regression: a full disk gave "Cannot write grid file ..." with no cause. Every export names the
+// system's reason; /dev/full (a device, written in place) takes the opening and no byte.
+TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
+{
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  struct Case {
+    const char* name;
+    std::string global;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"topography", "TOPO_FILE = /dev/full\n",
+       "Cannot write topography into file /dev/full\n"
+       "Cannot write grid file /dev/full: No space left on device\n"},
+      {"block", "T2Q_DZ = 0.02\nT2Q_FACIES = 1\nT2Q_FILE = /dev/full\n",
+       "Error while writing simulation file:\n"
+       "Cannot write grid file /dev/full: No space left on device\n"},
+      // The extracted well's default name, made a link to the device.
+      {"extracted well", "EXP_WELL = 5;5;1e30;1e30\n",
+       "Cannot save the well w_5_5.tvk\n"
+       "Cannot write well file w_5_5.tvk: No space left on device\n"},
+  };
+  std::filesystem::create_symlink("/dev/full", "w_5_5.tvk");
+  for (Case const& c : cases) {
+    write_text("a.batch", "[GLOBAL]\nSTATS_IT = 10\n" + c.global + output_sequence);
+    const Outcome outcome = run_batch({"a.batch"});
+    EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << c.name << "\n" << outcome.out;
+    EXPECT_NE(outcome.out.find(std::string("##  ERROR  ## : ") + c.error), std::string::npos)
+        << c.name << "\n" << outcome.out;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_TRUE(std::filesystem::is_symlink("w_5_5.tvk"));
 }

@@ -392,9 +392,11 @@ public:
   // (before the readiness test); then needs ready; a derived class size below 1e-6 (no sand) or
   // a derived number of levels above 1,000,000 gives the same two errors; "Class size for
   // histogram calculation is too high!" (above the thickest sand body); "Cannot save histogram
-  // into file <file>" (not opened or not fully written, or, after the Error "Cannot replace file
-  // <file>: <reason>", not renamed into place); false. The file is written under the name file +
-  // ".tmp" and renamed onto file once complete: a failure leaves file as it was.
+  // into file <file>" (not opened or not fully written, then followed by ": " and the reason when
+  // one is known, such as "No space left on device" or "not a regular file"; or, after the Error
+  // "Cannot replace file <file>: <reason>", not renamed into place); false. The file is written
+  // through a temporary file beside it and renamed onto it once complete: a failure leaves file
+  // as it was (except where the file is written in place, StagedFiles::write_through).
   virtual bool saveHistogram(std::string const& file, double class_size, int nb_levels) const = 0;
   // Needs ready. Writes the deposit points of that age as a points-set file; errors "Cannot
   // retrieve points set", "Cannot write points set into file <file><reason>", false.

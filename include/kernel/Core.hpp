@@ -207,10 +207,12 @@ public:
   // vertical, deviated otherwise; standard, non-standard discrete or continuous attribute. Reals
   // in fixed notation with 4 decimals where that reads back exactly, otherwise the shortest exact
   // text. A non-standard discrete sample without a code is written "??" so that its row keeps its
-  // columns. The file is written under the name file + ".tmp" in the same folder and renamed onto
-  // file once complete: a failure leaves file as it was. False with "Cannot write well file
-  // <file>" when the file cannot be created or written, "Cannot replace file <file>: <system's
-  // reason>" when the rename fails.
+  // columns. The file is written through a temporary file beside it, renamed onto it once
+  // complete (StagedFiles::write_through): a failure leaves file as it was, except for a file
+  // written in place there. False with "Cannot write well file <file>" when the file cannot be
+  // created or written, followed by ": " and the reason (the system's, "not a regular file" for a
+  // FIFO or a socket, "path contains a NUL byte"); "Cannot replace file <file>: <system's
+  // reason>" when the rename fails; "Cannot create a temporary file beside <file>: <reason>".
   bool write(std::string const& file, std::string const& title) const;
   // Reads a well file of either format, recognised by get_format: TVK files with read_tvk (no
   // trajectory), LAS files with read_las (an empty trajectory name: the log stays vertical). Any

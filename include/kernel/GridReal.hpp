@@ -63,6 +63,7 @@
 #include "QvTypes.hpp"
 
 class InDataFile;
+class OutFile;
 class iTracer;
 
 class GridReal : public GridParams {
@@ -196,11 +197,16 @@ public:
   // undef_value is written as its undef_string.
   // tracer may be null; otherwise it gets progress(-n) (n the node count of the slowest axis),
   // then progress(1) after each step of that axis, and a false answer stops the write (false, no
-  // message). The file is written under the name filename + ".tmp" in the same folder and renamed
-  // onto filename once complete, so that every failure leaves filename as it was (and no
-  // temporary file): "Cannot write grid file <filename>" (file not created or not written
-  // completely), "Order string is not valid!", "Added variable <name> does not match the grid:
-  // <its error>", "Cannot replace file <filename>: <system's reason>" (the rename failed).
+  // message). The file is written through a temporary file beside filename that is renamed onto
+  // it once complete (StagedFiles::write_through), so that every failure leaves filename as it
+  // was (and no temporary file), except for a file written in place (a device, a file with other
+  // links or another owner, a folder that takes no new file). Failures: "Cannot write grid file
+  // <filename>" (file not created or not written completely), followed by ": " and the reason
+  // when one is known: the system's ("No space left on device"), "not a regular file" (a FIFO or
+  // a socket, never opened so as to block), "path contains a NUL byte" (nothing touched);
+  // "Order string is not valid!", "Added variable <name> does not match the grid: <its error>",
+  // "Cannot replace file <filename>: <system's reason>" (the rename failed), "Cannot create a
+  // temporary file beside <filename>: <system's reason>".
   virtual bool write(std::string const& filename, iTracer const* tracer,
                      GridFileFormat const& format = GFF_T2Q,
                      std::string const& order = QV_DEFAULT_CELLS_ORDER) const;
@@ -335,8 +341,9 @@ private:
   bool read_cps3_content(InDataFile& file);
   bool read_gslib_content(InDataFile& file);
   bool read_ascii_content(InDataFile& file);
-  // Creates filename for writing; false with "Cannot write grid file <filename>" when it fails.
-  bool check_created(std::ostream const& file, std::string const& filename) const;
-  // After a write: false with "Cannot write grid file <filename>" when the stream failed.
-  bool check_written(std::ostream& file, std::string const& filename) const;
+  // After file was opened for filename: false with "Cannot write grid file <filename>", followed
+  // by ": " and the file's failure when it has one (OutFile::cause), when the stream failed.
+  bool check_created(OutFile const& file, std::string const& filename) const;
+  // After a write: closes file, then as check_created.
+  bool check_written(OutFile& file, std::string const& filename) const;
 };

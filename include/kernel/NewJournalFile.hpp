@@ -26,11 +26,15 @@
 // files, which refer to the batch file's directory.
 //
 // Outputs. Every output file the global section asks for is tested for writing while the file is
-// read (unwritable_reason), and nothing is created then. Each output is written only once its
-// content is ready, under a temporary name next to it that is then renamed onto it: a batch that
-// fails leaves no new or half-written output behind, and an output it did not reach keeps its
-// earlier content. The statistics files, which grow row by row, are created at their first row
-// (Tracer).
+// read (unwritable_reason), and nothing is created then. Once the whole file has passed, each
+// output that does not exist yet is created, empty (as opening it for appending creates it), so
+// that after a successful load the output files exist; those that existed keep their content
+// (create_outputs). A load that fails leaves nothing it created. Each output is then written
+// once its content is ready, through a temporary file beside it that is renamed onto it
+// (StagedFiles::write_through): an output a failed batch did not reach keeps what it held (empty
+// when the load made it), and none is half-written, except where write_through writes in place
+// (a device, a file with other links or another owner, a folder that takes no new file). The
+// statistics files are among these outputs; the run starts them (Tracer).
 
 #include <istream>
 #include <string>
@@ -78,9 +82,22 @@ public:
   //     ZUL_TOPO or ZUL_FILE)" for a LAUNCH_IT that is negative or beyond an int) for a sequence
   //     without a count of iterations when neither it nor an earlier one sets an upper limit or
   //     restores a snapshot (it would never end);
+  //   - the snapshot folders (check_snapshot_saves): "Sequence #<index>: SNAP_SAVE_DIR <dir> is
+  //     not writable: <reason>" for a folder the save could not make or write into, checked as
+  //     createDirectory makes it (the last component only, so its parent must exist unless an
+  //     earlier sequence saves a snapshot into that parent): "path contains a NUL byte", "<dir>
+  //     is not a folder", "folder <dir> is not writable", "folder <parent> does not exist",
+  //     "<parent> is not a folder", "folder <parent> is not writable" (<parent> the path before
+  //     its last "/", "." without one), or the system's reason for a path it cannot follow; and,
+  //     when a sequence saves a snapshot, "WELL_NAME <name> is too long for a snapshot: <n> bytes
+  //     with \".dat\" (at most 255)" for a well whose snapshot file name would exceed the file
+  //     system's limit of 255 bytes;
   //   - "Output file <file> is named twice in the batch": an output named by two settings, or
   //     naming the batch file, a well, trajectory or basement file or a file a sequence reads
-  //     (names compared as std::filesystem::weakly_canonical resolves them).
+  //     (names compared as std::filesystem::weakly_canonical resolves them);
+  //   - an output that can no longer be created or opened for appending once all of the above
+  //     passed (changed since its test): its check's message, ": " and the reason; the outputs
+  //     this load created are removed again.
   // After a sequence section, the end of the file or a header line ends the reading with
   // success; a header other than "[NEW_SEQ]" adds Warning "Reading stops at <line>: the rest of
   // the batch file is ignored". Each sequence gets the periodic grid export when the T2Q export
@@ -207,16 +224,13 @@ public:
   // regular file ("<message>: not a regular file"): the message of a file isReadable refused.
   static std::string explain_unreadable(std::string const& message, std::string const& path);
   // True when an output could be written at path (unwritable_reason is empty); nothing is
-  // created or changed.
+  // created or changed (the load creates the outputs once every check passed).
   static bool isWritable(std::string const& path);
-  // Why no output can be written at path, empty when one can: outputs are written under a
-  // temporary name in their folder and then renamed, so the folder must exist and take new files,
-  // and an existing file must open for appending (a file the user protected is not replaced); a
-  // device, pipe or link, written in place, must only open for appending.
-  // Reasons: "no file name" (empty path), "it is a folder", "it names no file" (a path ending with
-  // "/"), "it is a link to a missing file", "folder <folder> does not exist", "<folder> is not a
-  // folder", "folder <folder> is not writable", "the file cannot be opened for writing"; <folder>
-  // is the path's folder part as written ("." for a bare name). Nothing is created or changed.
+  // Why no output can be written at path, empty when one can: StagedFiles::output_refusal, which
+  // accepts what opening the file for appending accepts (an existing file that opens for
+  // appending, also in a folder that takes no new file; a missing one in a folder that takes
+  // new files) and refuses a FIFO or a socket unopened ("not a regular file") and a path with a
+  // NUL byte ("path contains a NUL byte"). Nothing is created or changed.
   static std::string unwritable_reason(std::string const& path);
 
   // Outcome of read_line.
@@ -298,7 +312,9 @@ private:
 
   // The steps of load after the global section.
   bool load_sequences(std::istream& in, std::string& line);
+  bool check_snapshot_saves() const;
   bool check_collisions() const;
+  bool create_outputs() const;
 
   // The steps of launch and initialize (NewJournalFileLaunch.cpp) and the end-of-batch exports
   // (NewJournalFileExports.cpp); each int one answers STE_NO_ERROR to go on. apply_run_settings
@@ -375,7 +391,12 @@ private:
   bool _topo;
   std::string _topo_file;
   iSimulator* _simulator;
-  // The outputs that passed their writability test, in the order of the checks (none is created
-  // before its content is written).
-  std::vector<std::string> _outputs;
+  // An output that passed its writability test, with the message of that check.
+  struct TestedOutput {
+    std::string file;
+    std::string message;
+  };
+  // The outputs that passed their writability test, in the order of the checks (created, empty,
+  // when missing, at the end of a load that passed).
+  std::vector<TestedOutput> _outputs;
 };

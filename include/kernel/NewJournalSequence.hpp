@@ -85,7 +85,8 @@ public:
   //   8. erodibility map: "Erodibility map file not defined", "Erodibility map file <file> is not
   //      readable".
   // The inference targets, the advanced settings, the erase values, the user parameters and
-  // SNAP_SAVE_DIR are taken as they are. Each "not readable" text (and "Cannot read snapshot
+  // SNAP_SAVE_DIR are taken as they are (the batch file checks SNAP_SAVE_DIR once every sequence
+  // is read, NewJournalFile::load). Each "not readable" text (and "Cannot read snapshot
   // file") is followed by ": not a regular file" when the path names a directory, a FIFO or a
   // device (NewJournalFile::explain_unreadable).
   bool check() const;

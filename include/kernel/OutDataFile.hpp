@@ -5,17 +5,19 @@
 // also used as a plain output stream by the writers built on it. Every operation below except
 // word ends its line and flushes, so the file is complete up to its last line whenever the
 // program stops. A file that cannot be opened leaves the stream in the failed state, which
-// callers test; later writes then do nothing. No operation throws or traces.
+// callers test; later writes then do nothing; failure() (OutFile) says why: the system's reason,
+// "not a regular file" for a FIFO or a socket, "path contains a NUL byte". No operation throws
+// or traces.
 //
 // Reals are written so that they read back exactly: 6 significant digits when that text is exact
 // ("0.1", "1e+30"), otherwise the shortest exact text ("1234567.8"); see RealText.hpp.
 
-#include <fstream>
 #include <string>
 
 #include "BaseDataFile.hpp"
+#include "OutFile.hpp"
 
-class OutDataFile : public std::ofstream, public BaseDataFile {
+class OutDataFile : public OutFile, public BaseDataFile {
 public:
   explicit OutDataFile(std::string const& name);
 

@@ -125,6 +125,9 @@ public:
   void reset(bool all) override;
   bool check(std::string& msg) override;
   bool write(const std::string& path) const override;
+  // The same, with in cause ": " and why the file did not open or was not written whole (the
+  // system's reason, "not a regular file", "path contains a NUL byte"), empty when none is known.
+  bool write(const std::string& path, std::string& cause) const;
   // The file is read through InDataFile (InDataFile.hpp): a path that is not a regular file is
   // refused like one that cannot be opened (the set untouched); a line longer than 65536
   // characters or a read error stops the reading with false, the lines before applied.

@@ -81,7 +81,9 @@ public:
   // " saved by Tarvo". False with "Cannot open PointsSet file <path>" (not created), "Cannot write
   // point #<i> to file <path>" (a column misses the point's value, which only a subclass that
   // changes the columns itself can cause; the rows before stay in the file) or "Cannot write
-  // PointsSet file <path>" (the file could not be written completely).
+  // PointsSet file <path>" (the file could not be written completely); the first and the last
+  // followed by ": " and the reason when one is known (OutFile::failure: the system's reason,
+  // "not a regular file", "path contains a NUL byte").
   bool write(std::string const& path, std::string const& title) const;
   // Replaces the content by the file's. False with the last error set: "Unable to read points set
   // from file <path>", "Error while parsing N_DIMENSIONS", "Invalid value for N_DIMENSIONS: should

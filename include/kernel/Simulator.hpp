@@ -57,6 +57,7 @@ class InDataFile;
 class MassBalance;
 class MeanderCalculator;
 class Network;
+class OutDataFile;
 class Parameters;
 class SeedGenerator;
 class StagedFiles;
@@ -600,34 +601,43 @@ protected:
   // Every file is written under a temporary name next to its target and moved into place only
   // when complete (StagedFiles): a refused or failed write leaves the old file whole. The
   // writers below write the file they are given (a temporary name) and answer whether all of it
-  // was written; the operations of the interface stage, check and report.
+  // was written, with in cause ": " and the reason the file did not open or was not written
+  // whole (OutFile::cause; empty when none is known); the operations of the interface stage,
+  // check and report, the cause at the end of their error.
 
   // The action line "Save parameters", then the parameter file.
-  bool write_params(std::string const& file) const;
+  bool write_params(std::string const& file, std::string& cause) const;
   // The action line "Save simulation block", then every pillar's record; false on a write error
   // or a stop asked by the progress function (a short block).
-  bool write_domain(std::string const& file) const;
+  bool write_domain(std::string const& file, std::string& cause) const;
   // The error "Cannot save simulation while Channel Fill option." and true while a turbidite
   // channel fill is under way (no block can be saved then).
   bool filling_refuses_save() const;
-  // The action line "Save dynamic parameters", then dyparams.txt (see SimulatorDynamicParams.cpp).
-  bool write_dynamic_params(std::string const& file) const;
+  // The action line "Save dynamic parameters", then dyparams.txt (see SimulatorDynamicParams.cpp);
+  // write_dynamic_state writes its lines to out, closes it and answers whether all went.
+  bool write_dynamic_params(std::string const& file, std::string& cause) const;
+  bool write_dynamic_state(OutDataFile& out) const;
   // The action line "Save well <name>", then the well's binary record with its children.
-  bool write_well(Well const& well, std::string const& file) const;
+  bool write_well(Well const& well, std::string const& file, std::string& cause) const;
   // wells.txt: NB_WELLS, then WELL_<i> with the i-th name in name order.
-  bool write_well_list(std::string const& file) const;
+  bool write_well_list(std::string const& file, std::string& cause) const;
   // Every well file and wells.txt of directory staged into files; false after the errors "Cannot
-  // save well <name> into file <target>" and "Cannot save wells into folder <directory>".
+  // save well <name> into file <target>" (followed by the cause) and "Cannot save wells into
+  // folder <directory>" (followed by the cause of wells.txt; for a temporary file that could not
+  // be made, StagedFiles::cause).
   bool stage_wells(StagedFiles& files, std::string const& directory) const;
   // zul.txt: the pillars' upper limits relative to DOMAIN_ZREF as a T2Q grid "+Y +X +Z" named
-  // "Upper limit"; read_zul puts them back node for node (the error "Cannot load upper limit from
-  // file <file>" and false when it cannot).
-  bool write_zul(std::string const& file) const;
+  // "Upper limit" (a failed write gives in cause a line break and the grid's error); read_zul
+  // puts them back node for node (the error "Cannot load upper limit from file <file>" and false
+  // when it cannot).
+  bool write_zul(std::string const& file, std::string& cause) const;
   bool read_zul(std::string const& file);
-  // write(temporary) under the temporary name of target, then moved into place; otherwise error
-  // (and a failed move's reason) traced, the temporary removed, the target untouched, false.
+  // write(temporary, cause) through a temporary file of target, then moved into place
+  // (StagedFiles::write_through, which writes some targets in place); otherwise error followed by
+  // the cause (after a failed move's or a temporary file's reason) traced, the temporary removed,
+  // the target untouched, false.
   bool write_then_rename(std::string const& target, std::string const& error,
-                         std::function<bool(std::string const&)> const& write) const;
+                         std::function<bool(std::string const&, std::string&)> const& write) const;
   // The body of save and of load, under their exception guards.
   bool save_directory(std::string const& directory) const;
   bool load_directory(std::string const& directory);

@@ -1,12 +1,21 @@
 #pragma once
-// StagedFiles: files written under temporary names next to their targets and moved into place
-// only once every one of them is complete, so that a write that fails, or a program stopped while
-// writing, never leaves a target half-written or a set of targets from two different writes.
+// StagedFiles: files written under temporary names beside their targets and moved into place only
+// once complete, so that a write that fails, a program stopped while writing, or two programs
+// writing one target never leave a target half-written or a set of targets from two writes.
 //
-// Owns the list of (temporary, target) pairs staged so far; the files themselves belong to the
-// caller's writers. A temporary name is the target's name followed by ".tmp", in the same folder
-// (a rename within one file system replaces the target in one step). Destroying the object
-// removes every temporary file still staged (a write that did not commit).
+// Owns the list of (temporary, target) pairs staged so far and the temporary files themselves
+// (made empty by stage, filled by the caller's writers). Destroying the object removes every
+// temporary file still staged (a write that did not commit). No file the object did not create
+// is ever removed, except the key's old target at a commit (see the commit order).
+//
+// Temporary names. A temporary file is made beside its real target (a symbolic link at the
+// target is followed to the file it names, so that the link stays and the file is replaced) with
+// a unique name: the target's file name (cut so that the whole name fits the file system's 255
+// bytes), ".", eight random letters or digits and ".tmp", made with O_EXCL so that it never
+// takes the place of a file that exists. It is made with the mode of the file it replaces
+// (group kept too), or 0666 less the umask for a new file. Every live temporary name is also
+// noted in a fixed-size registry (LIVE_SLOTS names) that remove_live_temporaries clears from a
+// signal handler; a name that finds the registry full is only left out of it.
 //
 // Commit order: the target staged as the key (stage_key; at most one) is removed first, then
 // every other temporary file is moved onto its target in staging order, and the key last. A
@@ -14,18 +23,20 @@
 // whole. Without a key, a commit stopped part way leaves the targets moved so far new and the
 // others old.
 //
-// Failures are reported by the result with the reason in message (the target named, and the
+// Failures are reported by the result with the reason in a message (the target named, and the
 // system's reason); nothing throws.
 
+#include <cstddef>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class StagedFiles {
 public:
-  // Suffix of the temporary names.
+  // Last characters of every temporary name.
   static constexpr char suffix[] = ".tmp";
+  // Temporary names the signal registry holds at once.
+  static constexpr std::size_t LIVE_SLOTS = 256;
 
   StagedFiles() = default;
   StagedFiles(StagedFiles const&) = delete;
@@ -33,12 +44,18 @@ public:
   // discard().
   ~StagedFiles();
 
-  // The temporary name of target (target + ".tmp"), recorded; the caller writes it. A leftover
-  // file of that name is removed first.
+  // Makes the temporary file of target (empty, see the names above) and records the pair; the
+  // caller writes the file by the name returned. Empty when no temporary file could be made,
+  // nothing recorded, and failure() gives why: the system's reason ("No such file or directory"
+  // for a missing folder), "path contains a NUL byte", or "not a regular file" for a target (its
+  // links followed) that exists and is no regular file, which a rename would replace.
   std::string stage(std::string const& target);
   // The same for the key file of the set (see the commit order); a second key replaces the first
   // in that role, the first staying an ordinary file.
   std::string stage_key(std::string const& target);
+  // The reason of the last stage or stage_key that gave no name; cause() is ": " and it.
+  std::string const& failure() const { return _failure; }
+  std::string cause() const { return ": " + _failure; }
 
   // Moves every staged file into place (see the commit order). True when all moved; false at the
   // first file that cannot be moved, with message "Cannot replace file <target>: <reason>" (the
@@ -53,24 +70,66 @@ public:
   // Removes path when it exists; true when it is gone (a missing file is no failure).
   static bool remove_if_present(std::string const& path);
 
-  // One file written through its temporary name: write(temporary) creates and fills it, then it
-  // is renamed onto target. True when both succeed. When write answers false the temporary file
-  // is removed, target stays as it was and message is left alone (the writer reports its own
-  // failure); when the rename fails, false with commit's message. A target that exists and is not
-  // a plain file (a device such as /dev/null, a pipe, a symbolic link: see replaceable) is written
-  // in place, write(target), as a rename would replace it rather than write to it; so is a plain
-  // file this process may not write to (its writer then fails to open it, and it stays as it
-  // was). A plain file replaced passes its permissions on to the new one.
+  // One file written through a temporary file: write(temporary) fills the temporary file made
+  // beside target's real file, which is then renamed onto it. True when both succeed. When write
+  // answers false the temporary file is removed, target stays as it was and message is left
+  // alone (the writer reports its own failure); when the rename fails, false with commit's
+  // message; when no temporary file can be made for a reason other than the folder's refusal,
+  // false with stage's failure text and target untouched.
+  // Written in place instead, write(target), so that the writer meets the target as it is (see
+  // replaceable): what is not a regular file (a device such as /dev/null is written; a FIFO or a
+  // socket is refused by OutFile, "not a regular file"), a path holding a NUL byte (refused the
+  // same way, "path contains a NUL byte"; nothing is removed), a file with more than one link (the
+  // other names see the new content), a file of another owner or with an access list, a file
+  // this process may not write to (its writer then fails to open it, and it stays as it was), and
+  // a file whose folder takes no new file. Only a file written in place can be seen half-written.
   static bool write_through(std::string const& target,
                             std::function<bool(std::string const&)> const& write,
                             std::string& message);
-  // Whether write_through writes target through a temporary name: nothing is found at target
-  // (missing, or in a folder that is missing or no folder), or a plain file itself (not a
-  // symbolic link, device, pipe or folder).
+  // Whether write_through writes target through a temporary file (see there): a missing file in
+  // a folder that takes new files, or a regular file of this user with one link, no access list,
+  // that this process may write to, in such a folder; links at target followed. Changes nothing.
   static bool replaceable(std::string const& target);
 
+  // Why path may not be an output, or empty when it may: the test every output of a batch and
+  // every statistics file passes before a run, which accepts what opening the file for appending
+  // accepts, without creating or changing anything and without ever opening a FIFO. Reasons:
+  // "no file name" (empty path), "path contains a NUL byte", "it is a folder", "it names no file"
+  // (a path ending with "/"), "not a regular file" (a FIFO or a socket, links followed), "the file
+  // cannot be opened for writing" (an existing file or device that does not open for appending),
+  // and for a missing file, which its folder must take: "folder <folder> does not exist",
+  // "<folder> is not a folder", "folder <folder> is not writable" (<folder> the folder part of the
+  // path as written, "." for a bare name; of the file a link names for a link to a missing file),
+  // or the system's reason for a path it cannot follow ("Too many levels of symbolic links",
+  // "File name too long").
+  static std::string output_refusal(std::string const& path);
+
+  // path with every symbolic link at its end followed to the name it gives (relative link texts
+  // taken from the link's folder), up to 40 links; path itself when it is no link. False (path
+  // given back) for a loop or a link that cannot be read.
+  static bool resolve_links(std::string const& path, std::string& resolved);
+
+  // Removes every temporary file named in the registry (see the names above): for a signal
+  // handler, so async-signal-safe (unlink only); other threads may be writing meanwhile.
+  static void remove_live_temporaries() noexcept;
+
 private:
-  std::vector<std::pair<std::string, std::string>> _files;  // (temporary, target)
-  std::size_t _key = npos;                                  // index of the key in _files
+  struct Staged {
+    std::string temporary;  // empty once moved into place
+    std::string target;     // as the caller named it
+    std::string real;       // target with its links followed: what the rename replaces
+    int slot;               // its place in the registry, -1 when not noted there
+  };
+  // Makes a unique temporary file beside real (the resolved target), with mode and group when
+  // existing (else 0666 less the umask); its name, or empty with errno set.
+  static std::string make_temporary(std::string const& real, bool existing, unsigned mode,
+                                    unsigned group, int& slot);
+  // Removes one temporary file and forgets it in the registry.
+  static void drop(std::string const& temporary, int slot);
+  static void forget(int slot) noexcept;
+
+  std::vector<Staged> _files;
+  std::size_t _key = npos;  // index of the key in _files
+  std::string _failure;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };

@@ -56,9 +56,9 @@ bool Core::write(std::string const& file, std::string const& title) const
       file,
       [&](std::string const& temporary) {
         OutDataFile out(temporary);
-        if (!out) return fail("Cannot write well file " + file);
+        if (!out) return fail("Cannot write well file " + file + out.cause());
         write_tvk(out, title);
-        return !out.fail() || fail("Cannot write well file " + file);
+        return out.close() || fail("Cannot write well file " + file + out.cause());
       },
       reason);
   if (!written && !reason.empty()) fail(reason);

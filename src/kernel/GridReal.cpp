@@ -478,15 +478,16 @@ bool GridReal::settle_read(InDataFile const& file, bool read, std::string const&
   return file.settle(read, _last_error, "Cannot read grid file " + filename);
 }
 
-bool GridReal::check_created(std::ostream const& file, std::string const& filename) const
+bool GridReal::check_created(OutFile const& file, std::string const& filename) const
 {
   if (file.good()) return true;
-  _last_error = "Cannot write grid file " + filename;
+  _last_error = "Cannot write grid file " + filename + file.cause();
   return false;
 }
 
-bool GridReal::check_written(std::ostream& file, std::string const& filename) const
+bool GridReal::check_written(OutFile& file, std::string const& filename) const
 {
-  file.flush();
+  // Closed here: a file system may report a failed write only then.
+  file.close();
   return check_created(file, filename);
 }

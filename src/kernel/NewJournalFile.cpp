@@ -1,11 +1,14 @@
 #include "NewJournalFile.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "BatchSection.hpp"
@@ -55,6 +58,18 @@ void skip_byte_order_mark(std::istream& in)
   }
 }
 
+// The longest file name the file systems take (bytes), and the ending of a well's snapshot file.
+constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
+constexpr char SNAPSHOT_WELL_SUFFIX[] = ".dat";
+
+// path without the "/" that end it ("/" itself stays).
+std::string without_trailing_slashes(std::string const& path)
+{
+  const std::string::size_type last = path.find_last_not_of('/');
+  if (last == std::string::npos) return path.empty() ? path : std::string("/");
+  return path.substr(0, last + 1);
+}
+
 // The name under which the system finds file: absolute, with symbolic links, "." and ".."
 // resolved as far as the path exists; the plain absolute path when even that fails. (A relative
 // path none of whose parts exists would stay relative in weakly_canonical.)
@@ -65,6 +80,31 @@ std::string resolved_name(std::string const& file)
   fs::path name = fs::weakly_canonical(absolute, failed);
   if (failed) name = absolute.lexically_normal();
   return name.string();
+}
+
+// Why a snapshot cannot be saved into folder, or empty: the folder exists and takes files, or it
+// is missing and createDirectory can make it (its parent exists and takes folders, or is one of
+// saved, the folders earlier sequences save into). Nothing is created.
+std::string snapshot_folder_refusal(std::string const& folder, std::set<std::string> const& saved)
+{
+  if (folder.find('\0') != std::string::npos) return "path contains a NUL byte";
+  const std::string path = without_trailing_slashes(folder);
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0) {
+    if (!S_ISDIR(status.st_mode)) return path + " is not a folder";
+    if (::access(path.c_str(), W_OK | X_OK) != 0) return "folder " + path + " is not writable";
+    return std::string();
+  }
+  if (errno == ELOOP || errno == ENAMETOOLONG) return std::system_category().message(errno);
+  // Missing: only its last component is made, in its parent.
+  const std::string::size_type slash = path.rfind('/');
+  const std::string parent =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  if (saved.count(resolved_name(without_trailing_slashes(parent))) != 0) return std::string();
+  if (::stat(parent.c_str(), &status) != 0) return "folder " + parent + " does not exist";
+  if (!S_ISDIR(status.st_mode)) return parent + " is not a folder";
+  if (::access(parent.c_str(), W_OK | X_OK) != 0) return "folder " + parent + " is not writable";
+  return std::string();
 }
 
 }  // namespace
@@ -152,7 +192,8 @@ bool NewJournalFile::load(std::string const& path)
                                           : "Missing [GLOBAL] section");
   if (!loadGlobal(path, in, line)) return false;
   if (line != "[NEW_SEQ]") return fail_with(t, "Missing [NEW_SEQ] section");
-  return load_sequences(in, line) && check_collisions();
+  return load_sequences(in, line) && check_snapshot_saves() && check_collisions() &&
+         create_outputs();
 }
 
 bool NewJournalFile::load_sequences(std::istream& in, std::string& line)
@@ -190,9 +231,62 @@ bool NewJournalFile::check_collisions() const
   take(_basement_topo);
   for (NewJournalSequence const& sequence : _sequences)
     for (std::string const& file : sequence.input_files()) take(file);
-  for (std::string const& output : _outputs) {
-    if (!taken.insert(resolved_name(output)).second)
-      return fail_with(tracer(), "Output file " + output + " is named twice in the batch");
+  for (TestedOutput const& output : _outputs) {
+    if (!taken.insert(resolved_name(output.file)).second)
+      return fail_with(tracer(), "Output file " + output.file + " is named twice in the batch");
+  }
+  return true;
+}
+
+bool NewJournalFile::check_snapshot_saves() const
+{
+  // The folders earlier sequences save into, which exist by the time a later one saves.
+  std::set<std::string> saved;
+  bool any = false;
+  for (std::size_t index = 0; index < _sequences.size(); ++index) {
+    NewJournalSequence const& sequence = _sequences[index];
+    if (!sequence.snap_save()) continue;
+    any = true;
+    std::string const& folder = sequence.snap_save_dir();
+    const std::string reason = snapshot_folder_refusal(folder, saved);
+    if (!reason.empty())
+      return fail_with(tracer(), "Sequence #" + std::to_string(index) + ": SNAP_SAVE_DIR " +
+                                     folder + " is not writable: " + reason);
+    saved.insert(resolved_name(without_trailing_slashes(folder)));
+  }
+  if (!any) return true;
+  // Each well is saved as "<name>.dat" in the snapshot folder.
+  for (std::string const& name : _well_names) {
+    const std::size_t bytes = name.size() + sizeof(SNAPSHOT_WELL_SUFFIX) - 1;
+    if (bytes > MAX_FILE_NAME_BYTES)
+      return fail_with(tracer(), "WELL_NAME " + name + " is too long for a snapshot: " +
+                                     std::to_string(bytes) + " bytes with \"" +
+                                     SNAPSHOT_WELL_SUFFIX + "\" (at most " +
+                                     std::to_string(MAX_FILE_NAME_BYTES) + ")");
+  }
+  return true;
+}
+
+bool NewJournalFile::create_outputs() const
+{
+  std::vector<std::string> created;
+  for (TestedOutput const& output : _outputs) {
+    // A link to a missing file makes the file it names, as opening it for appending would.
+    std::string real;
+    StagedFiles::resolve_links(output.file, real);
+    const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      created.push_back(real);
+      continue;
+    }
+    // There already (it opens for appending, content kept), or changed since its test.
+    const int error = errno;
+    const std::string reason = error == EEXIST ? StagedFiles::output_refusal(output.file)
+                                               : std::system_category().message(error);
+    if (reason.empty()) continue;
+    for (std::string const& name : created) ::unlink(name.c_str());
+    return fail_with(tracer(), output.message + ": " + reason);
   }
   return true;
 }
@@ -261,33 +355,5 @@ bool NewJournalFile::isWritable(std::string const& path) { return unwritable_rea
 
 std::string NewJournalFile::unwritable_reason(std::string const& path)
 {
-  if (path.empty()) return "no file name";
-  std::error_code ignored;
-  const fs::file_status status = fs::status(path, ignored);
-  if (fs::is_directory(status)) return "it is a folder";
-  const fs::path name(path);
-  if (!name.has_filename()) return "it names no file";
-  // A device, a pipe or a link is written in place (StagedFiles::write_through): it must only
-  // take writing. Opening it for appending changes nothing while nothing is written.
-  if (!StagedFiles::replaceable(path)) {
-    // (Opening a link to a missing file would create that file.)
-    if (!fs::exists(status)) return "it is a link to a missing file";
-    std::ofstream file(path, std::ios::app);
-    return file.is_open() ? std::string() : "the file cannot be opened for writing";
-  }
-  // Plain outputs are written under a temporary name in their folder and renamed onto their
-  // name: the folder must take new files, whether or not the file exists.
-  const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-  const fs::file_status folder_status = fs::status(folder, ignored);
-  if (!fs::exists(folder_status)) return "folder " + folder.string() + " does not exist";
-  if (!fs::is_directory(folder_status)) return folder.string() + " is not a folder";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "folder " + folder.string() + " is not writable";
-  if (fs::exists(status)) {
-    // A file that refuses to be written to is kept from being replaced; opening it for appending
-    // changes nothing while nothing is written.
-    std::ofstream file(path, std::ios::app);
-    if (!file.is_open()) return "the file cannot be opened for writing";
-  }
-  return std::string();
+  return StagedFiles::output_refusal(path);
 }

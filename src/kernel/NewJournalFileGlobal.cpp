@@ -301,7 +301,7 @@ bool NewJournalFile::writable(std::string const& file, std::string const& messag
 {
   const std::string reason = unwritable_reason(file);
   if (!reason.empty()) return fail_with(tracer(), message + ": " + reason);
-  _outputs.push_back(file);
+  _outputs.push_back({file, message});
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include "RealText.hpp"
 
 OutDataFile::OutDataFile(std::string const& name)
-    : std::ofstream(name, std::ios::out | std::ios::trunc), BaseDataFile(name)
+    : OutFile(name), BaseDataFile(name)
 {
 }
 

@@ -503,13 +503,22 @@ double Parameters::getConcentration() const { return _concentration; }
 
 bool Parameters::write(const std::string& path) const
 {
+  std::string cause;
+  return write(path, cause);
+}
+
+bool Parameters::write(const std::string& path, std::string& cause) const
+{
   OutDataFile file(path);
-  if (!file.is_open()) return false;
-  for (const auto& entry : _strings) file.key_value(entry.first, entry.second.val);
-  for (const auto& entry : _bools) file.key_value(entry.first, entry.second.val ? 1 : 0);
-  for (const auto& entry : _ints) file.key_value(entry.first, entry.second.val);
-  for (const auto& entry : _doubles) file.key_value(entry.first, entry.second.val);
-  // every line is flushed: a failed write (a full disk) shows in the stream state
+  if (file.is_open()) {
+    for (const auto& entry : _strings) file.key_value(entry.first, entry.second.val);
+    for (const auto& entry : _bools) file.key_value(entry.first, entry.second.val ? 1 : 0);
+    for (const auto& entry : _ints) file.key_value(entry.first, entry.second.val);
+    for (const auto& entry : _doubles) file.key_value(entry.first, entry.second.val);
+    // every line is flushed: a failed write (a full disk) shows in the stream state
+    file.close();
+  }
+  cause = file.cause();
   return !file.fail();
 }
 

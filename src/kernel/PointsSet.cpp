@@ -172,7 +172,7 @@ bool PointsSet::write(std::string const& path, std::string const& title) const
 {
   OutDataFile file(path);
   if (!file.good()) {
-    _last_error = "Cannot open PointsSet file " + path;
+    _last_error = "Cannot open PointsSet file " + path + file.cause();
     return false;
   }
   file.separator();
@@ -202,9 +202,8 @@ bool PointsSet::write(std::string const& path, std::string const& title) const
     for (double value : aux) file << real_to_text(value) << ' ';
     file << '\n';
   }
-  file.flush();
-  if (!file.good()) {
-    _last_error = "Cannot write PointsSet file " + path;
+  if (!file.close()) {
+    _last_error = "Cannot write PointsSet file " + path + file.cause();
     return false;
   }
   return true;

@@ -216,11 +216,18 @@ struct Simulator::DynamicState {
 
 // --- Saving ----------------------------------------------------------------------------------
 
-bool Simulator::write_dynamic_params(std::string const& file) const
+bool Simulator::write_dynamic_params(std::string const& file, std::string& cause) const
 {
   _network->printout("Save dynamic parameters");
   OutDataFile out(file);
-  if (!out.good() || !_seeds->serialize(out)) return false;
+  const bool written = out.good() && write_dynamic_state(out);
+  cause = out.cause();
+  return written;
+}
+
+bool Simulator::write_dynamic_state(OutDataFile& out) const
+{
+  if (!_seeds->serialize(out)) return false;
   out.key_value("AGE", getAge());
   out.key_value("EP", _current_ep);
   const std::array<TimeProcess const*, 5> clocks = {_ep_process.get(), _agg_process.get(),
@@ -261,8 +268,8 @@ bool Simulator::saveDynamicParams(std::string const& file) const
     return false;
   }
   return write_then_rename(file, error,
-                           [this](std::string const& temporary) {
-                             return write_dynamic_params(temporary);
+                           [this](std::string const& temporary, std::string& cause) {
+                             return write_dynamic_params(temporary, cause);
                            });
 }
 

@@ -102,7 +102,10 @@ bool Simulator::write_grid(GridReal& grid, char const* name, std::string const& 
                            char const* error_lead) const
 {
   grid.set_name(name);
-  return grid.write(file, _tracer.get(), format, order) || refuse(error_lead + file);
+  if (grid.write(file, _tracer.get(), format, order)) return true;
+  // The grid's own error, which names the cause, on a line of its own.
+  const std::string reason = grid.last_error();
+  return refuse(error_lead + file + (reason.empty() ? std::string() : "\n" + reason));
 }
 
 // --- Topography and facies ----------------------------------------------------------------------

@@ -108,9 +108,10 @@ bool Simulator::saveHistogram(std::string const& file, double class_size, int nb
   // Written under a temporary name and renamed onto file once complete; a file that did not open
   // or was not written completely is no histogram, and the earlier file stays.
   std::string reason;
+  std::string cause;  // why the file did not open or was not written whole
   const bool written = StagedFiles::write_through(
       file,
-      [&histogram](std::string const& temporary) {
+      [&histogram, &cause](std::string const& temporary) {
         OutDataFile out(temporary);
         if (out.good()) {
           histogram.titles(out, false, false, false, false);
@@ -118,12 +119,13 @@ bool Simulator::saveHistogram(std::string const& file, double class_size, int nb
                                 QV_UNKNOWN_REAL_VALUE);
           out.close();
         }
+        cause = out.cause();
         return !out.fail();
       },
       reason);
   if (!written) {
     if (!reason.empty()) trace_message(tracer, TL_ERROR, reason);
-    trace_message(tracer, TL_ERROR, "Cannot save histogram into file " + file);
+    trace_message(tracer, TL_ERROR, "Cannot save histogram into file " + file + cause);
     return false;
   }
   return true;

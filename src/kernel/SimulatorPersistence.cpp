@@ -41,6 +41,7 @@
 #include "InDataFile.hpp"
 #include "LineReader.hpp"
 #include "Network.hpp"
+#include "OutFile.hpp"
 #include "Parameters.hpp"
 #include "StagedFiles.hpp"
 #include "Topo.hpp"
@@ -90,27 +91,25 @@ bool persistence_has_key_line(std::string const& file, std::string const& key)
 
 // --- Writing through a temporary name ------------------------------------------------------------
 
-bool Simulator::write_then_rename(std::string const& target, std::string const& error,
-                                  std::function<bool(std::string const&)> const& write) const
+bool Simulator::write_then_rename(
+    std::string const& target, std::string const& error,
+    std::function<bool(std::string const&, std::string&)> const& write) const
 {
-  StagedFiles staged;
-  if (!write(staged.stage(target))) {
-    trace_message(_tracer.get(), TL_ERROR, error);
-    return false;  // the temporary goes with staged
-  }
+  std::string cause;
   std::string reason;
-  if (staged.commit(reason)) return true;
-  trace_message(_tracer.get(), TL_ERROR, reason);
-  trace_message(_tracer.get(), TL_ERROR, error);
+  const auto write_file = [&](std::string const& file) { return write(file, cause); };
+  if (StagedFiles::write_through(target, write_file, reason)) return true;
+  if (!reason.empty()) trace_message(_tracer.get(), TL_ERROR, reason);
+  trace_message(_tracer.get(), TL_ERROR, error + cause);
   return false;
 }
 
 // --- Parameters ----------------------------------------------------------------------------------
 
-bool Simulator::write_params(std::string const& file) const
+bool Simulator::write_params(std::string const& file, std::string& cause) const
 {
   _network->printout("Save parameters");
-  return _params->write(file);
+  return _params->write(file, cause);
 }
 
 bool Simulator::saveParams(std::string const& file) const
@@ -120,8 +119,10 @@ bool Simulator::saveParams(std::string const& file) const
     trace_message(_tracer.get(), TL_ERROR, error);
     return false;
   }
-  return write_then_rename(
-      file, error, [this](std::string const& temporary) { return write_params(temporary); });
+  return write_then_rename(file, error,
+                           [this](std::string const& temporary, std::string& cause) {
+                             return write_params(temporary, cause);
+                           });
 }
 
 bool Simulator::loadParams(std::string const& file)
@@ -142,14 +143,16 @@ bool Simulator::filling_refuses_save() const
   return true;
 }
 
-bool Simulator::write_domain(std::string const& file) const
+bool Simulator::write_domain(std::string const& file, std::string& cause) const
 {
   _network->printout("Save simulation block");
-  std::ofstream os(file, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!os.is_open()) return false;
-  // A write error and a stop asked by the progress function both leave the stream failed.
-  _domain->binary_output(os);
-  os.close();
+  OutFile os(file);
+  if (os.is_open()) {
+    // A write error and a stop asked by the progress function both leave the stream failed.
+    _domain->binary_output(os);
+    os.close();
+  }
+  cause = os.cause();
   return !os.fail();
 }
 
@@ -158,7 +161,9 @@ bool Simulator::saveDomain(std::string const& file) const
   if (!ready(true) || filling_refuses_save()) return false;
   return write_then_rename(
       file, "Cannot save simulation block into file " + file,
-      [this](std::string const& temporary) { return write_domain(temporary); });
+      [this](std::string const& temporary, std::string& cause) {
+        return write_domain(temporary, cause);
+      });
 }
 
 bool Simulator::loadDomain(std::string const& file) { return load_block(file, nullptr); }
@@ -194,12 +199,15 @@ bool Simulator::load_block(std::string const& file, std::istream* checked)
 
 // --- Upper limits --------------------------------------------------------------------------------
 
-bool Simulator::write_zul(std::string const& file) const
+bool Simulator::write_zul(std::string const& file, std::string& cause) const
 {
   Topo map;
   _domain->get_zul_rel(map);
   map.set_name("Upper limit");
-  return map.write(file, _tracer.get(), GFF_T2Q, GRID_ORDER);
+  if (map.write(file, _tracer.get(), GFF_T2Q, GRID_ORDER)) return true;
+  // The grid's error, which names the cause, on a line of its own.
+  if (!map.last_error().empty()) cause = "\n" + map.last_error();
+  return false;
 }
 
 bool Simulator::read_zul(std::string const& file)
@@ -217,40 +225,54 @@ bool Simulator::save_directory(std::string const& directory) const
   if (!ready(true)) return false;
   const std::string base = directory + "/";
   StagedFiles files;
-  // Writes one file of the directory under its temporary name; error names the target.
+  // Writes one file of the directory under its temporary name; error names the target and the
+  // writer's cause (a grid's writer traces its own).
   auto write = [&](char const* name, std::string const& error,
-                   std::function<bool(std::string const&)> const& writer) {
-    if (writer(files.stage(base + name))) return true;
-    trace_message(_tracer.get(), TL_ERROR, error + base + name);
+                   std::function<bool(std::string const&, std::string&)> const& writer) {
+    const std::string temporary = files.stage(base + name);
+    std::string cause;
+    if (!temporary.empty() && writer(temporary, cause)) return true;
+    if (temporary.empty()) cause = files.cause();
+    trace_message(_tracer.get(), TL_ERROR, error + base + name + cause);
     return false;
   };
 
   if (!write(FILES.params, "Cannot save parameters into file ",
-             [this](std::string const& f) { return write_params(f); }))
+             [this](std::string const& f, std::string& cause) { return write_params(f, cause); }))
     return false;
   if (!stage_wells(files, directory)) return false;
   if (filling_refuses_save()) return false;
   if (!write(FILES.block, "Cannot save simulation block into file ",
-             [this](std::string const& f) { return write_domain(f); }))
+             [this](std::string const& f, std::string& cause) { return write_domain(f, cause); }))
     return false;
   if (!write(FILES.emap, "Cannot save erodibility map into file ",
-             [this](std::string const& f) { return saveEMap(f, GFF_T2Q, GRID_ORDER); }))
+             [this](std::string const& f, std::string&) {
+               return saveEMap(f, GFF_T2Q, GRID_ORDER);
+             }))
     return false;
   const bool channel = _network->channel() != nullptr;
   if (channel && !write(FILES.centerline, "Cannot save centerline into file ",
-                        [this](std::string const& f) { return saveCenterline(f); }))
+                        [this](std::string const& f, std::string&) { return saveCenterline(f); }))
     return false;
   if (_tecto_map_loaded &&
       !write(FILES.tecto, "Cannot save tectonic map into file ",
-             [this](std::string const& f) { return saveTectoMap(f, GFF_T2Q, GRID_ORDER); }))
+             [this](std::string const& f, std::string&) {
+               return saveTectoMap(f, GFF_T2Q, GRID_ORDER);
+             }))
     return false;
   const bool zul = _domain->has_zul();
   if (zul && !write(FILES.zul, "Cannot save upper limit into file ",
-                    [this](std::string const& f) { return write_zul(f); }))
+                    [this](std::string const& f, std::string& cause) {
+                      return write_zul(f, cause);
+                    }))
     return false;
   const std::string dynamic = base + FILES.dynamic;
-  if (!write_dynamic_params(files.stage_key(dynamic))) {
-    trace_message(_tracer.get(), TL_ERROR, "Cannot save dynamic parameters into file " + dynamic);
+  const std::string dynamic_temporary = files.stage_key(dynamic);
+  std::string cause;
+  if (dynamic_temporary.empty() || !write_dynamic_params(dynamic_temporary, cause)) {
+    if (dynamic_temporary.empty()) cause = files.cause();
+    trace_message(_tracer.get(), TL_ERROR,
+                  "Cannot save dynamic parameters into file " + dynamic + cause);
     return false;
   }
 

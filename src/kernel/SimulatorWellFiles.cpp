@@ -69,24 +69,28 @@ std::string well_files_beyond_any_run(Well const& well)
 
 // --- Saving ----------------------------------------------------------------------------------
 
-bool Simulator::write_well(Well const& well, std::string const& file) const
+bool Simulator::write_well(Well const& well, std::string const& file, std::string& cause) const
 {
   _network->printout("Save well " + well.name());
-  std::ofstream os(file, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!os.is_open()) return false;
-  well.binary_output(os);
-  os.close();
+  OutFile os(file);
+  if (os.is_open()) {
+    well.binary_output(os);
+    os.close();
+  }
+  cause = os.cause();
   return !os.fail();
 }
 
-bool Simulator::write_well_list(std::string const& file) const
+bool Simulator::write_well_list(std::string const& file, std::string& cause) const
 {
   OutDataFile out(file);
-  if (!out.good()) return false;
-  out.key_value(WELL_COUNT_KEY, static_cast<int>(_wells.size()));
-  int i = 0;
-  for (auto const& entry : _wells) out.key_value(WELL_KEY + std::to_string(++i), entry.first);
-  out.close();
+  if (out.good()) {
+    out.key_value(WELL_COUNT_KEY, static_cast<int>(_wells.size()));
+    int i = 0;
+    for (auto const& entry : _wells) out.key_value(WELL_KEY + std::to_string(++i), entry.first);
+    out.close();
+  }
+  cause = out.cause();
   return !out.fail();
 }
 
@@ -94,16 +98,22 @@ bool Simulator::stage_wells(StagedFiles& files, std::string const& directory) co
 {
   const std::string folder_error = "Cannot save wells into folder " + directory;
   _network->printout("Save wells");
+  std::string cause;
   for (auto const& [name, well] : _wells) {
     const std::string target = directory + "/" + name + WELL_SUFFIX;
-    if (!write_well(*well, files.stage(target))) {
-      trace_message(_tracer.get(), TL_ERROR, "Cannot save well " + name + " into file " + target);
+    const std::string temporary = files.stage(target);
+    if (temporary.empty() || !write_well(*well, temporary, cause)) {
+      if (temporary.empty()) cause = files.cause();
+      trace_message(_tracer.get(), TL_ERROR,
+                    "Cannot save well " + name + " into file " + target + cause);
       trace_message(_tracer.get(), TL_ERROR, folder_error);
       return false;
     }
   }
-  if (!write_well_list(files.stage(directory + "/" + WELL_LIST))) {
-    trace_message(_tracer.get(), TL_ERROR, folder_error);
+  const std::string temporary = files.stage(directory + "/" + WELL_LIST);
+  if (temporary.empty() || !write_well_list(temporary, cause)) {
+    if (temporary.empty()) cause = files.cause();
+    trace_message(_tracer.get(), TL_ERROR, folder_error + cause);
     return false;
   }
   return true;
@@ -136,8 +146,8 @@ bool Simulator::saveWell(std::string const& name, std::string const& file) const
   }
   Well const& well = *found->second;
   return write_then_rename(file, "Cannot save well " + name + " into file " + file,
-                           [this, &well](std::string const& temporary) {
-                             return write_well(well, temporary);
+                           [this, &well](std::string const& temporary, std::string& cause) {
+                             return write_well(well, temporary, cause);
                            });
 }
 

@@ -604,7 +604,31 @@ class TestGridReal:
         path = str(tmp_path / "missing" / "grid.t2q")
         grid = GridReal()
         assert grid.write(path, None) is False
-        assert grid.last_error() == "Cannot write grid file " + path
+        assert grid.last_error() == "Cannot write grid file " + path + ": No such file or directory"
+
+    # Regression: a path holding a NUL byte reached the system cut at that byte, so that
+    # "dir/v\0y" removed and rewrote dir/v and answered True; now refused, dir/v kept.
+    @pytest.mark.parametrize("make", [GridReal, Topo], ids=["GridReal", "Topo"])
+    def test_write_refuses_a_path_with_a_nul_byte(self, tmp_path, make):
+        victim = tmp_path / "v"
+        victim.write_text("the user's file\n")
+        path = str(tmp_path) + "/v\x00y"
+        grid = make(1.0, 1.0, 2, 2)
+        assert grid.write(path, None) is False
+        assert grid.last_error() == "Cannot write grid file " + path + ": path contains a NUL byte"
+        assert victim.read_text() == "the user's file\n"
+        assert sorted(p.name for p in tmp_path.iterdir()) == ["v"]
+
+    # Regression: a FIFO as the target blocked the write for ever (no reader) or fed another
+    # program; it is refused unopened. Run in a fresh interpreter, bounded in time.
+    def test_write_refuses_a_fifo(self, tmp_path, python_stdout):
+        os.mkfifo(tmp_path / "pipe.t2q")
+        out = python_stdout("""
+            from tarvo import GridReal, Topo
+            for grid in (GridReal(1.0, 1.0, 2, 2), Topo(1.0, 1.0, 2, 2)):
+                print(grid.write("pipe.t2q", None), grid.last_error())
+            """, cwd=str(tmp_path))
+        assert out == "False Cannot write grid file pipe.t2q: not a regular file\n" * 2
 
     def test_write_needs_its_tracer_argument(self, tmp_path):
         with pytest.raises(TypeError) as raised:

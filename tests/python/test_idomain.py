@@ -3,6 +3,7 @@
 # refusals of the domain (traced, never raised), huge requests ending at once, the T2Q export and
 # its round trip through GridReal, the deposit-list handles, and the read-outs after a run.
 import math
+import os
 import subprocess
 import sys
 import textwrap
@@ -478,7 +479,33 @@ class TestIDomain:
         path = str(tmp_path / "missing" / "block.t2q")
         assert domain.saveT2Q(path, 0.5, True, False, False, -1.0, 1.0) is False
         assert capsys.readouterr().out == traced(
-            ERROR, "Error while writing simulation file:\nCannot write grid file " + path)
+            ERROR, "Error while writing simulation file:\nCannot write grid file " + path +
+            ": No such file or directory")
+
+    # Regression: "dir/victim\0.t2q" reached the system as "dir/victim", which was removed and
+    # rewritten, and the export answered True. Now refused, the user's file kept.
+    def test_t2q_export_refuses_a_path_with_a_nul_byte(self, domain, tmp_path, capsys):
+        victim = tmp_path / "victim"
+        victim.write_text("the user's file\n")
+        assert domain.saveT2Q(str(tmp_path) + "/victim\x00.t2q", 0.5, True, False, False,
+                              -1.0, 1.0) is False
+        # (The trace function gets the text up to the NUL byte.)
+        assert capsys.readouterr().out.startswith(
+            ERROR + "Error while writing simulation file:\nCannot write grid file ")
+        assert victim.read_text() == "the user's file\n"
+        assert sorted(p.name for p in tmp_path.iterdir()) == ["victim"]
+
+    # A FIFO as the export's target is refused unopened (it blocked without a reader); a
+    # fresh interpreter, bounded in time, runs it.
+    def test_t2q_export_refuses_a_fifo(self, tmp_path, python_stdout):
+        os.mkfifo(tmp_path / "block.t2q")
+        out = python_stdout("""
+            from tarvo import Tarvo
+            domain = Tarvo(24, 20, 10.0).getDomain()
+            print(domain.saveT2Q("block.t2q", 0.5, True, False, False, -1.0, 1.0))
+            """, cwd=str(tmp_path))
+        assert out == traced(ERROR, "Error while writing simulation file:\nCannot write grid file "
+                             "block.t2q: not a regular file") + "False\n"
 
 
 class TestIDomainAfterARun:
