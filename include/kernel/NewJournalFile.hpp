@@ -149,10 +149,10 @@ public:
 
   // Runs the loaded batch (NewJournalFileLaunch.cpp): the parameters switched to the fluvial or
   // turbidite system (every key back to that system's defaults), the trace level set, and with
-  // statistics asked the tracer's statistics settings applied and its files started afresh (this
-  // run's rows only under one header, also when the first sequence restores a snapshot; each
-  // file is created or truncated at its first row, or at the end of a sequence without a row, so
-  // that a batch that fails before leaves no empty statistics file); then each
+  // statistics asked the tracer's statistics settings applied and its files started afresh, each
+  // truncated with its header line (this run's rows only under one header, also when the first
+  // sequence restores a snapshot; a batch that fails in its first sequence leaves the header
+  // only), STE_UNKNOWN_ERROR when they cannot be started; then each
   // sequence in file order (NewJournalSequence::launch), then Info "End of the simulation...",
   // the end-of-batch exports in this order (NewJournalFileExports.cpp) and Info "End of batch!".
   // Result: STE_NOT_READY (3) without a simulator; the code of the first sequence that ends with

@@ -11,8 +11,9 @@
 // A new tracer: no id, level TL_INFO, every switch off, interval 50, empty paths, no own trace
 // function, no progress function, call depth 0, files closed. No operation throws; failures of
 // the statistics files are traced at TL_ERROR and reported by resetStatsFiles' false result. A
-// statistics file that is a FIFO or a socket is never opened ("Error opening CSV file:<path>: not
-// a regular file"). A header or row that cannot be written (a full disk) is an error:
+// statistics file that is a FIFO or a socket, or a path holding a NUL byte, is never opened
+// ("Error opening CSV file:<path>: not a regular file", "...: path contains a NUL byte"). A
+// header or row that cannot be written (a full disk) is an error:
 // "Cannot write statistics file <path>: <system's reason>" at TL_ERROR, once, and kept as
 // stats_fault() until the next resetStatsFiles, so that the simulator fails the runs after it;
 // that file takes no more rows until it is opened again.
@@ -131,9 +132,6 @@ private:
   void dump_row(std::ofstream& stream, bool on, std::string const& path, std::string const& row);
   // Records and traces the failed write of path (the first one only), leaves stream failed.
   void write_failed(std::ofstream& stream, std::string const& path);
-  // "not a regular file" for a FIFO or a socket at path, which opening for writing would block on
-  // or refuse; empty otherwise (a missing file, a regular file, a device).
-  static std::string stream_refusal(std::string const& path);
   // Two blanks per call depth (none at depth 0 or below).
   std::string indent() const;
   // One statistics file: path check, close, open (truncated, or appended to), header line (when

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "OutFile.hpp"
 #include "QvConstants.hpp"
 #include "TraceMessage.hpp"
 
@@ -155,16 +156,6 @@ std::string Tracer::stats_header(bool with_props)
   return header;
 }
 
-std::string Tracer::stream_refusal(std::string const& path)
-{
-  // Opening a FIFO for writing blocks until a reader comes, and a socket takes no open at all; a
-  // device such as /dev/null is written as it is.
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::string();
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return "not a regular file";
-  return std::string();
-}
-
 void Tracer::write_failed(std::ofstream& stream, std::string const& path)
 {
   // errno still holds the cause of the failed write or flush (the stream's own calls set it).
@@ -186,7 +177,9 @@ bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
   }
   close_stream(stream, path);
   if (stream.is_open()) stream.close();  // a failed stream still open would refuse the new open
-  const std::string refusal = stream_refusal(path);
+  // A FIFO (opening it for writing would block), a socket or a path holding a NUL byte (the
+  // system would open a shorter path) is refused before it is opened.
+  const std::string refusal = OutFile::path_refusal(path);
   if (!refusal.empty()) {
     trace("Error opening CSV file:" + path + ": " + refusal, TL_ERROR);
     return false;
