@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -575,6 +576,15 @@ TEST_F(TracerTest, StatisticsFileThatIsAFifoOrASocketIsRefused)
         << path;
   }
   ::close(sock);
+  // A path holding a NUL byte would open the shorter path before it: refused, nothing made.
+  const std::string nul_path = dir.path("stats") + std::string(1, '\0') + "x.csv";
+  tracer.setGenerateStatsIteration(true);
+  tracer.setStatsFile(nul_path);
+  EXPECT_FALSE(tracer.resetStatsFiles());
+  EXPECT_FALSE(std::filesystem::exists(dir.path("stats")));
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0], "Error opening CSV file:" + dir.path("stats") + "<NUL>x.csv: path "
+                        "contains a NUL byte");
 }
 
 // A header or row that cannot be written is an error naming the file and the system's reason,
