@@ -611,9 +611,9 @@ public:
   // trunc(−ymin/dy); n_high = trunc((ymax − ny·dy)/dy) when ymax > ny·dy, else 1. Every cell holds
   // the ground z (true topography plus water, extrapolated off the domain, detrended). The cells
   // under the channel are the sources; the others are computed once each, in order of increasing
-  // distance to the channel, each from its closer 8-neighbours (AggradInfo::add): the flood
-  // surface and the thickness decay as exp(−d/thdec), the grain size as exp(−d/grdec), and the
-  // flood stops where the ground rises above its surface or the thickness falls below
+  // distance to the channel, each from its closer 8-neighbours (AggradInfo::share_of, as add):
+  // the flood surface and the thickness decay as exp(−d/thdec), the grain size as exp(−d/grdec),
+  // and the flood stops where the ground rises above its surface or the thickness falls below
   // AggradInfo::min_th (1 mm). Cells of the domain receive th·df as Levee (grain ≥ 0.3125) or
   // Overbank (finer; a grain below 1e-9 counts as 0.1875), with grain size gr, at _iteration,
   // booked in the mass balance; cells in the margins pass the flood on but receive nothing, and
@@ -632,7 +632,7 @@ public:
   // Failures (invariant texts, source src/kernel/Network.cpp): "nbx > 0", "nby > 0",
   // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
   // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
-  // "mean.status == 0", "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
+  // "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
   // and AggradInfo's; deposits already made stay, _amap keeps pointing at the map until the next
   // flood (or clear) sets it again, _last_ob is not updated.
   // Reach: every contribution a cell at distance d from the channel receives is at most
@@ -779,14 +779,13 @@ protected:
   // infinite when the sources' values do not allow the bound): see the reach above. cells: the
   // sources as compute_aggrad_map takes them.
   double flood_reach(std::vector<IPos> const& cells) const;
-  // compute_deposit's arithmetic without copies of whole cells, the grain sizes decayed only for
-  // a cell that gets a deposit: true when it computed local (status 0, and true in deposit when
-  // the cell gets one); false, local untouched, when one of the checks of the cell or of
-  // AggradInfo::add would fail, for the full computation to report it.
-  bool compute_deposit_fast(AggradInfo* local, bool& deposit);
-  // compute_deposit as AggradInfo's operations define it, on copies of the cells: the reference
-  // that reports each failure with its own text.
-  bool compute_deposit_checked(AggradInfo* local);
+  // compute_deposit's computation of a cell not computed yet (status −1, th 0), in three steps:
+  // the shares of its closer neighbours (AggradInfo::share_of, in the frame lifted by the cell's
+  // ground z), the means of the thickness and of its decay length, which decide whether it gets
+  // a deposit ("mean.th >= 0" on Σth², "mean.thdec > 0"), then the other means. True when the
+  // cell gets a deposit; the cell ends computed (status 0). A failed check, a feeder's or the
+  // cell's, throws its text with local untouched.
+  bool compute_cell(AggradInfo& local);
 
   // The cells of the flood's map, kept from flood to flood: a grid whose geometry each flood sets
   // and whose cells it reuses while there are enough of them. Room for more cells than asked is
@@ -828,15 +827,17 @@ protected:
   std::vector<AggradInfo*> _flood_order;
   std::unique_ptr<FloodMap> _flood_map;   // the cells _amap points at during a flood
   DistanceBuffersPtr _distance_buffers;   // the distance map's buffers
-  // Values of exp kept by the exact bits of their argument (compute_deposit_fast): the cells of a
+  // Values of exp kept by the exact bits of their argument (compute_cell): the cells of a
   // flood decay over the same few steps with the same decay lengths again and again. Each entry
   // holds a value exp gave for its key, so a hit is the very value exp gives; made on the first
-  // flood, kept whatever the domain.
+  // flood (flood_exp_table), kept whatever the domain.
   struct ExpEntry {
     std::uint64_t bits;  // the argument's bits
     double value;        // exp of that argument
   };
   std::vector<ExpEntry> _flood_exp;
+  // The entries of _flood_exp, every one made (argument 0, value exp(0)) on the first call.
+  ExpEntry* flood_exp_table();
   // exp(x), from _flood_exp when x was met before (the entry of x's bits replaced otherwise).
   double flood_exp(double x);
 
