@@ -482,6 +482,29 @@ protected:
   static int count_more(int counter, int n = 1);
   // Whether the avulsion debug lines are written (the avulsion category and TL_DEBUG).
   bool trace_avulsions() const;
+  // The steps of regional_avulsion (NetworkAvulsion.cpp), on what the call keeps from one
+  // attempt to the next: the channel's depth and width, the sediment shares, the domain's
+  // sizes, the route grid and the two route flags, the margin share, the debug flag.
+  struct RegionalSearch;
+  // Reads the channel's depth and width, recomputes the pseudo-topography, reads the sediment
+  // shares, puts the channel on the route grid (the old-route flag), empties and reserves the
+  // path and values the entry points.
+  RegionalSearch start_regional_search();
+  // One attempt from the entry node drawn (attempt: its number from 1): the search along the
+  // steepest path, the new-path flag, then the decision (the margin toss when both routes lie in
+  // the margins). True when the course is taken; join then holds the old channel's point it
+  // takes over from (null when it takes none), error the outcome. A failed attempt writes its
+  // debug line. "cp_join != NULL".
+  bool regional_attempt(RegionalSearch& search, PairTopoIndex const& entry, int attempt,
+                        ChannelPoint*& join, SteepestError& error);
+  // The candidate channel: the entry node at its true topography with water, then the path's
+  // nodes, with the current channel's settings.
+  Channel* regional_course(RegionalSearch const& search, PairTopoIndex const& entry);
+  // The candidate becomes the channel: the old channel from join downstream appended to it (the
+  // rest abandoned with a downstream plug; join the old first point: nothing abandoned), or the
+  // whole old channel abandoned without plug; the avulsion counted, its lines written, then
+  // channel_points_created.
+  void take_regional_course(Channel* candidate, ChannelPoint* join, SteepestError error);
   // What one pass of the local avulsion knows of its breach (NetworkBreach.cpp).
   struct Breach;
   // One pass of local_avulsion on the front entry of loci (attempt: the pass's number from 1);
