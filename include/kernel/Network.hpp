@@ -512,6 +512,30 @@ protected:
   // the margin).
   bool breach_levee(Loci& loci, int attempt, double prob1, double prob2, bool forced,
                     bool& changed);
+  // The steps of breach_levee, each false when the pass ends there (the course, once found,
+  // deleted unless the channel took it):
+  // the breach at locus (the velocity perturbation and the breach point), with its "Attempt"
+  // debug line, its bank point, breach direction and nodes; false for a breach point inside the
+  // downstream margin;
+  bool locate_breach(Loci::value_type const& locus, int attempt, Breach& b) const;
+  // the new course from the bank point down the steepest path (find_new_course through the
+  // route grid of the channel), join the channel point it met, with its debug line; null when
+  // there is none;
+  ChannelPoint* breach_course(Breach const& b, ChannelPoint*& join);
+  // a course that rejoins the channel at or next to the breach or upstream of it is given up; a
+  // chute cutoff is connected (counted, changed set); false in these cases, true when the course
+  // goes on to the splays;
+  bool course_goes_on(Breach const& b, ChannelPoint* course, ChannelPoint* join, Loci& loci,
+                      bool& changed);
+  // crevasse splay I, and splay II when forced or its toss passes; false (course deleted) for a
+  // course of fewer than three points (no splay) or without splay II;
+  bool crevasse_splays(Breach const& b, ChannelPoint* course, ChannelPoint const* join,
+                       double prob1, double prob2, bool forced);
+  // the slope ratio and (unless forced) its toss: the channel takes the course down to the
+  // margin (true: the call ends) or back to the channel at join (connect), the avulsion counted
+  // and changed set; or the course is deleted.
+  bool take_breach_course(Breach const& b, ChannelPoint* course, ChannelPoint* join, Loci& loci,
+                          bool forced, bool& changed);
   // Where a course that met the channel at join (its point nearest the course's end) rejoins it,
   // seen from the breach point: no join (null, or the channel's last point: the course is taken
   // as one that met nothing downstream), at or next to the breach, upstream of it, downstream
