@@ -286,6 +286,7 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
     error = STEEP_SHORT;
     return false;
   }
+  // The walk's visited marks over the extended grid (nx + 2·mx) × (ny + 2·my), in 64 bits.
   const std::int64_t mx = _margin_x;
   const std::int64_t my = _margin_y;
   VisitedMarks marks(_steepest_marks, path, mx, my, _nx + 2 * mx, _ny + 2 * my);
