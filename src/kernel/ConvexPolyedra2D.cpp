@@ -17,6 +17,55 @@
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
 
+namespace {
+
+// The horizontal offset d(px) of the point (px, py) from the slanted edge from (ax, ay) of
+// inverse slope s, and the tolerance tol(px) within which the point lies on the edge: a
+// tolerance that grows with the magnitude of the coordinates, the inverse slope entering with
+// its sign. is_included and the row runs compute both here, so that they agree to the bit.
+struct EdgeOffset {
+  QV_real ax;
+  QV_real ay;
+  QV_real s;
+  QV_real py;
+
+  QV_real d(QV_real px) const { return (px - ax) - (py - ay) * s; }
+  QV_real tol(QV_real px) const
+  {
+    return ((std::fabs(ay) + std::fabs(py)) * s + std::fabs(ax) + std::fabs(px)) *
+           ConvexPolyedra2D::ON_EDGE_RELATIVE_TOLERANCE;
+  }
+  bool on_edge(QV_real px) const { return std::fabs(d(px)) < tol(px); }
+};
+
+// Where the tolerance reaches over several whole x of [xa, xb] (a row far from the origin):
+// the points on the edge, from the first px with d > −tol (they come last) to the last with
+// d < tol (they come first), found by bisection; false when there is none.
+bool on_edge_by_bisection(EdgeOffset const& e, QV_real xa, QV_real xb, QV_real& from,
+                          QV_real& to)
+{
+  auto below = [&e](QV_real px) { return e.d(px) < e.tol(px); };
+  auto above = [&e](QV_real px) { return e.d(px) > -e.tol(px); };
+  if (!(below(xa) && above(xb))) return false;
+  QV_real yes = xa;  // below(yes), and below fails beyond no
+  QV_real no = xb + 1;
+  while (no - yes > 1) {
+    const QV_real mid = std::floor((yes + no) / 2);
+    (below(mid) ? yes : no) = mid;
+  }
+  to = yes;
+  QV_real fails = xa - 1;  // above fails at fails, holds from holds on
+  QV_real holds = xb;
+  while (holds - fails > 1) {
+    const QV_real mid = std::floor((fails + holds) / 2);
+    (above(mid) ? holds : fails) = mid;
+  }
+  from = holds;
+  return true;
+}
+
+}  // namespace
+
 ConvexPolyedra2D::ConvexPolyedra2D() : _offset(0), _min_x(0), _min_y(0), _max_x(0), _max_y(0) {}
 
 ConvexPolyedra2D::ConvexPolyedra2D(std::vector<Point2D> const& points) : ConvexPolyedra2D()
@@ -80,13 +129,9 @@ bool ConvexPolyedra2D::is_included(Point2D const& p) const
     const QV_real high = std::fmax(ay, by);
     // The ray can only cross a slanted edge whose y range holds p.y (both ends included).
     if (horizontal || !(py >= low && py <= high)) continue;
-    const QV_real s = (bx - ax) / (by - ay);
-    const QV_real d = (px - ax) - (py - ay) * s;
-    // On the edge, within a tolerance that grows with the magnitude of the coordinates; the
-    // inverse slope enters with its sign.
-    if (std::fabs(d) < ((std::fabs(ay) + std::fabs(py)) * s + std::fabs(ax) + std::fabs(px)) *
-                           ON_EDGE_RELATIVE_TOLERANCE)
-      return true;
+    const EdgeOffset edge{ax, ay, (bx - ax) / (by - ay), py};
+    const QV_real d = edge.d(px);
+    if (std::fabs(d) < edge.tol(px)) return true;  // on the edge
     // The lower end of an edge does not count, so that a vertex shared by two edges counts once.
     if (py != low && d < 0) inside = !inside;
   }
@@ -240,39 +285,18 @@ void ConvexPolyedra2D::edge_on_row(Point2D const& a, Point2D const& b, QV_real p
 void ConvexPolyedra2D::on_edge_span(QV_real ax, QV_real ay, QV_real s, QV_real py, QV_real t,
                                     RowSpans& spans)
 {
+  const EdgeOffset edge{ax, ay, s, py};
   const QV_real xa = spans.xa;
   const QV_real xb = spans.xb;
-  // d and tol exactly as is_included computes them.
-  auto offset = [&](QV_real px) { return (px - ax) - (py - ay) * s; };
-  auto tolerance = [&](QV_real px) {
-    return ((std::fabs(ay) + std::fabs(py)) * s + std::fabs(ax) + std::fabs(px)) *
-           ON_EDGE_RELATIVE_TOLERANCE;
-  };
-  auto on_edge = [&](QV_real px) { return std::fabs(offset(px)) < tolerance(px); };
-  if (tolerance(std::fabs(xa) > std::fabs(xb) ? xa : xb) < 0.25) {
-    const bool before = t - 1 >= xa && t - 1 <= xb && on_edge(t - 1);
-    const bool at = t >= xa && t <= xb && on_edge(t);
+  if (edge.tol(std::fabs(xa) > std::fabs(xb) ? xa : xb) < 0.25) {
+    const bool before = t - 1 >= xa && t - 1 <= xb && edge.on_edge(t - 1);
+    const bool at = t >= xa && t <= xb && edge.on_edge(t);
     if (before || at) spans.admit(before ? t - 1 : t, at ? t : t - 1);
     return;
   }
-  // The last px with d < tol (they come first) and the first with d > −tol (they come last).
-  auto below = [&](QV_real px) { return offset(px) < tolerance(px); };
-  auto above = [&](QV_real px) { return offset(px) > -tolerance(px); };
-  if (!(below(xa) && above(xb))) return;
-  QV_real yes = xa;  // below(yes), and below fails beyond no
-  QV_real no = xb + 1;
-  while (no - yes > 1) {
-    const QV_real mid = std::floor((yes + no) / 2);
-    (below(mid) ? yes : no) = mid;
-  }
-  const QV_real to = yes;
-  QV_real fails = xa - 1;  // above fails at fails, holds from holds on
-  QV_real holds = xb;
-  while (holds - fails > 1) {
-    const QV_real mid = std::floor((fails + holds) / 2);
-    (above(mid) ? holds : fails) = mid;
-  }
-  spans.admit(holds, to);
+  QV_real from = 0;
+  QV_real to = 0;
+  if (on_edge_by_bisection(edge, xa, xb, from, to)) spans.admit(from, to);
 }
 
 void ConvexPolyedra2D::admit_odd_crossings(RowSpans& spans)
