@@ -38,6 +38,18 @@ struct EdgeOffset {
   bool on_edge(QV_real px) const { return std::fabs(d(px)) < tol(px); }
 };
 
+// Bisection over whole x: with pred(yes) true, pred(no) false and yes < no, pred changing once
+// between them, the last x where pred holds.
+template <class Pred>
+QV_real last_holding(Pred const& pred, QV_real yes, QV_real no)
+{
+  while (no - yes > 1) {
+    const QV_real mid = std::floor((yes + no) / 2);
+    (pred(mid) ? yes : no) = mid;
+  }
+  return yes;
+}
+
 // Where the tolerance reaches over several whole x of [xa, xb] (a row far from the origin):
 // the points on the edge, from the first px with d > −tol (they come last) to the last with
 // d < tol (they come first), found by bisection; false when there is none.
@@ -47,20 +59,9 @@ bool on_edge_by_bisection(EdgeOffset const& e, QV_real xa, QV_real xb, QV_real& 
   auto below = [&e](QV_real px) { return e.d(px) < e.tol(px); };
   auto above = [&e](QV_real px) { return e.d(px) > -e.tol(px); };
   if (!(below(xa) && above(xb))) return false;
-  QV_real yes = xa;  // below(yes), and below fails beyond no
-  QV_real no = xb + 1;
-  while (no - yes > 1) {
-    const QV_real mid = std::floor((yes + no) / 2);
-    (below(mid) ? yes : no) = mid;
-  }
-  to = yes;
-  QV_real fails = xa - 1;  // above fails at fails, holds from holds on
-  QV_real holds = xb;
-  while (holds - fails > 1) {
-    const QV_real mid = std::floor((fails + holds) / 2);
-    (above(mid) ? holds : fails) = mid;
-  }
-  from = holds;
+  to = last_holding(below, xa, xb + 1);
+  // The last x where above fails, from xa − 1 (taken to fail) to xb (where it holds).
+  from = last_holding([&above](QV_real px) { return !above(px); }, xa - 1, xb) + 1;
   return true;
 }
 
