@@ -280,6 +280,137 @@ TEST(AggradInfo, AddFailures)
   }
 }
 
+// The formulas the flood's arithmetic is made of, by hand:
+//   decay with c = 0.25: T = 2 → 0.5, S = 5 → 5 − (2 − 0.5) = 3.5;
+//   decayed_grain(0.5, −100, 50) = 0.5·e^−2;
+//   gather 3 then 4 from 1: Σ = 8, Σ² = 1 + 9 + 16 = 26; self_weighted 26/8 = 3.25;
+//   self_weighted with a sum not above 0 (0, −1, NaN) keeps the squares.
+TEST(AggradInfo, HelperFormulas)
+{
+  double T = 2;
+  double S = 5;
+  AggradInfo::decay(0.25, T, S);
+  EXPECT_EQ(T, 0.5);
+  EXPECT_EQ(S, 3.5);
+  EXPECT_EQ(AggradInfo::decayed_grain(0.5, -100, 50), 0.5 * std::exp(-2.0));
+  double sum = 1;
+  double squares = 1;
+  AggradInfo::gather(3, sum, squares);
+  AggradInfo::gather(4, sum, squares);
+  EXPECT_EQ(sum, 8);
+  EXPECT_EQ(squares, 26);
+  EXPECT_EQ(AggradInfo::self_weighted(squares, sum), 3.25);
+  for (double s : {0.0, -1.0, std::nan("")})
+    EXPECT_EQ(AggradInfo::self_weighted(26, s), 26) << "sum " << s;
+}
+
+// One share by hand, the fixture of AddFromASeed: the seed (ground 10, surface 12, thdec 100,
+// grdec 50, gr 0.5) offered to a cell 100 m out on ground 10.5. P = 12 − 10.5 = 1.5; c = e^−1;
+// thpot = 1.5 e^−1, surface 12 − (1.5 − 1.5 e^−1); the cell stands 0.5 above the seed, so
+// th = thpot − 0.5 e^−0.5; the grain size is passed undecayed with its step −100. The same seed
+// in the frame lifted by the cell's ground (ground −0.5, surface 1.5, the cell at 0) gives the
+// same thickness, and the surface 10.5 lower. Every exp goes through the function given: two
+// calls here (the decay and the rise), one for a cell no higher than its feeder.
+TEST(AggradInfo, ShareOfAFeederByHand)
+{
+  AggradInfo const s = seed();
+  int calls = 0;
+  auto exp = [&calls](double x) {
+    ++calls;
+    return std::exp(x);
+  };
+  AggradShare share{};
+  ASSERT_EQ(AggradInfo::share_of(s, s.z, s.zsurf, 10.5, 100, exp, share),
+            AggradInfo::Offer::share);
+  const double thpot = 1.5 * std::exp(-1.0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(share.thdec, 100);
+  EXPECT_EQ(share.thpot, thpot);
+  EXPECT_EQ(share.th, thpot - (10.5 - 10) * std::exp(-0.5));
+  EXPECT_EQ(share.df, 1);
+  EXPECT_EQ(share.zsurf, 12 - (1.5 - thpot));
+  EXPECT_EQ(share.grdec, 50);
+  EXPECT_EQ(share.delta, -100);
+  EXPECT_EQ(share.gr, 0.5);
+
+  AggradShare lifted{};
+  ASSERT_EQ(AggradInfo::share_of(s, -0.5, 1.5, 0.0, 100, exp, lifted), AggradInfo::Offer::share);
+  EXPECT_EQ(lifted.thpot, share.thpot);
+  EXPECT_EQ(lifted.th, share.th);
+  EXPECT_NEAR(lifted.zsurf + 10.5, share.zsurf, 1e-12);
+
+  // No rise: the cell at the seed's ground takes the decayed thickness, one exp only.
+  calls = 0;
+  ASSERT_EQ(AggradInfo::share_of(s, s.z, s.zsurf, 10, 100, exp, share), AggradInfo::Offer::share);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(share.th, 2 * std::exp(-1.0));
+}
+
+// Every outcome of an offer, and what report does with it: nothing for a share or nothing, the
+// check's own text (source src/kernel/AggradInfo.cpp) for a broken one. The share is written
+// only for a share.
+TEST(AggradInfo, OffersAndTheirReports)
+{
+  auto exp = [](double x) { return std::exp(x); };
+  AggradInfo low_seed = seed();
+  low_seed.zsurf = 10.5005;  // 0.5 mm above the cell
+  AggradInfo thin = computed(1.2);
+  thin.th = 0.0005;
+  AggradInfo no_thdec = computed(1.2);
+  no_thdec.thdec = 0;
+  AggradInfo no_grdec = computed(1.2);
+  no_grdec.grdec = -1;
+  AggradInfo negative = computed(1.2);
+  negative.thpot = -1;
+  negative.zsurf = 20;
+  negative.z = 0;
+  struct Case {
+    const char* name;
+    AggradInfo feeder;
+    double z;
+    double dch;
+    AggradInfo::Offer offer;
+    const char* text;  // what report throws, or nullptr
+  };
+  const Case cases[] = {
+      {"a seed", seed(), 10.5, 100, AggradInfo::Offer::share, nullptr},
+      {"a seed's surface below 1 mm above the cell", low_seed, 10.5, 100,
+       AggradInfo::Offer::nothing, nullptr},
+      {"a feeder thinner than 1 mm", thin, 9.7, 150, AggradInfo::Offer::nothing, nullptr},
+      {"the cell above the decayed surface", computed(1.2), 9.9, 150, AggradInfo::Offer::nothing,
+       nullptr},
+      {"the rise takes it all", computed(0.5), 9.7, 150, AggradInfo::Offer::nothing, nullptr},
+      {"a feeder not computed", AggradInfo(), 10, 100, AggradInfo::Offer::feeder_not_computed,
+       "feeder.status != -1"},
+      {"a feeder not closer", seed(), 10, 0, AggradInfo::Offer::feeder_not_closer,
+       "feeder.dch < dch"},
+      {"a distance not a number", seed(), 10, std::nan(""), AggradInfo::Offer::feeder_not_closer,
+       "feeder.dch < dch"},
+      {"no thickness decay", no_thdec, 9.7, 150, AggradInfo::Offer::thdec_not_positive,
+       "thdec > 0"},
+      {"no grain-size decay", no_grdec, 9.7, 150, AggradInfo::Offer::grdec_not_positive,
+       "grdec > 0"},
+      {"a negative share", negative, 0, 100, AggradInfo::Offer::share_negative, "fi.th >= 0"},
+  };
+  for (Case const& c : cases) {
+    AggradShare share{};
+    share.th = -7;
+    const AggradInfo::Offer offer =
+        AggradInfo::share_of(c.feeder, c.feeder.z, c.feeder.zsurf, c.z, c.dch, exp, share);
+    EXPECT_EQ(offer, c.offer) << c.name;
+    EXPECT_EQ(share.th == -7, offer != AggradInfo::Offer::share) << c.name;
+    if (c.text == nullptr)
+      EXPECT_EQ(thrown_text([&] { AggradInfo::report(offer); }), "") << c.name;
+    else
+      EXPECT_TRUE(ThrowsInvariant([&] { AggradInfo::report(offer); }, c.text, aggrad_info_source))
+          << c.name;
+  }
+  // A feeder closer than the cell always makes a step below 0 (a difference of two doubles
+  // keeps the sign of the exact one): that check only guards the contract, its text is the row's.
+  EXPECT_TRUE(ThrowsInvariant([] { AggradInfo::report(AggradInfo::Offer::delta_not_negative); },
+                              "delta < 0", aggrad_info_source));
+}
+
 TEST(AggradInfo, OrderByDistance)
 {
   const AggradInfo near = receiver(0, 10);

@@ -1059,7 +1059,6 @@ struct OpenNetwork : Network {
   using Network::_jmax;
   using Network::_flood_map;
   using Network::FloodMap;
-  using Network::compute_deposit_checked;
   using Network::flood_reach;
   using Network::flood_exp;
   using Network::_filled_thickness;

@@ -4,7 +4,7 @@
 // of the turbidite system; one cell computed from its feeders by hand; the grain sizes at the
 // facies boundary; the random decay length and a seeded run of floods and vertical events; the
 // reach of a flood, the flood computed within it against every cell computed by the reference
-// arithmetic, the failures of the fast arithmetic, the map's cells kept from flood to flood and
+// arithmetic, the failures of a cell's computation, the map's cells kept from flood to flood and
 // the kept values of exp.
 #include <gtest/gtest.h>
 
@@ -72,6 +72,42 @@ void flood_keeping_map(OpenNetwork& net, FloodLists& f, double ext, double grdec
 AggradInfo const& cell_on(OpenNetwork const& net, int n_low, int i, int j)
 {
   return net._amap->getObject(i + margin_columns, j + n_low);
+}
+
+// A cell computed with AggradInfo's record operations alone, as the flood is defined: mean and
+// accum copies of the cell (status 0, ground and surface 0 in the frame lifted by the cell's
+// ground), mean.add(feeder, accum) for every neighbour on the map closer to the channel (its
+// copy lifted too), mean /= accum, and the deposit copied in when it reaches min_th. The oracle
+// the flood's own computation (Network::compute_cell, which never copies a cell) must match bit
+// for bit.
+void reference_cell(Grid2D<AggradInfo> const& map, AggradInfo& local)
+{
+  static const int steps[8][2] = {{0, -1}, {0, 1},  {-1, 0}, {-1, -1},
+                                  {-1, 1}, {1, 0}, {1, -1}, {1, 1}};
+  const double base = local.z;
+  AggradInfo mean(local);
+  mean.z = 0;
+  mean.zsurf = 0;
+  mean.status = 0;
+  AggradInfo accum(mean);
+  int fed = 0;
+  for (auto const& step : steps) {
+    const int i = local.i + step[0];
+    const int j = local.j + step[1];
+    if (i < 0 || j < 0 || i >= map.getNx() || j >= map.getNy()) continue;
+    AggradInfo feeder(map.getObject(i, j));
+    if (!(feeder.dch < local.dch)) continue;
+    feeder.z -= base;
+    feeder.zsurf -= base;
+    if (mean.add(feeder, accum)) ++fed;
+  }
+  local.status = 0;
+  if (fed == 0) return;
+  mean /= accum;
+  if (mean.th >= AggradInfo::min_th) {
+    mean.zsurf += base;
+    local.copy_deposit_info(mean);
+  }
 }
 
 }  // namespace
@@ -732,9 +768,10 @@ TEST(NetworkFlood, ReachOfAFlood)
   }
 }
 
-// The flood as it runs (the fast arithmetic, the cells beyond the reach marked computed without
-// a visit) against every cell of the same map computed in order by the reference arithmetic
-// (AggradInfo::add on copies of the cells), on seeded grounds and sources (the sources' surfaces,
+// The flood as it runs (its own cell computation, the cells beyond the reach marked computed
+// without a visit) against every cell of the same map computed in order by the reference
+// arithmetic (reference_cell: AggradInfo::add on copies of the cells), on seeded grounds and
+// sources (the sources' surfaces,
 // decay lengths, deposit factors and grain sizes drawn around the values of the row): every
 // field of every cell the same, bit for bit; the reach leaves cells out, and none of them gets a
 // deposit in the reference.
@@ -798,7 +835,7 @@ TEST(NetworkFlood, WindowedFloodMatchesTheFullComputation)
     reference._imax = reference._amap->getNx() - 1;
     reference._jmax = reference._amap->getNy() - 1;
     for (AggradInfo* P : order)
-      if (P->status == -1) reference.compute_deposit_checked(P);
+      if (P->status == -1) reference_cell(*reference._amap, *P);
 
     const double reach = windowed->network.flood_reach(fw.cells);
     Grid2D<AggradInfo> const& a = *windowed->network._amap;

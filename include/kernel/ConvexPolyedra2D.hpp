@@ -114,6 +114,23 @@ private:
   // The run of row y from its edges, and point by point.
   bool row_run_from_edges(RowScan const& scan, QV_real y, QV_real& first, QV_real& last) const;
   bool row_run_by_points(RowScan const& scan, QV_real y, QV_real& first, QV_real& last) const;
+  // The steps of row_run_from_edges, on the row's spans and crossing thresholds so far (defined
+  // and called in ConvexPolyedra2D.cpp alone, inline: a row runs them once per edge, and the
+  // channel's deposits ask for rows by the million in a run):
+  struct RowSpans;
+  // what edge a→b holds on row py: a horizontal edge on the row its span; a slanted edge whose
+  // y range holds py its on-edge span and, unless py is its lower end, its crossing threshold;
+  static inline void edge_on_row(Point2D const& a, Point2D const& b, QV_real py,
+                                 RowSpans& spans);
+  // the on-edge span of a slanted edge from (ax, ay) of inverse slope s, t its threshold (near
+  // t when the tolerance is below a quarter, else by bisection);
+  static inline void on_edge_span(QV_real ax, QV_real ay, QV_real s, QV_real py, QV_real t,
+                                  RowSpans& spans);
+  // the stretches where the crossing count is odd, from the sorted thresholds;
+  static inline void admit_odd_crossings(RowSpans& spans);
+  // the first run: from the lowest admitted x through every span touching it; false when no
+  // span was admitted.
+  static inline bool first_run(RowSpans const& spans, QV_real& first, QV_real& last);
 
   int _offset;  // number of vertices set (0 to 4), also the index of the next one
   QV_real _min_x;

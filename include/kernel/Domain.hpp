@@ -1116,6 +1116,29 @@ private:
 
   // True when the tracer admits the search's debug lines (traceSteepest and TL_DEBUG).
   bool steepest_debug() const;
+
+  // The steps of find_steepest, on the state of one walk (DomainSteepest.cpp): the current and
+  // previous nodes with their true topographies, the running extreme of the pseudo-topography,
+  // the way, 2·tolerance, the debug flag and the candidate lists.
+  struct SteepestWalk;
+  // Reads the start (the previous node's pseudo- and true topography, the current node's true
+  // topography, both erodibilities; the "Start point" line): true when both nodes are erodible
+  // and their true topographies differ by at most 2·tolerance.
+  bool steepest_start(SteepestWalk& walk) const;
+  // The current node ends the walk: outside the walk bounds, or beyond the far edge of the
+  // margins.
+  bool steepest_walk_ends(SteepestWalk const& walk) const;
+  // The walk met the route grid at join after walked nodes: STEEP_SHORT (false) before two
+  // nodes, else STEEP_CUTOFF, true unless join lies inside the start-side margin.
+  bool steepest_meets_route(ChannelPoint const* join, std::size_t walked, bool reverse,
+                            SteepestError& error) const;
+  // From the current node to the next: strict or relaxed step, the candidates (again relaxed
+  // when a strict step finds none), the draw among them, the move; false when no candidate is
+  // left (a depression trap), the walk unchanged but for the extreme and the candidate lists.
+  bool steepest_step(SteepestWalk& walk, UniformDistributionGenerator* uniform) const;
+  // The node that ended the walk: STEEP_SHORT for an empty path, STEEP_UP_OR_DOWN inside the
+  // start-side margin, else appended with STEEP_OK (true) and the last debug line.
+  bool steepest_end(SteepestWalk const& walk, SteepestPath& path, SteepestError& error) const;
   // The index of the candidate taken: the only one, or the first whose partial weight sum
   // reaches one draw of uniform (the last when none does).
   static std::size_t steepest_choice(std::vector<double> const& weights,

@@ -485,6 +485,29 @@ protected:
   static int count_more(int counter, int n = 1);
   // Whether the avulsion debug lines are written (the avulsion category and TL_DEBUG).
   bool trace_avulsions() const;
+  // The steps of regional_avulsion (NetworkAvulsion.cpp), on what the call keeps from one
+  // attempt to the next: the channel's depth and width, the sediment shares, the domain's
+  // sizes, the route grid and the two route flags, the margin share, the debug flag.
+  struct RegionalSearch;
+  // Reads the channel's depth and width, recomputes the pseudo-topography, reads the sediment
+  // shares, puts the channel on the route grid (the old-route flag), empties and reserves the
+  // path and values the entry points.
+  RegionalSearch start_regional_search();
+  // One attempt from the entry node drawn (attempt: its number from 1): the search along the
+  // steepest path, the new-path flag, then the decision (the margin toss when both routes lie in
+  // the margins). True when the course is taken; join then holds the old channel's point it
+  // takes over from (null when it takes none), error the outcome. A failed attempt writes its
+  // debug line. "cp_join != NULL".
+  bool regional_attempt(RegionalSearch& search, PairTopoIndex const& entry, int attempt,
+                        ChannelPoint*& join, SteepestError& error);
+  // The candidate channel: the entry node at its true topography with water, then the path's
+  // nodes, with the current channel's settings.
+  Channel* regional_course(RegionalSearch const& search, PairTopoIndex const& entry);
+  // The candidate becomes the channel: the old channel from join downstream appended to it (the
+  // rest abandoned with a downstream plug; join the old first point: nothing abandoned), or the
+  // whole old channel abandoned without plug; the avulsion counted, its lines written, then
+  // channel_points_created.
+  void take_regional_course(Channel* candidate, ChannelPoint* join, SteepestError error);
   // What one pass of the local avulsion knows of its breach (NetworkBreach.cpp).
   struct Breach;
   // One pass of local_avulsion on the front entry of loci (attempt: the pass's number from 1);
@@ -492,6 +515,30 @@ protected:
   // the margin).
   bool breach_levee(Loci& loci, int attempt, double prob1, double prob2, bool forced,
                     bool& changed);
+  // The steps of breach_levee, each false when the pass ends there (the course, once found,
+  // deleted unless the channel took it):
+  // the breach at locus (the velocity perturbation and the breach point), with its "Attempt"
+  // debug line, its bank point, breach direction and nodes; false for a breach point inside the
+  // downstream margin;
+  bool locate_breach(Loci::value_type const& locus, int attempt, Breach& b) const;
+  // the new course from the bank point down the steepest path (find_new_course through the
+  // route grid of the channel), join the channel point it met, with its debug line; null when
+  // there is none;
+  ChannelPoint* breach_course(Breach const& b, ChannelPoint*& join);
+  // a course that rejoins the channel at or next to the breach or upstream of it is given up; a
+  // chute cutoff is connected (counted, changed set); false in these cases, true when the course
+  // goes on to the splays;
+  bool course_goes_on(Breach const& b, ChannelPoint* course, ChannelPoint* join, Loci& loci,
+                      bool& changed);
+  // crevasse splay I, and splay II when forced or its toss passes; false (course deleted) for a
+  // course of fewer than three points (no splay) or without splay II;
+  bool crevasse_splays(Breach const& b, ChannelPoint* course, ChannelPoint const* join,
+                       double prob1, double prob2, bool forced);
+  // the slope ratio and (unless forced) its toss: the channel takes the course down to the
+  // margin (true: the call ends) or back to the channel at join (connect), the avulsion counted
+  // and changed set; or the course is deleted.
+  bool take_breach_course(Breach const& b, ChannelPoint* course, ChannelPoint* join, Loci& loci,
+                          bool forced, bool& changed);
   // Where a course that met the channel at join (its point nearest the course's end) rejoins it,
   // seen from the breach point: no join (null, or the channel's last point: the course is taken
   // as one that met nothing downstream), at or next to the breach, upstream of it, downstream
@@ -614,9 +661,9 @@ public:
   // trunc(−ymin/dy); n_high = trunc((ymax − ny·dy)/dy) when ymax > ny·dy, else 1. Every cell holds
   // the ground z (true topography plus water, extrapolated off the domain, detrended). The cells
   // under the channel are the sources; the others are computed once each, in order of increasing
-  // distance to the channel, each from its closer 8-neighbours (AggradInfo::add): the flood
-  // surface and the thickness decay as exp(−d/thdec), the grain size as exp(−d/grdec), and the
-  // flood stops where the ground rises above its surface or the thickness falls below
+  // distance to the channel, each from its closer 8-neighbours (AggradInfo::share_of, as add):
+  // the flood surface and the thickness decay as exp(−d/thdec), the grain size as exp(−d/grdec),
+  // and the flood stops where the ground rises above its surface or the thickness falls below
   // AggradInfo::min_th (1 mm). Cells of the domain receive th·df as Levee (grain ≥ 0.3125) or
   // Overbank (finer; a grain below 1e-9 counts as 0.1875), with grain size gr, at _iteration,
   // booked in the mass balance; cells in the margins pass the flood on but receive nothing, and
@@ -635,7 +682,7 @@ public:
   // Failures (invariant texts, source src/kernel/Network.cpp): "nbx > 0", "nby > 0",
   // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
   // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
-  // "mean.status == 0", "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
+  // "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
   // and AggradInfo's; deposits already made stay, _amap keeps pointing at the map until the next
   // flood (or clear) sets it again, _last_ob is not updated.
   // Reach: every contribution a cell at distance d from the channel receives is at most
@@ -783,14 +830,13 @@ protected:
   // infinite when the sources' values do not allow the bound): see the reach above. cells: the
   // sources as compute_aggrad_map takes them.
   double flood_reach(std::vector<IPos> const& cells) const;
-  // compute_deposit's arithmetic without copies of whole cells, the grain sizes decayed only for
-  // a cell that gets a deposit: true when it computed local (status 0, and true in deposit when
-  // the cell gets one); false, local untouched, when one of the checks of the cell or of
-  // AggradInfo::add would fail, for the full computation to report it.
-  bool compute_deposit_fast(AggradInfo* local, bool& deposit);
-  // compute_deposit as AggradInfo's operations define it, on copies of the cells: the reference
-  // that reports each failure with its own text.
-  bool compute_deposit_checked(AggradInfo* local);
+  // compute_deposit's computation of a cell not computed yet (status −1, th 0), in three steps:
+  // the shares of its closer neighbours (AggradInfo::share_of, in the frame lifted by the cell's
+  // ground z), the means of the thickness and of its decay length, which decide whether it gets
+  // a deposit ("mean.th >= 0" on Σth², "mean.thdec > 0"), then the other means. True when the
+  // cell gets a deposit; the cell ends computed (status 0). A failed check, a feeder's or the
+  // cell's, throws its text with local untouched.
+  bool compute_cell(AggradInfo& local);
 
   // The cells of the flood's map, kept from flood to flood: a grid whose geometry each flood sets
   // and whose cells it reuses while there are enough of them. Room for more cells than asked is
@@ -832,15 +878,17 @@ protected:
   std::vector<AggradInfo*> _flood_order;
   std::unique_ptr<FloodMap> _flood_map;   // the cells _amap points at during a flood
   DistanceBuffersPtr _distance_buffers;   // the distance map's buffers
-  // Values of exp kept by the exact bits of their argument (compute_deposit_fast): the cells of a
+  // Values of exp kept by the exact bits of their argument (compute_cell): the cells of a
   // flood decay over the same few steps with the same decay lengths again and again. Each entry
   // holds a value exp gave for its key, so a hit is the very value exp gives; made on the first
-  // flood, kept whatever the domain.
+  // flood (flood_exp_table), kept whatever the domain.
   struct ExpEntry {
     std::uint64_t bits;  // the argument's bits
     double value;        // exp of that argument
   };
   std::vector<ExpEntry> _flood_exp;
+  // The entries of _flood_exp, every one made (argument 0, value exp(0)) on the first call.
+  ExpEntry* flood_exp_table();
   // exp(x), from _flood_exp when x was met before (the entry of x's bits replaced otherwise).
   double flood_exp(double x);
 

@@ -2,8 +2,10 @@
 //
 // Notation: p the tested point; for an edge from vertex a to vertex b, s = (b.x − a.x)/(b.y − a.y)
 // its inverse slope (signed) and d = (p.x − a.x) − (p.y − a.y)·s the horizontal offset of p from
-// the edge (negative: p lies left of it). Coordinates are in whatever frame the polygon is in,
-// usually grid node indices.
+// the edge (negative: p lies left of it), tol the tolerance within which p lies on the edge; on
+// one row y of whole x from xa to xb, t = a.x + ⌈(y − a.y)·s⌉ the edge's crossing threshold (d < 0
+// exactly for x < t). Coordinates are in whatever frame the polygon is in, usually grid node
+// indices.
 
 #include "ConvexPolyedra2D.hpp"
 
@@ -14,6 +16,56 @@
 
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
+
+namespace {
+
+// The horizontal offset d(px) of the point (px, py) from the slanted edge from (ax, ay) of
+// inverse slope s, and the tolerance tol(px) within which the point lies on the edge: a
+// tolerance that grows with the magnitude of the coordinates, the inverse slope entering with
+// its sign. is_included and the row runs compute both here, so that they agree to the bit.
+struct EdgeOffset {
+  QV_real ax;
+  QV_real ay;
+  QV_real s;
+  QV_real py;
+
+  QV_real d(QV_real px) const { return (px - ax) - (py - ay) * s; }
+  QV_real tol(QV_real px) const
+  {
+    return ((std::fabs(ay) + std::fabs(py)) * s + std::fabs(ax) + std::fabs(px)) *
+           ConvexPolyedra2D::ON_EDGE_RELATIVE_TOLERANCE;
+  }
+  bool on_edge(QV_real px) const { return std::fabs(d(px)) < tol(px); }
+};
+
+// Bisection over whole x: with pred(yes) true, pred(no) false and yes < no, pred changing once
+// between them, the last x where pred holds.
+template <class Pred>
+QV_real last_holding(Pred const& pred, QV_real yes, QV_real no)
+{
+  while (no - yes > 1) {
+    const QV_real mid = std::floor((yes + no) / 2);
+    (pred(mid) ? yes : no) = mid;
+  }
+  return yes;
+}
+
+// Where the tolerance reaches over several whole x of [xa, xb] (a row far from the origin):
+// the points on the edge, from the first px with d > −tol (they come last) to the last with
+// d < tol (they come first), found by bisection; false when there is none.
+bool on_edge_by_bisection(EdgeOffset const& e, QV_real xa, QV_real xb, QV_real& from,
+                          QV_real& to)
+{
+  auto below = [&e](QV_real px) { return e.d(px) < e.tol(px); };
+  auto above = [&e](QV_real px) { return e.d(px) > -e.tol(px); };
+  if (!(below(xa) && above(xb))) return false;
+  to = last_holding(below, xa, xb + 1);
+  // The last x where above fails, from xa − 1 (taken to fail) to xb (where it holds).
+  from = last_holding([&above](QV_real px) { return !above(px); }, xa - 1, xb) + 1;
+  return true;
+}
+
+}  // namespace
 
 ConvexPolyedra2D::ConvexPolyedra2D() : _offset(0), _min_x(0), _min_y(0), _max_x(0), _max_y(0) {}
 
@@ -78,13 +130,9 @@ bool ConvexPolyedra2D::is_included(Point2D const& p) const
     const QV_real high = std::fmax(ay, by);
     // The ray can only cross a slanted edge whose y range holds p.y (both ends included).
     if (horizontal || !(py >= low && py <= high)) continue;
-    const QV_real s = (bx - ax) / (by - ay);
-    const QV_real d = (px - ax) - (py - ay) * s;
-    // On the edge, within a tolerance that grows with the magnitude of the coordinates; the
-    // inverse slope enters with its sign.
-    if (std::fabs(d) < ((std::fabs(ay) + std::fabs(py)) * s + std::fabs(ax) + std::fabs(px)) *
-                           ON_EDGE_RELATIVE_TOLERANCE)
-      return true;
+    const EdgeOffset edge{ax, ay, (bx - ax) / (by - ay), py};
+    const QV_real d = edge.d(px);
+    if (std::fabs(d) < edge.tol(px)) return true;  // on the edge
     // The lower end of an edge does not count, so that a vertex shared by two edges counts once.
     if (py != low && d < 0) inside = !inside;
   }
@@ -175,95 +223,109 @@ bool ConvexPolyedra2D::row_run_by_points(RowScan const& scan, QV_real y, QV_real
 //     (|d| exceeds 0.99 elsewhere).
 // A horizontal edge (ay = by, whole numbers) on the row holds its span between ax and bx. The
 // point is admitted when it lies on an edge or when the number of crossings is odd.
-bool ConvexPolyedra2D::row_run_from_edges(RowScan const& scan, QV_real py, QV_real& first,
-                                          QV_real& last) const
-{
-  const QV_real xa = scan.x0;
-  const QV_real xb = scan.x_last;
-  if (xb < xa) return false;
-  // The spans admitted, clipped to [xa, xb]: at most one per edge on the edges, and the odd
-  // stretches between the crossing thresholds.
+
+// The spans of one row admitted so far, clipped to [xa, xb]: at most one per edge on the edges,
+// and the odd stretches between the crossing thresholds (at most two of them); and the
+// crossing thresholds t of the edges met.
+struct ConvexPolyedra2D::RowSpans {
+  QV_real xa;
+  QV_real xb;
   QV_real lo[3 * MAX_VERTICES];
   QV_real hi[3 * MAX_VERTICES];
-  int spans = 0;
-  auto admit = [&](QV_real from, QV_real to) {
+  int count = 0;
+  QV_real cuts[MAX_VERTICES];
+  int crossings = 0;
+
+  // Admits [from, to] clipped to [xa, xb], unless nothing of it is left.
+  void admit(QV_real from, QV_real to)
+  {
     from = std::max(from, xa);
     to = std::min(to, xb);
     if (from > to) return;
-    lo[spans] = from;
-    hi[spans] = to;
-    ++spans;
-  };
-  QV_real cuts[MAX_VERTICES];
-  int crossings = 0;
-  for (int k = 0; k < MAX_VERTICES; ++k) {
-    Point2D const& a = _vertices[k];
-    Point2D const& b = _vertices[(k + 1) % MAX_VERTICES];
-    const QV_real ax = a.get_abscissa();
-    const QV_real ay = a.get_ordinate();
-    const QV_real bx = b.get_abscissa();
-    const QV_real by = b.get_ordinate();
-    if (std::fabs(ay - by) <= HORIZONTAL_EDGE_TOLERANCE) {
-      if (std::fabs(py - ay) < ON_HORIZONTAL_EDGE_TOLERANCE) admit(std::fmin(ax, bx), std::fmax(ax, bx));
-      continue;
-    }
-    const QV_real low = std::fmin(ay, by);
-    const QV_real high = std::fmax(ay, by);
-    if (!(py >= low && py <= high)) continue;
-    const QV_real s = (bx - ax) / (by - ay);
-    const QV_real t = ax + std::ceil((py - ay) * s);
-    // d and tol exactly as is_included computes them.
-    auto offset = [&](QV_real px) { return (px - ax) - (py - ay) * s; };
-    auto tolerance = [&](QV_real px) {
-      return ((std::fabs(ay) + std::fabs(py)) * s + std::fabs(ax) + std::fabs(px)) *
-             ON_EDGE_RELATIVE_TOLERANCE;
-    };
-    auto on_edge = [&](QV_real px) { return std::fabs(offset(px)) < tolerance(px); };
-    if (tolerance(std::fabs(xa) > std::fabs(xb) ? xa : xb) < 0.25) {
-      const bool before = t - 1 >= xa && t - 1 <= xb && on_edge(t - 1);
-      const bool at = t >= xa && t <= xb && on_edge(t);
-      if (before || at) admit(before ? t - 1 : t, at ? t : t - 1);
-    } else {
-      // The last px with d < tol (they come first) and the first with d > −tol (they come last).
-      auto below = [&](QV_real px) { return offset(px) < tolerance(px); };
-      auto above = [&](QV_real px) { return offset(px) > -tolerance(px); };
-      if (below(xa) && above(xb)) {
-        QV_real yes = xa;  // below(yes), and below fails beyond no
-        QV_real no = xb + 1;
-        while (no - yes > 1) {
-          const QV_real mid = std::floor((yes + no) / 2);
-          (below(mid) ? yes : no) = mid;
-        }
-        const QV_real to = yes;
-        QV_real fails = xa - 1;  // above fails at fails, holds from holds on
-        QV_real holds = xb;
-        while (holds - fails > 1) {
-          const QV_real mid = std::floor((fails + holds) / 2);
-          (above(mid) ? holds : fails) = mid;
-        }
-        admit(holds, to);
-      }
-    }
-    if (py != low) cuts[crossings++] = t;
+    lo[count] = from;
+    hi[count] = to;
+    ++count;
   }
+};
+
+bool ConvexPolyedra2D::row_run_from_edges(RowScan const& scan, QV_real py, QV_real& first,
+                                          QV_real& last) const
+{
+  RowSpans spans;
+  spans.xa = scan.x0;
+  spans.xb = scan.x_last;
+  if (spans.xb < spans.xa) return false;
+  for (int k = 0; k < MAX_VERTICES; ++k)
+    edge_on_row(_vertices[k], _vertices[(k + 1) % MAX_VERTICES], py, spans);
+  admit_odd_crossings(spans);
+  return first_run(spans, first, last);
+}
+
+void ConvexPolyedra2D::edge_on_row(Point2D const& a, Point2D const& b, QV_real py,
+                                   RowSpans& spans)
+{
+  const QV_real ax = a.get_abscissa();
+  const QV_real ay = a.get_ordinate();
+  const QV_real bx = b.get_abscissa();
+  const QV_real by = b.get_ordinate();
+  if (std::fabs(ay - by) <= HORIZONTAL_EDGE_TOLERANCE) {
+    if (std::fabs(py - ay) < ON_HORIZONTAL_EDGE_TOLERANCE)
+      spans.admit(std::fmin(ax, bx), std::fmax(ax, bx));
+    return;
+  }
+  const QV_real low = std::fmin(ay, by);
+  const QV_real high = std::fmax(ay, by);
+  if (!(py >= low && py <= high)) return;
+  const QV_real s = (bx - ax) / (by - ay);
+  const QV_real t = ax + std::ceil((py - ay) * s);
+  on_edge_span(ax, ay, s, py, t, spans);
+  // The lower end of an edge does not count, as in is_included.
+  if (py != low) spans.cuts[spans.crossings++] = t;
+}
+
+void ConvexPolyedra2D::on_edge_span(QV_real ax, QV_real ay, QV_real s, QV_real py, QV_real t,
+                                    RowSpans& spans)
+{
+  const EdgeOffset edge{ax, ay, s, py};
+  const QV_real xa = spans.xa;
+  const QV_real xb = spans.xb;
+  if (edge.tol(std::fabs(xa) > std::fabs(xb) ? xa : xb) < 0.25) {
+    const bool before = t - 1 >= xa && t - 1 <= xb && edge.on_edge(t - 1);
+    const bool at = t >= xa && t <= xb && edge.on_edge(t);
+    if (before || at) spans.admit(before ? t - 1 : t, at ? t : t - 1);
+    return;
+  }
+  QV_real from = 0;
+  QV_real to = 0;
+  if (on_edge_by_bisection(edge, xa, xb, from, to)) spans.admit(from, to);
+}
+
+void ConvexPolyedra2D::admit_odd_crossings(RowSpans& spans)
+{
   // Odd crossing counts: before the first threshold when there are an odd number of them, then
   // every other stretch between consecutive thresholds.
+  QV_real* cuts = spans.cuts;
+  const int crossings = spans.crossings;
   for (int i = 1; i < crossings; ++i)  // insertion sort of at most four thresholds
     for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
   for (int i = 0; i < crossings; ++i) {
     if ((crossings - i) % 2 == 0) continue;
-    admit(i == 0 ? xa : cuts[i - 1], cuts[i] - 1);
+    spans.admit(i == 0 ? spans.xa : cuts[i - 1], cuts[i] - 1);
   }
-  if (spans == 0) return false;
-  // The first run: from the lowest admitted x through every span that touches or overlaps it.
-  QV_real from = lo[0];
-  for (int i = 1; i < spans; ++i) from = std::min(from, lo[i]);
+}
+
+bool ConvexPolyedra2D::first_run(RowSpans const& spans, QV_real& first, QV_real& last)
+{
+  if (spans.count == 0) return false;
+  // From the lowest admitted x through every span that touches or overlaps the run.
+  QV_real from = spans.lo[0];
+  for (int i = 1; i < spans.count; ++i) from = std::min(from, spans.lo[i]);
   QV_real to = from - 1;
   for (bool grew = true; grew;) {
     grew = false;
-    for (int i = 0; i < spans; ++i) {
-      if (lo[i] <= to + 1 && hi[i] > to) {
-        to = hi[i];
+    for (int i = 0; i < spans.count; ++i) {
+      if (spans.lo[i] <= to + 1 && spans.hi[i] > to) {
+        to = spans.hi[i];
         grew = true;
       }
     }

@@ -202,6 +202,17 @@ void trace_relaxed(iTracer const* tracer, bool reverse, double p, double extreme
   trace_message(tracer, TL_DEBUG, os.str());
 }
 
+// The read-outs of the walk at node (i, j), extrapolated over the domain's own margins,
+// detrended (m, relative): the true topography with water, and the pseudo-topography.
+double walk_true_topo(Domain const& d, int i, int j)
+{
+  return d.get_topo_extrapolated(true, true, i, j, d.margin_x(), d.margin_y(), true);
+}
+double walk_pseudo_topo(Domain const& d, int i, int j)
+{
+  return d.get_topo_extrapolated(false, true, i, j, d.margin_x(), d.margin_y(), true);
+}
+
 void trace_end(iTracer const* tracer, int i, int j, double z)
 {
   std::ostringstream os;
@@ -238,6 +249,25 @@ std::size_t Domain::steepest_choice(std::vector<double> const& weights,
   return weights.size() - 1;
 }
 
+// The walk's state from one node to the next: the current node (i, j) with its true topography
+// z, the previous node with z_prev, the running extreme of the pseudo-topography of the strict
+// steps (lowest; reverse: highest), the way, the largest true-topography change of a step
+// (2·tolerance), whether the debug lines are written, and the candidates of the current node.
+struct Domain::SteepestWalk {
+  int prev_i;
+  int prev_j;
+  int i;
+  int j;
+  double z_prev;
+  double z;
+  double extreme;
+  bool reverse;
+  double dz_max;
+  bool debug;
+  std::vector<IPos> nodes;
+  std::vector<double> weights;
+};
+
 bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGenerator* uniform,
                            int i0, int j0, int i1, int j1, ChannelPoint*& join,
                            SteepestPath& path, SteepestError& error, double tolerance,
@@ -251,118 +281,129 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
   // and any memory: there is no margin to walk to yet.
   if (!margins_set()) return false;
 
-  const bool debug = steepest_debug();
-  auto true_topo = [this](int i, int j) {
-    return get_topo_extrapolated(true, true, i, j, _margin_x, _margin_y, true);
-  };
-  auto pseudo = [this](int i, int j) {
-    return get_topo_extrapolated(false, true, i, j, _margin_x, _margin_y, true);
-  };
-
-  const double p_start = pseudo(i0, j0);
-  const double z_start = true_topo(i0, j0);
-  double z = true_topo(i1, j1);
-  const double e_start = get_erodibility_extrapolated(i0, j0);
-  const double e_next = get_erodibility_extrapolated(i1, j1);
-  if (debug)
-    trace_node(_tracer, "     Start point (", i0, j0, ") :", z_start, z, e_start, e_next);
-  // Both start nodes erodible and no step of 2·tol or more between them (equality passes).
-  if (!(e_start > 0 && e_next > 0 && std::fabs(z - z_start) <= 2 * tolerance)) {
+  SteepestWalk walk{i0, j0, i1, j1, 0, 0, 0, reverse, 2 * tolerance, steepest_debug(), {}, {}};
+  if (!steepest_start(walk)) {
     error = STEEP_SHORT;
     return false;
   }
-
-  // Walk bounds −10·mx < i < nx + 10·mx, −10·my < j < ny + 10·my, and the extended grid
-  // (nx + 2·mx) × (ny + 2·my), in 64 bits.
+  // The walk's visited marks over the extended grid (nx + 2·mx) × (ny + 2·my), in 64 bits.
   const std::int64_t mx = _margin_x;
   const std::int64_t my = _margin_y;
-  const std::int64_t low_i = -walk_reach_margins * mx;
-  const std::int64_t high_i = _nx + walk_reach_margins * mx;
-  const std::int64_t low_j = -walk_reach_margins * my;
-  const std::int64_t high_j = _ny + walk_reach_margins * my;
   VisitedMarks marks(_steepest_marks, path, mx, my, _nx + 2 * mx, _ny + 2 * my);
-  std::vector<IPos> nodes;
-  std::vector<double> weights;
-  nodes.reserve(_grid_vectors.size());
-  weights.reserve(_grid_vectors.size());
-
-  int prev_i = i0;
-  int prev_j = j0;
-  int i = i1;
-  int j = j1;
-  double z_prev = z_start;
-  double extreme = p_start;  // lowest (reverse: highest) pseudo-topography of the strict steps
-  for (;;) {
-    if (!(j > low_j && j < high_j) || !(i > low_i && i < high_i) || steepest_stop(i, j, reverse))
-      break;
-    if (debug)
-      trace_node(_tracer, "     Current point (", i, j, ") : ", z_prev, z,
-                 get_erodibility_extrapolated(prev_i, prev_j), get_erodibility_extrapolated(i, j));
-
+  walk.nodes.reserve(_grid_vectors.size());
+  walk.weights.reserve(_grid_vectors.size());
+  while (!steepest_walk_ends(walk)) {
+    if (walk.debug)
+      trace_node(_tracer, "     Current point (", walk.i, walk.j, ") : ", walk.z_prev, walk.z,
+                 get_erodibility_extrapolated(walk.prev_i, walk.prev_j),
+                 get_erodibility_extrapolated(walk.i, walk.j));
     // Nodes beyond the margins are neither tested nor marked.
-    const bool inside = marks.inside(i, j);
+    const bool inside = marks.inside(walk.i, walk.j);
     if (inside) {
-      if (marks.crossing(i, j)) {
+      if (marks.crossing(walk.i, walk.j)) {
         error = path.size() < 2 ? STEEP_SHORT : STEEP_SELF_CUT;
         return false;
       }
       if (route != nullptr &&
-          cross_route(route, static_cast<int>(i + mx), static_cast<int>(j + my), join, false)) {
-        if (path.size() < 2) {
-          error = STEEP_SHORT;
-          return false;
-        }
-        error = STEEP_CUTOFF;
-        // The course may take over the channel from join on, unless join lies in the margin
-        // the course comes from.
-        return cutoff_ok(Point2D(join->get_abscissa(), join->get_ordinate()), reverse);
-      }
+          cross_route(route, static_cast<int>(walk.i + mx), static_cast<int>(walk.j + my), join,
+                      false))
+        return steepest_meets_route(join, path.size(), reverse, error);
     }
-    path.emplace_back(IPos(i, j), z);
-    if (inside) marks.mark(i, j);
-
-    // Strict step: a new lowest (reverse: highest) pseudo-topography; any other step is relaxed
-    // and must go with the flow.
-    const double p = pseudo(i, j);
-    const bool strict = reverse ? p > extreme : p < extreme;
-    if (strict)
-      extreme = p;
-    else if (debug)
-      trace_relaxed(_tracer, reverse, p, extreme, i, j);
-    const Point2D cur(i, j);
-    const Point2D prev(prev_i, prev_j);
-    int n = select_steepest_neighbors(cur, z, p, prev, !strict, reverse, 2 * tolerance, nodes,
-                                      weights);
-    if (n == 0 && strict)
-      n = select_steepest_neighbors(cur, z, p, prev, true, reverse, 2 * tolerance, nodes,
-                                    weights);
-    if (n == 0) {
+    path.emplace_back(IPos(walk.i, walk.j), walk.z);
+    if (inside) marks.mark(walk.i, walk.j);
+    if (!steepest_step(walk, uniform)) {
       error = STEEP_TRAP;
       return false;
     }
-
-    const IPos next = nodes[steepest_choice(weights, uniform)];
-    z_prev = z;
-    z = true_topo(next.i, next.j);
-    prev_i = i;
-    prev_j = j;
-    i = next.i;
-    j = next.j;
   }
+  return steepest_end(walk, path, error);
+}
 
+bool Domain::steepest_start(SteepestWalk& walk) const
+{
+  // The pseudo-topography and true topography of the start node, the true topography of the
+  // next one, and both erodibilities.
+  walk.extreme = walk_pseudo_topo(*this, walk.prev_i, walk.prev_j);
+  walk.z_prev = walk_true_topo(*this, walk.prev_i, walk.prev_j);
+  walk.z = walk_true_topo(*this, walk.i, walk.j);
+  const double e_start = get_erodibility_extrapolated(walk.prev_i, walk.prev_j);
+  const double e_next = get_erodibility_extrapolated(walk.i, walk.j);
+  if (walk.debug)
+    trace_node(_tracer, "     Start point (", walk.prev_i, walk.prev_j, ") :", walk.z_prev, walk.z,
+               e_start, e_next);
+  // Both start nodes erodible and no step of 2·tol or more between them (equality passes).
+  return e_start > 0 && e_next > 0 && std::fabs(walk.z - walk.z_prev) <= walk.dz_max;
+}
+
+bool Domain::steepest_walk_ends(SteepestWalk const& walk) const
+{
+  // Walk bounds −10·mx < i < nx + 10·mx, −10·my < j < ny + 10·my, in 64 bits; j tested first.
+  const std::int64_t low_i = -walk_reach_margins * _margin_x;
+  const std::int64_t high_i = _nx + walk_reach_margins * _margin_x;
+  const std::int64_t low_j = -walk_reach_margins * _margin_y;
+  const std::int64_t high_j = _ny + walk_reach_margins * _margin_y;
+  return !(walk.j > low_j && walk.j < high_j) || !(walk.i > low_i && walk.i < high_i) ||
+         steepest_stop(walk.i, walk.j, walk.reverse);
+}
+
+bool Domain::steepest_meets_route(ChannelPoint const* join, std::size_t walked, bool reverse,
+                                  SteepestError& error) const
+{
+  if (walked < 2) {
+    error = STEEP_SHORT;
+    return false;
+  }
+  error = STEEP_CUTOFF;
+  // The course may take over the channel from join on, unless join lies in the margin the
+  // course comes from.
+  return cutoff_ok(Point2D(join->get_abscissa(), join->get_ordinate()), reverse);
+}
+
+bool Domain::steepest_step(SteepestWalk& walk, UniformDistributionGenerator* uniform) const
+{
+  // Strict step: a new lowest (reverse: highest) pseudo-topography; any other step is relaxed
+  // and must go with the flow.
+  const double p = walk_pseudo_topo(*this, walk.i, walk.j);
+  const bool strict = walk.reverse ? p > walk.extreme : p < walk.extreme;
+  if (strict)
+    walk.extreme = p;
+  else if (walk.debug)
+    trace_relaxed(_tracer, walk.reverse, p, walk.extreme, walk.i, walk.j);
+  const Point2D cur(walk.i, walk.j);
+  const Point2D prev(walk.prev_i, walk.prev_j);
+  int n = select_steepest_neighbors(cur, walk.z, p, prev, !strict, walk.reverse, walk.dz_max,
+                                    walk.nodes, walk.weights);
+  if (n == 0 && strict)
+    n = select_steepest_neighbors(cur, walk.z, p, prev, true, walk.reverse, walk.dz_max,
+                                  walk.nodes, walk.weights);
+  if (n == 0) return false;  // a depression trap
+
+  const IPos next = walk.nodes[steepest_choice(walk.weights, uniform)];
+  walk.z_prev = walk.z;
+  walk.z = walk_true_topo(*this, next.i, next.j);
+  walk.prev_i = walk.i;
+  walk.prev_j = walk.j;
+  walk.i = next.i;
+  walk.j = next.j;
+  return true;
+}
+
+bool Domain::steepest_end(SteepestWalk const& walk, SteepestPath& path,
+                          SteepestError& error) const
+{
   // The node that ended the walk is not in the path yet.
   if (path.empty()) {
     error = STEEP_SHORT;
     return false;
   }
-  const Point2D end(i * _dx, j * _dy);
-  if (reverse ? is_inside_downstream_margin(end) : is_inside_upstream_margin(end)) {
+  const Point2D end(walk.i * _dx, walk.j * _dy);
+  if (walk.reverse ? is_inside_downstream_margin(end) : is_inside_upstream_margin(end)) {
     error = STEEP_UP_OR_DOWN;
     return false;
   }
-  path.emplace_back(IPos(i, j), z);
+  path.emplace_back(IPos(walk.i, walk.j), walk.z);
   error = STEEP_OK;
-  if (debug) trace_end(_tracer, i, j, z);
+  if (walk.debug) trace_end(_tracer, walk.i, walk.j, walk.z);
   return true;
 }
 

@@ -67,34 +67,32 @@ double Network::margin_share(int nx, int ny, int mx, int my)
   return (2.0 * mx + 2.0 * my) / (nx + 2.0 * mx + ny + 2.0 * my);
 }
 
+// What a regional avulsion keeps from one attempt to the next.
+struct Network::RegionalSearch {
+  double hmax;               // the current channel's maximum depth (m)
+  double width;              // its width (m)
+  std::vector<double> vols;  // the sediment shares of the new points
+  int nx;                    // the domain's node counts, margin widths (cells) and lags (m)
+  int ny;
+  int mx;
+  int my;
+  double dx;
+  double dy;
+  Grid2D<ChannelPoint*>* route;  // the current channel's route grid
+  bool old_route;                // the old route reaches the domain proper
+  // Set by any node of any attempt's path in the domain proper, and never cleared within the
+  // call: once a course has entered the domain, a later course in the margins is not put to the
+  // margin toss.
+  bool new_path;
+  double share;  // the chance of a course when both routes lie in the margins (margin_share)
+  bool debug;    // the avulsion debug lines are written
+};
+
 bool Network::regional_avulsion(double scale)
 {
   if (_domain == nullptr || _ch == nullptr) return false;
   change_channel_scale(scale);
-  Domain const& d = *_domain;
-  const double hmax = channel_max_depth();
-  const double width = _ch->width();
-  compute_pseudo_topo();
-  const std::vector<double> vols = _params->getSedVolumes();
-
-  const int nx = d.getNbNodeX();
-  const int ny = d.getNbNodeY();
-  const int mx = d.margin_x();
-  const int my = d.margin_y();
-  const double dx = d.getMeshX();
-  const double dy = d.getMeshY();
-  Grid2D<ChannelPoint*>& route = route_grid(_ch);
-  const bool old_route = route_in_domain(route, mx, my, nx, ny);
-  _path.clear();
-  _path.reserve(static_cast<std::size_t>(2 * (nx + mx + ny + my)));
-  _entry_points.valuate(d, hmax);
-  const bool debug = trace_avulsions();
-  // Set by any node of any attempt's path in the domain proper, and never cleared within the
-  // call: once a course has entered the domain, a later course in the margins is not put to the
-  // margin toss.
-  bool new_path = false;
-  const double share = margin_share(nx, ny, mx, my);
-
+  RegionalSearch search = start_regional_search();
   // No entry node is drawn twice and select_next gives up after as many draws as there are
   // candidates: the attempts are bounded even when every course fails.
   for (int attempt = 1;; ++attempt) {
@@ -103,89 +101,127 @@ bool Network::regional_avulsion(double scale)
       trace_message(_tracer, TL_INFO, "   Regional Avulsion Failed !!!");
       return false;
     }
-    const int i0 = entry.i;
-    const int j0 = entry.j;
-    int i1 = i0;
-    int j1 = j0;
-    d.next_steepest_node(i1, j1, false);
-    if (debug) {
-      trace_parts(_tracer, TL_DEBUG, "   Attempt for Regional Avulsion Iter ", _iteration, " #",
-                  attempt, " from ", i0, ", ", j0, " to ", i1, ", ", j1);
-    }
+    ChannelPoint* join = nullptr;
     SteepestError error = STEEP_UNKNOWN;
-    ChannelPoint* cp_join = nullptr;
-    const bool ok =
-        d.find_steepest(&route, _uniform, i0, j0, i1, j1, cp_join, _path, error, hmax, false);
-    for (auto const& node : _path) {
-      const int i = node.first.i;
-      const int j = node.first.j;
-      if (i >= 0 && i < nx && j >= 0 && j < ny) new_path = true;
-    }
-
-    // The decision, before any point is built: a failed attempt builds nothing.
-    bool success = ok;
-    bool join = false;
-    if (ok && !old_route && !new_path) {
-      error = STEEP_MARGINS;
-      const double u = (*_uniform)();
-      success = share > u;
-    } else if (ok && error == STEEP_CUTOFF) {
-      QV_ASSERT_AT(cp_join != nullptr, "cp_join != NULL", invariant_file, __LINE__);
-      join = true;
-    }
-    if (!success) {
-      if (debug) {
-        trace_message(_tracer, TL_DEBUG,
-                      "     Regional Avulsion Failure: " + d.steepest_error(error));
-      }
-      continue;
-    }
-
-    // The candidate: the entry node at its true topography with water, then the path's nodes,
-    // with the current channel's settings.
-    ChannelPoint* head = new ChannelPoint(
-        _calc, vols, width,
-        Point3D(i0 * dx, j0 * dy,
-                d.get_topo_extrapolated(true, true, i0, j0, QV_MAX_INT_VALUE, QV_MAX_INT_VALUE,
-                                        true)),
-        nullptr, nullptr);
-    ChannelPoint* last = head;
-    for (auto const& node : _path) {
-      last = new ChannelPoint(_calc, vols, width,
-                              Point3D(node.first.i * dx, node.first.j * dy, node.second), last,
-                              nullptr);
-    }
-    Channel* candidate = new Channel(_calc, *_ch, head);
-
-    AddPlug plug;
-    if (join) {
-      if (debug) {
-        trace_parts(_tracer, TL_DEBUG, "     New route crosses channel downstream at ", *cp_join,
-                    "!");
-      }
-      Channel* tail = _ch->divide(cp_join);
-      if (tail == _ch) {
-        // Met at the old first point (an old channel whose upstream completion failed):
-        // divide answers the channel itself, so the candidate takes the whole old channel, whose
-        // emptied object is deleted once, and nothing is abandoned.
-        candidate->append(_ch);
-        delete _ch;
-        _ch = nullptr;
-      } else {
-        candidate->append(tail);
-        delete tail;
-        plug = AddPlug(AddPlug::downstream);
-      }
-    }
-    clear_channel(plug);  // what remains of the old channel, then deleted
-    _ch = candidate;
-    count_avulsion();
-    if (debug) {
-      trace_message(_tracer, TL_DEBUG,
-                    "     Regional Avulsion Attempt: " + d.steepest_error(error));
-    }
-    trace_message(_tracer, TL_INFO, "   Regional Avulsion Success");
-    channel_points_created();
+    if (!regional_attempt(search, entry, attempt, join, error)) continue;
+    take_regional_course(regional_course(search, entry), join, error);
     return true;
   }
+}
+
+Network::RegionalSearch Network::start_regional_search()
+{
+  Domain const& d = *_domain;
+  RegionalSearch search;
+  search.hmax = channel_max_depth();
+  search.width = _ch->width();
+  compute_pseudo_topo();
+  search.vols = _params->getSedVolumes();
+  search.nx = d.getNbNodeX();
+  search.ny = d.getNbNodeY();
+  search.mx = d.margin_x();
+  search.my = d.margin_y();
+  search.dx = d.getMeshX();
+  search.dy = d.getMeshY();
+  search.route = &route_grid(_ch);
+  search.old_route = route_in_domain(*search.route, search.mx, search.my, search.nx, search.ny);
+  _path.clear();
+  _path.reserve(static_cast<std::size_t>(2 * (search.nx + search.mx + search.ny + search.my)));
+  _entry_points.valuate(d, search.hmax);
+  search.debug = trace_avulsions();
+  search.new_path = false;
+  search.share = margin_share(search.nx, search.ny, search.mx, search.my);
+  return search;
+}
+
+bool Network::regional_attempt(RegionalSearch& search, PairTopoIndex const& entry, int attempt,
+                               ChannelPoint*& join, SteepestError& error)
+{
+  Domain const& d = *_domain;
+  const int i0 = entry.i;
+  const int j0 = entry.j;
+  int i1 = i0;
+  int j1 = j0;
+  d.next_steepest_node(i1, j1, false);
+  if (search.debug) {
+    trace_parts(_tracer, TL_DEBUG, "   Attempt for Regional Avulsion Iter ", _iteration, " #",
+                attempt, " from ", i0, ", ", j0, " to ", i1, ", ", j1);
+  }
+  ChannelPoint* cp_join = nullptr;
+  const bool ok = d.find_steepest(search.route, _uniform, i0, j0, i1, j1, cp_join, _path, error,
+                                  search.hmax, false);
+  for (auto const& node : _path) {
+    const int i = node.first.i;
+    const int j = node.first.j;
+    if (i >= 0 && i < search.nx && j >= 0 && j < search.ny) search.new_path = true;
+  }
+
+  // The decision, before any point is built: a failed attempt builds nothing.
+  bool success = ok;
+  join = nullptr;
+  if (ok && !search.old_route && !search.new_path) {
+    error = STEEP_MARGINS;
+    const double u = (*_uniform)();
+    success = search.share > u;
+  } else if (ok && error == STEEP_CUTOFF) {
+    QV_ASSERT_AT(cp_join != nullptr, "cp_join != NULL", invariant_file, __LINE__);
+    join = cp_join;
+  }
+  if (!success && search.debug) {
+    trace_message(_tracer, TL_DEBUG, "     Regional Avulsion Failure: " + d.steepest_error(error));
+  }
+  return success;
+}
+
+Channel* Network::regional_course(RegionalSearch const& search, PairTopoIndex const& entry)
+{
+  // The entry node at its true topography with water, then the path's nodes, with the current
+  // channel's settings.
+  ChannelPoint* head = new ChannelPoint(
+      _calc, search.vols, search.width,
+      Point3D(entry.i * search.dx, entry.j * search.dy,
+              _domain->get_topo_extrapolated(true, true, entry.i, entry.j, QV_MAX_INT_VALUE,
+                                             QV_MAX_INT_VALUE, true)),
+      nullptr, nullptr);
+  ChannelPoint* last = head;
+  for (auto const& node : _path) {
+    last = new ChannelPoint(_calc, search.vols, search.width,
+                            Point3D(node.first.i * search.dx, node.first.j * search.dy,
+                                    node.second),
+                            last, nullptr);
+  }
+  return new Channel(_calc, *_ch, head);
+}
+
+void Network::take_regional_course(Channel* candidate, ChannelPoint* join, SteepestError error)
+{
+  const bool debug = trace_avulsions();
+  AddPlug plug;
+  if (join != nullptr) {
+    if (debug) {
+      trace_parts(_tracer, TL_DEBUG, "     New route crosses channel downstream at ", *join, "!");
+    }
+    Channel* tail = _ch->divide(join);
+    if (tail == _ch) {
+      // Met at the old first point (an old channel whose upstream completion failed): divide
+      // answers the channel itself, so the candidate takes the whole old channel, whose emptied
+      // object is deleted once, and nothing is abandoned.
+      candidate->append(_ch);
+      delete _ch;
+      _ch = nullptr;
+    } else {
+      candidate->append(tail);
+      delete tail;
+      plug = AddPlug(AddPlug::downstream);
+    }
+  }
+  clear_channel(plug);  // what remains of the old channel, then deleted
+  _ch = candidate;
+  count_avulsion();
+  if (debug) {
+    trace_message(_tracer, TL_DEBUG,
+                  "     Regional Avulsion Attempt: " + _domain->steepest_error(error));
+  }
+  trace_message(_tracer, TL_INFO, "   Regional Avulsion Success");
+  channel_points_created();
 }

@@ -83,15 +83,26 @@ void Network::local_avulsion(double prob1, double prob2, bool forced)
 bool Network::breach_levee(Loci& loci, int attempt, double prob1, double prob2, bool forced,
                            bool& changed)
 {
-  Domain const& d = *_domain;
   Breach b;
-  b.point = loci.front().second;
-  b.u = loci.front().first;
+  if (!locate_breach(loci.front(), attempt, b)) return false;
+  if (!breach_allowed(b, forced)) return false;
+  ChannelPoint* join = nullptr;
+  ChannelPoint* course = breach_course(b, join);
+  if (course == nullptr) return false;
+  if (!course_goes_on(b, course, join, loci, changed)) return false;
+  if (!crevasse_splays(b, course, join, prob1, prob2, forced)) return false;
+  return take_breach_course(b, course, join, loci, forced, changed);
+}
+
+bool Network::locate_breach(Loci::value_type const& locus, int attempt, Breach& b) const
+{
+  Domain const& d = *_domain;
+  b.point = locus.second;
+  b.u = locus.first;
   b.P = plan(b.point);
   b.zc = b.point->getZ();
   if (d.is_inside_downstream_margin(b.P)) return false;
-  const bool debug = trace_avulsions();
-  if (debug) {
+  if (trace_avulsions()) {
     trace_parts(_tracer, TL_DEBUG, "   Attempt for Levee Breach Iter ", _iteration, " #",
                 attempt, " at point ", b.P, " with normal ", Point2D(b.point->normal()));
   }
@@ -103,24 +114,27 @@ bool Network::breach_levee(Loci& loci, int attempt, double prob1, double prob2, 
   d.rel2Grid(b.G0, true);
   b.G1 = Point2D(b.G0.get_abscissa() * d.getMeshX(), b.G0.get_ordinate() * d.getMeshY()) + b.D;
   d.rel2Grid(b.G1, true);
-  if (!breach_allowed(b, forced)) return false;
+  return true;
+}
 
-  // The course along the steepest path from the bank.
-  ChannelPoint* join = nullptr;
+ChannelPoint* Network::breach_course(Breach const& b, ChannelPoint*& join)
+{
   SteepestError error = STEEP_UNKNOWN;
   Grid2D<ChannelPoint*>& route = route_grid(_ch);
   ChannelPoint* course = find_new_course(b.B, b.G0, b.G1, join, error, route, nullptr, false);
-  if (course == nullptr) {
-    if (debug) {
-      trace_message(_tracer, TL_DEBUG, "     Local Avulsion Failure: " + d.steepest_error(error));
-    }
-    return false;
+  if (trace_avulsions()) {
+    trace_message(_tracer, TL_DEBUG,
+                  (course == nullptr ? "     Local Avulsion Failure: "
+                                     : "     Local Avulsion Attempt: ") +
+                      _domain->steepest_error(error));
   }
-  if (debug) {
-    trace_message(_tracer, TL_DEBUG, "     Local Avulsion Attempt: " + d.steepest_error(error));
-  }
+  return course;
+}
 
-  // A course back to the channel before its last point.
+bool Network::course_goes_on(Breach const& b, ChannelPoint* course, ChannelPoint* join,
+                             Loci& loci, bool& changed)
+{
+  const bool debug = trace_avulsions();
   switch (classify_rejoin(b.point, join)) {
     case Rejoin::near_breach:
       if (debug) {
@@ -143,6 +157,12 @@ bool Network::breach_levee(Loci& loci, int attempt, double prob1, double prob2, 
     case Rejoin::far:
       break;
   }
+  return true;
+}
+
+bool Network::crevasse_splays(Breach const& b, ChannelPoint* course, ChannelPoint const* join,
+                              double prob1, double prob2, bool forced)
+{
   if (count_up_to_three(course) < 3) {
     delete_course(course);
     return false;
@@ -150,11 +170,17 @@ bool Network::breach_levee(Loci& loci, int attempt, double prob1, double prob2, 
   const bool doII = forced || _u01_3() > 1 - prob1;
   lay_splays(b, course, join, doII, prob2);
   if (!doII) {
-    if (debug) trace_message(_tracer, TL_DEBUG, "   No Splay II evaluation : User toss");
+    if (trace_avulsions())
+      trace_message(_tracer, TL_DEBUG, "   No Splay II evaluation : User toss");
     delete_course(course);
     return false;
   }
+  return true;
+}
 
+bool Network::take_breach_course(Breach const& b, ChannelPoint* course, ChannelPoint* join,
+                                 Loci& loci, bool forced, bool& changed)
+{
   const double ratio = slope_ratio(b.point, course, join);
   bool take = forced;
   if (!forced) {
@@ -162,7 +188,7 @@ bool Network::breach_levee(Loci& loci, int attempt, double prob1, double prob2, 
     take = toss > ratio;
   }
   if (!take) {
-    if (debug) {
+    if (trace_avulsions()) {
       trace_message(_tracer, TL_DEBUG,
                     "   Local Avulsion Success - No new path downstream : Slope ratio too high");
     }

@@ -11,9 +11,13 @@
 //              superelevation, u0: velocity, u1: velocity perturbation);
 //   hmax       the channel's maximum depth for its current mean depth (m);
 //   ext        the flood's thickness decay length (m); grdec the grain-size decay length (m);
-//   d          distance to the channel (m).
+//   d          distance to the channel (m);
+//   z_L        the ground of the cell being computed (m): its feeders' elevations are taken
+//              relative to it (the lifted frame, where the cell's own ground is 0).
 // Over flat ground at z0 a source surface S gives the flood surface z0 + (S − z0)·exp(−d/thdec)
-// and the deposit (S − z0)·exp(−d/thdec)·df at distance d (AggradInfo::add), down to 1 mm.
+// and the deposit (S − z0)·exp(−d/thdec)·df at distance d, down to 1 mm: each cell takes the
+// self-weighted means Σx²/Σx of its closer neighbours' shares (AggradInfo::share_of, the one
+// place that arithmetic is written).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -87,19 +91,48 @@ inline double flood_exp_lookup(Entry* table, double x)
 constexpr std::size_t prefetch_distance = 16;
 constexpr std::size_t flood_cache_line = 64;
 
-// One feeder's share in a cell of the flood (Network::compute_deposit_fast): the values
-// AggradInfo::add adds for it (thdec, thpot, th, df, zsurf, grdec), with the grain size still
-// undecayed and the step it decays over.
-struct FloodShare {
-  double thdec;
-  double thpot;
-  double th;
-  double df;
-  double zsurf;
-  double grdec;
-  double delta;  // feeder's dch − cell's dch (m, < 0)
-  double gr;     // the feeder's grain size
+// Σx² and Σx of one field over a cell's shares, from the cell's own value x0: the field's
+// self-weighted mean Σx²/Σx (Network::compute_cell).
+struct SelfWeighted {
+  explicit SelfWeighted(double x0) : squares(x0), sum(x0) {}
+  void add(double x) { AggradInfo::gather(x, sum, squares); }
+  double mean() const { return AggradInfo::self_weighted(squares, sum); }
+  double squares;
+  double sum;
 };
+
+// Stores in local the deposit of its fed shares (Network::compute_cell): thdec and th their
+// means already worked out, thpot, df, gr (each share's grain size decayed over its step) and
+// grdec their self-weighted means, the surface local.z + the mean of the lifted surfaces;
+// status 0.
+void store_deposit(AggradInfo& local, AggradShare const* shares, int fed, double thdec, double th)
+{
+  // The other fields' means, the surface's in the lifted frame (its own value there is 0).
+  SelfWeighted thpot(local.thpot);
+  SelfWeighted df(local.df);
+  SelfWeighted zsurf(0.0);
+  SelfWeighted grdec(local.grdec);
+  for (int k = 0; k < fed; ++k) {
+    AggradShare const& f = shares[k];
+    thpot.add(f.thpot);
+    df.add(f.df);
+    zsurf.add(f.zsurf);
+    grdec.add(f.grdec);
+  }
+  local.thdec = thdec;
+  local.thpot = thpot.mean();
+  local.th = th;
+  local.df = df.mean();
+  local.zsurf = zsurf.mean() + local.z;
+  local.grdec = grdec.mean();
+  // Then the grain sizes decayed over each feeder's step, gr' = gr·exp(delta/grdec), the other
+  // means already stored: none of them is kept across the calls of exp.
+  SelfWeighted gr(local.gr);
+  for (int k = 0; k < fed; ++k)
+    gr.add(AggradInfo::decayed_grain(shares[k].gr, shares[k].delta, shares[k].grdec));
+  local.gr = gr.mean();
+  local.status = 0;
+}
 
 // The 8 neighbours of a cell, in the order they are offered as feeders.
 constexpr int neighbour_steps[8][2] = {{0, -1}, {0, 1},  {-1, 0}, {-1, -1},
@@ -454,183 +487,72 @@ bool Network::compute_deposit(AggradInfo* local)
   QV_ASSERT_AT(local != nullptr, "local != NULL", invariant_file, __LINE__);
   if (local->status == -2 || local->status == 0) return false;
   QV_ASSERT_AT(local->th == 0., "local->th == 0.", invariant_file, __LINE__);
-  bool deposit = false;
-  if (compute_deposit_fast(local, deposit)) return deposit;
-  return compute_deposit_checked(local);  // a check fails: the full computation reports it
+  return compute_cell(*local);
 }
 
-double Network::flood_exp(double x)
+Network::ExpEntry* Network::flood_exp_table()
 {
   if (_flood_exp.empty()) _flood_exp.assign(std::size_t{1} << flood_exp_bits, {0, std::exp(0.0)});
-  return flood_exp_lookup(_flood_exp.data(), x);
+  return _flood_exp.data();
 }
 
-bool Network::compute_deposit_fast(AggradInfo* local, bool& deposit)
+double Network::flood_exp(double x) { return flood_exp_lookup(flood_exp_table(), x); }
+
+bool Network::compute_cell(AggradInfo& local)
 {
-  // The arithmetic of compute_deposit_checked and AggradInfo::add, operation for operation, on
-  // the few values each feeder brings instead of whole copies of the cells; every check that
-  // would fail there returns false here, local untouched. mean (the sums of squares) and accum
-  // (the sums) start from the cell's own values, its surface at 0 in the lifted frame (every
-  // elevation minus the cell's ground z_L, so that the cell's own z is 0).
-  if (_flood_exp.empty()) _flood_exp.assign(std::size_t{1} << flood_exp_bits, {0, std::exp(0.0)});
-  ExpEntry* const table = _flood_exp.data();
-  const double base = local->z;
-  const double dch = local->dch;
+  // Each field becomes Σx²/Σx over the feeders' shares, a mean weighted by the values
+  // themselves, the cell's own initial value counted in both sums. The cell is computed in a
+  // frame lifted by its ground z_L (every elevation minus z_L): each share depends only on
+  // elevation differences, and the surfaces become flood depths above the cell, never negative,
+  // so that their mean is a mean of depths whatever the reference elevation. (Surfaces averaged
+  // as elevations would weigh by the frame, and below 0 their sum would not be divided at all.)
+  ExpEntry* const table = flood_exp_table();
+  auto exp = [table](double x) { return flood_exp_lookup(table, x); };
+  const double base = local.z;
+  const double dch = local.dch;
   AggradInfo const* cells = _amap->pointer(0, 0);
   const int imax = _imax;
   const int jmax = _jmax;
   const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(imax) + 1;
   // Away from the map's edges every neighbour is on the map.
-  const bool inner = local->i > 0 && local->j > 0 && local->i < imax && local->j < jmax;
-  FloodShare shares[8];
+  const bool inner = local.i > 0 && local.j > 0 && local.i < imax && local.j < jmax;
+  AggradShare shares[8];
   int fed = 0;
   for (auto const& step : neighbour_steps) {
-    const int i = local->i + step[0];
-    const int j = local->j + step[1];
+    const int i = local.i + step[0];
+    const int j = local.j + step[1];
     if (!inner && (i < 0 || j < 0 || i > imax || j > jmax)) continue;
     AggradInfo const& N = cells[i + row * j];
     // Only closer cells feed: they come earlier in the order, so they are computed.
     if (!(N.dch < dch)) continue;
-    if (!(N.status != -1)) return false;  // "feeder.status != -1"
-    const double feeder_z = N.z - base;
-    const double feeder_zsurf = N.zsurf - base;
-    // P: the thickness the feeder passes on, before its decay; a source passes the depth of its
-    // surface above the cell's ground (z = 0 here).
-    double P = 0;
-    if (N.status == -2) {
-      P = feeder_zsurf - 0.0;
-      if (P < AggradInfo::min_th) continue;
-    } else {
-      if (N.th < AggradInfo::min_th) continue;
-      P = N.thpot;
-    }
-    const double delta = N.dch - dch;
-    if (!(delta < 0) || !(N.thdec > 0)) return false;  // "delta < 0", "thdec > 0"
-    // Decay over delta: c = exp(delta/thdec); the surface drops by the thickness lost.
-    const double c = flood_exp_lookup(table, delta / N.thdec);
-    const double zsurf = feeder_zsurf - (P - c * P);
-    const double thpot = c * P;
-    if (!(N.grdec > 0)) return false;  // "grdec > 0"
-    if (0.0 > zsurf) continue;  // the cell's ground stands above the decayed flood
-    // Topographic reduction where the ground rises from the feeder, then the clip to the surface.
-    double t = thpot;
-    if (0.0 > feeder_z) {
-      const double e = flood_exp_lookup(table, delta / (2 * N.thdec));
-      if (0.0 + t > N.th * e + feeder_z) {
-        t -= (0.0 - feeder_z) * e;
-        if (t < 0) continue;
-      }
-    }
-    if (0.0 + t > zsurf) t = zsurf - 0.0;
-    if (!(t >= 0)) return false;  // "fi.th >= 0"
-    shares[fed++] = FloodShare{N.thdec, thpot, t, N.df, zsurf, N.grdec, delta, N.gr};
+    // The feeder's elevations in the lifted frame, where the cell's ground is 0.
+    const AggradInfo::Offer offer =
+        AggradInfo::share_of(N, N.z - base, N.zsurf - base, 0.0, dch, exp, shares[fed]);
+    if (offer == AggradInfo::Offer::share)
+      ++fed;
+    else
+      AggradInfo::report(offer);
   }
   if (fed == 0) {
-    local->status = 0;
-    deposit = false;
-    return true;
-  }
-  // The sums, feeder after feeder, each field on its own: Σx² in mean_*, Σx in accum_*.
-  double mean_thdec = local->thdec, accum_thdec = local->thdec;
-  double mean_thpot = local->thpot, accum_thpot = local->thpot;
-  double mean_th = local->th, accum_th = local->th;
-  double mean_df = local->df, accum_df = local->df;
-  double mean_zsurf = 0, accum_zsurf = 0;
-  double mean_grdec = local->grdec, accum_grdec = local->grdec;
-  for (int k = 0; k < fed; ++k) {
-    FloodShare const& f = shares[k];
-    accum_thdec += f.thdec;
-    mean_thdec += f.thdec * f.thdec;
-    accum_thpot += f.thpot;
-    mean_thpot += f.thpot * f.thpot;
-    accum_th += f.th;
-    mean_th += f.th * f.th;
-    accum_df += f.df;
-    mean_df += f.df * f.df;
-    accum_zsurf += f.zsurf;
-    mean_zsurf += f.zsurf * f.zsurf;
-    accum_grdec += f.grdec;
-    mean_grdec += f.grdec * f.grdec;
-  }
-  if (!(mean_th >= 0)) return false;  // "mean.th >= 0"
-  // Σx²/Σx where Σx > 0.
-  if (accum_thdec > 0) mean_thdec /= accum_thdec;
-  if (accum_th > 0) mean_th /= accum_th;
-  if (!(mean_thdec > 0)) return false;  // "mean.thdec > 0"
-  if (!(mean_th >= AggradInfo::min_th)) {
-    local->status = 0;  // too thin: computed, passes nothing on
-    deposit = false;
-    return true;
-  }
-  // A deposit: the other fields, and the grain sizes decayed over each feeder's step,
-  // gr' = gr·exp(delta/grdec).
-  double mean_gr = local->gr, accum_gr = local->gr;
-  for (int k = 0; k < fed; ++k) {
-    FloodShare const& f = shares[k];
-    const double gr = f.gr * std::exp(f.delta / f.grdec);
-    accum_gr += gr;
-    mean_gr += gr * gr;
-  }
-  if (accum_thpot > 0) mean_thpot /= accum_thpot;
-  if (accum_df > 0) mean_df /= accum_df;
-  if (accum_zsurf > 0) mean_zsurf /= accum_zsurf;
-  if (accum_gr > 0) mean_gr /= accum_gr;
-  if (accum_grdec > 0) mean_grdec /= accum_grdec;
-  local->thdec = mean_thdec;
-  local->thpot = mean_thpot;
-  local->th = mean_th;
-  local->df = mean_df;
-  local->zsurf = mean_zsurf + base;
-  local->gr = mean_gr;
-  local->grdec = mean_grdec;
-  local->status = 0;
-  deposit = true;
-  return true;
-}
-
-bool Network::compute_deposit_checked(AggradInfo* local)
-{
-  // mean gathers the squares of the contributions, accum the contributions, both from the
-  // cell's own values: each field becomes Σx²/Σx, a mean weighted by the values themselves.
-  // The cell is computed in a frame lifted by its ground z_L (every elevation minus z_L): each
-  // contribution depends only on elevation differences, and the surfaces become flood depths
-  // above the cell, never negative, so that their mean is a mean of depths whatever the
-  // reference elevation. (Surfaces averaged as elevations would weigh by the frame, and below 0
-  // their sum would not be divided at all, leaving a sum of squares as the surface.)
-  const double base = local->z;
-  AggradInfo mean(*local);
-  mean.z = 0;
-  mean.zsurf = 0;
-  mean.status = 0;
-  AggradInfo accum(mean);
-  AggradInfo const* cells = _amap->pointer(0, 0);
-  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(_imax) + 1;
-  int fed = 0;
-  for (auto const& step : neighbour_steps) {
-    const int i = local->i + step[0];
-    const int j = local->j + step[1];
-    if (i < 0 || j < 0 || i > _imax || j > _jmax) continue;
-    AggradInfo const& neighbour = cells[i + row * j];
-    // Only closer cells feed: they come earlier in the order, so they are computed.
-    if (!(neighbour.dch < local->dch)) continue;
-    AggradInfo feeder(neighbour);
-    feeder.z -= base;
-    feeder.zsurf -= base;
-    if (mean.add(feeder, accum)) ++fed;
-  }
-  if (fed == 0) {
-    local->status = 0;
+    local.status = 0;  // nothing reaches the cell
     return false;
   }
-  QV_ASSERT_AT(mean.status == 0, "mean.status == 0", invariant_file, __LINE__);
-  QV_ASSERT_AT(mean.th >= 0, "mean.th >= 0", invariant_file, __LINE__);
-  mean /= accum;
-  QV_ASSERT_AT(mean.thdec > 0, "mean.thdec > 0", invariant_file, __LINE__);
-  if (mean.th >= AggradInfo::min_th) {
-    mean.zsurf += base;
-    local->copy_deposit_info(mean);
-    return true;
+  // The thickness and its decay length first: they decide whether the cell gets a deposit, and
+  // only then are the grain sizes decayed.
+  SelfWeighted thdec(local.thdec);
+  SelfWeighted th(local.th);
+  for (int k = 0; k < fed; ++k) {
+    thdec.add(shares[k].thdec);
+    th.add(shares[k].th);
   }
-  local->status = 0;  // too thin: computed, passes nothing on
-  return false;
+  QV_ASSERT_AT(th.squares >= 0, "mean.th >= 0", invariant_file, __LINE__);
+  const double mean_thdec = thdec.mean();
+  const double mean_th = th.mean();
+  QV_ASSERT_AT(mean_thdec > 0, "mean.thdec > 0", invariant_file, __LINE__);
+  if (!(mean_th >= AggradInfo::min_th)) {
+    local.status = 0;  // too thin: computed, passes nothing on
+    return false;
+  }
+  store_deposit(local, shares, fed, mean_thdec, mean_th);
+  return true;
 }
