@@ -80,7 +80,7 @@ private:
   void load(std::int64_t group, int m) const;
 
   Domain const& _domain;
-  const int _ix0, _iy0, _nx, _ny, _nz;
+  const int _ix0, _iy0, _ny, _nz;
   const double _dz;
   const Layout _layout;
   const std::size_t _columns;  // of a group

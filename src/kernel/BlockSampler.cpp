@@ -11,7 +11,7 @@
 BlockSampler::BlockSampler(Domain const& domain, int ix0, int iy0, int nx, int ny, double z0,
                            int nz, double dz, std::string const& order, bool ages,
                            bool grain_sizes, std::size_t slab)
-    : _domain(domain), _ix0(ix0), _iy0(iy0), _nx(nx), _ny(ny), _nz(nz), _dz(dz),
+    : _domain(domain), _ix0(ix0), _iy0(iy0), _ny(ny), _nz(nz), _dz(dz),
       _layout(layout_of(order)),
       _columns(static_cast<std::size_t>(group_columns(_layout, nx, ny))),
       _levels(slab_levels(group_columns(_layout, nx, ny), nz, slab))
