@@ -102,8 +102,8 @@ bool NewJournalFile::apply_run_settings()
   t->setGenerateCenterlineStats(_stats_cl);
   // The files get this run's rows only, under one header: a first sequence that restores a
   // snapshot appends to them, and would otherwise write under an earlier run's rows. The reset
-  // marks them to be truncated at their first row (nothing is created before it); each sequence
-  // start reopens them for appending. A file that fails is reported by the tracer.
+  // truncates them and writes their header; each sequence start reopens them for appending. A
+  // file that fails is reported by the tracer.
   const bool started = t->resetStatsFiles();
   t->closeStatsFile();
   t->closeCenterlineStatsFile();

@@ -135,14 +135,13 @@ int Simulator::run(unsigned int iterations)
   const bool normal = run_guarded(
       "run", OTHER_EXCEPTION_MESSAGE,
       [&] {
-        status = ok ? prepareRun() : STE_NOT_READY;
+        // A statistics header or row that could not be written ends the run where it is found.
+        status = ok ? stats_written("run", prepareRun()) : STE_NOT_READY;
         for (unsigned int done = 0; status == STE_NO_ERROR && done < iterations; ++done) {
-          status = stats_written("run", STE_NO_ERROR);
-          if (status == STE_NO_ERROR) status = oneLoop();
+          status = stats_written("run", oneLoop());
           // Asked after every iteration; a stop overrides the upper limit.
           if (!_tracer->progress(1)) status = STE_STOPPED;
         }
-        status = stats_written("run", status);
       },
       true);
   return normal ? status : STE_UNKNOWN_ERROR;
