@@ -107,8 +107,8 @@ TEST(LineReader, LinesUpToTheCap)
 
 TEST(LineReader, LastLineWithoutLineFeedLeavesTheStreamGood)
 {
-  // The batch file's sections test the stream before they read on: a header that ends the file
-  // without line feed must not look like a failed read.
+  // Readers test the stream before they read on: a last line without line feed must not look
+  // like a failed read.
   std::istringstream in("[NEW_SEQ]");
   LineReader reader(in);
   std::string text;
@@ -117,6 +117,37 @@ TEST(LineReader, LastLineWithoutLineFeedLeavesTheStreamGood)
   EXPECT_TRUE(in.good());
   EXPECT_EQ(reader.line(text), LineReader::Read::END);
   EXPECT_TRUE(in.eof() && in.fail());
+}
+
+TEST(LineReader, LineUnendedTellsALastLineWithoutLineFeed)
+{
+  // The batch file's section headers need to know it: one that ends the file without line feed
+  // fails its section.
+  const std::string at_cap(LINE_READER_CAP, 'y');
+  struct Case {
+    char const* name;
+    std::string text;
+    std::vector<bool> unended;  // after each read, the final END included
+  };
+  const Case cases[] = {
+      {"last line without line feed", "a\nb", {false, true, false}},
+      {"last line with line feed", "a\nb\n", {false, false, false}},
+      {"carriage return alone at the end", "a\r", {true, false}},
+      {"line at the cap ends the stream", at_cap, {true, false}},
+      {"nothing", "", {false}},
+  };
+  for (Case const& c : cases) {
+    std::istringstream in(c.text);
+    LineReader reader(in);
+    std::string text;
+    std::vector<bool> unended;
+    LineReader::Read read = LineReader::Read::TEXT;
+    while (read == LineReader::Read::TEXT) {
+      read = reader.line(text);
+      unended.push_back(reader.line_unended());
+    }
+    EXPECT_EQ(unended, c.unended) << c.name;
+  }
 }
 
 TEST(LineReader, WordsAsStreamExtractionReadsThem)

@@ -164,12 +164,6 @@ TEST(NewJournalFile, FileStructureFailures)
       {"second [GLOBAL]", global + "[GLOBAL]\n[NEW_SEQ]\n", "Missing [NEW_SEQ] section"},
       {"misspelt key line in the global section", global + "TOPO_FILE t.t2q\n[NEW_SEQ]\n",
        "Missing [NEW_SEQ] section"},
-      // A last line without line feed reads as with one.
-      {"[GLOBAL] last, without line feed", "[GLOBAL]",
-       "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, HISTO_NZ, T2Q_DZ or "
-       "EXP_WELL)"},
-      {"[NEW_SEQ] last, without line feed", global + "[NEW_SEQ]",
-       "Sequence #0 needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)"},
   };
   for (Case const& c : cases) {
     BatchRig rig;
@@ -461,20 +455,61 @@ TEST(NewJournalFile, NoSimulatorReceivesNoMessage)
   EXPECT_EQ(rig.lines(), Lines());
 }
 
-TEST(NewJournalFile, ReadLineKeepsTheStreamStateOfALastLineWithoutLineFeed)
+TEST(NewJournalFile, ReadLineReachesTheEndWithALastLineWithoutLineFeed)
 {
-  std::istringstream in("  # c\n\n x = 1 \r\n[NEW_SEQ]");
-  std::string line = "before";
-  EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::LINE);
-  EXPECT_EQ(line, "x = 1");
-  EXPECT_TRUE(in.good());
-  EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::LINE);
-  EXPECT_EQ(line, "[NEW_SEQ]");
-  // The end is found by the next read: a header that ends the file without line feed leaves
-  // the stream good for the section that follows it.
-  EXPECT_TRUE(in.good());
-  EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::END);
-  EXPECT_EQ(line, "");
+  // A last line without line feed is read with the end of the file reached, so that a header
+  // there leaves the stream not good for its section; with its line feed the stream stays good.
+  struct Case {
+    const char* name;
+    const char* text;
+    bool good;  // the stream's state after the last line
+  };
+  const Case cases[] = {
+      {"header without line feed", "  # c\n\n x = 1 \r\n[NEW_SEQ]", false},
+      {"header and line feed", "  # c\n\n x = 1 \r\n[NEW_SEQ]\n", true},
+      {"header and carriage return only", "  # c\n\n x = 1 \r\n[NEW_SEQ]\r", false},
+  };
+  for (Case const& c : cases) {
+    std::istringstream in(c.text);
+    std::string line = "before";
+    EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::LINE)
+        << c.name;
+    EXPECT_EQ(line, "x = 1") << c.name;
+    EXPECT_TRUE(in.good()) << c.name;
+    EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::LINE)
+        << c.name;
+    EXPECT_EQ(line, "[NEW_SEQ]") << c.name;
+    EXPECT_EQ(in.good(), c.good) << c.name;
+    EXPECT_EQ(in.fail(), false) << c.name << ": no read failed";
+    EXPECT_EQ(NewJournalFile::read_line(in, line, nullptr), NewJournalFile::LineRead::END)
+        << c.name;
+    EXPECT_EQ(line, "") << c.name;
+  }
+}
+
+TEST(NewJournalFile, NotGoodMessageNamesTheHeaderThatEndsTheFile)
+{
+  struct Case {
+    const char* name;
+    std::ios::iostate state;
+    const char* header;
+    std::string message;
+  };
+  const std::string not_good = "Error reading batch file (not good)";
+  const Case cases[] = {
+      {"end after [NEW_SEQ]", std::ios::eofbit, "[NEW_SEQ]",
+       not_good + ": the file ends right after [NEW_SEQ], without a line feed"},
+      {"end after [GLOBAL]", std::ios::eofbit, "[GLOBAL]",
+       not_good + ": the file ends right after [GLOBAL], without a line feed"},
+      {"a failed read", std::ios::eofbit | std::ios::failbit, "[NEW_SEQ]", not_good},
+      {"a read error", std::ios::badbit, "[NEW_SEQ]", not_good},
+      {"no header", std::ios::eofbit, "x = 1", not_good},
+  };
+  for (Case const& c : cases) {
+    std::istringstream in("");
+    in.setstate(c.state);
+    EXPECT_EQ(NewJournalFile::not_good_message(in, c.header), c.message) << c.name;
+  }
 }
 
 TEST(NewJournalFile, HeadersAreBracketedLines)
@@ -516,51 +551,77 @@ TEST(NewJournalFile, ByteOrderMarkAtTheStartIsSkipped)
   EXPECT_EQ(rig.file().sequences()[0].launch_it(), 100);
 }
 
-// A batch file saved as UTF-16 reads as bytes, each ASCII character with a NUL byte: it fails as
-// the Part of a file without "[GLOBAL]" does, with the cause (regression: the message gave no
-// hint). A NUL byte inside a line of an ASCII file shows in the messages as "<NUL>".
-TEST(NewJournalFile, Utf16FileAndNulBytesNameTheirCause)
+// A batch file saved as UTF-16 or UTF-32 reads as bytes, each ASCII character with one or three
+// NUL bytes, and one saved with CR-only line ends as a single line: each fails as a file without
+// "[GLOBAL]" does, with the cause (regression: the message gave no hint, called UTF-32 text
+// UTF-16, and a CR-only file that starts with a comment loaded with nothing to do). A NUL byte
+// inside a line of an ASCII file shows in the messages as "<NUL>".
+TEST(NewJournalFile, TextEncodingsAndLineEndsNameTheirCause)
 {
-  const auto utf16 = [](std::string const& text, bool big_endian) {
-    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : text) {
-      if (big_endian) bytes += '\0';
-      bytes += c;
-      if (!big_endian) bytes += '\0';
-    }
+  // text in UTF-16 or UTF-32 (units of width bytes), with its byte-order mark or without.
+  const auto encoded = [](std::string const& text, std::size_t width, bool big_endian,
+                          bool mark) {
+    std::string bytes;
+    const auto unit = [&](unsigned value) {
+      for (std::size_t k = 0; k < width; ++k) {
+        const std::size_t shift = 8 * (big_endian ? width - 1 - k : k);
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+      }
+    };
+    if (mark) unit(0xFEFF);
+    for (char c : text) unit(static_cast<unsigned char>(c));
     return bytes;
   };
-  const std::string cause =
+  const std::string utf16 =
       "Missing [GLOBAL] section: the file is UTF-16 text, not UTF-8 or ASCII (save it as UTF-8)";
+  const std::string utf32 =
+      "Missing [GLOBAL] section: the file is UTF-32 text, not UTF-8 or ASCII (save it as UTF-8)";
+  const std::string cr = "Missing [GLOBAL] section: the file's lines end with CR alone (old Mac "
+                         "line ends); save it with LF or CRLF line ends";
+  const std::string cr_lines = "[GLOBAL]\rSTATS_IT = 10\r[NEW_SEQ]\rLAUNCH_IT = 100\r";
   struct Case {
     const char* name;
     std::string text;
     Lines lines;
   };
   const Case cases[] = {
-      {"UTF-16 little-endian", utf16(minimal, false), {error(cause)}},
-      {"UTF-16 big-endian", utf16(minimal, true), {error(cause)}},
-      {"UTF-16 without its mark", utf16(minimal, false).substr(2), {error(cause)}},
+      {"UTF-16 little-endian", encoded(minimal, 2, false, true), {error(utf16)}},
+      {"UTF-16 big-endian", encoded(minimal, 2, true, true), {error(utf16)}},
+      {"UTF-16 without its mark", encoded(minimal, 2, false, false), {error(utf16)}},
+      {"UTF-16 big-endian without its mark", encoded(minimal, 2, true, false), {error(utf16)}},
+      {"UTF-32 little-endian", encoded(minimal, 4, false, true), {error(utf32)}},
+      {"UTF-32 big-endian", encoded(minimal, 4, true, true), {error(utf32)}},
+      {"UTF-32 little-endian without its mark", encoded(minimal, 4, false, false),
+       {error(utf32)}},
+      {"UTF-32 big-endian without its mark", encoded(minimal, 4, true, false), {error(utf32)}},
+      {"UTF-32 after an empty line", encoded("\n" + minimal, 4, false, false), {error(utf32)}},
+      {"CR-only line ends", cr_lines, {error(cr)}},
+      {"CR-only line ends after a comment", "# a batch\r" + cr_lines, {error(cr)}},
+      {"CR-only line ends after a comment line with LF", "# a batch\n# saved on a Mac\r" + cr_lines,
+       {error(cr)}},
+      {"CR LF line ends",
+       "# a batch\r\n[GLOBAL]\r\nSTATS_IT = 10\r\n[NEW_SEQ]\r\nLAUNCH_IT = 100\r\n", {}},
+      {"comments only, CR LF line ends", "# a batch\r\n# nothing yet\r\n", {}},
       {"NUL byte in a line", std::string("[GLOBAL]\nSTATS_IT = 10\nCOLOUR = r\0ed\n", 37) +
                                  "[NEW_SEQ]\nLAUNCH_IT = 1\n",
        {warning("Bad formated value for COLOUR ignored: r<NUL>ed")}},
   };
   for (Case const& c : cases) {
     BatchRig rig;
-    rig.load(c.text);
+    const bool fails = !c.lines.empty() && c.lines[0].rfind(TRACE_PREFIX_ERROR, 0) == 0;
+    EXPECT_EQ(rig.load(c.text), !fails) << c.name;
     EXPECT_EQ(rig.lines(), c.lines) << c.name;
   }
 }
 
 TEST(NewJournalFile, LastLineWithoutLineFeedReadsAsWithOne)
 {
-  // Regression: a file whose last line, a header, had no line feed failed with "Error reading
-  // batch file (not good)". Each text loads, and traces, as the same text with a final line feed.
+  // A last line without line feed that opens no section (a key line, a header that stops the
+  // reading, a comment): each text loads, and traces, as the same text with a final line feed.
   const std::string global = "[GLOBAL]\nSTATS_IT = 10\n";
   for (std::string const& text :
-       {std::string("[GLOBAL]"), global + "[NEW_SEQ]", global + "[NEW_SEQ]\nLAUNCH_IT = 5",
-        minimal + "[NEW_SEQ]", minimal + "[NEW_SEQ]\nLAUNCH_IT = 7", minimal + "[OTHER]",
-        minimal + "# a last comment"}) {
+       {global + "[NEW_SEQ]\nLAUNCH_IT = 5", minimal + "[NEW_SEQ]\nLAUNCH_IT = 7",
+        minimal + "[OTHER]", minimal + "# a last comment"}) {
     BatchRig rig(TL_DEBUG);
     const bool with_line_feed = rig.load(text + "\n");
     const Lines lines = rig.lines();
@@ -571,6 +632,55 @@ TEST(NewJournalFile, LastLineWithoutLineFeedReadsAsWithOne)
   ASSERT_TRUE(rig.load(minimal + "[NEW_SEQ]\nLAUNCH_IT = 7"));
   ASSERT_EQ(rig.file().sequences().size(), 2u);
   EXPECT_EQ(rig.file().sequences()[1].launch_it(), 7);
+}
+
+TEST(NewJournalFile, SectionHeaderThatEndsTheFileWithoutLineFeed)
+{
+  // A "[GLOBAL]" or "[NEW_SEQ]" line that ends the file without line feed leaves the stream at
+  // its end when its section starts: the load fails with "Error reading batch file (not good)"
+  // and its cause (regression: the first read as an empty global section, "Nothing to export",
+  // the second as an empty sequence). With the final line feed the section is read, empty, and
+  // judged by its own checks.
+  const std::string global = "[GLOBAL]\nSTATS_IT = 10\n";
+  const std::string not_good = "Error reading batch file (not good): the file ends right after ";
+  const std::string endless = " needs LAUNCH_IT or an upper limit (ZUL_TOPO or ZUL_FILE)";
+  struct Case {
+    const char* name;
+    std::string text;             // without its final line feed
+    std::string without;          // the Error without the final line feed
+    std::string with;             // the Error with it; empty: the load succeeds
+  };
+  const Case cases[] = {
+      {"[GLOBAL] alone", "[GLOBAL]", not_good + "[GLOBAL], without a line feed",
+       "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, HISTO_NZ, T2Q_DZ or "
+       "EXP_WELL)"},
+      {"[GLOBAL] after comments", "# a batch\n\n  [GLOBAL]  ",
+       not_good + "[GLOBAL], without a line feed",
+       "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, HISTO_NZ, T2Q_DZ or "
+       "EXP_WELL)"},
+      {"[NEW_SEQ] after the global section", global + "[NEW_SEQ]",
+       not_good + "[NEW_SEQ], without a line feed", "Sequence #0" + endless},
+      {"[NEW_SEQ] and a carriage return", global + "[NEW_SEQ]\r",
+       not_good + "[NEW_SEQ], without a line feed", "Sequence #0" + endless},
+      {"[NEW_SEQ] after a sequence", minimal + "[NEW_SEQ]",
+       not_good + "[NEW_SEQ], without a line feed", "Sequence #1" + endless},
+      {"[NEW_SEQ] after a sequence with an upper limit",
+       global + "[NEW_SEQ]\nLAUNCH_IT = 5\nZUL_TOPO = 10\n[NEW_SEQ]",
+       not_good + "[NEW_SEQ], without a line feed", ""},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    EXPECT_FALSE(rig.load(c.text)) << c.name;
+    EXPECT_EQ(rig.lines(), Lines{error(c.without)}) << c.name;
+    EXPECT_EQ(rig.entries(), Lines{"a.batch"}) << c.name << ": nothing created";
+    EXPECT_EQ(rig.load(c.text + "\n"), c.with.empty()) << c.name << " with a line feed";
+    EXPECT_EQ(rig.lines(), c.with.empty() ? Lines() : Lines{error(c.with)})
+        << c.name << " with a line feed";
+  }
+  // The empty last sequence of a batch with an upper limit is kept.
+  BatchRig rig;
+  ASSERT_TRUE(rig.load(global + "[NEW_SEQ]\nLAUNCH_IT = 5\nZUL_TOPO = 10\n[NEW_SEQ]\n"));
+  EXPECT_EQ(rig.file().sequences().size(), 2u);
 }
 
 TEST(NewJournalFile, BatchPathsThatAreNoRegularFile)

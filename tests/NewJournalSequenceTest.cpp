@@ -406,15 +406,32 @@ TEST(NewJournalSequence, EndOfTheSection)
 
 TEST(NewJournalSequence, StreamNotGoodAtTheStart)
 {
-  BatchRig rig(TL_DEBUG);
-  std::istringstream in("LAUNCH_IT = 1\n");
-  in.setstate(std::ios::eofbit);
-  NewJournalSequence sequence(&rig.simulator());
-  std::string line = "[NEW_SEQ]";
-  EXPECT_FALSE(sequence.load(in, line, 2, false));
-  EXPECT_EQ(rig.lines(), (Lines{traced_line(TL_DEBUG, "Loading Sequence # 2"),
-                                error("Error reading batch file (not good)")}));
-  EXPECT_EQ(sequence.launch_it(), QV_UNKNOWN_INT_VALUE) << "nothing read";
+  // At the end of the stream (its "[NEW_SEQ]" line ended the file without line feed) the cause
+  // follows the message; after a failed read it does not.
+  struct Case {
+    const char* name;
+    std::ios::iostate state;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"at the end", std::ios::eofbit,
+       "Error reading batch file (not good): the file ends right after [NEW_SEQ], without a line "
+       "feed"},
+      {"after a failed read", std::ios::eofbit | std::ios::failbit,
+       "Error reading batch file (not good)"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig(TL_DEBUG);
+    std::istringstream in("LAUNCH_IT = 1\n");
+    in.setstate(c.state);
+    NewJournalSequence sequence(&rig.simulator());
+    std::string line = "[NEW_SEQ]";
+    EXPECT_FALSE(sequence.load(in, line, 2, false)) << c.name;
+    EXPECT_EQ(rig.lines(),
+              (Lines{traced_line(TL_DEBUG, "Loading Sequence # 2"), error(c.message)}))
+        << c.name;
+    EXPECT_EQ(sequence.launch_it(), QV_UNKNOWN_INT_VALUE) << c.name << ": nothing read";
+  }
 }
 
 TEST(NewJournalSequence, DebugLines)

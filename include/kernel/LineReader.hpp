@@ -57,6 +57,10 @@ public:
   // After a fault, the same fault again.
   Read line(std::string& text);
 
+  // Whether the last line read by line ended the stream without a line feed (false after any
+  // other outcome, and before the first read).
+  bool line_unended() const { return _unended; }
+
   // The next word into text, as stream extraction of a std::string reads it: blanks (the
   // stream's locale's spaces: blank, tab, line feed, carriage return, vertical tab, form feed)
   // skipped, then the bytes up to the next blank (left in the stream) or the end (eofbit).
@@ -99,5 +103,6 @@ private:
   std::ctype<char> const& _ctype;  // the stream's locale's character classes (spaces)
   std::size_t _line_feeds;         // line feeds consumed so far (the current line is one more)
   Read _faulted;                   // the outcome of the fault, TEXT while none
+  bool _unended;                   // the last line read had no line feed: it ended the stream
   std::string _fault;
 };

@@ -72,7 +72,14 @@ public:
   //     opened) or a device;
   //   - the line errors of read_line ("Line too long in batch file ...", "Error reading batch
   //     file (not good): read error");
-  //   - "Missing [GLOBAL] section": the first significant line is not "[GLOBAL]";
+  //   - "Missing [GLOBAL] section": the first significant line is not "[GLOBAL]"; followed by
+  //     the cause when its bytes tell it: ": the file is UTF-32 text, not UTF-8 or ASCII (save
+  //     it as UTF-8)" (a UTF-32 byte-order mark, or three NUL bytes in a row), ": the file is
+  //     UTF-16 text, not UTF-8 or ASCII (save it as UTF-8)" (a UTF-16 mark, or a NUL byte),
+  //     ": the file's lines end with CR alone (old Mac line ends); save it with LF or CRLF line
+  //     ends" (a carriage return inside the line). The last also when the file reads as comment
+  //     lines only but one of them holds a carriage return inside it (a file of CR-only line
+  //     ends that starts with a comment, which would otherwise load with nothing to do);
   //   - the global section's own errors (loadGlobal);
   //   - "Missing [NEW_SEQ] section": the global section is not followed by "[NEW_SEQ]" (also
   //     after a misspelt key line without "=", or at the end of the file);
@@ -117,7 +124,8 @@ public:
   // field that is no number, or a lowest value), "Bad formated values for EXP_WELL ignored:
   // <line> (indices not in [-2147483648, 2147483647])", and during the checks "T2Q_FILE
   // keyword is ignored while using T2Q_IT.". Errors, each giving false at once: "Not a valid
-  // batch file path: <path>", "Error reading batch file (not good)" (in not good at the start),
+  // batch file path: <path>", "Error reading batch file (not good)" (in not good at the start;
+  // not_good_message gives its cause),
   // the line errors of read_line, "Cannot read well file <v>", "Cannot read well trajectory file
   // <v>" (both followed by ": not a regular file" for such a path), then the first failing check
   // of the 24 at the end of the section (5, 6 and 7 followed by ": not a regular file" for such
@@ -240,9 +248,15 @@ public:
   // than MAX_LINE_BYTES: Error "Line too long in batch file (more than 65536 characters)" through
   // tracer, line emptied, in failed (TOO_LONG). A read error of the system (/proc/self/mem):
   // Error "Error reading batch file (not good): read error", line emptied, in bad (FAILED). A
-  // last line without line feed is read like the others and leaves in good: the next read finds
-  // the end.
+  // last line without line feed is read like the others, with the end of the file reached (in
+  // at its end, eofbit set): a key line there counts, the next read gives END, and a section
+  // header there finds in not good when its section starts, so that the load fails.
   static LineRead read_line(std::istream& in, std::string& line, iTracer const* tracer);
+  // The Error of a section whose stream is not good at its start: "Error reading batch file (not
+  // good)", followed by ": the file ends right after <header>, without a line feed" when in
+  // stands at the end of the file without a failed read and header (the line that opened the
+  // section) is a header.
+  static std::string not_good_message(std::istream const& in, std::string const& header);
   // True for a section header: a line of at least two characters from "[" to "]".
   static bool is_header(std::string const& line);
   // Every key the global section knows, in the order of its tables (the keys whose value is

@@ -59,8 +59,9 @@ public:
   // the file ended. At the end of the section, with an upper limit: a stratigraphic ZUL_TYPE (3)
   // drops the erodibility map (warning above), and a missing ZUL_TYPE becomes 1 (neutral). Then
   // check() decides. False, with its Error, when:
-  //   - in is not good at the start (a read before failed): "Error reading batch file (not
-  //     good)"; a "[NEW_SEQ]" line that ends the file without line feed leaves it good;
+  //   - in is not good at the start: "Error reading batch file (not good)", followed by ": the
+  //     file ends right after [NEW_SEQ], without a line feed" when the "[NEW_SEQ]" line in line
+  //     ended the file without line feed (NewJournalFile::not_good_message);
   //   - a line is longer than 65536 bytes, or a read error (NewJournalFile::read_line's errors);
   //   - a line without "=" is not a header: "Bad formated line in sequence #<index>: <line>";
   //   - check() fails.

@@ -8,13 +8,15 @@ LineReader::LineReader(std::istream& in, std::size_t lines_before)
     : _in(in),
       _ctype(std::use_facet<std::ctype<char>>(in.getloc())),
       _line_feeds(lines_before),
-      _faulted(Read::TEXT)
+      _faulted(Read::TEXT),
+      _unended(false)
 {
 }
 
 LineReader::Read LineReader::line(std::string& text)
 {
   text.clear();
+  _unended = false;
   if (faulted()) return _faulted;
   if (!_in.good()) {
     _in.setstate(std::ios::failbit);  // as a failed sentry leaves it
@@ -47,6 +49,7 @@ LineReader::Read LineReader::line(std::string& text)
       if (text.empty() && taken == 0) return Read::END;  // eofbit and failbit set
       // A last line without line feed: the stream stays good, the next read finds the end.
       _in.clear();
+      _unended = true;
       return Read::TEXT;
     }
     _in.clear();  // a full chunk, the line goes on

@@ -44,6 +44,47 @@ bool looks_utf16(std::string const& line)
   return mark || line.find('\0') != std::string::npos;
 }
 
+// Whether a batch line, read as bytes, is UTF-32 text: its byte-order mark (FF FE 00 00 or
+// 00 00 FE FF), or the three NUL bytes that every ASCII character carries in UTF-32 (UTF-16 text
+// of characters holds at most one NUL in a row). Asked before looks_utf16, which it implies.
+bool looks_utf32(std::string const& line)
+{
+  static constexpr char LITTLE[] = {'\xFF', '\xFE', '\0', '\0'};
+  static constexpr char BIG[] = {'\0', '\0', '\xFE', '\xFF'};
+  const bool mark = line.size() >= 4 && (std::equal(LITTLE, LITTLE + 4, line.begin()) ||
+                                         std::equal(BIG, BIG + 4, line.begin()));
+  return mark || line.find(std::string(3, '\0')) != std::string::npos;
+}
+
+constexpr char CR_LINE_ENDS[] =
+    "the file's lines end with CR alone (old Mac line ends); save it with LF or CRLF line ends";
+
+// Why the first significant line of a batch file is not "[GLOBAL]", when its bytes tell: the
+// text's encoding, or line ends of a carriage return alone, which leave the whole file one line
+// (its inner carriage returns survive the trimming). Empty otherwise.
+std::string missing_global_cause(std::string const& line)
+{
+  if (looks_utf32(line)) return "the file is UTF-32 text, not UTF-8 or ASCII (save it as UTF-8)";
+  if (looks_utf16(line)) return "the file is UTF-16 text, not UTF-8 or ASCII (save it as UTF-8)";
+  if (line.find('\r') != std::string::npos) return CR_LINE_ENDS;
+  return std::string();
+}
+
+// Whether a line of the file read by in, read again from its start, holds a carriage return
+// inside it: line ends of a carriage return alone. A file of such lines that starts with a "#"
+// reads as one comment line, which would load as a batch of nothing to do.
+bool has_cr_line_ends(std::istream& in)
+{
+  in.clear();
+  if (!in.seekg(0)) return false;
+  LineReader reader(in);
+  std::string raw;
+  while (reader.line(raw) == LineReader::Read::TEXT) {
+    if (trim_all(raw).find('\r') != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Skips the UTF-8 byte-order mark (EF BB BF) that some editors put at the start of a file; any
 // other start is left in place. A read error is left to the first line, which meets it again.
 void skip_byte_order_mark(std::istream& in)
@@ -183,13 +224,18 @@ bool NewJournalFile::load(std::string const& path)
   skip_byte_order_mark(in);
   std::string line;
   const LineRead read = read_line(in, line, t);
-  if (read == LineRead::END) return true;  // only empty and comment lines: nothing to do
+  if (read == LineRead::END) {
+    if (has_cr_line_ends(in))
+      return fail_with(t, std::string("Missing [GLOBAL] section: ") + CR_LINE_ENDS);
+    return true;  // only empty and comment lines: nothing to do
+  }
   if (read == LineRead::TOO_LONG || read == LineRead::FAILED) return false;
   trace_message(t, TL_DEBUG, "Reading line: " + line);
-  if (line != "[GLOBAL]")
-    return fail_with(t, looks_utf16(line) ? "Missing [GLOBAL] section: the file is UTF-16 text, "
-                                            "not UTF-8 or ASCII (save it as UTF-8)"
-                                          : "Missing [GLOBAL] section");
+  if (line != "[GLOBAL]") {
+    const std::string cause = missing_global_cause(line);
+    return fail_with(t, cause.empty() ? "Missing [GLOBAL] section"
+                                      : "Missing [GLOBAL] section: " + cause);
+  }
   if (!loadGlobal(path, in, line)) return false;
   if (line != "[NEW_SEQ]") return fail_with(t, "Missing [NEW_SEQ] section");
   return load_sequences(in, line) && check_snapshot_saves() && check_collisions() &&
@@ -301,7 +347,12 @@ NewJournalFile::LineRead NewJournalFile::read_line(std::istream& in, std::string
   LineReader::Read read = LineReader::Read::END;
   while ((read = reader.line(raw)) == LineReader::Read::TEXT) {
     line = trim_all(raw);
-    if (!line.empty() && line[0] != '#') return LineRead::LINE;
+    if (!line.empty() && line[0] != '#') {
+      // A last line without line feed is read with the end of the file reached, so that a
+      // section header there finds the stream not good (not_good_message).
+      if (reader.line_unended()) in.setstate(std::ios::eofbit);
+      return LineRead::LINE;
+    }
   }
   line.clear();
   if (read == LineReader::Read::END) return LineRead::END;
@@ -312,6 +363,14 @@ NewJournalFile::LineRead NewJournalFile::read_line(std::istream& in, std::string
   trace_parts(tracer, TL_ERROR, "Line too long in batch file (more than ", MAX_LINE_BYTES,
               " characters)");
   return LineRead::TOO_LONG;
+}
+
+std::string NewJournalFile::not_good_message(std::istream const& in, std::string const& header)
+{
+  std::string message = "Error reading batch file (not good)";
+  if (in.eof() && !in.fail() && is_header(header))
+    message += ": the file ends right after " + header + ", without a line feed";
+  return message;
 }
 
 bool NewJournalFile::is_header(std::string const& line)

@@ -181,7 +181,7 @@ bool NewJournalFile::loadGlobal(std::string const& path, std::istream& in, std::
   iTracer const* t = tracer();
   trace_message(t, TL_DEBUG, "Loading global parameters");
   if (directory(path) == path) return fail_with(t, "Not a valid batch file path: " + path);
-  if (!in.good()) return fail_with(t, "Error reading batch file (not good)");
+  if (!in.good()) return fail_with(t, not_good_message(in, line));
   const std::string folder = directory(path);
   for (;;) {
     const LineRead read = read_line(in, line, t);

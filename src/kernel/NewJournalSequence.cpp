@@ -233,7 +233,7 @@ bool NewJournalSequence::load(std::istream& in, std::string& line, int index, bo
   _force = force;
   iTracer const* t = tracer();
   trace_parts(t, TL_DEBUG, "Loading Sequence # ", index);
-  if (!in.good()) return fail_with(t, "Error reading batch file (not good)");
+  if (!in.good()) return fail_with(t, NewJournalFile::not_good_message(in, line));
   for (;;) {
     const NewJournalFile::LineRead read = NewJournalFile::read_line(in, line, t);
     if (read == NewJournalFile::LineRead::TOO_LONG || read == NewJournalFile::LineRead::FAILED)
