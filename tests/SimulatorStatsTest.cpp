@@ -1,12 +1,13 @@
 // The simulator's statistics rows: the general row column for column with the tracer's header
 // (with and without the per-facies columns), its values on hand-laid deposits, the no-channel
-// marks, the exact-real texts and the locale; the centerline lines; the dumps into the tracer's
+// marks, the texts of the reals (the stream's default format) and the locale; the centerline lines; the dumps into the tracer's
 // files; the mass-balance message.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "QvConstants.hpp"
-#include "RealText.hpp"
 #include "Simulator.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -55,6 +55,14 @@ std::unique_ptr<OpenSimulator> laid_simulation()
 
 // The real of a field.
 double value_of(std::string const& field) { return std::strtod(field.c_str(), nullptr); }
+
+// value as a default-formatted stream writes it (6 significant digits).
+std::string stream_text(double value)
+{
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
 
 }  // namespace
 
@@ -133,42 +141,63 @@ TEST(SimulatorStats, WithoutChannelTheRowHoldsTheNoChannelMarks)
       {"Obsv_sb_ext_on_wl", "-1"},
       {"Obsv_sb_ext_on_obsv_wl", "-1"},
       {"Obsv_isbx", "-1"},
-      {"Obsv_Min_max_depth", real_to_text(hmax)},
-      {"Obsv_Max_max_depth", real_to_text(hmax)},
+      {"Obsv_Min_max_depth", stream_text(hmax)},
+      {"Obsv_Max_max_depth", stream_text(hmax)},
       {"Obsv_Sinuo", "-1"},
-      {"Obsv_Max_depth", real_to_text(hmax)},
-      {"Pred_Max_depth", real_to_text(hmax)},
+      {"Obsv_Max_depth", stream_text(hmax)},
+      {"Pred_Max_depth", stream_text(hmax)},
       {"Obsv_Wavelength", "-1"},
-      {"Pred_Wavelength", real_to_text(wl)},
-      {"Obsv_Velocity", real_to_text(u)},
-      {"Pred_Velocity", real_to_text(u)},
+      {"Pred_Wavelength", stream_text(wl)},
+      {"Obsv_Velocity", stream_text(u)},
+      {"Pred_Velocity", stream_text(u)},
       {"Obsv_Mean_vp", "0"},
       {"Obsv_Mig_rate", "0"},
-      {"Pred_Sinuo", real_to_text(calc.default_sinuo(false))},
-      {"Pred_Kob", real_to_text(calc.default_kob())},
-      {"Pred_Kmig", real_to_text(calc.default_kmig())},
-      {"Pred_Kvp", real_to_text(calc.default_kvp())},
-      {"Pred_Mig_rate1", real_to_text(s->computeMigrationRateForecasting())},
-      {"Pred_Aggrad_rate", real_to_text(s->computeAggradationRateForecasting())},
-      {"Obsv_Min_topo", real_to_text(s->_domain->minimum_elevation())},
+      {"Pred_Sinuo", stream_text(calc.default_sinuo(false))},
+      {"Pred_Kob", stream_text(calc.default_kob())},
+      {"Pred_Kmig", stream_text(calc.default_kmig())},
+      {"Pred_Kvp", stream_text(calc.default_kvp())},
+      {"Pred_Mig_rate1", stream_text(s->computeMigrationRateForecasting())},
+      {"Pred_Aggrad_rate", stream_text(s->computeAggradationRateForecasting())},
+      {"Obsv_Min_topo", stream_text(s->_domain->minimum_elevation())},
       {"Pred_Mig_rate2", ""},
   };
   for (auto const& [column, text] : expected) EXPECT_EQ(c[column], text) << column;
-  // Abstract time: w e √S wl^−1.5 × age.
-  EXPECT_NEAR(value_of(c["Abstract_Time"]), w * e * std::sqrt(slope) * std::pow(wl, -1.5) * 4,
-              1e-9 * std::fabs(value_of(c["Abstract_Time"])) + 1e-300);
+  // Abstract time: w e √S wl^−1.5 × age, to the 6 significant digits of the cell.
+  EXPECT_EQ(c["Abstract_Time"], stream_text(w * e * std::sqrt(slope) * std::pow(wl, -1.5) * 4));
 }
 
-TEST(SimulatorStats, RowRealsAreExactTexts)
+TEST(SimulatorStats, RowRealsAreWrittenInTheStreamsDefaultFormat)
 {
-  auto s = laid_simulation();
-  s->_network->iteration(3);
-  std::map<std::string, std::string> c = by_column(s->statsLine(false), false);
-  // V / 3 has no exact 6-digit text: the shortest text that reads back to the same double.
-  const double v = s->_domain->volume1D(QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
-  EXPECT_EQ(c["Obsv_Aggrad_rate"], real_to_text(v / 3));
-  EXPECT_GT(c["Obsv_Aggrad_rate"].size(), 8u);
-  EXPECT_EQ(std::strtod(c["Obsv_Aggrad_rate"].c_str(), nullptr), v / 3);
+  // Regression: a real cell that is not exact at 6 significant digits carried up to 17
+  // (2.6666666666666665 for 8 / 3). Nothing reads the file back: 6 digits lose nothing.
+  struct Case {
+    const char* name;
+    unsigned age;
+    const char* column;
+    const char* text;
+  };
+  const Case cases[] = {
+      // V = 8 m over the age.
+      {"8 / 3, rounded up", 3, "Obsv_Aggrad_rate", "2.66667"},
+      {"8 / 7, rounded down", 7, "Obsv_Aggrad_rate", "1.14286"},
+      {"8 / 8, whole", 8, "Obsv_Aggrad_rate", "1"},
+      // 100 × 3 / 8 point bar; 100 × (1 + 3) / 8 with the channel lag.
+      {"a short real", 3, "Obsv_PB_prop", "37.5"},
+      {"a whole real", 3, "Obsv_Sand_prop", "50"},
+      {"a count", 3, "Time", "3"},
+  };
+  for (Case const& c : cases) {
+    auto s = laid_simulation();
+    s->_network->iteration(c.age);
+    std::map<std::string, std::string> row = by_column(s->statsLine(false), false);
+    EXPECT_EQ(row[c.column], c.text) << c.name;
+    // Every cell is the stream's text of its own value: 6 significant digits at most, the
+    // exponent form below 1e-4 (Abstract_Time) as the stream chooses it.
+    for (auto const& [column, text] : row) {
+      if (column == "Pred_Mig_rate2") continue;
+      EXPECT_EQ(text, stream_text(value_of(text))) << c.name << ": " << column;
+    }
+  }
 }
 
 TEST(SimulatorStats, ValuesThatCannotBeComputedAreWrittenAsTheStreamWritesThem)
@@ -226,11 +255,11 @@ TEST(SimulatorStats, CenterlineLinesOneForEachPoint)
     const std::vector<std::string> f = split_fields(lines[k]);
     ASSERT_EQ(f.size(), 11u) << k;
     EXPECT_EQ(f[0], "3") << k;
-    EXPECT_EQ(f[1], real_to_text(p->ds())) << k;
-    EXPECT_EQ(f[3], real_to_text(p->getX())) << k;
-    EXPECT_EQ(f[4], real_to_text(p->getY())) << k;
-    EXPECT_EQ(f[9], real_to_text(p->getFlowHmax())) << k;
-    EXPECT_EQ(f[10], real_to_text(p->elevation_custom(*s->_domain, true, false))) << k;
+    EXPECT_EQ(f[1], stream_text(p->ds())) << k;
+    EXPECT_EQ(f[3], stream_text(p->getX())) << k;
+    EXPECT_EQ(f[4], stream_text(p->getY())) << k;
+    EXPECT_EQ(f[9], stream_text(p->getFlowHmax())) << k;
+    EXPECT_EQ(f[10], stream_text(p->elevation_custom(*s->_domain, true, false))) << k;
   }
   // The centerline header has as many columns.
   EXPECT_EQ(split_fields(Tracer::CENTERLINE_STATS_HEADER).size(), 11u);

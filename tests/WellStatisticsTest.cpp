@@ -422,6 +422,35 @@ TEST(Well, StatisticsBlockOfAWellInColumnZero)
             0u);
 }
 
+TEST(Well, StatisticsBlockWritesTheLocationInTheStreamsDefaultFormat)
+{
+  // Regression: the location carried every digit its exact text needs (1000.123456789); the
+  // report writes it as a stream does by default, with 6 significant digits.
+  struct Case {
+    const char* name;
+    Point2D geo;
+    Point2D node;
+    std::string location;
+  };
+  const Case cases[] = {
+      {"exact at 6 digits", Point2D(1000.5, 2000), Point2D(3, 4), "1000.5-2000 [3-4]"},
+      {"rounded to 6 digits", Point2D(1000.123456789, 2000.987654321), Point2D(3, 4),
+       "1000.12-2000.99 [3-4]"},
+      {"a million and more in exponent notation", Point2D(1234567.8, 6000000), Point2D(3, 4),
+       "1.23457e+06-6e+06 [3-4]"},
+  };
+  for (Case const& c : cases) {
+    WellStatisticsRig r(example_bricks, 3, example_units);
+    r.well._pos_geo = c.geo;
+    r.well.grid_node(c.node);
+    r.compare();
+    ScratchDir dir;
+    const std::string text = block(r.stat, false, dir);
+    EXPECT_EQ(text.rfind("Well name: W\nWell location: " + c.location + "\n ,    Well ,", 0), 0u)
+        << c.name << ": " << text;
+  }
+}
+
 TEST(Well, StatisticsBlockWritesValuesWithThreeDecimals)
 {
   // A report aligned in fields of 8: 2/3 prints as 0.667, 1/3 as 0.333.

@@ -193,9 +193,10 @@ public:
 
   // One row of the general statistics file: the columns of Tracer::stats_header(with the
   // tracer's per-facies switch), each value followed by ";" (the last column, Pred_Mig_rate2,
-  // left empty), no newline. Empty at age 0 or when not ready (warning). Reals in the exact text
-  // of RealText.hpp (6 significant digits when exact; "Undefined" for a value that could not be
-  // computed, such as Obsv_Kmig while all deposits are point bars), counts as integers,
+  // left empty), no newline. Empty at age 0 or when not ready (warning). Reals in the stream's
+  // default format (6 significant digits, real_with_digits; "inf", "nan" as the stream writes a
+  // value that could not be computed, such as Obsv_Kmig while all deposits are point bars),
+  // counts as integers,
   // composed with the classic locale; localised: the decimal point of the environment's locale
   // instead, when that locale can be made (else the classic one). Without a channel the channel
   // measures are -1, both extension ratios too. The facies volumes come from one walk over the
@@ -203,8 +204,8 @@ public:
   std::string statsLine(bool localised) const;
   // One line of 11 ";"-separated fields per point of the current channel, upstream first,
   // lines joined by a newline (none after the last): age, distance to the previous point,
-  // abscissa, x, y, z, curvature, u1, u0, maximum flow depth, true elevation. Empty at age 0,
-  // when not ready (warning) or without a channel.
+  // abscissa, x, y, z, curvature, u1, u0, maximum flow depth, true elevation, in the forms of
+  // statsLine. Empty at age 0, when not ready (warning) or without a channel.
   std::string clStatsLine(bool localised) const;
   // The statistics row to the tracer's general file (nothing for an empty row), then, when the
   // tracer generates centerline statistics, dumpCenterlineStats(). The iteration loop calls it

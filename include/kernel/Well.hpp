@@ -483,7 +483,8 @@ public:
   // "Global" for the global record; the column titles, "Channel Fill" and "Pelagic" in the
   // turbidite system), the rows Data, Simu and Matching with three decimals, an empty line. Cells
   // are right-aligned in their field, followed by a blank, separated by ", ". Values in fixed
-  // notation with three decimals; the location and node as real_to_text writes them (exact).
+  // notation with three decimals; the location and node in the stream's default format (6
+  // significant digits, real_with_digits).
   // out's own format is not changed; a failed stream stays failed.
   static void save_cond_statistics(iParameters const& params, OutDataFile& out,
                                    WellStat const& stat);

@@ -25,6 +25,9 @@
 
 namespace {
 
+// Significant digits of a real in a statistics row: the stream's default precision.
+constexpr int STATS_DIGITS = 6;
+
 // The per-facies columns Obsv_CL_prop to Obsv_PL_prop, in the header's order. Volumes match by
 // facies id, so the grain size of each column's facies plays no part.
 constexpr unsigned char PROPS_COLUMNS[] = {
@@ -43,17 +46,18 @@ char environment_decimal_point()
   }
 }
 
-// A row under composition: each value written and followed by ";". Reals in their exact text
-// (RealText.hpp), with the chosen decimal point; one that could not be computed (Obsv_Kmig while
-// all deposits are point bars: −ln(1 − 1)) as the stream writes it ("inf", "nan"); counts as
-// integers.
+// A row under composition: each value written and followed by ";". Reals in the stream's
+// default format (6 significant digits, the shorter of fixed and scientific notation:
+// real_with_digits), with the chosen decimal point; nothing reads these files back, so nothing
+// is lost. One that could not be computed (Obsv_Kmig while all deposits are point bars:
+// −ln(1 − 1)) as the stream writes it ("inf", "nan"); counts as integers.
 class Row {
 public:
   explicit Row(bool localised) : _point(localised ? environment_decimal_point() : '.') {}
 
   Row& real(double value)
   {
-    std::string text = real_to_text(value);
+    std::string text = real_with_digits(value, STATS_DIGITS);
     if (_point != '.') {
       for (char& c : text)
         if (c == '.') c = _point;

@@ -292,11 +292,12 @@ void Well::save_cond_statistics(iParameters const& params, OutDataFile& out,
     cells.push_back(right_aligned_cell("\n", cell_width));
     cells.push_back(right_aligned_cell("Global", kind_width));
   } else {
+    // The location and node in the stream's default format (6 significant digits): a report.
     cells.push_back(right_aligned_cell("Well name: " + stat._name + "\nWell location: " +
-                             real_to_text(stat._geo_location.get_abscissa()) + "-" +
-                             real_to_text(stat._geo_location.get_ordinate()) + " [" +
-                             real_to_text(stat._grid_node.get_abscissa()) + "-" +
-                             real_to_text(stat._grid_node.get_ordinate()) + "]\n",
+                             real_with_digits(stat._geo_location.get_abscissa()) + "-" +
+                             real_with_digits(stat._geo_location.get_ordinate()) + " [" +
+                             real_with_digits(stat._grid_node.get_abscissa()) + "-" +
+                             real_with_digits(stat._grid_node.get_ordinate()) + "]\n",
                          cell_width));
     cells.push_back(right_aligned_cell("Well", kind_width));
   }
