@@ -367,11 +367,16 @@ TEST(Well, LasWellWithoutTrajectoryLoads)
   EXPECT_EQ(well->_zbot, -2.25);
   EXPECT_EQ(well->_pos_geo, Point2D(0, 0));
   EXPECT_EQ(well->_pos_rel, Point2D(20, 20));
+  // Loaded all the same, with the warning that such a well conditions nothing.
+  EXPECT_EQ(rig.capture.text(), warning_prefix + "Well L holds no sample of a defined facies: "
+                                                 "it conditions nothing\n");
+  rig.capture.clear();
   // With classes: sand is point bar, shale overbank; the NULL rows and -999.2500 stay undefined.
   // Rows top first: sand, shale, NULL, sand, -999.2500.
   well = rig.load("L", test_data("well_log.las"), lithology_classes());
   ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(bricks(*well), "UDF0 0.5/0, PB11 0.5/0, UDF0 0.5/0, OB3 0.5/0, PB11 0.5/0");
+  EXPECT_EQ(rig.capture.text(), "");
   // A log whose location the grid does not hold is refused by the head test.
   const TestDomain elsewhere(small_grid());
   EXPECT_EQ(Well::load(&rig.params, &rig.tracer, "L", test_data("well_log.las"), UserClassList(),
@@ -379,6 +384,42 @@ TEST(Well, LasWellWithoutTrajectoryLoads)
             nullptr);
   EXPECT_EQ(rig.capture.text(),
             error_prefix + "Well L head at [0 0 -99.75]m is not inside the grid!\n");
+}
+
+TEST(Well, WellThatImposesNoFaciesLoadsWithAWarning)
+{
+  // A well none of whose samples has a facies that honouring imposes (only undefined ones, as an
+  // LAS log reads without user classes) conditions nothing: it is loaded as before, and a
+  // warning naming it says so. One channel or fine sample is enough to condition.
+  const std::string warning =
+      warning_prefix + "Well W holds no sample of a defined facies: it conditions nothing\n";
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> facies;  // 1 m samples from 100 down
+    bool deviated;                       // the hole runs through the cells of nodes 0 to 2
+    std::string trace;
+  };
+  const Case cases[] = {
+      {"undefined only", {FACIES_UDF_ID, FACIES_UDF_ID}, false, warning},
+      {"undefined only, deviated over three nodes", {FACIES_UDF_ID, FACIES_UDF_ID}, true, warning},
+      {"undefined and a point bar", {FACIES_UDF_ID, FACIES_PB_ID}, false, ""},
+      {"overbank only", {FACIES_OB_ID}, false, ""},
+      {"a channel lag under undefined samples, deviated", {FACIES_UDF_ID, FACIES_CL_ID}, true, ""},
+  };
+  for (Case const& c : cases) {
+    LoadingRig rig;
+    Core core(1001, 2001, 100);
+    double z = 100;
+    for (unsigned char f : c.facies) {
+      z -= 1;
+      const double x = c.deviated ? 1001 + 9 * (100 - z) : 1001;
+      ASSERT_TRUE(core.add(f, x, 2001.0, z, 0, 0, "", QV_UNKNOWN_REAL_VALUE, "")) << c.name;
+    }
+    const std::unique_ptr<Well> well = rig.load("W", core);
+    ASSERT_NE(well, nullptr) << c.name << ": " << rig.capture.text();
+    EXPECT_EQ(well->children_count(), c.deviated ? 2u : 0u) << c.name;
+    EXPECT_EQ(rig.capture.text(), c.trace) << c.name;
+  }
 }
 
 TEST(Well, UnreadableWellFile)

@@ -248,6 +248,10 @@ public:
   //   - the core has no sample: "Well <name> has no bricks to honour";
   //   - the core cannot be cut over the grid: "Cannot split deviated well <name>!", then the
   //     split's reason.
+  // A well loaded from a core none of whose samples has a facies that honouring imposes (a
+  // channel or a fine deposit: only undefined samples, as an LAS log or a well of user codes
+  // gives without user facies classes) is loaded all the same, with the warning "Well <name>
+  // holds no sample of a defined facies: it conditions nothing".
   // domain must not be null ("domain != nullptr" otherwise).
   static std::unique_ptr<Well> load(iParameters const* params, iTracer const* tracer,
                                     std::string const& name, Core const& core,

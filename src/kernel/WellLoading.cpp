@@ -31,6 +31,17 @@ bool is_node(iDomain const& domain, Point2D const& g)
          domain.isValid(i, j);
 }
 
+// Whether a sample of core has a facies that a well imposes when honoured (a channel or a fine
+// deposit); a well of undefined samples only, as an LAS log or a well of user codes reads without
+// user facies classes, conditions nothing.
+bool imposes_a_facies(Core const& core)
+{
+  return std::any_of(core.samples().begin(), core.samples().end(), [](CoreSample const& s) {
+    const FaciesNature nature = Facies::traits(s.facies()).nature;
+    return nature == FaciesNature::erodable || nature == FaciesNature::non_erodable;
+  });
+}
+
 // The well is saved to a file named after it: a name that cannot name a file is refused.
 bool name_accepted(iTracer const* tracer, std::string const& name)
 {
@@ -89,6 +100,10 @@ std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* trace
     else
       first->add_child(std::move(well));
   }
+  // Loaded all the same, as before: the warning only says what the run will make of it.
+  if (!imposes_a_facies(core))
+    trace_message(tracer, TL_WARNING,
+                  "Well " + name + " holds no sample of a defined facies: it conditions nothing");
   return first;
 }
 
