@@ -66,7 +66,7 @@ TEST(Domain, WetlandFillsTheDryPlainBelowAQuantile)
     std::vector<double> depth;  // below ref, row 0 in grid order (0: nothing)
   };
   const Case cases[] = {
-      // k = trunc(0.5·4) = 2, ref = 3: tops 2 and 1 get 1 and 2 (the Part's example).
+      // k = trunc(0.5·4) = 2, ref = 3: tops 2 and 1 get 1 and 2 (the median as reference).
       {"quantile 0.5", 0.5, {0, 1, 0, 2}},
       // k = 4 reaches n: n − 1 = 3, ref = the highest dry top 4; the highest gets none.
       {"quantile 1", 1.0, {0, 2, 1, 3}},

@@ -231,7 +231,8 @@ TEST_F(MeanderCalculatorInference, FluvialDepthThreeGivesTheFluvialDefaults)
   }
 }
 
-// The keys of the Part's other examples and of the accepted bounds, in both systems.
+// The keys the inference sets for a deep turbidite channel, a shallow river and the bounds of the
+// accepted inputs, in both systems.
 TEST_F(MeanderCalculatorInference, DepthsOfBothSystems)
 {
   struct Case {
