@@ -276,3 +276,33 @@ TEST(NewJournalFileEndToEnd, EveryOutput)
   EXPECT_EQ(values.size(), 101u * 81u * 4u) << "101 x 81 lines of \"255\\n\"";
   EXPECT_EQ(values.find_first_not_of("25\n"), std::string::npos);
 }
+
+TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatConditionsNothing)
+{
+  // The guide's batch lines for examples/wells/w_las.las: the log and its trajectory, copied next
+  // to the batch file. A batch gives no user facies classes: the well is added under (1000,
+  // 1000) with every sample undefined, the warning says that it conditions nothing, and the
+  // batch runs on.
+  ScratchDir dir;
+  const std::string folder = dir.path("las");
+  fs::create_directories(folder);
+  for (const char* name : {"w_las.las", "w_las_traj.txt"})
+    fs::copy_file(std::string(TARVO_EXAMPLES_DIR) + "/wells/" + name, folder + "/" + name);
+  const std::string text = "[GLOBAL]\nSTATS_IT = 1\nWELL_FILE = w_las.las\n"
+                           "WELL_TRAJ = w_las_traj.txt\n[NEW_SEQ]\n" +
+                           small_domain + "DOMAIN_OX = 900\nDOMAIN_OY = 900\nLAUNCH_IT = 2\n";
+  Lines lines;
+  EXPECT_EQ(run_in(folder, text, &lines), STE_NO_ERROR);
+  EXPECT_TRUE(has_line(lines, traced_line(TL_INFO, "Adding conditioning well w_las")));
+  EXPECT_TRUE(has_line(lines, traced_line(TL_WARNING, "Well w_las holds no sample of a defined "
+                                                      "facies: it conditions nothing")));
+  // The head outside the grid of the batch is refused as any well's: the trajectory placed it.
+  EXPECT_EQ(run_in(dir.path("off"), "[GLOBAL]\nSTATS_IT = 1\nWELL_FILE = " + folder +
+                                        "/w_las.las\nWELL_TRAJ = " + folder +
+                                        "/w_las_traj.txt\n[NEW_SEQ]\n" + small_domain +
+                                        "LAUNCH_IT = 2\n",
+                   &lines),
+            STE_INIT_ERROR);
+  EXPECT_TRUE(has_line(lines, traced_line(TL_ERROR, "Well w_las head at [1000 1000 1]m is not "
+                                                    "inside the grid!")));
+}

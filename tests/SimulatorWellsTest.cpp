@@ -505,3 +505,99 @@ TEST(SimulatorWells, TheGuidesHandWrittenWellIsReadAndHonoured)
   const double same = same_nature_thickness(core, pile, -2.5, 1.0);
   EXPECT_GT(same, 0.9 * 3.5) << "same nature over " << same << " m of 3.5 m";
 }
+
+// --- The user's guide's LAS well ------------------------------------------------------------------
+
+namespace {
+
+// The user facies classes the guide gives for w_las.las: its lithology codes 1 (sand), 2 (silt)
+// and 3 (clay) as point bar, levee and overbank, coarsest first.
+UserClassList guide_las_classes()
+{
+  UserClassList classes;
+  classes.type(UCT_DISCRETE);
+  const struct {
+    const char* name;
+    unsigned char facies;
+    const char* code;
+  } rows[] = {{"Sand", FACIES_PB_ID, "1"}, {"Silt", FACIES_LV_ID, "2"}, {"Clay", FACIES_OB_ID, "3"}};
+  for (auto const& row : rows)
+    EXPECT_TRUE(classes.add(UserClass(row.name, QuorColor{0, 0, 0}, row.facies, false, -1, row.code,
+                                      QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE, false)))
+        << row.name << ": " << classes._last_error;
+  return classes;
+}
+
+// The bricks of a well, bottom first, each "<facies id> <thickness>".
+std::vector<std::pair<unsigned, double>> brick_list(Well const& well)
+{
+  std::vector<std::pair<unsigned, double>> list;
+  for (WellUnit const& b : well._bricks) list.emplace_back(b.facies().family(), b.thickness());
+  return list;
+}
+
+}  // namespace
+
+// examples/wells/w_las.las with its trajectory w_las_traj.txt, the LAS well of the guide: read
+// as the guide describes it, a vertical hole under (1000, 1000) from 1 m down to -2.5 m whose
+// samples carry the log's codes and no facies. Added as it is read, it conditions nothing, and
+// the warning says so; relabelled by the guide's user classes it holds 0.5 m of overbank, 0.5 m
+// of levee and 2.5 m of point bar, and is added without a word.
+TEST(SimulatorWells, TheGuidesLasWellNeedsItsTrajectoryAndUserClasses)
+{
+  const std::string folder = std::string(TARVO_EXAMPLES_DIR) + "/wells/";
+  Core core;
+  ASSERT_TRUE(core.read(folder + "w_las.las", folder + "w_las_traj.txt")) << core.last_error;
+  EXPECT_TRUE(core.is_vertical());
+  EXPECT_FALSE(core.is_standard());
+  EXPECT_EQ(core.top_location(), Point2D(1000, 1000));
+  EXPECT_EQ(core.top_elevation(), 1.0);
+  // Seven steps of 0.5 m centred on the depths 0.25 to 3.25, placed by the trajectory
+  // (Z = 1 − MD): bottoms 1 − 0.5 (k + 1).
+  const char* const codes[] = {"3", "2", "1", "1", "1", "1", "1"};
+  ASSERT_EQ(core.samples().size(), 7u);
+  for (std::size_t k = 0; k < 7; ++k) {
+    CoreSample const& s = core.samples()[k];
+    EXPECT_EQ(s.facies(), FACIES_UDF_ID) << "row " << k;
+    EXPECT_EQ(s.code(), codes[k]) << "row " << k;
+    EXPECT_NEAR(s.zbot(), 1 - 0.5 * static_cast<double>(k + 1), 1e-12) << "row " << k;
+    EXPECT_NEAR(s.height(), 0.5, 1e-12) << "row " << k;
+  }
+
+  // The well's node (31, 31), counted from 1: (1000 − 700) / 10 + 1 on both axes.
+  OpenSimulator s;
+  iParameters& p = *s.getParameters();
+  p.setParam(KEY_DOMAIN_NX, 60);
+  p.setParam(KEY_DOMAIN_NY, 60);
+  p.setParam(KEY_DOMAIN_OX, 700);
+  p.setParam(KEY_DOMAIN_OY, 700);
+  ASSERT_EQ(s.init(false), STE_NO_ERROR) << s.getLastMessage();
+  TraceCapture capture(*s.getTracer());
+  ASSERT_TRUE(s.addWell("w_las", core)) << capture.text();
+  EXPECT_TRUE(has_line(capture, traced_line(TL_WARNING, "Well w_las holds no sample of a defined "
+                                                        "facies: it conditions nothing")))
+      << capture.text();
+  EXPECT_EQ(s._wells.at("w_las")->grid_node(), Point2D(31, 31));
+  ASSERT_TRUE(s.deleteWell("w_las"));
+
+  Core relabelled(core);
+  Well::apply_user_class_list(guide_las_classes(), nullptr, relabelled);
+  const unsigned char facies[] = {FACIES_OB_ID, FACIES_LV_ID, FACIES_PB_ID, FACIES_PB_ID,
+                                  FACIES_PB_ID, FACIES_PB_ID, FACIES_PB_ID};
+  for (std::size_t k = 0; k < 7; ++k)
+    EXPECT_EQ(relabelled.samples()[k].facies(), facies[k]) << "row " << k;
+  capture.clear();
+  ASSERT_TRUE(s.addWell("w_las", relabelled)) << capture.text();
+  EXPECT_FALSE(has_line(capture, traced_line(TL_WARNING, "Well w_las holds no sample of a defined "
+                                                         "facies: it conditions nothing")))
+      << capture.text();
+  // Bottom first, the five point-bar steps as one brick.
+  const std::vector<std::pair<unsigned, double>> bricks = brick_list(*s._wells.at("w_las"));
+  ASSERT_EQ(bricks.size(), 3u);
+  EXPECT_EQ(bricks[0].first, FACIES_PB_ID);
+  EXPECT_NEAR(bricks[0].second, 2.5, 1e-9);
+  EXPECT_EQ(bricks[1].first, FACIES_LV_ID);
+  EXPECT_NEAR(bricks[1].second, 0.5, 1e-9);
+  EXPECT_EQ(bricks[2].first, FACIES_OB_ID);
+  EXPECT_NEAR(bricks[2].second, 0.5, 1e-9);
+}

@@ -27,9 +27,18 @@ def text_blocks(markdown):
 
 
 class TestGuide:
-    def test_the_hand_written_well_is_the_example_file(self):
-        well = (SOURCE / "examples" / "wells" / "w_hand.tvk").read_text(encoding="utf-8")
+    @pytest.mark.parametrize("name", ["w_hand.tvk", "w_las.las", "w_las_traj.txt"])
+    def test_the_quoted_well_files_are_the_example_files(self, name):
+        well = (SOURCE / "examples" / "wells" / name).read_text(encoding="utf-8")
         assert well in text_blocks(GUIDE)
+
+    def test_the_continuation_prefix_is_as_described(self):
+        # 14 blanks, a colon and a blank: 16 characters, as long as a level prefix.
+        assert "14 blanks, a colon and a blank" in GUIDE
+        example = "`              :   Mean Topography (m): 1.8`"
+        assert example in GUIDE
+        prefix = example[1:17]
+        assert prefix == " " * 14 + ": " and len(prefix) == len("    Info      : ")
 
     def test_the_help_text_of_launch_is_the_module_s(self):
         doc = inspect.getdoc(tarvo.Tarvo.launch)
@@ -38,7 +47,8 @@ class TestGuide:
         assert "\n".join("    " + line for line in doc.splitlines()) in quoted[0]
 
     @pytest.mark.parametrize("path", ["docs/showcase.png", "examples/plot_showcase.py",
-                                      "examples/wells/w_hand.tvk", "docs/batch-keys.md"])
+                                      "examples/wells/w_hand.tvk", "examples/wells/w_las.las",
+                                      "examples/wells/w_las_traj.txt", "docs/batch-keys.md"])
     def test_the_files_it_names_exist(self, path):
         assert path.split("/", 1)[1] in GUIDE or path in GUIDE
         assert (SOURCE / path).is_file()
