@@ -48,32 +48,45 @@ TEST(Core, LasLogGivesItsHeadAndSamples)
   EXPECT_FALSE(core.is_standard());
 }
 
-TEST(Core, LasLogWithoutTrajectoryIsAVerticalHole)
+TEST(Core, LasLogNeedsItsTrajectory)
 {
-  // No trajectory named: the log stays where the log reader puts it, under the head location the
-  // core had, elevations the negated depths; the format detection leads there too.
-  Core core(5, 7, 3);
-  ASSERT_TRUE(core.read_las(test_data("well_log.las"), "")) << core.last_error;
-  Core by_format(5, 7, 3);
-  ASSERT_TRUE(by_format.read(test_data("well_log.las"), "")) << by_format.last_error;
-  for (Core const* c : {&core, &by_format}) {
-    EXPECT_EQ(c->top(), Point3D(5, 7, -99.75));
-    EXPECT_TRUE(c->is_vertical());
-    EXPECT_FALSE(c->is_standard());
-    ASSERT_EQ(c->samples().size(), 5u);
-    EXPECT_EQ(c->bottom(), Point3D(5, 7, -102.25));
-    for (CoreSample const& s : c->samples()) {
-      EXPECT_EQ(s.location(), Point2D(5, 7));
-      EXPECT_EQ(s.height(), 0.5);
-    }
+  // The log reader alone leaves a vertical hole under the head location the core had, elevations
+  // the negated depths.
+  Core log(5, 7, 3);
+  ASSERT_TRUE(log.read_las_facies(test_data("well_log.las"))) << log.last_error;
+  EXPECT_EQ(log.top(), Point3D(5, 7, -99.75));
+  EXPECT_TRUE(log.is_vertical());
+  EXPECT_FALSE(log.is_standard());
+  ASSERT_EQ(log.samples().size(), 5u);
+  EXPECT_EQ(log.bottom(), Point3D(5, 7, -102.25));
+  for (CoreSample const& s : log.samples()) {
+    EXPECT_EQ(s.location(), Point2D(5, 7));
+    EXPECT_EQ(s.height(), 0.5);
   }
-  // A trajectory that is named must be read: an empty name only means none.
-  Core missing;
-  EXPECT_FALSE(missing.read_las(test_data("well_log.las"), test_data("no_such_trajectory")));
-  EXPECT_EQ(missing.last_error, "Cannot read trajectory file " + test_data("no_such_trajectory"));
-  // Projecting needs a file: the operation itself still refuses an empty name.
-  EXPECT_FALSE(missing.project_las(""));
-  EXPECT_EQ(missing.last_error, "Cannot read trajectory file ");
+  // Reading the well needs the trajectory: the log holds depths only, and nothing else says
+  // where the hole is. An empty name fails, as does a missing file; the format detection leads
+  // there too.
+  struct Case {
+    char const* name;
+    std::string trajectory;
+    std::string error;
+  };
+  const std::string missing = test_data("no_such_trajectory");
+  const std::vector<Case> cases = {
+      {"no trajectory named", "", "Cannot read trajectory file : no file name"},
+      {"missing trajectory", missing, "Cannot read trajectory file " + missing},
+  };
+  for (Case const& c : cases) {
+    Core core(5, 7, 3);
+    EXPECT_FALSE(core.read_las(test_data("well_log.las"), c.trajectory)) << c.name;
+    EXPECT_EQ(core.last_error, c.error) << c.name;
+    Core by_format(5, 7, 3);
+    EXPECT_FALSE(by_format.read(test_data("well_log.las"), c.trajectory)) << c.name;
+    EXPECT_EQ(by_format.last_error, c.error) << c.name;
+  }
+  Core unnamed;
+  EXPECT_FALSE(unnamed.project_las(""));
+  EXPECT_EQ(unnamed.last_error, "Cannot read trajectory file : no file name");
 }
 
 TEST(Core, ProjectOnAVerticalTrajectory)

@@ -1012,9 +1012,16 @@ TEST_F(ParametersTest, CheckReportsKeysOutOfTheirApplicableRange)
          p.setParamInt("AV_LOC_FREQ", FREQ_PERIODIC);
        },
        true, head + "\n  - AV_LOC_PERIOD = 0 out of [1, 2147483647]"},
-      // a value just above the bound is not shown as the bound itself
-      {"exact text of a real", [](iParameters& p) { p.setParamDouble("CHNL_WIDTH", 500.0000001); },
-       true, head + "\n  - CHNL_WIDTH = 500.0000001 out of [5, 500]"},
+      // 6 significant digits, as every message writes reals
+      {"real at 6 digits", [](iParameters& p) { p.setParamDouble("CHNL_WIDTH", 612.345678); },
+       true, head + "\n  - CHNL_WIDTH = 612.346 out of [5, 500]"},
+      // a value just above the bound, which reads as the bound at 6 digits, says its exact text
+      {"real that rounds onto its bound",
+       [](iParameters& p) { p.setParamDouble("CHNL_WIDTH", 500.0000001); }, true,
+       head + "\n  - CHNL_WIDTH = 500 out of [5, 500] (exactly 500.0000001)"},
+      {"real that rounds onto its lower bound",
+       [](iParameters& p) { p.setParamDouble("CHNL_WIDTH", 4.9999999); }, true,
+       head + "\n  - CHNL_WIDTH = 5 out of [5, 500] (exactly 4.9999999)"},
       // a NaN is out of every range (it would otherwise pass into the simulation unseen)
       {"NaN real", [](iParameters& p) { p.setParamDouble("CHNL_WIDTH", kNaN); }, true,
        head + "\n  - CHNL_WIDTH = nan out of [5, 500]"},
@@ -1080,11 +1087,14 @@ TEST_F(ParametersTest, PrintParamsListsEveryKeyAndTheAdvancedSettings)
   EXPECT_NE(params.printParams("").find("Scour Factor                                = Not used\n"),
             std::string::npos);
 
-  // values, defaults and reals in their exact text
+  // values and defaults; reals with 6 significant digits (1234567.8 -> 1.23457e+06)
   params.setParamDouble("CHNL_WIDTH", 1234567.8);
   params.setParamBool("AV_LV_OB", true);
+  params.setScourFactor(0.123456789);
   const std::string changed = params.printParams("");
-  EXPECT_NE(changed.find("\nCHNL_WIDTH = 1234567.8 (30) [5, 500]\n"), std::string::npos);
+  EXPECT_NE(changed.find("\nCHNL_WIDTH = 1.23457e+06 (30) [5, 500]\n"), std::string::npos);
+  EXPECT_NE(changed.find("Scour Factor                                = 0.123457\n"),
+            std::string::npos);
   EXPECT_NE(changed.find("\nAV_LV_OB = 1 (0)\n"), std::string::npos);
 }
 

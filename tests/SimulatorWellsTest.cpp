@@ -181,7 +181,7 @@ TEST(SimulatorWells, DeletingAWellTakesItOffTheChannel)
   EXPECT_EQ(s->_domain->getObject(15, 10).well(), nullptr);
 }
 
-TEST(SimulatorWells, WellFilesKeywordAndLasAreRead)
+TEST(SimulatorWells, KeywordWellFilesAreReadAndLasLogsNeedTheirTrajectory)
 {
   ScratchDir dir;
   auto s = ready_simulator();
@@ -192,9 +192,13 @@ TEST(SimulatorWells, WellFilesKeywordAndLasAreRead)
   EXPECT_EQ(s->_domain->getObject(10, 10).well(), &t);
   EXPECT_NEAR(t._ztop - t._zbot, 3.25, 1e-9);  // 1.75 m overbank + 1.5 m point bar
 
-  // An LAS log is read as a vertical well under the geographic origin.
-  ASSERT_TRUE(s->addWellFromFile("L", test_data("well_log.las"))) << capture.text();
-  EXPECT_EQ(s->_domain->getObject(0, 0).well(), s->_wells.at("L").get());
+  // An LAS log needs its trajectory, which a well file alone cannot give: refused.
+  capture.clear();
+  EXPECT_FALSE(s->addWellFromFile("L", test_data("well_log.las")));
+  EXPECT_NE(capture.text().find(
+                traced_line(TL_ERROR, "Unable to load well L from file " + test_data("well_log.las"))),
+            std::string::npos)
+      << capture.text();
 
   capture.clear();
   const std::string missing = dir.path("missing.tvk");
@@ -203,7 +207,7 @@ TEST(SimulatorWells, WellFilesKeywordAndLasAreRead)
                 traced_line(TL_ERROR, "Unable to load well M from file " + missing)),
             std::string::npos)
       << capture.text();
-  EXPECT_EQ(s->_wells.size(), 2u);
+  EXPECT_EQ(s->_wells.size(), 1u);
 }
 
 // --- Channel settings ------------------------------------------------------------------------------

@@ -353,14 +353,28 @@ TEST(Well, KeywordWellFileLoads)
   EXPECT_EQ(rig.capture.text(), "");
 }
 
-TEST(Well, LasWellWithoutTrajectoryLoads)
+TEST(Well, LasWellNeedsItsTrajectory)
 {
-  // well_log.las read without a trajectory: a vertical hole under the geographic origin, head
+  // well_log.las on a vertical trajectory under the geographic origin (elevation = −MD): head
   // −99.75, five samples of 0.5 m down to −102.25; here node (2, 2) lies at the origin and the
   // reference elevation is −100.
+  ScratchDir dir;
+  const std::string trajectory = dir.path("origin.txt");
+  write_text(trajectory, "MD X Y Z\n0 0 0 0\n200 0 0 -200\n");
   LoadingRig rig(grid_around(0, 0, -100));
-  // Without classes every sample stays undefined, with its own attribute text: no merge.
-  std::unique_ptr<Well> well = rig.load("L", test_data("well_log.las"), UserClassList());
+  // From the file alone, as a well file is loaded: the log has no trajectory, which nothing
+  // else replaces, so the well is not loaded.
+  const std::string file = test_data("well_log.las");
+  EXPECT_EQ(rig.load("L", file, UserClassList()), nullptr);
+  EXPECT_NE(rig.capture.text().find("Cannot read trajectory file : no file name"),
+            std::string::npos)
+      << rig.capture.text();
+  rig.capture.clear();
+  // Read with its trajectory and relabelled by the caller's classes (none here): every sample
+  // stays undefined, with its own attribute text, so nothing merges.
+  Core log;
+  ASSERT_TRUE(log.read_las(file, trajectory)) << log.last_error;
+  std::unique_ptr<Well> well = rig.load("L", log);
   ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(bricks(*well), "UDF0 0.5/0, UDF0 0.5/0, UDF0 0.5/0, UDF0 0.5/0, UDF0 0.5/0");
   EXPECT_EQ(well->_ztop, 0.25);
@@ -373,15 +387,15 @@ TEST(Well, LasWellWithoutTrajectoryLoads)
   rig.capture.clear();
   // With classes: sand is point bar, shale overbank; the NULL rows and -999.2500 stay undefined.
   // Rows top first: sand, shale, NULL, sand, -999.2500.
-  well = rig.load("L", test_data("well_log.las"), lithology_classes());
+  Core classified(log);
+  Well::apply_user_class_list(lithology_classes(), &rig.tracer, classified);
+  well = rig.load("L", classified);
   ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(bricks(*well), "UDF0 0.5/0, PB11 0.5/0, UDF0 0.5/0, OB3 0.5/0, PB11 0.5/0");
   EXPECT_EQ(rig.capture.text(), "");
   // A log whose location the grid does not hold is refused by the head test.
   const TestDomain elsewhere(small_grid());
-  EXPECT_EQ(Well::load(&rig.params, &rig.tracer, "L", test_data("well_log.las"), UserClassList(),
-                       &elsewhere),
-            nullptr);
+  EXPECT_EQ(Well::load(&rig.params, &rig.tracer, "L", log, &elsewhere), nullptr);
   EXPECT_EQ(rig.capture.text(),
             error_prefix + "Well L head at [0 0 -99.75]m is not inside the grid!\n");
 }
@@ -449,13 +463,17 @@ TEST(Well, ExternalLasLogLoadsAsAVerticalWell)
   LoadingRig rig(grid_around(0, 0, 0));
   const std::filesystem::path ext(TARVO_EXT_DATA_DIR);
   if (!std::filesystem::is_directory(ext)) GTEST_SKIP() << "no folder " << ext;
-  // 24034.LAS: gamma ray every 0.25 ft from 3128 to 3320, depths taken as elevations.
+  // 24034.LAS: gamma ray every 0.25 ft from 3128 to 3320, on a vertical trajectory under the
+  // origin whose elevations are the negated depths.
   const std::string file = (ext / "las" / "24034.LAS").string();
+  ScratchDir dir;
+  const std::string trajectory = dir.path("origin.txt");
+  write_text(trajectory, "MD X Y Z\n0 0 0 0\n4000 0 0 -4000\n");
   Core core;
-  ASSERT_TRUE(core.read(file, "")) << core.last_error;
+  ASSERT_TRUE(core.read(file, trajectory)) << core.last_error;
   Core merged(core);
   merged.concatenate(COMP_ALL);
-  const std::unique_ptr<Well> well = rig.load("ROSSOW", file, UserClassList());
+  const std::unique_ptr<Well> well = rig.load("ROSSOW", core);
   ASSERT_NE(well, nullptr) << rig.capture.text();
   EXPECT_EQ(well->_bricks.size(), merged.samples().size());
   EXPECT_EQ(well->_ztop, -3127.875);   // −3128 + 0.25 / 2

@@ -215,7 +215,7 @@ public:
   // reason>" when the rename fails; "Cannot create a temporary file beside <file>: <reason>".
   bool write(std::string const& file, std::string const& title) const;
   // Reads a well file of either format, recognised by get_format: TVK files with read_tvk (no
-  // trajectory), LAS files with read_las (an empty trajectory name: the log stays vertical). Any
+  // trajectory), LAS files with read_las (which needs the trajectory). Any
   // other file: false with "Cannot read well file <file>" (cannot be opened) or "Error: unknown
   // well file format in file <file>"; a file that met a fault while its format was sought: "Cannot
   // read well file <file>: <fault>" (see below).
@@ -252,8 +252,8 @@ public:
   static bool read_tvk_layout(InDataFile& in, bool positions, TvkLayout& layout,
                               std::string& error);
   // read_las_facies(file), then project_las(trajectory) when it succeeded. An empty trajectory
-  // name means a vertical hole: the log stays as read_las_facies leaves it, under the head
-  // location the core had (an LAS header gives none), its elevations the negated depths.
+  // name fails as project_las does ("Cannot read trajectory file : no file name"): the log holds
+  // depths only and the trajectory alone places it.
   bool read_las(std::string const& file, std::string const& trajectory);
   // Replaces the content by the vertical core of an LAS log: head elevation −STRT + STEP/2, one
   // sample per data row, STEP thick, centred on the row's depth (elevation = −depth, in the file's
@@ -273,7 +273,7 @@ public:
   // axis): the head and each sample bottom are interpolated linearly between the stations around
   // their depth; heights become elevation differences (a change beyond 1e-6 m clears the
   // vertical flag), lengths stay. True at once for a core without samples. Messages: "Cannot read
-  // trajectory file <t>"; "Cannot read column headers in trajectory file <t>"; "Not enough columns
+  // trajectory file <t>" (with ": no file name" for an empty <t>); "Cannot read column headers in trajectory file <t>"; "Not enough columns
   // in trajectory file <t>"; "Missing required columns (MD, X, Y Z) in trajectory file <t>";
   // "Error: Wrong first MD in trajectory file <t>" (first station below the log's top); station
   // errors followed by the file name, a newline and the station: "Error: Not enough trajectory

@@ -137,9 +137,9 @@ bool Core::read(std::string const& file, std::string const& trajectory)
 
 bool Core::read_las(std::string const& file, std::string const& trajectory)
 {
-  if (!read_las_facies(file)) return false;
-  // No trajectory: a vertical hole, its depths taken as elevations below the head location.
-  return trajectory.empty() || project_las(trajectory);
+  // An LAS log holds depths only: without its trajectory nothing says where the well is, so an
+  // empty trajectory name fails as a missing file does.
+  return read_las_facies(file) && project_las(trajectory);
 }
 
 bool Core::read_las_facies(std::string const& file)
@@ -205,6 +205,8 @@ bool Core::read_las_content(InDataFile& in)
 
 bool Core::project_las(std::string const& trajectory)
 {
+  // An LAS log read from a batch or a well file without its WELL_TRAJ line comes here unnamed.
+  if (trajectory.empty()) return fail("Cannot read trajectory file : no file name");
   InDataFile in(trajectory);
   if (in.fail()) return fail(in.explain("Cannot read trajectory file " + trajectory));
   const bool read = project_las_content(in);

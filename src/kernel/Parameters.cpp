@@ -51,11 +51,12 @@ std::string indexed_key(const std::string& key, int index)
 }
 
 // The text of a field of a key record in the listing and the range check: texts as they are,
-// bools as 1 or 0, ints in decimal, reals as real_to_text writes them.
+// bools as 1 or 0, ints in decimal, reals in the stream's default format (6 significant digits):
+// both are messages, which nothing reads back.
 std::string field_text(const std::string& value) { return value; }
 std::string field_text(bool value) { return value ? "1" : "0"; }
 std::string field_text(int value) { return std::to_string(value); }
-std::string field_text(double value) { return real_to_text(value); }
+std::string field_text(double value) { return real_with_digits(value); }
 
 // Int and real keys have a range (and a range condition); text and bool keys have none.
 template <typename Record>
@@ -86,7 +87,7 @@ std::string yes_no(bool value) { return value ? "Yes" : "No"; }
 // The text of a real setting that is used, otherwise "Not used".
 std::string used_or_not(bool used, double value)
 {
-  return used ? real_to_text(value) : std::string(NOT_USED_TEXT);
+  return used ? real_with_digits(value) : std::string(NOT_USED_TEXT);
 }
 
 // value when valid; otherwise message is traced as an error and fallback is the result. The
@@ -114,6 +115,19 @@ bool range_applies(const iParameters& parameters, const Record& record)
          parameters.getParamInt(record.cond_key) == record.cond_value;
 }
 
+// A value just beyond a bound can read as the bound itself at 6 digits ("500 out of [5, 500]"):
+// then its exact text follows, " (exactly 500.0000001)", so that the line says why it is out.
+template <typename Record>
+std::string hidden_digits(const Record& record)
+{
+  if constexpr (std::is_same_v<Record, tdouble>) {
+    const std::string shown = field_text(record.val);
+    if (shown == field_text(record.min) || shown == field_text(record.max))
+      return " (exactly " + real_to_text(record.val) + ")";
+  }
+  return std::string();
+}
+
 // Appends the report line of each key of map (int or real keys) whose range applies and does not
 // hold its value, in map order; true when there was any.
 template <typename Map>
@@ -125,6 +139,7 @@ bool report_out_of_range(const iParameters& parameters, const Map& map, std::str
     // written as a positive test so that a NaN value counts as out of range
     if (!range_applies(parameters, r) || (r.val >= r.min && r.val <= r.max)) continue;
     report += "\n  - " + entry.first + " = " + field_text(r.val) + " out of " + range_text(r);
+    report += hidden_digits(r);
     any = true;
   }
   return any;
