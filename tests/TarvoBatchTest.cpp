@@ -30,12 +30,13 @@ struct Outcome {
 
 // Runs tarvo-batch with args in the current directory (no shell: the arguments reach it as
 // they are), its standard output and error sent to files of the current directory; with
-// address_space (bytes), the program's address space is limited to it (RLIMIT_AS). bounded:
+// address_space (bytes), the program's address space is limited to it (RLIMIT_AS), with
+// file_size (bytes), the size of the files it writes (RLIMIT_FSIZE). bounded:
 // the program is killed after BOUNDED_CHILD_SECONDS (the alarm outlives the exec) and its
 // address space limited to BOUNDED_CHILD_MEMORY (not under AddressSanitizer), so that a run
 // that hangs or grows fails the test instead of hanging it.
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
-                  bool bounded = false)
+                  bool bounded = false, rlim_t file_size = 0)
 {
   std::vector<std::string> argv_text = {TARVO_BATCH_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -53,6 +54,10 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
       ::getrlimit(RLIMIT_AS, &limit);
       limit.rlim_cur = address_space;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
+    if (file_size != 0) {
+      const rlimit limit{file_size, file_size};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     if (bounded) {
       ::alarm(BOUNDED_CHILD_SECONDS);
@@ -332,14 +337,18 @@ const std::string output_sequence =
     "LAUNCH_IT = 20\n";
 
 // Starts tarvo-batch on batch in the current directory, its output sent to run.out and run.err,
-// killed after BOUNDED_CHILD_SECONDS (SIGALRM); its process id.
-pid_t start_batch(std::string const& batch)
+// killed after BOUNDED_CHILD_SECONDS (SIGALRM), with no core dump; with ignored not 0, that
+// signal ignored, as a caller such as nohup leaves it. Its process id.
+pid_t start_batch(std::string const& batch, int ignored = 0)
 {
   const pid_t child = ::fork();
   if (child == 0) {
     const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    const rlimit no_core{0, 0};
+    if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
+    if (ignored != 0) ::signal(ignored, SIG_IGN);
     ::alarm(BOUNDED_CHILD_SECONDS);
     std::string program = TARVO_BATCH_PATH;
     std::string argument = batch;
@@ -352,17 +361,21 @@ pid_t start_batch(std::string const& batch)
 
 }  // namespace
 
-// Regression: SIGTERM or SIGINT during a large block left its temporary file (up to 86 MB). The
-// runner removes its temporary files, then ends by the signal. The run is stopped as soon as a
-// temporary file shows in the folder; the block's name keeps what the load made of it (empty).
+// The batch of the signal tests: one block of 1e7 cells, 100 x 100 columns of 1000 cells of
+// 0.01 m (about 30 MB of text).
+const std::string large_block_batch =
+    "[GLOBAL]\nT2Q_DZ = 0.01\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+    "T2Q_FILE = block.t2q\n[NEW_SEQ]\nDOMAIN_NX = 100\nDOMAIN_NY = 100\nDOMAIN_DX = 10\n"
+    "DOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n";
+
+// Regression: SIGTERM or SIGINT during a large block left its temporary file (up to 86 MB), and
+// SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled at all. The runner removes its temporary
+// files, then ends by the signal. The run is stopped as soon as a temporary file shows in the
+// folder; the block's name keeps what the load made of it (empty).
 TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
 {
-  // 1e7 cells: 100 x 100 columns of 1000 cells of 0.01 m (about 30 MB of text).
-  const std::string batch =
-      "[GLOBAL]\nT2Q_DZ = 0.01\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
-      "T2Q_FILE = block.t2q\n[NEW_SEQ]\nDOMAIN_NX = 100\nDOMAIN_NY = 100\nDOMAIN_DX = 10\n"
-      "DOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n";
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  const std::string batch = large_block_batch;
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
     ScratchDir dir;
     CurrentDir cwd(dir);
     write_text(dir, "big.batch", batch);
