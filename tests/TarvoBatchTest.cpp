@@ -397,6 +397,79 @@ TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
   }
 }
 
+// A signal the caller had ignored (a run started with nohup) stays ignored: the run goes on to
+// its end and writes its block.
+TEST(TarvoBatch, AnIgnoredSignalStaysIgnored)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "big.batch", large_block_batch);
+  const pid_t child = start_batch("big.batch", SIGHUP);
+  ASSERT_GT(child, 0);
+  bool seen = false;
+  int status = 0;
+  while (!seen && ::waitpid(child, &status, WNOHANG) == 0)
+    seen = !staged_temporaries_in(dir.path("")).empty();
+  if (seen) {
+    ::kill(child, SIGHUP);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  }
+  ASSERT_TRUE(seen) << "no temporary file seen before the run ended: " << read_file("run.out");
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), STE_NO_ERROR) << read_file("run.out");
+  GridReal block;
+  EXPECT_TRUE(block.read(dir.path("block.t2q"))) << block.last_error();
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
+}
+
+// Regression: a block past the file size limit (ulimit -f) ended the runner by SIGXFSZ, exit 153
+// without a word, its temporary file left. The write now fails with EFBIG and is reported as a
+// failed export: its file and "File too large", the export's failure code, no temporary file.
+TEST(TarvoBatch, AFileTooLargeIsAFailedExport)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "big.batch", large_block_batch);
+  const Outcome outcome = run_batch({"big.batch"}, 0, true, rlim_t(1) << 20);
+  EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.out.find(traced_line(TL_ERROR, "Error while writing simulation file:\n"
+                                                   "Cannot write grid file block.t2q: File too "
+                                                   "large")),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find(traced_line(TL_ERROR, "Cannot save the simulation in block.t2q")),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
+  EXPECT_EQ(read_file(dir.path("block.t2q")), "") << "as the load made it";
+}
+
+// Regression: a draping run saving its snapshot into the user's folder removed the user's
+// zul.txt, tecto.txt and centerline.txt, with exit 0. They stay, and a batch that restores the
+// snapshot takes none of them (the user's texts would not load as a grid or a centerline).
+TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  std::filesystem::create_directories("data");
+  const Lines mine = {"centerline.txt", "tecto.txt", "zul.txt"};
+  for (std::string const& name : mine) write_text("data/" + name, "the user's " + name + "\n");
+  write_text("save.batch",
+             "[GLOBAL]\nSTATS_IT = 10\n" + output_sequence + "SNAP_SAVE_DIR = data\n");
+  const Outcome saved = run_batch({"save.batch"}, 0, true);
+  ASSERT_EQ(saved.status, STE_NO_ERROR) << saved.out;
+  for (std::string const& name : mine)
+    EXPECT_EQ(read_file("data/" + name), "the user's " + name + "\n") << name;
+  EXPECT_EQ(staged_temporaries_in("data"), Lines());
+
+  write_text("load.batch", "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = again.csv\n[NEW_SEQ]\n"
+                           "SNAP_LOAD_DIR = data\nLAUNCH_IT = 5\n");
+  const Outcome loaded = run_batch({"load.batch"}, 0, true);
+  EXPECT_EQ(loaded.status, STE_NO_ERROR) << loaded.out;
+  for (std::string const& name : mine)
+    EXPECT_EQ(read_file("data/" + name), "the user's " + name + "\n") << name;
+}
+
 // Paths that would lose the user's data are refused at load, with a non-zero exit and the file
 // kept: a NUL byte (the system saw the path cut there, removed the file and answered success),
 // a FIFO (the load blocked). Bounded: a regression would block.
