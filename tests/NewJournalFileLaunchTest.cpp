@@ -395,6 +395,9 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
       {"getWell", "", "Cannot retrieve the well w_3_7.tvk", {}},
       {"", "w_3_7.tvk",
        "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk: Is a directory", {}},
+      // Regression: the extracted wells' histogram went nowhere, the batch ending with 0.
+      {"", "a_outw_histo.csv",
+       "Cannot save histogram into file a_outw_histo.csv: Is a directory", {}},
   };
   for (Case const& c : cases) {
     BatchRunRig rig;

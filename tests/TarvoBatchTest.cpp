@@ -566,8 +566,20 @@ TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
       {"extracted well", "EXP_WELL = 5;5;1e30;1e30\n",
        "Cannot save the well w_5_5.tvk\n"
        "Cannot write well file w_5_5.tvk: No space left on device\n"},
+      // Regression: the inference's histogram (here of the input wells, its default name made a
+      // link to the device) was lost with exit 0 and no message.
+      {"wells' histogram", "WELL_FILE = w.tvk\nWELL_NAME = w\nHISTO_DZ = 0.01\n",
+       "Cannot save histogram into file a_inw_histo.csv: No space left on device\n"},
   };
   std::filesystem::create_symlink("/dev/full", "w_5_5.tvk");
+  std::filesystem::create_symlink("/dev/full", "a_inw_histo.csv");
+  // Four sand bodies 0.3, 2, 3 and 0.6 m thick over beds of 0.5 m: the inference succeeds.
+  write_text("w.tvk",
+             "X_WELL=100\nY_WELL=100\nZ_BOTTOM=-7.9\nZ_TOP=0\nATTRIBUTE_COLUMN=1\n"
+             "DEPTH_COLUMN=2\nHEIGHT_COLUMN=3\nAGE_COLUMN=4\nFACIES_ID=5\nDISCRETE_ATTRIBUTE=1\n"
+             "STANDARD_FACIES=1\n~Ascii\n1 0.3 0.3 100 CL\n8 0.8 0.5 100 OB\n2 2.8 2 100 PB\n"
+             "7 3.3 0.5 100 LV\n3 6.3 3 100 SP\n11 6.8 0.5 100 WL\n4 7.4 0.6 100 CSI\n"
+             "8 7.9 0.5 100 OB\n");
   for (Case const& c : cases) {
     write_text("a.batch", "[GLOBAL]\nSTATS_IT = 10\n" + c.global + output_sequence);
     const Outcome outcome = run_batch({"a.batch"});
@@ -577,4 +589,5 @@ TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
   }
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   EXPECT_TRUE(std::filesystem::is_symlink("w_5_5.tvk"));
+  EXPECT_TRUE(std::filesystem::is_symlink("a_inw_histo.csv"));
 }

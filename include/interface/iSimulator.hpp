@@ -456,7 +456,10 @@ public:
   // and what to change: margins whose grid exceeds 2147483647 nodes; a domain longer along the
   // flow than the longest channel (1e6 m), or wider than 2147483645 channel widths, unless
   // AG_TYPE is draping; draping or incision events whose every thickness exceeds 1e5 m; an age
-  // 1e7 iterations or more past the newest deposit (see Simulator::sequence_refusal).
+  // 1e7 iterations or more past the newest deposit (see Simulator::sequence_refusal). A
+  // statistics file that cannot be opened again for the sequence (its folder gone) fails it with
+  // STE_UNKNOWN_ERROR and the last message "Simulator::newSequence : Cannot open statistics file
+  // <path>" followed by ": " and why when known ("folder <folder> does not exist").
   virtual int newSequence() = 0;
   // Writes the seed state into SIM_SEED and the profile level into AG_EP_INIT_ELEV, so that the
   // next sequence continues; closes the statistics files, a file that received no row since the

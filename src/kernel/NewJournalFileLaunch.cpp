@@ -134,7 +134,10 @@ int NewJournalFile::initialize()
   CoreList cores;
   const int wells = add_wells(cores);
   if (wells != STE_NO_ERROR) return wells;
-  if (!_well_files.empty()) report_inference(cores, _histo ? _inw_histo_file : "", "input");
+  if (!_well_files.empty()) {
+    const int reported = report_inference(cores, _histo ? _inw_histo_file : "", "input");
+    if (reported != STE_NO_ERROR) return reported;
+  }
   const int laid = lay_basement();
   if (laid != STE_NO_ERROR || !_t2q) return laid;
   // The block export's cells are known now, not only at its end.
@@ -166,20 +169,23 @@ int NewJournalFile::add_wells(CoreList& cores)
   return STE_NO_ERROR;
 }
 
-void NewJournalFile::report_inference(CoreList const& cores, std::string const& histogram_file,
-                                      std::string const& which) const
+int NewJournalFile::report_inference(CoreList const& cores, std::string const& histogram_file,
+                                     std::string const& which) const
 {
   iTracer const* t = tracer();
   NexusParams nexus;
   bool ok = false;
-  const NexusParams found = MeanderCalculator::nexus_from_wells(cores, t, nexus, &ok,
-                                                                histogram_file,
-                                                                INFERENCE_HISTOGRAM_LEVELS);
+  // The inference traces why its histogram file was not written.
+  std::string file_fault;
+  const NexusParams found = MeanderCalculator::nexus_from_wells(
+      cores, t, nexus, &ok, histogram_file, INFERENCE_HISTOGRAM_LEVELS, &file_fault);
   if (!ok)
     trace_message(t, TL_ERROR,
                   "Cannot calculate Nexus from " + which + " wells: " + MeanderCalculator::_msg);
   trace_message(t, TL_INFO, "Nexus automatic inference from " + which + " wells gives " +
                                 found.description());
+  // A histogram asked and not written is a failed output, as any export of the batch.
+  return file_fault.empty() ? STE_NO_ERROR : STE_UNKNOWN_ERROR;
 }
 
 int NewJournalFile::lay_basement()
