@@ -209,6 +209,10 @@ public:
   // 0775, the last component only) created it; otherwise "Cannot create directory <path>" on
   // standard output and false. The path never reaches a shell.
   static bool createDirectory(std::string const& path);
+  // The same, the failure traced through tracer as an Error with the system's reason instead:
+  // "Cannot create directory <path>: <reason>" ("No such file or directory" for a parent gone).
+  // The sequence run uses this one, so that the line carries its level like every other.
+  static bool createDirectory(std::string const& path, iTracer const* tracer);
 
   // --- Paths and file tests --------------------------------------------------------------------
   // "/" and "\" both separate directories. A leading separator is the root: "/a.batch" has the

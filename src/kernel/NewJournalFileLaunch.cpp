@@ -3,8 +3,10 @@
 // directories.
 #include "NewJournalFile.hpp"
 
+#include <cerrno>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -221,12 +223,34 @@ int NewJournalFile::lay_basement()
 
 // ---- snapshot directories -------------------------------------------------------------------
 
-bool NewJournalFile::createDirectory(std::string const& path)
+namespace {
+
+// Something at path, or the directory made there; otherwise false with the system's error.
+bool snapshot_directory_made(std::string const& path, int& error)
 {
   // The system calls take the path as it is: nothing of it is ever interpreted by a shell.
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) return true;
   if (::mkdir(path.c_str(), SNAPSHOT_DIRECTORY_MODE) == 0) return true;
+  error = errno;
+  return false;
+}
+
+}  // namespace
+
+bool NewJournalFile::createDirectory(std::string const& path)
+{
+  int error = 0;
+  if (snapshot_directory_made(path, error)) return true;
   std::cout << "Cannot create directory " << path << "\n";
+  return false;
+}
+
+bool NewJournalFile::createDirectory(std::string const& path, iTracer const* tracer)
+{
+  int error = 0;
+  if (snapshot_directory_made(path, error)) return true;
+  trace_message(tracer, TL_ERROR,
+                "Cannot create directory " + path + ": " + std::system_category().message(error));
   return false;
 }
