@@ -11,9 +11,11 @@
 // standard error, "Not enough memory to run the batch file <file> (<what>)" for a failed
 // allocation, and exits 1.
 // Standard output is line-buffered so that progress shows while a long run goes on.
-// SIGINT and SIGTERM first remove the temporary files of the outputs being written (their
-// targets keep what they held), then end the program as the signal's default action does.
-#include <csignal>
+// SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM and SIGXCPU first remove the temporary files of the
+// outputs being written (their targets keep what they held), then end the program as the
+// signal's default action does; a signal the caller had ignored stays ignored. SIGXFSZ is
+// ignored: a write past the file size limit (ulimit -f) fails with "File too large" and is
+// reported as a failed output, like a full disk (StagedFiles::clean_up_on_signals).
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -32,41 +34,12 @@ struct SimulatorDeleter {
   void operator()(iSimulator* simulator) const { iSimulator::deleteSimulator(simulator); }
 };
 
-// Async-signal-safe: unlink and sigaction only. The signal, blocked while this runs, is raised
-// again with its default action, which ends the program once this returns.
-extern "C" void remove_temporaries_and_stop(int signal_number)
-{
-  StagedFiles::remove_live_temporaries();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal_number, &fallback, nullptr);
-  ::raise(signal_number);
-}
-
-void clean_up_on_stop_signals()
-{
-  struct sigaction action {};
-  action.sa_handler = remove_temporaries_and_stop;
-  sigemptyset(&action.sa_mask);
-  // Either signal arriving while the other is handled waits: the files go once.
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  for (int signal_number : {SIGINT, SIGTERM}) {
-    // A signal the caller had ignored (a run started in the background) stays ignored.
-    struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-      continue;
-    ::sigaction(signal_number, &action, nullptr);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
 {
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  clean_up_on_stop_signals();
+  StagedFiles::clean_up_on_signals();
   if (argc != 2) {
     std::cerr << "Usage: tarvo-batch <batch file>\n";
     return EXIT_USAGE;

@@ -45,6 +45,11 @@ bool keyword_round_trip()
     out.key_value(KEY_CHNL_WIDTH, 30.0);
     out.key_value(KEY_CHNL_MAX_DEPTH, 3.0);
     out.key_value(KEY_DOMAIN_OX, 1234567.8);  // a geographic coordinate keeps every digit
+    if (!out.close()) {
+      std::cout << "\nCannot write keyword file " << path << out.cause() << "\n";
+      std::filesystem::remove_all(dir);
+      return false;
+    }
   }
   InDataFile in(path);
   double width = 0, depth = 0, ox = 0;

@@ -389,6 +389,21 @@ TEST_F(MeanderCalculatorWells, DebugFileNeverDecidesTheOutcome)
   EXPECT_TRUE(traced("#  WARNING  # : Cannot open well sand analysis file\n"));
   EXPECT_TRUE(traced(more("  Number of points       = 30")));
 
+  // A file that opens but is not written whole: a warning with its reason, the same outcome.
+  if (std::filesystem::is_character_file("/dev/full")) {
+    std::filesystem::remove(dir.path("well_sand.csv"));
+    std::filesystem::create_symlink("/dev/full", dir.path("well_sand.csv"));
+    capture.clear();
+    NexusParams full = preset();
+    bool ok_full = false;
+    infer(cores, full, &ok_full);
+    EXPECT_TRUE(ok_full);
+    ExpectSameNumbers(full, at_info, "full");
+    EXPECT_TRUE(
+        traced("#  WARNING  # : Cannot write debug file well_sand.csv: No space left on device\n"))
+        << capture.text();
+  }
+
   // The channelized analysis writes its own file.
   NexusParams channelized = preset();
   channelized.channelized = true;
@@ -413,12 +428,34 @@ TEST_F(MeanderCalculatorWells, HistogramFile)
   EXPECT_EQ(lines[1000], "       2.997 ,        3.000 ,   0.00000000 ,   0.00000000 ");
   EXPECT_EQ(lines[999], "       2.994 ,        2.997 ,   0.25000000 ,   0.25000000 ");
 
-  // A path that cannot be opened is skipped silently; an empty one writes nothing.
+  // A path that cannot be written leaves the outcome as it is, but is an error with its reason
+  // (regression: it was skipped silently, and the batch lost the file with exit 0); an empty one
+  // writes nothing.
+  std::string fault = "not emptied";
+  NexusParams written = preset();
+  MeanderCalculator::nexus_from_wells(cores, &tracer, written, &ok, dir.path("histo.txt"), 1000,
+                                      &fault);
+  EXPECT_EQ(fault, "");
   block("histo_dir");
   NexusParams skipped = preset();
-  infer(cores, skipped, &ok, dir.path("histo_dir"));
+  capture.clear();
+  MeanderCalculator::nexus_from_wells(cores, &tracer, skipped, &ok, dir.path("histo_dir"), 1000,
+                                      &fault);
   EXPECT_TRUE(ok);
   ExpectSameNumbers(skipped, params, "skipped");
+  const std::string error =
+      "Cannot save histogram into file " + dir.path("histo_dir") + ": Is a directory";
+  EXPECT_EQ(fault, error);
+  EXPECT_TRUE(traced("##  ERROR  ## : " + error + "\n")) << capture.text();
+  if (std::filesystem::is_character_file("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", dir.path("full.txt"));
+    MeanderCalculator::nexus_from_wells(cores, &tracer, skipped, &ok, dir.path("full.txt"), 1000,
+                                        &fault);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fault, "Cannot save histogram into file " + dir.path("full.txt") +
+                         ": No space left on device");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("full.txt")));
+  }
   const auto entries = std::distance(std::filesystem::directory_iterator(dir.path("")),
                                      std::filesystem::directory_iterator());
   infer(cores, skipped, &ok, "");
@@ -612,6 +649,27 @@ TEST_F(MeanderCalculatorWells, ClusteringDebugFiles)
   EXPECT_EQ(blocked._sizes, r._sizes);
   EXPECT_EQ(blocked._distances, r._distances);
   EXPECT_TRUE(traced("#  WARNING  # : Cannot open clustering results file\n"));
+
+  // The curve file that does not open, or is not written whole: a warning with its reason, the
+  // same outcome (regression: nothing was said).
+  std::filesystem::remove(dir.path("wells_sand.vpc"));
+  block("wells_sand.vpc");
+  capture.clear();
+  const ClusteringResults no_curve = units(cores, 3, false, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(no_curve._sizes, r._sizes);
+  EXPECT_TRUE(traced("#  WARNING  # : Cannot write debug file wells_sand.vpc: Is a directory\n"))
+      << capture.text();
+  if (std::filesystem::is_character_file("/dev/full")) {
+    std::filesystem::remove(dir.path("wells_sand.vpc"));
+    std::filesystem::create_symlink("/dev/full", dir.path("wells_sand.vpc"));
+    capture.clear();
+    units(cores, 3, false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(traced(
+        "#  WARNING  # : Cannot write debug file wells_sand.vpc: No space left on device\n"))
+        << capture.text();
+  }
 
   units(cores, 3, true);
   EXPECT_TRUE(exists("wells_channelized.vpc"));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,9 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
       {"getWell", "", "Cannot retrieve the well w_3_7.tvk", {}},
       {"", "w_3_7.tvk",
        "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk: Is a directory", {}},
+      // Regression: the extracted wells' histogram went nowhere, the batch ending with 0.
+      {"", "a_outw_histo.csv",
+       "Cannot save histogram into file a_outw_histo.csv: Is a directory", {}},
   };
   for (Case const& c : cases) {
     BatchRunRig rig;
@@ -560,6 +564,27 @@ TEST(NewJournalFileLaunch, CreateDirectory)
   EXPECT_TRUE(fs::is_directory(rig.dir().path("new")));
   EXPECT_TRUE(fs::is_directory(rig.dir().path("$(touch x)")));
   EXPECT_FALSE(fs::exists(rig.dir().path("x")));
+
+  // Through a tracer (the sequence run's form): nothing on standard output, the Error with the
+  // system's reason.
+  Tracer tracer;
+  TraceCapture capture(tracer);
+  const Case traced_cases[] = {{"dir", true, false}, {"newer", true, false},
+                               {"none/new", false, true}, {"file/new", false, true}};
+  const char* reasons[] = {"", "", "No such file or directory", "Not a directory"};
+  for (std::size_t k = 0; k < std::size(traced_cases); ++k) {
+    Case const& c = traced_cases[k];
+    capture.clear();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(NewJournalFile::createDirectory(c.path, &tracer), c.made) << c.path;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.path;
+    EXPECT_EQ(capture.text(),
+              c.printed ? traced_line(TL_ERROR, "Cannot create directory " + std::string(c.path) +
+                                                    ": " + reasons[k])
+                        : "")
+        << c.path;
+  }
+  EXPECT_TRUE(fs::is_directory(rig.dir().path("newer")));
   EXPECT_EQ(fs::status(rig.dir().path("new")).permissions() & fs::perms::owner_all,
             fs::perms::owner_all);
 }

@@ -790,9 +790,12 @@ TEST(NewJournalSequenceRun, EraseAndSnapshotFailures)
       {"erase", {"eraseFacies"}, "snap", STE_UNKNOWN_ERROR, {error("Cannot erase facies")}, true},
       {"fake erase", {"eraseFaciesFake"}, "snap", STE_UNKNOWN_ERROR,
        {error("Cannot (fake) erase facies")}, true},
-      // (The parent, there when the load checked it, goes before the run.)
+      // (The parent, there when the load checked it, goes before the run.) Regression: the
+      // first line went to standard output without its level or its cause.
       {"folder", {}, "missing/snap", STE_UNKNOWN_ERROR,
-       {error("Cannot create the snapshot directory")}, true},
+       {error("Cannot create directory missing/snap: No such file or directory"),
+        error("Cannot create the snapshot directory")},
+       true},
       {"save", {"save"}, "snap", STE_UNKNOWN_ERROR, {error("Cannot save the snapshot")}, true},
   };
   for (Case const& c : cases) {
@@ -814,8 +817,7 @@ TEST(NewJournalSequenceRun, EraseAndSnapshotFailures)
     errors.pop_back();  // the batch's own line
     EXPECT_EQ(errors, c.errors) << c.name;
     EXPECT_EQ(rig.simulator().calls_of("save").size(), c.saved ? 1u : 0u) << c.name;
-    EXPECT_EQ(out, std::string(c.name) == "folder" ? "Cannot create directory missing/snap\n" : "")
-        << c.name;
+    EXPECT_EQ(out, "") << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "SnapshotContainer.hpp"
+#include "StagedFiles.hpp"
 #include "TauCutStats.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
@@ -139,6 +141,16 @@ std::vector<std::string> names_of(std::map<std::string, std::string> const& file
   std::vector<std::string> names;
   for (auto const& entry : files) names.push_back(entry.first);
   return names;
+}
+
+// The lines of a keyword text that hold key.
+std::vector<std::string> key_lines(std::string const& text, std::string const& key)
+{
+  std::vector<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.substr(0, line.find('=')) == key) found.push_back(line);
+  return found;
 }
 
 }  // namespace
@@ -721,34 +733,137 @@ TEST(SimulatorPersistence, ALoadedDirectorySavesAgainByteForByte)
   EXPECT_EQ(temporaries_in(d2), std::vector<std::string>{});
 }
 
-TEST(SimulatorPersistence, ASaveRemovesTheOptionalFilesItDoesNotWrite)
+// Regression: a save into a folder of the user's removed the optional files it did not write (a
+// draping run without a tectonic map or an upper limit took the user's zul.txt, tecto.txt and
+// centerline.txt). A save removes nothing, and a load takes only the files of the save, also
+// where another save of the folder left its own (here a folder named like an optional file
+// too).
+TEST(SimulatorPersistence, ASaveRemovesNothingAndALoadTakesOnlyItsFiles)
 {
-  // A load reads whatever is there: a centerline, tectonic map or upper limit of an earlier save
-  // would come back into a simulation that has none.
   ScratchDir dir;
-  for (char const* name : {"centerline.txt", "tecto.txt", "zul.txt"}) write_text(dir, name, "old");
-  auto s = small_simulation();
-  ASSERT_TRUE(s->save(dir.path("")));
-  EXPECT_EQ(names_of(folder_files(dir.path(""))),
-            (std::vector<std::string>{"dyparams.txt", "emap.txt", "params.txt", "simu.dat",
-                                      "wells.txt"}));
+  struct Case {
+    const char* name;
+    std::function<void(std::string const&)> before;  // what the folder holds before the save
+  };
+  const Case cases[] = {
+      {"the user's own files",
+       [&](std::string const& folder) {
+         for (char const* name : {"centerline.txt", "tecto.txt", "zul.txt", "notes.txt"})
+           write_text(folder + "/" + name, std::string("the user's ") + name + "\n");
+       }},
+      {"an earlier save with maps, limits and a well",
+       [&](std::string const& folder) { ASSERT_TRUE(saved_simulation()->save(folder)); }},
+      {"a folder named like the centerline",
+       [&](std::string const& folder) {
+         std::filesystem::create_directory(folder + "/centerline.txt");
+         write_text(folder + "/centerline.txt/inside", "kept");
+       }},
+  };
+  for (Case const& c : cases) {
+    const std::string folder = dir.path(c.name);
+    std::filesystem::create_directories(folder);
+    c.before(folder);
+    std::map<std::string, std::string> kept = folder_files(folder);
+    for (char const* set : {"params.txt", "simu.dat", "emap.txt", "wells.txt", "dyparams.txt"})
+      kept.erase(set);
+
+    auto s = small_simulation();
+    TraceCapture capture(*s->getTracer());
+    ASSERT_TRUE(s->save(folder)) << c.name << "\n" << capture.text();
+    EXPECT_EQ(capture.text(), "") << c.name;
+    // Every other file stays as it was.
+    std::map<std::string, std::string> after = folder_files(folder);
+    for (auto const& [name, bytes] : kept)
+      EXPECT_TRUE(after[name] == bytes) << c.name << ": " << name;
+    if (std::filesystem::is_directory(folder + "/centerline.txt")) {
+      EXPECT_EQ(read_file(folder + "/centerline.txt/inside"), "kept") << c.name;
+    }
+    EXPECT_EQ(key_lines(after["dyparams.txt"], "OPTIONAL_FILES"),
+              std::vector<std::string>{"OPTIONAL_FILES="})
+        << c.name;
+    EXPECT_EQ(after["wells.txt"], "NB_WELLS=0\n") << c.name;
+    EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{}) << c.name;
+
+    // Loaded into a simulator that had a tectonic map, a well and limits: none of the files the
+    // save did not write comes back.
+    auto b = saved_simulation();
+    ASSERT_TRUE(b->load(folder)) << c.name << ": " << b->getLastMessage();
+    EXPECT_EQ(b->getChannel(), nullptr) << c.name;
+    EXPECT_FALSE(b->_tecto_map_loaded) << c.name;
+    EXPECT_FALSE(b->_domain->has_zul()) << c.name;
+    EXPECT_EQ(well_names(*b), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(b->getAge(), 0u) << c.name;
+  }
 }
 
-// A stale optional file that cannot be removed (here a folder of that name holding a file) would
-// be read back by a load: the save says so and fails, the new snapshot being in place.
-TEST(SimulatorPersistence, AStaleFileThatStaysFailsTheSave)
+// A set written before the list existed (its dyparams.txt without OPTIONAL_FILES, here written
+// by hand) loads as it always did: every optional file there is read.
+TEST(SimulatorPersistence, ASetWithoutTheListLoadsEveryOptionalFileThere)
 {
   ScratchDir dir;
   const std::string folder = dir.path("");
-  const std::string stale = folder + "/centerline.txt";
-  std::filesystem::create_directory(stale);
-  write_text(dir, "centerline.txt/inside", "kept");
-  auto s = small_simulation();
-  TraceCapture capture(*s->getTracer());
-  EXPECT_FALSE(s->save(folder));
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{
-                                 traced_line(TL_ERROR, "Cannot remove stale file " + stale)});
-  EXPECT_TRUE(std::filesystem::exists(dir.path("dyparams.txt")));
+  ASSERT_TRUE(saved_simulation()->save(folder));
+  // The seed 12345 with a table of twos, an age of 600 (after the block's deposits at 10 and 20).
+  std::string text = "SEED=12345\nSHSEED=2\n";
+  for (int k = 1; k <= 32; ++k) text += "SEED" + std::to_string(k) + "=2\n";
+  text +=
+      "AGE=600\nEP=12.5\nEP_INIT=0\nEP_NEXT=700\nAGG_INIT=0\nAGG_NEXT=610\nLAV_INIT=1\n"
+      "LAV_NEXT=600\nRAV_INIT=0\nRAV_NEXT=900\nSTATS_INIT=0\nSTATS_NEXT=601\nNEXT_LAV=650\n"
+      "NEXT_RAV=800\nLAST_OB=590\nNB_CUTOFF=3\nNB_CHUTECUTOFF=1\nNB_AVULSION=2\n";
+  write_text(folder + "/dyparams.txt", text);
+
+  auto b = small_simulation();
+  ASSERT_TRUE(b->load(folder)) << b->getLastMessage();
+  EXPECT_EQ(b->getAge(), 600u);
+  EXPECT_EQ(b->getCurrentSeed(), 12345);
+  EXPECT_TRUE(b->_tecto_map_loaded);
+  EXPECT_TRUE(b->_domain->has_zul());
+  EXPECT_EQ(well_names(*b), std::vector<std::string>{"W1"});
+  // Its next save into that folder writes every optional file there again: no list.
+  ASSERT_TRUE(b->save(folder));
+  EXPECT_EQ(key_lines(read_file(folder + "/dyparams.txt"), "OPTIONAL_FILES"),
+            std::vector<std::string>{});
+}
+
+namespace {
+
+// The wells the save below holds.
+constexpr int MANY_WELLS = 420;
+
+// A progress function that ends the program by SIGTERM while the block is written, once every
+// other file of the snapshot is staged (exit 3 when they are not all there).
+std::string g_signal_folder;
+bool terminate_during_the_save(int)
+{
+  // The parameters, the wells, their list and the block's own.
+  if (temporaries_in(g_signal_folder).size() != std::size_t(MANY_WELLS) + 3) ::_exit(3);
+  ::raise(SIGTERM);
+  return true;
+}
+
+}  // namespace
+
+// Regression: SIGTERM during the save of a snapshot of 400 wells left 147 temporary files (the
+// registry of a signal handler held 256). The signal comes while the block is written, 423 files
+// staged; the handler of a program that writes (StagedFiles::clean_up_on_signals) removes them
+// all. In a child process, bounded in time; deterministic.
+TEST(SimulatorPersistence, ASignalDuringTheSaveOfManyWellsLeavesNoTemporaryFile)
+{
+  ScratchDir dir;
+  g_signal_folder = dir.path("");
+  write_text(dir, "notes.txt", "the user's file");
+  const std::string outcome = run_bounded([&] {
+    StagedFiles::clean_up_on_signals();
+    auto s = small_simulation();
+    // One well a pillar: rows of 30 nodes 10 m apart.
+    for (int k = 0; k < MANY_WELLS; ++k)
+      if (!keep_well(*s, "W" + std::to_string(k), 10 * (k % 30), 10 * (k / 30)))
+        return "well " + std::to_string(k) + " not added";
+    s->getTracer()->setProgressFunction(&terminate_during_the_save);
+    return std::string(s->save(g_signal_folder) ? "saved" : "not saved");
+  });
+  EXPECT_EQ(outcome, "<killed by signal " + std::to_string(SIGTERM) + ">");
+  EXPECT_EQ(entry_names(g_signal_folder), Lines{"notes.txt"});
 }
 
 TEST(SimulatorPersistence, AFailedSaveLeavesThePreviousSnapshotAsItWas)
@@ -811,6 +926,12 @@ std::function<std::string(std::string)> set_key(std::string const& key, char con
   return [key, value](std::string const& text) {
     return with_line(text, key + "=", value == nullptr ? "" : key + "=" + value);
   };
+}
+
+// A text file with line added at its end.
+std::function<std::string(std::string)> add_line(std::string const& line)
+{
+  return [line](std::string const& text) { return text + line + "\n"; };
 }
 
 // The 64-bit real at byte offset at of a binary file set to value.
@@ -979,6 +1100,20 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
        "dyparams.txt: CLOCKS_DIRTY=7 above 1", false},
       {"a rebuild flag that is no number", "dyparams.txt", set_key("CLOCKS_DIRTY", "yes"),
        "dyparams.txt: CLOCKS_DIRTY=yes not a whole number", false},
+      // The list of the set's optional files names only those, and only files that are there.
+      {"an optional file of another kind", "dyparams.txt",
+       add_line("OPTIONAL_FILES=tecto.txt,params.txt"),
+       "dyparams.txt: OPTIONAL_FILES=tecto.txt,params.txt lists \"params.txt\", not one of "
+       "centerline.txt, tecto.txt, zul.txt",
+       false},
+      {"an empty name among the optional files", "dyparams.txt",
+       add_line("OPTIONAL_FILES=tecto.txt,,zul.txt"),
+       "dyparams.txt: OPTIONAL_FILES=tecto.txt,,zul.txt lists \"\", not one of centerline.txt, "
+       "tecto.txt, zul.txt",
+       false},
+      {"an optional file listed and missing", "dyparams.txt",
+       add_line("OPTIONAL_FILES=tecto.txt,zul.txt,centerline.txt"),
+       "centerline.txt is missing (listed by dyparams.txt's OPTIONAL_FILES)", false},
       // W1.dat: the count (4 bytes), the name's length (4) and its 2 bytes, then the relative x at
       // 10 (y at 18: 60 m, the well's node (6, 6)), and the wet flag after seven reals, at 66.
       {"a well 1e60 m away", "W1.dat", set_real(10, 1e60),
@@ -1447,21 +1582,64 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
 
 TEST(SimulatorPersistence, ADirectorySavedWithoutAChannelAfterOneWithLoadsWithoutIt)
 {
-  // The channel given up after a save with it: the next save into the same folder removes the
-  // centerline of the first, and a load builds no channel from it.
+  // The channel given up after a save with it: the next save into the same folder leaves the
+  // centerline of the first where it is, and a load builds no channel from it.
   ScratchDir dir;
   SimulatorPtr a = fluvial_run(5);
   ASSERT_TRUE(a->save(dir.path(""))) << a->getLastMessage();
   ASSERT_TRUE(std::filesystem::exists(dir.path("centerline.txt")));
+  const std::string centerline = read_file(dir.path("centerline.txt"));
   ASSERT_TRUE(a->abandonChannel());
   ASSERT_EQ(a->getChannel(), nullptr);
   ASSERT_TRUE(a->save(dir.path(""))) << a->getLastMessage();
-  EXPECT_FALSE(std::filesystem::exists(dir.path("centerline.txt")));
+  EXPECT_EQ(read_file(dir.path("centerline.txt")), centerline);
 
   SimulatorPtr b = fluvial_run(5);  // a simulator with a channel of its own
   ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
   EXPECT_EQ(b->getChannel(), nullptr);
   EXPECT_EQ(b->getAge(), a->getAge());
+}
+
+// The optional files a save wrote, listed in dyparams.txt when the folder holds another file
+// under an optional file's name; a save into a folder of its own writes the bytes it always
+// wrote. Read back: a load takes what the list names
+// (ASaveRemovesNothingAndALoadTakesOnlyItsFiles).
+TEST(SimulatorPersistence, TheKeyFileListsTheOptionalFilesOfTheSaveWhereOthersLie)
+{
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::vector<const char*> there;  // optional names the folder holds before the save
+    std::function<bool(std::string const&)> save;
+    std::vector<std::string> lines;  // the OPTIONAL_FILES line, when there is one
+  };
+  const auto none = [](std::string const& f) { return small_simulation()->save(f); };
+  const auto maps = [](std::string const& f) { return saved_simulation()->save(f); };
+  const auto channel = [](std::string const& f) { return fluvial_run(5)->save(f); };
+  const Case cases[] = {
+      {"nothing, a folder of its own", {}, none, {}},
+      {"maps, a folder of its own", {}, maps, {}},
+      {"a channel, a folder of its own", {}, channel, {}},
+      {"nothing, the user's upper limit there", {"zul.txt"}, none, {"OPTIONAL_FILES="}},
+      {"maps, a centerline there", {"centerline.txt"}, maps,
+       {"OPTIONAL_FILES=tecto.txt,zul.txt"}},
+      {"a channel, a tectonic map there", {"tecto.txt"}, channel,
+       {"OPTIONAL_FILES=centerline.txt"}},
+      // Each optional file written again: nothing else lies under their names.
+      {"maps over maps", {"tecto.txt", "zul.txt"}, maps, {}},
+  };
+  for (Case const& c : cases) {
+    const std::string folder = dir.path(c.name);
+    std::filesystem::create_directories(folder);
+    for (const char* name : c.there) write_text(folder + "/" + name, "earlier\n");
+    ASSERT_TRUE(c.save(folder)) << c.name;
+    const std::string text = read_file(folder + "/dyparams.txt");
+    EXPECT_EQ(key_lines(text, "OPTIONAL_FILES"), c.lines) << c.name;
+    // The last line: the state's own lines come first, as saveDynamicParams writes them.
+    if (!c.lines.empty()) {
+      EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), c.lines[0] + "\n") << c.name;
+    }
+  }
 }
 
 // --- Snapshot text files that cannot be read through ----------------------------------------------

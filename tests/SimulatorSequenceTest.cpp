@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -632,6 +633,34 @@ TEST(SimulatorSequence, StatisticsWriteThatFailsFailsTheRunAndTheSequenceEnd)
   EXPECT_EQ(s->endSequence(), STE_UNKNOWN_ERROR);
   EXPECT_EQ(s->getLastMessage(), "Simulator::endSequence : " + fault);
   EXPECT_EQ(s->launch(4), STE_UNKNOWN_ERROR);
+}
+
+TEST(SimulatorSequence, AStatisticsFileThatCannotBeOpenedAgainFailsTheNextSequence)
+{
+  // Its folder removed after the first sequence: the second would lose its rows (regression: it
+  // ran, and every status was 0). newSequence fails with the file and why; the tracer said
+  // "Error opening CSV file:" first.
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path("out"));
+  const std::string path = dir.path("out") + "/stats.csv";
+  auto s = std::make_unique<OpenSimulator>();
+  iParameters& p = *s->getParameters();
+  use_small_domain(p);
+  p.setParam(KEY_AG_TYPE, AGG_DR);
+  iTracer& tracer = *s->getTracer();
+  tracer.setStatsFile(path);
+  tracer.setGenerateStatsIteration(true);
+  tracer.setStatsInterval(2);
+  ASSERT_EQ(s->init(true), STE_NO_ERROR);
+  ASSERT_EQ(s->launch(4), STE_NO_ERROR) << s->getLastMessage();
+  std::filesystem::remove_all(dir.path("out"));
+  TraceCapture capture(tracer);
+  EXPECT_EQ(s->newSequence(), STE_UNKNOWN_ERROR);
+  EXPECT_EQ(s->getLastMessage(), "Simulator::newSequence : Cannot open statistics file " + path +
+                                     ": folder " + dir.path("out") + " does not exist");
+  EXPECT_NE(capture.text().find("Error opening CSV file:" + path), std::string::npos)
+      << capture.text();
+  EXPECT_EQ(s->getAge(), 4u);
 }
 
 // --- Batch ---------------------------------------------------------------------------------------

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -455,6 +457,73 @@ TEST(StagedFiles, TheRegistryHoldsTheLiveTemporariesOnly)
   StagedFiles::remove_live_temporaries();
   EXPECT_EQ(read_file(used), "made by someone else since");
   EXPECT_EQ(read_file(dir.path("c.txt")), "c");
+}
+
+// Regression: the registry had 256 fixed slots, and a save of 400 wells stopped by SIGTERM left
+// 147 temporary files; SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled. Each signal that
+// ends a program while it writes removes every temporary file (for SIGTERM three blocks of the
+// registry's worth), then ends it by that signal; the program staged them in a child process,
+// then raised the signal itself. Bounded in time.
+TEST(StagedFiles, EveryTemporaryFileGoesOnASignalWhateverTheirNumber)
+{
+  struct Case {
+    int signal_number;
+    std::size_t staged;
+  };
+  const Case cases[] = {{SIGTERM, 2 * StagedFiles::LIVE_BLOCK_SLOTS + 100},
+                        {SIGHUP, 5},
+                        {SIGINT, 5},
+                        {SIGQUIT, 5},
+                        {SIGPIPE, 5},
+                        {SIGXCPU, 5}};
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    write_text(dir, "kept.txt", "the user's file");
+    const std::string outcome = run_bounded([&] {
+      // SIGQUIT and SIGXCPU dump core by default: not here.
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      StagedFiles::clean_up_on_signals();
+      StagedFiles files;
+      for (std::size_t k = 0; k < c.staged; ++k) {
+        const std::string temporary = files.stage(dir.path("f" + std::to_string(k) + ".txt"));
+        if (temporary.empty()) return "not staged: " + files.failure();
+        write_text(temporary, "half");
+      }
+      if (staged_temporaries_in(dir.path("")).size() != c.staged)
+        return std::string("not all made");
+      ::raise(c.signal_number);
+      return std::string("not stopped");
+    });
+    EXPECT_EQ(outcome, "<killed by signal " + std::to_string(c.signal_number) + ">")
+        << c.signal_number;
+    EXPECT_EQ(entry_names(dir.path("")), Lines{"kept.txt"}) << c.signal_number;
+  }
+}
+
+// A signal the caller had ignored stays ignored, and SIGXFSZ is ignored: a write past the file
+// size limit fails with its reason instead of ending the program.
+TEST(StagedFiles, IgnoredSignalsStayIgnoredAndAFileTooLargeIsAFailedWrite)
+{
+  ScratchDir dir;
+  const std::string outcome = run_bounded([&] {
+    ::signal(SIGHUP, SIG_IGN);
+    StagedFiles::clean_up_on_signals();
+    StagedFiles files;
+    const std::string temporary = files.stage(dir.path("a.txt"));
+    ::raise(SIGHUP);
+    if (!std::filesystem::exists(temporary)) return std::string("removed");
+    const rlimit small{1024, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("no limit");
+    std::string failure;
+    std::string message;
+    const bool written = StagedFiles::write_through(
+        dir.path("b.txt"), staged_writer(std::string(4096, 'x'), failure), message);
+    return std::string(written ? "written" : "refused") + "|" + failure;
+  });
+  EXPECT_EQ(outcome, "refused|File too large");
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines{});
+  EXPECT_FALSE(std::filesystem::exists(dir.path("b.txt")));
 }
 
 // Two writers replace one target many times while a reader reads it: every state the reader sees

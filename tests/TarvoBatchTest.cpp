@@ -30,12 +30,13 @@ struct Outcome {
 
 // Runs tarvo-batch with args in the current directory (no shell: the arguments reach it as
 // they are), its standard output and error sent to files of the current directory; with
-// address_space (bytes), the program's address space is limited to it (RLIMIT_AS). bounded:
+// address_space (bytes), the program's address space is limited to it (RLIMIT_AS), with
+// file_size (bytes), the size of the files it writes (RLIMIT_FSIZE). bounded:
 // the program is killed after BOUNDED_CHILD_SECONDS (the alarm outlives the exec) and its
 // address space limited to BOUNDED_CHILD_MEMORY (not under AddressSanitizer), so that a run
 // that hangs or grows fails the test instead of hanging it.
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
-                  bool bounded = false)
+                  bool bounded = false, rlim_t file_size = 0)
 {
   std::vector<std::string> argv_text = {TARVO_BATCH_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -53,6 +54,10 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
       ::getrlimit(RLIMIT_AS, &limit);
       limit.rlim_cur = address_space;
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
+    if (file_size != 0) {
+      const rlimit limit{file_size, file_size};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     if (bounded) {
       ::alarm(BOUNDED_CHILD_SECONDS);
@@ -332,14 +337,18 @@ const std::string output_sequence =
     "LAUNCH_IT = 20\n";
 
 // Starts tarvo-batch on batch in the current directory, its output sent to run.out and run.err,
-// killed after BOUNDED_CHILD_SECONDS (SIGALRM); its process id.
-pid_t start_batch(std::string const& batch)
+// killed after BOUNDED_CHILD_SECONDS (SIGALRM), with no core dump; with ignored not 0, that
+// signal ignored, as a caller such as nohup leaves it. Its process id.
+pid_t start_batch(std::string const& batch, int ignored = 0)
 {
   const pid_t child = ::fork();
   if (child == 0) {
     const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    const rlimit no_core{0, 0};
+    if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
+    if (ignored != 0) ::signal(ignored, SIG_IGN);
     ::alarm(BOUNDED_CHILD_SECONDS);
     std::string program = TARVO_BATCH_PATH;
     std::string argument = batch;
@@ -352,17 +361,21 @@ pid_t start_batch(std::string const& batch)
 
 }  // namespace
 
-// Regression: SIGTERM or SIGINT during a large block left its temporary file (up to 86 MB). The
-// runner removes its temporary files, then ends by the signal. The run is stopped as soon as a
-// temporary file shows in the folder; the block's name keeps what the load made of it (empty).
+// The batch of the signal tests: one block of 1e7 cells, 100 x 100 columns of 1000 cells of
+// 0.01 m (about 30 MB of text).
+const std::string large_block_batch =
+    "[GLOBAL]\nT2Q_DZ = 0.01\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+    "T2Q_FILE = block.t2q\n[NEW_SEQ]\nDOMAIN_NX = 100\nDOMAIN_NY = 100\nDOMAIN_DX = 10\n"
+    "DOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n";
+
+// Regression: SIGTERM or SIGINT during a large block left its temporary file (up to 86 MB), and
+// SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled at all. The runner removes its temporary
+// files, then ends by the signal. The run is stopped as soon as a temporary file shows in the
+// folder; the block's name keeps what the load made of it (empty).
 TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
 {
-  // 1e7 cells: 100 x 100 columns of 1000 cells of 0.01 m (about 30 MB of text).
-  const std::string batch =
-      "[GLOBAL]\nT2Q_DZ = 0.01\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
-      "T2Q_FILE = block.t2q\n[NEW_SEQ]\nDOMAIN_NX = 100\nDOMAIN_NY = 100\nDOMAIN_DX = 10\n"
-      "DOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n";
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  const std::string batch = large_block_batch;
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
     ScratchDir dir;
     CurrentDir cwd(dir);
     write_text(dir, "big.batch", batch);
@@ -382,6 +395,79 @@ TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
     EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}));
     EXPECT_EQ(read_file(dir.path("block.t2q")), "") << "as the load made it";
   }
+}
+
+// A signal the caller had ignored (a run started with nohup) stays ignored: the run goes on to
+// its end and writes its block.
+TEST(TarvoBatch, AnIgnoredSignalStaysIgnored)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "big.batch", large_block_batch);
+  const pid_t child = start_batch("big.batch", SIGHUP);
+  ASSERT_GT(child, 0);
+  bool seen = false;
+  int status = 0;
+  while (!seen && ::waitpid(child, &status, WNOHANG) == 0)
+    seen = !staged_temporaries_in(dir.path("")).empty();
+  if (seen) {
+    ::kill(child, SIGHUP);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  }
+  ASSERT_TRUE(seen) << "no temporary file seen before the run ended: " << read_file("run.out");
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), STE_NO_ERROR) << read_file("run.out");
+  GridReal block;
+  EXPECT_TRUE(block.read(dir.path("block.t2q"))) << block.last_error();
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
+}
+
+// Regression: a block past the file size limit (ulimit -f) ended the runner by SIGXFSZ, exit 153
+// without a word, its temporary file left. The write now fails with EFBIG and is reported as a
+// failed export: its file and "File too large", the export's failure code, no temporary file.
+TEST(TarvoBatch, AFileTooLargeIsAFailedExport)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "big.batch", large_block_batch);
+  const Outcome outcome = run_batch({"big.batch"}, 0, true, rlim_t(1) << 20);
+  EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.out.find(traced_line(TL_ERROR, "Error while writing simulation file:\n"
+                                                   "Cannot write grid file block.t2q: File too "
+                                                   "large")),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find(traced_line(TL_ERROR, "Cannot save the simulation in block.t2q")),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
+  EXPECT_EQ(read_file(dir.path("block.t2q")), "") << "as the load made it";
+}
+
+// Regression: a draping run saving its snapshot into the user's folder removed the user's
+// zul.txt, tecto.txt and centerline.txt, with exit 0. They stay, and a batch that restores the
+// snapshot takes none of them (the user's texts would not load as a grid or a centerline).
+TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  std::filesystem::create_directories("data");
+  const Lines mine = {"centerline.txt", "tecto.txt", "zul.txt"};
+  for (std::string const& name : mine) write_text("data/" + name, "the user's " + name + "\n");
+  write_text("save.batch",
+             "[GLOBAL]\nSTATS_IT = 10\n" + output_sequence + "SNAP_SAVE_DIR = data\n");
+  const Outcome saved = run_batch({"save.batch"}, 0, true);
+  ASSERT_EQ(saved.status, STE_NO_ERROR) << saved.out;
+  for (std::string const& name : mine)
+    EXPECT_EQ(read_file("data/" + name), "the user's " + name + "\n") << name;
+  EXPECT_EQ(staged_temporaries_in("data"), Lines());
+
+  write_text("load.batch", "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = again.csv\n[NEW_SEQ]\n"
+                           "SNAP_LOAD_DIR = data\nLAUNCH_IT = 5\n");
+  const Outcome loaded = run_batch({"load.batch"}, 0, true);
+  EXPECT_EQ(loaded.status, STE_NO_ERROR) << loaded.out;
+  for (std::string const& name : mine)
+    EXPECT_EQ(read_file("data/" + name), "the user's " + name + "\n") << name;
 }
 
 // Paths that would lose the user's data are refused at load, with a non-zero exit and the file
@@ -480,8 +566,20 @@ TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
       {"extracted well", "EXP_WELL = 5;5;1e30;1e30\n",
        "Cannot save the well w_5_5.tvk\n"
        "Cannot write well file w_5_5.tvk: No space left on device\n"},
+      // Regression: the inference's histogram (here of the input wells, its default name made a
+      // link to the device) was lost with exit 0 and no message.
+      {"wells' histogram", "WELL_FILE = w.tvk\nWELL_NAME = w\nHISTO_DZ = 0.01\n",
+       "Cannot save histogram into file a_inw_histo.csv: No space left on device\n"},
   };
   std::filesystem::create_symlink("/dev/full", "w_5_5.tvk");
+  std::filesystem::create_symlink("/dev/full", "a_inw_histo.csv");
+  // Four sand bodies 0.3, 2, 3 and 0.6 m thick over beds of 0.5 m: the inference succeeds.
+  write_text("w.tvk",
+             "X_WELL=100\nY_WELL=100\nZ_BOTTOM=-7.9\nZ_TOP=0\nATTRIBUTE_COLUMN=1\n"
+             "DEPTH_COLUMN=2\nHEIGHT_COLUMN=3\nAGE_COLUMN=4\nFACIES_ID=5\nDISCRETE_ATTRIBUTE=1\n"
+             "STANDARD_FACIES=1\n~Ascii\n1 0.3 0.3 100 CL\n8 0.8 0.5 100 OB\n2 2.8 2 100 PB\n"
+             "7 3.3 0.5 100 LV\n3 6.3 3 100 SP\n11 6.8 0.5 100 WL\n4 7.4 0.6 100 CSI\n"
+             "8 7.9 0.5 100 OB\n");
   for (Case const& c : cases) {
     write_text("a.batch", "[GLOBAL]\nSTATS_IT = 10\n" + c.global + output_sequence);
     const Outcome outcome = run_batch({"a.batch"});
@@ -491,4 +589,5 @@ TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
   }
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   EXPECT_TRUE(std::filesystem::is_symlink("w_5_5.tvk"));
+  EXPECT_TRUE(std::filesystem::is_symlink("a_inw_histo.csv"));
 }

@@ -371,16 +371,22 @@ public:
   // (readable, DOMAIN_NX and DOMAIN_NY given), simu.dat (exactly their count of sound pillar
   // records), dyparams.txt (every key the load needs, whole numbers written as such, AGE not below
   // the newest deposit of simu.dat nor more than 1e7 iterations after it, the last-event ages not
-  // above AGE, no negative counter) and wells.txt (NB_WELLS within the wells listed, each listed
-  // once with its file). A refusal changes nothing and leaves the last message "Cannot load
-  // simulation from folder <directory>: " followed by the file and, where there is one, the key
-  // and the value: "dyparams.txt: AGE=-5 below 0". Then rebuilds the simulator from the
-  // directory (params.txt, init, the wells, dyparams.txt, simu.dat, emap.txt, centerline.txt and
-  // tecto.txt when present); false at the first step that fails, the steps before it kept, the
-  // last message naming that step's file unless the step left its own.
+  // above AGE, no negative counter), wells.txt (NB_WELLS within the wells listed, each listed
+  // once with its file) and the optional files dyparams.txt lists under OPTIONAL_FILES (each one
+  // of centerline.txt, tecto.txt, zul.txt, and there: "centerline.txt is missing (listed by
+  // dyparams.txt's OPTIONAL_FILES)"). A refusal changes nothing and leaves the last message
+  // "Cannot load simulation from folder <directory>: " followed by the file and, where there is
+  // one, the key and the value: "dyparams.txt: AGE=-5 below 0". Then rebuilds the simulator from
+  // the directory (params.txt, init, the wells, dyparams.txt, simu.dat, emap.txt, and the
+  // optional files of the set: those OPTIONAL_FILES lists, or, when dyparams.txt has no such line,
+  // those present); false at the first step that fails, the steps before it kept, the last
+  // message naming that step's file unless the step left its own.
   virtual bool load(std::string const& directory) = 0;
   // Needs ready; catches (traced, the last message unchanged). Writes the simulation directory,
-  // which must exist; false at the first file that fails, the later ones not written.
+  // which must exist; false at the first file that fails, the later ones not written. Removes
+  // nothing: the other files of the folder stay. When the folder holds a file under the name of
+  // an optional file this save does not write (centerline.txt, tecto.txt, zul.txt), dyparams.txt
+  // lists the optional files of this save under OPTIONAL_FILES, and a load takes no other.
   virtual bool save(std::string const& directory) const = 0;
 
   // --- Exports ---------------------------------------------------------------------------------
@@ -450,7 +456,10 @@ public:
   // and what to change: margins whose grid exceeds 2147483647 nodes; a domain longer along the
   // flow than the longest channel (1e6 m), or wider than 2147483645 channel widths, unless
   // AG_TYPE is draping; draping or incision events whose every thickness exceeds 1e5 m; an age
-  // 1e7 iterations or more past the newest deposit (see Simulator::sequence_refusal).
+  // 1e7 iterations or more past the newest deposit (see Simulator::sequence_refusal). A
+  // statistics file that cannot be opened again for the sequence (its folder gone) fails it with
+  // STE_UNKNOWN_ERROR and the last message "Simulator::newSequence : Cannot open statistics file
+  // <path>" followed by ": " and why when known ("folder <folder> does not exist").
   virtual int newSequence() = 0;
   // Writes the seed state into SIM_SEED and the profile level into AG_EP_INIT_ELEV, so that the
   // next sequence continues; closes the statistics files, a file that received no row since the

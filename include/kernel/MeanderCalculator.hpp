@@ -372,8 +372,10 @@ public:
   // an admitted block. Reals in messages and debug files use the default stream format (6
   // significant digits) unless stated. Debug files are written at TL_DEBUG under fixed names in
   // the current directory; one that cannot be opened only gives the warning "Cannot open well sand
-  // analysis file" or "Cannot open clustering results file" (not in _msg): the outcome never
-  // depends on the trace level or on the working folder.
+  // analysis file" or "Cannot open clustering results file" (not in _msg), and the curve file that
+  // cannot be opened or any debug file not written whole (a full disk) the warning "Cannot write
+  // debug file <name>" followed by ": " and the reason: the outcome never depends on the trace
+  // level or on the working folder.
 
   // The channel maximum depth (hmax, m), sand-body extension index (isbx) and net-to-gross (sand,
   // percent) of the cores. The analysis class is params.channelized (false: sand, facies ids 1 to
@@ -404,12 +406,18 @@ public:
   // results on success, the sixteen intermediate values always. At TL_DEBUG the lag series goes to
   // "well_sand.csv" or "well_channelized.csv" (title "Distance Avoid LogAvoid Cova_K.h
   // Covario_g.h_on_g.0", then d, P, L, K, g per lag, each followed by a blank, 1e30 as "NA").
-  // A non-empty vpc_file receives the thickness histogram (titles and levels; skipped silently
-  // when it cannot be opened). nb_levels must be positive: the histogram's invariants ("_nl !=
+  // On success a non-empty vpc_file receives the thickness histogram (titles and levels), written
+  // under a temporary name beside it and renamed onto it once complete
+  // (StagedFiles::write_through). A file that cannot be written leaves the outcome as it is but
+  // is an error: "Cannot save histogram into file <vpc_file>" followed by ": " and the reason
+  // when one is known ("No space left on device"), after the Error of a failed rename or
+  // temporary file ("Cannot replace file <vpc_file>: <reason>") when there is one; that text (the
+  // two lines joined by a line break) is also put into *file_fault when file_fault is not null,
+  // which is emptied otherwise. nb_levels must be positive: the histogram's invariants ("_nl !=
   // 0", "_nl > 0") pass through otherwise, as on any broken invariant; nothing else throws.
   static NexusParams nexus_from_wells(CoreList const& cores, iTracer const* tracer,
                                       NexusParams& params, bool* ok, std::string const& vpc_file,
-                                      int nb_levels);
+                                      int nb_levels, std::string* file_fault = nullptr);
 
   // Cuts the vertical range of the wells into contiguous units of homogeneous sand proportion.
   // The cores' copies are relabelled PB (channelized: ids 1, 2, 3, 9, 10; else sand: ids 1 to 4)

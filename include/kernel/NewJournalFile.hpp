@@ -188,7 +188,9 @@ public:
   //     by Tarvo at <i>,<j>"; Errors "Cannot retrieve the well <file>", "Cannot save the well
   //     <file>\n<core error>"; then the inference from these wells is only reported (Error
   //     "Cannot calculate Nexus from extracted wells: <message>" leaves the result 0, Info "Nexus
-  //     automatic inference from extracted wells gives <description>").
+  //     automatic inference from extracted wells gives <description>"), but its histogram file
+  //     (with HISTO_DZ or HISTO_NZ) not written is a failed export, 1, after the inference's
+  //     Error "Cannot save histogram into file <file>: <reason>".
   int launch();
   // Brings the simulator from created to ready, once: nothing and 0 when it is ready already; 3
   // without a simulator. init(strict unless FORCE_SIMU) (its code when not 0); the extraction
@@ -197,11 +199,12 @@ public:
   // read and added (Error "Error loading well: <name>\n<core error>", 2; the wells before it
   // stay); the inference from the accepted wells reported, not applied (Error "Cannot calculate
   // Nexus from input wells: <message>" does not fail; Info "Nexus automatic inference from input
-  // wells gives <description>"); the basement laid with SURF_REPL and BASEMENT_FACIES (Errors
-  // "Cannot access to basement topography file: <path>" (followed by ": <fault>" for a file that
-  // met one, GridReal::get_format), "Basement topography file must be T2Q
-  // format: <path>", "Cannot read basement topography from input file: <path>:\n<grid error>",
-  // "Cannot load basement topography from input file: <path>", 2).
+  // wells gives <description>"; its histogram file not written is a failed output, 1, after the
+  // inference's Error "Cannot save histogram into file <file>: <reason>"); the basement laid
+  // with SURF_REPL and BASEMENT_FACIES (Errors "Cannot access to basement topography file:
+  // <path>" (followed by ": <fault>" for a file that met one, GridReal::get_format), "Basement
+  // topography file must be T2Q format: <path>", "Cannot read basement topography from input
+  // file: <path>:\n<grid error>", "Cannot load basement topography from input file: <path>", 2).
   int initialize();
   // Writes the deposit block as one T2Q grid: T2Q_FILE, with with_age followed by "_", the age
   // in at least 6 digits (zero-padded) and ".t2q". A T2Q_ZTOP (T2Q_ZBOT) of -1 exactly becomes
@@ -214,6 +217,10 @@ public:
   // 0775, the last component only) created it; otherwise "Cannot create directory <path>" on
   // standard output and false. The path never reaches a shell.
   static bool createDirectory(std::string const& path);
+  // The same, the failure traced through tracer as an Error with the system's reason instead:
+  // "Cannot create directory <path>: <reason>" ("No such file or directory" for a parent gone).
+  // The sequence run uses this one, so that the line carries its level like every other.
+  static bool createDirectory(std::string const& path, iTracer const* tracer);
 
   // --- Paths and file tests --------------------------------------------------------------------
   // "/" and "\" both separate directories. A leading separator is the root: "/a.batch" has the
@@ -337,8 +344,10 @@ private:
   int add_wells(CoreList& cores);
   int lay_basement();
   // The inference from wells, only reported: which ("input" or "extracted") names them.
-  void report_inference(CoreList const& cores, std::string const& histogram_file,
-                        std::string const& which) const;
+  // STE_UNKNOWN_ERROR when histogram_file (not empty) could not be written (the inference traced
+  // why), otherwise STE_NO_ERROR, whatever the inference found.
+  int report_inference(CoreList const& cores, std::string const& histogram_file,
+                       std::string const& which) const;
   int run_exports();
   int export_slices();
   int export_wells();

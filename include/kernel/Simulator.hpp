@@ -44,6 +44,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QvConstants.hpp"
@@ -614,10 +615,14 @@ protected:
   // The error "Cannot save simulation while Channel Fill option." and true while a turbidite
   // channel fill is under way (no block can be saved then).
   bool filling_refuses_save() const;
-  // The action line "Save dynamic parameters", then dyparams.txt (see SimulatorDynamicParams.cpp);
-  // write_dynamic_state writes its lines to out, closes it and answers whether all went.
-  bool write_dynamic_params(std::string const& file, std::string& cause) const;
-  bool write_dynamic_state(OutDataFile& out) const;
+  // The action line "Save dynamic parameters", then dyparams.txt (see SimulatorDynamicParams.cpp)
+  // with the lines of added (key, value) after its own (a directory's keys, see
+  // SimulatorPersistence.cpp); write_dynamic_state writes the lines to out, closes it and answers
+  // whether all went.
+  using KeyLines = std::vector<std::pair<std::string, std::string>>;
+  bool write_dynamic_params(std::string const& file, std::string& cause,
+                            KeyLines const& added = {}) const;
+  bool write_dynamic_state(OutDataFile& out, KeyLines const& added) const;
   // The action line "Save well <name>", then the well's binary record with its children.
   bool write_well(Well const& well, std::string const& file, std::string& cause) const;
   // wells.txt: NB_WELLS, then WELL_<i> with the i-th name in name order.

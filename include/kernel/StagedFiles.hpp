@@ -14,8 +14,12 @@
 // bytes), ".", eight random letters or digits and ".tmp", made with O_EXCL so that it never
 // takes the place of a file that exists. It is made with the mode of the file it replaces
 // (group kept too), or 0666 less the umask for a new file. Every live temporary name is also
-// noted in a fixed-size registry (LIVE_SLOTS names) that remove_live_temporaries clears from a
-// signal handler; a name that finds the registry full is only left out of it.
+// noted in a registry that remove_live_temporaries clears from a signal handler: a chain of
+// blocks of LIVE_BLOCK_SLOTS names, a block added whenever every slot is taken, so that it holds
+// every temporary file whatever their number (a name is left out of it only when no memory is
+// left for a new block or its absolute path does not fit PATH_MAX bytes). The signals that
+// clean_up_on_signals handles wait, in the thread that stages, while a temporary file is made
+// and noted: a handler never meets one that the registry does not name yet.
 //
 // Commit order: the target staged as the key (stage_key; at most one) is removed first, then
 // every other temporary file is moved onto its target in staging order, and the key last. A
@@ -35,8 +39,8 @@ class StagedFiles {
 public:
   // Last characters of every temporary name.
   static constexpr char suffix[] = ".tmp";
-  // Temporary names the signal registry holds at once.
-  static constexpr std::size_t LIVE_SLOTS = 256;
+  // Temporary names a block of the signal registry holds; blocks are added as needed.
+  static constexpr std::size_t LIVE_BLOCK_SLOTS = 256;
 
   StagedFiles() = default;
   StagedFiles(StagedFiles const&) = delete;
@@ -110,8 +114,19 @@ public:
   static bool resolve_links(std::string const& path, std::string& resolved);
 
   // Removes every temporary file named in the registry (see the names above): for a signal
-  // handler, so async-signal-safe (unlink only); other threads may be writing meanwhile.
+  // handler, so async-signal-safe (atomic loads and unlink only, no allocation); other threads
+  // may be writing meanwhile.
   static void remove_live_temporaries() noexcept;
+
+  // For a program's main (tarvo-batch), not for a library's host: the signals that end a program
+  // while it writes - SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM and SIGXCPU - first remove the
+  // live temporary files (their targets keep what they held), then end the program by the
+  // signal's default action (SIGQUIT and SIGXCPU may then dump core). A signal the caller had
+  // ignored (a run started with nohup or in the background) stays ignored. SIGXFSZ is ignored,
+  // so that a write past the file size limit (ulimit -f) fails with "File too large" and is
+  // reported like a full disk instead of ending the program. Each handled signal is blocked while
+  // the handler runs, so the files go once.
+  static void clean_up_on_signals();
 
 private:
   struct Staged {

@@ -95,11 +95,15 @@ public:
   // earlier ones; the header line goes only into a new or empty file. Open and good streams are
   // left alone. Each enabled file is tried; false when any failed, after the messages of
   // resetStatsFiles ("... file not defined!" for an empty path, "Error opening CSV file:<path>").
+  // A file with a path that does not open is also kept as stats_fault() (when none is kept yet):
+  // "Cannot open statistics file <path>", followed by ": " and why it may not be an output when
+  // that is known (StagedFiles::output_refusal: "folder out does not exist").
   bool reopenStatsFiles();
   // Closes every statistics file that is enabled (as closeStatsFile and its twins do).
   void closeGeneratedStatsFiles();
   // The first failed write of a statistics file since the last reset ("Cannot write statistics
-  // file <path>: <reason>"); empty when every header and row went out.
+  // file <path>: <reason>", or a reopening's "Cannot open statistics file <path>..."); empty when
+  // every header and row went out.
   std::string const& stats_fault() const;
 
   // Header line of the general statistics file: 39 ";"-separated columns, 51 with the twelve

@@ -262,8 +262,16 @@ void write_value_or_na(std::ostream& os, double v)
   }
 }
 
+// The warning of a debug file that could not be written whole: "Cannot write debug file <name>"
+// and the cause. The outcome never depends on a debug file.
+void warn_debug_file(OutFile const& file, char const* name, iTracer const* tracer)
+{
+  trace_message(tracer, TL_WARNING, std::string("Cannot write debug file ") + name + file.cause());
+}
+
 // Writes text, composed in memory, as the whole debug file name in the current directory. A file
-// that cannot be opened only gives the warning: the outcome never depends on it.
+// that cannot be opened only gives the warning, one that is not written whole the warning of
+// warn_debug_file: the outcome never depends on it.
 void write_debug_file(char const* name, std::string const& text, char const* warning,
                       iTracer const* tracer)
 {
@@ -273,6 +281,7 @@ void write_debug_file(char const* name, std::string const& text, char const* war
     return;
   }
   file << text;
+  if (!file.close()) warn_debug_file(file, name, tracer);
 }
 
 // The lag series, one lag per line, each value followed by a blank.
@@ -341,31 +350,47 @@ struct Extension {
   double A = 0, B = 0, ratio = 0, dz = 0;
 };
 
-// B: the exceedance of the first class whose top lies above 0.25 hmax with a value other than 0;
-// A: the same above 0.75 hmax. The class tops are accumulated as the histogram accumulates them.
-// Sets isbx from A / B unless B is 0.
-Extension extension_index(CoreList const& cores, NexusParams& params, double largest_sand,
-                          std::string const& vpc_file, int nb_levels)
+// Writes the thickness histogram to vpc_file under a temporary name, renamed into place once
+// complete. A file that cannot be written changes nothing of the inference, but is an error:
+// its reason traced and kept in fault (a failed rename's or temporary file's reason, then
+// "Cannot save histogram into file <vpc_file>" followed by ": " and the cause when one is known).
+void write_histogram_file(Histogram const& histogram, std::string const& vpc_file,
+                          iTracer const* tracer, std::string& fault)
 {
-  Histogram histogram(true, 1);
-  histogram.initialize(StringList{SAND_CODE}, cores, nb_levels, 0.0, largest_sand);
-  if (!vpc_file.empty()) {
-    // Written under a temporary name and renamed into place once complete; a file that cannot
-    // be written changes nothing of the inference.
-    std::string ignored;
-    StagedFiles::write_through(
-        vpc_file,
-        [&histogram](std::string const& temporary) {
-          OutDataFile file(temporary);
-          if (!file.is_open()) return false;
+  std::string reason;
+  std::string cause;  // why the file did not open or was not written whole
+  const bool written = StagedFiles::write_through(
+      vpc_file,
+      [&histogram, &cause](std::string const& temporary) {
+        OutDataFile file(temporary);
+        if (file.good()) {
           histogram.titles(file, false, false, false, false);
           histogram.proportions(file, false, false, false, QV_UNKNOWN_REAL_VALUE,
                                 QV_UNKNOWN_REAL_VALUE);
           file.close();
-          return !file.fail();
-        },
-        ignored);
-  }
+        }
+        cause = file.cause();
+        return !file.fail();
+      },
+      reason);
+  if (written) return;
+  const std::string error = "Cannot save histogram into file " + vpc_file + cause;
+  if (!reason.empty()) trace_message(tracer, TL_ERROR, reason);
+  trace_message(tracer, TL_ERROR, error);
+  fault = reason.empty() ? error : reason + "\n" + error;
+}
+
+// B: the exceedance of the first class whose top lies above 0.25 hmax with a value other than 0;
+// A: the same above 0.75 hmax. The class tops are accumulated as the histogram accumulates them.
+// Sets isbx from A / B unless B is 0. The histogram goes to vpc_file when it is not empty
+// (write_histogram_file, its failure in file_fault).
+Extension extension_index(CoreList const& cores, NexusParams& params, double largest_sand,
+                          std::string const& vpc_file, int nb_levels, iTracer const* tracer,
+                          std::string& file_fault)
+{
+  Histogram histogram(true, 1);
+  histogram.initialize(StringList{SAND_CODE}, cores, nb_levels, 0.0, largest_sand);
+  if (!vpc_file.empty()) write_histogram_file(histogram, vpc_file, tracer, file_fault);
   Extension e;
   e.dz = (histogram.maximum() - histogram.minimum()) / histogram.nb_levels();
   double z = 0;
@@ -429,9 +454,11 @@ void report_intermediate(iTracer const* tracer, WellSums const& sums, Fit const&
 
 NexusParams MeanderCalculator::nexus_from_wells(CoreList const& cores, iTracer const* tracer,
                                                 NexusParams& params, bool* ok,
-                                                std::string const& vpc_file, int nb_levels)
+                                                std::string const& vpc_file, int nb_levels,
+                                                std::string* file_fault)
 {
   _msg.clear();
+  std::string fault;
   const ComputedFacies mode = class_of(params.channelized);
   if (traces(tracer, TL_INFO))
     trace_message(tracer, TL_INFO,
@@ -481,8 +508,11 @@ NexusParams MeanderCalculator::nexus_from_wells(CoreList const& cores, iTracer c
                  .str();
     }
     params.hmax = qv_round(fit.depth, 100.0);
-    if (success) extension = extension_index(copy, params, largest_sand, vpc_file, nb_levels);
+    if (success)
+      extension =
+          extension_index(copy, params, largest_sand, vpc_file, nb_levels, tracer, fault);
   }
+  if (file_fault != nullptr) *file_fault = fault;
 
   if (traces(tracer, TL_INFO)) {
     if (success) report_results(tracer, params);
@@ -503,14 +533,19 @@ constexpr int REPORTED_MERGES = CURVE_LEVELS - 5;
 // The file that names the distance matrix in its invariant texts.
 constexpr char DIST_MAT_FILE[] = "src/kernel/MeanderCalculator.cpp";
 
-// The curve's debug file: comment block, titles and levels, with a Total column.
-void write_curve_file(VerticalProportionCurve const& curve, char const* name)
+// The curve's debug file: comment block, titles and levels, with a Total column. A file that
+// does not open or is not written whole only gives the warning of warn_debug_file.
+void write_curve_file(VerticalProportionCurve const& curve, char const* name,
+                      iTracer const* tracer)
 {
   OutDataFile file(name);
-  if (!file.is_open()) return;
-  curve.header(file, false, false, true, false);
-  curve.titles(file, false, false, true, false);
-  curve.proportions(file, false, false, true, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
+  if (file.is_open()) {
+    curve.header(file, false, false, true, false);
+    curve.titles(file, false, false, true, false);
+    curve.proportions(file, false, false, true, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
+    file.close();
+  }
+  if (file.fail()) warn_debug_file(file, name, tracer);
 }
 
 // The merge file: "Iteration Distance", then the merge number and its distance per merge, each
@@ -683,7 +718,7 @@ ClusteringResults MeanderCalculator::units_from_wells(CoreList const& cl, iTrace
   }
 
   if (traces(tracer, TL_DEBUG)) {
-    write_curve_file(curve, words(channelized).curve_file);
+    write_curve_file(curve, words(channelized).curve_file, tracer);
     write_debug_file(words(channelized).clustering_file, merge_file_text(results._distances),
                      MSG_CLUSTERING_FILE, tracer);
   }

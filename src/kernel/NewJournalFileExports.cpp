@@ -130,6 +130,5 @@ int NewJournalFile::export_wells()
     }
     cores.push_back(core);
   }
-  report_inference(cores, _histo ? _outw_histo_file : "", "extracted");
-  return STE_NO_ERROR;
+  return report_inference(cores, _histo ? _outw_histo_file : "", "extracted");
 }

@@ -3,8 +3,10 @@
 // directories.
 #include "NewJournalFile.hpp"
 
+#include <cerrno>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -134,7 +136,10 @@ int NewJournalFile::initialize()
   CoreList cores;
   const int wells = add_wells(cores);
   if (wells != STE_NO_ERROR) return wells;
-  if (!_well_files.empty()) report_inference(cores, _histo ? _inw_histo_file : "", "input");
+  if (!_well_files.empty()) {
+    const int reported = report_inference(cores, _histo ? _inw_histo_file : "", "input");
+    if (reported != STE_NO_ERROR) return reported;
+  }
   const int laid = lay_basement();
   if (laid != STE_NO_ERROR || !_t2q) return laid;
   // The block export's cells are known now, not only at its end.
@@ -166,20 +171,23 @@ int NewJournalFile::add_wells(CoreList& cores)
   return STE_NO_ERROR;
 }
 
-void NewJournalFile::report_inference(CoreList const& cores, std::string const& histogram_file,
-                                      std::string const& which) const
+int NewJournalFile::report_inference(CoreList const& cores, std::string const& histogram_file,
+                                     std::string const& which) const
 {
   iTracer const* t = tracer();
   NexusParams nexus;
   bool ok = false;
-  const NexusParams found = MeanderCalculator::nexus_from_wells(cores, t, nexus, &ok,
-                                                                histogram_file,
-                                                                INFERENCE_HISTOGRAM_LEVELS);
+  // The inference traces why its histogram file was not written.
+  std::string file_fault;
+  const NexusParams found = MeanderCalculator::nexus_from_wells(
+      cores, t, nexus, &ok, histogram_file, INFERENCE_HISTOGRAM_LEVELS, &file_fault);
   if (!ok)
     trace_message(t, TL_ERROR,
                   "Cannot calculate Nexus from " + which + " wells: " + MeanderCalculator::_msg);
   trace_message(t, TL_INFO, "Nexus automatic inference from " + which + " wells gives " +
                                 found.description());
+  // A histogram asked and not written is a failed output, as any export of the batch.
+  return file_fault.empty() ? STE_NO_ERROR : STE_UNKNOWN_ERROR;
 }
 
 int NewJournalFile::lay_basement()
@@ -215,12 +223,34 @@ int NewJournalFile::lay_basement()
 
 // ---- snapshot directories -------------------------------------------------------------------
 
-bool NewJournalFile::createDirectory(std::string const& path)
+namespace {
+
+// Something at path, or the directory made there; otherwise false with the system's error.
+bool snapshot_directory_made(std::string const& path, int& error)
 {
   // The system calls take the path as it is: nothing of it is ever interpreted by a shell.
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) return true;
   if (::mkdir(path.c_str(), SNAPSHOT_DIRECTORY_MODE) == 0) return true;
+  error = errno;
+  return false;
+}
+
+}  // namespace
+
+bool NewJournalFile::createDirectory(std::string const& path)
+{
+  int error = 0;
+  if (snapshot_directory_made(path, error)) return true;
   std::cout << "Cannot create directory " << path << "\n";
+  return false;
+}
+
+bool NewJournalFile::createDirectory(std::string const& path, iTracer const* tracer)
+{
+  int error = 0;
+  if (snapshot_directory_made(path, error)) return true;
+  trace_message(tracer, TL_ERROR,
+                "Cannot create directory " + path + ": " + std::system_category().message(error));
   return false;
 }

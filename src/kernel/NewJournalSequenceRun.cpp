@@ -464,7 +464,7 @@ int NewJournalSequence::erase_and_save(int result) const
     result = STE_UNKNOWN_ERROR;
   }
   if (!_snap_save) return result;
-  if (!NewJournalFile::createDirectory(_snap_save_dir)) {
+  if (!NewJournalFile::createDirectory(_snap_save_dir, t)) {
     trace_message(t, TL_ERROR, "Cannot create the snapshot directory");
     result = STE_UNKNOWN_ERROR;
   }

@@ -216,16 +216,17 @@ struct Simulator::DynamicState {
 
 // --- Saving ----------------------------------------------------------------------------------
 
-bool Simulator::write_dynamic_params(std::string const& file, std::string& cause) const
+bool Simulator::write_dynamic_params(std::string const& file, std::string& cause,
+                                     KeyLines const& added) const
 {
   _network->printout("Save dynamic parameters");
   OutDataFile out(file);
-  const bool written = out.good() && write_dynamic_state(out);
+  const bool written = out.good() && write_dynamic_state(out, added);
   cause = out.cause();
   return written;
 }
 
-bool Simulator::write_dynamic_state(OutDataFile& out) const
+bool Simulator::write_dynamic_state(OutDataFile& out, KeyLines const& added) const
 {
   if (!_seeds->serialize(out)) return false;
   out.key_value("AGE", getAge());
@@ -255,6 +256,7 @@ bool Simulator::write_dynamic_state(OutDataFile& out) const
       _ep_thickness.get(), _agg_thickness.get(), _channel_scale.get(), &n.overbank_normal()};
   for (std::size_t k = 0; k < laws.size(); ++k)
     if (laws[k] != nullptr) laws[k]->serialize(LAW_NAMES[k], out);
+  for (auto const& [key, value] : added) out.key_value(key, value);
   out.close();
   return !out.fail();
 }

@@ -10,14 +10,24 @@
 //   centerline.txt  the channel, only when there is one
 //   tecto.txt       the tectonic rates, only when a tectonic map is loaded
 //   zul.txt         the upper limits relative to DOMAIN_ZREF, only when a pillar has one
-//   dyparams.txt    the dynamic state, moved into place last
+//   dyparams.txt    the dynamic state, moved into place last; the key of the set
 //
 // A save never leaves a mixed or half-written directory: every file goes to a temporary name
 // first; only when all are written is the old dyparams.txt removed, the others moved into place
-// and dyparams.txt moved last; then the optional files this save did not write are removed (a
-// load reads whatever is there, so a stale one would corrupt the resume). A save that fails while
-// writing leaves the previous snapshot as it was; one stopped while moving leaves no
-// dyparams.txt, which load refuses rather than mix two saves.
+// and dyparams.txt moved last. A save that fails while writing leaves the previous snapshot as it
+// was; one stopped while moving leaves no dyparams.txt, which load refuses rather than mix two
+// saves.
+//
+// A save removes nothing: the folder may hold the user's own files, and a file that this save
+// does not rewrite (a centerline.txt of an earlier save with a channel, the file of a well
+// deleted since) stays. What belongs to the set is told by the files the save writes: wells.txt
+// lists the wells' files; and when the folder holds, under the name of an optional file, one that
+// this save does not write, dyparams.txt lists the optional files this save wrote under
+// OPTIONAL_FILES, its last line (their names separated by ",", empty for none). A load takes an
+// optional file only when that list names it, so that a stale centerline.txt never becomes the
+// channel of a snapshot saved without one. A dyparams.txt without the line (no such file was
+// there, or the set was saved before the key existed) loads as it always did: every optional
+// file there is read. A save into a folder of its own thus writes the same bytes as before.
 //
 // A load first checks the directory's files against each other without building anything
 // (snapshot_problem): a grid that the block does not fill, an age before the block's deposits or
@@ -32,9 +42,15 @@
 #include "Simulator.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "DepositionSet.hpp"
 #include "Domain.hpp"
@@ -65,6 +81,10 @@ struct DirectoryFiles {
 };
 constexpr DirectoryFiles FILES{};
 
+// The key of dyparams.txt that lists the optional files of the set, and its separator.
+constexpr char OPTIONAL_FILES_KEY[] = "OPTIONAL_FILES";
+constexpr char OPTIONAL_FILES_SEPARATOR = ',';
+
 // Whether the directory holds path: a file that opens, or something that is not a regular file
 // (whose reader then refuses it by name) - never opened, since opening a FIFO would block.
 bool can_open(std::string const& path)
@@ -72,6 +92,68 @@ bool can_open(std::string const& path)
   if (!LineReader::path_refusal(path).empty()) return true;
   std::ifstream probe(path);
   return probe.is_open();
+}
+
+// The optional files that belong to a snapshot (see the top of this file).
+struct SnapshotMembers {
+  bool listed = false;             // dyparams.txt has the OPTIONAL_FILES line
+  std::vector<std::string> names;  // the names it lists
+
+  // Whether the snapshot of the folder base (ending with "/") holds the optional file name: listed
+  // by its save or, in a directory saved before the list existed, there.
+  bool holds(std::string const& base, char const* name) const
+  {
+    if (!listed) return can_open(base + name);
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+};
+
+// Reads the OPTIONAL_FILES line of the dyparams.txt of the folder base into members; the problem
+// found, "" when none: a name that is no optional file of a snapshot, or a file listed and
+// missing (a set whose files were moved or deleted since).
+std::string members_problem(std::string const& base, SnapshotMembers& members)
+{
+  InDataFile in(base + FILES.dynamic);
+  std::string text;
+  if (!in.seek_keyword(OPTIONAL_FILES_KEY, text)) return "";
+  members.listed = true;
+  if (text.empty()) return "";
+  const char* const known[] = {FILES.centerline, FILES.tecto, FILES.zul};
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type end = text.find(OPTIONAL_FILES_SEPARATOR, start);
+    const std::string name =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (std::find(std::begin(known), std::end(known), name) == std::end(known))
+      return std::string(FILES.dynamic) + ": " + OPTIONAL_FILES_KEY + "=" + text + " lists \"" +
+             name + "\", not one of " + FILES.centerline + ", " + FILES.tecto + ", " + FILES.zul;
+    if (!can_open(base + name))
+      return name + " is missing (listed by " + FILES.dynamic + "'s " + OPTIONAL_FILES_KEY + ")";
+    members.names.push_back(name);
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+// The lines a save into the folder base (ending with "/") adds to dyparams.txt, written telling
+// whether it writes centerline.txt, tecto.txt and zul.txt: the OPTIONAL_FILES line of those it
+// writes when the folder holds something it does not write under one of their names (of an
+// earlier save, or the user's), so that a load takes no other; none otherwise.
+std::vector<std::pair<std::string, std::string>> members_lines(std::string const& base,
+                                                               std::array<bool, 3> written)
+{
+  const char* const names[] = {FILES.centerline, FILES.tecto, FILES.zul};
+  std::string members;
+  bool stale = false;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    struct stat status;
+    stale = stale || (!written[k] && ::lstat((base + names[k]).c_str(), &status) == 0);
+    if (!written[k]) continue;
+    if (!members.empty()) members += OPTIONAL_FILES_SEPARATOR;
+    members += names[k];
+  }
+  if (!stale) return {};
+  return {{OPTIONAL_FILES_KEY, members}};
 }
 
 // Whether the parameter file holds a line of key, split as the parameter set splits its lines
@@ -266,10 +348,11 @@ bool Simulator::save_directory(std::string const& directory) const
                       return write_zul(f, cause);
                     }))
     return false;
+  const KeyLines added = members_lines(base, {channel, _tecto_map_loaded, zul});
   const std::string dynamic = base + FILES.dynamic;
   const std::string dynamic_temporary = files.stage_key(dynamic);
   std::string cause;
-  if (dynamic_temporary.empty() || !write_dynamic_params(dynamic_temporary, cause)) {
+  if (dynamic_temporary.empty() || !write_dynamic_params(dynamic_temporary, cause, added)) {
     if (dynamic_temporary.empty()) cause = files.cause();
     trace_message(_tracer.get(), TL_ERROR,
                   "Cannot save dynamic parameters into file " + dynamic + cause);
@@ -277,20 +360,9 @@ bool Simulator::save_directory(std::string const& directory) const
   }
 
   std::string reason;
-  if (!files.commit(reason)) {
-    trace_message(_tracer.get(), TL_ERROR, reason);
-    return false;
-  }
-  // The optional files of an earlier save that this one did not write would be read back.
-  const std::pair<bool, char const*> optional[] = {
-      {channel, FILES.centerline}, {_tecto_map_loaded, FILES.tecto}, {zul, FILES.zul}};
-  bool removed = true;
-  for (auto const& [written, name] : optional) {
-    if (written || StagedFiles::remove_if_present(base + name)) continue;
-    trace_message(_tracer.get(), TL_ERROR, "Cannot remove stale file " + base + name);
-    removed = false;
-  }
-  return removed;
+  if (files.commit(reason)) return true;
+  trace_message(_tracer.get(), TL_ERROR, reason);
+  return false;
 }
 
 bool Simulator::save(std::string const& directory) const
@@ -394,7 +466,9 @@ bool Simulator::load_directory(std::string const& directory)
   // Files that do not agree with each other, or hold what no run writes, are refused before
   // anything changes. The check keeps simu.dat open for the load's read.
   std::ifstream block;
-  const std::string problem = snapshot_problem(directory, block);
+  SnapshotMembers members;
+  std::string problem = snapshot_problem(directory, block);
+  if (problem.empty()) problem = members_problem(base, members);
   if (!problem.empty()) {
     fail(lead + problem);
     return false;
@@ -423,20 +497,21 @@ bool Simulator::load_directory(std::string const& directory)
   if (!step(load_block(base + FILES.block, &block), FILES.block)) return false;
   // The upper limits after the block, so that the attached wells receive them too.
   const std::string zul = base + FILES.zul;
-  if (can_open(zul) && !step(read_zul(zul), FILES.zul)) return false;
+  if (members.holds(base, FILES.zul) && !step(read_zul(zul), FILES.zul)) return false;
   setWellConfig();
   // The profiles restored with the block are kept (emap.txt holds only their top values): the
   // domain's extremes are taken from them.
   _domain->refresh_erodibility_extremes();
   const std::string centerline = base + FILES.centerline;
-  if (can_open(centerline) &&
+  if (members.holds(base, FILES.centerline) &&
       !step(replaceCenterlineFromFile(centerline, true, false), FILES.centerline))
     return false;
   // The flag tells whether this directory holds a map, not whether this simulator loaded one
   // before.
   _tecto_map_loaded = false;
   const std::string tecto = base + FILES.tecto;
-  if (can_open(tecto) && !step(loadTectoMapFromFile(tecto), FILES.tecto)) return false;
+  if (members.holds(base, FILES.tecto) && !step(loadTectoMapFromFile(tecto), FILES.tecto))
+    return false;
   // The centerline import built a new channel, which zeroed the network's counters.
   return step(loadDynamicParams(dynamic), FILES.dynamic);
 }

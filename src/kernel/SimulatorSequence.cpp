@@ -174,8 +174,12 @@ int Simulator::newSequence()
 
   resetTimeProcessors();
   resetDistGenerators();
-  // The statistics files closed by the last sequence end go on where they stopped.
-  _tracer->reopenStatsFiles();
+  // The statistics files closed by the last sequence end go on where they stopped. One that
+  // cannot be opened again (its folder gone) would lose this sequence's rows: the start fails.
+  // (A fault kept from before fails the run, as it always did.)
+  const bool faulty = !_tracer->stats_fault().empty();
+  if (!_tracer->reopenStatsFiles() && !faulty && !_tracer->stats_fault().empty())
+    return stats_written("newSequence", STE_NO_ERROR);
 
   _current_ep = _params->getParamDouble(K_AG_EP_INIT_ELEV);
   _network->ep(_current_ep - _domain->getZrefGeo());

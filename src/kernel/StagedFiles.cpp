@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,38 +35,117 @@ constexpr char NUL_REFUSAL[] = "path contains a NUL byte";
 std::string staged_system_text(int error) { return std::system_category().message(error); }
 
 // --- The registry of live temporary names ------------------------------------------------------
-// A slot is free, being filled by one thread, or live (its name a temporary file that exists).
-// The signal handler reads live slots only; plain atomics, lock-free, make that safe.
+// A chain of blocks of slots. The first block is static; a block is added, in normal context,
+// when every slot of the chain is taken, and no block is ever freed, so that the signal handler
+// may walk the chain at any moment. A slot is free, being filled by one thread, or live (its name a
+// temporary file that exists). The handler reads live slots only; plain atomics, lock-free, make
+// that safe. The states of a block lie together and each name has room for PATH_MAX bytes, of
+// which only the pages of the names used are ever touched.
 enum : int { SLOT_FREE = 0, SLOT_FILLING = 1, SLOT_LIVE = 2 };
-struct LiveName {
-  std::atomic<int> state;
-  char name[PATH_MAX];
+struct LiveBlock {
+  std::atomic<int> state[StagedFiles::LIVE_BLOCK_SLOTS];
+  char name[StagedFiles::LIVE_BLOCK_SLOTS][PATH_MAX];
+  std::atomic<LiveBlock*> next;
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free slots");
-// Zero-initialised (static storage): every slot starts free.
-LiveName live_names[StagedFiles::LIVE_SLOTS];
+static_assert(std::atomic<LiveBlock*>::is_always_lock_free,
+              "the signal handler needs a lock-free chain");
+static_assert(std::is_trivially_default_constructible_v<LiveBlock>,
+              "the first block is zero-initialised before any code runs, an added one not at all");
+// Zero-initialised (static storage): every slot starts free, no block follows.
+LiveBlock first_block;
 
-// Notes name (made absolute, so that a later change of the current folder does not matter);
-// its slot, or -1 when every slot is taken or the name does not fit one.
-int note_live(std::string const& name)
+// The block of the chain that holds slot (its number counted over the chain), and the slot's
+// place in it; null beyond the chain.
+LiveBlock* block_of(int slot, std::size_t& place) noexcept
+{
+  LiveBlock* block = &first_block;
+  std::size_t index = static_cast<std::size_t>(slot);
+  while (block != nullptr && index >= StagedFiles::LIVE_BLOCK_SLOTS) {
+    index -= StagedFiles::LIVE_BLOCK_SLOTS;
+    block = block->next.load(std::memory_order_acquire);
+  }
+  place = index;
+  return block;
+}
+
+// The block after block, added (in normal context) when there is none yet; null when no memory
+// is left for it.
+LiveBlock* next_block(LiveBlock& block)
+{
+  LiveBlock* next = block.next.load(std::memory_order_acquire);
+  if (next != nullptr) return next;
+  // Its states and link set before it is linked, its names left untouched.
+  LiveBlock* added = new (std::nothrow) LiveBlock;
+  if (added == nullptr) return nullptr;
+  for (std::atomic<int>& state : added->state) state.store(SLOT_FREE, std::memory_order_relaxed);
+  added->next.store(nullptr, std::memory_order_relaxed);
+  // Another thread may have added one meanwhile: then that one follows, and ours goes.
+  if (block.next.compare_exchange_strong(next, added, std::memory_order_acq_rel)) return added;
+  delete added;
+  return next;
+}
+
+// name made absolute, so that a later change of the current folder does not matter; empty when
+// the current folder is unknown or the name does not fit a slot.
+std::string absolute_name(std::string const& name)
 {
   std::string full = name;
   if (full.empty() || full[0] != '/') {
     char folder[PATH_MAX];
-    if (::getcwd(folder, sizeof folder) == nullptr) return -1;
+    if (::getcwd(folder, sizeof folder) == nullptr) return std::string();
     full = std::string(folder) + "/" + name;
   }
-  if (full.size() >= PATH_MAX) return -1;
-  for (std::size_t k = 0; k < StagedFiles::LIVE_SLOTS; ++k) {
-    int expected = SLOT_FREE;
-    if (!live_names[k].state.compare_exchange_strong(expected, SLOT_FILLING,
-                                                     std::memory_order_acquire))
-      continue;
-    std::memcpy(live_names[k].name, full.c_str(), full.size() + 1);
-    live_names[k].state.store(SLOT_LIVE, std::memory_order_release);
-    return static_cast<int>(k);
+  return full.size() < PATH_MAX ? full : std::string();
+}
+
+// Notes full (an absolute_name); its slot, or -1 when no memory is left for a new block.
+int note_live(std::string const& full)
+{
+  int slot = 0;
+  for (LiveBlock* block = &first_block; block != nullptr; block = next_block(*block)) {
+    for (std::size_t k = 0; k < StagedFiles::LIVE_BLOCK_SLOTS; ++k, ++slot) {
+      int expected = SLOT_FREE;
+      if (!block->state[k].compare_exchange_strong(expected, SLOT_FILLING,
+                                                   std::memory_order_acquire))
+        continue;
+      std::memcpy(block->name[k], full.c_str(), full.size() + 1);
+      block->state[k].store(SLOT_LIVE, std::memory_order_release);
+      return slot;
+    }
   }
   return -1;
+}
+
+// The signals that end a program while it writes, handled by clean_up_on_signals. They wait
+// while a temporary file is made and noted, so that a handler never meets a file of ours that the
+// registry does not name yet.
+constexpr int STOP_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGXCPU};
+
+// Blocks the stop signals in this thread; the mask before, to be set again.
+sigset_t block_stop_signals()
+{
+  sigset_t stops;
+  sigset_t before;
+  sigemptyset(&stops);
+  for (int signal_number : STOP_SIGNALS) sigaddset(&stops, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &before);
+  return before;
+}
+
+// The handler of the stop signals. Async-signal-safe: atomic loads, unlink, sigaction and raise
+// only. The signal, blocked while this runs, is raised again with its default action, which ends
+// the program once this returns.
+extern "C" void remove_temporaries_and_stop(int signal_number)
+{
+  const int error = errno;
+  StagedFiles::remove_live_temporaries();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
+  ::raise(signal_number);
+  errno = error;
 }
 
 // --- Names ---------------------------------------------------------------------------------------
@@ -150,13 +232,40 @@ StagedPlan staged_plan(std::string const& target)
 
 void StagedFiles::forget(int slot) noexcept
 {
-  if (slot >= 0) live_names[slot].state.store(SLOT_FREE, std::memory_order_release);
+  if (slot < 0) return;
+  std::size_t place = 0;
+  LiveBlock* block = block_of(slot, place);
+  if (block != nullptr) block->state[place].store(SLOT_FREE, std::memory_order_release);
 }
 
 void StagedFiles::remove_live_temporaries() noexcept
 {
-  for (LiveName& slot : live_names)
-    if (slot.state.load(std::memory_order_acquire) == SLOT_LIVE) ::unlink(slot.name);
+  for (LiveBlock* block = &first_block; block != nullptr;
+       block = block->next.load(std::memory_order_acquire))
+    for (std::size_t k = 0; k < LIVE_BLOCK_SLOTS; ++k)
+      if (block->state[k].load(std::memory_order_acquire) == SLOT_LIVE) ::unlink(block->name[k]);
+}
+
+void StagedFiles::clean_up_on_signals()
+{
+  struct sigaction action {};
+  action.sa_handler = remove_temporaries_and_stop;
+  sigemptyset(&action.sa_mask);
+  // A signal arriving while another is handled waits: the files go once.
+  for (int signal_number : STOP_SIGNALS) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : STOP_SIGNALS) {
+    // A signal the caller had ignored (a run started with nohup or in the background) stays
+    // ignored.
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+      continue;
+    ::sigaction(signal_number, &action, nullptr);
+  }
+  // A write past the file size limit then fails with EFBIG, which its writer reports.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void StagedFiles::drop(std::string const& temporary, int slot)
@@ -245,13 +354,18 @@ std::string StagedFiles::make_temporary(std::string const& real, bool existing, 
   const std::string kept = name.substr(0, std::min(name.size(), NAME_BYTES - tail));
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
     const std::string candidate = prefix + kept + "." + random_letters() + suffix;
+    const std::string noted = absolute_name(candidate);
+    const sigset_t before = block_stop_signals();
     const int fd =
         ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int open_error = errno;
+    if (fd >= 0 && !noted.empty()) slot = note_live(noted);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
+      if (open_error == EEXIST) continue;
+      errno = open_error;
       return std::string();
     }
-    slot = note_live(candidate);
     // The file it replaces gives its mode and group from the start, not once written.
     struct stat status;
     const bool kept_mode =

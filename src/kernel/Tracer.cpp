@@ -7,6 +7,7 @@
 
 #include "OutFile.hpp"
 #include "QvConstants.hpp"
+#include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 
 namespace {
@@ -239,7 +240,14 @@ bool Tracer::reopenStatsFiles()
   const auto reopen = [this](std::ofstream& stream, bool on, std::string const& path,
                              char const* undefined, std::string const& header) {
     if (!on || (stream.is_open() && stream.good())) return true;
-    return open_stats_file(stream, path, undefined, header, true);
+    if (open_stats_file(stream, path, undefined, header, true)) return true;
+    // A file named and not opened again loses the rows of the sequence: a failed output, kept
+    // as a lost row is (an empty path keeps the message of resetStatsFiles alone).
+    if (!path.empty() && _stats_fault.empty()) {
+      const std::string why = StagedFiles::output_refusal(path);
+      _stats_fault = "Cannot open statistics file " + path + (why.empty() ? "" : ": " + why);
+    }
+    return false;
   };
   bool ok = reopen(_stats, generateStats(), _stats_file, "Statistics file not defined!",
                    stats_header(generateStatsProps()));
