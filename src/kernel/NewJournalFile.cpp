@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "BatchSection.hpp"
+#include "InFile.hpp"
 #include "LineReader.hpp"
 #include "QvConstants.hpp"
 #include "StagedFiles.hpp"
@@ -25,15 +25,10 @@ namespace {
 
 constexpr char SEPARATORS[] = "/\\";
 
-// Opens path for reading into in; false for a path that is not a regular file (a directory,
-// which the system would open too and then read nothing from, a FIFO, whose opening would block,
-// a device), which is never opened.
-bool open_readable(std::string const& path, std::ifstream& in)
-{
-  if (!LineReader::path_refusal(path).empty()) return false;
-  in.open(path, std::ios::binary);
-  return in.is_open();
-}
+// Opens path for reading into in; false for a path the path rules refuse (a directory, which the
+// system would open too and then read nothing from, a FIFO, whose opening would block, a device,
+// a NUL byte), which is never read.
+bool open_readable(std::string const& path, InFile& in) { return in.open(path); }
 
 // Whether a batch line, read as bytes, is UTF-16 text: its byte-order mark (FF FE or FE FF), or
 // the NUL byte that every ASCII character carries in UTF-16, which no text line holds.
@@ -177,7 +172,7 @@ bool NewJournalFile::load(std::string const& path)
   _batch_path = path;
   _title = filename(path, false);
   if (directory(path) == path) return fail_with(t, "Not a valid batch file path: " + path);
-  std::ifstream in;
+  InFile in;
   if (!open_readable(path, in))
     return fail_with(t, explain_unreadable("Error opening batch file: " + path, path));
   skip_byte_order_mark(in);
@@ -340,7 +335,7 @@ std::string NewJournalFile::directory(std::string const& path)
 
 bool NewJournalFile::isReadable(std::string const& path)
 {
-  std::ifstream in;
+  InFile in;
   return open_readable(path, in);
 }
 

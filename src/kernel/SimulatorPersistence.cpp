@@ -65,13 +65,12 @@ struct DirectoryFiles {
 };
 constexpr DirectoryFiles FILES{};
 
-// Whether the directory holds path: a file that opens, or something that is not a regular file
-// (whose reader then refuses it by name) - never opened, since opening a FIFO would block.
+// Whether the directory holds path: a file that opens, or something the path rules refuse
+// (whose reader then refuses it by name) - never read, since reading a FIFO would block.
 bool can_open(std::string const& path)
 {
-  if (!LineReader::path_refusal(path).empty()) return true;
-  std::ifstream probe(path);
-  return probe.is_open();
+  InFile probe(path);
+  return probe.is_open() || !probe.refusal().empty();
 }
 
 // Whether the parameter file holds a line of key, split as the parameter set splits its lines
@@ -184,10 +183,9 @@ bool Simulator::load_block(std::string const& file, std::istream* checked)
         if (checked != nullptr) {
           loaded = _domain->binary_input_checked(*checked, &Domain::record_beyond_any_run);
         } else {
-          // What is not a regular file is never opened: opening a FIFO would block.
-          refusal = LineReader::path_refusal(file);
-          std::ifstream is;
-          if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
+          // What is not a regular file is never read: reading a FIFO would block.
+          InFile is(file);
+          refusal = is.refusal();
           loaded = is.is_open() && _domain->binary_input(is);
         }
         if (!loaded)
@@ -335,13 +333,11 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
   return "";
 }
 
-std::string Simulator::block_problem(std::string const& file, std::ifstream& is,
-                                     SnapshotFacts& facts)
+std::string Simulator::block_problem(std::string const& file, InFile& is, SnapshotFacts& facts)
 {
-  // What is not a regular file is never opened: opening a FIFO would block.
-  const std::string refusal = LineReader::path_refusal(file);
-  if (!refusal.empty()) return std::string(FILES.block) + " cannot be read: " + refusal;
-  is.open(file, std::ios::in | std::ios::binary);
+  // What is not a regular file is never read: reading a FIFO would block.
+  if (!is.open(file) && !is.refusal().empty())
+    return std::string(FILES.block) + " cannot be read: " + is.refusal();
   if (!is.is_open()) return std::string(FILES.block) + " is missing";
   const std::int64_t records = std::int64_t(facts.nx) * facts.ny;
   auto size_problem = [&](std::string const& count) {
@@ -367,7 +363,7 @@ std::string Simulator::block_problem(std::string const& file, std::ifstream& is,
   return "";
 }
 
-std::string Simulator::snapshot_problem(std::string const& directory, std::ifstream& block) const
+std::string Simulator::snapshot_problem(std::string const& directory, InFile& block) const
 {
   const std::string base = directory + "/";
   SnapshotFacts facts;
@@ -393,7 +389,7 @@ bool Simulator::load_directory(std::string const& directory)
   }
   // Files that do not agree with each other, or hold what no run writes, are refused before
   // anything changes. The check keeps simu.dat open for the load's read.
-  std::ifstream block;
+  InFile block;
   const std::string problem = snapshot_problem(directory, block);
   if (!problem.empty()) {
     fail(lead + problem);

@@ -159,10 +159,9 @@ bool Simulator::loadWell(std::string const& file)
   bool loaded = false;
   const bool normal = run_guarded("loadWell", exception_message, [&] {
     _network->printout("Load well");
-    // What is not a regular file is never opened: opening a FIFO would block.
-    const std::string refusal = LineReader::path_refusal(file);
-    std::ifstream is;
-    if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
+    // What is not a regular file is never read: reading a FIFO would block.
+    InFile is(file);
+    const std::string refusal = is.refusal();
     if (!is.is_open()) {
       const std::string error = "Cannot open well from binary file " + file;
       trace_message(_tracer.get(), TL_ERROR, refusal.empty() ? error : error + ": " + refusal);
@@ -240,9 +239,8 @@ std::string Simulator::well_list_problem(std::string const& directory)
     // The well's file read as loadWell reads it, into a well of no simulation.
     const std::string file = name + WELL_SUFFIX;
     const std::string path = directory + "/" + file;
-    const std::string refusal = LineReader::path_refusal(path);
-    if (!refusal.empty()) return entry + ": " + file + " cannot be read: " + refusal;
-    std::ifstream is(path, std::ios::in | std::ios::binary);
+    InFile is(path);
+    if (!is.refusal().empty()) return entry + ": " + file + " cannot be read: " + is.refusal();
     if (!is.is_open()) return entry + " without its file " + file;
     Well probe(&params, nullptr, nullptr);
     std::string message;
