@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "BatchFileList.hpp"
 #include "LineReader.hpp"
 #include "NewJournalSequence.hpp"
 #include "QvTypes.hpp"
@@ -61,7 +62,8 @@ public:
   explicit NewJournalFile(iSimulator* simulator);
   NewJournalFile(NewJournalFile const&) = delete;
   NewJournalFile& operator=(NewJournalFile const&) = delete;
-  ~NewJournalFile() = default;
+  // Releases the locks load took (see load).
+  ~NewJournalFile();
 
   // Reads and checks the whole batch file at path; true when every part passed. Info "Loading
   // batch file: <path>" first; Debug "Reading line: <line>" for the first significant line.
@@ -103,6 +105,22 @@ public:
   // the batch file is ignored". Each sequence gets the periodic grid export when the T2Q export
   // has a T2Q_IT above 0. Called once per object; a failed object is only destroyed.
   bool load(std::string const& path);
+
+  // Every file the loaded batch will write and every file it reads (NewJournalFileFiles.cpp), in
+  // this order: read, the batch file, the WELL_FILE, WELL_TRAJ and BASEMENT_TOPO files, then each
+  // sequence's inputs (ZUL_FILE, NEW_TOPO, EMAP_FILE, NEW_CL_FILE, TECTO_FILE) and the files of the
+  // snapshot it restores (SnapshotFiles, and the wells' files when the snapshot is one an earlier
+  // sequence saves); written, the outputs of the global section in the order of their checks, the
+  // inference's debug files (MeanderCalculator::debug_files, when TRACE_LEVEL admits debug and
+  // wells are read or extracted), each snapshot folder saved with its files (the wells' being
+  // those the simulation holds then: WELL_NAME from the sequence that initialises it, or a restored
+  // snapshot's), and with T2Q_IT above 0 the periodic blocks "<prefix>_<age>.t2q" of the ages the
+  // sequences can reach (from 0, or a restored snapshot's age when an earlier sequence saved it,
+  // any age otherwise; a sequence of n iterations reaches its start plus n at most, one without
+  // LAUNCH_IT any age). Labels name the key ("TOPO_FILE t.t2q", "EMAP_FILE e.t2q (sequence #0)",
+  // "the params.txt of SNAP_SAVE_DIR snap (sequence #1)"). Snapshot files share by name, so that
+  // one folder saved by several sequences, or saved and loaded, is allowed.
+  BatchFileList files() const;
 
   // Reads the global section from in, positioned after the "[GLOBAL]" line, checks it and fills
   // the default output names; path is the batch path. On return line holds the line that ended
@@ -314,7 +332,11 @@ private:
   bool load_sequences(std::istream& in, std::string& line);
   bool check_snapshot_saves() const;
   bool check_collisions() const;
-  bool create_outputs() const;
+  bool create_outputs();
+  // Takes the lock of an output the run appends to (a regular file; kept in _locks): empty, or
+  // "it is in use by another run" when another open description holds it.
+  std::string lock_appended(std::string const& file);
+  void release_locks();
 
   // The steps of launch and initialize (NewJournalFileLaunch.cpp) and the end-of-batch exports
   // (NewJournalFileExports.cpp); each int one answers STE_NO_ERROR to go on. apply_run_settings
@@ -343,9 +365,9 @@ private:
   bool check_stats(std::string const& batch);
   bool check_slices(std::string const& batch);
   bool check_histo(std::string const& batch);
-  // True when file is writable (recorded among the outputs); otherwise traces message, ": " and
-  // the reason (unwritable_reason), false.
-  bool writable(std::string const& file, std::string const& message);
+  // True when file is writable (recorded among the outputs, appended: the run appends rows to it
+  // and locks it); otherwise traces message, ": " and the reason (unwritable_reason), false.
+  bool writable(std::string const& file, std::string const& message, bool appended = false);
 
   std::string _batch_path;
   std::string _title;
@@ -391,12 +413,18 @@ private:
   bool _topo;
   std::string _topo_file;
   iSimulator* _simulator;
-  // An output that passed its writability test, with the message of that check.
+  // An output that passed its writability test, with the message of that check, the label that
+  // names it (the message without " is not writable") and whether the run appends to it.
   struct TestedOutput {
     std::string file;
     std::string message;
+    std::string label;
+    bool appended;
   };
   // The outputs that passed their writability test, in the order of the checks (created, empty,
   // when missing, at the end of a load that passed).
   std::vector<TestedOutput> _outputs;
+  // The descriptions holding the locks of the appended outputs, from a load that passed to the
+  // object's end.
+  std::vector<int> _locks;
 };

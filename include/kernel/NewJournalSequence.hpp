@@ -35,6 +35,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NexusParams.hpp"
@@ -131,6 +132,9 @@ public:
   // Every file the sequence reads, as written (snapshot: <dir>/params.txt): the files no output of
   // the batch may overwrite.
   std::vector<std::string> input_files() const;
+  // The files the sequence reads by a key of its own, as (key, file as written), in the order of
+  // input_files; the snapshot it restores is not among them (its folder: snap_load_dir).
+  std::vector<std::pair<std::string, std::string>> keyed_inputs() const;
 
   // Every key a sequence section knows by itself, in the order of its tables (the keys whose
   // value is text, then those whose value is a number); any other key names a parameter.
