@@ -89,7 +89,9 @@ public:
   // SNAP_SAVE_DIR are taken as they are (the batch file checks SNAP_SAVE_DIR once every sequence
   // is read, NewJournalFile::load). Each "not readable" text (and "Cannot read snapshot
   // file") is followed by ": not a regular file" when the path names a directory, a FIFO or a
-  // device (NewJournalFile::explain_unreadable).
+  // device, ": path contains a NUL byte", or ": File name too long: <n> bytes (at most 4095)" (a
+  // name: "a name of <n> bytes (at most 255)") (NewJournalFile::explain_unreadable, the path
+  // rules of PathRules).
   bool check() const;
 
   // Runs the sequence on the simulator for file, the batch that holds it (its first-run

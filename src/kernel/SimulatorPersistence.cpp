@@ -43,6 +43,7 @@
 #include "Network.hpp"
 #include "OutFile.hpp"
 #include "Parameters.hpp"
+#include "SnapshotFiles.hpp"
 #include "StagedFiles.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -55,13 +56,13 @@ constexpr char GRID_ORDER[] = "+Y +X +Z";
 
 // The names of the directory's files.
 struct DirectoryFiles {
-  char const* params = "params.txt";
-  char const* block = "simu.dat";
-  char const* emap = "emap.txt";
-  char const* centerline = "centerline.txt";
-  char const* tecto = "tecto.txt";
-  char const* zul = "zul.txt";
-  char const* dynamic = "dyparams.txt";
+  char const* params = SnapshotFiles::PARAMS;
+  char const* block = SnapshotFiles::BLOCK;
+  char const* emap = SnapshotFiles::EMAP;
+  char const* centerline = SnapshotFiles::CENTERLINE;
+  char const* tecto = SnapshotFiles::TECTO;
+  char const* zul = SnapshotFiles::ZUL;
+  char const* dynamic = SnapshotFiles::DYNAMIC;
 };
 constexpr DirectoryFiles FILES{};
 

@@ -17,6 +17,7 @@
 #include "OutDataFile.hpp"
 #include "Parameters.hpp"
 #include "RealParse.hpp"
+#include "SnapshotFiles.hpp"
 #include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -25,10 +26,10 @@
 
 namespace {
 
-constexpr char WELL_LIST[] = "wells.txt";
+constexpr char const* WELL_LIST = SnapshotFiles::WELLS;
 constexpr char WELL_COUNT_KEY[] = "NB_WELLS";
 constexpr char WELL_KEY[] = "WELL_";
-constexpr char WELL_SUFFIX[] = ".dat";
+constexpr char const* WELL_SUFFIX = SnapshotFiles::WELL_SUFFIX;
 
 // Whether key is WELL_ followed by digits only (a line that lists a well).
 bool well_files_is_entry(std::string const& key)
