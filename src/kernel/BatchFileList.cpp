@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <map>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -225,9 +227,24 @@ std::string BatchFileList::overlap() const
   std::vector<Known> known;
   known.reserve(_entries.size());
   for (Entry const& entry : _entries) known.push_back(know(entry.path));
+  // Only entries of one physical path or one inode can be one file: each entry is compared with
+  // the earlier ones of its two groups (kept in the order of the list), so that the overlap found
+  // first is that of the earliest later entry with its earliest partner, as a walk through every
+  // pair would find it.
+  std::map<std::string, std::vector<std::size_t>> by_path;
+  std::map<std::pair<dev_t, ino_t>, std::vector<std::size_t>> by_inode;
   for (std::size_t i = 0; i < _entries.size(); ++i) {
     Entry const& later = _entries[i];
-    for (std::size_t j = 0; j < i; ++j) {
+    std::vector<std::size_t>& same_path = by_path[known[i].physical];
+    std::vector<std::size_t> partners = same_path;
+    if (known[i].exists) {
+      std::vector<std::size_t>& same_inode = by_inode[{known[i].device, known[i].inode}];
+      partners.insert(partners.end(), same_inode.begin(), same_inode.end());
+      same_inode.push_back(i);
+    }
+    same_path.push_back(i);
+    std::sort(partners.begin(), partners.end());
+    for (std::size_t j : partners) {
       Entry const& earlier = _entries[j];
       if (later.use == Use::READ && earlier.use == Use::READ) continue;
       if (!later.share.empty() && later.share == earlier.share) continue;
