@@ -878,3 +878,274 @@ TEST(NewJournalFile, WellNamesTooLongForASnapshot)
         << c.name;
   }
 }
+
+namespace {
+
+// text as the tracer shows it: each NUL byte as "<NUL>".
+std::string nul_shown(std::string const& text)
+{
+  std::string shown;
+  for (char c : text) shown += c == '\0' ? std::string("<NUL>") : std::string(1, c);
+  return shown;
+}
+
+}  // namespace
+
+// Regression: outputs that were one file under two names ran and lost data, exit 0: a link to a
+// topography not made yet, a hard link, a name the periodic export derives, a snapshot's file
+// named as an output, a snapshot saved over the map the batch reads. Every file the batch writes
+// and every file it reads are listed at load; a written file that is another entry is refused,
+// naming both keys. A snapshot folder keeps its uses: saved by several sequences, saved and loaded
+// again, loaded and saved again. Nothing is created by a refused load.
+TEST(NewJournalFile, OutputsThatAreOneFileUnderTwoNamesFail)
+{
+  namespace fs = std::filesystem;
+  const std::string blocks = "T2Q_IT = 10\nT2Q_DZ = 1\nT2Q_FACIES = 1\n";
+  struct Case {
+    const char* name;
+    std::string global;
+    std::string sequences;
+    std::string message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"a link to a file not made yet", "TOPO_FILE = t.t2q\nSLICE_Z = 0\nSLICE_FILE = alias.t2q\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\n",
+       "Output file alias.t2q is named twice in the batch: SLICE_FILE alias.t2q is a link to "
+       "TOPO_FILE t.t2q"},
+      {"a hard link", "TOPO_FILE = old.t2q\nSLICE_Z = 0\nSLICE_FILE = hard.t2q\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\n",
+       "Output file hard.t2q is named twice in the batch: SLICE_FILE hard.t2q is the same file as "
+       "TOPO_FILE old.t2q (hard link)"},
+      {"a periodic block", blocks + "TOPO_FILE = a_000010.t2q\n", "[NEW_SEQ]\nLAUNCH_IT = 20\n",
+       "Output file a_000010.t2q is named twice in the batch: TOPO_FILE a_000010.t2q is the block "
+       "at age 10 of T2Q_IT 10"},
+      {"a snapshot's file", "TOPO_FILE = snap/params.txt\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = snap\n",
+       "Output file snap/params.txt is named twice in the batch: the params.txt of SNAP_SAVE_DIR "
+       "snap (sequence #0) is TOPO_FILE snap/params.txt"},
+      {"a snapshot over an input", "STATS_IT = 10\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nEMAP_FILE = emap.txt\nSNAP_SAVE_DIR = .\n",
+       "Output file ./emap.txt is named twice in the batch: the emap.txt of SNAP_SAVE_DIR . "
+       "(sequence #0) is EMAP_FILE emap.txt (sequence #0)"},
+      {"a restored snapshot's file", "TOPO_FILE = snap/emap.txt\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_LOAD_DIR = snap\n",
+       "Output file snap/emap.txt is named twice in the batch"},
+      {"an inference's debug file", "TRACE_LEVEL = 5\nSTATS_IT = 10\nWELL_FILE = w.tvk\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nNEW_TOPO = well_sand.csv\n",
+       "Output file well_sand.csv is named twice in the batch: the debug file well_sand.csv of the "
+       "inference from wells (TRACE_LEVEL 5) is NEW_TOPO well_sand.csv (sequence #0)"},
+      // The second sequence restores the first one's snapshot at age 10 and runs to 20.
+      {"a block after a restore", blocks + "TOPO_FILE = a_000020.t2q\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 10\nSNAP_SAVE_DIR = snap\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
+       "LAUNCH_IT = 10\n",
+       "Output file a_000020.t2q is named twice in the batch: TOPO_FILE a_000020.t2q is the block "
+       "at age 20 of T2Q_IT 10"},
+      {"a block beyond the run", blocks + "TOPO_FILE = a_000030.t2q\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 10\nSNAP_SAVE_DIR = snap\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
+       "LAUNCH_IT = 10\n",
+       ""},
+      {"a folder saved twice", "STATS_IT = 10\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = snap\n[NEW_SEQ]\nLAUNCH_IT = 1\n"
+       "SNAP_SAVE_DIR = snap\n",
+       ""},
+      {"a folder saved twice, once through a link", "STATS_IT = 10\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = snap\n[NEW_SEQ]\nLAUNCH_IT = 1\n"
+       "SNAP_SAVE_DIR = snap_link\n",
+       ""},
+      {"a folder saved, then loaded", "STATS_IT = 10\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = snap\n[NEW_SEQ]\nLAUNCH_IT = 1\n"
+       "SNAP_LOAD_DIR = snap\n",
+       ""},
+      {"a folder loaded, then saved", "STATS_IT = 10\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_LOAD_DIR = snap\nSNAP_SAVE_DIR = snap\n", ""},
+      {"no debug file below debug", "TRACE_LEVEL = 4\nSTATS_IT = 10\nWELL_FILE = w.tvk\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nNEW_TOPO = well_sand.csv\n", ""},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    fs::create_directories(rig.dir().path("snap"));
+    write_text(rig.dir(), "snap/params.txt", "SIM_SEED=1\n");
+    fs::create_directory_symlink("snap", rig.dir().path("snap_link"));
+    fs::create_symlink("t.t2q", rig.dir().path("alias.t2q"));
+    write_text(rig.dir(), "old.t2q", "the user's grid\n");
+    fs::create_hard_link(rig.dir().path("old.t2q"), rig.dir().path("hard.t2q"));
+    for (const char* input : {"emap.txt", "w.tvk", "well_sand.csv"})
+      write_text(rig.dir(), input, "");
+    write_text(rig.dir(), "a.batch", "[GLOBAL]\n" + c.global + c.sequences);
+    const Lines before = rig.entries();
+    EXPECT_EQ(rig.load_path("a.batch"), c.message.empty()) << c.name;
+    if (c.message.empty()) continue;
+    EXPECT_EQ(rig.lines(), Lines{error(c.message)}) << c.name;
+    EXPECT_EQ(rig.entries(), before) << c.name << ": nothing created";
+    EXPECT_EQ(read_file(rig.dir().path("old.t2q")), "the user's grid\n") << c.name;
+  }
+}
+
+// Regression: a NUL byte in an input path cut it there, and the batch read the file named by the
+// part before it, exit 0 (SNAP_LOAD_DIR said "not a regular file"). Every input path is judged by
+// the path rules outputs are judged by.
+TEST(NewJournalFile, AnInputPathWithANulByteIsRefused)
+{
+  const std::string nul = std::string("real.t2q") + '\0' + "junk";
+  const std::string stats = "[GLOBAL]\nSTATS_IT = 10\n";
+  const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
+  struct Case {
+    std::string key;
+    std::string batch;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"WELL_FILE", stats + "WELL_FILE = " + nul + "\n" + sequence,
+       "Cannot read well file " + nul},
+      {"WELL_TRAJ", stats + "WELL_FILE = real.t2q\nWELL_TRAJ = " + nul + "\n" + sequence,
+       "Cannot read well trajectory file " + nul},
+      {"BASEMENT_TOPO", stats + "BASEMENT_TOPO = " + nul + "\n" + sequence,
+       "Basement topography file " + nul + " is not readable"},
+      {"EMAP_FILE", stats + sequence + "EMAP_FILE = " + nul + "\n",
+       "Erodibility map file " + nul + " is not readable"},
+      {"NEW_TOPO", stats + sequence + "NEW_TOPO = " + nul + "\n",
+       "Topography file " + nul + " is not readable"},
+      {"TECTO_FILE", stats + sequence + "TECTO_FILE = " + nul + "\n",
+       "Tectonic deformation file " + nul + " is not readable"},
+      {"ZUL_FILE", stats + sequence + "ZUL_FILE = " + nul + "\n",
+       "Upper limit topography file " + nul + " is not readable"},
+      {"NEW_CL_FILE", stats + sequence + "NEW_CL_FILE = " + nul + "\n",
+       "Centerline file " + nul + " is not readable"},
+      {"SNAP_LOAD_DIR", stats + sequence + "SNAP_LOAD_DIR = " + std::string("snap") + '\0' + "\n",
+       "Cannot read snapshot file " + std::string("snap") + '\0' + "/params.txt"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    write_text(rig.dir(), "real.t2q", "");
+    std::filesystem::create_directories(rig.dir().path("snap"));
+    write_text(rig.dir(), "snap/params.txt", "SIM_SEED=1\n");
+    EXPECT_FALSE(rig.load(c.batch)) << c.key;
+    EXPECT_EQ(rig.lines(), Lines{nul_shown(error(c.message + ": path contains a NUL byte"))})
+        << c.key;
+  }
+}
+
+// Regression: an output path of 4086 bytes passed the load, and the run failed at its end
+// ("Cannot create a temporary file beside ...: File name too long"). What the system cannot
+// create is refused at load, the temporary name beside each written file counted: a name holds
+// at most 255 bytes, a path at most 4095.
+TEST(NewJournalFile, PathsTooLongForTheSystemAreRefusedAtLoad)
+{
+  // A relative path of total bytes ending with the name last, its folders made: names of at most
+  // 200 bytes.
+  const auto long_path = [](std::size_t total, std::string const& last) {
+    std::string folder;
+    const std::size_t room = total - last.size();
+    while (folder.size() < room) {
+      std::size_t name = std::min<std::size_t>(200, room - folder.size() - 1);
+      if (room - folder.size() - 1 - name == 1) --name;
+      folder += std::string(name, static_cast<char>('a' + folder.size() % 26)) + "/";
+    }
+    std::filesystem::create_directories(folder);
+    return folder + last;
+  };
+  struct Case {
+    const char* name;
+    std::size_t bytes;  // of the path
+    std::string last;   // its last name
+    std::string key;    // the line "<key> = <path>", or the sequence's SNAP_SAVE_DIR
+    std::string message;  // the end of the error after the path; empty: loads
+  };
+  const Case cases[] = {
+      {"an output of 4082 bytes", 4082, "t.t2q", "TOPO_FILE", ""},
+      {"an output of 4083 bytes", 4083, "t.t2q", "TOPO_FILE",
+       " is not writable: File name too long: 4096 bytes with the temporary name (at most 4095)"},
+      {"the issue's 4086 bytes", 4086, "s.csv", "STATS_FILE",
+       " is not writable: File name too long: 4099 bytes with the temporary name (at most 4095)"},
+      // centerline.txt is the longest of a snapshot's names: 4068 + 1 + 14 + 13 = 4096.
+      {"a snapshot folder of 4067 bytes", 4067, "snap", "SNAP_SAVE_DIR", ""},
+      {"a snapshot folder of 4068 bytes", 4068, "snap", "SNAP_SAVE_DIR",
+       "/centerline.txt: File name too long: 4096 bytes with the temporary name (at most 4095)"},
+      {"an input of 4096 bytes", 4096, "e.t2q", "EMAP_FILE",
+       " is not readable: File name too long: 4096 bytes (at most 4095)"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    std::string path;
+    {
+      CurrentDir cwd(rig.dir());
+      path = long_path(c.bytes, c.last);
+    }
+    ASSERT_EQ(path.size(), c.bytes) << c.name;
+    std::string global = "[GLOBAL]\nSTATS_IT = 10\n";
+    std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
+    std::string head;
+    if (c.key == "SNAP_SAVE_DIR") {
+      sequence += "SNAP_SAVE_DIR = " + path + "\n";
+      head = "Sequence #0: SNAP_SAVE_DIR " + path + " is not writable: " + path;
+    } else if (c.key == "EMAP_FILE") {
+      sequence += "EMAP_FILE = " + path + "\n";
+      head = "Erodibility map file " + path;
+    } else {
+      global += c.key + " = " + path + "\n";
+      head = c.key + " " + path;
+    }
+    EXPECT_EQ(rig.load(global + sequence), c.message.empty()) << c.name;
+    EXPECT_EQ(rig.lines(), c.message.empty() ? Lines() : Lines{error(head + c.message)})
+        << c.name;
+  }
+  // The periodic blocks are named from the batch's path and the age, of 10 digits at most: with
+  // the batch at a path of 4080 bytes (the prefix "<folders>/a" of 4074), 4074 + 1 + 10 + 4 + 13
+  // = 4102; at 4060, 4082 fits.
+  const std::string blocks = "[GLOBAL]\nT2Q_IT = 10\nT2Q_DZ = 1\nT2Q_FACIES = 1\n"
+                             "[NEW_SEQ]\nLAUNCH_IT = 1\n";
+  for (std::size_t bytes : {4060u, 4080u}) {
+    BatchRig rig;
+    const std::string batch = long_path(bytes, "a.batch");
+    const std::string prefix = batch.substr(0, batch.size() - 6);
+    write_text(batch, blocks);  // relative: the whole path would be too long
+    EXPECT_EQ(rig.load_path(batch), bytes == 4060u) << bytes;
+    EXPECT_EQ(rig.lines(), bytes == 4060u
+                               ? Lines()
+                               : Lines{error("T2Q_IT 10: the blocks " + prefix +
+                                             "_<age>.t2q are not writable: File name too long: "
+                                             "4102 bytes with the temporary name (at most 4095)")})
+        << bytes;
+  }
+}
+
+// Regression: two runs with one STATS_FILE both ran, leaving rows of both, some cut into others.
+// A load that passes holds a lock on each file the run appends rows to (the statistics files)
+// until the batch object ends; a second load naming a held file is refused. The lock is per open
+// description: a second batch object of this process is refused as another process is. A device
+// takes the rows of any number of runs.
+TEST(NewJournalFile, AStatisticsFileIsHeldByOneRun)
+{
+  BatchRig rig;
+  const std::string batch = "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nSTATS_CL = 1\n"
+                            "STATS_CL_FILE = c.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n";
+  ASSERT_TRUE(rig.load(batch));
+  {
+    NewJournalFile second(&rig.simulator());
+    EXPECT_FALSE(second.load("a.batch"));
+    EXPECT_EQ(rig.lines(),
+              Lines{error("STATS_FILE s.csv is not writable: it is in use by another run")});
+  }
+  // Another process, with the centerline file only.
+  write_text(rig.dir(), "b.batch",
+             "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = other.csv\nSTATS_CL = 1\n"
+             "STATS_CL_FILE = c.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n");
+  const std::string outcome = run_bounded([&rig] {
+    std::string text = rig.load_path("b.batch") ? "loaded" : "refused";
+    for (std::string const& line : rig.lines()) text += "|" + line;
+    return text;
+  });
+  EXPECT_EQ(outcome,
+            "refused|" + error("STATS_CL_FILE c.csv is not writable: it is in use by another run"));
+  EXPECT_FALSE(std::filesystem::exists(rig.dir().path("other.csv"))) << "made, then removed";
+  // The first batch object ends (as launchBatch's does): the files are free again.
+  EXPECT_TRUE(rig.load_path("b.batch"));
+  EXPECT_TRUE(rig.load_path("a.batch")) << "b.batch's object, replaced, let them go";
+  if (std::filesystem::is_character_file("/dev/null")) {
+    const std::string devices = "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = /dev/null\n"
+                                "[NEW_SEQ]\nLAUNCH_IT = 1\n";
+    ASSERT_TRUE(rig.load(devices, "d.batch"));
+    NewJournalFile second(&rig.simulator());
+    EXPECT_TRUE(second.load("d.batch"));
+  }
+}

@@ -11,22 +11,24 @@
 // undefined value of its kind (QV_UNKNOWN_INT_VALUE for int and unsigned, QV_UNKNOWN_REAL_VALUE,
 // QV_UNKNOWN_STRING_VALUE); an unreadable value gives false. No operation throws or traces.
 //
-// Every line is read through a LineReader (LineReader.hpp), so reading is bounded: a path that
-// is not a regular file (a FIFO, a device, a directory) is never opened, a line longer than
-// LineReader::MAX_LINE_BYTES and a read error stop the reading. Each is a fault (fault(): "not a
-// regular file", "line <n> longer than 65536 characters", "read error at line <n>") that stays
+// The file is opened through InFile (the path rules, PathRules.hpp) and every line is read
+// through a LineReader (LineReader.hpp), so reading is bounded: a path that is not a regular file
+// (a FIFO, a device, a directory) is never read, a path holding a NUL byte or too long for the
+// system is refused, a line longer than LineReader::MAX_LINE_BYTES and a read error stop the
+// reading. Each is a fault (fault(): "not a regular file", "path contains a NUL byte", "File name
+// too long: ...", "line <n> longer than 65536 characters", "read error at line <n>") that stays
 // for the life of the object: next_line, and so every search, answers false from then on, also
 // after rewind. A reader thus fails on its own terms, and then tells the cause with explain or
 // settle; a read that got all it wanted before meeting the fault is refused by settle too, since
 // the file held more than it could read.
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "BaseDataFile.hpp"
+#include "InFile.hpp"
 #include "LineReader.hpp"
 
-class InDataFile : public std::ifstream, public BaseDataFile {
+class InDataFile : public InFile, public BaseDataFile {
 public:
   explicit InDataFile(std::string const& name);
 

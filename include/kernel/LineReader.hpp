@@ -16,9 +16,10 @@
 //
 // Files: path_refusal refuses, before anything opens it, a path that exists and is not a
 // regular file: a FIFO (opening one for reading blocks until a writer comes), a character or
-// block device, a directory, a socket: "not a regular file". /proc files are regular (they claim
-// a size of 0); the caps bound them. A missing path is left to the opening, which fails as it
-// always did.
+// block device, a directory, a socket: "not a regular file"; and a path holding a NUL byte or too
+// long for the system (PathRules). /proc files are regular (they claim a size of 0); the caps
+// bound them. A missing path is left to the opening, which fails as it always did. Readers open
+// their files through InFile, which applies the same rules once more on the open file.
 //
 // Read errors: a failure of the system while reading (an input/output error, as /proc/self/mem
 // gives from its start) never escapes as an exception: the read stops with the fault
@@ -88,7 +89,8 @@ public:
 
   // Empty when path may be opened as a text file: a regular file (links followed), or a path the
   // system tells nothing of (missing, unreachable: the opening then fails on its own). Otherwise
-  // "not a regular file". Opens nothing.
+  // the path rules' reason (PathRules::input_refusal): "path contains a NUL byte", "File name too
+  // long: ...", "not a regular file". Opens nothing.
   static std::string path_refusal(std::string const& path);
 
 private:

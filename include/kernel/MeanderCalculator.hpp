@@ -33,6 +33,7 @@
 // of wells into units (MeanderCalculatorWells.cpp) read cores only.
 
 #include <string>
+#include <vector>
 
 #include "QvConstants.hpp"
 #include "iParameters.hpp"
@@ -418,6 +419,11 @@ public:
   static NexusParams nexus_from_wells(CoreList const& cores, iTracer const* tracer,
                                       NexusParams& params, bool* ok, std::string const& vpc_file,
                                       int nb_levels, std::string* file_fault = nullptr);
+  // The debug files the inference from wells writes in the current folder when the tracer admits
+  // TL_DEBUG, of both classes (sand, channelized): the lag series, the proportion curve and the
+  // merges of the clustering ("well_sand.csv", "wells_sand.vpc", "clustering_sand.csv", then the
+  // channelized ones).
+  static std::vector<std::string> debug_files();
 
   // Cuts the vertical range of the wells into contiguous units of homogeneous sand proportion.
   // The cores' copies are relabelled PB (channelized: ids 1, 2, 3, 9, 10; else sand: ids 1 to 4)

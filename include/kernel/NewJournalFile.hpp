@@ -34,13 +34,16 @@
 // (StagedFiles::write_through): an output a failed batch did not reach keeps what it held (empty
 // when the load made it), and none is half-written, except where write_through writes in place
 // (a device, a file with other links or another owner, a folder that takes no new file). The
-// statistics files are among these outputs; the run starts them (Tracer).
+// statistics files are among these outputs; the run starts them (Tracer), and appends to them,
+// which the load locks for the run. No file the batch writes may be another file it writes or
+// one it reads (files()).
 
 #include <istream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BatchFileList.hpp"
 #include "LineReader.hpp"
 #include "NewJournalSequence.hpp"
 #include "QvTypes.hpp"
@@ -61,7 +64,8 @@ public:
   explicit NewJournalFile(iSimulator* simulator);
   NewJournalFile(NewJournalFile const&) = delete;
   NewJournalFile& operator=(NewJournalFile const&) = delete;
-  ~NewJournalFile() = default;
+  // Releases the locks load took (see load).
+  ~NewJournalFile();
 
   // Reads and checks the whole batch file at path; true when every part passed. Info "Loading
   // batch file: <path>" first; Debug "Reading line: <line>" for the first significant line.
@@ -99,17 +103,48 @@ public:
   //     when a sequence saves a snapshot, "WELL_NAME <name> is too long for a snapshot: <n> bytes
   //     with \".dat\" (at most 255)" for a well whose snapshot file name would exceed the file
   //     system's limit of 255 bytes;
-  //   - "Output file <file> is named twice in the batch": an output named by two settings, or
-  //     naming the batch file, a well, trajectory or basement file or a file a sequence reads
-  //     (names compared as std::filesystem::weakly_canonical resolves them);
+  //   - "Sequence #<index>: SNAP_SAVE_DIR <dir> is not writable: <dir>/<name>: File name too
+  //     long: <n> bytes with the temporary name (at most 4095)" for a snapshot file whose path
+  //     (with the temporary name beside it) the system cannot take (PathRules);
+  //   - "Output file <file> is named twice in the batch": a file the batch writes that is another
+  //     file it writes or one it reads (files(); the rule and the causes in BatchFileList.hpp):
+  //     the text alone for two names of a key (or default) that are the same path; otherwise
+  //     followed by ": <A> is <B>" naming both keys, "<A> is a link to <B>", "<A> is the same
+  //     file as <B> (through a link)" or "<A> is the same file as <B> (hard link)", e.g. "Output
+  //     file alias.t2q is named twice in the batch: SLICE_FILE alias.t2q is a link to TOPO_FILE
+  //     t.t2q", "Output file snap/params.txt is named twice in the batch: the params.txt of
+  //     SNAP_SAVE_DIR snap (sequence #0) is TOPO_FILE snap/params.txt", "Output file
+  //     a_000010.t2q is named twice in the batch: TOPO_FILE a_000010.t2q is the block at age 10 of
+  //     T2Q_IT 10";
   //   - an output that can no longer be created or opened for appending once all of the above
   //     passed (changed since its test): its check's message, ": " and the reason; the outputs
-  //     this load created are removed again.
+  //     this load created are removed again. The same for a statistics file (STATS_FILE,
+  //     STATS_CL_FILE: the files the run appends rows to) that another run holds: "STATS_FILE
+  //     <file> is not writable: it is in use by another run". A load that passes holds each of
+  //     them, when it is a regular file, by an advisory lock (flock, of its own open description)
+  //     until the object is destroyed, the end of launchBatch: a second run naming one, in another
+  //     process or through another object of this one, is refused at its load.
   // After a sequence section, the end of the file or a header line ends the reading with
   // success; a header other than "[NEW_SEQ]" adds Warning "Reading stops at <line>: the rest of
   // the batch file is ignored". Each sequence gets the periodic grid export when the T2Q export
   // has a T2Q_IT above 0. Called once per object; a failed object is only destroyed.
   bool load(std::string const& path);
+
+  // Every file the loaded batch will write and every file it reads (NewJournalFileFiles.cpp), in
+  // this order: read, the batch file, the WELL_FILE, WELL_TRAJ and BASEMENT_TOPO files, then each
+  // sequence's inputs (ZUL_FILE, NEW_TOPO, EMAP_FILE, NEW_CL_FILE, TECTO_FILE) and the files of the
+  // snapshot it restores (SnapshotFiles, and the wells' files when the snapshot is one an earlier
+  // sequence saves); written, the outputs of the global section in the order of their checks, the
+  // inference's debug files (MeanderCalculator::debug_files, when TRACE_LEVEL admits debug and
+  // wells are read or extracted), each snapshot folder saved with its files (the wells' being
+  // those the simulation holds then: WELL_NAME from the sequence that initialises it, or a restored
+  // snapshot's), and with T2Q_IT above 0 the periodic blocks "<prefix>_<age>.t2q" of the ages the
+  // sequences can reach (from 0, or a restored snapshot's age when an earlier sequence saved it,
+  // any age otherwise; a sequence of n iterations reaches its start plus n at most, one without
+  // LAUNCH_IT any age). Labels name the key ("TOPO_FILE t.t2q", "EMAP_FILE e.t2q (sequence #0)",
+  // "the params.txt of SNAP_SAVE_DIR snap (sequence #1)"). Snapshot files share by name, so that
+  // one folder saved by several sequences, or saved and loaded, is allowed.
+  BatchFileList files() const;
 
   // Reads the global section from in, positioned after the "[GLOBAL]" line, checks it and fills
   // the default output names; path is the batch path. On return line holds the line that ended
@@ -138,7 +173,10 @@ public:
   //    7 "Basement topography file <f> is not readable"   8 "Basement facies <n> out of range"
   //    9 "Wrong T2Q_DZ value (must be > 0.)"
   //   10 "T2Q_FACIES or T2Q_GRAIN or T2Q_AGE keyword is missing"
-  //   11 "T2Q_FILE <f> is not writable"        12 "T2Q_ORDER value <order> is not valid"
+  //   11 "T2Q_FILE <f> is not writable"; with T2Q_IT above 0 in its place "T2Q_IT <n>: the
+  //      blocks <prefix>_<age>.t2q are not writable: File name too long: <n> bytes with the
+  //      temporary name (at most 4095)" when the name of a block of a 10-digit age would be too
+  //      long for the system                12 "T2Q_ORDER value <order> is not valid"
   //   13 "TOPO_FILE <f> is not writable"       14 "STATS_IT or STATS_AV keyword is missing"
   //   15 "Only one out of STATS_IT or STATS_AV keyword must be used"
   //   16 "STATS_FILE <f> is not writable"      17 "STATS_CL_FILE <f> is not writable"
@@ -152,7 +190,11 @@ public:
   //   23 "Extracted wells histogram file <f> is not writable"
   //   24 "Extracted well file <f> is not writable"
   // Each "is not writable" message ends with ": " and the reason (unwritable_reason), e.g.
-  // "T2Q_FILE nodir/x.t2q is not writable: folder nodir does not exist".
+  // "T2Q_FILE nodir/x.t2q is not writable: folder nodir does not exist", "TOPO_FILE <f> is not
+  // writable: File name too long: 4099 bytes with the temporary name (at most 4095)". Each input
+  // that is not readable is followed by the path rules' reason when they refuse it
+  // (PathRules::input_refusal): "Basement topography file <f> is not readable: path contains a
+  // NUL byte", "...: File name too long: 4100 bytes (at most 4095)", "...: not a regular file".
   bool loadGlobal(std::string const& path, std::istream& in, std::string& line);
 
   // Runs the loaded batch (NewJournalFileLaunch.cpp): the parameters switched to the fluvial or
@@ -232,11 +274,12 @@ public:
   static std::string filename(std::string const& path, bool keep_ext);
   // path up to and including its last separator; empty without one.
   static std::string directory(std::string const& path);
-  // True when path is a regular file (links followed) that opens for reading; nothing is
-  // changed, and nothing but a regular file is opened (a FIFO's opening would block).
+  // True when path is a regular file (links followed) that opens for reading (InFile: the path
+  // rules, a non-blocking opening); nothing is changed or read, and a FIFO is never waited on.
   static bool isReadable(std::string const& path);
-  // message, followed by ": " and LineReader::path_refusal(path) when path exists and is not a
-  // regular file ("<message>: not a regular file"): the message of a file isReadable refused.
+  // message, followed by ": " and LineReader::path_refusal(path) when the path rules refuse path
+  // ("<message>: not a regular file", "<message>: path contains a NUL byte", "<message>: File name
+  // too long: ..."): the message of a file isReadable refused.
   static std::string explain_unreadable(std::string const& message, std::string const& path);
   // True when an output could be written at path (unwritable_reason is empty); nothing is
   // created or changed (the load creates the outputs once every check passed).
@@ -244,8 +287,9 @@ public:
   // Why no output can be written at path, empty when one can: StagedFiles::output_refusal, which
   // accepts what opening the file for appending accepts (an existing file that opens for
   // appending, also in a folder that takes no new file; a missing one in a folder that takes
-  // new files) and refuses a FIFO or a socket unopened ("not a regular file") and a path with a
-  // NUL byte ("path contains a NUL byte"). Nothing is created or changed.
+  // new files) and refuses a FIFO or a socket unopened ("not a regular file"), a path with a
+  // NUL byte ("path contains a NUL byte") and one whose temporary file the system could not take
+  // ("File name too long: ..."). Nothing is created or changed.
   static std::string unwritable_reason(std::string const& path);
 
   // Outcome of read_line.
@@ -335,7 +379,11 @@ private:
   bool load_sequences(std::istream& in, std::string& line);
   bool check_snapshot_saves() const;
   bool check_collisions() const;
-  bool create_outputs() const;
+  bool create_outputs();
+  // Takes the lock of an output the run appends to (a regular file; kept in _locks): empty, or
+  // "it is in use by another run" when another open description holds it.
+  std::string lock_appended(std::string const& file);
+  void release_locks();
 
   // The steps of launch and initialize (NewJournalFileLaunch.cpp) and the end-of-batch exports
   // (NewJournalFileExports.cpp); each int one answers STE_NO_ERROR to go on. apply_run_settings
@@ -366,9 +414,9 @@ private:
   bool check_stats(std::string const& batch);
   bool check_slices(std::string const& batch);
   bool check_histo(std::string const& batch);
-  // True when file is writable (recorded among the outputs); otherwise traces message, ": " and
-  // the reason (unwritable_reason), false.
-  bool writable(std::string const& file, std::string const& message);
+  // True when file is writable (recorded among the outputs, appended: the run appends rows to it
+  // and locks it); otherwise traces message, ": " and the reason (unwritable_reason), false.
+  bool writable(std::string const& file, std::string const& message, bool appended = false);
 
   std::string _batch_path;
   std::string _title;
@@ -414,12 +462,18 @@ private:
   bool _topo;
   std::string _topo_file;
   iSimulator* _simulator;
-  // An output that passed its writability test, with the message of that check.
+  // An output that passed its writability test, with the message of that check, the label that
+  // names it (the message without " is not writable") and whether the run appends to it.
   struct TestedOutput {
     std::string file;
     std::string message;
+    std::string label;
+    bool appended;
   };
   // The outputs that passed their writability test, in the order of the checks (created, empty,
   // when missing, at the end of a load that passed).
   std::vector<TestedOutput> _outputs;
+  // The descriptions holding the locks of the appended outputs, from a load that passed to the
+  // object's end.
+  std::vector<int> _locks;
 };

@@ -35,6 +35,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NexusParams.hpp"
@@ -89,7 +90,9 @@ public:
   // SNAP_SAVE_DIR are taken as they are (the batch file checks SNAP_SAVE_DIR once every sequence
   // is read, NewJournalFile::load). Each "not readable" text (and "Cannot read snapshot
   // file") is followed by ": not a regular file" when the path names a directory, a FIFO or a
-  // device (NewJournalFile::explain_unreadable).
+  // device, ": path contains a NUL byte", or ": File name too long: <n> bytes (at most 4095)" (a
+  // name: "a name of <n> bytes (at most 255)") (NewJournalFile::explain_unreadable, the path
+  // rules of PathRules).
   bool check() const;
 
   // Runs the sequence on the simulator for file, the batch that holds it (its first-run
@@ -132,6 +135,9 @@ public:
   // Every file the sequence reads, as written (snapshot: <dir>/params.txt): the files no output of
   // the batch may overwrite.
   std::vector<std::string> input_files() const;
+  // The files the sequence reads by a key of its own, as (key, file as written), in the order of
+  // input_files; the snapshot it restores is not among them (its folder: snap_load_dir).
+  std::vector<std::pair<std::string, std::string>> keyed_inputs() const;
 
   // Every key a sequence section knows by itself, in the order of its tables (the keys whose
   // value is text, then those whose value is a number); any other key names a parameter.

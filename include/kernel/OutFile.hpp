@@ -50,8 +50,9 @@ public:
   std::string cause() const;
 
   // Why path cannot be opened by open without the system being asked, or empty: the NUL byte
-  // and the FIFO or socket refusals above ("path contains a NUL byte", "not a regular file").
-  // Links are followed; a missing path gives empty. Opens nothing.
+  // and the FIFO or socket refusals above ("path contains a NUL byte", "not a regular file") and
+  // a path too long for the system ("File name too long: ..."), as PathRules::stream_refusal
+  // judges them. Links are followed; a missing path gives empty. Opens nothing.
   static std::string path_refusal(std::string const& path);
 
 private:

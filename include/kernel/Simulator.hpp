@@ -55,6 +55,7 @@ class DistributionGenerator;
 class Domain;
 class GridReal;
 class InDataFile;
+class InFile;
 class MassBalance;
 class MeanderCalculator;
 class Network;
@@ -664,7 +665,7 @@ protected:
   // run produces (see each check); it names the file, and the key, pillar or well and the value
   // where there is one: "dyparams.txt: AGE=-5 below 0". block keeps simu.dat open, at its start,
   // for the load to read it again (a second pass, and the same file).
-  std::string snapshot_problem(std::string const& directory, std::ifstream& block) const;
+  std::string snapshot_problem(std::string const& directory, InFile& block) const;
   // What the later files are checked against: the grid of params.txt and the newest pillar age
   // (iterations) of simu.dat.
   struct SnapshotFacts {
@@ -681,7 +682,7 @@ protected:
   // file") and walked through one scratch pillar, no domain built (Domain::walk_block, with
   // Domain::record_beyond_any_run as its check): exactly nx × ny sound records holding no value
   // a run cannot produce. Sets facts.newest; leaves is at the start of the file.
-  static std::string block_problem(std::string const& file, std::ifstream& is,
+  static std::string block_problem(std::string const& file, InFile& is,
                                    SnapshotFacts& facts);
   // dyparams.txt (SimulatorDynamicParams.cpp): every key the load requires present; whole
   // numbers written as such (digits, a "-" only where the key may be negative) within their

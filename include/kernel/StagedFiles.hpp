@@ -96,16 +96,9 @@ public:
   static bool replaceable(std::string const& target);
 
   // Why path may not be an output, or empty when it may: the test every output of a batch and
-  // every statistics file passes before a run, which accepts what opening the file for appending
-  // accepts, without creating or changing anything and without ever opening a FIFO. Reasons:
-  // "no file name" (empty path), "path contains a NUL byte", "it is a folder", "it names no file"
-  // (a path ending with "/"), "not a regular file" (a FIFO or a socket, links followed), "the file
-  // cannot be opened for writing" (an existing file or device that does not open for appending),
-  // and for a missing file, which its folder must take: "folder <folder> does not exist",
-  // "<folder> is not a folder", "folder <folder> is not writable" (<folder> the folder part of the
-  // path as written, "." for a bare name; of the file a link names for a link to a missing file),
-  // or the system's reason for a path it cannot follow ("Too many levels of symbolic links",
-  // "File name too long").
+  // every statistics file passes before a run (PathRules::output_refusal, where its reasons are
+  // listed), which accepts what opening the file for appending accepts, without creating or
+  // changing anything and without ever opening a FIFO, and counts the temporary name's length.
   static std::string output_refusal(std::string const& path);
 
   // path with every symbolic link at its end followed to the name it gives (relative link texts

@@ -23,15 +23,9 @@
 namespace {
 
 // Why filename cannot be opened for reading (the system's text of the error), empty when it can.
-// Opened without blocking: get_format has refused a FIFO already, yet one put there since must
-// not hang the reader.
-std::string open_failure(std::string const& filename)
-{
-  const int fd = ::open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  return std::string();
-}
+// Opened as every reader opens: get_format has refused a FIFO already, yet one put there since
+// must not hang the reader.
+std::string open_failure(std::string const& filename) { return InFile(filename).failure(); }
 
 // "Indexes [i,j] out of range [nx,ny]".
 std::string index_message(QV_int i, QV_int j, QV_int nx, QV_int ny)

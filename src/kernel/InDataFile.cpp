@@ -60,16 +60,11 @@ bool column_number(std::string const& line, int n, T& value)
 
 }  // namespace
 
-InDataFile::InDataFile(std::string const& name) : std::ifstream(), BaseDataFile(name), _text(*this)
+InDataFile::InDataFile(std::string const& name) : InFile(), BaseDataFile(name), _text(*this)
 {
-  // Refused before opening: opening a FIFO for reading would block.
-  const std::string refusal = LineReader::path_refusal(name);
-  if (refusal.empty()) {
-    open(name);
-    return;
-  }
-  setstate(std::ios::failbit);
-  _text.refuse(refusal);
+  // A path the rules refuse (a FIFO, whose opening would block, a NUL byte) is a fault that
+  // names itself; a file that is not there only fails the stream, as it always did.
+  if (!open(name) && !refusal().empty()) _text.refuse(refusal());
 }
 
 bool InDataFile::next_line(std::string& line)

@@ -1,8 +1,8 @@
 #include "LineReader.hpp"
 
-#include <filesystem>
 #include <ios>
-#include <system_error>
+
+#include "PathRules.hpp"
 
 LineReader::LineReader(std::istream& in, std::size_t lines_before)
     : _in(in),
@@ -105,13 +105,7 @@ std::string LineReader::explain(std::string const& message) const
 
 std::string LineReader::path_refusal(std::string const& path)
 {
-  std::error_code unknown;
-  const std::filesystem::file_status status = std::filesystem::status(path, unknown);
-  // Nothing known of the path (missing, or a folder on the way cannot be searched): the opening
-  // fails on its own, as it always did.
-  if (unknown || !std::filesystem::exists(status)) return std::string();
-  if (std::filesystem::is_regular_file(status)) return std::string();
-  return "not a regular file";
+  return PathRules::input_refusal(path);
 }
 
 LineReader::Read LineReader::set_too_long()

@@ -725,3 +725,12 @@ ClusteringResults MeanderCalculator::units_from_wells(CoreList const& cl, iTrace
   if (ok != nullptr) *ok = true;
   return results;
 }
+
+std::vector<std::string> MeanderCalculator::debug_files()
+{
+  std::vector<std::string> names;
+  for (ClassWords const& words : {SAND_WORDS, CHANNELIZED_WORDS})
+    for (char const* name : {words.well_file, words.curve_file, words.clustering_file})
+      names.emplace_back(name);
+  return names;
+}

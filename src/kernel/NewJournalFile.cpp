@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -12,7 +11,10 @@
 #include <unistd.h>
 
 #include "BatchSection.hpp"
+#include "InFile.hpp"
 #include "LineReader.hpp"
+#include "PathRules.hpp"
+#include "SnapshotFiles.hpp"
 #include "QvConstants.hpp"
 #include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
@@ -25,15 +27,10 @@ namespace {
 
 constexpr char SEPARATORS[] = "/\\";
 
-// Opens path for reading into in; false for a path that is not a regular file (a directory,
-// which the system would open too and then read nothing from, a FIFO, whose opening would block,
-// a device), which is never opened.
-bool open_readable(std::string const& path, std::ifstream& in)
-{
-  if (!LineReader::path_refusal(path).empty()) return false;
-  in.open(path, std::ios::binary);
-  return in.is_open();
-}
+// Opens path for reading into in; false for a path the path rules refuse (a directory, which the
+// system would open too and then read nothing from, a FIFO, whose opening would block, a device,
+// a NUL byte), which is never read.
+bool open_readable(std::string const& path, InFile& in) { return in.open(path); }
 
 // Whether a batch line, read as bytes, is UTF-16 text: its byte-order mark (FF FE or FE FF), or
 // the NUL byte that every ASCII character carries in UTF-16, which no text line holds.
@@ -100,8 +97,8 @@ void skip_byte_order_mark(std::istream& in)
 }
 
 // The longest file name the file systems take (bytes), and the ending of a well's snapshot file.
-constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
-constexpr char SNAPSHOT_WELL_SUFFIX[] = ".dat";
+constexpr std::size_t MAX_FILE_NAME_BYTES = PathRules::NAME_BYTES;
+constexpr char const* SNAPSHOT_WELL_SUFFIX = SnapshotFiles::WELL_SUFFIX;
 
 // path without the "/" that end it ("/" itself stays).
 std::string without_trailing_slashes(std::string const& path)
@@ -128,7 +125,8 @@ std::string resolved_name(std::string const& file)
 // saved, the folders earlier sequences save into). Nothing is created.
 std::string snapshot_folder_refusal(std::string const& folder, std::set<std::string> const& saved)
 {
-  if (folder.find('\0') != std::string::npos) return "path contains a NUL byte";
+  const std::string text = PathRules::text_refusal(folder);
+  if (!text.empty()) return text;
   const std::string path = without_trailing_slashes(folder);
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) {
@@ -218,7 +216,7 @@ bool NewJournalFile::load(std::string const& path)
   _batch_path = path;
   _title = filename(path, false);
   if (directory(path) == path) return fail_with(t, "Not a valid batch file path: " + path);
-  std::ifstream in;
+  InFile in;
   if (!open_readable(path, in))
     return fail_with(t, explain_unreadable("Error opening batch file: " + path, path));
   skip_byte_order_mark(in);
@@ -265,25 +263,6 @@ bool NewJournalFile::load_sequences(std::istream& in, std::string& line)
   return true;
 }
 
-bool NewJournalFile::check_collisions() const
-{
-  std::set<std::string> taken;
-  auto const take = [&taken](std::string const& file) {
-    if (!file.empty()) taken.insert(resolved_name(file));
-  };
-  take(_batch_path);
-  for (std::string const& file : _well_files) take(file);
-  for (std::string const& file : _well_trajs) take(file);
-  take(_basement_topo);
-  for (NewJournalSequence const& sequence : _sequences)
-    for (std::string const& file : sequence.input_files()) take(file);
-  for (TestedOutput const& output : _outputs) {
-    if (!taken.insert(resolved_name(output.file)).second)
-      return fail_with(tracer(), "Output file " + output.file + " is named twice in the batch");
-  }
-  return true;
-}
-
 bool NewJournalFile::check_snapshot_saves() const
 {
   // The folders earlier sequences save into, which exist by the time a later one saves.
@@ -303,17 +282,34 @@ bool NewJournalFile::check_snapshot_saves() const
   if (!any) return true;
   // Each well is saved as "<name>.dat" in the snapshot folder.
   for (std::string const& name : _well_names) {
-    const std::size_t bytes = name.size() + sizeof(SNAPSHOT_WELL_SUFFIX) - 1;
+    const std::size_t bytes = SnapshotFiles::well_file(name).size();
     if (bytes > MAX_FILE_NAME_BYTES)
       return fail_with(tracer(), "WELL_NAME " + name + " is too long for a snapshot: " +
                                      std::to_string(bytes) + " bytes with \"" +
                                      SNAPSHOT_WELL_SUFFIX + "\" (at most " +
                                      std::to_string(MAX_FILE_NAME_BYTES) + ")");
   }
+  // Each file of a snapshot is written under a temporary name beside it: the whole path must fit
+  // the system with that name (the path rules).
+  for (std::size_t index = 0; index < _sequences.size(); ++index) {
+    NewJournalSequence const& sequence = _sequences[index];
+    if (!sequence.snap_save()) continue;
+    std::vector<std::string> names(std::begin(SnapshotFiles::FIXED),
+                                   std::end(SnapshotFiles::FIXED));
+    for (std::string const& name : _well_names) names.push_back(SnapshotFiles::well_file(name));
+    std::string const& folder = sequence.snap_save_dir();
+    for (std::string const& name : names) {
+      const std::string file = folder + "/" + name;
+      const std::string reason = PathRules::text_refusal(file, true);
+      if (!reason.empty())
+        return fail_with(tracer(), "Sequence #" + std::to_string(index) + ": SNAP_SAVE_DIR " +
+                                       folder + " is not writable: " + file + ": " + reason);
+    }
+  }
   return true;
 }
 
-bool NewJournalFile::create_outputs() const
+bool NewJournalFile::create_outputs()
 {
   std::vector<std::string> created;
   for (TestedOutput const& output : _outputs) {
@@ -321,16 +317,21 @@ bool NewJournalFile::create_outputs() const
     std::string real;
     StagedFiles::resolve_links(output.file, real);
     const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    std::string reason;
     if (fd >= 0) {
       ::close(fd);
       created.push_back(real);
-      continue;
+    } else {
+      // There already (it opens for appending, content kept), or changed since its test.
+      const int error = errno;
+      reason = error == EEXIST ? StagedFiles::output_refusal(output.file)
+                               : std::system_category().message(error);
     }
-    // There already (it opens for appending, content kept), or changed since its test.
-    const int error = errno;
-    const std::string reason = error == EEXIST ? StagedFiles::output_refusal(output.file)
-                                               : std::system_category().message(error);
+    // A file the run appends to is held for the whole run: another run appending to it would mix
+    // its rows into this one's.
+    if (reason.empty() && output.appended) reason = lock_appended(output.file);
     if (reason.empty()) continue;
+    release_locks();
     for (std::string const& name : created) ::unlink(name.c_str());
     return fail_with(tracer(), output.message + ": " + reason);
   }
@@ -399,7 +400,7 @@ std::string NewJournalFile::directory(std::string const& path)
 
 bool NewJournalFile::isReadable(std::string const& path)
 {
-  std::ifstream in;
+  InFile in;
   return open_readable(path, in);
 }
 

@@ -1,5 +1,6 @@
 // The global section of a batch file: its key lines, the checks at its end and the default names
 // of the outputs.
+#include <climits>
 #include <cmath>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "GridReal.hpp"
 #include "LineReader.hpp"
 #include "NewJournalFile.hpp"
+#include "PathRules.hpp"
 #include "QvConstants.hpp"
 #include "QvMath.hpp"
 #include "RealParse.hpp"
@@ -297,11 +299,17 @@ void NewJournalFile::apply_exp_well(std::string const& value, std::string const&
 
 // ---- checks at the end of the section -------------------------------------------------------
 
-bool NewJournalFile::writable(std::string const& file, std::string const& message)
+bool NewJournalFile::writable(std::string const& file, std::string const& message,
+                              bool appended)
 {
   const std::string reason = unwritable_reason(file);
   if (!reason.empty()) return fail_with(tracer(), message + ": " + reason);
-  _outputs.push_back({file, message});
+  static constexpr char UNWRITABLE[] = " is not writable";
+  const std::size_t tail = sizeof(UNWRITABLE) - 1;
+  const bool ends = message.size() >= tail &&
+                    message.compare(message.size() - tail, tail, UNWRITABLE) == 0;
+  _outputs.push_back({file, message, ends ? message.substr(0, message.size() - tail) : message,
+                      appended});
   return true;
 }
 
@@ -367,6 +375,13 @@ bool NewJournalFile::check_t2q(std::string const& batch)
     if (!_t2q_file.empty())
       trace_message(t, TL_WARNING, "T2Q_FILE keyword is ignored while using T2Q_IT.");
     _t2q_file = batch;
+    // The longest block name, of the widest age, must fit the system with its temporary name.
+    const std::string longest =
+        _t2q_file + "_" + std::string(std::to_string(UINT_MAX).size(), '9') + ".t2q";
+    const std::string reason = PathRules::text_refusal(longest, true);
+    if (!reason.empty())
+      return fail_with(t, "T2Q_IT " + std::to_string(_t2q_it) + ": the blocks " + _t2q_file +
+                              "_<age>.t2q are not writable: " + reason);
   }
   if (!GridReal::is_order_valid(_t2q_order))
     return fail_with(t, "T2Q_ORDER value " + _t2q_order + " is not valid");
@@ -381,11 +396,11 @@ bool NewJournalFile::check_stats(std::string const& batch)
   if (_stats && _stats_it >= 1 && _stats_av)
     return fail_with(t, "Only one out of STATS_IT or STATS_AV keyword must be used");
   if (_stats_file.empty()) _stats_file = batch + ".csv";
-  if (_stats && !writable(_stats_file, "STATS_FILE " + _stats_file + " is not writable"))
+  if (_stats && !writable(_stats_file, "STATS_FILE " + _stats_file + " is not writable", true))
     return false;
   if (_stats_cl_file.empty()) _stats_cl_file = batch + "_centerline.csv";
   if (_stats_cl &&
-      !writable(_stats_cl_file, "STATS_CL_FILE " + _stats_cl_file + " is not writable"))
+      !writable(_stats_cl_file, "STATS_CL_FILE " + _stats_cl_file + " is not writable", true))
     return false;
   return true;
 }

@@ -429,14 +429,21 @@ void NewJournalSequence::set_periodic_export(int interval)
   _export_interval = interval;
 }
 
+std::vector<std::pair<std::string, std::string>> NewJournalSequence::keyed_inputs() const
+{
+  std::vector<std::pair<std::string, std::string>> files;
+  if (_zul && !_zul_file.empty()) files.emplace_back("ZUL_FILE", _zul_file);
+  if (_new_topo && !_new_topo_file.empty()) files.emplace_back("NEW_TOPO", _new_topo_file);
+  if (_emap && !_emap_file.empty()) files.emplace_back("EMAP_FILE", _emap_file);
+  if (_new_cl && !_new_cl_file.empty()) files.emplace_back("NEW_CL_FILE", _new_cl_file);
+  if (_tecto && !_tecto_file.empty()) files.emplace_back("TECTO_FILE", _tecto_file);
+  return files;
+}
+
 std::vector<std::string> NewJournalSequence::input_files() const
 {
   std::vector<std::string> files;
-  if (_zul && !_zul_file.empty()) files.push_back(_zul_file);
-  if (_new_topo && !_new_topo_file.empty()) files.push_back(_new_topo_file);
-  if (_emap && !_emap_file.empty()) files.push_back(_emap_file);
-  if (_new_cl && !_new_cl_file.empty()) files.push_back(_new_cl_file);
-  if (_tecto && !_tecto_file.empty()) files.push_back(_tecto_file);
+  for (auto const& keyed : keyed_inputs()) files.push_back(keyed.second);
   if (_snap_load) files.push_back(_snap_load_dir + "/params.txt");
   return files;
 }

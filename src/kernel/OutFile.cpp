@@ -10,10 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+#include "PathRules.hpp"
 
-constexpr char NUL_REFUSAL[] = "path contains a NUL byte";
-constexpr char NOT_REGULAR[] = "not a regular file";
+namespace {
 
 // A FIFO or a socket: opening one for writing blocks or fails, and writing to it feeds another
 // program rather than a file.
@@ -64,10 +63,7 @@ std::string OutFile::cause() const
 
 std::string OutFile::path_refusal(std::string const& path)
 {
-  if (path.find('\0') != std::string::npos) return NUL_REFUSAL;
-  struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && out_file_is_stream(status)) return NOT_REGULAR;
-  return std::string();
+  return PathRules::stream_refusal(path);
 }
 
 // --- The buffer ----------------------------------------------------------------------------------
@@ -92,7 +88,7 @@ bool OutFile::Buffer::open(std::string const& path)
   struct stat status;
   if (::fstat(fd, &status) == 0 && out_file_is_stream(status)) {
     ::close(fd);
-    _failure = NOT_REGULAR;
+    _failure = PathRules::NOT_REGULAR;
     return false;
   }
   // Writes to a device block as they always did.

@@ -59,6 +59,7 @@
 #include "Network.hpp"
 #include "OutFile.hpp"
 #include "Parameters.hpp"
+#include "SnapshotFiles.hpp"
 #include "StagedFiles.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -71,13 +72,13 @@ constexpr char GRID_ORDER[] = "+Y +X +Z";
 
 // The names of the directory's files.
 struct DirectoryFiles {
-  char const* params = "params.txt";
-  char const* block = "simu.dat";
-  char const* emap = "emap.txt";
-  char const* centerline = "centerline.txt";
-  char const* tecto = "tecto.txt";
-  char const* zul = "zul.txt";
-  char const* dynamic = "dyparams.txt";
+  char const* params = SnapshotFiles::PARAMS;
+  char const* block = SnapshotFiles::BLOCK;
+  char const* emap = SnapshotFiles::EMAP;
+  char const* centerline = SnapshotFiles::CENTERLINE;
+  char const* tecto = SnapshotFiles::TECTO;
+  char const* zul = SnapshotFiles::ZUL;
+  char const* dynamic = SnapshotFiles::DYNAMIC;
 };
 constexpr DirectoryFiles FILES{};
 
@@ -85,13 +86,12 @@ constexpr DirectoryFiles FILES{};
 constexpr char OPTIONAL_FILES_KEY[] = "OPTIONAL_FILES";
 constexpr char OPTIONAL_FILES_SEPARATOR = ',';
 
-// Whether the directory holds path: a file that opens, or something that is not a regular file
-// (whose reader then refuses it by name) - never opened, since opening a FIFO would block.
+// Whether the directory holds path: a file that opens, or something the path rules refuse
+// (whose reader then refuses it by name) - never read, since reading a FIFO would block.
 bool can_open(std::string const& path)
 {
-  if (!LineReader::path_refusal(path).empty()) return true;
-  std::ifstream probe(path);
-  return probe.is_open();
+  InFile probe(path);
+  return probe.is_open() || !probe.refusal().empty();
 }
 
 // The optional files that belong to a snapshot (see the top of this file).
@@ -266,10 +266,9 @@ bool Simulator::load_block(std::string const& file, std::istream* checked)
         if (checked != nullptr) {
           loaded = _domain->binary_input_checked(*checked, &Domain::record_beyond_any_run);
         } else {
-          // What is not a regular file is never opened: opening a FIFO would block.
-          refusal = LineReader::path_refusal(file);
-          std::ifstream is;
-          if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
+          // What is not a regular file is never read: reading a FIFO would block.
+          InFile is(file);
+          refusal = is.refusal();
           loaded = is.is_open() && _domain->binary_input(is);
         }
         if (!loaded)
@@ -407,13 +406,11 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
   return "";
 }
 
-std::string Simulator::block_problem(std::string const& file, std::ifstream& is,
-                                     SnapshotFacts& facts)
+std::string Simulator::block_problem(std::string const& file, InFile& is, SnapshotFacts& facts)
 {
-  // What is not a regular file is never opened: opening a FIFO would block.
-  const std::string refusal = LineReader::path_refusal(file);
-  if (!refusal.empty()) return std::string(FILES.block) + " cannot be read: " + refusal;
-  is.open(file, std::ios::in | std::ios::binary);
+  // What is not a regular file is never read: reading a FIFO would block.
+  if (!is.open(file) && !is.refusal().empty())
+    return std::string(FILES.block) + " cannot be read: " + is.refusal();
   if (!is.is_open()) return std::string(FILES.block) + " is missing";
   const std::int64_t records = std::int64_t(facts.nx) * facts.ny;
   auto size_problem = [&](std::string const& count) {
@@ -439,7 +436,7 @@ std::string Simulator::block_problem(std::string const& file, std::ifstream& is,
   return "";
 }
 
-std::string Simulator::snapshot_problem(std::string const& directory, std::ifstream& block) const
+std::string Simulator::snapshot_problem(std::string const& directory, InFile& block) const
 {
   const std::string base = directory + "/";
   SnapshotFacts facts;
@@ -465,7 +462,7 @@ bool Simulator::load_directory(std::string const& directory)
   }
   // Files that do not agree with each other, or hold what no run writes, are refused before
   // anything changes. The check keeps simu.dat open for the load's read.
-  std::ifstream block;
+  InFile block;
   SnapshotMembers members;
   std::string problem = snapshot_problem(directory, block);
   if (problem.empty()) problem = members_problem(base, members);

@@ -17,6 +17,7 @@
 #include "OutDataFile.hpp"
 #include "Parameters.hpp"
 #include "RealParse.hpp"
+#include "SnapshotFiles.hpp"
 #include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -25,10 +26,10 @@
 
 namespace {
 
-constexpr char WELL_LIST[] = "wells.txt";
+constexpr char const* WELL_LIST = SnapshotFiles::WELLS;
 constexpr char WELL_COUNT_KEY[] = "NB_WELLS";
 constexpr char WELL_KEY[] = "WELL_";
-constexpr char WELL_SUFFIX[] = ".dat";
+constexpr char const* WELL_SUFFIX = SnapshotFiles::WELL_SUFFIX;
 
 // Whether key is WELL_ followed by digits only (a line that lists a well).
 bool well_files_is_entry(std::string const& key)
@@ -159,10 +160,9 @@ bool Simulator::loadWell(std::string const& file)
   bool loaded = false;
   const bool normal = run_guarded("loadWell", exception_message, [&] {
     _network->printout("Load well");
-    // What is not a regular file is never opened: opening a FIFO would block.
-    const std::string refusal = LineReader::path_refusal(file);
-    std::ifstream is;
-    if (refusal.empty()) is.open(file, std::ios::in | std::ios::binary);
+    // What is not a regular file is never read: reading a FIFO would block.
+    InFile is(file);
+    const std::string refusal = is.refusal();
     if (!is.is_open()) {
       const std::string error = "Cannot open well from binary file " + file;
       trace_message(_tracer.get(), TL_ERROR, refusal.empty() ? error : error + ": " + refusal);
@@ -240,9 +240,8 @@ std::string Simulator::well_list_problem(std::string const& directory)
     // The well's file read as loadWell reads it, into a well of no simulation.
     const std::string file = name + WELL_SUFFIX;
     const std::string path = directory + "/" + file;
-    const std::string refusal = LineReader::path_refusal(path);
-    if (!refusal.empty()) return entry + ": " + file + " cannot be read: " + refusal;
-    std::ifstream is(path, std::ios::in | std::ios::binary);
+    InFile is(path);
+    if (!is.refusal().empty()) return entry + ": " + file + " cannot be read: " + is.refusal();
     if (!is.is_open()) return entry + " without its file " + file;
     Well probe(&params, nullptr, nullptr);
     std::string message;

@@ -20,17 +20,22 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "PathRules.hpp"
+
 namespace {
 
 // The longest file name the file systems we write to take (bytes).
-constexpr std::size_t NAME_BYTES = 255;
+constexpr std::size_t NAME_BYTES = PathRules::NAME_BYTES;
 // Random characters in a temporary name, and the attempts at a name nobody holds.
 constexpr std::size_t RANDOM_CHARS = 8;
 constexpr int NAME_ATTEMPTS = 100;
 // Symbolic links followed at most at one target (the system's own limit).
 constexpr int MAX_LINKS = 40;
 
-constexpr char NUL_REFUSAL[] = "path contains a NUL byte";
+constexpr char const* NUL_REFUSAL = PathRules::NUL_BYTE;
+// The path rules count the tail of a temporary name: ".", the random characters, the suffix.
+static_assert(PathRules::TEMPORARY_TAIL_BYTES == 1 + RANDOM_CHARS + sizeof(StagedFiles::suffix) - 1,
+              "PathRules::TEMPORARY_TAIL_BYTES is the tail of a temporary name");
 
 std::string staged_system_text(int error) { return std::system_category().message(error); }
 
@@ -309,36 +314,7 @@ bool StagedFiles::replaceable(std::string const& target) { return staged_plan(ta
 
 std::string StagedFiles::output_refusal(std::string const& path)
 {
-  if (path.empty()) return "no file name";
-  if (path.find('\0') != std::string::npos) return NUL_REFUSAL;
-  struct stat status;
-  const bool found = ::stat(path.c_str(), &status) == 0;
-  const int error = found ? 0 : errno;
-  if (found && S_ISDIR(status.st_mode)) return "it is a folder";
-  if (path.back() == '/') return "it names no file";
-  if (found) {
-    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return "not a regular file";
-    // Opening for appending changes nothing while nothing is written (non-blocking: a FIFO made
-    // since the test above fails at once).
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return "the file cannot be opened for writing";
-    ::close(fd);
-    return std::string();
-  }
-  if (error == ELOOP || error == ENAMETOOLONG) return staged_system_text(error);
-  // A missing file, or a link to one: the folder that would take it.
-  std::string real;
-  if (!resolve_links(path, real)) return staged_system_text(errno);
-  const std::string folder = staged_folder_of(real);
-  struct stat folder_status;
-  if (::stat(folder.c_str(), &folder_status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return "folder " + folder + " does not exist";
-    if (errno == ELOOP || errno == ENAMETOOLONG) return staged_system_text(errno);
-    return "folder " + folder + " is not writable";
-  }
-  if (!S_ISDIR(folder_status.st_mode)) return folder + " is not a folder";
-  if (!folder_takes_files(folder)) return "folder " + folder + " is not writable";
-  return std::string();
+  return PathRules::output_refusal(path);
 }
 
 // --- One file ------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "InFile.hpp"
 #include "OutFile.hpp"
 #include "QvConstants.hpp"
 #include "StagedFiles.hpp"
@@ -207,12 +208,11 @@ bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
 
 bool Tracer::file_is_empty(std::string const& path)
 {
-  // What is not a regular file (a device) is never opened for reading: it has no header to
-  // find, and a device such as a terminal would wait for input.
-  struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
-  std::ifstream probe(path, std::ios::in | std::ios::binary);
-  return !probe.is_open() || probe.peek() == std::ifstream::traits_type::eof();
+  // What is not a regular file (a device) is never read: it has no header to find, and a
+  // device such as a terminal would wait for input.
+  InFile probe(path);
+  if (!probe.refusal().empty()) return false;
+  return !probe.is_open() || probe.peek() == InFile::traits_type::eof();
 }
 
 bool Tracer::resetStatsFiles()

@@ -588,6 +588,19 @@ class TestGridReal:
         assert grid.last_error() == "Cannot read grid file " + path + ": " + reason
         assert grid.get_values() == (1.0,) * 6
 
+    # Regression: a path holding a NUL byte reached the system cut at that byte, so that
+    # read("real.t2q\0junk") read real.t2q and answered True; now refused, the grid unchanged.
+    def test_read_refuses_a_path_with_a_nul_byte(self, tmp_path):
+        real = str(tmp_path / "real.t2q")
+        assert Topo(1.0, 1.0, 3, 2, 0, 0, 7.0).write(real, None)
+        path = real + "\x00junk"
+        assert GridReal.get_format(path) == tarvo.GFF_ERROR
+        grid = Topo(1.0, 1.0, 3, 2, 0, 0, 1.0)
+        assert grid.read(path) is False
+        assert grid.last_error() == "Cannot read grid file " + path + ": path contains a NUL byte"
+        assert grid.get_values() == (1.0,) * 6
+        assert grid.read(real) is True
+
     # A failed write leaves no file (the header used to stay after a bad order).
     @pytest.mark.parametrize("file_format, order, text", [
         (tarvo.GFF_CPS3, "+Y +X +Z", "Cannot export CPS3 file format yet!"),

@@ -1,0 +1,25 @@
+#pragma once
+// SnapshotFiles: the names of the files of a simulation directory, the one table that the
+// simulator's save and load (SimulatorPersistence.cpp, SimulatorWellFiles.cpp) and the batch's
+// list of the files it writes and reads (NewJournalFile::files) take them from. Each file lies in
+// the directory, its path being the directory's text, "/" and the name.
+
+#include <string>
+
+struct SnapshotFiles {
+  static constexpr char PARAMS[] = "params.txt";        // every parameter
+  static constexpr char WELLS[] = "wells.txt";          // the list of the wells
+  static constexpr char BLOCK[] = "simu.dat";           // the pillars
+  static constexpr char EMAP[] = "emap.txt";            // the erodibility
+  static constexpr char CENTERLINE[] = "centerline.txt";  // with a channel only
+  static constexpr char TECTO[] = "tecto.txt";          // with a tectonic map only
+  static constexpr char ZUL[] = "zul.txt";              // with an upper limit only
+  static constexpr char DYNAMIC[] = "dyparams.txt";     // the dynamic parameters, written last
+  // Every file a save may write, in the order above, besides the wells' files.
+  static constexpr char const* FIXED[] = {PARAMS, WELLS, BLOCK, EMAP,
+                                          CENTERLINE, TECTO, ZUL, DYNAMIC};
+  // The ending of each well's binary file, named after the well.
+  static constexpr char WELL_SUFFIX[] = ".dat";
+
+  static std::string well_file(std::string const& well) { return well + WELL_SUFFIX; }
+};

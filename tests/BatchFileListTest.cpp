@@ -1,0 +1,186 @@
+// The list of the files a batch writes and reads, and the one rule on it: two entries are one file
+// when their physical paths match (every link followed, also one to a file not made yet) or when
+// both exist as one inode; a written file may be no other entry, but for the files of one share.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <unistd.h>
+
+#include "BatchFileList.hpp"
+#include "Fixtures.hpp"
+
+namespace {
+
+using Use = BatchFileList::Use;
+using Entry = BatchFileList::Entry;
+
+Entry written(std::string const& label, std::string const& path, bool derived = false,
+              std::string const& share = "")
+{
+  return {Use::WRITE, label, path, derived, share};
+}
+
+Entry read(std::string const& label, std::string const& path, std::string const& share = "")
+{
+  return {Use::READ, label, path, false, share};
+}
+
+}  // namespace
+
+// Physical paths, from a scratch folder holding: file, folder/, link -> file, dangling -> new,
+// folder_link -> folder, chain -> link, up -> folder/.. (a link whose text climbs), loop_a <->
+// loop_b.
+TEST(BatchFileList, PhysicalPathsFollowEveryLink)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  const std::string here = std::filesystem::current_path().string();
+  write_text(dir, "file", "");
+  std::filesystem::create_directories("folder");
+  std::filesystem::create_symlink("file", "link");
+  std::filesystem::create_symlink("new", "dangling");
+  std::filesystem::create_symlink("folder", "folder_link");
+  std::filesystem::create_symlink("link", "chain");
+  std::filesystem::create_symlink(here + "/folder/..", "up");
+  std::filesystem::create_symlink("loop_b", "loop_a");
+  std::filesystem::create_symlink("loop_a", "loop_b");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string physical;
+    std::string lexical;
+  };
+  const Case cases[] = {
+      {"a bare name", "file", here + "/file", here + "/file"},
+      {"dots", "./folder/../file", here + "/file", here + "/file"},
+      {"an absolute path", here + "//folder/./x", here + "/folder/x", here + "/folder/x"},
+      {"a link", "link", here + "/file", here + "/link"},
+      {"a link to a file not made yet", "dangling", here + "/new", here + "/dangling"},
+      {"a linked folder", "folder_link/x", here + "/folder/x", here + "/folder_link/x"},
+      {"a chain of links", "chain", here + "/file", here + "/chain"},
+      {"a link whose text climbs", "up/file", here + "/file", here + "/up/file"},
+      {"past a missing folder", "none/../file", here + "/file", here + "/file"},
+      {"the root", "/", "/", "/"},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(BatchFileList::physical_path(c.path), c.physical) << c.name;
+    EXPECT_EQ(BatchFileList::physical_path(c.path, false), c.lexical) << c.name;
+  }
+  // A loop ends after 40 links, on some name of the loop: no hang, no crash.
+  const std::string looped = BatchFileList::physical_path("loop_a");
+  EXPECT_TRUE(looped == here + "/loop_a" || looped == here + "/loop_b") << looped;
+}
+
+// Each row: the entries, in the order added, and the message of the first refused overlap (empty:
+// none). Labels stand for the keys ("K1 a"); paths are relative to a scratch folder holding t.t2q
+// (with a hard link h.t2q), alias -> t.t2q, new_alias -> new.t2q (not made), out -> sub/.
+TEST(BatchFileList, OverlapsThatWouldLoseDataAreRefused)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "t.t2q", "topography");
+  std::filesystem::create_hard_link("t.t2q", "h.t2q");
+  std::filesystem::create_symlink("t.t2q", "alias");
+  std::filesystem::create_symlink("new.t2q", "new_alias");
+  std::filesystem::create_directories("sub");
+  std::filesystem::create_symlink("sub", "out");
+  const std::string twice = "Output file ";
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"two names", {written("K1 a", "a"), written("K2 b", "b")}, ""},
+      {"one name twice", {written("K1 a", "a"), written("K2 ./a", "./a")},
+       "Output file ./a is named twice in the batch"},
+      {"an output over an input", {read("K1 a", "a"), written("K2 a", "a")},
+       "Output file a is named twice in the batch"},
+      {"two inputs", {read("K1 a", "a"), read("K2 a", "a")}, ""},
+      {"a link to a file not made yet",
+       {written("TOPO_FILE new.t2q", "new.t2q"), written("SLICE_FILE new_alias", "new_alias")},
+       "Output file new_alias is named twice in the batch: SLICE_FILE new_alias is a link to "
+       "TOPO_FILE new.t2q"},
+      {"the link named first",
+       {written("SLICE_FILE alias", "alias"), written("TOPO_FILE t.t2q", "t.t2q")},
+       "Output file t.t2q is named twice in the batch: SLICE_FILE alias is a link to TOPO_FILE "
+       "t.t2q"},
+      {"a hard link", {written("TOPO_FILE t.t2q", "t.t2q"), written("SLICE_FILE h.t2q", "h.t2q")},
+       "Output file h.t2q is named twice in the batch: SLICE_FILE h.t2q is the same file as "
+       "TOPO_FILE t.t2q (hard link)"},
+      {"a linked folder", {written("K1 sub/x", "sub/x"), written("K2 out/x", "out/x")},
+       "Output file out/x is named twice in the batch: K2 out/x is the same file as K1 sub/x "
+       "(through a link)"},
+      {"a derived name",
+       {written("TOPO_FILE snap/params.txt", "snap/params.txt"),
+        written("the params.txt of S", "snap/params.txt", true, "params.txt")},
+       "Output file snap/params.txt is named twice in the batch: the params.txt of S is TOPO_FILE "
+       "snap/params.txt"},
+      {"one share", {written("save 1", "snap/a", true, "a"), written("save 2", "snap/a", true, "a")},
+       ""},
+      {"a share read, then written",
+       {read("load", "snap/a", "a"), written("save", "snap/a", true, "a")}, ""},
+      {"two shares", {written("save a", "snap/x", true, "a"), written("save b", "snap/x", true, "b")},
+       "Output file snap/x is named twice in the batch: save b is save a"},
+  };
+  for (Case const& c : cases) {
+    BatchFileList list;
+    for (Entry const& entry : c.entries) list.add(entry);
+    EXPECT_EQ(list.overlap(), c.message) << c.name;
+  }
+  EXPECT_EQ(read_file(dir.path("t.t2q")), "topography") << "nothing changed";
+}
+
+// The periodic blocks "<prefix>_<age>.t2q": the multiples of the interval within the spans, with
+// at least 6 digits; those that exist are judged as files too (one may be a link to an input).
+TEST(BatchFileList, PeriodicBlocksStandForTheAgesTheRunReaches)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  std::filesystem::create_directories("runs");
+  write_text(dir, "input.t2q", "the user's map");
+  struct Case {
+    const char* name;
+    std::string path;  // of an output TOPO_FILE
+    std::string message;
+  };
+  // Interval 10, ages 10 to 30 (one sequence) and 100 on (a run without end).
+  const Case cases[] = {
+      {"age 10", "runs/a_000010.t2q",
+       "Output file runs/a_000010.t2q is named twice in the batch: TOPO_FILE is the block at age "
+       "10 of T2Q_IT 10"},
+      {"age 30, the last of the span", "runs/a_000030.t2q",
+       "Output file runs/a_000030.t2q is named twice in the batch: TOPO_FILE is the block at age "
+       "30 of T2Q_IT 10"},
+      {"age 40, beyond the span", "runs/a_000040.t2q", ""},
+      {"age 15, no multiple", "runs/a_000015.t2q", ""},
+      {"age 0, never exported", "runs/a_000000.t2q", ""},
+      {"seven digits padded", "runs/a_0000010.t2q", ""},
+      {"seven digits", "runs/a_1000000.t2q",
+       "Output file runs/a_1000000.t2q is named twice in the batch: TOPO_FILE is the block at age "
+       "1000000 of T2Q_IT 10"},
+      {"five digits", "runs/a_00010.t2q", ""},
+      {"another folder", "a_000010.t2q", ""},
+      {"another name", "runs/b_000010.t2q", ""},
+      {"through dots", "runs/../runs/a_000020.t2q",
+       "Output file runs/../runs/a_000020.t2q is named twice in the batch: TOPO_FILE is the block "
+       "at age 20 of T2Q_IT 10"},
+  };
+  const std::vector<BatchFileList::AgeSpan> spans = {{10, 30}, {100, BatchFileList::UNBOUNDED}};
+  for (Case const& c : cases) {
+    BatchFileList list;
+    list.add(written("TOPO_FILE", c.path));
+    list.add_blocks("runs/a", 10, spans, "T2Q_IT 10");
+    EXPECT_EQ(list.overlap(), c.message) << c.name;
+  }
+  // A block of an earlier run that is a link to an input: the block's write would replace the
+  // input.
+  std::filesystem::create_symlink("../input.t2q", "runs/a_000020.t2q");
+  BatchFileList list;
+  list.add(read("EMAP_FILE input.t2q", "input.t2q"));
+  list.add_blocks("runs/a", 10, spans, "T2Q_IT 10");
+  EXPECT_EQ(list.overlap(),
+            "Output file runs/a_000020.t2q is named twice in the batch: the block at age 20 of "
+            "T2Q_IT 10 is a link to EMAP_FILE input.t2q");
+}
