@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr char NO_NAME[] = "no file name";
 constexpr char NUL_REFUSAL[] = "path contains a NUL byte";
 constexpr char NOT_REGULAR[] = "not a regular file";
 
@@ -64,6 +65,7 @@ std::string OutFile::cause() const
 
 std::string OutFile::path_refusal(std::string const& path)
 {
+  if (path.empty()) return NO_NAME;
   if (path.find('\0') != std::string::npos) return NUL_REFUSAL;
   struct stat status;
   if (::stat(path.c_str(), &status) == 0 && out_file_is_stream(status)) return NOT_REGULAR;
