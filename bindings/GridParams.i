@@ -99,9 +99,12 @@ class ConvexPolyedra2D;
 %tarvo_borrowed_reference(Point3D)
 %tarvo_lender(Point2D& point)
 
-// A node count below 1 is the caller's value at fault: ValueError with the kernel's text.
+// A node count below 1, a lag, an origin, a location or a rotation that is not finite are the
+// caller's values at fault: ValueError with the kernel's text.
 %tarvo_value_error(GridParams::GridParams)
 %tarvo_value_error(GridParams::reset)
+%tarvo_value_error(GridParams::setLocation)
+%tarvo_value_error(GridParams::setRotation)
 
 %feature("compactdefaultargs") GridParams::GridParams;
 %feature("compactdefaultargs") GridParams::reset;

@@ -19,9 +19,12 @@
 #include "Topo.hpp"
 %}
 
-// A node count below 1 is the caller's value at fault: ValueError with the kernel's text.
+// A node count below 1, a lag or an origin that is not finite, a name or an undefined text that
+// a file would not give back are the caller's values at fault: ValueError with the kernel's text.
 %tarvo_value_error(GridReal::GridReal)
 %tarvo_value_error(GridReal::reset)
+%tarvo_value_error(GridReal::set_name)
+%tarvo_value_error(GridReal::set_undef_string)
 %tarvo_value_error(Topo::Topo)
 
 %feature("compactdefaultargs") GridReal::GridReal;

@@ -2,6 +2,9 @@
 // the values passed, and the messages traced when a step fails.
 #include "Tarvo.hpp"
 
+#include <string>
+
+#include "Interruption.hpp"
 #include "MeanderCalculator.hpp"
 #include "NexusParams.hpp"
 #include "QvConstants.hpp"
@@ -14,6 +17,18 @@ namespace {
 
 // Iterations of a launch bounded by the upper limit alone.
 constexpr unsigned int launch_iterations_without_count = 100000;
+
+// Marks a launch in progress for as long as it lives.
+class Running {
+public:
+  explicit Running(bool& flag) : _flag(flag) { _flag = true; }
+  ~Running() { _flag = false; }
+  Running(Running const&) = delete;
+  Running& operator=(Running const&) = delete;
+
+private:
+  bool& _flag;
+};
 
 }  // namespace
 
@@ -46,7 +61,19 @@ Tarvo::~Tarvo() { iSimulator::deleteSimulator(_simulator); }
 
 bool Tarvo::launch(int seed, double hmax, int isbx, double ng, double zul, int niter)
 {
-  iTracer const* tracer = _simulator->getTracer();
+  iTracer* tracer = _simulator->getTracer();
+  // A launch from the trace output of a launch of the same simulation (a Python write that
+  // launches again) would run inside the iteration that traced, and change its parameters.
+  if (_running) {
+    trace_message(tracer, TL_ERROR,
+                  "Tarvo is already running: a launch of the same simulation cannot start inside "
+                  "its own run.");
+    return false;
+  }
+  // Python's signal handlers run while the simulation runs; one that raises (Ctrl-C) stops it.
+  // The exception is pending again once the watch ends, after the lines traced here.
+  Interruption watch(tracer);
+  Running running(_running);
   if (zul < 0 && niter < 1) {
     trace_message(tracer, TL_ERROR, "You must set zul or niter value.");
     return false;
@@ -71,11 +98,15 @@ bool Tarvo::launch(int seed, double hmax, int isbx, double ng, double zul, int n
   }
   unsigned int const iterations =
       niter >= 1 ? static_cast<unsigned int>(niter) : launch_iterations_without_count;
-  if (_simulator->launch(iterations) != STE_NO_ERROR) {
+  const int status = _simulator->launch(iterations);
+  if (status == STE_NO_ERROR) return true;
+  if (status == STE_STOPPED && watch.stopped())
+    trace_failure("Error while running Tarvo:",
+                  "the run was stopped at age " + std::to_string(_simulator->getAge()) + " by " +
+                      watch.cause());
+  else
     trace_failure("Error while running Tarvo:", refusal());
-    return false;
-  }
-  return true;
+  return false;
 }
 
 iDomain* Tarvo::getDomain() const { return _simulator->getDomain(); }

@@ -7,7 +7,9 @@
 // Refusals are traced through the simulator's tracer as an error line ("##  ERROR  ## : <title>",
 // when the tracer admits errors), mostly followed by a reason line ("              : <reason>",
 // handed over whatever the level), and answered by false. Nothing here throws on bad values; the
-// Python layer converts the arguments before any of these operations runs.
+// Python layer converts the arguments before any of these operations runs. The facade belongs to
+// the Python module: a launch calls Python (its signal handlers, see launch) and must be made
+// with the interpreter lock held.
 //
 // Units: mesh, hmax and zul in metres (zul geographic); ng in percent; ages in iterations.
 
@@ -47,7 +49,18 @@ public:
   //   the run fails: "Error while running Tarvo:" and the simulator's last message.
   // After a failed initialisation the last two give the reason the initialisation gave.
   // At TL_INFO the Info line "Launching Tarvo with: <the three numbers>" comes first.
+  // While it runs, Python's signal handlers run at every step the simulator reports to its
+  // progress function (after each iteration, and within the domain's long loops); one that raises
+  // (SIGINT's KeyboardInterrupt) stops the run: "Error while running Tarvo:" and "the run was
+  // stopped at age <age> by KeyboardInterrupt", false, and the exception is left pending for the
+  // caller to raise. The sequence is not ended and the simulation stays usable: a later launch
+  // starts a new sequence from the age reached. Needs the interpreter lock.
+  // A launch of the same simulation from inside its own launch (from the trace output) is
+  // refused before anything changes: "Tarvo is already running: a launch of the same simulation
+  // cannot start inside its own run.", false.
   bool launch(int seed, double hmax, int isbx, double ng, double zul = -1.0, int niter = -1);
+  // Whether a launch is in progress (the caller is inside it, through the trace output).
+  bool running() const { return _running; }
 
   // The simulator's domain, borrowed: valid while this object lives; null without a domain.
   iDomain* getDomain() const;
@@ -71,4 +84,5 @@ private:
 
   iSimulator* _simulator;
   std::string _init_failure;  // the last message of a failed init; empty after a good one
+  bool _running = false;      // a launch is in progress
 };

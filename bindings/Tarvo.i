@@ -6,7 +6,10 @@
 // object alive ("_tarvo_lender"), so that dropping the Tarvo while a domain object is still held
 // leaves the domain working; an explicit release of the Tarvo (delete_Tarvo) destroys the
 // simulator all the same and clears every domain object it lent, whose later calls are then
-// refused as a None receiver is.
+// refused as a None receiver is. A release from inside the object's own launch is refused.
+//
+// Signals: a launch lets Python's signal handlers run while it runs; Ctrl-C stops it with
+// KeyboardInterrupt (Tarvo.hpp).
 
 %{
 #include "Tarvo.hpp"
@@ -51,6 +54,32 @@ class iDomain;
     tarvo_binding::keep_lender($result, SWIG_as_voidptr($1), swig_obj[0]);
   } else {
     $result = SWIG_Py_Void();
+  }
+}
+
+// launch: a signal handler's exception that stopped the run (KeyboardInterrupt on Ctrl-C) is
+// pending when the facade returns; the entry raises it in place of the False it returned.
+%typemap(out, noblock=1) bool launch {
+  if (PyErr_Occurred()) SWIG_fail;
+  $result = PyBool_FromLong(static_cast<long>($1));
+}
+
+// The release of a Tarvo from inside its own launch (the trace output) would destroy the
+// simulator that runs: refused with RuntimeError, the object given back to its Python object.
+%exception Tarvo::~Tarvo {
+  (void)self;
+  if (arg1 && arg1->running()) {
+    if (SwigPyObject* pointer = SWIG_Python_GetSwigThis(swig_obj[0])) {
+      pointer->ptr = arg1;
+      pointer->own = SWIG_POINTER_OWN;
+    }
+    SWIG_exception_fail(SWIG_RuntimeError,
+                        "Cannot release a Tarvo while it runs (from inside its own launch)");
+  }
+  try {
+    $action
+  } catch (std::exception const& e) {
+    SWIG_exception_fail(SWIG_RuntimeError, e.what());
   }
 }
 

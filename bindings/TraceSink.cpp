@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Interruption.hpp"
 #include "TraceSink.hpp"
 
 namespace py = pybind11;
@@ -20,6 +21,11 @@ void write_f(char const* text, TraceLevel /*level*/)
                                              "replace");
     if (decoded == nullptr) throw py::error_already_set();
     py::print(py::reinterpret_steal<py::str>(decoded), py::arg("end") = " ");
+  } catch (py::error_already_set& e) {
+    // Dropped, but for an exception that stops programs (KeyboardInterrupt from a signal handler
+    // that ran inside a Python write): that one stops the launch in progress and is raised by it.
+    e.restore();
+    Interruption::keep_pending();
   } catch (...) {
     // Dropped (a Python error of print, a failed allocation inside pybind11): a message must
     // never raise into the kernel.

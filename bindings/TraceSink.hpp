@@ -13,5 +13,7 @@
 // Takes the interpreter lock itself and never lets a Python error out: a pending error is
 // discarded first, text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes,
 // and a missing or None sys.stdout, a write that raises, or an interpreter that is shutting down
-// drop the message. A null text is dropped.
+// drop the message. A null text is dropped. An exception that stops programs (KeyboardInterrupt,
+// SystemExit) raised by the write during a launch is not dropped: it stops that launch
+// (Interruption.hpp).
 void write_f(char const* text, TraceLevel level);

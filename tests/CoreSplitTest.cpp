@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "Core.hpp"
@@ -141,11 +142,48 @@ TEST(Core, SplitFailures)
   EXPECT_TRUE(tiny.split(domain).empty());
   EXPECT_EQ(tiny.last_error, "Wrong sample size");
 
+  // Regression: a trajectory whose parts in every cell are thinner than 1 cm gave no piece and
+  // an empty reason. Here each sample drops 1 cm over 6 m east or west across the side x = 15:
+  // 5/6 cm on one side, 1/6 cm on the other, each spanned by the next part, the last by none.
+  Core zigzag(10, 20, 100);
+  ASSERT_TRUE(zigzag.add(FACIES_PB_ID, 16.0, 20.0, 99.99, 0, 11, "PB", 1e30, ""));
+  ASSERT_TRUE(zigzag.add(FACIES_PB_ID, 10.0, 20.0, 99.98, 0, 11, "PB", 1e30, ""));
+  EXPECT_TRUE(zigzag.split(domain).empty());
+  EXPECT_EQ(zigzag.last_error, "no cell holds 0.01 m or more of the core: its 2 samples "
+                               "(0.02 m of elevation) cross the cells in thinner parts");
+
   // No samples: no piece, no message.
   Core empty(10, 20, 100);
   empty.last_error.clear();
   EXPECT_TRUE(empty.split(domain).empty());
   EXPECT_EQ(empty.last_error, "");
+}
+
+// Regression: each return of the trajectory into a cell copied that cell's whole piece, so that a
+// well zigzagging between two cells took time quadratic in its samples (20000 rows: 190 s).
+TEST(Core, SplitOfAZigzagTrajectoryTakesLinearTime)
+{
+  // 40000 samples of 12 cm each, alternately 6 m east and back west across the side x = 15:
+  // 10 cm of each in node (1, 2), 2 cm in node (2, 2). Both pieces grow by stacking, a filler
+  // over every gap the other cell took. Quadratic, this ran for minutes; linear, well below 1 s.
+  const std::string outcome = run_bounded([] {
+    const TestDomain domain = plain_grid();
+    const int count = 40000;
+    const double step = 0.12;
+    Core core(10, 20, 0);
+    for (int k = 1; k <= count; ++k)
+      if (!core.add(FACIES_PB_ID, k % 2 == 1 ? 16.0 : 10.0, 20.0, -k * step, 0, 11, "PB", 1e30,
+                    ""))
+        return "refused sample " + std::to_string(k) + ": " + core.last_error;
+    const CoreList pieces = core.split(domain);
+    if (pieces.size() != 2) return "pieces: " + std::to_string(pieces.size()) + core.last_error;
+    std::ostringstream text;
+    text << pieces[0].key() << " from " << pieces[0].top_elevation() << " to "
+         << pieces[0].bottom_elevation() << "; " << pieces[1].key();
+    return text.str();
+  });
+  // The last sample ends back west in node (1, 2), at −40000 × 0.12 = −4800 m.
+  EXPECT_EQ(outcome, "10 20 from 0 to -4800; 20 20");
 }
 
 TEST(Core, MergeStacksOrRefusesOverlaps)

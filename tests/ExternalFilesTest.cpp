@@ -22,6 +22,22 @@
 
 namespace {
 
+// Whether the file has a line that is neither blank nor a "#" comment (what a grid reader takes
+// for content).
+bool holds_words(std::string const& path)
+{
+  const std::string text = read_file(path);
+  std::string::size_type start = 0;
+  while (start < text.size()) {
+    std::string::size_type end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string::size_type first = text.find_first_not_of(" \t\r", start);
+    if (first < end && text[first] != '#') return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 const std::filesystem::path EXT(TARVO_EXT_DATA_DIR);
 
 // An expected message of this text means the reader accepts the file; what it reads is then
@@ -379,26 +395,34 @@ void check_file(FileOutcome const& row, std::string const& path, std::string con
     GridReal t2q = caller_grid();
     expect_refused(t2q.read_t2q(path), t2q, row.t2q, path, "read_t2q");
   }
-  // read() goes to the reader of the format found, or refuses without a message.
+  // read() goes to the reader of the format found, or refuses with the reason that no format
+  // was found.
   {
     GridReal by_format = caller_grid();
     GridReal direct = caller_grid();
     const bool read = by_format.read(path);
     bool expected = false;
+    std::string expected_error;
     switch (row.grid_format) {
     case GFF_CPS3:
       expected = direct.read_cps3(path);
+      expected_error = direct.last_error();
       break;
     case GFF_GSLIB:
       expected = direct.read_gslib(path);
+      expected_error = direct.last_error();
       break;
     default:
       // No row of the folder is T2Q or plain values: those would need a column of their own.
       ASSERT_EQ(row.grid_format, GFF_ERROR);
+      expected_error = "Cannot read grid file " + path + ": " +
+                       (holds_words(path) ? "not a grid file (no T2Q, CPS-3, GSLIB or "
+                                            "plain-values content recognised)"
+                                          : "the file holds nothing to read");
       break;
     }
     EXPECT_EQ(read, expected) << "read";
-    EXPECT_EQ(by_format.last_error(), direct.last_error()) << "read";
+    EXPECT_EQ(by_format.last_error(), expected_error) << "read";
     EXPECT_EQ(by_format.get_values(), direct.get_values()) << "read";
   }
 

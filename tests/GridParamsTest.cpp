@@ -174,6 +174,45 @@ TEST(GridParams, NodeCountsBelowOneAreRefused)
   EXPECT_EQ(GridParams(1., 1., 1., 1, 1, 1).getNbNodes(), 1);
 }
 
+// Regression: NaN lags or origins were taken, and a grid file written from them did not read back.
+TEST(GridParams, GeometryThatIsNoNumberIsRefused)
+{
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  struct Case {
+    const char* name;
+    std::function<void(GridParams&)> call;
+    const char* expression;  // as the text gives it
+  };
+  const Case cases[] = {
+      {"NaN lag, 2D constructor", [&](GridParams&) { GridParams(nan, 1., 3, 2); },
+       "dx, dy, dz, ox, oy, oz finite (dx = nan, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)"},
+      {"infinite dz, 3D constructor", [&](GridParams&) { GridParams(1., 1., inf, 2, 2, 2); },
+       "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = inf, ox = 0, oy = 0, oz = 0)"},
+      {"NaN origin, 2D reset", [&](GridParams& g) { g.reset(2., 2., 3, 3, 0., nan); },
+       "dx, dy, dz, ox, oy, oz finite (dx = 2, dy = 2, dz = 1e+30, ox = 0, oy = nan, oz = 0)"},
+      {"infinite oz, 3D reset", [&](GridParams& g) { g.reset(2., 2., 1., 3, 3, 2, 0., 0., -inf); },
+       "dx, dy, dz, ox, oy, oz finite (dx = 2, dy = 2, dz = 1, ox = 0, oy = 0, oz = -inf)"},
+      {"NaN location", [&](GridParams& g) { g.setLocation(nan, 0., 0.); },
+       "x, y, z finite (x = nan, y = 0, z = 0)"},
+      {"infinite location elevation", [&](GridParams& g) { g.setLocation(Point3D(0., 0., inf)); },
+       "x, y, z finite (x = 0, y = 0, z = inf)"},
+      {"NaN 2D location", [&](GridParams& g) { g.setLocation(Point2D(1., nan)); },
+       "x, y, z finite (x = 1, y = nan, z = 7)"},
+      {"infinite rotation", [&](GridParams& g) { g.setRotation(inf); },
+       "rotation finite (rotation = inf)"},
+  };
+  for (const Case& c : cases) {
+    GridParams grid = Placed(10, 20, 1, 2, 100, 200, 7, 30);
+    EXPECT_TRUE(ThrowsInvariant([&] { c.call(grid); }, c.expression, "src/kernel/GridParams.cpp"))
+        << c.name;
+    EXPECT_TRUE(grid.isCompatibleWith(Placed(10, 20, 1, 2, 100, 200, 7, 30), true)) << c.name;
+  }
+  // Huge values are numbers: taken (written as such, they read back).
+  GridParams far(1e300, 1., 2, 2, -1e300, 0.);
+  EXPECT_EQ(far.getDx(), 1e300);
+}
+
 TEST(GridParams, CompatibilityIsExact)
 {
   const GridParams base = Placed(10, 20, 0, 0, 0, 0, 0, 0);

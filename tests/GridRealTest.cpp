@@ -494,17 +494,88 @@ TEST(GridReal, ReadOfAFileThatCannotBeOpenedSaysWhy)
   }
 }
 
-TEST(GridReal, ReadOfAnUnrecognisedFileKeepsTheLastError)
+// Regression: a file whose content is no grid answered false with an empty last error, or with
+// the reason of an earlier failure; each read now leaves its own.
+TEST(GridReal, ReadOfAnUnrecognisedFileSaysWhy)
 {
+  const std::string not_a_grid =
+      "not a grid file (no T2Q, CPS-3, GSLIB or plain-values content recognised)";
+  const std::string nothing = "the file holds nothing to read";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"words", "some words\nand more words\n", not_a_grid},
+      {"binary junk", "\x01\x02junk\xff\n garbage\n", not_a_grid},
+      {"empty", "", nothing},
+      {"blanks and comments only", "\n   \n# a comment\n", nothing},
+  };
   ScratchDir dir;
-  GridReal grid;
-  double value = 0;
-  grid.get_at(9, 9, value);
-  const std::string before = grid.last_error();
-  write_text(dir, "words.txt", "some words\nand more words\n");
-  EXPECT_EQ(GridReal::get_format(dir.path("words.txt")), GFF_ERROR);
-  EXPECT_FALSE(grid.read(dir.path("words.txt")));
-  EXPECT_EQ(grid.last_error(), before);
+  for (Case const& c : cases) {
+    const std::string path = write_text(dir, "junk.txt", c.content);
+    ASSERT_EQ(GridReal::get_format(path), GFF_ERROR) << c.name;
+    GridReal grid(1., 1., 3, 2, 0., 0., 1.);
+    double value = 0;
+    grid.get_at(9, 9, value);  // an earlier failure, whose reason must not stay
+    EXPECT_FALSE(grid.read(path)) << c.name;
+    EXPECT_EQ(grid.last_error(), "Cannot read grid file " + path + ": " + c.reason) << c.name;
+    EXPECT_EQ(grid.get_values(), RealList(6, 1.)) << c.name;
+  }
+}
+
+// Regression: a name or an undefined text with a line break (or, for the undefined text, a blank)
+// was taken, and the file written with it did not read back.
+TEST(GridReal, NamesAndUndefinedTextsThatWouldNotReadBackAreRefused)
+{
+  struct Case {
+    const char* name;
+    bool undefined;  // set_undef_string, else set_name
+    std::string text;
+    const char* shown;  // as the message quotes it
+  };
+  const Case cases[] = {
+      {"name with a line break", false, "a\nb", "a\\x0Ab"},
+      {"empty name", false, "", ""},
+      {"name with a NUL byte", false, std::string("a\0b", 3), "a\\x00b"},
+      {"undefined text with a line break", true, "a\nb", "a\\x0Ab"},
+      {"undefined text with a blank", true, "a b", "a b"},
+      {"undefined text with a tab", true, "\t", "\\x09"},
+      {"undefined text with a carriage return", true, "x\ry", "x\\x0Dy"},
+      {"empty undefined text", true, "", ""},
+  };
+  for (Case const& c : cases) {
+    GridReal grid;
+    const std::string expression =
+        c.undefined
+            ? std::string("undef is one word without blanks or control characters (undef = \"") +
+                  c.shown + "\")"
+            : std::string("name is not empty and holds no control character (name = \"") +
+                  c.shown + "\")";
+    EXPECT_TRUE(ThrowsInvariant(
+        [&] { c.undefined ? grid.set_undef_string(c.text) : grid.set_name(c.text); }, expression,
+        GRID_REAL_SOURCE))
+        << c.name;
+    EXPECT_EQ(grid.get_name(), "Var") << c.name;
+    EXPECT_EQ(grid.get_undef_string(), "NA") << c.name;
+  }
+  // What reads back is taken: a name with blanks (a line of its own in a GSLIB file), a number
+  // as the undefined text (a T2Q file carries it).
+  ScratchDir dir;
+  GridReal grid(1., 1., 3, 2, 0., 0., 2.);
+  grid.set_name("Net to gross");
+  grid.set_at(1, 1, QV_UNKNOWN_REAL_VALUE);
+  ASSERT_TRUE(grid.write(dir.path("grid.gslib"), nullptr, GFF_GSLIB));
+  GridReal gslib(1., 1., 3, 2, 0., 0., 0.);
+  ASSERT_TRUE(gslib.read(dir.path("grid.gslib"))) << gslib.last_error();
+  EXPECT_EQ(gslib.get_values(), grid.get_values());
+  grid.set_undef_string("-999");
+  ASSERT_TRUE(grid.write(dir.path("grid.t2q"), nullptr, GFF_T2Q));
+  GridReal t2q;
+  ASSERT_TRUE(t2q.read(dir.path("grid.t2q"))) << t2q.last_error();
+  EXPECT_EQ(t2q.get_values(), grid.get_values());
+  EXPECT_EQ(t2q.get_undef_string(), "-999");
 }
 
 TEST(GridReal, FormatLabels)

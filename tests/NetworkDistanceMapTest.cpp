@@ -183,11 +183,16 @@ TEST(NetworkDistanceMap, WritesOnlyIndicesAndDistance)
   }
 }
 
-// A lag that passes "dx > 0" but is infinite gives distances that are infinite, or not a number
-// in the source's column (0 × ∞): the order still holds every cell once.
+// A lag that passes "dx > 0" but whose squared distances overflow gives distances that are
+// infinite: the order still holds every cell once. (An infinite lag, which also gave NaN in the
+// source's column, 0 × ∞, is refused by the grid itself now.)
 TEST(NetworkDistanceMap, InfiniteLagStillOrdersEveryCell)
 {
-  Grid2D<AggradInfo> map(std::numeric_limits<double>::infinity(), 1, 3, 2, 0, 0, 1);
+  EXPECT_TRUE(ThrowsInvariant(
+      [] { Grid2D<AggradInfo> map(std::numeric_limits<double>::infinity(), 1, 3, 2, 0, 0, 1); },
+      "dx, dy, dz, ox, oy, oz finite (dx = inf, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)",
+      "src/kernel/GridParams.cpp"));
+  Grid2D<AggradInfo> map(1e300, 1, 3, 2, 0, 0, 1);
   std::vector<AggradInfo*> order;
   Network::danielsson({{0, 1}}, map, order);
   ASSERT_EQ(order.size(), 6u);
@@ -211,9 +216,12 @@ TEST(NetworkDistanceMap, RefusesBadInputAndWritesNothing)
       {"!pts.empty()", 1, 1, 4, 3, {}},
       {"!pts.empty()", -1, 1, 4, 3, {}},  // checked before the lags
       {"dx > 0", -1, 1, 4, 3, {{0, 0}}},
-      {"dx > 0", nan, 1, 4, 3, {{0, 0}}},
+      // A lag that is no number cannot be given to the map any more: its reset is refused.
+      {"dx, dy, dz, ox, oy, oz finite (dx = nan, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)", nan,
+       1, 4, 3, {{0, 0}}},
       {"dy > 0", 1, -2, 4, 3, {{0, 0}}},
-      {"dy > 0", 1, nan, 4, 3, {{0, 0}}},
+      {"dx, dy, dz, ox, oy, oz finite (dx = 1, dy = nan, dz = 1e+30, ox = 0, oy = 0, oz = 0)", 1,
+       nan, 4, 3, {{0, 0}}},
       // A map of no node cannot be made any more: its reset is refused, the map unchanged.
       {"nx >= 1 && ny >= 1 && nz >= 1 (nx = 0, ny = 3, nz = 1)", 1, 1, 0, 3, {{0, 0}}},
       {"nx >= 1 && ny >= 1 && nz >= 1 (nx = 4, ny = -2, nz = 1)", 1, 1, 4, -2, {{0, 0}}},
@@ -225,7 +233,7 @@ TEST(NetworkDistanceMap, RefusesBadInputAndWritesNothing)
   for (Case const& c : cases) {
     Grid2D<AggradInfo> map(1, 1, 4, 3, 0, 0, 1);
     mark(map);
-    if (c.nx < 1 || c.ny < 1) {
+    if (c.nx < 1 || c.ny < 1 || !std::isfinite(c.dx) || !std::isfinite(c.dy)) {
       EXPECT_TRUE(ThrowsInvariant([&] { map.reset(c.dx, c.dy, c.nx, c.ny); }, c.expression,
                                   "src/kernel/GridParams.cpp"))
           << c.expression;

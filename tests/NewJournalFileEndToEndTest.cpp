@@ -169,6 +169,85 @@ TEST(NewJournalFileEndToEnd, StatisticsAcrossRestores)
   EXPECT_EQ(std::count(third.begin(), third.end(), '\n'), 1 + 1) << third;
 }
 
+// Regression: a turbidite snapshot restored by a fluvial batch stopped on "Following parameters
+// are out of range: CHNL_MAX_DEPTH = 40 ..." without saying that the snapshot is a turbidite one.
+TEST(NewJournalFileEndToEnd, SnapshotOfTheOtherSystemIsSaid)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  struct Case {
+    const char* name;
+    const char* saved_by;     // the USE_TURBIDITE line of the batch that saves
+    const char* restored_by;  // that of the batch that restores
+    const char* warning;      // empty: the same system, nothing said
+  };
+  const Case cases[] = {
+      {"turbidite snapshot, fluvial batch", "USE_TURBIDITE = 1\n", "",
+       "Snapshot tsnap holds a turbidite simulation while this batch simulates a fluvial system "
+       "(USE_TURBIDITE = 0): its parameters are read with the fluvial defaults and checked "
+       "against the fluvial ranges"},
+      {"fluvial snapshot, turbidite batch", "", "USE_TURBIDITE = 1\n",
+       "Snapshot tsnap holds a fluvial simulation while this batch simulates a turbidite system "
+       "(USE_TURBIDITE = 1): its parameters are read with the turbidite defaults and checked "
+       "against the turbidite ranges"},
+      {"same system", "", "", ""},
+  };
+  for (Case const& c : cases) {
+    fs::remove_all("tsnap");
+    ASSERT_EQ(run_in(dir.path(""), std::string("[GLOBAL]\nSTATS_IT = 10\n") + c.saved_by +
+                                       "[NEW_SEQ]\n" + small_domain +
+                                       "LAUNCH_IT = 2\nSNAP_SAVE_DIR = tsnap\n"),
+              STE_NO_ERROR)
+        << c.name;
+    Lines lines;
+    run_in(dir.path(""), std::string("[GLOBAL]\nSTATS_IT = 10\n") + c.restored_by +
+                             "[NEW_SEQ]\nSNAP_LOAD_DIR = tsnap\nLAUNCH_IT = 2\n",
+           &lines);
+    if (*c.warning == '\0')
+      EXPECT_FALSE(has_text(lines, "Snapshot tsnap holds")) << c.name;
+    else
+      EXPECT_TRUE(has_text(lines, std::string("#  WARNING  # : ") + c.warning)) << c.name;
+  }
+}
+
+// Regression: EXP_WELL with reversed elevation bounds extracted the whole pile ("20 ; 15", a
+// range that misses the pile) or an empty well (a range inside it), both without a word.
+TEST(NewJournalFileEndToEnd, ExtractedWellsWithReversedBoundsAreSaid)
+{
+  // 20 iterations of draping leave 0.08 m at every node, from 0 to 0.08 m.
+  ScratchDir dir;
+  Lines lines;
+  ASSERT_EQ(run_in(dir.path("run"),
+                   "[GLOBAL]\nSTATS_IT = 10\nEXP_WELL = 3 ; 7 ; 20 ; 15\n"
+                   "EXP_WELL = 3 ; 8 ; 0.05 ; 0.03\nEXP_WELL = 3 ; 10 ; 1e30 ; 1e30\n"
+                   "[NEW_SEQ]\n" +
+                       small_domain + "LAUNCH_IT = 20\n",
+                   &lines),
+            STE_NO_ERROR);
+  const std::string reversed = "#  WARNING  # : Reversed elevation bounds for EXP_WELL: zmin ";
+  EXPECT_TRUE(has_text(lines, reversed + "20 m is above zmax 15 m, so the well extracted is "
+                                         "either the whole pile or empty: EXP_WELL = 3 ; 7 ; 20 "
+                                         "; 15"));
+  EXPECT_TRUE(has_text(lines, reversed + "0.05 m is above zmax 0.03 m, so the well extracted is "
+                                         "either the whole pile or empty: EXP_WELL = 3 ; 8 ; "
+                                         "0.05 ; 0.03"));
+  // Both bounds open (1e30) is no reversal: the whole pile, nothing said.
+  EXPECT_FALSE(has_text(lines, "EXP_WELL = 3 ; 10"));
+  EXPECT_TRUE(has_text(lines, "#  WARNING  # : Extracted well w_3_8.tvk is empty: no deposit at "
+                              "indices [3;8] between the elevation bounds 0.05 m and 0.03 m"));
+  EXPECT_FALSE(has_text(lines, "Extracted well w_3_7.tvk is empty"));
+  EXPECT_FALSE(has_text(lines, "Extracted well w_3_10.tvk is empty"));
+  // The files are written all the same: the whole pile for the range above it, nothing for the
+  // range inside it.
+  auto samples = [&](const char* name) {
+    const std::string text = read_file(dir.path("run") + "/" + name);
+    return text.substr(text.find("~Ascii\n"));
+  };
+  EXPECT_EQ(samples("w_3_7.tvk"), samples("w_3_10.tvk"));
+  EXPECT_EQ(samples("w_3_7.tvk"), "~Ascii\n 12  0.0800  0.0800        0   DR \n");
+  EXPECT_EQ(samples("w_3_8.tvk"), "~Ascii\n");
+}
+
 // The number that follows label in the continuation line that holds it; NaN when none does or
 // its text is no number ("Undefined").
 double end_to_end_reported(Lines const& lines, std::string const& label)

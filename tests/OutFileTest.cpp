@@ -73,6 +73,8 @@ TEST(OutFile, FailuresNameTheirCause)
   };
   std::vector<Case> cases = {
       {"a missing folder", dir.path("missing/out.txt"), false, "No such file or directory"},
+      // Regression: the system's "No such file or directory" did not name the empty path.
+      {"an empty path", "", false, "no file name"},
       {"a folder", dir.path(""), false, "Is a directory"},
       {"a NUL byte", dir.path("v") + std::string(1, '\0') + "y", false,
        "path contains a NUL byte"},
@@ -149,6 +151,7 @@ TEST(OutFile, PathRefusals)
       {dir.path("pipe"), "not a regular file"},
       {dir.path("link"), "not a regular file"},
       {dir.path("a") + std::string(1, '\0'), "path contains a NUL byte"},
+      {"", "no file name"},
   };
   for (auto const& [path, refusal] : cases) EXPECT_EQ(OutFile::path_refusal(path), refusal) << path;
 }

@@ -862,9 +862,6 @@ TEST(SimulatorInputs, UpperLimitFromFileAndRefusal)
       {"loadUpperLimit",
        [&] { return sim.loadUpperLimit(Topo(s->_domain->getGrid()), ZUL_STRATI); },
        "Cannot load upper limit"},
-      {"loadUpperLimitFromCst",
-       [&] { return sim.loadUpperLimitFromCst(QV_UNKNOWN_REAL_VALUE, ZUL_STRATI); },
-       "Cannot load constant upper limit"},
   };
   for (Row const& row : rows) {
     TraceCapture capture(*s->getTracer());
@@ -875,6 +872,43 @@ TEST(SimulatorInputs, UpperLimitFromFileAndRefusal)
     EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_EROSIVE) << row.name;
     EXPECT_EQ(pillar_records(*s->_domain), pillars) << row.name;
   }
+}
+
+// Regression: a constant of 1e30 or more (the Python facade's zul=1e300) was refused by the
+// domain without a reason, and the last message, which the facade reports, was left empty or
+// stale. It is refused before the surface is made, with the value and the bound.
+TEST(SimulatorInputs, ConstantUpperLimitThatIsNoElevation)
+{
+  auto s = input_simulation();
+  iSimulator& sim = *s;
+  ASSERT_TRUE(sim.loadUpperLimitFromCst(-1.0, ZUL_EROSIVE));
+  const std::string pillars = pillar_records(*s->_domain);
+  struct Row {
+    const char* name;
+    double z;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {"the undefined value", QV_UNKNOWN_REAL_VALUE, "1e+30"},
+      {"the facade's 1e300", 1e300, "1e+300"},
+      {"infinite", HUGE_VAL, "inf"},
+      {"NaN", std::nan(""), "nan"},
+  };
+  for (Row const& row : rows) {
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(sim.loadUpperLimitFromCst(row.z, ZUL_STRATI)) << row.name;
+    const std::string reason = std::string("Cannot load constant upper limit: elevation ") +
+                               row.shown + " m is not below 1e+30 m, the undefined value";
+    EXPECT_TRUE(EndsWithErrors(capture.lines(), {reason})) << row.name;
+    EXPECT_FALSE(has_line(capture.lines(), traced_line(TL_ERROR, "Cannot migrate input upper "
+                                                                 "limit topography!")))
+        << row.name;
+    EXPECT_EQ(sim.getLastMessage(), reason) << row.name;
+    EXPECT_EQ(sim.getParameters()->getParamInt(KEY_ZUL_TYPE), ZUL_EROSIVE) << row.name;
+    EXPECT_EQ(pillar_records(*s->_domain), pillars) << row.name;
+  }
+  // The highest elevation below the bound is taken.
+  EXPECT_TRUE(sim.loadUpperLimitFromCst(9.99e29, ZUL_NEUTRAL));
 }
 
 // --- Tectonic map ---------------------------------------------------------------------------

@@ -91,21 +91,26 @@ TEST(SimulatorOutputs, HistogramArgumentsCheckedBeforeReadiness)
     int levels;
     std::string trace;
   };
-  const std::string wrong_size =
-      traced_line(TL_ERROR, "Wrong class size for histogram calculation");
-  const std::string wrong_levels =
-      traced_line(TL_ERROR, "Wrong number of levels for histogram calculation");
+  // Each refusal names the value given and its bound.
+  auto wrong_size = [](std::string const& given) {
+    return traced_line(TL_ERROR, "Wrong class size for histogram calculation: " + given +
+                                     " m given, below 1e-06 m");
+  };
+  auto wrong_levels = [](std::string const& given) {
+    return traced_line(TL_ERROR, "Wrong number of levels for histogram calculation: " + given +
+                                     " given, out of [1, 1000000]");
+  };
   const std::vector<Case> cases = {
       {"neither", no_size, no_levels,
        traced_line(TL_ERROR,
                    "Either class size or number of levels is required for histogram calculation")},
-      {"class size 9.9e-7", 9.9e-7, no_levels, wrong_size},
-      {"class size 0", 0, 4, wrong_size},
+      {"class size 9.9e-7", 9.9e-7, no_levels, wrong_size("9.9e-07")},
+      {"class size 0", 0, 4, wrong_size("0")},
       {"class size 1e-6 passes", 1e-6, no_levels, not_ready_warning},
-      {"negative levels", no_size, -1, wrong_levels},
-      {"no level", no_size, 0, wrong_levels},
+      {"negative levels", no_size, -1, wrong_levels("-1")},
+      {"no level", no_size, 0, wrong_levels("0")},
       {"a million levels pass", no_size, 1000000, not_ready_warning},
-      {"a million and one levels", no_size, 1000001, wrong_levels},
+      {"a million and one levels", no_size, 1000001, wrong_levels("1000001")},
       {"both given, fine", 0.5, 3, not_ready_warning},
   };
   for (Case const& c : cases) {
@@ -171,12 +176,11 @@ TEST(SimulatorOutputs, HistogramRefusals)
   auto s = ready_simulator();
   TraceCapture capture(*s->getTracer());
   const std::string file = dir.path("histogram.txt");
-  const std::string wrong_size =
-      traced_line(TL_ERROR, "Wrong class size for histogram calculation");
-  const std::string wrong_levels =
-      traced_line(TL_ERROR, "Wrong number of levels for histogram calculation");
-  const std::string too_high =
-      traced_line(TL_ERROR, "Class size for histogram calculation is too high!");
+  // Each refusal names the class size, the thickest sand body H and the bound met.
+  auto too_high = [](std::string const& size, std::string const& h) {
+    return traced_line(TL_ERROR, "Class size for histogram calculation is too high! " + size +
+                                     " m is above the thickest sand body (" + h + " m)");
+  };
 
   // No sand at all (H = 0): only levels derive a class size of 0; a class size is too high.
   lay_everywhere(*s, FACIES_OB_ID, 1.0);
@@ -187,8 +191,10 @@ TEST(SimulatorOutputs, HistogramRefusals)
     std::string trace;
   };
   const std::vector<Case> no_sand = {
-      {"no sand, only levels", no_size, 4, wrong_size},
-      {"no sand, only a class size", 0.5, no_levels, too_high},
+      {"no sand, only levels", no_size, 4,
+       traced_line(TL_ERROR, "Wrong class size for histogram calculation: the thickest sand body "
+                             "(0 m) in 4 levels gives classes of 0 m, below 1e-06 m")},
+      {"no sand, only a class size", 0.5, no_levels, too_high("0.5", "0")},
   };
   for (Case const& c : no_sand) {
     capture.clear();
@@ -198,9 +204,13 @@ TEST(SimulatorOutputs, HistogramRefusals)
 
   two_sand_bodies(*s);
   const std::vector<Case> sand = {
-      {"a class thicker than H = 2.55", 2.6, no_levels, too_high},
-      // 2.55 / 1e-6 = 2,550,000 levels: refused before any table is sized.
-      {"too many derived levels", 1e-6, no_levels, wrong_levels},
+      {"a class thicker than H = 2.55", 2.6, no_levels, too_high("2.6", "2.55")},
+      // 2.55 / 1e-6 = 2,550,000 levels, one more as the thickness adds up in binary (a little
+      // above 2.55): refused before any table is sized.
+      {"too many derived levels", 1e-6, no_levels,
+       traced_line(TL_ERROR, "Wrong number of levels for histogram calculation: classes of "
+                             "1e-06 m over the thickest sand body (2.55 m) make 2550001 levels, "
+                             "more than 1000000")},
       // 2.55 / 10 levels = 0.255 is fine; the file cannot be opened.
   };
   for (Case const& c : sand) {

@@ -410,6 +410,9 @@ TEST(StagedFiles, APathWithANulByteOrAFifoIsRefused)
   const Case cases[] = {
       {"a NUL byte", dir.path("v") + std::string(1, '\0') + "y", "path contains a NUL byte"},
       {"a FIFO", dir.path("pipe"), "not a regular file"},
+      // Regression: a temporary file was made in the current folder, and the rename onto ""
+      // failed with "Cannot replace file : No such file or directory".
+      {"an empty path", "", "no file name"},
   };
   for (Case const& c : cases) {
     const std::string outcome = run_bounded([&] {

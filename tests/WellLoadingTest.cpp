@@ -290,6 +290,20 @@ TEST(Well, RefusedCoresMakeNothing)
   EXPECT_EQ(rig.capture.lines(),
             (std::vector<std::string>{error_prefix + "Cannot split deviated well W!\n",
                                       continuation_prefix + "Core #1 goes outside the grid\n"}));
+  // Regression: a core zigzagging across a cell side in parts thinner than 1 cm (the 200,000-row
+  // TVK "many") was refused with an empty reason line.
+  rig.capture.clear();
+  Core zigzag(1010, 2010, 100);
+  for (int k = 1; k <= 4; ++k)
+    ASSERT_TRUE(zigzag.add(FACIES_PB_ID, k % 2 == 1 ? 1016.0 : 1010.0, 2010.0, 100 - 0.01 * k, 0,
+                           0, "PB", QV_UNKNOWN_REAL_VALUE, ""));
+  EXPECT_EQ(rig.load("many", zigzag), nullptr);
+  EXPECT_EQ(rig.capture.lines(),
+            (std::vector<std::string>{error_prefix + "Cannot split deviated well many!\n",
+                                      continuation_prefix +
+                                          "no cell holds 0.01 m or more of the core: its 4 "
+                                          "samples (0.04 m of elevation) cross the cells in "
+                                          "thinner parts\n"}));
   // A core without samples has nothing to honour.
   rig.capture.clear();
   EXPECT_EQ(rig.load("E", Core(1010, 2010, 100)), nullptr);

@@ -283,8 +283,10 @@ public:
   virtual bool loadUpperLimitFromFile(std::string const& file, ZulType type) = 0;
   // Needs ready; catches. Error "Cannot load upper limit", false.
   virtual bool loadUpperLimit(Topo const& surface, ZulType type) = 0;
-  // Needs ready; catches. A constant limit at z (m, geographic, any value); error "Cannot load
-  // constant upper limit", false.
+  // Needs ready; catches. A constant limit at z (m, geographic, any value below 1e30); error
+  // "Cannot load constant upper limit", false. z of 1e30 or more, or NaN, is no elevation: error
+  // "Cannot load constant upper limit: elevation <z> m is not below 1e+30 m, the undefined
+  // value", which is also the last message, false.
   virtual bool loadUpperLimitFromCst(double z, ZulType type) = 0;
   // Needs ready. The pillars' limits (m, geographic) into topo; error "Cannot retrieve upper
   // limit", false.
@@ -394,10 +396,14 @@ public:
   // The sand-body thickness histogram of all pillars: class_size (m; 1e30 not given, else at
   // least 1e-6) and nb_levels (2147483647 not given, else 1 to 1,000,000), one of them given.
   // Errors "Either class size or number of levels is required for histogram calculation", "Wrong
-  // class size for histogram calculation", "Wrong number of levels for histogram calculation"
-  // (before the readiness test); then needs ready; a derived class size below 1e-6 (no sand) or
-  // a derived number of levels above 1,000,000 gives the same two errors; "Class size for
-  // histogram calculation is too high!" (above the thickest sand body); "Cannot save histogram
+  // class size for histogram calculation: <c> m given, below 1e-06 m", "Wrong number of levels
+  // for histogram calculation: <n> given, out of [1, 1000000]" (before the readiness test); then
+  // needs ready; with H the thickest sand body: a derived class size below 1e-6 (no sand) "Wrong
+  // class size for histogram calculation: the thickest sand body (<H> m) in <n> levels gives
+  // classes of <c> m, below 1e-06 m", a derived number of levels above 1,000,000 "Wrong number of
+  // levels for histogram calculation: classes of <c> m over the thickest sand body (<H> m) make
+  // <n> levels, more than 1000000"; "Class size for histogram calculation is too high! <c> m is
+  // above the thickest sand body (<H> m)"; "Cannot save histogram
   // into file <file>" (not opened or not fully written, then followed by ": " and the reason when
   // one is known, such as "No space left on device" or "not a regular file"; or, after the Error
   // "Cannot replace file <file>: <reason>", not renamed into place); false. The file is written

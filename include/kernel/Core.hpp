@@ -26,6 +26,8 @@
 // Well files (CoreTvk.cpp, CoreLas.cpp) and the cutting of a core over a grid (CoreSplit.cpp) are
 // described with their operations below.
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -193,8 +195,10 @@ public:
   // 0.01 m are spanned by the next part). A trajectory that comes back into a cell is stacked on
   // the piece of that node (_merge). Empty list on failure, with last_error: "Head core not
   // inside the grid", "Core #k goes outside the grid" (k from 1), "Wrong sample size" (a sample
-  // of 0.01 m or less leaving a cell), "Cores overlap at cell <key>", or a refused add's message.
-  // A core without samples gives an empty list and no message.
+  // of 0.01 m or less leaving a cell), "Cores overlap at cell <key>", a refused add's message, or
+  // "no cell holds 0.01 m or more of the core: its <n> samples (<h> m of elevation) cross the
+  // cells in thinner parts" (every part spanned, the last one too). A core without samples gives
+  // an empty list and no message. Time and memory linear in the samples and the pieces.
   CoreList split(iDomain const& domain) const;
   // Puts piece into list: appended when no core of the list has its key; otherwise stacked with
   // that core (the upper one receives an undefined filler down to the lower one's head when they
@@ -301,6 +305,12 @@ public:
   mutable std::string last_error;
 
 private:
+  // _merge with the list's cores found through index (key to position), which it keeps up to
+  // date: split's lookup, whose cost does not grow with the list.
+  bool merge_indexed(Core const& piece, CoreList& list,
+                     std::map<std::string, std::size_t>& index) const;
+  // The stacking of _merge, piece on or under held (the list's core of key), in place.
+  bool stack_piece(Core const& piece, Core& held, std::string const& key) const;
   // The TVK text of write into out (flushed; the stream state tells a failed write).
   void write_tvk(OutDataFile& out, std::string const& title) const;
   // Stores message as the last error; false.

@@ -12,10 +12,12 @@
 //   location        geographic position (x, y, elevation, m) of the relative frame's origin;
 //   rotation (deg)  counter-clockwise turn of the grid axes from the geographic axes, with its
 //                   cosine and sine cached whenever it is set.
-// Only the node counts are checked: a count below 1 on any axis is refused by the constructors and
-// the resets below with the invariant "nx >= 1 && ny >= 1 && nz >= 1 (nx = <nx>, ny = <ny>,
-// nz = <nz>)" (src/kernel/GridParams.cpp), the geometry unchanged. Zero lags give infinite or NaN
-// grid coordinates, without an error.
+// Checked: a count below 1 on any axis is refused by the constructors and the resets below with
+// the invariant "nx >= 1 && ny >= 1 && nz >= 1 (nx = <nx>, ny = <ny>, nz = <nz>)"; a lag or an
+// origin that is NaN or infinite with "dx, dy, dz, ox, oy, oz finite (dx = <dx>, ...)"; a location
+// with "x, y, z finite (x = <x>, y = <y>, z = <z>)" and a rotation with "rotation finite
+// (rotation = <rot>)" (src/kernel/GridParams.cpp); the geometry unchanged. Zero or negative lags
+// are taken: zero lags give infinite or NaN grid coordinates, without an error.
 //
 // Frames (θ' = rotation·QV_PI/180, c = cos θ', s = sin θ', L the location):
 //   geographic: the world frame of input files, wells and exports;
@@ -75,7 +77,7 @@ public:
   void setLocation(Point3D const& location);
   // Sets the location's x and y; keeps its elevation.
   void setLocation(Point2D const& location);
-  // Stores rot (degrees, any value) and caches cos and sin of rot·QV_PI/180.
+  // Stores rot (degrees, any finite value) and caches cos and sin of rot·QV_PI/180.
   void setRotation(QV_real const& rot);
 
   QV_real getDx() const { return _dx; }
@@ -160,6 +162,8 @@ protected:
 
 private:
   void cache_rotation();
+  // Refuses a location that is NaN or infinite (the invariant above).
+  static void check_location(QV_real x, QV_real y, QV_real z);
 };
 
 // One line, no line end, numbers in the stream's current format:

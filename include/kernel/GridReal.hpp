@@ -27,12 +27,13 @@
 // Failures return false and leave their message in last_error(); the object keeps what it held,
 // except where an operation says otherwise. Nothing is traced. The only exceptions are the
 // invariant texts of fill_yxz, fill_zyx and get_at(count, array) (wrong size or null array), of a
-// node count below 1 given to a constructor or a reset (GridParams.hpp; the grid unchanged by a
-// reset), of a value store that no longer matches the geometry (which no operation leaves
-// behind; the check guards the storage index), and a failed allocation (std::bad_alloc, or
-// std::length_error beyond what a vector holds) of a constructor or a reset: a reset makes room
-// for its values and those of its added variables before it changes anything, so that it too
-// leaves the grid and its variables as they were.
+// node count below 1 or a lag or origin that is not finite given to a constructor or a reset
+// (GridParams.hpp; the grid unchanged by a reset), of a name or an undefined text that would not
+// read back (set_name, set_undef_string), of a value store that no longer matches the geometry
+// (which no operation leaves behind; the check guards the storage index), and a failed allocation
+// (std::bad_alloc, or std::length_error beyond what a vector holds) of a constructor or a reset: a
+// reset makes room for its values and those of its added variables before it changes anything, so
+// that it too leaves the grid and its variables as they were.
 //
 // Grid files (read() recognises the format from the content, get_format):
 //   T2Q      the system's keyword grid file, full geometry, any axis order, one or more variables
@@ -180,9 +181,17 @@ public:
 
   // --- Accessors ------------------------------------------------------------------------------
 
-  void set_name(std::string const& name) { _name = name; }
+  // The name goes on a line of its own in a GSLIB file: an empty name, or one holding a control
+  // character (a line break, a tab, a NUL byte ...), would not read back and is refused with the
+  // invariant "name is not empty and holds no control character (name = "<name>")", the name
+  // unchanged (control bytes shown as \xNN).
+  void set_name(std::string const& name);
   std::string get_name() const { return _name; }
-  void set_undef_string(std::string const& undef) { _undef_string = undef; }
+  // The undefined text stands for a value among the words of a node line: an empty text, or one
+  // holding a blank or a control character, would not read back and is refused with the
+  // invariant "undef is one word without blanks or control characters (undef = "<undef>")", the
+  // text unchanged.
+  void set_undef_string(std::string const& undef);
   std::string get_undef_string() const { return _undef_string; }
   void set_undef_value(QV_real const& undef) { _undef_value = undef; }
   QV_real get_undef_value() const { return _undef_value; }
@@ -214,8 +223,11 @@ public:
   // readers, GFF_UNDEFINED to the plain-value reader; GFF_ERROR answers false with, for a file
   // that met a fault, "Cannot read grid file <filename>: <fault>", and for one that cannot be
   // opened, "Cannot read grid file <filename>: <system's reason>" ("No such file or directory",
-  // "Too many levels of symbolic links", "Permission denied" ...); a file opened whose content is
-  // no grid format leaves last_error as it was.
+  // "Too many levels of symbolic links", "Permission denied" ...), and for a file opened whose
+  // content is no grid format, "Cannot read grid file <filename>: the file holds nothing to read"
+  // (no line but blanks and "#" comments) or "Cannot read grid file <filename>: not a grid file
+  // (no T2Q, CPS-3, GSLIB or plain-values content recognised)". Every failure thus leaves its own
+  // reason; a success leaves last_error as it was.
   virtual bool read(std::string const& filename);
 
   // The format of a file from its content: GFF_ERROR when it cannot be opened; GFF_CPS3 when a

@@ -157,7 +157,9 @@ public:
   // does not fit an int), "Unknown keyword for global section ignored: <key>", "Bad formated
   // line for EXP_WELL ignored: <line>", "Bad formated values for EXP_WELL ignored: <line>" (a
   // field that is no number, or a lowest value), "Bad formated values for EXP_WELL ignored:
-  // <line> (indices not in [-2147483648, 2147483647])", and during the checks "T2Q_FILE
+  // <line> (indices not in [-2147483648, 2147483647])", "Reversed elevation bounds for EXP_WELL:
+  // zmin <zmin> m is above zmax <zmax> m, so the well extracted is either the whole pile or
+  // empty: <line>" (the line kept as given), and during the checks "T2Q_FILE
   // keyword is ignored while using T2Q_IT.". Errors, each giving false at once: "Not a valid
   // batch file path: <path>", "Error reading batch file (not good)" (in not good at the start;
   // not_good_message gives its cause),
@@ -227,12 +229,14 @@ public:
   //     histogram in <HISTO_FILE>";
   //   - extracted wells: Info "Extracting well at indices [<i>;<j>]...", the pillar of the
   //     1-based node cut to its range, written as a TVK file titled "Well automatically extracted
-  //     by Tarvo at <i>,<j>"; Errors "Cannot retrieve the well <file>", "Cannot save the well
-  //     <file>\n<core error>"; then the inference from these wells is only reported (Error
-  //     "Cannot calculate Nexus from extracted wells: <message>" leaves the result 0, Info "Nexus
-  //     automatic inference from extracted wells gives <description>"), but its histogram file
-  //     (with HISTO_DZ or HISTO_NZ) not written is a failed export, 1, after the inference's
-  //     Error "Cannot save histogram into file <file>: <reason>".
+  //     by Tarvo at <i>,<j>" (a well with no deposit between its bounds is written too, after
+  //     the Warning "Extracted well <file> is empty: no deposit at indices [<i>;<j>] between the
+  //     elevation bounds <zmin> m and <zmax> m"); Errors "Cannot retrieve the well <file>",
+  //     "Cannot save the well <file>\n<core error>"; then the inference from these wells is
+  //     only reported (Error "Cannot calculate Nexus from extracted wells: <message>" leaves the
+  //     result 0, Info "Nexus automatic inference from extracted wells gives <description>"),
+  //     but its histogram file (with HISTO_DZ or HISTO_NZ) not written is a failed export, 1,
+  //     after the inference's Error "Cannot save histogram into file <file>: <reason>".
   int launch();
   // Brings the simulator from created to ready, once: nothing and 0 when it is ready already; 3
   // without a simulator. init(strict unless FORCE_SIMU) (its code when not 0); the extraction

@@ -103,7 +103,11 @@ public:
   // the tectonic map, the topography, the centerline, the upper limit, the consistency check,
   // then newSequence, the iterations and endSequence with its summary, the facies erases and the
   // snapshot save. Every action goes through the simulator's operations, parameters, tracer and
-  // domain; nothing done before a failure is undone.
+  // domain; nothing done before a failure is undone. A restored snapshot of the other system than
+  // the batch's (its SIM_TYPE against USE_TURBIDITE) is said by the Warning "Snapshot <dir> holds
+  // a <turbidite|fluvial> simulation while this batch simulates a <fluvial|turbidite> system
+  // (USE_TURBIDITE = <n>): its parameters are read with the <batch's system> defaults and checked
+  // against the <batch's system> ranges", the cause of the out-of-range values reported then.
   //
   // Iterations: with a periodic export the run is cut at every multiple of the export interval
   // (counted from age 0 of the whole batch; a start on a multiple exports at once, after run(0)),

@@ -6,6 +6,7 @@
 // std::ofstream writes the same file. The file is created (mode 0666 less the umask) or truncated;
 // a character device such as /dev/null is written as it is. What the stream cannot take is
 // refused when it opens, before anything is written:
+//   - an empty path (the system would say "No such file or directory"): "no file name";
 //   - a path holding a NUL byte (the system would see a shorter path, another file):
 //     "path contains a NUL byte";
 //   - a FIFO or a socket: "not a regular file". A FIFO is never opened in a way that blocks: with
@@ -49,10 +50,11 @@ public:
   // ": " and failure(), or empty when there is none: the end of a writer's message.
   std::string cause() const;
 
-  // Why path cannot be opened by open without the system being asked, or empty: the NUL byte
-  // and the FIFO or socket refusals above ("path contains a NUL byte", "not a regular file") and
-  // a path too long for the system ("File name too long: ..."), as PathRules::stream_refusal
-  // judges them. Links are followed; a missing path gives empty. Opens nothing.
+  // Why path cannot be opened by open without the system being asked, or empty: the empty path,
+  // the NUL byte and the FIFO or socket refusals above ("no file name", "path contains a NUL
+  // byte", "not a regular file") and a path too long for the system ("File name too long: ..."),
+  // as PathRules::stream_refusal judges them. Links are followed; a missing path gives empty.
+  // Opens nothing.
   static std::string path_refusal(std::string const& path);
 
 private:

@@ -40,6 +40,7 @@ public:
   // digits, ".tmp".
   static constexpr std::size_t TEMPORARY_TAIL_BYTES = 13;
 
+  static constexpr char NO_NAME[] = "no file name";
   static constexpr char NUL_BYTE[] = "path contains a NUL byte";
   static constexpr char NOT_REGULAR[] = "not a regular file";
 
@@ -53,7 +54,8 @@ public:
   static std::string input_refusal(std::string const& path);
 
   // Why a stream cannot be opened on path for writing in place (OutFile, the statistics files):
-  // rule 1, then a FIFO or a socket, links followed. A device passes; a missing path passes.
+  // an empty path ("no file name"), rule 1, then a FIFO or a socket, links followed. A device
+  // passes; a missing path passes.
   static std::string stream_refusal(std::string const& path);
 
   // Why path may not be an output of a batch, or empty when it may: what opening the file for

@@ -82,11 +82,12 @@ public:
   // false with stage's failure text and target untouched.
   // Written in place instead, write(target), so that the writer meets the target as it is (see
   // replaceable): what is not a regular file (a device such as /dev/null is written; a FIFO or a
-  // socket is refused by OutFile, "not a regular file"), a path holding a NUL byte (refused the
-  // same way, "path contains a NUL byte"; nothing is removed), a file with more than one link (the
-  // other names see the new content), a file of another owner or with an access list, a file
-  // this process may not write to (its writer then fails to open it, and it stays as it was), and
-  // a file whose folder takes no new file. Only a file written in place can be seen half-written.
+  // socket is refused by OutFile, "not a regular file"), an empty path or one holding a NUL byte
+  // (refused the same way, "no file name", "path contains a NUL byte"; nothing is removed), a file
+  // with more than one link (the other names see the new content), a file of another owner or with
+  // an access list, a file this process may not write to (its writer then fails to open it, and it
+  // stays as it was), and a file whose folder takes no new file. Only a file written in place can
+  // be seen half-written.
   static bool write_through(std::string const& target,
                             std::function<bool(std::string const&)> const& write,
                             std::string& message);

@@ -8,6 +8,9 @@
 // crossing is X = Q + t·D (in 3D, the elevation interpolated along the segment).
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "Core.hpp"
 #include "CoreList.hpp"
@@ -94,6 +97,9 @@ CoreList Core::split(iDomain const& domain) const
     return false;
   };
 
+  // Where each node's piece lies in the list, by key: a lookup per piece that does not grow
+  // with the list (a trajectory may cross thousands of cells).
+  std::map<std::string, std::size_t> index;
   Core piece = new_piece(node, _z);
   Point3D q = top();
   for (std::size_t k = 0; k < _samples.size(); ++k) {
@@ -130,7 +136,7 @@ CoreList Core::split(iDomain const& domain) const
       const Point3D x = crosses ? q + t * d : q;
       if (q.get_elevation() - x.get_elevation() >= min_thickness && !add_part(piece, s, x))
         return CoreList();
-      if (!piece.samples().empty() && !_merge(piece, list)) return CoreList();
+      if (!piece.samples().empty() && !merge_indexed(piece, list, index)) return CoreList();
 
       // The next node: that of the crossing, or just past it; the bottom point's node when
       // neither leaves the current one (a segment along a cell boundary, or a numerical
@@ -146,7 +152,15 @@ CoreList Core::split(iDomain const& domain) const
       q = x;
     }
   }
-  if (!piece.samples().empty() && !_merge(piece, list)) return CoreList();
+  if (!piece.samples().empty() && !merge_indexed(piece, list, index)) return CoreList();
+  // Every part was spanned by the next one and the last was thinner still: nothing to honour.
+  if (list.empty() && !_samples.empty()) {
+    std::ostringstream text;
+    text << "no cell holds " << min_thickness << " m or more of the core: its "
+         << _samples.size() << " samples (" << _z - bottom_elevation()
+         << " m of elevation) cross the cells in thinner parts";
+    last_error = text.str();
+  }
   return list;
 }
 
@@ -158,7 +172,24 @@ bool Core::_merge(Core const& piece, CoreList& list) const
     list.push_back(piece);
     return true;
   }
-  Core const& held = *found;
+  return stack_piece(piece, *found, key);
+}
+
+bool Core::merge_indexed(Core const& piece, CoreList& list,
+                         std::map<std::string, std::size_t>& index) const
+{
+  std::string key = piece.key();
+  const auto found = index.find(key);
+  if (found == index.end()) {
+    index.emplace(std::move(key), list.size());
+    list.push_back(piece);
+    return true;
+  }
+  return stack_piece(piece, list[found->second], key);
+}
+
+bool Core::stack_piece(Core const& piece, Core& held, std::string const& key) const
+{
   Core const* upper = nullptr;
   Core const* lower = nullptr;
   double gap = 0;
@@ -175,14 +206,19 @@ bool Core::_merge(Core const& piece, CoreList& list) const
     gap = held.bottom_elevation() - piece.top_elevation();
   }
 
-  Core stacked = *upper;
+  // The held core grows in place when it is the upper one (a trajectory only goes down, so
+  // every later piece of a cell lies below the earlier ones): copying it at each return into
+  // the cell made a trajectory that zigzags between two cells quadratic in its samples.
+  Core stacked;
+  Core& target = upper == &held ? held : stacked;
+  if (&target == &stacked) stacked = *upper;
   if (gap >= min_thickness) {
-    const QV_age age = stacked._samples.empty() ? 0 : stacked._samples.back().age();
+    const QV_age age = target._samples.empty() ? 0 : target._samples.back().age();
     const Point3D head = lower->top();
-    stacked.add(FACIES_UDF_ID, head.get_abscissa(), head.get_ordinate(), head.get_elevation(), age,
-                0, FACIES_UDF_BRIEF, 0.0, std::string());
+    target.add(FACIES_UDF_ID, head.get_abscissa(), head.get_ordinate(), head.get_elevation(), age,
+               0, FACIES_UDF_BRIEF, 0.0, std::string());
   }
-  for (CoreSample const& s : lower->_samples) stacked.add_like(s, bottom_point(s));
-  *found = stacked;
+  for (CoreSample const& s : lower->_samples) target.add_like(s, bottom_point(s));
+  if (&target == &stacked) held = std::move(stacked);
   return true;
 }

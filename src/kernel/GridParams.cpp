@@ -7,6 +7,7 @@
 #include "GridParams.hpp"
 
 #include <cmath>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,27 @@ std::string gridparams_counts_text(QV_int nx, QV_int ny, QV_int nz)
   text << "nx >= 1 && ny >= 1 && nz >= 1 (nx = " << nx << ", ny = " << ny << ", nz = " << nz
        << ")";
   return text.str();
+}
+
+// The expression of the finite-geometry invariant with the values it was given, for example
+// "dx, dy, dz, ox, oy, oz finite (dx = nan, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)".
+std::string gridparams_finite_text(char const* names, std::initializer_list<char const*> labels,
+                                   std::initializer_list<QV_real> values)
+{
+  std::ostringstream text;
+  text << names << " finite (";
+  auto label = labels.begin();
+  for (auto value = values.begin(); value != values.end(); ++value, ++label)
+    text << (value == values.begin() ? "" : ", ") << *label << " = " << *value;
+  text << ")";
+  return text.str();
+}
+
+bool all_finite(std::initializer_list<QV_real> values)
+{
+  for (QV_real value : values)
+    if (!std::isfinite(value)) return false;
+  return true;
 }
 
 }  // namespace
@@ -73,6 +95,14 @@ void GridParams::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, 
   if (!(nx >= 1 && ny >= 1 && nz >= 1))
     invariant_failure(gridparams_counts_text(nx, ny, nz).c_str(), "src/kernel/GridParams.cpp",
                       __LINE__);
+  // A lag or an origin that is no number (NaN, infinite) places no node: every conversion would
+  // give NaN, and a grid file written from it does not read back.
+  if (!all_finite({dx, dy, dz, ox, oy, oz}))
+    invariant_failure(gridparams_finite_text("dx, dy, dz, ox, oy, oz",
+                                             {"dx", "dy", "dz", "ox", "oy", "oz"},
+                                             {dx, dy, dz, ox, oy, oz})
+                          .c_str(),
+                      "src/kernel/GridParams.cpp", __LINE__);
   _dx = dx;
   _dy = dy;
   _dz = dz;
@@ -86,21 +116,37 @@ void GridParams::reset(QV_real const& dx, QV_real const& dy, QV_real const& dz, 
 
 void GridParams::setLocation(QV_real const& x, QV_real const& y, QV_real const& z)
 {
+  check_location(x, y, z);
   _location.reset(x, y, z);
 }
 
-void GridParams::setLocation(Point3D const& location) { _location = location; }
+void GridParams::setLocation(Point3D const& location)
+{
+  check_location(location.get_abscissa(), location.get_ordinate(), location.get_elevation());
+  _location = location;
+}
 
 void GridParams::setLocation(Point2D const& location)
 {
+  check_location(location.get_abscissa(), location.get_ordinate(), _location.get_elevation());
   _location.set_abscissa(location.get_abscissa());
   _location.set_ordinate(location.get_ordinate());
 }
 
 void GridParams::setRotation(QV_real const& rot)
 {
+  if (!std::isfinite(rot))
+    invariant_failure(gridparams_finite_text("rotation", {"rotation"}, {rot}).c_str(),
+                      "src/kernel/GridParams.cpp", __LINE__);
   _rotation = rot;
   cache_rotation();
+}
+
+void GridParams::check_location(QV_real x, QV_real y, QV_real z)
+{
+  if (!all_finite({x, y, z}))
+    invariant_failure(gridparams_finite_text("x, y, z", {"x", "y", "z"}, {x, y, z}).c_str(),
+                      "src/kernel/GridParams.cpp", __LINE__);
 }
 
 // θ' = θ·QV_PI/180, the product taken before the division.

@@ -44,6 +44,40 @@ std::string index_message(QV_int i, QV_int j, QV_int k, QV_int nx, QV_int ny, QV
   return text.str();
 }
 
+// Whether filename has a line that is neither blank nor a "#" comment.
+bool holds_words(std::string const& filename)
+{
+  InDataFile file(filename);
+  return !file.fail() && file.next_line();
+}
+
+// text with its control bytes written as \xNN, so that a message shows it on one line.
+std::string shown_text(std::string const& text)
+{
+  static const char hex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+bool has_control(std::string const& text)
+{
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // --- Construction ------------------------------------------------------------------------------
@@ -393,6 +427,28 @@ bool GridReal::add_variable(GridReal* variable)
   return true;
 }
 
+// --- Accessors ---------------------------------------------------------------------------------
+
+void GridReal::set_name(std::string const& name)
+{
+  if (name.empty() || has_control(name))
+    invariant_failure(("name is not empty and holds no control character (name = \"" +
+                       shown_text(name) + "\")")
+                          .c_str(),
+                      "src/kernel/GridReal.cpp", __LINE__);
+  _name = name;
+}
+
+void GridReal::set_undef_string(std::string const& undef)
+{
+  if (undef.empty() || has_control(undef) || undef.find(' ') != std::string::npos)
+    invariant_failure(("undef is one word without blanks or control characters (undef = \"" +
+                       shown_text(undef) + "\")")
+                          .c_str(),
+                      "src/kernel/GridReal.cpp", __LINE__);
+  _undef_string = undef;
+}
+
 // --- Files -------------------------------------------------------------------------------------
 
 bool GridReal::write(std::string const& filename, iTracer const* tracer,
@@ -437,10 +493,14 @@ bool GridReal::read(std::string const& filename)
   case GFF_UNDEFINED:
     return read_ascii(filename);
   default: {
-    // A refused file and one that cannot be opened say why; an unrecognised one has no message
-    // of its own.
-    const std::string cause = fault.empty() ? open_failure(filename) : fault;
-    if (!cause.empty()) _last_error = "Cannot read grid file " + filename + ": " + cause;
+    // A refused file and one that cannot be opened say why, and so does one whose content is no
+    // grid: a failed read never leaves the reason of an earlier one.
+    std::string cause = fault.empty() ? open_failure(filename) : fault;
+    if (cause.empty())
+      cause = holds_words(filename) ? "not a grid file (no T2Q, CPS-3, GSLIB or plain-values "
+                                      "content recognised)"
+                                    : "the file holds nothing to read";
+    _last_error = "Cannot read grid file " + filename + ": " + cause;
     return false;
   }
   }

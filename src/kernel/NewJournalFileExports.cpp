@@ -122,6 +122,11 @@ int NewJournalFile::export_wells()
       trace_message(t, TL_ERROR, "Cannot retrieve the well " + file);
       return STE_UNKNOWN_ERROR;
     }
+    // Written all the same (the file was promised), but said: bounds that select nothing.
+    if (core.samples().empty())
+      trace_parts(t, TL_WARNING, "Extracted well ", file, " is empty: no deposit at indices [", i,
+                  ";", j, "] between the elevation bounds ", _exp_ranges[k].first, " m and ",
+                  _exp_ranges[k].second, " m");
     std::ostringstream title;
     title << "Well automatically extracted by Tarvo at " << i << "," << j;
     if (!core.write(file, title.str())) {

@@ -291,6 +291,12 @@ void NewJournalFile::apply_exp_well(std::string const& value, std::string const&
     trace_message(tracer(), TL_WARNING, "Bad formated values for EXP_WELL ignored: " + line);
     return;
   }
+  // Kept as given, but said: reversed bounds extract the whole pile when the range misses it,
+  // and nothing otherwise.
+  if (x[2] != QV_UNKNOWN_REAL_VALUE && x[3] != QV_UNKNOWN_REAL_VALUE && x[2] > x[3])
+    trace_parts(tracer(), TL_WARNING, "Reversed elevation bounds for EXP_WELL: zmin ", x[2],
+                " m is above zmax ", x[3],
+                " m, so the well extracted is either the whole pile or empty: ", line);
   _exp_well = true;
   _exp_nodes.emplace_back(i, j);
   _exp_ranges.emplace_back(x[2], x[3]);

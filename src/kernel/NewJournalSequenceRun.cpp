@@ -146,6 +146,19 @@ int NewJournalSequence::restore_snapshot(NewJournalFile const& file) const
                                  : "Error loading snapshot: " + reason);
     return STE_INIT_ERROR;
   }
+  // A snapshot of the other system was read with this batch's defaults and ranges, while its
+  // SIM_TYPE line made the simulation its own system: the values reported out of range come
+  // from there, which the report alone does not say.
+  const bool batch_turbidite = file.use_turbidite() != 0;
+  if (_simulator->getParameters()->usingTurbi() != batch_turbidite) {
+    const char* snapshot_system = batch_turbidite ? "fluvial" : "turbidite";
+    const char* batch_system = batch_turbidite ? "turbidite" : "fluvial";
+    trace_parts(tracer(), TL_WARNING, "Snapshot ", _snap_load_dir, " holds a ", snapshot_system,
+                " simulation while this batch simulates a ", batch_system,
+                " system (USE_TURBIDITE = ", file.use_turbidite(), "): its parameters are read "
+                "with the ", batch_system, " defaults and checked against the ", batch_system,
+                " ranges");
+  }
   // A restored simulation has passed age 0, where wells may join: the batch's wells and basement
   // cannot be added to it, and the user is told so rather than left to wonder.
   if (!was_ready && (!file.well_files().empty() || !file.basement_topo().empty()))

@@ -74,6 +74,8 @@ std::string PathRules::input_refusal(std::string const& path)
 
 std::string PathRules::stream_refusal(std::string const& path)
 {
+  // An empty path would otherwise fail as "No such file or directory", naming nothing.
+  if (path.empty()) return NO_NAME;
   const std::string refusal = text_refusal(path);
   if (!refusal.empty()) return refusal;
   struct stat status;
@@ -83,7 +85,7 @@ std::string PathRules::stream_refusal(std::string const& path)
 
 std::string PathRules::output_refusal(std::string const& path)
 {
-  if (path.empty()) return "no file name";
+  if (path.empty()) return NO_NAME;
   if (path.find('\0') != std::string::npos) return NUL_BYTE;
   struct stat status;
   const bool found = ::stat(path.c_str(), &status) == 0;

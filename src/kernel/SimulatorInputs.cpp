@@ -342,6 +342,14 @@ bool Simulator::loadUpperLimitFromCst(double z, ZulType type)
 {
   return replace_input("loadUpperLimitFromCst", [&] {
     action(text_of("Load upper limit (val=", z, ")"));
+    // 1e30 and above (and NaN) are no elevation: every node would be undefined and the domain
+    // would refuse the surface without saying why. The reason is the last message too, for the
+    // host that reports it.
+    if (!(z < QV_UNKNOWN_REAL_VALUE)) {
+      fail(text_of("Cannot load constant upper limit: elevation ", z, " m is not below ",
+                   QV_UNKNOWN_REAL_VALUE, " m, the undefined value"));
+      return false;
+    }
     return apply_upper_limit(Topo(_domain->getGrid(), z), type, "Cannot load constant upper limit");
   });
 }

@@ -27,6 +27,8 @@ constexpr double min_class_size = QV_EPSILON;
 // The largest number of levels, given or derived: a tiny class over a thick sand body (1e-6 m
 // over 100 m asks 10^8) would otherwise size the table without bound.
 constexpr double max_levels = 1000000;
+// The same, as the messages write it ("1000000", not "1e+06").
+constexpr int max_levels_shown = static_cast<int>(max_levels);
 
 }  // namespace
 
@@ -63,11 +65,13 @@ bool Simulator::saveHistogram(std::string const& file, double class_size, int nb
     return false;
   }
   if (size_given && !(class_size >= min_class_size)) {
-    trace_message(tracer, TL_ERROR, wrong_size);
+    trace_parts(tracer, TL_ERROR, wrong_size, ": ", class_size, " m given, below ",
+                min_class_size, " m");
     return false;
   }
   if (levels_given && !(nb_levels > 0 && nb_levels <= max_levels)) {
-    trace_message(tracer, TL_ERROR, wrong_levels);
+    trace_parts(tracer, TL_ERROR, wrong_levels, ": ", nb_levels, " given, out of [1, ",
+                max_levels_shown, "]");
     return false;
   }
   if (!ready(true)) return false;
@@ -86,18 +90,23 @@ bool Simulator::saveHistogram(std::string const& file, double class_size, int nb
   // c = H / n when only n is given (a real division); below 1e-6 there is no sand to class.
   if (!size_given) class_size = h / nb_levels;
   if (!(class_size >= min_class_size)) {
-    trace_message(tracer, TL_ERROR, wrong_size);
+    trace_parts(tracer, TL_ERROR, wrong_size, ": the thickest sand body (", h, " m) in ",
+                nb_levels, " levels gives classes of ", class_size, " m, below ", min_class_size,
+                " m");
     return false;
   }
   if (class_size > h) {
-    trace_message(tracer, TL_ERROR, "Class size for histogram calculation is too high!");
+    trace_parts(tracer, TL_ERROR, "Class size for histogram calculation is too high! ",
+                class_size, " m is above the thickest sand body (", h, " m)");
     return false;
   }
   // n = ⌈H / c⌉ when only c is given, bounded before it becomes an int.
   if (!levels_given) {
     const double levels = std::ceil(h / class_size);
     if (!(levels > 0 && levels <= max_levels)) {
-      trace_message(tracer, TL_ERROR, wrong_levels);
+      trace_parts(tracer, TL_ERROR, wrong_levels, ": classes of ", class_size,
+                  " m over the thickest sand body (", h, " m) make ",
+                  static_cast<long long>(levels), " levels, more than ", max_levels_shown);
       return false;
     }
     nb_levels = static_cast<int>(levels);

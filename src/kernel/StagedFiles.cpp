@@ -211,7 +211,8 @@ struct StagedPlan {
 StagedPlan staged_plan(std::string const& target)
 {
   StagedPlan plan;
-  if (target.find('\0') != std::string::npos) return plan;
+  // Written in place, so that the writer's stream refuses them with their cause.
+  if (target.empty() || target.find('\0') != std::string::npos) return plan;
   if (!StagedFiles::resolve_links(target, plan.real)) return plan;
   struct stat status;
   if (::lstat(plan.real.c_str(), &status) != 0) {

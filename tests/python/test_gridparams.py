@@ -110,6 +110,30 @@ class TestGridParams:
                             str(raised.value)).group(1) == counts
         assert geometry(grid) == (4.0, 4.0, 1e30, 3, 3, 1, 0.0, 0.0, 0.0)
 
+    # Regression: NaN or infinite lags and origins were taken, and a grid file written from them
+    # did not read back; the location and rotation likewise. ValueError with the kernel's text,
+    # as for the node counts; the geometry kept.
+    @pytest.mark.parametrize("call, expression", [
+        (lambda g: GridParams(math.nan, 1.0, 3, 3),
+         "dx, dy, dz, ox, oy, oz finite (dx = nan, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)"),
+        (lambda g: g.reset(1.0, 1.0, 3, 3, math.inf, 0.0),
+         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1e+30, ox = inf, oy = 0, oz = 0)"),
+        (lambda g: g.reset(1.0, 1.0, -math.inf, 3, 3, 2),
+         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = -inf, ox = 0, oy = 0, oz = 0)"),
+        (lambda g: g.setLocation(0.0, math.nan), "x, y, z finite (x = 0, y = nan, z = 0)"),
+        (lambda g: g.setLocation(Point2D(math.inf, 0.0)), "x, y, z finite (x = inf, y = 0, z = 0)"),
+        (lambda g: g.setRotation(math.nan), "rotation finite (rotation = nan)"),
+    ], ids=["NaN lag", "infinite origin", "infinite dz", "NaN location", "infinite 2D location",
+            "NaN rotation"])
+    def test_geometry_that_is_no_number_is_refused(self, call, expression):
+        grid = GridParams(4.0, 4.0, 3, 3)
+        with pytest.raises(ValueError) as raised:
+            call(grid)
+        assert re.fullmatch(r"(.*) failed at \[src/kernel/GridParams\.cpp, line: \d+\]",
+                            str(raised.value)).group(1) == expression
+        assert geometry(grid) == (4.0, 4.0, 1e30, 3, 3, 1, 0.0, 0.0, 0.0)
+        assert location(grid) == (0.0, 0.0, 0.0) and grid.getRotation() == 0.0
+
     @pytest.mark.parametrize("args, length, width, height, nodes", [
         ((), 1.0, 1.0, 1e30, 4),
         ((10, 20, 5, 4), 40.0, 60.0, 1e30, 20),

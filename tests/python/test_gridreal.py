@@ -171,6 +171,56 @@ class TestGridReal:
         assert grid.getNbNodes() == 6 and grid.get_values() == (1.0,) * 6
         assert variable.get_values() == (2.0,) * 6
 
+    # Regression: GridReal.reset with NaN lags or origin was taken and wrote a file that did not
+    # read back. Refused as node counts below 1 are, the grid and its variables kept.
+    @pytest.mark.parametrize("call, expression", [
+        (lambda g: g.reset(math.nan, 1.0, 3, 2),
+         "dx, dy, dz, ox, oy, oz finite (dx = nan, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)"),
+        (lambda g: g.reset(1.0, 1.0, 3, 2, 0.0, math.nan),
+         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1e+30, ox = 0, oy = nan, oz = 0)"),
+        (lambda g: g.reset(1.0, 1.0, 1.0, 3, 2, 1, 0.0, 0.0, math.inf),
+         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1, ox = 0, oy = 0, oz = inf)"),
+        (lambda g: GridReal(1.0, -math.inf, 3, 2),
+         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = -inf, dz = 1e+30, ox = 0, oy = 0, oz = 0)"),
+        (lambda g: Topo(1.0, 1.0, 3, 2, math.nan),
+         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1e+30, ox = nan, oy = 0, oz = 0)"),
+    ], ids=["NaN lag", "NaN origin", "infinite oz", "infinite lag, constructor",
+            "NaN origin, topo"])
+    def test_geometry_that_is_no_number_is_refused(self, call, expression):
+        grid = GridReal(10.0, 10.0, 3, 2, 0, 0, 1.0)
+        variable = GridReal(10.0, 10.0, 3, 2, 0, 0, 2.0)
+        assert grid.add_variable(variable)
+        with pytest.raises(ValueError) as raised:
+            call(grid)
+        assert re.fullmatch(r"(.*) failed at \[src/kernel/GridParams\.cpp, line: \d+\]",
+                            str(raised.value)).group(1) == expression
+        assert grid.getDx() == 10.0 and grid.get_values() == (1.0,) * 6
+        assert variable.get_values() == (2.0,) * 6
+
+    # Regression: set_undef_string("a\nb") (or a blank) and set_name("a\nb") were taken, and the
+    # files written with them did not read back.
+    @pytest.mark.parametrize("setter, text, expression", [
+        ("set_undef_string", "a\nb",
+         'undef is one word without blanks or control characters (undef = "a\\x0Ab")'),
+        ("set_undef_string", "a b",
+         'undef is one word without blanks or control characters (undef = "a b")'),
+        ("set_undef_string", "",
+         'undef is one word without blanks or control characters (undef = "")'),
+        ("set_undef_string", "x\ty",
+         'undef is one word without blanks or control characters (undef = "x\\x09y")'),
+        ("set_name", "a\nb",
+         'name is not empty and holds no control character (name = "a\\x0Ab")'),
+        ("set_name", "", 'name is not empty and holds no control character (name = "")'),
+    ], ids=["undefined text, line break", "undefined text, blank", "undefined text, empty",
+            "undefined text, tab", "name, line break", "name, empty"])
+    def test_texts_that_would_not_read_back_are_refused(self, setter, text, expression):
+        grid = GridReal(1.0, 1.0, 3, 2)
+        with pytest.raises(ValueError) as raised:
+            getattr(grid, setter)(text)
+        assert re.fullmatch(r"(.*) failed at \[src/kernel/GridReal\.cpp, line: \d+\]",
+                            str(raised.value)).group(1) == expression
+        assert grid.get_undef_string() == "NA" and grid.get_name() == "Var"
+
     def test_default_grid_statistics(self):
         grid = GridReal()
         assert grid.get_min() == U and grid.get_max() == -U
@@ -563,10 +613,23 @@ class TestGridReal:
         grid = GridReal(1.0, 1.0, 3, 2, 0, 0, 1.0)
         grid.set_at(9, 9, 0.0)
         before = grid.last_error()
+        # Regression: a file that is no grid left the earlier reason (or none): each read now
+        # leaves its own.
         words = tmp_path / "words.txt"
         words.write_text("some words\nmore words\n")
         assert grid.read(str(words)) is False
-        assert grid.last_error() == before  # no grid format: unchanged
+        assert grid.last_error() != before
+        assert grid.last_error() == ("Cannot read grid file " + str(words) + ": not a grid file "
+                                     "(no T2Q, CPS-3, GSLIB or plain-values content recognised)")
+        junk = tmp_path / "junk.bin"
+        junk.write_bytes(b"\x00\x01junk\xff\n garbage words here\n")
+        assert grid.read(str(junk)) is False
+        assert grid.last_error().startswith("Cannot read grid file " + str(junk) + ": ")
+        empty = tmp_path / "empty.txt"
+        empty.write_text("# nothing but a comment\n\n")
+        assert grid.read(str(empty)) is False
+        assert grid.last_error() == ("Cannot read grid file " + str(empty) +
+                                     ": the file holds nothing to read")
         short = tmp_path / "short.txt"
         short.write_text("1\n2\n3\n")
         assert grid.read(str(short)) is False
@@ -612,6 +675,12 @@ class TestGridReal:
         assert grid.write(str(path), None, file_format, order) is False
         assert grid.last_error() == text
         assert sorted(tmp_path.iterdir()) == []
+
+    # Regression: an empty file name gave "Cannot replace file : No such file or directory".
+    def test_write_without_a_file_name(self, tmp_path):
+        grid = GridReal()
+        assert grid.write("", None) is False
+        assert grid.last_error() == "Cannot write grid file : no file name"
 
     def test_write_to_a_missing_folder(self, tmp_path):
         path = str(tmp_path / "missing" / "grid.t2q")

@@ -482,6 +482,15 @@ class TestIDomain:
             ERROR, "Error while writing simulation file:\nCannot write grid file " + path +
             ": No such file or directory")
 
+    # Regression: an empty file name gave "Cannot replace file : No such file or directory"
+    # (and a temporary file was made, then removed, in the current folder).
+    def test_t2q_export_without_a_file_name(self, domain, tmp_path, capsys, monkeypatch):
+        monkeypatch.chdir(tmp_path)
+        assert domain.saveT2Q("", 0.5, True, False, False, -1.0, 1.0) is False
+        assert capsys.readouterr().out == traced(
+            ERROR, "Error while writing simulation file:\nCannot write grid file : no file name")
+        assert list(tmp_path.iterdir()) == []
+
     # Regression: "dir/victim\0.t2q" reached the system as "dir/victim", which was removed and
     # rewritten, and the export answered True. Now refused, the user's file kept.
     def test_t2q_export_refuses_a_path_with_a_nul_byte(self, domain, tmp_path, capsys):

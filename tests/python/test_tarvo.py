@@ -1,6 +1,7 @@
 # The facade Tarvo: construction and its trace level, launch refusals with their traced lines,
 # argument conversions, the read-outs of a fresh simulation, runs that continue from launch to
 # launch, determinism, and the lifetime of the domain it lends.
+import math
 import os
 import re
 import textwrap
@@ -205,6 +206,18 @@ class TestTarvo:
         assert capsys.readouterr().out == error("Error while applying NEXUS:", reason)
         assert small.getAge() == 0
 
+    # Regression: launch(..., zul=1e300) traced "Error while loading upper limit:" with an empty
+    # reason line (or the reason of an earlier refusal).
+    @pytest.mark.parametrize("zul, shown", [(1e300, "1e+300"), (1e30, "1e+30"),
+                                            (math.inf, "inf")])
+    def test_upper_limit_that_is_no_elevation_says_why(self, small, capsys, zul, shown):
+        assert small.launch(1, zul=zul, **GOOD) is False
+        reason = ("Cannot load constant upper limit: elevation " + shown +
+                  " m is not below 1e+30 m, the undefined value")
+        assert capsys.readouterr().out == (traced(ERROR + reason)
+                                           + error("Error while loading upper limit:", reason))
+        assert small.getAge() == 0
+
     def test_verbose_launch_announces_its_inputs(self, capsys):
         made = Tarvo(30, 20, 10.0, verbose=True)
         capsys.readouterr()
@@ -307,6 +320,127 @@ class TestTarvoRuns:
         assert small.getAggradationRate() >= 0.0
         assert small.getNbCutoff() >= 0
         assert capsys.readouterr().out == ""  # no read-out complains
+
+
+class TestTarvoInterrupt:
+    """Python's signal handlers run while a launch runs: Ctrl-C stops it."""
+
+    @staticmethod
+    def run_bounded(code):
+        """code in a fresh interpreter, its address space limited (but under AddressSanitizer)
+        and its time bounded: a launch that ignores the signal would run for ever."""
+        import subprocess
+        import sys
+        limit = "" if "libasan" in os.environ.get("LD_PRELOAD", "") else LIMIT_ADDRESS_SPACE
+        done = subprocess.run([sys.executable, "-c", limit + textwrap.dedent(code)],
+                              env=dict(os.environ), capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        return done.stdout
+
+    # Regression: SIGINT was ignored until the launch ended (2**31 - 1 iterations: never).
+    def test_ctrl_c_stops_a_launch_and_the_simulation_goes_on(self):
+        # SIGALRM's handler raises SIGINT, whose default handler raises KeyboardInterrupt: both
+        # run only because the launch lets the handlers run while it runs.
+        out = self.run_bounded("""
+            import signal
+            from tarvo import Tarvo
+            made = Tarvo(20, 20, 10.0)
+            signal.signal(signal.SIGALRM, lambda signum, frame: signal.raise_signal(signal.SIGINT))
+            signal.setitimer(signal.ITIMER_REAL, 0.3)
+            try:
+                made.launch(1, 3.0, 100, 40.0, niter=2**31 - 1)
+                print("not interrupted")
+            except KeyboardInterrupt:
+                print("KeyboardInterrupt")
+            age = made.getAge()
+            print("stopped at", age)
+            print("next launch", made.launch(2, 3.0, 100, 40.0, niter=5), made.getAge() - age)
+            """)
+        match = re.search(r"##  ERROR  ## : Error while running Tarvo:\n \s+: the run was "
+                          r"stopped at age (\d+) by KeyboardInterrupt\n KeyboardInterrupt\n"
+                          r"stopped at (\d+)\n", out)
+        assert match, out
+        assert match.group(1) == match.group(2) and 0 < int(match.group(1)) < 2**31 - 1
+        assert out.endswith("next launch True 5\n"), out
+
+    def test_interrupt_raised_inside_the_trace_output_stops_the_launch(self):
+        # A signal handler may run inside a Python write of the trace output (a verbose launch
+        # writes at every action): its KeyboardInterrupt is not dropped with the message.
+        out = self.run_bounded("""
+            import sys
+            from tarvo import Tarvo
+            made = Tarvo(20, 20, 10.0, verbose=True)
+            real, writes = sys.stdout, [0]
+            class Interrupting:
+                def write(self, text):
+                    writes[0] += 1
+                    if writes[0] == 40:
+                        raise KeyboardInterrupt
+                def flush(self):
+                    pass
+            sys.stdout = Interrupting()
+            try:
+                made.launch(1, 3.0, 100, 40.0, niter=100000)
+                outcome = "not interrupted"
+            except KeyboardInterrupt:
+                outcome = "KeyboardInterrupt"
+            sys.stdout = real
+            print(outcome, made.getAge() < 100000)
+            """)
+        assert out.endswith("KeyboardInterrupt True\n"), out
+
+    def test_handler_that_does_not_raise_lets_the_launch_go_on(self):
+        out = self.run_bounded("""
+            import signal
+            from tarvo import Tarvo
+            made = Tarvo(20, 20, 10.0)
+            seen = []
+            signal.signal(signal.SIGALRM, lambda signum, frame: seen.append(made.getAge()))
+            signal.setitimer(signal.ITIMER_REAL, 0.05)
+            print(made.launch(1, 3.0, 100, 40.0, niter=5000), made.getAge())
+            print(len(seen), 0 < seen[0] < 5000)
+            """)
+        assert out.endswith("True 5000\n1 True\n"), out
+
+
+class TestTarvoReentry:
+    # Regression: a sys.stdout.write that launched again ran the inner launch inside the outer
+    # one (the outer launch(10) ended at age 193). Refused for the same simulation; another
+    # simulation may run there; the running one cannot be released.
+    def test_launch_from_inside_a_launch(self, python_stdout):
+        out = python_stdout("""
+            import sys, _tarvo
+            from tarvo import Tarvo
+            made = Tarvo(20, 20, 10.0, verbose=True)
+            other = Tarvo(20, 20, 10.0)
+            real, results = sys.stdout, []
+            class Relaunching:
+                busy = False
+                def write(self, text):
+                    real.write(text)
+                    if Relaunching.busy or results:
+                        return
+                    Relaunching.busy = True
+                    results.append(made.launch(2, 3.0, 100, 40.0, niter=3))
+                    results.append(other.launch(2, 3.0, 100, 40.0, niter=3))
+                    try:
+                        _tarvo.delete_Tarvo(made)
+                    except RuntimeError as e:
+                        results.append(str(e))
+                    Relaunching.busy = False
+                def flush(self):
+                    pass
+            sys.stdout = Relaunching()
+            done = made.launch(1, 3.0, 100, 40.0, niter=10)
+            sys.stdout = real
+            print(done, made.getAge(), other.getAge(), results)
+            print(made.launch(3, 3.0, 100, 40.0, niter=2), made.getAge())
+            """)
+        assert (ERROR + "Tarvo is already running: a launch of the same simulation cannot start "
+                "inside its own run.\n") in out
+        assert ("True 10 3 [False, True, 'Cannot release a Tarvo while it runs (from inside its "
+                "own launch)']\n") in out, out
+        assert out.endswith("True 12\n"), out  # the simulation goes on afterwards
 
 
 class TestTarvoLifetime:
