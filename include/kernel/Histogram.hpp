@@ -36,6 +36,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Proportion.hpp"
 
@@ -50,6 +51,14 @@ public:
   void compute(CoreList const& cl) override;
 
   bool exceedance() const { return _exceedance; }
+
+  // Writes the table (titles, then proportions, without the optional columns) to file through a
+  // temporary file renamed onto it once whole (StagedFiles::write_through), so that the earlier
+  // file stays when the write fails. False then, with failure holding the lines to report: the
+  // replacement's own reason when there is one ("Cannot replace file <file>: <reason>", "Cannot
+  // create a temporary file beside <file>: <reason>"), then "Cannot save histogram into file
+  // <file>" followed by ": <cause>" when the system gave one. failure is left alone on success.
+  bool save(std::string const& file, std::vector<std::string>& failure) const;
   // The sand-sample heights of the last exceedance computation, sorted ascending, by text.
   std::map<std::string, RealList> const& heights() const { return _heights; }
 

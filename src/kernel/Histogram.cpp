@@ -12,6 +12,8 @@
 
 #include "Facies.hpp"
 #include "Invariant.hpp"
+#include "OutDataFile.hpp"
+#include "StagedFiles.hpp"
 
 namespace {
 
@@ -132,4 +134,28 @@ void Histogram::compute_exceedance(CoreList const& cl, double dz)
     if (!progress(1)) return;
   }
   normalize_by_nb(static_cast<int>(texts.size()));
+}
+
+bool Histogram::save(std::string const& file, std::vector<std::string>& failure) const
+{
+  std::string reason;
+  std::string cause;  // why the file did not open or was not written whole
+  const bool written = StagedFiles::write_through(
+      file,
+      [this, &cause](std::string const& temporary) {
+        OutDataFile out(temporary);
+        if (out.good()) {
+          titles(out, false, false, false, false);
+          proportions(out, false, false, false, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
+          out.close();
+        }
+        cause = out.cause();
+        return !out.fail();
+      },
+      reason);
+  if (written) return true;
+  failure.clear();
+  if (!reason.empty()) failure.push_back(reason);
+  failure.push_back("Cannot save histogram into file " + file + cause);
+  return false;
 }

@@ -350,34 +350,19 @@ struct Extension {
   double A = 0, B = 0, ratio = 0, dz = 0;
 };
 
-// Writes the thickness histogram to vpc_file under a temporary name, renamed into place once
-// complete. A file that cannot be written changes nothing of the inference, but is an error:
-// its reason traced and kept in fault (a failed rename's or temporary file's reason, then
-// "Cannot save histogram into file <vpc_file>" followed by ": " and the cause when one is known).
+// Writes the thickness histogram to vpc_file (Histogram::save). A file that cannot be written
+// changes nothing of the inference, but is an error: its lines traced and kept in fault, one per
+// line.
 void write_histogram_file(Histogram const& histogram, std::string const& vpc_file,
                           iTracer const* tracer, std::string& fault)
 {
-  std::string reason;
-  std::string cause;  // why the file did not open or was not written whole
-  const bool written = StagedFiles::write_through(
-      vpc_file,
-      [&histogram, &cause](std::string const& temporary) {
-        OutDataFile file(temporary);
-        if (file.good()) {
-          histogram.titles(file, false, false, false, false);
-          histogram.proportions(file, false, false, false, QV_UNKNOWN_REAL_VALUE,
-                                QV_UNKNOWN_REAL_VALUE);
-          file.close();
-        }
-        cause = file.cause();
-        return !file.fail();
-      },
-      reason);
-  if (written) return;
-  const std::string error = "Cannot save histogram into file " + vpc_file + cause;
-  if (!reason.empty()) trace_message(tracer, TL_ERROR, reason);
-  trace_message(tracer, TL_ERROR, error);
-  fault = reason.empty() ? error : reason + "\n" + error;
+  std::vector<std::string> failure;
+  if (histogram.save(vpc_file, failure)) return;
+  fault.clear();
+  for (std::string const& line : failure) {
+    trace_message(tracer, TL_ERROR, line);
+    fault += (fault.empty() ? "" : "\n") + line;
+  }
 }
 
 // B: the exceedance of the first class whose top lies above 0.25 hmax with a value other than 0;

@@ -114,28 +114,10 @@ bool Simulator::saveHistogram(std::string const& file, double class_size, int nb
 
   Histogram histogram(true, 1);
   histogram.initialize({"PB"}, cores, nb_levels, class_size, 0.0, h);
-  // Written under a temporary name and renamed onto file once complete; a file that did not open
-  // or was not written completely is no histogram, and the earlier file stays.
-  std::string reason;
-  std::string cause;  // why the file did not open or was not written whole
-  const bool written = StagedFiles::write_through(
-      file,
-      [&histogram, &cause](std::string const& temporary) {
-        OutDataFile out(temporary);
-        if (out.good()) {
-          histogram.titles(out, false, false, false, false);
-          histogram.proportions(out, false, false, false, QV_UNKNOWN_REAL_VALUE,
-                                QV_UNKNOWN_REAL_VALUE);
-          out.close();
-        }
-        cause = out.cause();
-        return !out.fail();
-      },
-      reason);
-  if (!written) {
-    if (!reason.empty()) trace_message(tracer, TL_ERROR, reason);
-    trace_message(tracer, TL_ERROR, "Cannot save histogram into file " + file + cause);
-    return false;
-  }
-  return true;
+  // A file that did not open or was not written completely is no histogram: the earlier file
+  // stays.
+  std::vector<std::string> failure;
+  if (histogram.save(file, failure)) return true;
+  for (std::string const& line : failure) trace_message(tracer, TL_ERROR, line);
+  return false;
 }
