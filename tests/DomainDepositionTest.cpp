@@ -241,44 +241,56 @@ TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
     bool turbidite;
     std::function<void(TestDomain&)> lay;
     int i, j;  // the refused node
-    std::string expression;
+    std::string head;
+    RecordEvent event;
+    bool span;  // a time span refused (the laid age 10000001), else a thickness
   };
-  const std::string late = "10000001 iterations since its top (age 0) <= 10000000";
+  const std::string late = " at age 10000001: 10000001 iterations since its top (age 0), more "
+                           "than the 10000000 one deposit may bridge";
+  auto thick = [](std::string const& th) {
+    return ": " + th + " m in one deposit, more than the 100000 m one deposit may lay";
+  };
   const Case cases[] = {
       {"draping too thick", false, [](Domain& d) { d.deposit_pel_drap(2e7, 100, 5); }, 0, 0,
-       "draping deposit at node (0, 0): 200000 m <= 100000 m"},
+       "draping deposit at node (0, 0)" + thick("200000"), RE_DRAPE, false},
       {"pelagic too thick", true, [](Domain& d) { d.deposit_pel_drap(2e7, 100, 5); }, 0, 0,
-       "pelagic deposit at node (0, 0): 200000 m <= 100000 m"},
+       "pelagic deposit at node (0, 0)" + thick("200000"), RE_PELAGIC, false},
       {"draping too late", false, [](Domain& d) { d.deposit_pel_drap(100, 2, 10000001); }, 0, 0,
-       "draping deposit at node (0, 0): " + late},
+       "draping deposit at node (0, 0)" + late, RE_DRAPE, true},
       {"wetland too late", false,
        [](Domain& d) { d.deposit_wetland(10, 0.5, 0.05, 0.6, 10000001); }, 1, 0,
-       "wetland deposit at node (1, 0): " + late},
+       "wetland deposit at node (1, 0)" + late, RE_WETLAND, true},
       {"uniform layer too thick", false,
        [](Domain& d) { d.deposit_uniform_thickness(2e5, OB, 3); }, 0, 0,
-       "uniform deposit at node (0, 0): 200000 m <= 100000 m"},
+       "uniform deposit at node (0, 0)" + thick("200000"), RE_UNIFORM, false},
       {"draping event too late", false,
-       [](Domain& d) { d.deposit_uniform_thickness(0.3, OB, 10000001, "draping"); }, 0, 0,
-       "draping deposit at node (0, 0): " + late},
+       [](Domain& d) { d.deposit_uniform_thickness(0.3, OB, 10000001, RE_DRAPING); }, 0, 0,
+       "draping deposit at node (0, 0)" + late, RE_DRAPING, true},
       {"point bar too late", false, [](Domain& d) { d.make_point_bar({{0, 1}}, 10000001); }, 0,
-       1, "point bar deposit at node (0, 1): " + late},
+       1, "point bar deposit at node (0, 1)" + late, RE_POINT_BAR, true},
       {"point bar profile too late", false,
        [](TestDomain& d) {
          d.make_point_bar_new({{0, 1}}, {1.0}, {1}, {standard_flow(d)}, 10000001);
        },
-       0, 1, "point bar deposit at node (0, 1): " + late},
+       0, 1, "point bar deposit at node (0, 1)" + late, RE_POINT_BAR, true},
       {"topography laid too thick", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), 3e5), SURF_AGGR, 5, FILL_LEVEE); }, 0, 0,
-       "topography deposit at node (0, 0): 299996 m <= 100000 m"},
+       "topography deposit at node (0, 0)" + thick("299996"), RE_TOPOGRAPHY, false},
       {"topography laid too late", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), 5), SURF_AGGR, 10000001, FILL_LEVEE); },
-       0, 0, "topography deposit at node (0, 0): " + late},
+       0, 0, "topography deposit at node (0, 0)" + late, RE_TOPOGRAPHY, true},
       {"topography eroded too deep", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), -3e5), SURF_EROD_DOWN, 5, FILL_LEVEE); },
-       0, 0, "topography erosion at node (0, 0): 300004 m <= 100000 m"},
+       0, 0,
+       "topography erosion at node (0, 0): 300004 m in one erosion, more than the 100000 m one "
+       "erosion may remove",
+       RE_TOPOGRAPHY, false},
       {"base raised too high", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), 3e5), SURF_EROD_UP, 5, FILL_LEVEE); }, 0,
-       0, "topography erosion at node (0, 0): 300000 m <= 100000 m"},
+       0,
+       "topography erosion at node (0, 0): 300000 m in one erosion, more than the 100000 m one "
+       "erosion may remove",
+       RE_TOPOGRAPHY, false},
   };
   for (Case const& c : cases) {
     TestDomain d(domain_grid(10, 10, 4, 2));
@@ -289,7 +301,8 @@ TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
       d.getObject(i, 1).water_depth(1);
     }
     const std::string before = binary_record(d.getObject(c.i, c.j));
-    EXPECT_TRUE(ThrowsInvariant([&] { c.lay(d); }, c.expression, domain_source)) << c.name;
+    const std::string text = c.head + driven_by(d, c.event, c.span, 10000001);
+    EXPECT_TRUE(ThrowsRecordLimit([&] { c.lay(d); }, text)) << c.name;
     EXPECT_EQ(binary_record(d.getObject(c.i, c.j)), before) << c.name;
   }
 }
@@ -298,34 +311,47 @@ TEST(Domain, ErosionsBeyondAPillarsBoundStopWithTheEventAndTheNode)
 {
   // The bound of one erosion is max_step, 1e5 m; a thickness not at least 0 (negative, NaN)
   // erodes nothing and passes. From a level, th = top − z: the pillar (1, 0) has its top at 2 m.
+  // A refused erosion leaves the pillar as it was, its water depth included.
   struct Case {
     const char* name;
-    std::function<void(Domain const&)> check;
-    std::string expression;  // empty: passes
+    std::function<void(Domain&)> cut;
+    std::string head;  // empty: passes
+    RecordEvent event;
   };
+  const std::string beyond = " m in one erosion, more than the 100000 m one erosion may remove";
   const Case cases[] = {
-      {"at the bound", [](Domain const& d) { d.check_erosion("incision", 1, 0, 1e5); }, ""},
-      {"negative", [](Domain const& d) { d.check_erosion("incision", 1, 0, -3e5); }, ""},
-      {"not a number", [](Domain const& d) { d.check_erosion("incision", 1, 0, not_a_number); },
-       ""},
-      {"beyond the bound", [](Domain const& d) { d.check_erosion("incision", 1, 0, 2e5); },
-       "incision erosion at node (1, 0): 200000 m <= 100000 m"},
-      {"infinite", [](Domain const& d) { d.check_erosion("splay", 1, 0, infinity); },
-       "splay erosion at node (1, 0): inf m <= 100000 m"},
+      {"at the bound", [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, 1e5, d.mass_balance()); },
+       "", RE_CHANNEL},
+      {"negative", [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, -3e5, d.mass_balance()); }, "",
+       RE_CHANNEL},
+      {"not a number",
+       [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, not_a_number, d.mass_balance()); }, "",
+       RE_CHANNEL},
+      {"beyond the bound",
+       [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, 2e5, d.mass_balance(), 3.0); },
+       "channel erosion at node (1, 0): 200000" + beyond, RE_CHANNEL},
+      {"infinite", [](Domain& d) { d.erode(RE_SPLAY, 1, 0, infinity, d.mass_balance()); },
+       "splay erosion at node (1, 0): inf" + beyond, RE_SPLAY},
+      {"from the bottom", [](Domain& d) { d.erode_from_bottom(RE_TOPOGRAPHY, 1, 0, 2e5); },
+       "topography erosion at node (1, 0): 200000" + beyond, RE_TOPOGRAPHY},
       // 2 − (−99998) = 100000 m, and 2 − (−99999) = 100001 m.
       {"down to a level within",
-       [](Domain const& d) { d.check_erosion_down_to("channel", 1, 0, -99998); }, ""},
+       [](Domain& d) { d.erode_down_to(RE_CHANNEL, 1, 0, -99998, d.mass_balance()); }, "",
+       RE_CHANNEL},
       {"down to a level beyond",
-       [](Domain const& d) { d.check_erosion_down_to("channel", 1, 0, -99999); },
-       "channel erosion at node (1, 0): 100001 m <= 100000 m"},
+       [](Domain& d) { d.erode_down_to(RE_CHANNEL_LOWERING, 1, 0, -99999, d.mass_balance()); },
+       "channel lowering erosion at node (1, 0): 100001" + beyond, RE_CHANNEL_LOWERING},
   };
   for (Case const& c : cases) {
     TestDomain d(domain_grid(10, 10, 2, 1));
     d.getObject(1, 0)._ztop = 2;
-    if (c.expression.empty())
-      EXPECT_EQ(thrown_text([&] { c.check(d); }), "") << c.name;
-    else
-      EXPECT_TRUE(ThrowsInvariant([&] { c.check(d); }, c.expression, domain_source)) << c.name;
+    const std::string before = binary_record(d.getObject(1, 0));
+    if (c.head.empty()) {
+      EXPECT_EQ(record_limit_text([&] { c.cut(d); }), "") << c.name;
+      continue;
+    }
+    EXPECT_TRUE(ThrowsRecordLimit([&] { c.cut(d); }, c.head + driven_by(d, c.event))) << c.name;
+    EXPECT_EQ(binary_record(d.getObject(1, 0)), before) << c.name;
   }
 }
 
@@ -336,10 +362,11 @@ TEST(Domain, LayersWithinThePillarsBoundsAreLaid)
   // walk stops there, the first served.
   TestDomain d(domain_grid(10, 10, 2, 1));
   d.getObject(0, 0).deposit_thickness(0.1, OB, 5, &d.balance);
-  EXPECT_TRUE(ThrowsInvariant(
-      [&] { d.deposit_uniform_thickness(0.02, OB, 10000005, "draping"); },
-      "draping deposit at node (1, 0): 10000005 iterations since its top (age 0) <= 10000000",
-      domain_source));
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { d.deposit_uniform_thickness(0.02, OB, 10000005, RE_DRAPING); },
+      "draping deposit at node (1, 0) at age 10000005: 10000005 iterations since its top (age "
+      "0), more than the 10000000 one deposit may bridge" +
+          driven_by(d, RE_DRAPING, true, 10000005)));
   EXPECT_EQ(d.getObject(0, 0).age(), 10000005u);
   EXPECT_NEAR(d.getObject(0, 0)._ztop, 0.12, 1e-12);
   EXPECT_TRUE(d.getObject(1, 0)._units.empty());

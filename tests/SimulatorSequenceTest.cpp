@@ -849,9 +849,10 @@ TEST(SimulatorSequence, ADepositBridgingMoreThanTheSpanStopsTheRunWithItsNode)
 {
   // One pillar laid at the current age keeps the sequence start content, the others' tops lie
   // more than 1e7 iterations back: the first deposit on one of them, the channel's own or the
-  // flood's, stops the run with the event, the node, the time bridged and the limit.
-  // (Regression: the channel's deposits stopped on "age - _age <= max_span failed at
-  // [src/kernel/DepositionSet.cpp, line: 125]", which names no node.)
+  // flood's, stops the run with the event, the node, the time bridged, the limit and the keys
+  // that drive it, in the user's terms. (Regression: the channel's deposits stopped on "age -
+  // _age <= max_span failed at [src/kernel/DepositionSet.cpp, line: 125]", which names no node,
+  // and then on the domain's "... <= 10000000 failed at [src/kernel/Domain.cpp, line: 70]".)
   auto s = simulation(AGG_OB);
   periodic_aggradation(*s->getParameters(), 1, 0.5);
   ASSERT_EQ(s->launch(2), STE_NO_ERROR) << s->getLastMessage();
@@ -866,15 +867,19 @@ TEST(SimulatorSequence, ADepositBridgingMoreThanTheSpanStopsTheRunWithItsNode)
   ASSERT_NE(event_end, std::string::npos) << m;
   const std::string event = m.substr(head.size(), event_end - head.size());
   EXPECT_TRUE(event == "channel" || event == "point bar" || event == "overbank") << m;
+  const std::string::size_type keys = m.find("; driven by the age 20000001 (AGE, LAUNCH_IT)");
+  ASSERT_NE(keys, std::string::npos) << m;
   std::vector<long long> numbers;
-  EXPECT_TRUE(matches_numbered(m.substr(event_end),
-                               " deposit at node (#, #): # iterations since its top (age #) <= "
-                               "10000000 failed at [src/kernel/Domain.cpp, line: #]",
+  EXPECT_TRUE(matches_numbered(m.substr(event_end, keys - event_end),
+                               " deposit at node (#, #) at age #: # iterations since its top (age "
+                               "#), more than the 10000000 one deposit may bridge",
                                &numbers))
       << m;
   ASSERT_EQ(numbers.size(), 5u) << m;
-  EXPECT_EQ(numbers[2], 20000001 - numbers[3]) << m;  // the first iteration, age 20000001
-  EXPECT_GT(numbers[2], 10000000) << m;
+  EXPECT_EQ(numbers[2], 20000001) << m;  // the first iteration
+  EXPECT_EQ(numbers[3], 20000001 - numbers[4]) << m;
+  EXPECT_GT(numbers[3], 10000000) << m;
+  EXPECT_EQ(m.find("failed at ["), std::string::npos) << m;
 }
 
 TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)

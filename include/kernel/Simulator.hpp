@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
 #include "UserClassList.hpp"
 #include "iSimulator.hpp"
 
@@ -515,8 +516,9 @@ protected:
   void copy_wells(Simulator const& source);
 
   // Runs body under the exception guard of the operations that change the simulation: a text
-  // exception (and, with standard_is_text, a standard exception's description) sets the last
-  // message "Simulator::<operation> : <text>", traced as an error; an allocation that fails
+  // exception, a limit of the deposit record met (RecordLimit) and, with standard_is_text, a
+  // standard exception's description set the last message "Simulator::<operation> : <text>",
+  // traced as an error; an allocation that fails
   // (std::bad_alloc, or std::length_error from a container sized beyond its limit) sets
   // "Simulator::<operation> : Not enough memory <subject> (<what>)", traced as an error (subject
   // tells what was being built or read, "to build ..." or "to read <file>"; without it
@@ -742,6 +744,8 @@ bool Simulator::run_guarded(char const* operation, std::string const& other_mess
     return true;
   } catch (std::string const& text) {
     fail(std::string("Simulator::") + operation + " : " + text);
+  } catch (RecordLimit const& limit) {
+    fail(std::string("Simulator::") + operation + " : " + limit.what());
   } catch (std::bad_alloc const& e) {
     fail(std::string("Simulator::") + operation + " : " + memory_text(subject, e.what()));
   } catch (std::length_error const& e) {
