@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Channel.hpp"
@@ -370,6 +372,112 @@ TEST(Domain, LayersWithinThePillarsBoundsAreLaid)
   EXPECT_EQ(d.getObject(0, 0).age(), 10000005u);
   EXPECT_NEAR(d.getObject(0, 0)._ztop, 0.12, 1e-12);
   EXPECT_TRUE(d.getObject(1, 0)._units.empty());
+}
+
+// --- Units and the memory budget --------------------------------------------------------------
+
+TEST(Domain, UnitsAreCountedAsTheyAreLaidAndCut)
+{
+  // The ledger of units and unit slots follows every operation without a walk over the pillars:
+  // after each step it equals a recount (count_units on a copy of the counts).
+  TestDomain d(domain_grid(10, 10, 3, 2));
+  MassBalance* mb = d.mass_balance();
+  auto recount = [&d] {
+    std::int64_t units = 0, slots = 0;
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i) {
+        units += static_cast<std::int64_t>(d.getObject(i, j)._units.size());
+        slots += static_cast<std::int64_t>(d.getObject(i, j)._units.capacity());
+      }
+    return std::make_pair(units, slots);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"a deposit", [&] { d.deposit(RE_OVERBANK, 1, 0, 6.0, OB, 300, mb); }},
+      {"a deposit with its grain size", [&] { d.deposit(RE_CHANNEL, 1, 0, 0.5, OB, 0.3, 301, mb); }},
+      {"up to a level", [&] { d.deposit_up_to(RE_SPLAY, 2, 1, 3.0, OB, 302, mb); }},
+      {"a uniform layer", [&] { d.deposit_uniform_thickness(0.3, OB, 303); }},
+      {"an erosion", [&] { d.erode(RE_CHANNEL, 1, 0, 2.6, mb); }},
+      {"down to a level", [&] { d.erode_down_to(RE_CHANNEL, 2, 1, 0.5, mb); }},
+      {"from the bottom", [&] { d.erode_from_bottom(RE_TOPOGRAPHY, 1, 0, 1.0); }},
+      {"point bars", [&] {
+         d.getObject(0, 1).water_depth(2);
+         d.make_point_bar({{0, 1}}, 304);
+       }},
+      {"a facies replaced", [&] { d.replace_facies(FILL_LEVEE); }},
+      {"a topography", [&] { d.load_topo(Topo(d.getGrid(), 9.0), SURF_REPL, 305, FILL_LEVEE); }},
+  };
+  for (Step const& step : steps) {
+    step.act();
+    const auto counted = recount();
+    EXPECT_EQ(d.units_held(), counted.first) << step.name;
+    EXPECT_EQ(d.unit_slots(), counted.second) << step.name;
+  }
+  EXPECT_GT(d.units_held(), 0);
+  // A copy counts its own buffers.
+  TestDomain copy(domain_grid(10, 10, 3, 2));
+  copy.resetFrom(d);
+  const auto copied = [&copy] {
+    std::int64_t slots = 0;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) slots += static_cast<std::int64_t>(copy.getObject(i, j)._units.capacity());
+    return slots;
+  }();
+  EXPECT_EQ(copy.units_held(), d.units_held());
+  EXPECT_EQ(copy.unit_slots(), copied);
+}
+
+TEST(Domain, ADepositBeyondTheMemoryBudgetStopsWithItsGrowthAndKeys)
+{
+  // Slots known by reserving them: (0, 0) 1000000, (2, 0) and (3, 0) 100000 each, so that the
+  // deposits below stay within them and S = 1200000 slots. 99999 m of Overbank (9999900 cm, one
+  // piece, no hiatus) adds 39216 units (⌈9999900 / 255⌉) and is bounded by u = 39215 + 17 =
+  // 39232. Laid at age 1 on (2, 0), at age 2 on (2, 0) and (3, 0): 78432 units in iteration 2,
+  // 235296 B = 0.2 MiB. At age 3 on the empty (1, 0): s = c = 0, its buffer grows, so
+  //   need = 2 × 3 B × (S − 0 + 2·39232) = 6 × 1278464 = 7670784 B = 7.3 MiB;
+  // refused by a budget of 7 MiB (a limit of 8 MiB less 1 MiB in use), laid with 7670784 B.
+  TestDomain d(domain_grid(10, 10, 4, 1));
+  MassBalance* mb = d.mass_balance();
+  d.getObject(0, 0)._units.reserve(1000000);
+  d.getObject(2, 0)._units.reserve(100000);
+  d.getObject(3, 0)._units.reserve(100000);
+  d.count_units();
+  ASSERT_EQ(d.unit_slots(), 1200000);
+  d.deposit(RE_OVERBANK, 2, 0, 99999, OB, 1, mb);
+  d.deposit(RE_OVERBANK, 2, 0, 99999, OB, 2, mb);
+  d.deposit(RE_OVERBANK, 3, 0, 99999, OB, 2, mb);
+  ASSERT_EQ(d.units_held(), 3 * 39216);
+  ASSERT_EQ(d.unit_slots(), 1200000);
+  constexpr std::uint64_t mib = 1 << 20;
+  d.memory_budget(SystemMemory::Budget{true, 7 * mib, 8 * mib, mib, "a test limit"});
+  const std::string before = binary_record(d.getObject(1, 0));
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 3, mb); },
+      "overbank deposit at node (1, 0) at age 3: the pillars' units would need up to 7.3 MiB, "
+      "more than the 7.0 MiB the run may take (a test limit of 8.0 MiB less 1.0 MiB in use at "
+      "initialisation); they grew by 0.2 MiB in iteration 2" +
+          driven_by(d, RE_OVERBANK)));
+  EXPECT_EQ(binary_record(d.getObject(1, 0)), before);
+  // Within its reserved slots a pillar allocates nothing: laid whatever the budget.
+  d.memory_budget(SystemMemory::Budget{true, 0, 8 * mib, 8 * mib, "a test limit"});
+  EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 0, 0, 99999, OB, 3, mb); }), "");
+  // With exactly the bytes it may need, the refused deposit is laid.
+  d.memory_budget(SystemMemory::Budget{true, 7670784, 8 * mib, mib, "a test limit"});
+  EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 3, mb); }), "");
+  EXPECT_EQ(d.getObject(1, 0)._units.size(), 39216u);
+  // A refusal in the first age of deposits names what that age laid so far.
+  TestDomain fresh(domain_grid(10, 10, 2, 1));
+  fresh.memory_budget(SystemMemory::Budget{true, 1000, 2000, 1000, "a test limit"});
+  fresh.deposit(RE_DRAPING, 0, 0, 1.0, OB, 5, fresh.mass_balance());  // 6 × 2 × 17 = 204 B
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { fresh.deposit_uniform_thickness(99999, OB, 5, RE_DRAPING); },
+      "draping deposit at node (0, 0) at age 5: the pillars' units would need up to 0.4 MiB, "
+      "more than the 0.0 MiB the run may take (a test limit of 0.0 MiB less 0.0 MiB in use at "
+      "initialisation); they grew by 0.0 MiB so far in iteration 5" +
+          driven_by(fresh, RE_DRAPING)));
 }
 
 // --- Point bars --------------------------------------------------------------------------------

@@ -725,10 +725,11 @@ public:
   //              (age <t>), more than the 10000000 one deposit may bridge; driven by <span
   //              keys>"  (a deposit that makes units more than DepositionSet::max_span
   //              iterations after the top's age);
-  //   memory     "<event> deposit at node (<i>, <j>) at age <a>: the pillars' units would take
-  //              <need> MiB, more than the <budget> MiB the run may take (<what> of <limit> MiB
-  //              less <in use> MiB in use at initialisation); they grew by <g> MiB <when>;
-  //              driven by <keys>"  (see memory_budget; <when> is "in iteration <k>", the last
+  //   memory     "<event> deposit at node (<i>, <j>) at age <a>: the pillars' units would
+  //              need up to <need> MiB, more than the <budget> MiB the run may take (<what> of
+  //              <limit> MiB less <in use> MiB in use at initialisation); they grew by <g> MiB
+  //              <when>; driven by <keys>"  (see memory_budget; MiB with one decimal; <g> the
+  //              units laid less those removed, 3 B each; <when> is "in iteration <k>", the last
   //              whole age of deposits, or "so far in iteration <a>" during the first).
   // A deposit older than the pillar's top is no limit but a broken invariant: the pillar's "a >=
   // _age". water, when given, becomes the pillar's water depth once the checks passed, before
@@ -757,14 +758,16 @@ public:
   void erode_from_bottom(RecordEvent event, int i, int j, double th);
 
   // The memory budget of the pillars' units (SystemMemory::Budget, set by the simulator when it
-  // builds the domain; none by default). With a budget known, a deposit that could make its
-  // pillar's unit buffer grow is refused (the memory message above) when
-  //   3 B × (S − c + 3·(s + u)) > budget,
+  // builds the domain; none by default). The units' footprint is taken as 2 × 3 B per unit slot:
+  // a buffer grown by doubling holds its slots, and the buffers it outgrew, which the heap may
+  // keep, sum to fewer. With a budget known, a deposit that could make its pillar's unit buffer
+  // grow is refused (the memory message above) when
+  //   need = 2 × 3 B × (S − c + 2·(s + u)) > budget,
   // S the unit slots of every pillar (the capacities of their unit buffers, kept up to date by
   // every operation above at O(1) each and recounted after whole-grid changes), s and c the
-  // pillar's units and slots, u = DepositionSet::units_bound of the deposit: a buffer that grows
-  // ends with at most 2·(s + u) slots while its old buffer, fewer than s + u slots, is still
-  // held. A deposit within its pillar's slots (s + u ≤ c) allocates nothing and is never refused.
+  // pillar's units and slots, u = DepositionSet::units_bound of the deposit (a buffer that grows
+  // ends with at most 2·(s + u) slots). A deposit within its pillar's slots (s + u ≤ c)
+  // allocates nothing and is never refused.
   void memory_budget(SystemMemory::Budget const& budget) { _budget = budget; }
   SystemMemory::Budget const& memory_budget() const { return _budget; }
   // Units held and unit slots of every pillar (3 bytes each), as kept up to date.

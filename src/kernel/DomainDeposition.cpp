@@ -64,6 +64,10 @@ void Domain::minimum_and_maximum_elevation(double* zmin, double* zmax) const
 namespace {
 
 constexpr double mib = 1024.0 * 1024.0;
+// Bytes a unit slot may take in memory, in units of its own three: a buffer grown by doubling
+// holds its slots, and the buffers it outgrew, which the heap may keep (they are not always
+// reused), sum to fewer slots than it holds.
+constexpr double footprint_factor = 2.0;
 constexpr double unit_bytes = sizeof(DepositionUnit);
 static_assert(sizeof(DepositionUnit) == 3, "a unit is three bytes");
 
@@ -114,8 +118,9 @@ void Domain::admit_deposit(RecordEvent event, int i, int j, DepositionSet const&
   const auto c = static_cast<double>(pillar._units.capacity());
   const auto u = static_cast<double>(pillar.units_bound(th, f, age));
   if (s + u <= c) return;
-  // The buffer ends with at most 2·(s + u) slots, its old one (under s + u) still held.
-  const double need = unit_bytes * (static_cast<double>(_unit_slots) - c + 3 * (s + u));
+  // The buffer ends with at most 2·(s + u) slots; every slot counts twice (footprint_factor).
+  const double need =
+      footprint_factor * unit_bytes * (static_cast<double>(_unit_slots) - c + 2 * (s + u));
   if (need > static_cast<double>(_budget.bytes)) refuse_memory(event, i, j, age, need);
 }
 
@@ -123,7 +128,7 @@ void Domain::refuse_memory(RecordEvent event, int i, int j, unsigned age, double
 {
   std::ostringstream text;
   text << record_event_name(event) << " deposit at node (" << i << ", " << j << ") at age "
-       << age << ": the pillars' units would take " << in_mib(need) << " MiB, more than the "
+       << age << ": the pillars' units would need up to " << in_mib(need) << " MiB, more than the "
        << in_mib(static_cast<double>(_budget.bytes)) << " MiB the run may take (" << _budget.what
        << " of " << in_mib(static_cast<double>(_budget.limit)) << " MiB less "
        << in_mib(static_cast<double>(_budget.in_use)) << " MiB in use at initialisation); they grew by ";
