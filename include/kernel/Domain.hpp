@@ -777,7 +777,7 @@ public:
   // that changed pillars directly). Linear in the pillars.
   void count_units();
   // The memory the regular read-outs may still take for their lists (bytes): the budget less
-  // the pillars' unit slots (3 bytes each); the largest value without a budget.
+  // the units' footprint (2 × 3 B per unit slot); the largest value without a budget.
   std::uint64_t readout_room() const;
 
   // --- Deposition over the grid (DomainDeposition.cpp) ---------------------------------------
@@ -1176,6 +1176,25 @@ private:
   bool write_export(std::string const& path, GridFileFormat const& format,
                     std::string const& order, std::string const& na, ExportBox const& box,
                     ExportChoice const& chosen, std::string& message) const;
+  // The start of the reason cells_refusal gives when the domain has no range of elevations.
+  static constexpr char no_range_reason[] = "no range of elevations to sample";
+  // A read-out's reason when every pile is still empty (no simulation launched yet) and the cells
+  // needed the domain's own range: "no simulation launched yet: every pile is empty, " and the
+  // reason; otherwise the reason itself.
+  std::string launch_refusal(std::string const& reason, VerticalDiscretizationPolicy policy) const;
+  // Why the lists of a regular read-out cannot take its cells (count cells of a box of nodes,
+  // nz per column of dz m) within readout_room: each list, of elements of e bytes holding h
+  // (kept when append), needs e·(2·h + cells) bytes while it grows; "" when they fit, else
+  // "<cells> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) would take <x> MiB in the
+  // lists, more than the <room> MiB the memory budget leaves (<what> of <limit> MiB less <in
+  // use> MiB in use at initialisation, less the piles' units)" (MiB with one decimal). ages and
+  // granulo may be null (not asked).
+  std::string lists_refusal(QV_int cells, double dz, int ix_min, int ix_max, int iy_min,
+                            int iy_max, int nz, FaciesList const* facies, AgeList const* ages,
+                            RealList const* granulo, bool append) const;
+  // The cause of the exception being handled, for a read-out's message: an invariant's text,
+  // "not enough memory (std::bad_alloc)", another exception's own text.
+  static std::string readout_failure();
   // getRegular over the whole grid into the given lists.
   bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
                        AgeList* ages, RealList* granulo) const;

@@ -246,9 +246,10 @@ void Domain::count_units()
 std::uint64_t Domain::readout_room() const
 {
   if (!_budget.known) return std::numeric_limits<std::uint64_t>::max();
-  const auto held = static_cast<std::uint64_t>(std::max<std::int64_t>(_unit_slots, 0)) *
-                    sizeof(DepositionUnit);
-  return _budget.bytes > held ? _budget.bytes - held : 0;
+  const double held = footprint_factor * unit_bytes *
+                      static_cast<double>(std::max<std::int64_t>(_unit_slots, 0));
+  const double budget = static_cast<double>(_budget.bytes);
+  return budget > held ? static_cast<std::uint64_t>(budget - held) : 0;
 }
 
 // --- Layers over many pillars ------------------------------------------------------------------
