@@ -397,7 +397,8 @@ TEST(Domain, UnitsAreCountedAsTheyAreLaidAndCut)
   };
   const Step steps[] = {
       {"a deposit", [&] { d.deposit(RE_OVERBANK, 1, 0, 6.0, OB, 300, mb); }},
-      {"a deposit with its grain size", [&] { d.deposit(RE_CHANNEL, 1, 0, 0.5, OB, 0.3, 301, mb); }},
+      {"a deposit with its grain size",
+       [&] { d.deposit(RE_CHANNEL, 1, 0, 0.5, OB, 0.3, 301, mb); }},
       {"up to a level", [&] { d.deposit_up_to(RE_SPLAY, 2, 1, 3.0, OB, 302, mb); }},
       {"a uniform layer", [&] { d.deposit_uniform_thickness(0.3, OB, 303); }},
       {"an erosion", [&] { d.erode(RE_CHANNEL, 1, 0, 2.6, mb); }},
@@ -423,7 +424,8 @@ TEST(Domain, UnitsAreCountedAsTheyAreLaidAndCut)
   const auto copied = [&copy] {
     std::int64_t slots = 0;
     for (int j = 0; j < 2; ++j)
-      for (int i = 0; i < 3; ++i) slots += static_cast<std::int64_t>(copy.getObject(i, j)._units.capacity());
+      for (int i = 0; i < 3; ++i)
+        slots += static_cast<std::int64_t>(copy.getObject(i, j)._units.capacity());
     return slots;
   }();
   EXPECT_EQ(copy.units_held(), d.units_held());

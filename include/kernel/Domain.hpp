@@ -740,19 +740,21 @@ public:
   // Deposits th of f at age (DepositionSet::deposit_thickness); with granulo (normalised grain
   // size, [0, 1]) every unit takes granulo's class.
   void deposit(RecordEvent event, int i, int j, double th, Facies const& f, unsigned age,
-               MassBalance* mb, std::optional<double> water = std::nullopt);
+               MassBalance* mb, std::optional<double> const& water = std::nullopt);
   void deposit(RecordEvent event, int i, int j, double th, Facies const& f, double granulo,
-               unsigned age, MassBalance* mb, std::optional<double> water = std::nullopt);
+               unsigned age, MassBalance* mb,
+               std::optional<double> const& water = std::nullopt);
   // Raises the pillar up to z: deposit of th = z − top (nothing when z is at or below the top).
   void deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f, unsigned age,
-                     MassBalance* mb, std::optional<double> water = std::nullopt);
+                     MassBalance* mb, std::optional<double> const& water = std::nullopt);
   void deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f, double granulo,
-                     unsigned age, MassBalance* mb, std::optional<double> water = std::nullopt);
+                     unsigned age, MassBalance* mb,
+                     std::optional<double> const& water = std::nullopt);
   // Erodes th from the top (DepositionSet::erode_thickness), or down to z: th = top − z.
   void erode(RecordEvent event, int i, int j, double th, MassBalance* mb,
-             std::optional<double> water = std::nullopt);
+             std::optional<double> const& water = std::nullopt);
   void erode_down_to(RecordEvent event, int i, int j, double z, MassBalance* mb,
-                     std::optional<double> water = std::nullopt);
+                     std::optional<double> const& water = std::nullopt);
   // Removes th from the base (DepositionSet::erode_thickness_from_bottom), under the erosion's
   // bound; not booked.
   void erode_from_bottom(RecordEvent event, int i, int j, double th);
@@ -1008,17 +1010,25 @@ private:
   std::int64_t _last_growth = 0;
   unsigned _growth_age = 0;
 
-  // The checks of a deposit of th of f at age on pillar (i, j), then of an erosion of th: throw
-  // the RecordLimit of the header, or nothing.
-  void admit_deposit(RecordEvent event, int i, int j, DepositionSet const& pillar, double th,
+  // The checks of a deposit of th of f at age on pillar, the pillar of cell (grid order), then of
+  // an erosion of th from pillar (i, j): throw the RecordLimit of the header, or nothing.
+  void admit_deposit(RecordEvent event, std::size_t cell, DepositionSet const& pillar, double th,
                      Facies const& f, unsigned age);
   void admit_erosion(RecordEvent event, int i, int j, double th) const;
+  // The thickness and time-span messages of a deposit that does not fit its pillar.
+  [[noreturn]] void refuse_deposit(RecordEvent event, std::size_t cell,
+                                   DepositionSet const& pillar, double th, unsigned age) const;
   // The memory message of a deposit whose pillar could need need bytes in all.
-  [[noreturn]] void refuse_memory(RecordEvent event, int i, int j, unsigned age,
+  [[noreturn]] void refuse_memory(RecordEvent event, std::size_t cell, unsigned age,
                                   double need) const;
-  // One deposit through the checks: with own_granulo every unit takes granulo's class.
-  void lay(RecordEvent event, int i, int j, double th, Facies const& f, bool own_granulo,
-           double granulo, unsigned age, MassBalance* mb, std::optional<double> water);
+  // One deposit through the checks into pillar, the pillar of cell: with own_granulo every unit
+  // takes granulo's class; water, when not null, the pillar's new water depth. The walks over the
+  // grid call it with their cells directly.
+  void lay(RecordEvent event, DepositionSet& pillar, std::size_t cell, double th,
+           Facies const& f, bool own_granulo, double granulo, unsigned age, MassBalance* mb,
+           double const* water);
+  // The cell (grid order) of node (i, j), a node of the grid.
+  std::size_t cell_of(int i, int j) const;
   // The ledger after pillar p changed from (units, slots) = before.
   void book_units(DepositionSet const& p, std::int64_t units, std::int64_t slots);
 

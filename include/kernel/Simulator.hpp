@@ -359,8 +359,9 @@ public:
   // physical memory and swap, or the control group's limit when lower) gives the error of
   // memory_refusal naming that bound, STE_INIT_ERROR, nothing changed (strict or not).
   // Then an existing simulation is cleared and the mass balance, the domain (DOMAIN_ keys, pillars
-  // at age 0 with the undefined facies), the network (init_network), the clocks and generators
-  // are built, _current_ep takes the default of AG_EP_INIT_ELEV and the tracer's statistics files
+  // at age 0 with the undefined facies; its memory budget, Domain::memory_budget, is what the
+  // process may still take once domain and network are built, SystemMemory::budget), the network
+  // (init_network), the clocks and generators are built, _current_ep takes the default of AG_EP_INIT_ELEV and the tracer's statistics files
   // are reset: STE_NO_ERROR. A failure while building leaves the simulator cleared: last message
   // "Simulator::init : <text>" (traced) for a text exception, "Simulator::init : Not enough
   // memory to build a domain of <nx> x <ny> nodes (<what>)" (traced) for a failed allocation,

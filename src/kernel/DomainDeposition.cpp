@@ -1,11 +1,13 @@
-// Deposition over the whole grid: wetland in the low dry plain, pelagic or draping layers on the
-// dry pillars, a uniform layer, point bars in the nodes the channel has left; and the whole-grid
-// elevation extremes in one walk.
+// The deposits and erosions of one pillar, through the limits of the record (thickness, time
+// span, memory budget) and the ledger of the pillars' units; deposition over the whole grid:
+// wetland in the low dry plain, pelagic or draping layers on the dry pillars, a uniform layer,
+// point bars in the nodes the channel has left; and the whole-grid elevation extremes in one walk.
 //
 // Notation: t a pillar's top and w its water depth (m, relative to zref); a pillar is dry when
-// w is exactly 0. dt a time span (iterations). Every deposit goes through the pillar
-// (DepositionSet), which rounds to whole centimetres, carries the residual and books the mass
-// balance; nothing here rounds.
+// w is exactly 0. dt a time span (iterations). s, c the units and unit slots of a pillar, S the
+// unit slots of all, u the most units a deposit may add (units of 3 B). Every deposit goes
+// through the pillar (DepositionSet), which rounds to whole centimetres, carries the residual and
+// books the mass balance; nothing here rounds.
 #include "Domain.hpp"
 
 #include <algorithm>
@@ -87,22 +89,27 @@ std::string keys_of(MeanderCalculator const* calc, RecordEvent event, bool span,
 
 }  // namespace
 
-void Domain::admit_deposit(RecordEvent event, int i, int j, DepositionSet const& pillar,
+void Domain::refuse_deposit(RecordEvent event, std::size_t cell, DepositionSet const& pillar,
+                            double th, unsigned age) const
+{
+  std::ostringstream text;
+  text << record_event_name(event) << " deposit at node (" << cell_i(cell) << ", " << cell_j(cell)
+       << ")";
+  if (!(th <= DepositionSet::max_step)) {
+    text << ": " << th << " m in one deposit, more than the " << DepositionSet::max_step
+         << " m one deposit may lay; driven by " << keys_of(_calc, event, false, age);
+  } else {
+    text << " at age " << age << ": " << age - pillar.age() << " iterations since its top (age "
+         << pillar.age() << "), more than the " << DepositionSet::max_span
+         << " one deposit may bridge; driven by " << keys_of(_calc, event, true, age);
+  }
+  throw RecordLimit(text.str());
+}
+
+void Domain::admit_deposit(RecordEvent event, std::size_t cell, DepositionSet const& pillar,
                            double th, Facies const& f, unsigned age)
 {
-  if (!pillar.deposit_fits(th, f, age)) {
-    std::ostringstream text;
-    text << record_event_name(event) << " deposit at node (" << i << ", " << j << ")";
-    if (!(th <= DepositionSet::max_step)) {
-      text << ": " << th << " m in one deposit, more than the " << DepositionSet::max_step
-           << " m one deposit may lay; driven by " << keys_of(_calc, event, false, age);
-    } else {
-      text << " at age " << age << ": " << age - pillar.age() << " iterations since its top (age "
-           << pillar.age() << "), more than the " << DepositionSet::max_span
-           << " one deposit may bridge; driven by " << keys_of(_calc, event, true, age);
-    }
-    throw RecordLimit(text.str());
-  }
+  if (!pillar.deposit_fits(th, f, age)) refuse_deposit(event, cell, pillar, th, age);
   // The growth of the units, by the age of the deposits: a new age closes the last one.
   if (age != _ledger_age) {
     if (age > _ledger_age) {
@@ -121,17 +128,19 @@ void Domain::admit_deposit(RecordEvent event, int i, int j, DepositionSet const&
   // The buffer ends with at most 2·(s + u) slots; every slot counts twice (footprint_factor).
   const double need =
       footprint_factor * unit_bytes * (static_cast<double>(_unit_slots) - c + 2 * (s + u));
-  if (need > static_cast<double>(_budget.bytes)) refuse_memory(event, i, j, age, need);
+  if (need > static_cast<double>(_budget.bytes)) refuse_memory(event, cell, age, need);
 }
 
-void Domain::refuse_memory(RecordEvent event, int i, int j, unsigned age, double need) const
+void Domain::refuse_memory(RecordEvent event, std::size_t cell, unsigned age, double need) const
 {
   std::ostringstream text;
-  text << record_event_name(event) << " deposit at node (" << i << ", " << j << ") at age "
+  text << record_event_name(event) << " deposit at node (" << cell_i(cell) << ", "
+       << cell_j(cell) << ") at age "
        << age << ": the pillars' units would need up to " << in_mib(need) << " MiB, more than the "
        << in_mib(static_cast<double>(_budget.bytes)) << " MiB the run may take (" << _budget.what
        << " of " << in_mib(static_cast<double>(_budget.limit)) << " MiB less "
-       << in_mib(static_cast<double>(_budget.in_use)) << " MiB in use at initialisation); they grew by ";
+       << in_mib(static_cast<double>(_budget.in_use))
+       << " MiB in use at initialisation); they grew by ";
   if (_growth_age != 0)
     text << in_mib(unit_bytes * static_cast<double>(_last_growth)) << " MiB in iteration "
          << _growth_age;
@@ -158,12 +167,12 @@ void Domain::book_units(DepositionSet const& p, std::int64_t units, std::int64_t
   _unit_slots += static_cast<std::int64_t>(p._units.capacity()) - slots;
 }
 
-void Domain::lay(RecordEvent event, int i, int j, double th, Facies const& f, bool own_granulo,
-                 double granulo, unsigned age, MassBalance* mb, std::optional<double> water)
+void Domain::lay(RecordEvent event, DepositionSet& pillar, std::size_t cell, double th,
+                 Facies const& f, bool own_granulo, double granulo, unsigned age, MassBalance* mb,
+                 double const* water)
 {
-  DepositionSet& pillar = getObject(i, j);
-  admit_deposit(event, i, j, pillar, th, f, age);
-  if (water) pillar.water_depth(*water);
+  admit_deposit(event, cell, pillar, th, f, age);
+  if (water != nullptr) pillar.water_depth(*water);
   const auto units = static_cast<std::int64_t>(pillar._units.size());
   const auto slots = static_cast<std::int64_t>(pillar._units.capacity());
   if (own_granulo)
@@ -173,34 +182,45 @@ void Domain::lay(RecordEvent event, int i, int j, double th, Facies const& f, bo
   book_units(pillar, units, slots);
 }
 
-void Domain::deposit(RecordEvent event, int i, int j, double th, Facies const& f, unsigned age,
-                     MassBalance* mb, std::optional<double> water)
+std::size_t Domain::cell_of(int i, int j) const
 {
-  lay(event, i, j, th, f, false, 0.0, age, mb, water);
+  return static_cast<std::size_t>(i) + static_cast<std::size_t>(_nx) * static_cast<std::size_t>(j);
+}
+
+void Domain::deposit(RecordEvent event, int i, int j, double th, Facies const& f, unsigned age,
+                     MassBalance* mb, std::optional<double> const& water)
+{
+  lay(event, getObject(i, j), cell_of(i, j), th, f, false, 0.0, age, mb,
+      water ? &*water : nullptr);
 }
 
 void Domain::deposit(RecordEvent event, int i, int j, double th, Facies const& f, double granulo,
-                     unsigned age, MassBalance* mb, std::optional<double> water)
+                     unsigned age, MassBalance* mb, std::optional<double> const& water)
 {
-  lay(event, i, j, th, f, true, granulo, age, mb, water);
+  lay(event, getObject(i, j), cell_of(i, j), th, f, true, granulo, age, mb,
+      water ? &*water : nullptr);
 }
 
 void Domain::deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f,
-                           unsigned age, MassBalance* mb, std::optional<double> water)
+                           unsigned age, MassBalance* mb, std::optional<double> const& water)
 {
   // th = z − top, as the pillar's deposit_up_to takes it.
-  lay(event, i, j, z - getObject(i, j)._ztop, f, false, 0.0, age, mb, water);
+  DepositionSet& pillar = getObject(i, j);
+  lay(event, pillar, cell_of(i, j), z - pillar._ztop, f, false, 0.0, age, mb,
+      water ? &*water : nullptr);
 }
 
 void Domain::deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f,
                            double granulo, unsigned age, MassBalance* mb,
-                           std::optional<double> water)
+                           std::optional<double> const& water)
 {
-  lay(event, i, j, z - getObject(i, j)._ztop, f, true, granulo, age, mb, water);
+  DepositionSet& pillar = getObject(i, j);
+  lay(event, pillar, cell_of(i, j), z - pillar._ztop, f, true, granulo, age, mb,
+      water ? &*water : nullptr);
 }
 
 void Domain::erode(RecordEvent event, int i, int j, double th, MassBalance* mb,
-                   std::optional<double> water)
+                   std::optional<double> const& water)
 {
   DepositionSet& pillar = getObject(i, j);
   admit_erosion(event, i, j, th);
@@ -212,7 +232,7 @@ void Domain::erode(RecordEvent event, int i, int j, double th, MassBalance* mb,
 }
 
 void Domain::erode_down_to(RecordEvent event, int i, int j, double z, MassBalance* mb,
-                           std::optional<double> water)
+                           std::optional<double> const& water)
 {
   // th = top − z, as the pillar's erode_down_to takes it.
   erode(event, i, j, getObject(i, j)._ztop - z, mb, water);
@@ -295,7 +315,8 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
     const double depth = ref - dry.top;
     if (!(depth > 0)) continue;
     const double th = depth * f * factor * wetland_fill;
-    deposit(RE_WETLAND, cell_i(dry.cell), cell_j(dry.cell), th, wetland, age, _mass_balance);
+    lay(RE_WETLAND, cells[dry.cell], dry.cell, th, wetland, false, 0.0, age, _mass_balance,
+        nullptr);
   }
 }
 
@@ -312,16 +333,17 @@ void Domain::deposit_pel_drap(double dt, double pel_drap_int, unsigned age)
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
   for (std::size_t c = 0; c < count; ++c) {
     if (cells[c].water_depth() != 0) continue;
-    deposit(event, cell_i(c), cell_j(c), thickness, drape, age, _mass_balance);
+    lay(event, cells[c], c, thickness, drape, false, 0.0, age, _mass_balance, nullptr);
   }
 }
 
 void Domain::deposit_uniform_thickness(double const& thickness, Facies const& facies,
                                        unsigned age, RecordEvent event)
 {
+  DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
   for (std::size_t c = 0; c < count; ++c)
-    deposit(event, cell_i(c), cell_j(c), thickness, facies, age, _mass_balance);
+    lay(event, cells[c], c, thickness, facies, false, 0.0, age, _mass_balance, nullptr);
 }
 
 // --- Point bars --------------------------------------------------------------------------------

@@ -46,8 +46,9 @@ def step_refused(step):
 
 
 # The reason of a read-out over the domain's own range before any launch.
-NOT_LAUNCHED = ("no simulation launched yet: every pile is empty, no range of elevations to sample: "
-                "the lowest bottom (0 m) is not below the highest top (0 m); give both bounds")
+NOT_LAUNCHED = ("no simulation launched yet: every pile is empty, no range of elevations to "
+                "sample: the lowest bottom (0 m) is not below the highest top (0 m); give both "
+                "bounds")
 
 
 def xy(point):
