@@ -165,9 +165,9 @@ bool deposits_list_type_init(swig_type_info* type)
 %feature("docstring") iDomain::getIrregular
 "Refills the handle list with the deposits of the pile of node (ix, iy); True when the node is on the grid.";
 %feature("docstring") iDomain::getRegularPile
-"Fills facies (a VectorUChar) and, when given, ages (a VectorUInt) and granulo (a VectorDouble) with the pile of node (ix, iy) in cells zStep m high, bottom cell first; 255 where a cell lies outside the pile.";
+"Fills facies (a VectorUChar) and, when given, ages (a VectorUInt) and granulo (a VectorDouble) with the pile of node (ix, iy) in cells zStep m high, bottom cell first; 255 where a cell lies outside the pile. False, the lists untouched and the reason traced, when the cells cannot be made.";
 %feature("docstring") iDomain::getRegular
-"Appends to the lists the piles of the nodes ix_min..ix_max by iy_min..iy_max in cells zStep m high (x outer, y inner, each pile bottom first).";
+"Appends to the lists the piles of the nodes ix_min..ix_max by iy_min..iy_max in cells zStep m high (x outer, y inner, each pile bottom first). False, with the reason traced, when the cells cannot be made (a step not above 0, too many cells, lists beyond the memory the run may take, no simulation launched yet).";
 %feature("docstring") iDomain::getRegularFacies
 "The facies of every node in cells zStep m high from zBot (m, geographic; 1e30: the lowest base) for nbSample cells (2147483647: up to the highest top).";
 %feature("docstring") iDomain::getRegularGrain

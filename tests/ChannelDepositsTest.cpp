@@ -517,14 +517,15 @@ TEST(Channel, ProfiledPointBarTooLateStopsWithTheNode)
   for (int j = 0; j < 21; ++j)
     for (int i = 0; i < 21; ++i) fill_pile(r.dom.getObject(i, j), {}, late, 1);
   for (int i = 0; i < 21; ++i) fill_pile(r.dom.getObject(i, 10), {}, 0, -4);
-  const std::string text = thrown_text([&] {
+  const std::string text = record_limit_text([&] {
     r.c->update_section_new(&r.dom, &r.balance, point_at(*r.c, 4), point_at(*r.c, 5), late,
                             Facies(FACIES_PB_ID, 0.6875), true, 0.1);
   });
   std::vector<long long> node;
   ASSERT_TRUE(matches_numbered(text,
-                               "channel deposit at node (#, 10): 10000001 iterations since its "
-                               "top (age 0) <= 10000000 failed at [src/kernel/Domain.cpp, line: #]",
+                               "channel deposit at node (#, 10) at age 10000001: 10000001 "
+                               "iterations since its top (age 0), more than the 10000000 one "
+                               "deposit may bridge; driven by the age 10000001 (AGE, LAUNCH_IT)",
                                &node))
       << text;
   DepositionSet const& refused = r.dom.getObject(static_cast<int>(node[0]), 10);
@@ -661,12 +662,17 @@ TEST(Channel, DepositsBeyondAPillarsBoundsStopWithTheNode)
   // channel's deposits stopped on the pillar's own invariant texts, "age - _age <= max_span" and
   // "th <= max_step" of src/kernel/DepositionSet.cpp, which name neither.)
   const unsigned late = 10000001;
-  const std::string late_text = "10000001 iterations since its top (age 0) <= 10000000";
+  const std::string late_text = " at age 10000001: 10000001 iterations since its top (age 0), "
+                                "more than the 10000000 one deposit may bridge";
+  const std::string deep_text =
+      ": 200001 m in one erosion, more than the 100000 m one erosion may remove";
   struct Case {
     const char* name;
     double centre_top;
     std::function<void(Segment&)> act;
-    std::string expression;
+    std::string head;
+    RecordEvent event;
+    bool span;
   };
   const Facies pb(FACIES_PB_ID, 0.6875);
   const Facies cf(FACIES_CF_ID, 0.125);
@@ -676,26 +682,26 @@ TEST(Channel, DepositsBeyondAPillarsBoundsStopWithTheNode)
        [&](Segment& s) {
          s.c.update_section(&s.dom, &s.balance, &s.a.point, &s.b.point, late, pb, false, 0.1);
        },
-       "channel deposit at node (4, 2): " + late_text},
+       "channel deposit at node (4, 2)" + late_text, RE_CHANNEL, true},
       // −2 + 0.5 = −1.5, below the bank-full level.
       {"channel fill", -2,
        [&](Segment& s) {
          s.c.update_section(&s.dom, &s.balance, &s.a.point, &s.b.point, late, cf, false, 0.5);
        },
-       "channel deposit at node (4, 2): " + late_text},
+       "channel deposit at node (4, 2)" + late_text, RE_CHANNEL, true},
       // On the bed −1 (nothing to erode), the sand plug up to −1 + 0.4·3 = 0.2.
       {"plug", -1,
        [&](Segment& s) { s.c.fill_section(&s.dom, &s.balance, &s.a.point, &s.b.point, 0.4, late); },
-       "channel plug deposit at node (4, 2): " + late_text},
+       "channel plug deposit at node (4, 2)" + late_text, RE_CHANNEL_PLUG, true},
       // 2e5 − (−1) = 200001 m down to the bed.
       {"section erosion", 2e5,
        [&](Segment& s) {
          s.c.update_section(&s.dom, &s.balance, &s.a.point, &s.b.point, 5, pb, true, 0.1);
        },
-       "channel erosion at node (4, 2): 200001 m <= 100000 m"},
+       "channel erosion at node (4, 2)" + deep_text, RE_CHANNEL, false},
       {"lowering", 2e5,
        [&](Segment& s) { s.c.move_section_down(&s.dom, &s.balance, &s.a.point, &s.b.point, 0.5); },
-       "channel lowering erosion at node (4, 2): 200001 m <= 100000 m"},
+       "channel lowering erosion at node (4, 2)" + deep_text, RE_CHANNEL_LOWERING, false},
   };
   for (Case const& c : cases) {
     Segment s;
@@ -703,7 +709,9 @@ TEST(Channel, DepositsBeyondAPillarsBoundsStopWithTheNode)
       for (int i = 0; i < 9; ++i) fill_pile(s.dom.getObject(i, j), {}, late, 5);
     fill_pile(s.centre(), {}, 0, c.centre_top);
     const std::string before = binary_record(s.centre());
-    EXPECT_TRUE(ThrowsInvariant([&] { c.act(s); }, c.expression, domain_source)) << c.name;
+    EXPECT_TRUE(ThrowsRecordLimit([&] { c.act(s); },
+                                  c.head + driven_by(s.dom, c.event, c.span, late)))
+        << c.name;
     EXPECT_EQ(binary_record(s.centre()), before) << c.name;
   }
 }

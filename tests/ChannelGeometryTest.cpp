@@ -367,53 +367,76 @@ TEST(Channel, NormalsPointLeftOfTheFlow)
 
 TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
 {
+  // A half-width or a segment no channel has breaks an invariant; a channel longer than 1e6 m,
+  // or one that could grow beyond 2^20 points, meets a limit of the record, refused in the
+  // user's terms with the keys of the domain and the width (the parameters' defaults here).
+  // (Regression: both limits ended on "length <= 1000000. failed at [...]" and "count <=
+  // 1048576 failed at [...]".)
   struct Row {
     const char* name;
     std::vector<Point2D> points;
     double width;
-    const char* expression;
+    std::string expression;  // an invariant's expression, or the whole text of a record limit
+    bool limit;
   };
+  const std::string keys = "; driven by DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 251, DOMAIN_NY 201, "
+                           "CHNL_WIDTH 30, CHNL_MARGIN 12";
+  const std::string points = " a channel may hold" + keys;
+  const std::string metres = " m a channel may be" + keys;
   const std::vector<Row> rows = {
-      {"zero half-width", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, 0, "_hw > 0."},
-      {"negative half-width", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, -20, "_hw > 0."},
+      {"zero half-width", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, 0, "_hw > 0.", false},
+      {"negative half-width", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, -20, "_hw > 0.",
+       false},
       {"half-width not a number", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, not_a_number,
-       "_hw > 0."},
-      {"infinite half-width", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, infinity, "_hw > 0."},
-      // 1 + 1 + 10/(0.5·1e-9) + 1 points, far beyond 2^20.
+       "_hw > 0.", false},
+      {"infinite half-width", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, infinity,
+       "_hw > 0.", false},
+      // 1 + 2·(10/(0.5·1e-9) + 1) = 4e10 + 3 points, far beyond 2^20.
       {"half-width of 1e-9 m", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, 2e-9,
-       "count <= 1048576"},
-      // 6e5 m of segment with a half-width of 1 m: 1 + 1 + 6e5/0.5 + 1 > 2^20, within 1e6 m.
+       "channel resampling: the channel of 20 m over 3 points could grow to 4e+10 points of "
+       "half-width 1e-09 m, more than the 1048576" + points,
+       true},
+      // 6e5 m of segment with a half-width of 1 m: 1 + (10/0.5 + 1) + (599990/0.5 + 1) =
+      // 1200003 > 2^20 points, within 1e6 m.
       {"a channel that would pass 2^20 points", {Point2D(0, 0), Point2D(10, 0), Point2D(6e5, 0)},
-       2, "count <= 1048576"},
+       2,
+       "channel resampling: the channel of 600000 m over 3 points could grow to 1.2e+06 points "
+       "of half-width 1 m, more than the 1048576" + points,
+       true},
       {"a point at 1e29 m", {Point2D(0, 0), Point2D(10, 0), Point2D(1e29, 0)}, 20,
-       "length <= 1000000."},
+       "channel resampling: the channel measures 1e+29 m over 3 points, more than the 1e+06" +
+           metres,
+       true},
       {"a channel of 2e6 m to split", {Point2D(0, 0), Point2D(10, 0), Point2D(2e6, 0)}, 20,
-       "length <= 1000000."},
+       "channel resampling: the channel measures 2e+06 m over 3 points, more than the 1e+06" +
+           metres,
+       true},
       {"a segment of 1e30 m or more", {Point2D(0, 0), Point2D(10, 0), Point2D(2e30, 0)}, 20,
-       "ds >= 0. && ds < QV_MAX_REAL_VALUE"},
+       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
       {"a first segment of 1e30 m or more", {Point2D(0, 0), Point2D(2e30, 0), Point2D(2e30, 10)},
-       20, "ds >= 0. && ds < QV_MAX_REAL_VALUE"},
+       20, "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
       {"a coordinate that is not a number", {Point2D(0, 0), Point2D(not_a_number, 0), Point2D(20, 0)}, 20,
-       "ds >= 0. && ds < QV_MAX_REAL_VALUE"},
+       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
       {"an infinite coordinate", {Point2D(0, 0), Point2D(10, 0), Point2D(infinity, 0)}, 20,
-       "ds >= 0. && ds < QV_MAX_REAL_VALUE"},
+       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
   };
   for (Row const& row : rows) {
     DomainServices sv;
+    auto refused = [&row](auto&& call) {
+      return row.limit ? ThrowsRecordLimit(call, row.expression)
+                       : ThrowsInvariant(call, row.expression, channel_source);
+    };
     // Through init_geom: the scalars of an earlier set-up stay.
     OpenChannel c(&sv.calculator, plane(row.points));
     c._hw = 7;
     c._hmean0 = 1;
-    EXPECT_TRUE(ThrowsInvariant([&] { c.init_geom(3, row.width, 100, 0.001); }, row.expression,
-                                channel_source))
-        << row.name;
+    EXPECT_TRUE(refused([&] { c.init_geom(3, row.width, 100, 0.001); })) << row.name;
     EXPECT_EQ(c._hw, 7) << row.name;
     EXPECT_EQ(c._hmean0, 1) << row.name;
     EXPECT_EQ(c.number_of_points(), static_cast<int>(row.points.size())) << row.name;
     // Through discretization itself: no point inserted, deleted or moved.
     c._hw = row.width / 2;
-    EXPECT_TRUE(ThrowsInvariant([&] { c.discretization(); }, row.expression, channel_source))
-        << row.name;
+    EXPECT_TRUE(refused([&] { c.discretization(); })) << row.name;
     const std::vector<Point2D> after = positions(c);
     ASSERT_EQ(after.size(), row.points.size()) << row.name;
     for (std::size_t k = 0; k < after.size(); ++k) {

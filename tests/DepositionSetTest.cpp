@@ -494,6 +494,50 @@ TEST(DepositionSet, DepositAtBothBounds)
   EXPECT_EQ(p.base_age(), 0u);
 }
 
+TEST(DepositionSet, UnitsBoundCoversWhatADepositAdds)
+{
+  // u = ⌊(age − top's age) / 255⌋ hiatus units + ⌊n / 255⌋ + 17 (one more per piece of the mass
+  // balance, 16 classes and the rest), n the whole centimetres with the carried residual; 0 when
+  // no unit is made. Each row is then laid, turbidite mode included (a channel fill drawn from
+  // several classes), and adds at most u units.
+  struct Case {
+    const char* name;
+    double th;
+    Facies f;
+    unsigned age;
+    bool turbidite;
+    std::size_t bound;
+  };
+  const Facies CF(FACIES_CF_ID, 0.125);
+  const Case cases[] = {
+      {"1 m, 1 iteration after", 1.0, PB, 11, false, 17},  // 100 cm: 0 + 0 + 17
+      // 600 cm 300 iterations after: 1 hiatus unit + 2 + 17.
+      {"6 m, 300 iterations after", 6.0, OB, 310, false, 20},
+      // 1e5 m 1e7 iterations after the top (age 10): 39215 + 39215 + 17.
+      {"both bounds", 1e5, OB, 10000010, false, 78447},
+      // 0.004 + 0.004 = 0.008 m of the same id: no whole centimetre.
+      {"within the residual", 0.004, PB, 11, false, 0},
+      {"nothing", 0.0, PB, 11, false, 0},
+      {"not a number", std::nan(""), PB, 11, false, 0},
+      {"beyond max_step", 2e5, PB, 11, false, 0},
+      // 50 m of channel fill drawn from the classes in turbidite mode: 5000 cm, 19 + 17.
+      {"a turbidite fill", 50.0, CF, 11, true, 36},
+  };
+  for (Case const& c : cases) {
+    DepositionSet p;
+    MassBalance mb(c.turbidite);
+    const double volumes[MD_NB_CLASS_GR] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    mb.setInitialVolume(volumes);
+    p.deposit_thickness(0.3, PB, 10, &mb);
+    p.deposit_thickness(0.004, PB, 10, &mb);
+    const std::size_t before = p._units.size();
+    EXPECT_EQ(p.units_bound(c.th, c.f, c.age), c.bound) << c.name;
+    if (!(c.th <= DepositionSet::max_step)) continue;
+    p.deposit_thickness(c.th, c.f, c.age, &mb);
+    EXPECT_LE(p._units.size() - before, c.bound) << c.name;
+  }
+}
+
 TEST(DepositionSet, IgnoredThicknesses)
 {
   DepositionSet p;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Channel.hpp"
@@ -241,44 +243,56 @@ TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
     bool turbidite;
     std::function<void(TestDomain&)> lay;
     int i, j;  // the refused node
-    std::string expression;
+    std::string head;
+    RecordEvent event;
+    bool span;  // a time span refused (the laid age 10000001), else a thickness
   };
-  const std::string late = "10000001 iterations since its top (age 0) <= 10000000";
+  const std::string late = " at age 10000001: 10000001 iterations since its top (age 0), more "
+                           "than the 10000000 one deposit may bridge";
+  auto thick = [](std::string const& th) {
+    return ": " + th + " m in one deposit, more than the 100000 m one deposit may lay";
+  };
   const Case cases[] = {
       {"draping too thick", false, [](Domain& d) { d.deposit_pel_drap(2e7, 100, 5); }, 0, 0,
-       "draping deposit at node (0, 0): 200000 m <= 100000 m"},
+       "draping deposit at node (0, 0)" + thick("200000"), RE_DRAPE, false},
       {"pelagic too thick", true, [](Domain& d) { d.deposit_pel_drap(2e7, 100, 5); }, 0, 0,
-       "pelagic deposit at node (0, 0): 200000 m <= 100000 m"},
+       "pelagic deposit at node (0, 0)" + thick("200000"), RE_PELAGIC, false},
       {"draping too late", false, [](Domain& d) { d.deposit_pel_drap(100, 2, 10000001); }, 0, 0,
-       "draping deposit at node (0, 0): " + late},
+       "draping deposit at node (0, 0)" + late, RE_DRAPE, true},
       {"wetland too late", false,
        [](Domain& d) { d.deposit_wetland(10, 0.5, 0.05, 0.6, 10000001); }, 1, 0,
-       "wetland deposit at node (1, 0): " + late},
+       "wetland deposit at node (1, 0)" + late, RE_WETLAND, true},
       {"uniform layer too thick", false,
        [](Domain& d) { d.deposit_uniform_thickness(2e5, OB, 3); }, 0, 0,
-       "uniform deposit at node (0, 0): 200000 m <= 100000 m"},
+       "uniform deposit at node (0, 0)" + thick("200000"), RE_UNIFORM, false},
       {"draping event too late", false,
-       [](Domain& d) { d.deposit_uniform_thickness(0.3, OB, 10000001, "draping"); }, 0, 0,
-       "draping deposit at node (0, 0): " + late},
+       [](Domain& d) { d.deposit_uniform_thickness(0.3, OB, 10000001, RE_DRAPING); }, 0, 0,
+       "draping deposit at node (0, 0)" + late, RE_DRAPING, true},
       {"point bar too late", false, [](Domain& d) { d.make_point_bar({{0, 1}}, 10000001); }, 0,
-       1, "point bar deposit at node (0, 1): " + late},
+       1, "point bar deposit at node (0, 1)" + late, RE_POINT_BAR, true},
       {"point bar profile too late", false,
        [](TestDomain& d) {
          d.make_point_bar_new({{0, 1}}, {1.0}, {1}, {standard_flow(d)}, 10000001);
        },
-       0, 1, "point bar deposit at node (0, 1): " + late},
+       0, 1, "point bar deposit at node (0, 1)" + late, RE_POINT_BAR, true},
       {"topography laid too thick", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), 3e5), SURF_AGGR, 5, FILL_LEVEE); }, 0, 0,
-       "topography deposit at node (0, 0): 299996 m <= 100000 m"},
+       "topography deposit at node (0, 0)" + thick("299996"), RE_TOPOGRAPHY, false},
       {"topography laid too late", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), 5), SURF_AGGR, 10000001, FILL_LEVEE); },
-       0, 0, "topography deposit at node (0, 0): " + late},
+       0, 0, "topography deposit at node (0, 0)" + late, RE_TOPOGRAPHY, true},
       {"topography eroded too deep", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), -3e5), SURF_EROD_DOWN, 5, FILL_LEVEE); },
-       0, 0, "topography erosion at node (0, 0): 300004 m <= 100000 m"},
+       0, 0,
+       "topography erosion at node (0, 0): 300004 m in one erosion, more than the 100000 m one "
+       "erosion may remove",
+       RE_TOPOGRAPHY, false},
       {"base raised too high", false,
        [](Domain& d) { d.load_topo(Topo(d.getGrid(), 3e5), SURF_EROD_UP, 5, FILL_LEVEE); }, 0,
-       0, "topography erosion at node (0, 0): 300000 m <= 100000 m"},
+       0,
+       "topography erosion at node (0, 0): 300000 m in one erosion, more than the 100000 m one "
+       "erosion may remove",
+       RE_TOPOGRAPHY, false},
   };
   for (Case const& c : cases) {
     TestDomain d(domain_grid(10, 10, 4, 2));
@@ -289,7 +303,8 @@ TEST(Domain, LayersBeyondAPillarsBoundsStopWithTheEventAndTheNode)
       d.getObject(i, 1).water_depth(1);
     }
     const std::string before = binary_record(d.getObject(c.i, c.j));
-    EXPECT_TRUE(ThrowsInvariant([&] { c.lay(d); }, c.expression, domain_source)) << c.name;
+    const std::string text = c.head + driven_by(d, c.event, c.span, 10000001);
+    EXPECT_TRUE(ThrowsRecordLimit([&] { c.lay(d); }, text)) << c.name;
     EXPECT_EQ(binary_record(d.getObject(c.i, c.j)), before) << c.name;
   }
 }
@@ -298,34 +313,47 @@ TEST(Domain, ErosionsBeyondAPillarsBoundStopWithTheEventAndTheNode)
 {
   // The bound of one erosion is max_step, 1e5 m; a thickness not at least 0 (negative, NaN)
   // erodes nothing and passes. From a level, th = top − z: the pillar (1, 0) has its top at 2 m.
+  // A refused erosion leaves the pillar as it was, its water depth included.
   struct Case {
     const char* name;
-    std::function<void(Domain const&)> check;
-    std::string expression;  // empty: passes
+    std::function<void(Domain&)> cut;
+    std::string head;  // empty: passes
+    RecordEvent event;
   };
+  const std::string beyond = " m in one erosion, more than the 100000 m one erosion may remove";
   const Case cases[] = {
-      {"at the bound", [](Domain const& d) { d.check_erosion("incision", 1, 0, 1e5); }, ""},
-      {"negative", [](Domain const& d) { d.check_erosion("incision", 1, 0, -3e5); }, ""},
-      {"not a number", [](Domain const& d) { d.check_erosion("incision", 1, 0, not_a_number); },
-       ""},
-      {"beyond the bound", [](Domain const& d) { d.check_erosion("incision", 1, 0, 2e5); },
-       "incision erosion at node (1, 0): 200000 m <= 100000 m"},
-      {"infinite", [](Domain const& d) { d.check_erosion("splay", 1, 0, infinity); },
-       "splay erosion at node (1, 0): inf m <= 100000 m"},
+      {"at the bound", [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, 1e5, d.mass_balance()); },
+       "", RE_CHANNEL},
+      {"negative", [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, -3e5, d.mass_balance()); }, "",
+       RE_CHANNEL},
+      {"not a number",
+       [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, not_a_number, d.mass_balance()); }, "",
+       RE_CHANNEL},
+      {"beyond the bound",
+       [](Domain& d) { d.erode(RE_CHANNEL, 1, 0, 2e5, d.mass_balance(), 3.0); },
+       "channel erosion at node (1, 0): 200000" + beyond, RE_CHANNEL},
+      {"infinite", [](Domain& d) { d.erode(RE_SPLAY, 1, 0, infinity, d.mass_balance()); },
+       "splay erosion at node (1, 0): inf" + beyond, RE_SPLAY},
+      {"from the bottom", [](Domain& d) { d.erode_from_bottom(RE_TOPOGRAPHY, 1, 0, 2e5); },
+       "topography erosion at node (1, 0): 200000" + beyond, RE_TOPOGRAPHY},
       // 2 − (−99998) = 100000 m, and 2 − (−99999) = 100001 m.
       {"down to a level within",
-       [](Domain const& d) { d.check_erosion_down_to("channel", 1, 0, -99998); }, ""},
+       [](Domain& d) { d.erode_down_to(RE_CHANNEL, 1, 0, -99998, d.mass_balance()); }, "",
+       RE_CHANNEL},
       {"down to a level beyond",
-       [](Domain const& d) { d.check_erosion_down_to("channel", 1, 0, -99999); },
-       "channel erosion at node (1, 0): 100001 m <= 100000 m"},
+       [](Domain& d) { d.erode_down_to(RE_CHANNEL_LOWERING, 1, 0, -99999, d.mass_balance()); },
+       "channel lowering erosion at node (1, 0): 100001" + beyond, RE_CHANNEL_LOWERING},
   };
   for (Case const& c : cases) {
     TestDomain d(domain_grid(10, 10, 2, 1));
     d.getObject(1, 0)._ztop = 2;
-    if (c.expression.empty())
-      EXPECT_EQ(thrown_text([&] { c.check(d); }), "") << c.name;
-    else
-      EXPECT_TRUE(ThrowsInvariant([&] { c.check(d); }, c.expression, domain_source)) << c.name;
+    const std::string before = binary_record(d.getObject(1, 0));
+    if (c.head.empty()) {
+      EXPECT_EQ(record_limit_text([&] { c.cut(d); }), "") << c.name;
+      continue;
+    }
+    EXPECT_TRUE(ThrowsRecordLimit([&] { c.cut(d); }, c.head + driven_by(d, c.event))) << c.name;
+    EXPECT_EQ(binary_record(d.getObject(1, 0)), before) << c.name;
   }
 }
 
@@ -336,13 +364,122 @@ TEST(Domain, LayersWithinThePillarsBoundsAreLaid)
   // walk stops there, the first served.
   TestDomain d(domain_grid(10, 10, 2, 1));
   d.getObject(0, 0).deposit_thickness(0.1, OB, 5, &d.balance);
-  EXPECT_TRUE(ThrowsInvariant(
-      [&] { d.deposit_uniform_thickness(0.02, OB, 10000005, "draping"); },
-      "draping deposit at node (1, 0): 10000005 iterations since its top (age 0) <= 10000000",
-      domain_source));
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { d.deposit_uniform_thickness(0.02, OB, 10000005, RE_DRAPING); },
+      "draping deposit at node (1, 0) at age 10000005: 10000005 iterations since its top (age "
+      "0), more than the 10000000 one deposit may bridge" +
+          driven_by(d, RE_DRAPING, true, 10000005)));
   EXPECT_EQ(d.getObject(0, 0).age(), 10000005u);
   EXPECT_NEAR(d.getObject(0, 0)._ztop, 0.12, 1e-12);
   EXPECT_TRUE(d.getObject(1, 0)._units.empty());
+}
+
+// --- Units and the memory budget --------------------------------------------------------------
+
+TEST(Domain, UnitsAreCountedAsTheyAreLaidAndCut)
+{
+  // The ledger of units and unit slots follows every operation without a walk over the pillars:
+  // after each step it equals a recount (count_units on a copy of the counts).
+  TestDomain d(domain_grid(10, 10, 3, 2));
+  MassBalance* mb = d.mass_balance();
+  auto recount = [&d] {
+    std::int64_t units = 0, slots = 0;
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i) {
+        units += static_cast<std::int64_t>(d.getObject(i, j)._units.size());
+        slots += static_cast<std::int64_t>(d.getObject(i, j)._units.capacity());
+      }
+    return std::make_pair(units, slots);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"a deposit", [&] { d.deposit(RE_OVERBANK, 1, 0, 6.0, OB, 300, mb); }},
+      {"a deposit with its grain size",
+       [&] { d.deposit(RE_CHANNEL, 1, 0, 0.5, OB, 0.3, 301, mb); }},
+      {"up to a level", [&] { d.deposit_up_to(RE_SPLAY, 2, 1, 3.0, OB, 302, mb); }},
+      {"a uniform layer", [&] { d.deposit_uniform_thickness(0.3, OB, 303); }},
+      {"an erosion", [&] { d.erode(RE_CHANNEL, 1, 0, 2.6, mb); }},
+      {"down to a level", [&] { d.erode_down_to(RE_CHANNEL, 2, 1, 0.5, mb); }},
+      {"from the bottom", [&] { d.erode_from_bottom(RE_TOPOGRAPHY, 1, 0, 1.0); }},
+      {"point bars", [&] {
+         d.getObject(0, 1).water_depth(2);
+         d.make_point_bar({{0, 1}}, 304);
+       }},
+      {"a facies replaced", [&] { d.replace_facies(FILL_LEVEE); }},
+      {"a topography", [&] { d.load_topo(Topo(d.getGrid(), 9.0), SURF_REPL, 305, FILL_LEVEE); }},
+  };
+  for (Step const& step : steps) {
+    step.act();
+    const auto counted = recount();
+    EXPECT_EQ(d.units_held(), counted.first) << step.name;
+    EXPECT_EQ(d.unit_slots(), counted.second) << step.name;
+  }
+  EXPECT_GT(d.units_held(), 0);
+  // A copy counts its own buffers.
+  TestDomain copy(domain_grid(10, 10, 3, 2));
+  copy.resetFrom(d);
+  const auto copied = [&copy] {
+    std::int64_t slots = 0;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i)
+        slots += static_cast<std::int64_t>(copy.getObject(i, j)._units.capacity());
+    return slots;
+  }();
+  EXPECT_EQ(copy.units_held(), d.units_held());
+  EXPECT_EQ(copy.unit_slots(), copied);
+}
+
+TEST(Domain, ADepositBeyondTheMemoryBudgetStopsWithItsGrowthAndKeys)
+{
+  // Slots known by reserving them: (0, 0) 1000000, (2, 0) and (3, 0) 100000 each, so that the
+  // deposits below stay within them and S = 1200000 slots. 99999 m of Overbank (9999900 cm, one
+  // piece, no hiatus) adds 39216 units (⌈9999900 / 255⌉) and is bounded by u = 39215 + 17 =
+  // 39232. Laid at age 1 on (2, 0), at age 2 on (2, 0) and (3, 0): 78432 units in iteration 2,
+  // 235296 B = 0.2 MiB. At age 3 on the empty (1, 0): s = c = 0, its buffer grows, so
+  //   need = 2 × 3 B × (S − 0 + 2·39232) = 6 × 1278464 = 7670784 B = 7.3 MiB;
+  // refused by a budget of 7 MiB (a limit of 8 MiB less 1 MiB in use), laid with 7670784 B.
+  TestDomain d(domain_grid(10, 10, 4, 1));
+  MassBalance* mb = d.mass_balance();
+  d.getObject(0, 0)._units.reserve(1000000);
+  d.getObject(2, 0)._units.reserve(100000);
+  d.getObject(3, 0)._units.reserve(100000);
+  d.count_units();
+  ASSERT_EQ(d.unit_slots(), 1200000);
+  d.deposit(RE_OVERBANK, 2, 0, 99999, OB, 1, mb);
+  d.deposit(RE_OVERBANK, 2, 0, 99999, OB, 2, mb);
+  d.deposit(RE_OVERBANK, 3, 0, 99999, OB, 2, mb);
+  ASSERT_EQ(d.units_held(), 3 * 39216);
+  ASSERT_EQ(d.unit_slots(), 1200000);
+  constexpr std::uint64_t mib = 1 << 20;
+  d.memory_budget(SystemMemory::Budget{true, 7 * mib, 8 * mib, mib, "a test limit"});
+  const std::string before = binary_record(d.getObject(1, 0));
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 3, mb); },
+      "overbank deposit at node (1, 0) at age 3: the pillars' units would need up to 7.3 MiB, "
+      "more than the 7.0 MiB the run may take (a test limit of 8.0 MiB less 1.0 MiB in use at "
+      "initialisation); they grew by 0.2 MiB in iteration 2" +
+          driven_by(d, RE_OVERBANK)));
+  EXPECT_EQ(binary_record(d.getObject(1, 0)), before);
+  // Within its reserved slots a pillar allocates nothing: laid whatever the budget.
+  d.memory_budget(SystemMemory::Budget{true, 0, 8 * mib, 8 * mib, "a test limit"});
+  EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 0, 0, 99999, OB, 3, mb); }), "");
+  // With exactly the bytes it may need, the refused deposit is laid.
+  d.memory_budget(SystemMemory::Budget{true, 7670784, 8 * mib, mib, "a test limit"});
+  EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 3, mb); }), "");
+  EXPECT_EQ(d.getObject(1, 0)._units.size(), 39216u);
+  // A refusal in the first age of deposits names what that age laid so far.
+  TestDomain fresh(domain_grid(10, 10, 2, 1));
+  fresh.memory_budget(SystemMemory::Budget{true, 1000, 2000, 1000, "a test limit"});
+  fresh.deposit(RE_DRAPING, 0, 0, 1.0, OB, 5, fresh.mass_balance());  // 6 × 2 × 17 = 204 B
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { fresh.deposit_uniform_thickness(99999, OB, 5, RE_DRAPING); },
+      "draping deposit at node (0, 0) at age 5: the pillars' units would need up to 0.4 MiB, "
+      "more than the 0.0 MiB the run may take (a test limit of 0.0 MiB less 0.0 MiB in use at "
+      "initialisation); they grew by 0.0 MiB so far in iteration 5" +
+          driven_by(fresh, RE_DRAPING)));
 }
 
 // --- Point bars --------------------------------------------------------------------------------

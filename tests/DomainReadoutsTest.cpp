@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "DepositUnit.hpp"
 #include "Domain.hpp"
 #include "Fixtures.hpp"
+#include "SystemMemory.hpp"
 #include "TraceMessage.hpp"
 
 namespace {
@@ -334,11 +336,34 @@ TEST(Domain, RegularCellsOfOnePillarRefused)
   EXPECT_FALSE(d.getRegularPile(0, 0, 1e-12, &facies, &ages));
   EXPECT_EQ(facies, (FaciesList{1, 2}));
   EXPECT_EQ(ages, AgeList{3});
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 error_prefix + "Wrong indices!\n",
-                                 error_prefix + "Error in getRegularPile!\n",
-                                 error_prefix + "Error in getRegularPile!\n",
-                                 error_prefix + "Error in getRegularPile!\n"}));
+  // The text stays, the reason follows on its own line (the domain's range 98 to 102: 4 m of
+  // 1e-12 m cells).
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                error_prefix + "Wrong indices!\n", error_prefix + "Error in getRegularPile!\n",
+                error_prefix +
+                    "Error in getRegularPile!\ncell height 0 m is not a finite length above 0\n",
+                error_prefix + "Error in getRegularPile!\n4e+12 cells (1 x 1 columns of 4e+12 "
+                               "cells of 1e-12 m) exceed the limit of 2147483647 cells\n"}));
+  // Lists beyond what the run's memory budget leaves: 4 cells in three lists, 4·(1 + 4 + 8) =
+  // 52 B, refused by a budget of 51 B (no unit slot held), taken with 52 B.
+  d.count_units();
+  d.memory_budget(SystemMemory::Budget{true, 51 + 6 * static_cast<std::uint64_t>(d.unit_slots()),
+                                       1 << 20, 0, "a test limit"});
+  capture.clear();
+  RealList granulo;
+  EXPECT_FALSE(d.getRegularPile(0, 0, 1, &facies, &ages, &granulo));
+  EXPECT_EQ(facies, (FaciesList{1, 2}));
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{
+                error_prefix + "Error in getRegularPile!\n4 cells (1 x 1 columns of 4 cells of 1 "
+                               "m) would take 0.0 MiB in the lists, more than the 0.0 MiB the "
+                               "memory budget leaves (a test limit of 1.0 MiB less 0.0 MiB in use "
+                               "at initialisation, less the piles' units)\n"});
+  d.memory_budget(SystemMemory::Budget{true, 52 + 6 * static_cast<std::uint64_t>(d.unit_slots()),
+                                       1 << 20, 0, "a test limit"});
+  EXPECT_TRUE(d.getRegularPile(0, 0, 1, &facies, &ages, &granulo));
+  EXPECT_EQ(facies.size(), 4u);
 }
 
 TEST(Domain, RegularCellsOfABox)
@@ -398,14 +423,17 @@ TEST(Domain, RegularCellsOfBoxesOnTheEdge)
       {"stopped after the first column", 0, 1, 0, 1, 1, 2, 2, false, 4, {-1, 1}, ""},
       // The columns before the one off the grid stay appended.
       {"reaching off the grid", 0, 2, 0, 1, 1, 2, 0, false, 8, {-2, 1, 1},
-       error_prefix + "Error in getRegular!\n"},
+       error_prefix + "Error in getRegular!\nthe box of nodes [0, 2] x [0, 1] reaches off the "
+                      "grid of 2 x 2 nodes\n"},
       {"rows off the grid", 0, 1, 0, 5, 1, 2, 0, false, 4, {-1},
-       error_prefix + "Error in getRegular!\n"},
+       error_prefix + "Error in getRegular!\nthe box of nodes [0, 1] x [0, 5] reaches off the "
+                      "grid of 2 x 2 nodes\n"},
       // 4 pillars × 600000000 cells: beyond 2147483647, refused before anything is appended.
       {"too many cells", 0, 1, 0, 1, 1, 600000000, 0, false, 0, {-1},
-       error_prefix + "Error in getRegular!\n"},
+       error_prefix + "Error in getRegular!\n2.4e+09 cells (2 x 2 columns of 6e+08 cells of 1 "
+                      "m) exceed the limit of 2147483647 cells\n"},
       {"zero cell height", 0, 1, 0, 1, 0, 2, 0, false, 0, {-1},
-       error_prefix + "Error in getRegular!\n"},
+       error_prefix + "Error in getRegular!\ncell height 0 m is not a finite length above 0\n"},
       {"a count of 0", 0, 1, 0, 1, 1, 0, 0, true, 0, {-1, 1, 1},
        warning_prefix + "Vertical discretization between [100, 102] will return 0 sample\n"},
   };

@@ -50,6 +50,7 @@
 #include "NewJournalFile.hpp"
 #include "Parameters.hpp"
 #include "RealText.hpp"
+#include "RecordLimit.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "TimeProcess.hpp"
@@ -546,6 +547,43 @@ template <class F>
                                          << "<n>]\"";
   }
   return ::testing::AssertionFailure() << "no throw, expected \"" << prefix << "<n>]\"";
+}
+
+// Whether f throws a RecordLimit (a limit of the deposit record met) whose text is text.
+template <class F>
+::testing::AssertionResult ThrowsRecordLimit(F&& f, const std::string& text)
+{
+  try {
+    f();
+  } catch (RecordLimit const& limit) {
+    if (limit.what() == text) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "threw \"" << limit.what() << "\", expected \""
+                                         << text << "\"";
+  } catch (std::string const& other) {
+    return ::testing::AssertionFailure() << "threw the invariant \"" << other << "\", expected \""
+                                         << text << "\"";
+  }
+  return ::testing::AssertionFailure() << "no throw, expected \"" << text << "\"";
+}
+
+// The tail of a record limit's message met in domain d: "; driven by " and the keys that drive
+// event (with span: its time span, the deposit laid at age), with d's parameters.
+inline std::string driven_by(Domain const& d, RecordEvent event, bool span = false,
+                             unsigned age = 0)
+{
+  return "; driven by " + record_event_keys(d.calc()->params(), event, span, age);
+}
+
+// The text of the RecordLimit f throws, "" when it throws none.
+template <class F>
+std::string record_limit_text(F&& f)
+{
+  try {
+    f();
+  } catch (RecordLimit const& limit) {
+    return limit.what();
+  }
+  return "";
 }
 
 // The file the invariant messages of a large class name, whichever of its topic files checks.

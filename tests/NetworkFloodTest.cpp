@@ -577,11 +577,14 @@ TEST(NetworkFlood, AFloodFarAfterThePillarsTopsStopsAtItsFirstDeposit)
   rig->network.iteration(10000001);
   rig->network.last_ob(3);
   const std::string before = pillar_records(rig->domain);
-  const std::string text = thrown_text([&] { rig->network.make_overbank(20, 30, 0, false); });
+  const std::string text =
+      record_limit_text([&] { rig->network.make_overbank(20, 30, 0, false); });
   std::vector<long long> node;
   ASSERT_TRUE(matches_numbered(text,
-                               "overbank deposit at node (#, #): 10000001 iterations since its "
-                               "top (age 0) <= 10000000 failed at [src/kernel/Domain.cpp, line: #]",
+                               "overbank deposit at node (#, #) at age 10000001: 10000001 "
+                               "iterations since its top (age 0), more than the 10000000 one "
+                               "deposit may bridge" +
+                                   driven_by(rig->domain, RE_OVERBANK, true, 10000001),
                                &node))
       << text;
   const long long j = node[1];

@@ -538,9 +538,13 @@ TEST(NewJournalSequenceRun, ARunStoppedByADepositBoundWritesNothingMore)
           "AG_OB_PERIOD = 1\nSNAP_SAVE_DIR = after\n",
       lines);
   EXPECT_EQ(result, STE_UNKNOWN_ERROR) << ::testing::PrintToString(lines);
+  // The drape of 20000001 iterations at 100·1e-4 m each: 200000 m, refused in the user's terms,
+  // with the snapshot's Poisson clock (regression: it stopped on the invariant's "... <= 100000 m
+  // failed at [...]").
   const std::string stop =
-      "Simulator::run : draping deposit at node (#, #): 200000 m <= 100000 m failed at "
-      "[src/kernel/Domain.cpp, line: #]\n";
+      "Simulator::run : draping deposit at node (#, #): 200000 m in one deposit, more than the "
+      "100000 m one deposit may lay; driven by AG_OB_PEL_DRAP_INT 100, AG_OB_FREQ 2, "
+      "AG_OB_POISSON 50\n";
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](std::string const& line) {
     const std::string::size_type at = line.find("Simulator::run : ");
     return at != std::string::npos && matches_numbered(line.substr(at), stop);

@@ -971,6 +971,9 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
     std::function<std::string(std::string)> edit;
     std::string problem;
     bool huge;  // would build or lay gigabytes: also run under a memory limit
+    // A second file edited with the first, when the case needs two.
+    const char* also_file = nullptr;
+    std::function<std::string(std::string)> also_edit = nullptr;
   };
   const std::string span = " iterations after the newest deposit (age 20) in simu.dat, beyond "
                            "the 10000000 one deposit may span";
@@ -1122,6 +1125,64 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
        [](std::string bytes) { return bytes.replace(66, 1, 1, '\x07'); },
        "wells.txt: WELL_1=W1: W1.dat: Well record: wet flag 7 of well W1 is neither 0 nor 1",
        false},
+      // The limits a sequence start applies, applied at load (regression: each loaded, then the
+      // load or the run stopped on an invariant's "... failed at [...]" text). The next deposit
+      // comes at AGE + 1: from AGE 10000020 it would bridge 10000001 iterations since the
+      // newest top (age 20).
+      {"an age 1e7 after the newest deposit", "dyparams.txt", set_key("AGE", "10000020"),
+       "dyparams.txt: AGE=10000020 lies 10000000" + span, false},
+      // Pillar (0, 0) laid again at 10000025 (its units' deltas sum to 20 below it): AGE follows
+      // it, and every other top, at age 20, lies 10000005 iterations back.
+      {"a pillar whose top is too old for the newest", "simu.dat",
+       [](std::string bytes) {
+         const std::uint32_t age = 10000025;
+         std::memcpy(&bytes[1], &age, sizeof(age));
+         return bytes;
+       },
+       "dyparams.txt: AGE=10000025 lies 10000005 iterations after the top of pillar (1, 0) (age "
+       "20) in simu.dat, beyond the 10000000 one deposit may span",
+       false, "dyparams.txt", set_key("AGE", "10000025")},
+      // 19·1e30 m along y (no margin: 60 m of it are no cell), 6.3e29 widths of 30 m.
+      {"lags of 1e30 m", "params.txt", set_key("DOMAIN_DY", "1e+30"),
+       "params.txt: DOMAIN_DY 1e+30 m on DOMAIN_NY 20 nodes: the domain and its margins span "
+       "1.9e+31 m, 6.33333e+29 channel widths (CHNL_WIDTH 30 m), more than the 2147483647 cells "
+       "of one width the cutoff search grid holds along a side; reduce DOMAIN_DY or DOMAIN_NY, or "
+       "widen CHNL_WIDTH",
+       false},
+      // Along the flow (CHNL_FLW_DIR 90, along x): (29 + 0)·1e9 m with margins of trunc(60 / 1e9)
+      // = 0 cells along x and 6 along y.
+      {"a domain longer than a channel", "params.txt", set_key("DOMAIN_DX", "1e+09"),
+       "params.txt: DOMAIN_DX 1e+09 m and DOMAIN_DY 10 m on 30 x 20 nodes, with margins of 0 x 6 "
+       "cells: the domain measures 2.9e+10 m along the flow (CHNL_FLW_DIR 90), and a channel "
+       "across it would be longer than the 1e+06 m a channel of CHNL_WIDTH 30 m may be; reduce "
+       "DOMAIN_DX, DOMAIN_DY or the node counts",
+       false},
+      {"a reference elevation of 1e+30 m", "params.txt", set_key("DOMAIN_ZREF", "1e+30"),
+       "simu.dat: reference elevation 1000.3 m of pillar (0, 0) differs from params.txt's "
+       "DOMAIN_ZREF=1e+30",
+       false},
+      {"a reference elevation of -1e+30 m", "params.txt", set_key("DOMAIN_ZREF", "-1e+30"),
+       "simu.dat: reference elevation 1000.3 m of pillar (0, 0) differs from params.txt's "
+       "DOMAIN_ZREF=-1e+30",
+       false},
+      // A seed block that does not read is refused, never taken for the older layout (which has
+      // no seed key at all): regression, such files lost the random state, clocks and counters.
+      {"a seed beyond 32 bits", "dyparams.txt", set_key("SEED1", "3000000000"),
+       "dyparams.txt: SEED1=3000000000 above 2147483646", false},
+      {"a seed that is no number", "dyparams.txt", set_key("SEED1", "nan"),
+       "dyparams.txt: SEED1=nan not a whole number", false},
+      {"a state of 2^32 - 1", "dyparams.txt", set_key("SEED", "4294967295"),
+       "dyparams.txt: SEED=4294967295 above 2147483646", false},
+      {"a seed block cut short", "dyparams.txt", set_key("SEED32", nullptr),
+       "dyparams.txt: SEED32 missing", false},
+      // 101 wells listed, each line there: one more than a simulation takes.
+      {"101 wells", "wells.txt",
+       [](std::string const& text) {
+         std::string more = set_key("NB_WELLS", "101")(text);
+         for (int k = 2; k <= 101; ++k) more += "WELL_" + std::to_string(k) + "=W1\n";
+         return more;
+       },
+       "wells.txt: NB_WELLS=101: Cannot add more than 100 wells!", false},
   };
 
   // The simulator that refuses them all: its own well, a layer and age.
@@ -1136,6 +1197,7 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
     std::filesystem::remove_all(folder);
     std::filesystem::copy(dir.path("base"), folder);
     edit_file(folder + "/" + c.file, c.edit);
+    if (c.also_file != nullptr) edit_file(folder + "/" + c.also_file, c.also_edit);
     const std::string message = "Cannot load simulation from folder " + folder + ": " + c.problem;
 
     TraceCapture capture(*b->getTracer());
@@ -1161,7 +1223,9 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
 
 TEST(SimulatorPersistence, ASnapshotAtTheLimitsOfItsChecksLoads)
 {
-  // AGE exactly 1e7 after the newest deposit (age 20), the last-event ages at AGE, the counters
+  // AGE 1e7 − 1 after the newest deposit (age 20), the last one from which the next deposit, at
+  // AGE + 1, bridges no more than the 1e7 iterations a sequence start admits (it was 1e7 after,
+  // one more than a sequence start takes), the last-event ages at AGE, the counters
   // at 0; the seeds, flags, level and pending draws at the limits of what a run writes; pillar
   // (0, 0) with its bottom at -1e50 m and its erodibilities at 0 and 2e-07 (offsets as in
   // InconsistentSnapshotsAreRefusedBeforeAnythingChanges): every check passes, and the loaded
@@ -1170,10 +1234,10 @@ TEST(SimulatorPersistence, ASnapshotAtTheLimitsOfItsChecksLoads)
   ASSERT_TRUE(saved_simulation()->save(dir.path("")));
   edit_file(dir.path("dyparams.txt"), [](std::string text) {
     for (auto const& [key, value] : std::vector<std::pair<std::string, char const*>>{
-             {"AGE", "10000020"},
-             {"LAST_OB", "10000020"},
-             {"TAU_CUT_AGE", "10000020"},
-             {"LAST_AV", "10000020"},
+             {"AGE", "10000019"},
+             {"LAST_OB", "10000019"},
+             {"TAU_CUT_AGE", "10000019"},
+             {"LAST_AV", "10000019"},
              {"NB_CUTOFF", "0"},
              {"SEED", "2147483646"},
              {"SEED7", "1"},
@@ -1190,8 +1254,8 @@ TEST(SimulatorPersistence, ASnapshotAtTheLimitsOfItsChecksLoads)
   });
   auto b = small_simulation();
   ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
-  EXPECT_EQ(b->getAge(), 10000020u);
-  EXPECT_EQ(b->_network->last_ob(), 10000020u);
+  EXPECT_EQ(b->getAge(), 10000019u);
+  EXPECT_EQ(b->_network->last_ob(), 10000019u);
   EXPECT_EQ(b->_network->nb_cutoff(), 0);
   EXPECT_EQ(b->getCurrentSeed(), 2147483646);
   EXPECT_EQ(b->_current_ep, -1e50);

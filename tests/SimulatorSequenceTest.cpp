@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "Parameters.hpp"
 #include "QvConstants.hpp"
 #include "SeedGenerator.hpp"
+#include "SystemMemory.hpp"
 #include "Simulator.hpp"
 #include "TimeProcess.hpp"
 #include "Topo.hpp"
@@ -878,9 +880,10 @@ TEST(SimulatorSequence, ADepositBridgingMoreThanTheSpanStopsTheRunWithItsNode)
 {
   // One pillar laid at the current age keeps the sequence start content, the others' tops lie
   // more than 1e7 iterations back: the first deposit on one of them, the channel's own or the
-  // flood's, stops the run with the event, the node, the time bridged and the limit.
-  // (Regression: the channel's deposits stopped on "age - _age <= max_span failed at
-  // [src/kernel/DepositionSet.cpp, line: 125]", which names no node.)
+  // flood's, stops the run with the event, the node, the time bridged, the limit and the keys
+  // that drive it, in the user's terms. (Regression: the channel's deposits stopped on "age -
+  // _age <= max_span failed at [src/kernel/DepositionSet.cpp, line: 125]", which names no node,
+  // and then on the domain's "... <= 10000000 failed at [src/kernel/Domain.cpp, line: 70]".)
   auto s = simulation(AGG_OB);
   periodic_aggradation(*s->getParameters(), 1, 0.5);
   ASSERT_EQ(s->launch(2), STE_NO_ERROR) << s->getLastMessage();
@@ -895,15 +898,102 @@ TEST(SimulatorSequence, ADepositBridgingMoreThanTheSpanStopsTheRunWithItsNode)
   ASSERT_NE(event_end, std::string::npos) << m;
   const std::string event = m.substr(head.size(), event_end - head.size());
   EXPECT_TRUE(event == "channel" || event == "point bar" || event == "overbank") << m;
+  const std::string::size_type keys = m.find("; driven by the age 20000001 (AGE, LAUNCH_IT)");
+  ASSERT_NE(keys, std::string::npos) << m;
   std::vector<long long> numbers;
-  EXPECT_TRUE(matches_numbered(m.substr(event_end),
-                               " deposit at node (#, #): # iterations since its top (age #) <= "
-                               "10000000 failed at [src/kernel/Domain.cpp, line: #]",
+  EXPECT_TRUE(matches_numbered(m.substr(event_end, keys - event_end),
+                               " deposit at node (#, #) at age #: # iterations since its top (age "
+                               "#), more than the 10000000 one deposit may bridge",
                                &numbers))
       << m;
   ASSERT_EQ(numbers.size(), 5u) << m;
-  EXPECT_EQ(numbers[2], 20000001 - numbers[3]) << m;  // the first iteration, age 20000001
-  EXPECT_GT(numbers[2], 10000000) << m;
+  EXPECT_EQ(numbers[2], 20000001) << m;  // the first iteration
+  EXPECT_EQ(numbers[3], 20000001 - numbers[4]) << m;
+  EXPECT_GT(numbers[3], 10000000) << m;
+  EXPECT_EQ(m.find("failed at ["), std::string::npos) << m;
+}
+
+TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
+{
+  // Draping runs on 20 × 20 nodes that meet a limit of the deposit record during the run: each
+  // stops with status 1 and the last message "Simulator::run : " and the limit's text (what,
+  // where, the value, the limit, the keys that drive it), never an invariant's "failed at [".
+  //   a drape bridging too long: drapes every 10000002 iterations (AG_OB_PERIOD), the age set to
+  //     9999999 after a first iteration that laid nothing (the start check passes: the next
+  //     deposits come 1e7 iterations after the tops at age 0): the drape at 10000002 is the
+  //     deposit of a run of that many iterations, refused on the first pillar;
+  //   drapes of 99999 m every iteration (AG_OB_CONST, or the uniform law from AG_OB_MIN 99999 m):
+  //     about 39216 units per pillar and drape (45 MiB per iteration here), stopped before the
+  //     pillars' footprint passes a budget (given to the domain, as the simulator gives it the
+  //     system's), naming the growth of the last whole iteration (170 MiB: in the second
+  //     iteration), or of the first so far (60 MiB).
+  // (Regression: the first ended on "... <= 10000000 failed at [src/kernel/Domain.cpp, line:
+  // 70]"; the others grew without bound, 138 MB per iteration on 40 × 30 nodes.)
+  struct Case {
+    const char* name;
+    std::function<void(iParameters&)> keys;
+    unsigned iterations;
+    std::uint64_t budget_mib;  // 0: none
+    std::string head;  // the message up to the figures that depend on the run
+    std::string tail;  // and from the keys on
+  };
+  auto drapes = [](iParameters& p) { periodic_aggradation(p, 1, 99999); };
+  const Case cases[] = {
+      {"a drape bridging too long",
+       [](iParameters& p) { periodic_aggradation(p, 10000002, 0.5); }, 5, 0,
+       "Simulator::run : draping deposit at node (0, 0) at age 10000002: 10000002 iterations "
+       "since its top (age 0), more than the 10000000 one deposit may bridge",
+       "; driven by the age 10000002 (AGE, LAUNCH_IT), AG_OB_FREQ 1, AG_OB_PERIOD 10000002"},
+      {"constant drapes past the memory budget", drapes, 100, 170,
+       "Simulator::run : draping deposit at node (",
+       "; driven by AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST 99999, AG_OB_FREQ 1, AG_OB_PERIOD 1"},
+      {"uniform drapes past the memory budget",
+       [drapes](iParameters& p) {
+         drapes(p);
+         p.setParam(KEY_AG_OB_DIST, DIST_UNIFORM);
+         p.setParam(KEY_AG_OB_MIN, 99999);
+       },
+       100, 60, "Simulator::run : draping deposit at node (",
+       "; driven by AG_TYPE 1, AG_OB_DIST 1, AG_OB_MIN 99999, AG_OB_MAX 0.13, AG_OB_FREQ 1, "
+       "AG_OB_PERIOD 1"},
+  };
+  constexpr std::uint64_t mib = 1 << 20;
+  for (Case const& c : cases) {
+    auto s = std::make_unique<SequenceSimulator>();
+    iParameters& p = *s->getParameters();
+    use_small_domain(p);
+    p.setParam(KEY_DOMAIN_NX, 20);
+    p.setParam(KEY_AG_TYPE, AGG_DR);
+    c.keys(p);
+    s->getTracer()->setTraceFunction(&silent);
+    ASSERT_EQ(s->init(true), STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
+    const std::uint64_t budget = c.budget_mib * mib;
+    if (budget != 0) {
+      s->_domain->memory_budget(
+          SystemMemory::Budget{true, budget, budget + 30 * mib, 30 * mib, "a test limit"});
+    } else {
+      ASSERT_EQ(s->launch(1), STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
+      s->setAge(9999999);
+    }
+    EXPECT_EQ(s->launch(c.iterations), STE_UNKNOWN_ERROR) << c.name;
+    std::string const& m = s->getLastMessage();
+    EXPECT_EQ(m.rfind(c.head, 0), 0u) << c.name << ": " << m;
+    ASSERT_GE(m.size(), c.tail.size()) << c.name << ": " << m;
+    EXPECT_EQ(m.substr(m.size() - c.tail.size()), c.tail) << c.name << ": " << m;
+    EXPECT_EQ(m.find("failed at ["), std::string::npos) << c.name << ": " << m;
+    if (budget == 0) continue;
+    // The pillars' footprint, 6 B per unit slot, stayed within the budget; the growth named is
+    // that of a whole iteration before the one stopped.
+    EXPECT_LE(6 * static_cast<std::uint64_t>(s->_domain->unit_slots()), budget) << c.name;
+    const std::string::size_type grew = m.find("; they grew by ");
+    ASSERT_NE(grew, std::string::npos) << c.name << ": " << m;
+    const char* when = c.budget_mib == 170 ? " MiB in iteration 1;" : " MiB so far in iteration 1;";
+    EXPECT_NE(m.find(when, grew), std::string::npos) << c.name << ": " << m;
+    std::ostringstream bound;
+    bound << "more than the " << c.budget_mib << ".0 MiB the run may take (a test limit of "
+          << c.budget_mib + 30 << ".0 MiB less 30.0 MiB in use at initialisation)";
+    EXPECT_NE(m.find(bound.str()), std::string::npos) << c.name << ": " << m;
+  }
 }
 
 TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)

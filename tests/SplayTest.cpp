@@ -420,12 +420,18 @@ TEST(Splay, UpdateBeyondAPillarsBoundsStopsWithTheNode)
     unsigned iteration;
     double top;  // of (1, 2)
     int i, j;
-    std::string expression;
+    std::string head;
+    bool span;
   };
   const Case cases[] = {
       {"laid too late", 10000001, 0, 0, 2,
-       "splay deposit at node (0, 2): 10000001 iterations since its top (age 0) <= 10000000"},
-      {"cut too deep", 1, 300000.5, 1, 2, "splay erosion at node (1, 2): 300000 m <= 100000 m"},
+       "splay deposit at node (0, 2) at age 10000001: 10000001 iterations since its top (age 0), "
+       "more than the 10000000 one deposit may bridge",
+       true},
+      {"cut too deep", 1, 300000.5, 1, 2,
+       "splay erosion at node (1, 2): 300000 m in one erosion, more than the 100000 m one "
+       "erosion may remove",
+       false},
   };
   for (Case const& c : cases) {
     SplayGround ground(5, 5);
@@ -434,9 +440,9 @@ TEST(Splay, UpdateBeyondAPillarsBoundsStopsWithTheNode)
     shape.k = 0.5;
     FanOn on(ground, shape);
     const std::string before = binary_record(ground.getObject(c.i, c.j));
-    EXPECT_TRUE(ThrowsInvariant(
+    EXPECT_TRUE(ThrowsRecordLimit(
         [&] { on.splay.update(ground, &ground.balance, c.iteration, FACIES_CSI_ID, nullptr); },
-        c.expression, domain_source))
+        c.head + driven_by(ground, RE_SPLAY, c.span, c.iteration)))
         << c.name;
     EXPECT_EQ(binary_record(ground.getObject(c.i, c.j)), before) << c.name;
   }

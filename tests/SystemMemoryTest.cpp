@@ -128,3 +128,61 @@ TEST(SystemMemory, ThisProcessHasABound)
   EXPECT_GT(bound.bytes, 0u);
   EXPECT_FALSE(bound.what.empty());
 }
+
+TEST(SystemMemory, BudgetIsTheLowestLimitLessWhatIsInUse)
+{
+  // budget = min(machine bound − resident, RLIMIT_AS − address space), each limit when known.
+  struct Case {
+    const char* name;
+    SystemMemory::Bound machine;
+    std::uint64_t address_limit;
+    SystemMemory::InUse used;  // resident, address space
+    SystemMemory::Budget budget;
+  };
+  const SystemMemory::Bound swap{1000, "physical memory and swap"};
+  const char* rlimit = "the address-space limit (RLIMIT_AS)";
+  const Case cases[] = {
+      // 1000 − 300 = 700.
+      {"the machine alone", swap, 0, {300, 900}, {true, 700, 1000, 300, swap.what}},
+      // 800 − 500 = 300 below 1000 − 300 = 700.
+      {"a lower address-space limit", swap, 800, {300, 500}, {true, 300, 800, 500, rlimit}},
+      // 2000 − 100 = 1900 above 700: the machine's.
+      {"a higher address-space limit", swap, 2000, {300, 100}, {true, 700, 1000, 300, swap.what}},
+      // 600 − 50 = 550 below 700, though the limit itself is above the machine's left.
+      {"the address space left counts", swap, 600, {300, 50}, {true, 550, 600, 50, rlimit}},
+      {"the address-space limit alone", {}, 400, {0, 150}, {true, 250, 400, 150, rlimit}},
+      // A limit already passed leaves nothing: every growth is refused.
+      {"a limit already reached", swap, 0, {1200, 1300}, {true, 0, 1000, 1200, swap.what}},
+      {"nothing known", {}, 0, {300, 900}, {false, 0, 0, 0, ""}},
+  };
+  for (Case const& c : cases) {
+    const SystemMemory::Budget b = SystemMemory::budget(c.machine, c.address_limit, c.used);
+    EXPECT_EQ(b.known, c.budget.known) << c.name;
+    EXPECT_EQ(b.bytes, c.budget.bytes) << c.name;
+    EXPECT_EQ(b.limit, c.budget.limit) << c.name;
+    EXPECT_EQ(b.in_use, c.budget.in_use) << c.name;
+    EXPECT_EQ(b.what, c.budget.what) << c.name;
+  }
+}
+
+TEST(SystemMemory, TheProcessFiguresAndItsAddressSpaceLimit)
+{
+  // What this process holds: a resident part of its address space.
+  const SystemMemory::InUse used = SystemMemory::in_use();
+  if (used.address_space == 0) GTEST_SKIP() << "no /proc/self/statm";
+  EXPECT_GT(used.resident, 0u);
+  EXPECT_GE(used.address_space, used.resident);
+  // A limit set in a child is the one read back, and the budget the child's own: the limit less
+  // its address space.
+  if (!address_space_limit_possible) return;
+  const int code = in_child_within(64u << 20, [] {
+    const std::uint64_t limit = SystemMemory::address_space_limit();
+    const SystemMemory::Budget budget = SystemMemory::budget();
+    rlimit set{};
+    ::getrlimit(RLIMIT_AS, &set);
+    if (limit != set.rlim_cur) return 1;
+    if (!budget.known || budget.limit != limit || budget.bytes > (64u << 20)) return 2;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}

@@ -33,8 +33,8 @@ struct Outcome {
 // address_space (bytes), the program's address space is limited to it (RLIMIT_AS), with
 // file_size (bytes), the size of the files it writes (RLIMIT_FSIZE). bounded:
 // the program is killed after BOUNDED_CHILD_SECONDS (the alarm outlives the exec) and its
-// address space limited to BOUNDED_CHILD_MEMORY (not under AddressSanitizer), so that a run
-// that hangs or grows fails the test instead of hanging it.
+// address space limited to address_space, or BOUNDED_CHILD_MEMORY without one (not under
+// AddressSanitizer), so that a run that hangs or grows fails the test instead of hanging it.
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
                   bool bounded = false, rlim_t file_size = 0)
 {
@@ -61,7 +61,8 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
     }
     if (bounded) {
       ::alarm(BOUNDED_CHILD_SECONDS);
-      const rlimit limit{BOUNDED_CHILD_MEMORY, BOUNDED_CHILD_MEMORY};
+      const rlim_t bytes = address_space != 0 ? address_space : BOUNDED_CHILD_MEMORY;
+      const rlimit limit{bytes, bytes};
       if (!built_with_address_sanitizer && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     ::execv(argv[0], argv.data());
@@ -136,6 +137,77 @@ TEST(TarvoBatch, DomainBeyondTheAddressSpaceEndsWithTheInitStatus)
             std::string::npos)
       << large.out;
   EXPECT_EQ(large.err, "");
+}
+
+// Runs that meet a limit of the deposit record, with the keys of the reports that found them:
+// each ends with the status of a failed sequence (1) and the error "Simulator::run : <what was
+// laid or resampled, where, the value, the limit>; driven by <the keys with their values>",
+// never an invariant's "failed at [" (regression: the first three ended on "channel erosion at
+// node (39, 6): 699993 m <= 100000 m failed at [...]" and "length <= 1000000. failed at
+// [...]"; the drapes grew without bound, 138 MB per iteration, and ended on std::bad_alloc
+// under a limit). Each run is bounded (time, and address space where the build allows: 96 MiB
+// for the drapes' rows, whose budget is that limit less what the program holds).
+//   incision: AG_TYPE 4 lowers the channel by 99999 m every iteration;
+//   lags of 50 to 52.6 km across 20 nodes along the flow: the domain measures 950 to 1000 km, the
+//   start check lets it through, the meandering channel outgrows 1e6 m;
+//   drapes of 99999 m, 39216 units per pillar and drape, on 40 × 30 nodes.
+TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool memory;  // needs the address-space limit
+    std::string head;
+    std::string tail;
+  };
+  const std::string incision = "AG_TYPE = 4\nAG_OB_DIST = 0\nAG_OB_CONST = 99999\n";
+  const std::string drapes = "AG_TYPE = 1\nAG_OB_CONST = 99999\n";
+  const std::string channel = "channel resampling: the channel measures ";
+  const std::string longer = ", more than the 1e+06 m a channel may be; driven by DOMAIN_DX ";
+  const std::string across = ", DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 20, CHNL_WIDTH 30, "
+                             "CHNL_MARGIN 12\n";
+  const Case cases[] = {
+      {"incision of 99999 m", "DOMAIN_NX = 40\nDOMAIN_NY = 30\n" + incision, false,
+       "channel erosion at node (",
+       " m in one erosion, more than the 100000 m one erosion may remove; driven by AG_TYPE 4, "
+       "AG_OB_DIST 0, AG_OB_CONST 99999, AG_EP_DIST 0, AG_EP_CONST 0.1, CHNL_MAX_DEPTH 3, "
+       "DOMAIN_ZREF 0\n"},
+      {"lags of 50000 m", "DOMAIN_DX = 50000\n", false, channel, longer + "50000" + across},
+      {"lags of 52631 m", "DOMAIN_DX = 52631\n", false, channel, longer + "52631" + across},
+      {"constant drapes", "DOMAIN_NX = 40\nDOMAIN_NY = 30\n" + drapes + "AG_OB_DIST = 0\n", true,
+       "draping deposit at node (",
+       "; driven by AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST 99999, AG_OB_FREQ 1, AG_OB_PERIOD 1\n"},
+      {"uniform drapes", "DOMAIN_NX = 40\nDOMAIN_NY = 30\nAG_TYPE = 1\nAG_OB_DIST = 1\n"
+       "AG_OB_MIN = 99999\n", true, "draping deposit at node (",
+       "; driven by AG_TYPE 1, AG_OB_DIST 1, AG_OB_MIN 99999, AG_OB_MAX 0.13, AG_OB_FREQ 1, "
+       "AG_OB_PERIOD 1\n"},
+  };
+  for (Case const& c : cases) {
+    if (c.memory && built_with_address_sanitizer) continue;  // the limit and ASan conflict
+    write_text(dir, "limit.batch",
+               "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\n"
+               "DOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\n" +
+                   c.keys + "LAUNCH_IT = 1000\n");
+    const Outcome run = run_batch({"limit.batch"}, c.memory ? rlim_t(96) << 20 : 0, true);
+    EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << c.name << ": " << run.out << run.err;
+    std::string lead = traced_line(TL_ERROR, "Simulator::run : " + c.head);
+    lead.pop_back();  // its line end
+    const std::string::size_type at = run.out.find(lead);
+    ASSERT_NE(at, std::string::npos) << c.name << ": " << run.out;
+    const std::string::size_type end = run.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << c.name;
+    const std::string line = run.out.substr(at, end + 1 - at);
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), c.tail.size())), c.tail)
+        << c.name << ": " << line;
+    if (c.memory) {
+      EXPECT_NE(line.find("the pillars' units would need up to "), std::string::npos) << line;
+    }
+    EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << c.name << ": " << run.out;
+    EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << c.name << ": " << run.out;
+    EXPECT_EQ(run.err, "") << c.name;
+  }
 }
 
 // Values a careless user writes, run by the real simulator: each message names the key, the

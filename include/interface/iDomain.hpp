@@ -114,18 +114,22 @@ public:
   // Samples pillar (ix, iy) in regular cells of height zStep (m, > 0) from the bottom *zBot (m,
   // geographic) for *nbSample cells (each pointer null, or pointing to 1e30 or 2147483647: not
   // given; never written through). facies (required), ages and granulo (null: not wanted) are
-  // emptied, then get one value per cell, bottom cell first. True. Errors, false: a null facies
-  // list or a zStep not above 0, "Error in getRegularPile!"; a node off the grid, "Wrong
-  // indices!" (lists untouched).
+  // emptied, then get one value per cell, bottom cell first. True. Errors, false, the lists
+  // untouched: a null facies list, "Error in getRegularPile!"; cells that cannot be made, the
+  // same text followed on its own line by the reason (a zStep that is not a finite length above
+  // 0, bounds that are not finite, no range of elevations, "no simulation launched yet: every
+  // pile is empty, ..." when every pile is empty, more than 2147483647 cells, lists beyond the
+  // memory the run may still take); a node off the grid, "Wrong indices!".
   virtual bool getRegularPile(QV_int ix, QV_int iy, QV_real zStep, FaciesList* facies,
                               AgeList* ages = nullptr, RealList* granulo = nullptr,
                               QV_real* zBot = nullptr, QV_int* nbSample = nullptr) const = 0;
   // The same sampling for every node of the box, appended to the lists (not emptied): x index
   // outer, y index inner, each pillar's cells bottom first. Progress: ix_min − ix_max first (the
   // answer not used), then 1 after each x column, a false answer stopping with false. True also
-  // for an empty box. Errors "Error in getRegular!", false: a null facies list, a zStep not above
-  // 0, a box of more than 2147483647 cells (nothing appended), a node of the box off the grid
-  // (the columns before it stay appended).
+  // for an empty box. Errors "Error in getRegular!", false: a null facies list; followed on its
+  // own line by the reason, the reasons of getRegularPile (nothing appended), and a node of the
+  // box off the grid, "the box of nodes [<ix_min>, <ix_max>] x [<iy_min>, <iy_max>] reaches off
+  // the grid of <nx> x <ny> nodes" (the columns before it stay appended).
   virtual bool getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_max,
                           QV_real zStep, FaciesList* facies, AgeList* ages = nullptr,
                           RealList* granulo = nullptr, QV_real* zBot = nullptr,

@@ -244,10 +244,16 @@ public:
   // are fetched from the parameters on the first insertion only.
   // Refused before anything changes: a half-width that is not positive and finite ("_hw > 0."),
   // a segment that is not a number or 1e30 long ("ds >= 0. && ds < QV_MAX_REAL_VALUE") and,
-  // when some segment must be split, a channel longer than max_length ("length <= 1000000.") or
-  // one that could grow beyond max_points, counting 1 + Σ (ds/(0.5·hw) + 1) over the long
-  // segments and 1 for the others ("count <= 1048576"). An abscissa outside (0, 1e6] is traced
-  // as the error "Error while computing discretization" and the pass goes on. A channel of
+  // when some segment must be split, two limits of the record (a RecordLimit, RecordLimit.hpp,
+  // naming the domain's and the width's keys with their values, reals with 6 significant
+  // digits): a channel longer than max_length, "channel resampling: the channel measures <L> m
+  // over <n> points, more than the 1e+06 m a channel may be; driven by DOMAIN_DX <dx>,
+  // DOMAIN_DY <dy>, DOMAIN_NX <nx>, DOMAIN_NY <ny>, CHNL_WIDTH <w>, CHNL_MARGIN <f>", or one that
+  // could grow beyond max_points, counting 1 + Σ (ds/(0.5·hw) + 1) over the long segments and 1
+  // for the others, "channel resampling: the channel of <L> m over <n> points could grow to <c>
+  // points of half-width <hw> m, more than the 1048576 a channel may hold; driven by ...". An
+  // abscissa outside (0, 1e6] is traced as the error "Error while computing discretization" and
+  // the pass goes on. A channel of
   // fewer than two points only has its point's ds and s set to 0. Linear in the points;
   // allocates only for the points it inserts.
   void discretization();

@@ -74,12 +74,14 @@
 #include "iPillarDeposits.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "QvConstants.hpp"
 #include "QvTypes.hpp"
 
 class Core;
@@ -165,6 +167,14 @@ public:
   // Whether an erosion of th (m) passes the bound above: false when th is at least 0 and
   // exceeds max_step (infinity included); a negative or NaN th erodes nothing and fits.
   static bool erosion_fits(double th) { return !(th >= 0) || th <= max_step; }
+  // Most units a deposit of th (m) of facies f at iteration age that deposit_fits passes may add:
+  // 0 when it makes no whole centimetre (residual included); otherwise the hiatus units of the
+  // time since the top, ⌊(age − top's age) / 255⌋, the units of its n centimetres cut into
+  // pieces of at most 255, ⌊n / 255⌋, and one more per piece of the mass balance
+  // (max_deposit_pieces). Changes nothing.
+  std::size_t units_bound(double th, Facies f, unsigned age) const;
+  // Pieces a deposit is laid in at most: one per grain class, and the rest no class supplies.
+  static constexpr std::size_t max_deposit_pieces = MD_NB_CLASS_GR + 1;
 
   // Removes the whole centimetres of th (m) from the top, partial units included, booking each
   // in mb by the unit's class; whole units removed lower the age by their deltas. What exceeds the

@@ -70,6 +70,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,8 @@
 #include "Line2D.hpp"
 #include "Point2D.hpp"
 #include "QvTypes.hpp"
+#include "RecordLimit.hpp"
+#include "SystemMemory.hpp"
 #include "Vector2D.hpp"
 #include "iDomain.hpp"
 
@@ -705,41 +708,89 @@ public:
   // error "No deposits found inside wells to compute statistics", false, global after the means.
   bool compute_cond_statistics(WellStat& global, std::vector<WellStat>& per_well) const;
 
+  // --- Deposits and erosions of one pillar (DomainDeposition.cpp) ----------------------------
+  //
+  // Every deposit and erosion the simulation makes in a pillar goes through these operations: each
+  // checks the limits of the deposit record first, then lays or cuts through the pillar
+  // (DepositionSet), which books the mass balance mb and tells its well. A limit met throws a
+  // RecordLimit (RecordLimit.hpp) before the pillar changes; its text names the event, the node,
+  // the value, the limit and the keys that drive the event (record_event_keys, with the values of
+  // the calculator's parameters), reals with 6 significant digits:
+  //   thickness  "<event> deposit at node (<i>, <j>): <th> m in one deposit, more than the 100000
+  //              m one deposit may lay; driven by <keys>"  (th above DepositionSet::max_step);
+  //   erosion    "<event> erosion at node (<i>, <j>): <th> m in one erosion, more than the 100000
+  //              m one erosion may remove; driven by <keys>"  (th at least 0 and above max_step,
+  //              infinity included);
+  //   time span  "<event> deposit at node (<i>, <j>) at age <a>: <span> iterations since its top
+  //              (age <t>), more than the 10000000 one deposit may bridge; driven by <span
+  //              keys>"  (a deposit that makes units more than DepositionSet::max_span
+  //              iterations after the top's age);
+  //   memory     "<event> deposit at node (<i>, <j>) at age <a>: the pillars' units would
+  //              need up to <need> MiB, more than the <budget> MiB the run may take (<what> of
+  //              <limit> MiB less <in use> MiB in use at initialisation); they grew by <g> MiB
+  //              <when>; driven by <keys>"  (see memory_budget; MiB with one decimal; <g> the
+  //              units laid less those removed, 3 B each; <when> is "in iteration <k>", the last
+  //              whole age of deposits, or "so far in iteration <a>" during the first).
+  // A deposit older than the pillar's top is no limit but a broken invariant: the pillar's "a >=
+  // _age". water, when given, becomes the pillar's water depth once the checks passed, before
+  // the deposit or erosion (the well hears of the deposit with it). (i, j) must be a node of the
+  // grid (the pillar access's invariant otherwise). Thicknesses in m, elevations z in m relative
+  // to zref, ages in iterations. Each costs O(1) beyond the pillar's own work.
+
+  // Deposits th of f at age (DepositionSet::deposit_thickness); with granulo (normalised grain
+  // size, [0, 1]) every unit takes granulo's class.
+  void deposit(RecordEvent event, int i, int j, double th, Facies const& f, unsigned age,
+               MassBalance* mb, std::optional<double> const& water = std::nullopt);
+  void deposit(RecordEvent event, int i, int j, double th, Facies const& f, double granulo,
+               unsigned age, MassBalance* mb,
+               std::optional<double> const& water = std::nullopt);
+  // Raises the pillar up to z: deposit of th = z − top (nothing when z is at or below the top).
+  void deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f, unsigned age,
+                     MassBalance* mb, std::optional<double> const& water = std::nullopt);
+  void deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f, double granulo,
+                     unsigned age, MassBalance* mb,
+                     std::optional<double> const& water = std::nullopt);
+  // Erodes th from the top (DepositionSet::erode_thickness), or down to z: th = top − z.
+  void erode(RecordEvent event, int i, int j, double th, MassBalance* mb,
+             std::optional<double> const& water = std::nullopt);
+  void erode_down_to(RecordEvent event, int i, int j, double z, MassBalance* mb,
+                     std::optional<double> const& water = std::nullopt);
+  // Removes th from the base (DepositionSet::erode_thickness_from_bottom), under the erosion's
+  // bound; not booked.
+  void erode_from_bottom(RecordEvent event, int i, int j, double th);
+
+  // The memory budget of the pillars' units (SystemMemory::Budget, set by the simulator when it
+  // builds the domain; none by default). The units' footprint is taken as 2 × 3 B per unit slot:
+  // a buffer grown by doubling holds its slots, and the buffers it outgrew, which the heap may
+  // keep, sum to fewer. With a budget known, a deposit that could make its pillar's unit buffer
+  // grow is refused (the memory message above) when
+  //   need = 2 × 3 B × (S − c + 2·(s + u)) > budget,
+  // S the unit slots of every pillar (the capacities of their unit buffers, kept up to date by
+  // every operation above at O(1) each and recounted after whole-grid changes), s and c the
+  // pillar's units and slots, u = DepositionSet::units_bound of the deposit (a buffer that grows
+  // ends with at most 2·(s + u) slots). A deposit within its pillar's slots (s + u ≤ c)
+  // allocates nothing and is never refused.
+  void memory_budget(SystemMemory::Budget const& budget) { _budget = budget; }
+  SystemMemory::Budget const& memory_budget() const { return _budget; }
+  // Units held and unit slots of every pillar (3 bytes each), as kept up to date.
+  std::int64_t units_held() const { return _units_held; }
+  std::int64_t unit_slots() const { return _unit_slots; }
+  // Recounts both over every pillar (after a block read, a copy, a facies replacement, or a test
+  // that changed pillars directly). Linear in the pillars.
+  void count_units();
+  // The memory the regular read-outs may still take for their lists (bytes): the budget less
+  // the units' footprint (2 × 3 B per unit slot); the largest value without a budget.
+  std::uint64_t readout_room() const;
+
   // --- Deposition over the grid (DomainDeposition.cpp) ---------------------------------------
   //
-  // Layers laid over many pillars at once, each handed to the pillar (deposit_thickness,
-  // deposit_up_to), which books it in the domain's mass balance and tells its well. Walks go in
-  // grid order; node lists in list order. Facies: Wetland (id 11, grain size 0.0625, class 0),
-  // Draping (12) in the fluvial system or Pelagic (13) otherwise (grain size 0, class 0), Point
-  // Bar (2, grain size 0.6875, class 10). Thicknesses in m, ages in iterations. Nothing is kept
-  // between calls but the capacity of the scratch lists. The pillars' own refusals (a deposit
-  // older than a pillar's top, "a >= _age"; a thickness beyond max_step) stop a walk where they
-  // occur, the pillars before having been served. The layers below that grow with the time
-  // elapsed (wetland, drapes), the uniform layer and the point bars are first offered to
-  // check_deposit, so that a layer beyond a pillar's bounds stops the walk with the event ("point
-  // bar" for the bars) and the node named.
-
-  // Refuses a deposit of th (m) of facies f at age on pillar (i, j) that the pillar's bounds
-  // would refuse (DepositionSet::deposit_fits: a thickness above max_step, 1e5 m, or units laid
-  // more than max_span, 1e7 iterations, after the top's age), before the pillar changes: throws
-  // the invariant text (source src/kernel/Domain.cpp) of
-  //   "<event> deposit at node (<i>, <j>): <th> m <= 100000 m"
-  //   "<event> deposit at node (<i>, <j>): <span> iterations since its top (age <a>) <= 10000000"
-  // event names the process ("overbank", "wetland", "draping", "pelagic", ...); th written with
-  // 6 significant digits. Otherwise nothing. (i, j) must be a node of the grid.
-  void check_deposit(char const* event, int i, int j, double th, Facies const& f,
-                     unsigned age) const;
-  // check_deposit for a deposit that raises pillar (i, j) up to z (m, relative): th = z − top.
-  void check_deposit_up_to(char const* event, int i, int j, double z, Facies const& f,
-                           unsigned age) const;
-  // Refuses an erosion of th (m) from pillar (i, j) that the pillar would refuse
-  // (DepositionSet::erosion_fits: above max_step, 1e5 m, infinity included), before the pillar
-  // changes: throws the invariant text (source src/kernel/Domain.cpp) of
-  //   "<event> erosion at node (<i>, <j>): <th> m <= 100000 m"
-  // Otherwise nothing. check_erosion_down_to takes the level z (m, relative) the pillar is cut
-  // down to: th = top − z.
-  void check_erosion(char const* event, int i, int j, double th) const;
-  void check_erosion_down_to(char const* event, int i, int j, double z) const;
+  // Layers laid over many pillars at once, each through the deposit operations above (the
+  // domain's mass balance), so that a layer beyond a record limit stops the walk with its event
+  // and node, the pillars before having been served. Walks go in grid order; node lists in list
+  // order. Facies: Wetland (id 11, grain size 0.0625, class 0), Draping (12) in the fluvial system
+  // or Pelagic (13) otherwise (grain size 0, class 0), Point Bar (2, grain size 0.6875, class 10).
+  // Thicknesses in m, ages in iterations. Nothing is kept between calls but the capacity of the
+  // scratch lists. A deposit older than a pillar's top stops a walk on the pillar's "a >= _age".
 
   // Wetland in the lowest part of the dry plain. Nothing when quantile or dt is not above 0 (NaN
   // included). The dry pillars (water depth exactly 0; a top that is not a number has no rank
@@ -753,12 +804,12 @@ public:
   // dt·pel_drap_int / 10000 of Draping (fluvial system) or Pelagic (turbidite) on every dry
   // pillar, at age. dt (iterations) and pel_drap_int (the drape rate) must both be above 0:
   // otherwise "dt > 0 && pel_drap_int > 0" (src/kernel/Domain.cpp) is thrown, nothing laid.
-  // Checked as the event "draping" (fluvial) or "pelagic".
+  // Laid as the event RE_DRAPE ("draping", fluvial) or RE_PELAGIC.
   void deposit_pel_drap(double dt, double pel_drap_int, unsigned age);
   // thickness (m) of facies at age on every pillar, wet or dry (a thickness not above 0 lays
-  // nothing); checked under the name event.
+  // nothing), as event.
   void deposit_uniform_thickness(double const& thickness, Facies const& facies, unsigned age,
-                                 char const* event = "uniform");
+                                 RecordEvent event = RE_UNIFORM);
   // For each node in list order, a wet pillar (water depth not 0) whose visited flag is clear
   // becomes dry and receives as much Point Bar as its water depth was, at age. Visited or dry
   // pillars are skipped. A node off the grid throws the grid's pillar-access text; the nodes
@@ -947,6 +998,40 @@ protected:
   MassBalance* _mass_balance;
 
 private:
+  // The memory budget and the ledger of the pillars' units (see memory_budget). The growth of the
+  // units is measured by the age of the deposits: units_at_age the units held when the first
+  // deposit of ledger_age came, last_growth the units the deposits of the age before added
+  // (growth_age; 0 while there is none).
+  SystemMemory::Budget _budget;
+  std::int64_t _units_held = 0;
+  std::int64_t _unit_slots = 0;
+  unsigned _ledger_age = 0;
+  std::int64_t _units_at_age = 0;
+  std::int64_t _last_growth = 0;
+  unsigned _growth_age = 0;
+
+  // The checks of a deposit of th of f at age on pillar, the pillar of cell (grid order), then of
+  // an erosion of th from pillar (i, j): throw the RecordLimit of the header, or nothing.
+  void admit_deposit(RecordEvent event, std::size_t cell, DepositionSet const& pillar, double th,
+                     Facies const& f, unsigned age);
+  void admit_erosion(RecordEvent event, int i, int j, double th) const;
+  // The thickness and time-span messages of a deposit that does not fit its pillar.
+  [[noreturn]] void refuse_deposit(RecordEvent event, std::size_t cell,
+                                   DepositionSet const& pillar, double th, unsigned age) const;
+  // The memory message of a deposit whose pillar could need need bytes in all.
+  [[noreturn]] void refuse_memory(RecordEvent event, std::size_t cell, unsigned age,
+                                  double need) const;
+  // One deposit through the checks into pillar, the pillar of cell: with own_granulo every unit
+  // takes granulo's class; water, when not null, the pillar's new water depth. The walks over the
+  // grid call it with their cells directly.
+  void lay(RecordEvent event, DepositionSet& pillar, std::size_t cell, double th,
+           Facies const& f, bool own_granulo, double granulo, unsigned age, MassBalance* mb,
+           double const* water);
+  // The cell (grid order) of node (i, j), a node of the grid.
+  std::size_t cell_of(int i, int j) const;
+  // The ledger after pillar p changed from (units, slots) = before.
+  void book_units(DepositionSet const& p, std::int64_t units, std::int64_t slots);
+
   // A well of the pseudo-topography and its weight, 1 + a draw.
   struct WeightedWell {
     Well const* well;
@@ -1006,8 +1091,7 @@ private:
   // 0.5·erod), hi = max(0, 1.5·erod), each replaced by MAX_EROD_COEF when above max_erod_coef.
   void built_emap_bounds(double erod, double& lo, double& hi) const;
   // One pillar, (i, j), of load_topo (see there): z the resampled surface (m, relative). Its
-  // erosion and deposit are first offered to check_erosion and check_deposit (event
-  // "topography").
+  // erosion and deposit go through the deposit operations as the event RE_TOPOGRAPHY.
   void reshape_pillar(int i, int j, SurfMode mode, double z, Facies const& facies, unsigned age);
   // The layers of one node's erodibility column settled in place (see load_emap), e_max the
   // largest coefficient; sum and highest take every settled value; events counts the debug
@@ -1102,6 +1186,25 @@ private:
   bool write_export(std::string const& path, GridFileFormat const& format,
                     std::string const& order, std::string const& na, ExportBox const& box,
                     ExportChoice const& chosen, std::string& message) const;
+  // The start of the reason cells_refusal gives when the domain has no range of elevations.
+  static constexpr char no_range_reason[] = "no range of elevations to sample";
+  // A read-out's reason when every pile is still empty (no simulation launched yet) and the cells
+  // needed the domain's own range: "no simulation launched yet: every pile is empty, " and the
+  // reason; otherwise the reason itself.
+  std::string launch_refusal(std::string const& reason, VerticalDiscretizationPolicy policy) const;
+  // Why the lists of a regular read-out cannot take its cells (count cells of a box of nodes,
+  // nz per column of dz m) within readout_room: each list, of elements of e bytes holding h
+  // (kept when append), needs e·(2·h + cells) bytes while it grows; "" when they fit, else
+  // "<cells> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) would take <x> MiB in the
+  // lists, more than the <room> MiB the memory budget leaves (<what> of <limit> MiB less <in
+  // use> MiB in use at initialisation, less the piles' units)" (MiB with one decimal). ages and
+  // granulo may be null (not asked).
+  std::string lists_refusal(QV_int cells, double dz, int ix_min, int ix_max, int iy_min,
+                            int iy_max, int nz, FaciesList const* facies, AgeList const* ages,
+                            RealList const* granulo, bool append) const;
+  // The cause of the exception being handled, for a read-out's message: an invariant's text,
+  // "not enough memory (std::bad_alloc)", another exception's own text.
+  static std::string readout_failure();
   // getRegular over the whole grid into the given lists.
   bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
                        AgeList* ages, RealList* granulo) const;

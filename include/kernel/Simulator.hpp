@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
 #include "UserClassList.hpp"
 #include "iSimulator.hpp"
 
@@ -361,8 +362,9 @@ public:
   // physical memory and swap, or the control group's limit when lower) gives the error of
   // memory_refusal naming that bound, STE_INIT_ERROR, nothing changed (strict or not).
   // Then an existing simulation is cleared and the mass balance, the domain (DOMAIN_ keys, pillars
-  // at age 0 with the undefined facies), the network (init_network), the clocks and generators
-  // are built, _current_ep takes the default of AG_EP_INIT_ELEV and the tracer's statistics files
+  // at age 0 with the undefined facies; its memory budget, Domain::memory_budget, is what the
+  // process may still take once domain and network are built, SystemMemory::budget), the network
+  // (init_network), the clocks and generators are built, _current_ep takes the default of AG_EP_INIT_ELEV and the tracer's statistics files
   // are reset: STE_NO_ERROR. A failure while building leaves the simulator cleared: last message
   // "Simulator::init : <text>" (traced) for a text exception, "Simulator::init : Not enough
   // memory to build a domain of <nx> x <ny> nodes (<what>)" (traced) for a failed allocation,
@@ -497,6 +499,10 @@ protected:
   // iterations after the newest one (age <newest>), more than the 10000000 one deposit may
   // bridge; set an age of at most <newest + 9999999>".
   std::string age_refusal() const;
+  // Whether a deposit at the iteration after age would bridge more than DepositionSet::max_span
+  // (1e7) iterations since a top at age top: age ≥ top and age − top ≥ max_span. The limit
+  // age_refusal and the snapshot check apply.
+  static bool bridges_beyond_span(QV_age age, QV_age top);
   // What newSequence refuses before it changes anything (needs ready): margins_refusal with the
   // margins the sequence will use, channel_refusal unless AG_TYPE is draping (1),
   // aggradation_refusal, age_refusal; the first refusal found.
@@ -518,8 +524,9 @@ protected:
   void copy_wells(Simulator const& source);
 
   // Runs body under the exception guard of the operations that change the simulation: a text
-  // exception (and, with standard_is_text, a standard exception's description) sets the last
-  // message "Simulator::<operation> : <text>", traced as an error; an allocation that fails
+  // exception, a limit of the deposit record met (RecordLimit) and, with standard_is_text, a
+  // standard exception's description set the last message "Simulator::<operation> : <text>",
+  // traced as an error; an allocation that fails
   // (std::bad_alloc, or std::length_error from a container sized beyond its limit) sets
   // "Simulator::<operation> : Not enough memory <subject> (<what>)", traced as an error (subject
   // tells what was being built or read, "to build ..." or "to read <file>"; without it
@@ -666,39 +673,59 @@ protected:
   // where there is one: "dyparams.txt: AGE=-5 below 0". block keeps simu.dat open, at its start,
   // for the load to read it again (a second pass, and the same file).
   std::string snapshot_problem(std::string const& directory, InFile& block) const;
-  // What the later files are checked against: the grid of params.txt and the newest pillar age
-  // (iterations) of simu.dat.
+  // What the later files are checked against: the grid and the reference elevation (m,
+  // geographic) of params.txt; the newest pillar age of simu.dat, and its oldest with the first
+  // pillar in grid order that holds it (iterations).
   struct SnapshotFacts {
     int nx = 0;
     int ny = 0;
+    double zref = 0;
     QV_age newest = 0;
+    QV_age oldest = 0;
+    int oldest_i = 0;
+    int oldest_j = 0;
   };
   // params.txt read as loadParams reads it (into a copy of this simulator's set, whose mode gives
   // the defaults): readable ("params.txt does not read as a parameter file", with ": " and the
   // cause when the file is refused or cut short); DOMAIN_NX and DOMAIN_NY given (the block holds
-  // no grid size); a grid init can build. Sets facts.nx, facts.ny.
+  // no grid size); a grid init can build; then the limits a sequence start applies to the grid
+  // (margins_refusal, and channel_refusal unless its AG_TYPE is draping), as "params.txt: " and
+  // the refusal. Sets facts.nx, facts.ny, facts.zref.
   std::string params_problem(std::string const& file, SnapshotFacts& facts) const;
   // simu.dat opened into is ("simu.dat is missing"; "simu.dat cannot be read: not a regular
   // file") and walked through one scratch pillar, no domain built (Domain::walk_block, with
   // Domain::record_beyond_any_run as its check): exactly nx × ny sound records holding no value
-  // a run cannot produce. Sets facts.newest; leaves is at the start of the file.
+  // a run cannot produce, each pillar on the reference elevation of params.txt ("reference
+  // elevation <z> m of pillar (<i>, <j>) differs from params.txt's DOMAIN_ZREF=<zref>": the
+  // pillars' elevations are relative to it, the centerline's and the wells' geographic). Sets
+  // facts.newest and facts.oldest; leaves is at the start of the file.
   static std::string block_problem(std::string const& file, InFile& is,
                                    SnapshotFacts& facts);
   // dyparams.txt (SimulatorDynamicParams.cpp): every key the load requires present; whole
   // numbers written as such (digits, a "-" only where the key may be negative) within their
-  // type; AGE not below facts.newest and not more than DepositionSet::max_span after it (the
-  // first deposit would refuse it); the last-event ages LAST_OB, TAU_CUT_AGE and LAST_AV not
+  // type; AGE not below facts.newest, and neither facts.newest nor facts.oldest so far before
+  // it that the next deposit would bridge more than DepositionSet::max_span (bridges_beyond_span,
+  // the limit of a sequence start: "dyparams.txt: AGE=<a> lies <d> iterations after the newest
+  // deposit (age <n>) in simu.dat, beyond the 10000000 one deposit may span", or "... after the
+  // top of pillar (<i>, <j>) (age <o>) in simu.dat, ..."); a seed block, when any of its keys is
+  // there, whole (the file is of the older layout only without any seed key: "dyparams.txt:
+  // SEED1 missing", "dyparams.txt: SEED1=3000000000 above 2147483646"); the last-event ages
+  // LAST_OB, TAU_CUT_AGE and LAST_AV not
   // above AGE; the event counters not negative; the reals readable; and the values no run
   // writes (see SimulatorDynamicParams.cpp): a seed outside the generator's states, a clock's
   // started flag or CLOCKS_DIRTY other than 0 or 1, an equilibrium-profile level beyond
   // ±Domain::max_coordinate, a pending normal value beyond the reach of its generator.
   std::string dynamic_params_problem(std::string const& file, SnapshotFacts const& facts) const;
   // wells.txt (SimulatorWellFiles.cpp): readable ("wells.txt is missing"; "wells.txt cannot be
-  // read: <cause>"); NB_WELLS a whole number from 0 to the number of WELL_ lines the list holds;
+  // read: <cause>"); NB_WELLS a whole number from 0 to the number of WELL_ lines the list holds,
+  // and no more than the max_wells a simulation takes ("wells.txt: NB_WELLS=<n>: Cannot add more
+  // than 100 wells!");
   // WELL_1 to WELL_<NB_WELLS> each present, a name that makes a sound path, listed once, with
   // its file <name>.dat in the directory, a regular file whose record reads (Well::binary_input)
   // and places the well and its children within ±Domain::max_coordinate.
   static std::string well_list_problem(std::string const& directory);
+  // Wells a simulation takes (addWell refuses more: "Cannot add more than 100 wells!").
+  static constexpr std::size_t max_wells = 100;
   // The state loadDynamicParams changes, kept to be put back when the file does not read.
   struct DynamicState;
   DynamicState dynamic_state() const;
@@ -749,6 +776,8 @@ bool Simulator::run_guarded(char const* operation, std::string const& other_mess
     return true;
   } catch (std::string const& text) {
     fail(std::string("Simulator::") + operation + " : " + text);
+  } catch (RecordLimit const& limit) {
+    fail(std::string("Simulator::") + operation + " : " + limit.what());
   } catch (std::bad_alloc const& e) {
     fail(std::string("Simulator::") + operation + " : " + memory_text(subject, e.what()));
   } catch (std::length_error const& e) {

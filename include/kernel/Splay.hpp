@@ -159,7 +159,7 @@ public:
   //     marked visited; dry or wet, listed in the footprint.
   // footprint (may be null) is emptied first and lists every node eroded or below z.
   // mass_balance: the simulation's (a deposit without one throws the pillar's "mb != nullptr").
-  void update(Domain const& domain, MassBalance* mass_balance, unsigned const& iteration,
+  void update(Domain& domain, MassBalance* mass_balance, unsigned const& iteration,
               unsigned char facies, std::vector<Point2D>* footprint) const;
 
   // Grows the lobes from the apex, for a breached channel of discharge Q (m³/s), slope S, friction
@@ -185,21 +185,21 @@ public:
   // carry as channel points; no result depends on it. footprint (may be null) is emptied first.
   // Work: per lobe step, the nodes of its quadrilateral; the lobe's points are made once per
   // step; a scratch list of nodes is reused across steps and lobes.
-  void mature(Domain const& domain, MassBalance* mass_balance, unsigned iteration, double Q,
+  void mature(Domain& domain, MassBalance* mass_balance, unsigned iteration, double Q,
               double S, double cf, double W, double p, std::vector<Point2D>* footprint);
 
 private:
   // The lobe's bed and fill over the quadrilateral of one step cur → next: heading the unit
   // step, n_prev and n the left normals at cur and next.
-  void lay_lobe_step(Domain const& domain, MassBalance* mass_balance, unsigned iteration,
+  void lay_lobe_step(Domain& domain, MassBalance* mass_balance, unsigned iteration,
                      LobeFlow const& flow, Point3D const& cur, Point3D const& next,
                      Vector2D const& heading, Vector2D const& n_prev, Vector2D const& n,
                      std::vector<Point2D>* footprint);
   // One lobe: its march and its end fan.
-  void grow_lobe(Domain const& domain, MassBalance* mass_balance, unsigned iteration,
+  void grow_lobe(Domain& domain, MassBalance* mass_balance, unsigned iteration,
                  LobeFlow const& flow, std::vector<Point2D>* footprint);
   // The small fan at the end of a lobe: at prev, along prev → last.
-  void lay_end_fan(Domain const& domain, MassBalance* mass_balance, unsigned iteration,
+  void lay_end_fan(Domain& domain, MassBalance* mass_balance, unsigned iteration,
                    double w, Point3D const& prev, Point3D const& last) const;
 
   Point2D _origin;

@@ -41,6 +41,29 @@ public:
   static std::uint64_t cgroup_limit(std::string const& cgroups, std::string const& mountinfo,
                                     std::string const& root, std::string& file);
 
+  // What a run may still take as it grows, after what it already holds:
+  //   budget = the lowest of  (physical memory + swap, or the control group's limit when lower)
+  //                           less the resident memory in use,
+  //                           and the address-space limit (RLIMIT_AS, ulimit -v) less the
+  //                           address space in use,
+  // each limit taken only when known (0 and RLIM_INFINITY are none). A limit already reached
+  // leaves a budget of 0 bytes (known: every growth is refused). limit and in_use are the figures
+  // of the lowest, what names its limit (a Bound's what, or "the address-space limit
+  // (RLIMIT_AS)"). With no limit known, known is false and nothing is refused.
+  struct Budget {
+    bool known = false;
+    std::uint64_t bytes = 0;
+    std::uint64_t limit = 0;
+    std::uint64_t in_use = 0;
+    std::string what;
+  };
+  // The memory the process holds (bytes): resident, and its whole address space (both 0 where
+  // /proc/self/statm cannot be read).
+  struct InUse {
+    std::uint64_t resident = 0;
+    std::uint64_t address_space = 0;
+  };
+
   // The bound from the system's figures.
   static Bound bound();
   // physical + swap ("physical memory" without swap, "physical memory and swap" with), or the
@@ -48,4 +71,13 @@ public:
   // physical is 0 and no limit is set.
   static Bound bound(std::uint64_t physical, std::uint64_t swap, std::uint64_t limit,
                      std::string const& file);
+
+  // The soft address-space limit of the process (getrlimit RLIMIT_AS), 0 when there is none.
+  static std::uint64_t address_space_limit();
+  // The figures of /proc/self/statm (its first two fields, in pages).
+  static InUse in_use();
+  // The budget from the system's figures now.
+  static Budget budget();
+  // The budget from given figures (see Budget).
+  static Budget budget(Bound const& machine, std::uint64_t address_limit, InUse const& used);
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ConvexPolyedra2D.hpp"
 #include "DepositionSet.hpp"
@@ -52,27 +53,18 @@ constexpr double lag_share = 0.01;
 // Percentile of the suspended load whose grain size a point-bar layer takes.
 constexpr double bar_percentile = 0.75;
 
-// The events the channel's deposits and erosions name when a pillar refuses them.
-constexpr char section_event[] = "channel";
-constexpr char plug_event[] = "channel plug";
-
 // The channel-fill branch shared by both section updates, on the unvisited node n: the top rises
 // by thickness, up to the bank-full level zw at most; the water left above it is the water depth.
-void lay_channel_fill(Domain const& dom, IPos const& n, DepositionSet& pillar,
+void lay_channel_fill(Domain& dom, IPos const& n, DepositionSet const& pillar,
                       Facies const& facies, double zw, double thickness, unsigned iter,
                       MassBalance* mb)
 {
   if (pillar.visited()) return;
   const double zt = pillar.getZTopRel() + thickness;
-  if (zt <= zw) {
-    dom.check_deposit_up_to(section_event, n.i, n.j, zt, facies, iter);
-    pillar.water_depth(zw - zt);
-    pillar.deposit_up_to(zt, facies, channel_fill.grain, iter, mb);
-  } else {
-    dom.check_deposit_up_to(section_event, n.i, n.j, zw, facies, iter);
-    pillar.water_depth(0);
-    pillar.deposit_up_to(zw, facies, channel_fill.grain, iter, mb);  // nothing above zw
-  }
+  if (zt <= zw)
+    dom.deposit_up_to(RE_CHANNEL, n.i, n.j, zt, facies, channel_fill.grain, iter, mb, zw - zt);
+  else  // nothing above zw
+    dom.deposit_up_to(RE_CHANNEL, n.i, n.j, zw, facies, channel_fill.grain, iter, mb, 0.0);
 }
 
 }  // namespace
@@ -239,16 +231,11 @@ void Channel::lay_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
       lay_channel_fill(*dom, n, s.pillar, facies, s.zw, thickness, iter, mb);
     } else if (s.top <= s.zb) {
       // The bed lies at or above the top: the section deposits, once per pass.
-      if (!s.pillar.visited()) {
-        dom->check_deposit_up_to(section_event, n.i, n.j, s.zb, facies, iter);
-        s.pillar.water_depth(s.depth);
-        s.pillar.deposit_up_to(s.zb, facies, iter, mb);
-      }
+      if (!s.pillar.visited())
+        dom->deposit_up_to(RE_CHANNEL, n.i, n.j, s.zb, facies, iter, mb, s.depth);
     } else if (erode) {
       // The section cuts into the pillar, from every segment that covers it.
-      dom->check_erosion_down_to(section_event, n.i, n.j, s.zb);
-      s.pillar.water_depth(s.depth);
-      s.pillar.erode_down_to(s.zb, mb);
+      dom->erode_down_to(RE_CHANNEL, n.i, n.j, s.zb, mb, s.depth);
     }
     s.pillar.visited(true);
   }
@@ -314,26 +301,19 @@ void Channel::lay_section_with_profile(Domain* dom, MassBalance* mb, ChannelPoin
     if (base <= target) {
       if (!pillar.visited()) {
         if (_scratch_grains.empty()) {
-          dom->check_deposit_up_to(section_event, n.i, n.j, target, facies, iter);
-          pillar.water_depth(zw - target);
-          pillar.deposit_up_to(target, facies, lag ? channel_lag.grain : point_bar.grain, iter,
-                               mb);
+          dom->deposit_up_to(RE_CHANNEL, n.i, n.j, target, facies,
+                             lag ? channel_lag.grain : point_bar.grain, iter, mb, zw - target);
         } else {
-          // The pillar changes once its first layer passed the check.
-          for (std::size_t k = 0; k < _scratch_grains.size(); ++k) {
-            dom->check_deposit_up_to(section_event, n.i, n.j, zbed + _scratch_heights[k], facies,
-                                     iter);
-            if (k == 0) pillar.water_depth(zw - target);
-            pillar.deposit_up_to(zbed + _scratch_heights[k], facies, _scratch_grains[k], iter,
-                                 mb);
-          }
+          // The pillar changes once its first layer passed the checks; the water goes with it.
+          for (std::size_t k = 0; k < _scratch_grains.size(); ++k)
+            dom->deposit_up_to(RE_CHANNEL, n.i, n.j, zbed + _scratch_heights[k], facies,
+                               _scratch_grains[k], iter, mb,
+                               k == 0 ? std::optional<double>(zw - target) : std::nullopt);
         }
       }
     } else if (erode) {
       // Down to the bed (nothing when the bed lies above the top); the water fills up to zw.
-      dom->check_erosion_down_to(section_event, n.i, n.j, zb);
-      pillar.water_depth(zw - std::min(top, zb));
-      pillar.erode_down_to(zb, mb);
+      dom->erode_down_to(RE_CHANNEL, n.i, n.j, zb, mb, zw - std::min(top, zb));
     }
     pillar.visited(true);
   }
@@ -409,23 +389,19 @@ void Channel::fill_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
     double z = sec.zb;
     pillar.water_depth(0);
     // A top laid in this very iteration is kept: the fill lays nothing below it.
-    if (z < sec.top && pillar.age() != iter) {
-      dom->check_erosion_down_to(plug_event, n.i, n.j, z);
-      pillar.erode_down_to(z, mb);
-    }
+    if (z < sec.top && pillar.age() != iter)
+      dom->erode_down_to(RE_CHANNEL_PLUG, n.i, n.j, z, mb);
     // The lower fraction r of the section as sand plug, the rest up to zw as mud.
     if (r > 0) {
       z += r * depth;
-      dom->check_deposit_up_to(plug_event, n.i, n.j, z, sand_facies, iter);
-      pillar.deposit_up_to(z, sand_facies, iter, mb);
+      dom->deposit_up_to(RE_CHANNEL_PLUG, n.i, n.j, z, sand_facies, iter, mb);
     }
     if (r < 1) {
       z += (1 - r) * depth;
-      dom->check_deposit_up_to(plug_event, n.i, n.j, z, mud_facies, iter);
       if (turbidite)
-        pillar.deposit_up_to(z, mud_facies, channel_fill.grain, iter, mb);
+        dom->deposit_up_to(RE_CHANNEL_PLUG, n.i, n.j, z, mud_facies, channel_fill.grain, iter, mb);
       else
-        pillar.deposit_up_to(z, mud_facies, iter, mb);
+        dom->deposit_up_to(RE_CHANNEL_PLUG, n.i, n.j, z, mud_facies, iter, mb);
     }
   }
 }

@@ -20,6 +20,7 @@
 
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
+#include "RecordLimit.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -149,9 +150,24 @@ void Channel::check_resampling(double hw) const
     }
   }
   if (!splits) return;
-  // A far point or a tiny half-width would otherwise insert points until memory runs out.
-  QV_ASSERT_AT(length <= max_length, "length <= 1000000.", invariant_file, __LINE__);
-  QV_ASSERT_AT(count <= max_points, "count <= 1048576", invariant_file, __LINE__);
+  // A far point or a tiny half-width would otherwise insert points until memory runs out: limits
+  // of the record a run may reach (a domain long along the flow, a channel meandering over it).
+  if (!(length <= max_length)) {
+    std::ostringstream text;
+    text << "channel resampling: the channel measures " << length << " m over " << _nb_points
+         << " points, more than the " << max_length << " m a channel may be; driven by "
+         << channel_length_keys(_mc->params());
+    throw RecordLimit(text.str());
+  }
+  if (!(count <= max_points)) {
+    std::ostringstream text;
+    text << "channel resampling: the channel of " << length << " m over " << _nb_points
+         << " points could grow to " << count << " points of half-width " << hw
+         << " m, more than the " << static_cast<long long>(max_points)
+         << " a channel may hold; driven by "
+         << channel_length_keys(_mc->params());
+    throw RecordLimit(text.str());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,9 +42,8 @@ void Channel::move_section_down(Domain* dom, MassBalance* mb, ChannelPoint const
     const NodeSection sec = section_at(dom, n, A, B);
     // The water left above the old bed once the level has dropped by dh; the old section is
     // emptied.
-    dom->check_erosion_down_to("channel lowering", n.i, n.j, sec.zb);
-    sec.pillar.water_depth(sec.depth > dh ? sec.depth - dh : 0);
-    sec.pillar.erode_down_to(sec.zb, mb);
+    dom->erode_down_to(RE_CHANNEL_LOWERING, n.i, n.j, sec.zb, mb,
+                       sec.depth > dh ? sec.depth - dh : 0);
   }
 }
 

@@ -171,6 +171,16 @@ bool DepositionSet::deposit_fits(double th, Facies f, unsigned age) const
   return !(qv_whole_steps(a, R) >= 1);
 }
 
+std::size_t DepositionSet::units_bound(double th, Facies f, unsigned age) const
+{
+  if (!(th > 0) || !(th <= max_step)) return 0;
+  const double a = (f == _last_facies) ? th + _residual : th;
+  const double whole = qv_whole_steps(a, R);  // ≤ (max_step + R) / R
+  if (!(whole >= 1)) return 0;
+  const std::size_t hiatus = age > _age ? (age - _age) / max_code : 0;
+  return hiatus + static_cast<std::size_t>(whole) / max_code + max_deposit_pieces;
+}
+
 void DepositionSet::push_units(Facies const& f, unsigned count, unsigned delta)
 {
   _ztop += count * R;

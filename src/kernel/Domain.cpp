@@ -140,6 +140,12 @@ void Domain::resetFrom(Domain const& dom)
   _up_grid_corner = dom._up_grid_corner;
   _down_grid_corner = dom._down_grid_corner;
   _box_corners = dom._box_corners;
+  // The copies' buffers need not have the original's slots; the growth measured goes on.
+  count_units();
+  _ledger_age = dom._ledger_age;
+  _units_at_age = dom._units_at_age;
+  _last_growth = dom._last_growth;
+  _growth_age = dom._growth_age;
 }
 
 // --- iDomain -----------------------------------------------------------------------------------

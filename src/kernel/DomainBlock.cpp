@@ -142,6 +142,7 @@ bool Domain::binary_input(std::istream& is)
   const BlockWalk filled = walk_block(
       is, _nx, _ny, [this](int i, int j) -> DepositionSet& { return getObject(i, j); }, nullptr,
       nullptr);
+  count_units();
   if (!filled.problem.empty()) return refuse(filled.problem);
   settle_read_block();
   return true;
@@ -152,6 +153,7 @@ bool Domain::binary_input_checked(std::istream& is, BlockRecordCheck const& chec
   const BlockWalk filled = walk_block(
       is, _nx, _ny, [this](int i, int j) -> DepositionSet& { return getObject(i, j); }, check,
       [this] { return go_on(); });
+  count_units();
   if (filled.stopped) return false;
   if (!filled.problem.empty()) {
     trace_parts(_tracer, TL_ERROR, "Simulation block: ", filled.problem);

@@ -1,22 +1,30 @@
-// Deposition over the whole grid: wetland in the low dry plain, pelagic or draping layers on the
-// dry pillars, a uniform layer, point bars in the nodes the channel has left; and the whole-grid
-// elevation extremes in one walk.
+// The deposits and erosions of one pillar, through the limits of the record (thickness, time
+// span, memory budget) and the ledger of the pillars' units; deposition over the whole grid:
+// wetland in the low dry plain, pelagic or draping layers on the dry pillars, a uniform layer,
+// point bars in the nodes the channel has left; and the whole-grid elevation extremes in one walk.
 //
 // Notation: t a pillar's top and w its water depth (m, relative to zref); a pillar is dry when
-// w is exactly 0. dt a time span (iterations). Every deposit goes through the pillar
-// (DepositionSet), which rounds to whole centimetres, carries the residual and books the mass
-// balance; nothing here rounds.
+// w is exactly 0. dt a time span (iterations). s, c the units and unit slots of a pillar, S the
+// unit slots of all, u the most units a deposit may add (units of 3 B). Every deposit goes
+// through the pillar (DepositionSet), which rounds to whole centimetres, carries the residual and
+// books the mass balance; nothing here rounds.
 #include "Domain.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <iomanip>
+#include <limits>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "Flow.hpp"
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
 
 namespace {
 
@@ -53,43 +61,215 @@ void Domain::minimum_and_maximum_elevation(double* zmin, double* zmax) const
   }
 }
 
-// --- Bounds of one deposit ---------------------------------------------------------------------
+// --- Deposits and erosions of one pillar ------------------------------------------------------
 
-void Domain::check_deposit(char const* event, int i, int j, double th, Facies const& f,
-                           unsigned age) const
+namespace {
+
+constexpr double mib = 1024.0 * 1024.0;
+// Bytes a unit slot may take in memory, in units of its own three: a buffer grown by doubling
+// holds its slots, and the buffers it outgrew, which the heap may keep (they are not always
+// reused), sum to fewer slots than it holds.
+constexpr double footprint_factor = 2.0;
+constexpr double unit_bytes = sizeof(DepositionUnit);
+static_assert(sizeof(DepositionUnit) == 3, "a unit is three bytes");
+
+// Bytes in MiB with one decimal.
+std::string in_mib(double bytes)
 {
-  DepositionSet const& pillar = getObject(i, j);
-  if (pillar.deposit_fits(th, f, age)) return;
   std::ostringstream text;
-  text << event << " deposit at node (" << i << ", " << j << "): ";
-  if (!(th <= DepositionSet::max_step))
-    text << th << " m <= " << DepositionSet::max_step << " m";
-  else
-    text << age - pillar.age() << " iterations since its top (age " << pillar.age()
-         << ") <= " << DepositionSet::max_span;
-  invariant_failure(text.str().c_str(), invariant_file, __LINE__);
+  text << std::fixed << std::setprecision(1) << bytes / mib;
+  return text.str();
 }
 
-void Domain::check_deposit_up_to(char const* event, int i, int j, double z, Facies const& f,
-                                 unsigned age) const
+// The keys of the calculator's parameters that drive event (with span: its time span).
+std::string keys_of(MeanderCalculator const* calc, RecordEvent event, bool span, unsigned age)
 {
-  // th = z − top, as the pillar's deposit_up_to takes it.
-  check_deposit(event, i, j, z - getObject(i, j)._ztop, f, age);
+  return record_event_keys(calc != nullptr ? calc->params() : nullptr, event, span, age);
 }
 
-void Domain::check_erosion(char const* event, int i, int j, double th) const
+}  // namespace
+
+void Domain::refuse_deposit(RecordEvent event, std::size_t cell, DepositionSet const& pillar,
+                            double th, unsigned age) const
+{
+  std::ostringstream text;
+  text << record_event_name(event) << " deposit at node (" << cell_i(cell) << ", " << cell_j(cell)
+       << ")";
+  if (!(th <= DepositionSet::max_step)) {
+    text << ": " << th << " m in one deposit, more than the " << DepositionSet::max_step
+         << " m one deposit may lay; driven by " << keys_of(_calc, event, false, age);
+  } else {
+    text << " at age " << age << ": " << age - pillar.age() << " iterations since its top (age "
+         << pillar.age() << "), more than the " << DepositionSet::max_span
+         << " one deposit may bridge; driven by " << keys_of(_calc, event, true, age);
+  }
+  throw RecordLimit(text.str());
+}
+
+void Domain::admit_deposit(RecordEvent event, std::size_t cell, DepositionSet const& pillar,
+                           double th, Facies const& f, unsigned age)
+{
+  if (!pillar.deposit_fits(th, f, age)) refuse_deposit(event, cell, pillar, th, age);
+  // The growth of the units, by the age of the deposits: a new age closes the last one.
+  if (age != _ledger_age) {
+    if (age > _ledger_age) {
+      _last_growth = _units_held - _units_at_age;
+      _growth_age = _ledger_age;
+    }
+    _units_at_age = _units_held;
+    _ledger_age = age;
+  }
+  if (!_budget.known) return;
+  // A deposit within its buffer's slots allocates nothing.
+  const auto s = static_cast<double>(pillar._units.size());
+  const auto c = static_cast<double>(pillar._units.capacity());
+  const auto u = static_cast<double>(pillar.units_bound(th, f, age));
+  if (s + u <= c) return;
+  // The buffer ends with at most 2·(s + u) slots; every slot counts twice (footprint_factor).
+  const double need =
+      footprint_factor * unit_bytes * (static_cast<double>(_unit_slots) - c + 2 * (s + u));
+  if (need > static_cast<double>(_budget.bytes)) refuse_memory(event, cell, age, need);
+}
+
+void Domain::refuse_memory(RecordEvent event, std::size_t cell, unsigned age, double need) const
+{
+  std::ostringstream text;
+  text << record_event_name(event) << " deposit at node (" << cell_i(cell) << ", "
+       << cell_j(cell) << ") at age "
+       << age << ": the pillars' units would need up to " << in_mib(need) << " MiB, more than the "
+       << in_mib(static_cast<double>(_budget.bytes)) << " MiB the run may take (" << _budget.what
+       << " of " << in_mib(static_cast<double>(_budget.limit)) << " MiB less "
+       << in_mib(static_cast<double>(_budget.in_use))
+       << " MiB in use at initialisation); they grew by ";
+  if (_growth_age != 0)
+    text << in_mib(unit_bytes * static_cast<double>(_last_growth)) << " MiB in iteration "
+         << _growth_age;
+  else
+    text << in_mib(unit_bytes * static_cast<double>(_units_held - _units_at_age))
+         << " MiB so far in iteration " << age;
+  text << "; driven by " << keys_of(_calc, event, false, age);
+  throw RecordLimit(text.str());
+}
+
+void Domain::admit_erosion(RecordEvent event, int i, int j, double th) const
 {
   if (DepositionSet::erosion_fits(th)) return;
   std::ostringstream text;
-  text << event << " erosion at node (" << i << ", " << j << "): " << th << " m <= "
-       << DepositionSet::max_step << " m";
-  invariant_failure(text.str().c_str(), invariant_file, __LINE__);
+  text << record_event_name(event) << " erosion at node (" << i << ", " << j << "): " << th
+       << " m in one erosion, more than the " << DepositionSet::max_step
+       << " m one erosion may remove; driven by " << keys_of(_calc, event, false, 0);
+  throw RecordLimit(text.str());
 }
 
-void Domain::check_erosion_down_to(char const* event, int i, int j, double z) const
+void Domain::book_units(DepositionSet const& p, std::int64_t units, std::int64_t slots)
+{
+  _units_held += static_cast<std::int64_t>(p._units.size()) - units;
+  _unit_slots += static_cast<std::int64_t>(p._units.capacity()) - slots;
+}
+
+void Domain::lay(RecordEvent event, DepositionSet& pillar, std::size_t cell, double th,
+                 Facies const& f, bool own_granulo, double granulo, unsigned age, MassBalance* mb,
+                 double const* water)
+{
+  admit_deposit(event, cell, pillar, th, f, age);
+  if (water != nullptr) pillar.water_depth(*water);
+  const auto units = static_cast<std::int64_t>(pillar._units.size());
+  const auto slots = static_cast<std::int64_t>(pillar._units.capacity());
+  if (own_granulo)
+    pillar.deposit_thickness(th, f, granulo, age, mb);
+  else
+    pillar.deposit_thickness(th, f, age, mb);
+  book_units(pillar, units, slots);
+}
+
+std::size_t Domain::cell_of(int i, int j) const
+{
+  return static_cast<std::size_t>(i) + static_cast<std::size_t>(_nx) * static_cast<std::size_t>(j);
+}
+
+void Domain::deposit(RecordEvent event, int i, int j, double th, Facies const& f, unsigned age,
+                     MassBalance* mb, std::optional<double> const& water)
+{
+  lay(event, getObject(i, j), cell_of(i, j), th, f, false, 0.0, age, mb,
+      water ? &*water : nullptr);
+}
+
+void Domain::deposit(RecordEvent event, int i, int j, double th, Facies const& f, double granulo,
+                     unsigned age, MassBalance* mb, std::optional<double> const& water)
+{
+  lay(event, getObject(i, j), cell_of(i, j), th, f, true, granulo, age, mb,
+      water ? &*water : nullptr);
+}
+
+void Domain::deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f,
+                           unsigned age, MassBalance* mb, std::optional<double> const& water)
+{
+  // th = z − top, as the pillar's deposit_up_to takes it.
+  DepositionSet& pillar = getObject(i, j);
+  lay(event, pillar, cell_of(i, j), z - pillar._ztop, f, false, 0.0, age, mb,
+      water ? &*water : nullptr);
+}
+
+void Domain::deposit_up_to(RecordEvent event, int i, int j, double z, Facies const& f,
+                           double granulo, unsigned age, MassBalance* mb,
+                           std::optional<double> const& water)
+{
+  DepositionSet& pillar = getObject(i, j);
+  lay(event, pillar, cell_of(i, j), z - pillar._ztop, f, true, granulo, age, mb,
+      water ? &*water : nullptr);
+}
+
+void Domain::erode(RecordEvent event, int i, int j, double th, MassBalance* mb,
+                   std::optional<double> const& water)
+{
+  DepositionSet& pillar = getObject(i, j);
+  admit_erosion(event, i, j, th);
+  if (water) pillar.water_depth(*water);
+  const auto units = static_cast<std::int64_t>(pillar._units.size());
+  const auto slots = static_cast<std::int64_t>(pillar._units.capacity());
+  pillar.erode_thickness(th, mb);
+  book_units(pillar, units, slots);
+}
+
+void Domain::erode_down_to(RecordEvent event, int i, int j, double z, MassBalance* mb,
+                           std::optional<double> const& water)
 {
   // th = top − z, as the pillar's erode_down_to takes it.
-  check_erosion(event, i, j, getObject(i, j)._ztop - z);
+  erode(event, i, j, getObject(i, j)._ztop - z, mb, water);
+}
+
+void Domain::erode_from_bottom(RecordEvent event, int i, int j, double th)
+{
+  DepositionSet& pillar = getObject(i, j);
+  admit_erosion(event, i, j, th);
+  const auto units = static_cast<std::int64_t>(pillar._units.size());
+  const auto slots = static_cast<std::int64_t>(pillar._units.capacity());
+  pillar.erode_thickness_from_bottom(th);
+  book_units(pillar, units, slots);
+}
+
+void Domain::count_units()
+{
+  std::int64_t units = 0;
+  std::int64_t slots = 0;
+  DepositionSet const* const cells = _first_element;
+  const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
+  for (std::size_t c = 0; c < count; ++c) {
+    units += static_cast<std::int64_t>(cells[c]._units.size());
+    slots += static_cast<std::int64_t>(cells[c]._units.capacity());
+  }
+  _units_held = units;
+  _unit_slots = slots;
+  _units_at_age = units;
+}
+
+std::uint64_t Domain::readout_room() const
+{
+  if (!_budget.known) return std::numeric_limits<std::uint64_t>::max();
+  const double held = footprint_factor * unit_bytes *
+                      static_cast<double>(std::max<std::int64_t>(_unit_slots, 0));
+  const double budget = static_cast<double>(_budget.bytes);
+  return budget > held ? static_cast<std::uint64_t>(budget - held) : 0;
 }
 
 // --- Layers over many pillars ------------------------------------------------------------------
@@ -135,8 +315,8 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
     const double depth = ref - dry.top;
     if (!(depth > 0)) continue;
     const double th = depth * f * factor * wetland_fill;
-    check_deposit("wetland", cell_i(dry.cell), cell_j(dry.cell), th, wetland, age);
-    cells[dry.cell].deposit_thickness(th, wetland, age, _mass_balance);
+    lay(RE_WETLAND, cells[dry.cell], dry.cell, th, wetland, false, 0.0, age, _mass_balance,
+        nullptr);
   }
 }
 
@@ -148,25 +328,22 @@ void Domain::deposit_pel_drap(double dt, double pel_drap_int, unsigned age)
   const double thickness = dt * pel_drap_int / drape_rate_unit;
   const bool fluvial = _calc->params()->usingFluvi();
   const Facies drape(fluvial ? FACIES_DR_ID : FACIES_PL_ID, drape_granulo);
-  char const* event = fluvial ? "draping" : "pelagic";
+  const RecordEvent event = fluvial ? RE_DRAPE : RE_PELAGIC;
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
   for (std::size_t c = 0; c < count; ++c) {
     if (cells[c].water_depth() != 0) continue;
-    check_deposit(event, cell_i(c), cell_j(c), thickness, drape, age);
-    cells[c].deposit_thickness(thickness, drape, age, _mass_balance);
+    lay(event, cells[c], c, thickness, drape, false, 0.0, age, _mass_balance, nullptr);
   }
 }
 
 void Domain::deposit_uniform_thickness(double const& thickness, Facies const& facies,
-                                       unsigned age, char const* event)
+                                       unsigned age, RecordEvent event)
 {
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
-  for (std::size_t c = 0; c < count; ++c) {
-    check_deposit(event, cell_i(c), cell_j(c), thickness, facies, age);
-    cells[c].deposit_thickness(thickness, facies, age, _mass_balance);
-  }
+  for (std::size_t c = 0; c < count; ++c)
+    lay(event, cells[c], c, thickness, facies, false, 0.0, age, _mass_balance, nullptr);
 }
 
 // --- Point bars --------------------------------------------------------------------------------
@@ -180,9 +357,7 @@ void Domain::make_point_bar(std::vector<IPos> const& nodes, unsigned age)
     DepositionSet& pillar = getObject(node.i, node.j);
     const double w = pillar.water_depth();
     if (w == 0 || pillar.visited()) continue;
-    check_deposit("point bar", node.i, node.j, w, point_bar, age);
-    pillar.water_depth(0);
-    pillar.deposit_thickness(w, point_bar, age, _mass_balance);
+    deposit(RE_POINT_BAR, node.i, node.j, w, point_bar, age, _mass_balance, 0.0);
   }
 }
 
@@ -211,7 +386,7 @@ void Domain::make_point_bar_new(std::vector<IPos> const& nodes, std::vector<doub
     const double target = std::min(get_topo_neigh_dry(i, j), top + w);
 
     // The profile reads the flow only: the pillar is first changed once its first layer passed
-    // check_deposit.
+    // the record's checks.
     Flow const& flow = flows[k];
     const double base = levels[k] - flow.get_flow_height(0);
     _bar_grains.clear();
@@ -219,16 +394,14 @@ void Domain::make_point_bar_new(std::vector<IPos> const& nodes, std::vector<doub
     flow.discretized_grainsize_profile(top - base, target - base, _bar_grains, _bar_levels,
                                        point_bar_percentile, sides[k], _tracer);
     if (_bar_levels.empty()) {
-      check_deposit_up_to("point bar", i, j, target, point_bar, age);
-      pillar.water_depth(0);
-      pillar.deposit_up_to(target, point_bar, age, _mass_balance);
+      deposit_up_to(RE_POINT_BAR, i, j, target, point_bar, age, _mass_balance, 0.0);
       continue;
     }
-    check_deposit_up_to("point bar", i, j, _bar_levels[0] + base, point_bar, age);
-    pillar.water_depth(0);
     for (std::size_t m = 0; m < _bar_levels.size(); ++m) {
-      if (m > 0) check_deposit_up_to("point bar", i, j, _bar_levels[m] + base, point_bar, age);
-      pillar.deposit_up_to(_bar_levels[m] + base, point_bar, _bar_grains[m], age, _mass_balance);
+      // The water goes with the first layer.
+      const std::optional<double> water = m == 0 ? std::optional<double>(0.0) : std::nullopt;
+      deposit_up_to(RE_POINT_BAR, i, j, _bar_levels[m] + base, point_bar, _bar_grains[m], age,
+                    _mass_balance, water);
     }
   }
 }

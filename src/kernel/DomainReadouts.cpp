@@ -10,7 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <iomanip>
+#include <new>
 #include <sstream>
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "Invariant.hpp"
@@ -339,7 +343,17 @@ bool Domain::getRegularPile(QV_int ix, QV_int iy, QV_real zStep, FaciesList* fac
     int nz = 0;
     VerticalDiscretizationPolicy policy = VDP_DOMAIN_RANGE;
     choose_policy(zBot, nbSample, zmin, zmax, nz, policy);
-    discretize_elevation(zStep, zmin, zmax, nz, policy);
+    QV_int count = 0;
+    std::string reason;
+    // The lists are emptied first: only what they held counts as held while they refill.
+    if (!box_cells(ix, ix, iy, iy, zStep, zmin, zmax, nz, policy, count, &reason))
+      reason = launch_refusal(reason, policy);
+    else
+      reason = lists_refusal(count, zStep, ix, ix, iy, iy, nz, facies, ages, granulo, false);
+    if (!reason.empty()) {
+      trace_message(_tracer, TL_ERROR, std::string(error) + "\n" + reason);
+      return false;
+    }
     const std::size_t cells = nz > 0 ? static_cast<std::size_t>(nz) : 0;
     facies->clear();
     if (ages != nullptr) ages->clear();
@@ -371,15 +385,76 @@ bool Domain::getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_m
     VerticalDiscretizationPolicy policy = VDP_DOMAIN_RANGE;
     choose_policy(zBot, nbSample, zmin, zmax, nz, policy);
     QV_int cells = 0;
-    if (!box_cells(ix_min, ix_max, iy_min, iy_max, zStep, zmin, zmax, nz, policy, cells)) {
-      trace_message(_tracer, TL_ERROR, error);
+    std::string reason;
+    if (!box_cells(ix_min, ix_max, iy_min, iy_max, zStep, zmin, zmax, nz, policy, cells,
+                   &reason))
+      reason = launch_refusal(reason, policy);
+    else
+      reason = lists_refusal(cells, zStep, ix_min, ix_max, iy_min, iy_max, nz, facies, ages,
+                             granulo, true);
+    if (!reason.empty()) {
+      trace_message(_tracer, TL_ERROR, std::string(error) + "\n" + reason);
       return false;
     }
     return append_cells(ix_min, ix_max, iy_min, iy_max, zmin, nz, zStep, *facies, ages, granulo);
   } catch (...) {
-    trace_message(_tracer, TL_ERROR, error);
+    // The columns before the node that failed stay appended.
+    std::string cause;
+    if (ix_min < 0 || iy_min < 0 || ix_max >= _nx || iy_max >= _ny) {
+      std::ostringstream text;
+      text << "the box of nodes [" << ix_min << ", " << ix_max << "] x [" << iy_min << ", "
+           << iy_max << "] reaches off the grid of " << _nx << " x " << _ny << " nodes";
+      cause = text.str();
+    } else {
+      cause = readout_failure();
+    }
+    trace_message(_tracer, TL_ERROR, std::string(error) + "\n" + cause);
     return false;
   }
+}
+
+std::string Domain::launch_refusal(std::string const& reason,
+                                   VerticalDiscretizationPolicy policy) const
+{
+  // Only the domain's own range is missing before a launch: every pile empty.
+  if (policy != VDP_DOMAIN_RANGE || !(reason.rfind(no_range_reason, 0) == 0)) return reason;
+  DepositionSet const* const cells = _first_element;
+  const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
+  for (std::size_t c = 0; c < count; ++c)
+    if (!cells[c]._units.empty()) return reason;
+  return "no simulation launched yet: every pile is empty, " + reason;
+}
+
+std::string Domain::lists_refusal(QV_int cells, double dz, int ix_min, int ix_max, int iy_min,
+                                  int iy_max, int nz, FaciesList const* facies,
+                                  AgeList const* ages, RealList const* granulo,
+                                  bool append) const
+{
+  // Each list grows by the cells, its old buffer held while it moves: elements of size e,
+  // h already held (kept only when appending), bytes = e·(2·h + cells).
+  const auto held = [append](auto const* list) {
+    return list == nullptr || !append ? 0.0 : static_cast<double>(list->size());
+  };
+  const auto bytes = [&](auto const* list) {
+    if (list == nullptr) return 0.0;
+    const double e = sizeof(typename std::remove_pointer_t<decltype(list)>::value_type);
+    return e * (2 * held(list) + static_cast<double>(cells));
+  };
+  const double need = bytes(facies) + bytes(ages) + bytes(granulo);
+  const std::uint64_t room = readout_room();
+  if (need <= static_cast<double>(room)) return std::string();
+  constexpr double mib = 1024.0 * 1024.0;
+  std::ostringstream text;
+  text << cells << " cells (" << static_cast<long long>(span(ix_min, ix_max)) << " x "
+       << static_cast<long long>(span(iy_min, iy_max)) << " columns of " << std::max(nz, 0)
+       << " cells of " << real_to_text(dz) << " m) would take " << std::fixed
+       << std::setprecision(1) << need / mib
+       << " MiB in the lists, more than the " << static_cast<double>(room) / mib
+       << " MiB the memory budget leaves (" << _budget.what << " of "
+       << static_cast<double>(_budget.limit) / mib << " MiB less "
+       << static_cast<double>(_budget.in_use) / mib
+       << " MiB in use at initialisation, less the piles' units)";
+  return text.str();
 }
 
 double Domain::column_cells(double dz, double zmin, double zmax, int nz,
@@ -399,6 +474,22 @@ double Domain::column_cells(double dz, double zmin, double zmax, int nz,
   }
 }
 
+// The cause of the exception being handled, for a read-out's message.
+std::string Domain::readout_failure()
+{
+  try {
+    throw;
+  } catch (std::string const& invariant) {
+    return invariant;
+  } catch (std::bad_alloc const&) {
+    return "not enough memory (std::bad_alloc)";
+  } catch (std::exception const& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
 std::string Domain::cells_refusal(int ix_min, int ix_max, int iy_min, int iy_max, double dz,
                                   double zmin, double zmax, int nz,
                                   VerticalDiscretizationPolicy const& policy) const
@@ -410,7 +501,7 @@ std::string Domain::cells_refusal(int ix_min, int ix_max, int iy_min, int iy_max
     return "elevation bounds " + real_to_text(zmin) + " m and " + real_to_text(zmax) +
            " m are not finite";
   if (policy == VDP_DOMAIN_RANGE && !(minimum_elevation() < maximum_elevation()))
-    return "no range of elevations to sample: the lowest bottom (" +
+    return no_range_reason + std::string(": the lowest bottom (") +
            real_to_text(minimum_elevation()) + " m) is not below the highest top (" +
            real_to_text(maximum_elevation()) + " m); give both bounds";
   // The count is judged in reals before any cell is made: a tiny dz over a tall range would

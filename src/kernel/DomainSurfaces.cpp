@@ -147,21 +147,12 @@ void Domain::reshape_pillar(int i, int j, SurfMode mode, double z, Facies const&
   const double above = pillar._ztop + pillar.water_depth() - z;
   const double below = z - (pillar._ztop + pillar.water_depth());
   const bool erode_down = mode == SURF_REPL || mode == SURF_EROD_DOWN;
-  const bool deposit = mode == SURF_REPL || mode == SURF_AGGR;
-  if (erode_down && above > 0) {
-    check_erosion("topography", i, j, above);
-    pillar.erode_thickness(above, _mass_balance);
-  }
-  if (deposit) {
-    check_deposit("topography", i, j, below, facies, age);
-    pillar.deposit_thickness(below, facies, age, _mass_balance);
-  }
+  const bool lays = mode == SURF_REPL || mode == SURF_AGGR;
+  if (erode_down && above > 0) erode(RE_TOPOGRAPHY, i, j, above, _mass_balance);
+  if (lays) Domain::deposit(RE_TOPOGRAPHY, i, j, below, facies, age, _mass_balance);
   if (mode == SURF_EROD_UP) {
     const double from_bottom = z - pillar._zbot;
-    if (from_bottom > 0) {
-      check_erosion("topography", i, j, from_bottom);
-      pillar.erode_thickness_from_bottom(from_bottom);
-    }
+    if (from_bottom > 0) erode_from_bottom(RE_TOPOGRAPHY, i, j, from_bottom);
   }
 }
 
@@ -279,5 +270,6 @@ bool Domain::replace_facies(FillingFacies facies)
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
   for (std::size_t c = 0; c < count; ++c) cells[c].replace_facies(replacement);
+  count_units();
   return true;
 }

@@ -477,8 +477,7 @@ void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
     const Facies facies(static_cast<unsigned char>(g >= levee_grain ? FACIES_LV_ID : FACIES_OB_ID),
                         g);
     const double th = P->th * df;
-    _domain->check_deposit("overbank", id, jd, th, facies, _iteration);
-    _domain->getObject(id, jd).deposit_thickness(th, facies, _iteration, _mb);
+    _domain->deposit(RE_OVERBANK, id, jd, th, facies, _iteration, _mb);
   }
 }
 

@@ -91,7 +91,7 @@ void Network::make_draping(double th, DrapingFacies kind)
   Facies facies;  // the undefined facies, class 0
   if (kind == DRAP_PELAGIC) facies = Facies(static_cast<unsigned char>(FACIES_PL_ID), drape_grain);
   if (kind == DRAP_DRAPING) facies = Facies(static_cast<unsigned char>(FACIES_DR_ID), drape_grain);
-  _domain->deposit_uniform_thickness(th, facies, _iteration, "draping");
+  _domain->deposit_uniform_thickness(th, facies, _iteration, RE_DRAPING);
   // The pillars lay nothing for a thickness that is not above 0; the channel stays on them.
   if (_ch != nullptr && th > 0) _ch->shift_elevation(th);
 }

@@ -13,6 +13,7 @@
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "SeedGenerator.hpp"
+#include "SystemMemory.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -99,6 +100,8 @@ void Simulator::resetFrom(Simulator const* source)
   _mb = std::make_unique<MassBalance>(*s._mb);
   // The source domain's own geometry: the DOMAIN_ keys may have changed since its init.
   _domain = make_domain(geometry_of(*s._domain));
+  // The budget of the copy's units from what the process holds before they are copied.
+  _domain->memory_budget(SystemMemory::budget());
   _domain->resetFrom(*s._domain);
   _network = make_network();
   _network->resetFrom(*s._network);

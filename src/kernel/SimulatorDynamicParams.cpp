@@ -81,6 +81,14 @@ std::vector<std::string> seed_keys()
   return keys;
 }
 
+// Whether the file holds any key of the seed block (a file of the older layout holds none).
+bool has_seed_key(InDataFile& in)
+{
+  for (std::string const& key : seed_keys())
+    if (in.seek_keyword(key)) return true;
+  return false;
+}
+
 // The check of dyparams.txt before a directory load: each value taken as the text the file
 // holds, so that a refusal shows it as written. The first problem found stays in problem,
 // "dyparams.txt: <key>=<text> <what is wrong>" or "dyparams.txt: <key> missing".
@@ -412,18 +420,25 @@ std::string Simulator::dynamic_params_problem(std::string const& file,
     text << " below the newest deposit age " << newest << " in simu.dat";
     return text.str();
   }
-  // The first deposit on the newest pile would bridge age − newest iterations.
-  if (age - newest > DepositionSet::max_span) {
-    text << " lies " << age - newest << " iterations after the newest deposit (age " << newest
-         << ") in simu.dat, beyond the " << DepositionSet::max_span
-         << " one deposit may span";
+  // The next deposit, at AGE + 1, on the newest pile or on the oldest: the limit of a sequence
+  // start.
+  auto beyond = [&](char const* what, long long top) {
+    text << " lies " << age - top << " iterations after " << what << " (age " << top
+         << ") in simu.dat, beyond the " << DepositionSet::max_span << " one deposit may span";
     return text.str();
+  };
+  if (bridges_beyond_span(static_cast<QV_age>(age), facts.newest))
+    return beyond("the newest deposit", newest);
+  if (bridges_beyond_span(static_cast<QV_age>(age), facts.oldest)) {
+    std::ostringstream pillar;
+    pillar << "the top of pillar (" << facts.oldest_i << ", " << facts.oldest_j << ")";
+    return beyond(pillar.str().c_str(), facts.oldest);
   }
 
-  // As the reading goes: without a whole seed state the file is an old one, read for EP only.
-  // The profile level is an elevation (geographic, m).
-  SeedGenerator seeds(nullptr);
-  if (!seeds.deserialize(in))
+  // As the reading goes: a file without any seed key is an old one, read for EP only. The
+  // profile level is an elevation (geographic, m). A seed block present is whole, each value a
+  // state of the generator: one that does not read is refused, never taken for an old file.
+  if (!has_seed_key(in))
     return check.level("EP", Domain::max_coordinate) ? "" : check.problem;
   bool sound = true;
   for (std::string const& key : seed_keys())

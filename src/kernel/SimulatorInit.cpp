@@ -209,6 +209,9 @@ void Simulator::build(DomainGeometry const& g)
   _mb = std::make_unique<MassBalance>(_params->usingTurbi());
   _domain = make_domain(g);
   _network = make_network();
+  // The pillars' units grow within what the process may still take once the simulation is
+  // built: the run stops with a message before a deposit passes it.
+  _domain->memory_budget(SystemMemory::budget());
   _mb->setMeshArea(g.dx * g.dy);
   const double no_volume[MD_NB_CLASS_GR] = {};
   _mb->setInitialVolume(no_volume);

@@ -180,13 +180,19 @@ std::string Simulator::aggradation_refusal() const
   return text.str();
 }
 
+bool Simulator::bridges_beyond_span(QV_age age, QV_age top)
+{
+  // The next iteration lays its deposits at age + 1: age + 1 − top > max_span.
+  return age >= top && age - top >= DepositionSet::max_span;
+}
+
 std::string Simulator::age_refusal() const
 {
   // The first iteration lays its deposits at age + 1; on every pillar (the newest top included)
   // they would bridge more than max_span iterations when age − newest ≥ max_span.
   const QV_age age = getAge();
   const QV_age newest = _domain->oldest_age();
-  if (!(age >= newest && age - newest >= DepositionSet::max_span)) return std::string();
+  if (!bridges_beyond_span(age, newest)) return std::string();
   std::ostringstream text;
   text << "age " << age << ": the deposits of the next iteration would come "
        << std::uint64_t(age) + 1 - newest << " iterations after the newest one (age " << newest

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -59,6 +60,7 @@
 #include "Network.hpp"
 #include "OutFile.hpp"
 #include "Parameters.hpp"
+#include "RealText.hpp"
 #include "SnapshotFiles.hpp"
 #include "StagedFiles.hpp"
 #include "Topo.hpp"
@@ -401,8 +403,20 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
          << g.dy << " makes no grid (1 to " << QV_MAX_NB_NODES << " nodes, lags above 0)";
     return text.str();
   }
+  // The limits a sequence start applies to the grid: margins the network can index, a channel
+  // across the domain that its steps can hold (lags of 1e30 m would otherwise stop the load or
+  // the run on an invariant).
+  const double factor = probe.getParamDouble(KEY_CHNL_MARGIN);
+  const double width = probe.getParamDouble(KEY_CHNL_WIDTH);
+  const double mx = Network::margin_cells(factor, width, g.dx);
+  const double my = Network::margin_cells(factor, width, g.dy);
+  std::string refusal = margins_refusal(g, factor, width, mx, my);
+  if (refusal.empty() && probe.getParamInt(KEY_AG_TYPE) != AGG_DR)
+    refusal = channel_refusal(g, width, mx, my, probe.getParamDouble(KEY_CHNL_FLW_DIR));
+  if (!refusal.empty()) return std::string(FILES.params) + ": " + refusal;
   facts.nx = g.nx;
   facts.ny = g.ny;
+  facts.zref = g.zref;
   return "";
 }
 
@@ -421,11 +435,30 @@ std::string Simulator::block_problem(std::string const& file, InFile& is, Snapsh
     return text.str();
   };
   // One record at a time: the pillars' own reader refuses a damaged count before sizing
-  // anything from it, so that the walk holds one pillar whatever the grid claimed.
+  // anything from it, so that the walk holds one pillar whatever the grid claimed. Each record
+  // lies on the reference elevation of params.txt, and the oldest top is kept for the age check.
   DepositionSet scratch;
+  facts.oldest = std::numeric_limits<QV_age>::max();
+  auto check = [&facts](DepositionSet const& pillar, int i, int j) {
+    std::string problem = Domain::record_beyond_any_run(pillar, i, j);
+    if (problem.empty() && pillar._zref_geo != facts.zref) {
+      std::ostringstream text;
+      text << "reference elevation " << real_to_text(pillar._zref_geo) << " m of pillar (" << i
+           << ", " << j
+           << ") differs from " << FILES.params << "'s " << KEY_DOMAIN_ZREF << "="
+           << real_to_text(facts.zref);
+      problem = text.str();
+    }
+    if (problem.empty() && pillar.age() < facts.oldest) {
+      facts.oldest = pillar.age();
+      facts.oldest_i = i;
+      facts.oldest_j = j;
+    }
+    return problem;
+  };
   const Domain::BlockWalk walk = Domain::walk_block(
-      is, facts.nx, facts.ny, [&scratch](int, int) -> DepositionSet& { return scratch; },
-      &Domain::record_beyond_any_run, nullptr);
+      is, facts.nx, facts.ny, [&scratch](int, int) -> DepositionSet& { return scratch; }, check,
+      nullptr);
   if (walk.ended) return size_problem(std::to_string(walk.records));
   if (walk.bytes_left > 0) return size_problem("more than " + std::to_string(records));
   if (!walk.problem.empty()) return std::string(FILES.block) + ": " + walk.problem;

@@ -225,6 +225,10 @@ std::string Simulator::well_list_problem(std::string const& directory)
   if (count < 0) return shown + " below 0";
   if (static_cast<std::size_t>(count) > listed)
     return shown + " above the " + std::to_string(listed) + " wells the list holds";
+  // The list of a simulation holds no more wells than one takes: refused as addWell refuses the
+  // next one.
+  if (static_cast<std::size_t>(count) > max_wells)
+    return shown + ": Cannot add more than " + std::to_string(max_wells) + " wells!";
   std::set<std::string> names;
   Parameters params(nullptr);
   for (long long i = 1; i <= count; ++i) {

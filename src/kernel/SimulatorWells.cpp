@@ -19,8 +19,8 @@
 
 namespace {
 
-// Wells a simulation may hold, and the count from which adding one more warns of the cost.
-constexpr std::size_t max_wells = 100;
+// The count of wells from which adding one more warns of the cost (Simulator::max_wells: the most
+// a simulation may hold).
 constexpr std::size_t many_wells = 50;
 
 constexpr char OTHER_EXCEPTION[] = "Exception thrown: look at message window for more details";

@@ -67,9 +67,6 @@ unsigned char fan_facies(unsigned char facies)
   return FACIES_CCH_ID;
 }
 
-// The event a splay's deposits and erosions name when a pillar refuses them.
-constexpr char splay_event[] = "splay";
-
 // The left normal of a direction: a quarter turn counter-clockwise.
 Vector2D left_normal(Point2D const& v) { return Vector2D(-v.get_ordinate(), v.get_abscissa()); }
 
@@ -251,7 +248,7 @@ void Splay::domain_elevation(Domain const& domain, Point2D const& p, double& z,
 // ---------------------------------------------------------------------------------------------
 // The fan's deposit
 
-void Splay::update(Domain const& domain, MassBalance* mass_balance, unsigned const& iteration,
+void Splay::update(Domain& domain, MassBalance* mass_balance, unsigned const& iteration,
                    unsigned char facies, std::vector<Point2D>* footprint) const
 {
   if (footprint) footprint->clear();
@@ -287,8 +284,7 @@ void Splay::update(Domain const& domain, MassBalance* mass_balance, unsigned con
       DepositionSet& pillar = domain.getObject(i, j);
       bool listed = false;
       if (x < erosion_limit && pillar.getZTopRel() > base) {
-        domain.check_erosion_down_to(splay_event, i, j, base);
-        pillar.erode_down_to(base, mass_balance);
+        domain.erode_down_to(RE_SPLAY, i, j, base, mass_balance);
         if (footprint) footprint->emplace_back(i, j);
         listed = true;
       }
@@ -296,13 +292,10 @@ void Splay::update(Domain const& domain, MassBalance* mass_balance, unsigned con
       if (!(top < _zlevel)) continue;
       if (pillar.water_depth() == 0) {
         const Facies f(laid, grainsize(t / _thmax));
-        if (_zlevel <= top + t) {
-          domain.check_deposit_up_to(splay_event, i, j, _zlevel, f, iteration);
-          pillar.deposit_up_to(_zlevel, f, iteration, mass_balance);
-        } else {
-          domain.check_deposit(splay_event, i, j, t, f, iteration);
-          pillar.deposit_thickness(t, f, iteration, mass_balance);
-        }
+        if (_zlevel <= top + t)
+          domain.deposit_up_to(RE_SPLAY, i, j, _zlevel, f, iteration, mass_balance);
+        else
+          domain.deposit(RE_SPLAY, i, j, t, f, iteration, mass_balance);
         pillar.visited(true);
       }
       if (footprint && !listed) footprint->emplace_back(i, j);
@@ -329,7 +322,7 @@ Splay::LobeFlow Splay::lobe_flow(double q, double slope, double cf)
   return flow;
 }
 
-void Splay::mature(Domain const& domain, MassBalance* mass_balance, unsigned iteration, double Q,
+void Splay::mature(Domain& domain, MassBalance* mass_balance, unsigned iteration, double Q,
                    double S, double cf, double /*W*/, double p,
                    std::vector<Point2D>* footprint)
 {
@@ -348,7 +341,7 @@ void Splay::mature(Domain const& domain, MassBalance* mass_balance, unsigned ite
 // downhill side, θ += g/U² with g = (N·down + noise)·9.81·w (a lateral pull on a flow of speed U
 // over a step of length w). Only the last two points are kept: nothing else of the lobe's
 // centerline is read.
-void Splay::grow_lobe(Domain const& domain, MassBalance* mass_balance, unsigned iteration,
+void Splay::grow_lobe(Domain& domain, MassBalance* mass_balance, unsigned iteration,
                       LobeFlow const& flow, std::vector<Point2D>* footprint)
 {
   const double w = flow.w;
@@ -386,7 +379,7 @@ void Splay::grow_lobe(Domain const& domain, MassBalance* mass_balance, unsigned 
 // signed distance s from the step's line gets a parabolic bed dz = max(0, H·(1 − s²/w²)) below
 // cur: z_b = z(cur) − dz. A pillar above z_b is cut down to it; one then below z_b + dz is filled
 // up to it with splay-channel deposit.
-void Splay::lay_lobe_step(Domain const& domain, MassBalance* mass_balance, unsigned iteration,
+void Splay::lay_lobe_step(Domain& domain, MassBalance* mass_balance, unsigned iteration,
                           LobeFlow const& flow, Point3D const& cur, Point3D const& next,
                           Vector2D const& heading, Vector2D const& n_prev, Vector2D const& n,
                           std::vector<Point2D>* footprint)
@@ -412,21 +405,19 @@ void Splay::lay_lobe_step(Domain const& domain, MassBalance* mass_balance, unsig
     DepositionSet& pillar = domain.getObject(i, j);
     bool listed = false;
     if (pillar.getZTopRel() > bed) {
-      domain.check_erosion_down_to(splay_event, i, j, bed);
-      pillar.erode_down_to(bed, mass_balance);
+      domain.erode_down_to(RE_SPLAY, i, j, bed, mass_balance);
       if (footprint) footprint->emplace_back(i, j);
       listed = true;
     }
     if (bed + dz > pillar.getZTopRel()) {
-      domain.check_deposit_up_to(splay_event, i, j, bed + dz, fill, iteration);
-      pillar.deposit_up_to(bed + dz, fill, iteration, mass_balance);
+      domain.deposit_up_to(RE_SPLAY, i, j, bed + dz, fill, iteration, mass_balance);
       pillar.visited(true);
       if (footprint && !listed) footprint->emplace_back(i, j);
     }
   }
 }
 
-void Splay::lay_end_fan(Domain const& domain, MassBalance* mass_balance, unsigned iteration,
+void Splay::lay_end_fan(Domain& domain, MassBalance* mass_balance, unsigned iteration,
                         double w, Point3D const& prev, Point3D const& last) const
 {
   const double angle = arc_tan(Point2D(last) - Point2D(prev));

@@ -1,4 +1,5 @@
-// The memory this process may take: physical memory, swap and the control group's limit.
+// The memory this process may take: physical memory, swap, the control group's limit and the
+// address-space limit, and what the process holds.
 #include "SystemMemory.hpp"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -184,4 +186,42 @@ SystemMemory::Bound SystemMemory::bound(std::uint64_t physical, std::uint64_t sw
   if (limit != 0 && (machine.bytes == 0 || limit < machine.bytes))
     return Bound{limit, "the control group's memory limit (" + file + ")"};
   return machine;
+}
+
+std::uint64_t SystemMemory::address_space_limit()
+{
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+SystemMemory::InUse SystemMemory::in_use()
+{
+  // "size resident shared text lib data dt", in pages.
+  std::istringstream statm(read_small_file("/proc/self/statm"));
+  std::uint64_t size = 0, resident = 0;
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (!(statm >> size >> resident) || page_size <= 0) return InUse{};
+  const auto page = static_cast<std::uint64_t>(page_size);
+  return InUse{resident * page, size * page};
+}
+
+SystemMemory::Budget SystemMemory::budget()
+{
+  return budget(bound(), address_space_limit(), in_use());
+}
+
+SystemMemory::Budget SystemMemory::budget(Bound const& machine, std::uint64_t address_limit,
+                                          InUse const& used)
+{
+  Budget lowest;
+  auto consider = [&lowest](std::uint64_t limit, std::uint64_t in_use, std::string const& what) {
+    if (limit == 0) return;
+    const std::uint64_t left = limit > in_use ? limit - in_use : 0;
+    if (lowest.known && left >= lowest.bytes) return;
+    lowest = Budget{true, left, limit, in_use, what};
+  };
+  consider(machine.bytes, used.resident, machine.what);
+  consider(address_limit, used.address_space, "the address-space limit (RLIMIT_AS)");
+  return lowest;
 }

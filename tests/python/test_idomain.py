@@ -4,11 +4,14 @@
 # its round trip through GridReal, the deposit-list handles, and the read-outs after a run.
 import math
 import os
+import re
 import subprocess
 import sys
 import textwrap
 
 import pytest
+
+from conftest import LIMIT_ADDRESS_SPACE, skip_under_address_sanitizer
 
 import _tarvo
 import tarvo
@@ -36,6 +39,16 @@ ENTRIES = ["delete_iDomain"] + ["iDomain_" + m for m in METHODS] + ["iDomain_swi
 
 def traced(level_prefix, text):
     return level_prefix + text + "\n "
+
+
+def step_refused(step):
+    return "cell height " + step + " m is not a finite length above 0"
+
+
+# The reason of a read-out over the domain's own range before any launch.
+NOT_LAUNCHED = ("no simulation launched yet: every pile is empty, no range of elevations to "
+                "sample: the lowest bottom (0 m) is not below the highest top (0 m); give both "
+                "bounds")
 
 
 def xy(point):
@@ -177,16 +190,25 @@ class TestIDomain:
         ((1.0, U, 0), traced(WARNING, "Vertical discretization between [0, 0] will return 0 sample")),
         ((1.0, -2.0, -3), traced(WARNING,
                                  "Vertical discretization between [-2, 0] will return 0 sample")),
-        ((0.0, U, NO_COUNT), traced(ERROR, "Error in getRegular!")),
-        ((-1.0, -2.0, 4), traced(ERROR, "Error in getRegular!")),
-        # the domain's own range of a flat, empty domain is empty
-        ((1.0, U, NO_COUNT), traced(ERROR, "Error in getRegular!")),
+        # the refusals keep their text, their reason follows on a line of its own
+        ((0.0, U, NO_COUNT), traced(ERROR, "Error in getRegular!\n" + step_refused("0"))),
+        ((-1.0, -2.0, 4), traced(ERROR, "Error in getRegular!\n" + step_refused("-1"))),
+        ((math.nan, U, NO_COUNT), traced(ERROR, "Error in getRegular!\n" + step_refused("nan"))),
+        # the domain's own range of a flat, empty domain is empty: no launch yet
+        ((1.0, U, NO_COUNT), traced(ERROR, "Error in getRegular!\n" + NOT_LAUNCHED)),
         # huge requests are refused before any sampling: 480 piles of 2147483646 cells, or one
-        # cell of 1e-12 m over the metre from −1 m to the top (1e12 cells per pile)
-        ((1.0, 0.0, NO_COUNT - 1), traced(ERROR, "Error in getRegular!")),
-        ((1e-12, -1.0, NO_COUNT), traced(ERROR, "Error in getRegular!")),
-    ], ids=["count 0", "negative count", "step 0", "negative step", "empty range",
-            "huge count", "tiny step"])
+        # cell of 1e-12 m (1e-9 m) over the metre from −1 m to the top (1e12 (1e9) cells per pile)
+        ((1.0, 0.0, NO_COUNT - 1), traced(ERROR, "Error in getRegular!\n1.03079215008e+12 cells "
+                                                 "(24 x 20 columns of 2147483646 cells of 1 m) "
+                                                 "exceed the limit of 2147483647 cells")),
+        ((1e-12, -1.0, NO_COUNT), traced(ERROR, "Error in getRegular!\n4.8e+14 cells (24 x 20 "
+                                                "columns of 1e+12 cells of 1e-12 m) exceed the "
+                                                "limit of 2147483647 cells")),
+        ((1e-9, -1.0, NO_COUNT), traced(ERROR, "Error in getRegular!\n4.8e+11 cells (24 x 20 "
+                                               "columns of 1e+09 cells of 1e-09 m) exceed the "
+                                               "limit of 2147483647 cells")),
+    ], ids=["count 0", "negative count", "step 0", "negative step", "step not a number",
+            "empty range", "huge count", "tiny step", "step of 1e-9"])
     def test_regular_cells_refused(self, domain, capsys, args, message):
         for read_out in (domain.getRegularFacies, domain.getRegularGrain, domain.getRegularAge):
             assert read_out(*args) == ()
@@ -203,10 +225,15 @@ class TestIDomain:
         facies, ages, grains = VectorUChar([7, 8]), VectorUInt([9]), VectorDouble([0.5])
         assert domain.getRegularPile(-1, 0, 1.0, facies, ages, grains) is False
         assert domain.getRegularPile(0, 0, 1.0, facies, ages, grains) is False  # empty range
+        assert domain.getRegularPile(0, 0, 1e-9, facies, ages, grains) is False  # empty range
         assert domain.getRegularPile(0, 0, 0.0, facies) is False
+        assert domain.getRegularPile(0, 0, math.nan, facies) is False
         assert (list(facies), list(ages), list(grains)) == ([7, 8], [9], [0.5])
+        error = "Error in getRegularPile!\n"
         assert capsys.readouterr().out == (traced(ERROR, "Wrong indices!")
-                                           + traced(ERROR, "Error in getRegularPile!") * 2)
+                                           + traced(ERROR, error + NOT_LAUNCHED) * 2
+                                           + traced(ERROR, error + step_refused("0"))
+                                           + traced(ERROR, error + step_refused("nan")))
 
     def test_box_refusals_append_nothing_on_a_flat_domain(self, domain, capsys):
         facies = VectorUChar([7])
@@ -214,7 +241,7 @@ class TestIDomain:
         assert domain.getRegular(ix_min=0, ix_max=NX, iy_min=0, iy_max=1, zStep=1.0,
                                  facies=facies) is False
         assert list(facies) == [7]
-        assert capsys.readouterr().out == traced(ERROR, "Error in getRegular!") * 2
+        assert capsys.readouterr().out == traced(ERROR, "Error in getRegular!\n" + NOT_LAUNCHED) * 2
 
     @pytest.mark.parametrize("call, text", [
         (lambda d: d.getRegularPile(0, 0, 1.0, None),
@@ -571,7 +598,29 @@ class TestIDomainAfterARun:
         outside = VectorUChar()
         assert domain.getRegular(self.NX - 2, self.NX, 0, 0, dz, outside) is False
         assert len(outside) == 2 * n
-        assert ERROR + "Error in getRegular!" in capsys.readouterr().out
+        assert capsys.readouterr().out == traced(
+            ERROR, "Error in getRegular!\nthe box of nodes [78, 80] x [0, 0] reaches off the grid "
+            "of 80 x 60 nodes")
+
+    def test_tiny_steps_are_refused_with_the_count_and_the_limit(self, run, capsys):
+        # 1e-9 m over the domain's own range: more cells per pile than an int counts, whatever
+        # lists are asked; nothing appended, the lists untouched.
+        domain = run.getDomain()
+        height = domain.getZMaxGeo() - domain.getZMinGeo()
+        facies, ages, grains = VectorUChar([7]), VectorUInt(), VectorDouble()
+        assert domain.getRegular(0, 1, 0, 1, 1e-9, facies, ages, grains) is False
+        assert domain.getRegularPile(0, 0, 1e-9, facies, ages, grains) is False
+        assert domain.getRegularFacies(1e-9, U, NO_COUNT) == ()
+        assert (list(facies), len(ages), len(grains)) == ([7], 0, 0)
+        assert height / 1e-9 > 2147483647
+        lines = capsys.readouterr().out.split("\n ")
+        assert [line.split("\n")[0] for line in lines[:3]] == [
+            ERROR + "Error in getRegular!", ERROR + "Error in getRegularPile!",
+            ERROR + "Error in getRegular!"]
+        for line, columns in zip(lines, ("2 x 2", "1 x 1", "80 x 60")):
+            reason = line.split("\n")[1]
+            assert reason.endswith(" cells of 1e-09 m) exceed the limit of 2147483647 cells")
+            assert "cells (" + columns + " columns of " in reason
 
     def test_t2q_export_round_trip(self, run, tmp_path):
         domain, dz = run.getDomain(), 0.25
@@ -589,3 +638,40 @@ class TestIDomainAfterARun:
             start = (ix * self.NY + iy) * n
             expected = [U if f == 255 else float(f) for f in facies[start:start + n]]
             assert list(values) == expected
+
+
+class TestIDomainMemory:
+    """The regular read-outs within the memory the run may still take."""
+
+    def test_lists_beyond_the_budget_are_refused(self, python_stdout):
+        # A pile 2.68 m high after 150 years on 30 x 20 nodes: cells of 1e-6 m make 1.608e9
+        # cells, 1 byte each in the facies list (1533.5 MiB), 13 with ages and grain sizes
+        # (19935.6 MiB);
+        # within the 2^31 cells an int counts, beyond the memory the interpreter may still take
+        # (its address space limited to what it holds plus 256 MiB). Refused with the count, the
+        # size and the budget, nothing allocated (regression: 1.6e9 elements were allocated,
+        # 1.9 GB).
+        skip_under_address_sanitizer()
+        out = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
+            from tarvo import Tarvo, VectorDouble, VectorUChar, VectorUInt
+            t = Tarvo(30, 20, 10.0)
+            assert t.launch(99, 3.0, 100, 40.0, niter=150)
+            d = t.getDomain()
+            print("RANGE", round(d.getZMaxGeo() - d.getZMinGeo(), 6))
+            facies = VectorUChar()
+            print("ONE", d.getRegular(0, 29, 0, 19, 1e-6, facies), len(facies))
+            ages, grains = VectorUInt(), VectorDouble()
+            print("THREE", d.getRegular(0, 29, 0, 19, 1e-6, facies, ages, grains), len(facies))
+            print("WHOLE", len(d.getRegularFacies(1e-6, 1e30, 2147483647)))
+            """))
+        assert "RANGE 2.68\n" in out
+        assert "ONE False 0\n" in out and "THREE False 0\n" in out and "WHOLE 0\n" in out
+        pattern = (re.escape(ERROR + "Error in getRegular!\n1608000000 cells (30 x 20 columns of "
+                             "2680000 cells of 1e-06 m) would take ") + r"(\d+\.\d) MiB in the "
+                   r"lists, more than the (\d+\.\d) MiB the memory budget leaves \(the "
+                   r"address-space limit \(RLIMIT_AS\) of \d+\.\d MiB less \d+\.\d MiB in use "
+                   r"at initialisation, less the piles' units\)")
+        found = re.findall(pattern, out)
+        assert [size for size, _ in found] == ["1533.5", "19935.6", "1533.5"]
+        assert all(float(room) < 256 for _, room in found)
+        assert "failed at [" not in out

@@ -1,0 +1,61 @@
+#pragma once
+// RecordLimit: the one error of a limit of the deposit record met during a run, and the events
+// that lay or cut deposits, with the keys that drive each.
+//
+// The record holds what any sensible run builds, within bounds that keep one step of it
+// computable: one deposit or erosion moves at most DepositionSet::max_step (1e5 m), one deposit
+// bridges at most DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is
+// at most Channel::max_length (1e6 m) long and holds at most Channel::max_points points, and the
+// pillars' units stay within the memory budget of the run (Domain::memory_budget). Reaching one is
+// no broken invariant: it is a limit the user's keys drove the run into. The domain's deposit and
+// erosion operations and the channel's resampling throw a RecordLimit whose text says, in the
+// user's terms, what was being laid, where, the value, the limit and the keys that drive it; the
+// simulator's operations turn it into their error status and last message
+// ("Simulator::<operation> : <text>"), as they turn any failure. The invariant helper stays for
+// real invariants.
+//
+// Owns its text only. The key texts read the parameter set they are given for one call.
+
+#include <stdexcept>
+#include <string>
+
+class iParameters;
+
+class RecordLimit : public std::runtime_error {
+public:
+  explicit RecordLimit(std::string const& text) : std::runtime_error(text) {}
+};
+
+// The events that lay or cut deposits through the domain. Their names open the messages
+// ("<name> deposit at node (i, j) ..."); two events may share a name and differ in their keys.
+enum RecordEvent {
+  RE_DRAPING,           // "draping": the draping layer of AG_TYPE 1
+  RE_DRAPE,             // "draping": the fluvial drape of a flood or an incision event
+  RE_PELAGIC,           // "pelagic": the turbidite drape of the same
+  RE_WETLAND,           // "wetland"
+  RE_UNIFORM,           // "uniform": a layer laid by a host on every pillar
+  RE_POINT_BAR,         // "point bar": the nodes the channel has left
+  RE_OVERBANK,          // "overbank": the flood's aggradation map
+  RE_CHANNEL,           // "channel": the channel's sections, lags and fills
+  RE_CHANNEL_PLUG,      // "channel plug": an abandoned section's fill
+  RE_CHANNEL_LOWERING,  // "channel lowering": the bed lowered to a new channel size
+  RE_SPLAY,             // "splay": a crevasse splay
+  RE_TOPOGRAPHY,        // "topography": an imported surface
+  RE_COUNT
+};
+
+// The event's name, as the messages write it.
+char const* record_event_name(RecordEvent event);
+
+// The keys that drive the event's deposits and erosions, with their current values in params:
+// "AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST 99999" (an int key as an int, a real one with 6
+// significant digits; a law's and a clock's keys only those their type reads); with span, the
+// keys of the time its deposits bridge, led by the age they are laid at: "the age 10000002
+// (AGE, LAUNCH_IT), AG_OB_FREQ 1, AG_OB_PERIOD 10000002". An event driven by no key (an imported
+// surface) names what drives it instead. params may be null: the key names without values.
+std::string record_event_keys(iParameters const* params, RecordEvent event, bool span,
+                              unsigned age);
+
+// The channel's resampling: the keys of the domain the channel crosses and of its width,
+// "DOMAIN_DX 50000, DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 20, CHNL_WIDTH 30, CHNL_MARGIN 2".
+std::string channel_length_keys(iParameters const* params);

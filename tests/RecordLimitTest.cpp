@@ -1,0 +1,82 @@
+// The events that lay or cut deposits and the keys their messages name when a limit of the deposit
+// record is met: the table itself, and the texts of the keys with hand-set values.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "DistributionGenerator.hpp"
+#include "Fixtures.hpp"
+#include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "RecordLimit.hpp"
+#include "TimeProcess.hpp"
+
+TEST(RecordLimit, EveryEventHasANameAndKeys)
+{
+  // Each event named, each driven by keys or by what it names instead; two events share the name
+  // "draping" (the draping layer and the flood's drape), each other name is one event's.
+  Parameters p(nullptr);
+  std::multiset<std::string> names;
+  for (int e = 0; e < RE_COUNT; ++e) {
+    const auto event = static_cast<RecordEvent>(e);
+    const std::string name = record_event_name(event);
+    EXPECT_FALSE(name.empty()) << e;
+    names.insert(name);
+    EXPECT_FALSE(record_event_keys(&p, event, false, 1).empty()) << name;
+    EXPECT_EQ(record_event_keys(&p, event, true, 7).rfind("the age 7 (AGE, LAUNCH_IT)", 0), 0u)
+        << name;
+  }
+  for (std::string const& name : names)
+    EXPECT_EQ(names.count(name), name == "draping" ? 2u : 1u) << name;
+  // The error type: a standard exception whose text is the message.
+  const RecordLimit limit("a text");
+  EXPECT_EQ(std::string(limit.what()), "a text");
+}
+
+TEST(RecordLimit, KeysWithTheirValuesAndOnlyThoseTheirTypeReads)
+{
+  // A parameter set with hand-set values: the law's and the clock's keys only those of their
+  // type, ints as ints, reals with 6 significant digits; without a set, every key by name.
+  Parameters p(nullptr);
+  p.setParam(KEY_AG_TYPE, AGG_DR);
+  p.setParam(KEY_AG_OB_DIST, DIST_UNIFORM);
+  p.setParam(KEY_AG_OB_MIN, 99999);
+  p.setParam(KEY_AG_OB_MAX, 123456.789);
+  p.setParam(KEY_AG_OB_FREQ, FREQ_POISSON);
+  p.setParam(KEY_AG_OB_POISSON, 30);
+  p.setParam(KEY_AG_OB_PEL_DRAP_INT, 2.5);
+  p.setParam(KEY_DOMAIN_ZREF, -1e30);
+  p.setParam(KEY_DOMAIN_DX, 52631);
+  p.setParam(KEY_DOMAIN_NX, 20);
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"draping layer", record_event_keys(&p, RE_DRAPING, false, 3),
+       "AG_TYPE 1, AG_OB_DIST 1, AG_OB_MIN 99999, AG_OB_MAX 123457, AG_OB_FREQ 2, "
+       "AG_OB_POISSON 30"},
+      {"its time span", record_event_keys(&p, RE_DRAPING, true, 10000002),
+       "the age 10000002 (AGE, LAUNCH_IT), AG_OB_FREQ 2, AG_OB_POISSON 30"},
+      {"a flood's drape", record_event_keys(&p, RE_DRAPE, false, 3),
+       "AG_OB_PEL_DRAP_INT 2.5, AG_OB_FREQ 2, AG_OB_POISSON 30"},
+      {"a point bar", record_event_keys(&p, RE_POINT_BAR, false, 3),
+       "CHNL_MAX_DEPTH " + real_with_digits(p.getParamDouble(KEY_CHNL_MAX_DEPTH)) +
+           ", DOMAIN_ZREF -1e+30"},
+      {"a channel's time span", record_event_keys(&p, RE_CHANNEL, true, 5),
+       "the age 5 (AGE, LAUNCH_IT)"},
+      {"an imported surface", record_event_keys(&p, RE_TOPOGRAPHY, false, 3),
+       "the imported surface"},
+      {"a host's layer", record_event_keys(&p, RE_UNIFORM, false, 3), "the values given"},
+      {"no parameter set", record_event_keys(nullptr, RE_WETLAND, false, 3),
+       "AG_OB_PEAT, AG_OB_FREQ, AG_OB_PERIOD, AG_OB_POISSON"},
+      {"the channel's length", channel_length_keys(&p),
+       "DOMAIN_DX 52631, DOMAIN_DY " + real_with_digits(p.getParamDouble(KEY_DOMAIN_DY)) +
+           ", DOMAIN_NX 20, DOMAIN_NY " + std::to_string(p.getParamInt(KEY_DOMAIN_NY)) +
+           ", CHNL_WIDTH " + real_with_digits(p.getParamDouble(KEY_CHNL_WIDTH)) +
+           ", CHNL_MARGIN " + real_with_digits(p.getParamDouble(KEY_CHNL_MARGIN))},
+  };
+  for (Row const& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
+}
