@@ -34,7 +34,9 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,6 +205,32 @@ inline std::string test_data(std::string const& name)
 {
   return std::string(TARVO_TEST_DATA_DIR) + "/" + name;
 }
+
+// A Unix socket bound at path (relative or absolute), a file type that no reader or writer of
+// ours takes; closed at the end of the scope (the file it made stays, with its folder).
+class BoundSocket {
+public:
+  explicit BoundSocket(std::string const& path) : _fd(::socket(AF_UNIX, SOCK_STREAM, 0))
+  {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (_fd < 0 || path.size() >= sizeof address.sun_path) return;
+    path.copy(address.sun_path, path.size());
+    _bound = ::bind(_fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0;
+  }
+  ~BoundSocket()
+  {
+    if (_fd >= 0) ::close(_fd);
+  }
+  BoundSocket(BoundSocket const&) = delete;
+  BoundSocket& operator=(BoundSocket const&) = delete;
+
+  bool bound() const { return _bound; }
+
+private:
+  int _fd;
+  bool _bound = false;
+};
 
 // A fresh, empty directory for the files one test writes; removed with its content afterwards.
 // Its name holds the test's name and the process id: test programs of several builds that run

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"
@@ -57,14 +55,9 @@ TEST(OutFile, FailuresNameTheirCause)
   ScratchDir dir;
   write_text(dir, "v", "the user's file");
   ASSERT_EQ(::mkfifo(dir.path("pipe").c_str(), 0600), 0);
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
   const std::string socket_path = dir.path("socket");
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  const BoundSocket sock(socket_path);
+  ASSERT_TRUE(sock.bound());
   struct Case {
     const char* name;
     std::string path;
@@ -101,7 +94,6 @@ TEST(OutFile, FailuresNameTheirCause)
   }
   EXPECT_EQ(read_file(dir.path("v")), "the user's file");
   EXPECT_EQ(entry_names(dir.path("")), (Lines{"pipe", "socket", "v"}));
-  ::close(sock);
 }
 
 // A device that takes nothing: the stream fails at the write that reaches the system, keeps the

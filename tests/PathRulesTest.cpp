@@ -8,9 +8,7 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,12 +92,8 @@ TEST(PathRules, EachUseAcceptsItsKindsOfFile)
   std::filesystem::create_directories("folder");
   std::filesystem::create_symlink("kept.txt", "link_to_kept");
   std::filesystem::create_symlink("pipe", "link_to_pipe");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, "socket");
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  const BoundSocket sock("socket");
+  ASSERT_TRUE(sock.bound());
   const std::string nul = std::string("kept.txt") + '\0' + "junk";
   struct Case {
     const char* name;
@@ -128,7 +122,6 @@ TEST(PathRules, EachUseAcceptsItsKindsOfFile)
     });
     EXPECT_EQ(outcome, c.input + "|" + c.stream) << c.name;
   }
-  ::close(sock);
 }
 
 // Regression: an output path of 4086 bytes in folders that exist passed the load's test and

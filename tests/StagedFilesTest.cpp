@@ -13,9 +13,7 @@
 #include <thread>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"
@@ -614,12 +612,8 @@ TEST(StagedFiles, OutputRefusals)
   fs::create_symlink("nowhere/made.txt", "link_into_missing_folder");
   fs::create_symlink("loop_b", "loop_a");
   fs::create_symlink("loop_a", "loop_b");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, "socket");
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  const BoundSocket sock("socket");
+  ASSERT_TRUE(sock.bound());
   struct Case {
     std::string path;
     std::string refusal;
@@ -662,6 +656,5 @@ TEST(StagedFiles, OutputRefusals)
   }
   EXPECT_EQ(entry_names(dir.path("")), before) << "the test created something";
   EXPECT_EQ(read_file(dir.path("kept.txt")), "keep");
-  ::close(sock);
   if (::geteuid() != 0) fs::permissions(dir.path("closed"), fs::perms::owner_all);
 }

@@ -431,6 +431,22 @@ pid_t start_batch(std::string const& batch, int ignored = 0)
   return child;
 }
 
+// Sends signal_number to the run once a temporary file shows in folder, and waits for the run's
+// end into status. False when the run ended before any temporary file was seen.
+bool signal_at_the_first_temporary_file(pid_t child, std::string const& folder,
+                                        int signal_number, int& status)
+{
+  bool seen = false;
+  status = 0;
+  while (!seen && ::waitpid(child, &status, WNOHANG) == 0)
+    seen = !staged_temporaries_in(folder).empty();
+  if (seen) {
+    ::kill(child, signal_number);
+    if (::waitpid(child, &status, 0) != child) return false;
+  }
+  return seen;
+}
+
 }  // namespace
 
 // The batch of the signal tests: one block of 1e7 cells, 100 x 100 columns of 1000 cells of
@@ -453,15 +469,8 @@ TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
     write_text(dir, "big.batch", batch);
     const pid_t child = start_batch("big.batch");
     ASSERT_GT(child, 0);
-    bool seen = false;
     int status = 0;
-    while (!seen && ::waitpid(child, &status, WNOHANG) == 0)
-      seen = !staged_temporaries_in(dir.path("")).empty();
-    if (seen) {
-      ::kill(child, signal_number);
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-    }
-    ASSERT_TRUE(seen) << "no temporary file seen before the run ended: " << read_file("run.out");
+    ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), signal_number, status)) << "no temporary file seen before the run ended: " << read_file("run.out");
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
     EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << signal_number;
     EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}));
@@ -478,15 +487,8 @@ TEST(TarvoBatch, AnIgnoredSignalStaysIgnored)
   write_text(dir, "big.batch", large_block_batch);
   const pid_t child = start_batch("big.batch", SIGHUP);
   ASSERT_GT(child, 0);
-  bool seen = false;
   int status = 0;
-  while (!seen && ::waitpid(child, &status, WNOHANG) == 0)
-    seen = !staged_temporaries_in(dir.path("")).empty();
-  if (seen) {
-    ::kill(child, SIGHUP);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-  }
-  ASSERT_TRUE(seen) << "no temporary file seen before the run ended: " << read_file("run.out");
+  ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), SIGHUP, status)) << "no temporary file seen before the run ended: " << read_file("run.out");
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), STE_NO_ERROR) << read_file("run.out");
   GridReal block;

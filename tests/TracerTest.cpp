@@ -6,9 +6,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"
@@ -550,13 +548,8 @@ TEST_F(TracerTest, StatisticsFileThatIsAFifoOrASocketIsRefused)
   const std::string fifo = dir.path("stats.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string socket_path = dir.path("stats.sock");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  socket_path.copy(address.sun_path, socket_path.size());
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const BoundSocket sock(socket_path);
+  ASSERT_TRUE(sock.bound());
   for (std::string const& path : {fifo, socket_path}) {
     const std::string outcome = run_bounded([&path] {
       Tracer t;
@@ -575,7 +568,6 @@ TEST_F(TracerTest, StatisticsFileThatIsAFifoOrASocketIsRefused)
                            "Error opening CSV file:" + path + ": not a regular file")
         << path;
   }
-  ::close(sock);
   // A path holding a NUL byte would open the shorter path before it: refused, nothing made.
   const std::string nul_path = dir.path("stats") + std::string(1, '\0') + "x.csv";
   tracer.setGenerateStatsIteration(true);

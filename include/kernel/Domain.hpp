@@ -1202,9 +1202,9 @@ private:
   std::string lists_refusal(QV_int cells, double dz, int ix_min, int ix_max, int iy_min,
                             int iy_max, int nz, FaciesList const* facies, AgeList const* ages,
                             RealList const* granulo, bool append) const;
-  // The cause of the exception being handled, for a read-out's message: an invariant's text,
-  // "not enough memory (std::bad_alloc)", another exception's own text.
-  static std::string readout_failure();
+  // The cause of the exception being handled, for a read-out's or an export's message: an
+  // invariant's text, "not enough memory (std::bad_alloc)", another exception's own text.
+  static std::string failure_cause();
   // getRegular over the whole grid into the given lists.
   bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
                        AgeList* ages, RealList* granulo) const;

@@ -61,23 +61,6 @@ VerticalDiscretizationPolicy export_policy(double min_z, double max_z, double& z
   return VDP_ZMIN_ZMAX;
 }
 
-// The cause of the exception being handled, for the export's message: an invariant's text, a
-// failed allocation, or another exception's own text.
-std::string failure_cause()
-{
-  try {
-    throw;
-  } catch (std::string const& invariant) {
-    return invariant;
-  } catch (std::bad_alloc const&) {
-    return "not enough memory (std::bad_alloc)";
-  } catch (std::exception const& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception of unknown type";
-  }
-}
-
 }  // namespace
 
 // --- 2D maps -----------------------------------------------------------------------------------

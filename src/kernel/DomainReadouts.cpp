@@ -406,7 +406,7 @@ bool Domain::getRegular(QV_int ix_min, QV_int ix_max, QV_int iy_min, QV_int iy_m
            << iy_max << "] reaches off the grid of " << _nx << " x " << _ny << " nodes";
       cause = text.str();
     } else {
-      cause = readout_failure();
+      cause = failure_cause();
     }
     trace_message(_tracer, TL_ERROR, std::string(error) + "\n" + cause);
     return false;
@@ -474,8 +474,8 @@ double Domain::column_cells(double dz, double zmin, double zmax, int nz,
   }
 }
 
-// The cause of the exception being handled, for a read-out's message.
-std::string Domain::readout_failure()
+// The cause of the exception being handled, for a read-out's or an export's message.
+std::string Domain::failure_cause()
 {
   try {
     throw;

@@ -160,15 +160,21 @@ class TestGridReal:
     ], ids=["brief's negative nx", "zero nx", "zero nz", "topo zero nx", "topo negative ny",
             "2D reset", "3D reset", "reset through GridParams"])
     def test_node_counts_below_one_are_refused(self, call, counts):
+        self.assert_refused_and_kept(call, "nx >= 1 && ny >= 1 && nz >= 1 (" + counts + ")")
+
+    @staticmethod
+    def assert_refused_and_kept(call, expression):
+        """call(grid) raises the invariant's ValueError on expression; the grid of 3 x 2 nodes
+        10 m apart and its variable keep their geometry and values."""
         grid = GridReal(10.0, 10.0, 3, 2, 0, 0, 1.0)
         variable = GridReal(10.0, 10.0, 3, 2, 0, 0, 2.0)
         assert grid.add_variable(variable)
         with pytest.raises(ValueError) as raised:
             call(grid)
-        assert re.fullmatch(r"nx >= 1 && ny >= 1 && nz >= 1 \((.*)\) failed at "
-                            r"\[src/kernel/GridParams\.cpp, line: \d+\]",
-                            str(raised.value)).group(1) == counts
-        assert grid.getNbNodes() == 6 and grid.get_values() == (1.0,) * 6
+        assert re.fullmatch(r"(.*) failed at \[src/kernel/GridParams\.cpp, line: \d+\]",
+                            str(raised.value)).group(1) == expression
+        assert grid.getNbNodes() == 6 and grid.getDx() == 10.0
+        assert grid.get_values() == (1.0,) * 6
         assert variable.get_values() == (2.0,) * 6
 
     # Regression: GridReal.reset with NaN lags or origin was taken and wrote a file that did not
@@ -187,15 +193,7 @@ class TestGridReal:
     ], ids=["NaN lag", "NaN origin", "infinite oz", "infinite lag, constructor",
             "NaN origin, topo"])
     def test_geometry_that_is_no_number_is_refused(self, call, expression):
-        grid = GridReal(10.0, 10.0, 3, 2, 0, 0, 1.0)
-        variable = GridReal(10.0, 10.0, 3, 2, 0, 0, 2.0)
-        assert grid.add_variable(variable)
-        with pytest.raises(ValueError) as raised:
-            call(grid)
-        assert re.fullmatch(r"(.*) failed at \[src/kernel/GridParams\.cpp, line: \d+\]",
-                            str(raised.value)).group(1) == expression
-        assert grid.getDx() == 10.0 and grid.get_values() == (1.0,) * 6
-        assert variable.get_values() == (2.0,) * 6
+        self.assert_refused_and_kept(call, expression)
 
     # Regression: set_undef_string("a\nb") (or a blank) and set_name("a\nb") were taken, and the
     # files written with them did not read back.
