@@ -9,6 +9,7 @@
 
 #include "Fixtures.hpp"
 #include "LineReader.hpp"
+#include "PathRules.hpp"
 
 namespace {
 
@@ -280,7 +281,7 @@ TEST(LineReader, PathRefusal)
   };
   for (auto const& [name, path] : hostile_rows(hostile))
     cases.push_back({name, path, "not a regular file"});
-  for (Case const& c : cases) EXPECT_EQ(LineReader::path_refusal(c.path), c.refusal) << c.name;
+  for (Case const& c : cases) EXPECT_EQ(PathRules::input_refusal(c.path), c.refusal) << c.name;
 }
 
 TEST(LineReader, EndlessDeviceStaysWithinMemoryAndTime)

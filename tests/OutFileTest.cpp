@@ -9,6 +9,7 @@
 
 #include "Fixtures.hpp"
 #include "OutFile.hpp"
+#include "PathRules.hpp"
 
 TEST(OutFile, WritesTheBytesAsPut)
 {
@@ -145,5 +146,6 @@ TEST(OutFile, PathRefusals)
       {dir.path("a") + std::string(1, '\0'), "path contains a NUL byte"},
       {"", "no file name"},
   };
-  for (auto const& [path, refusal] : cases) EXPECT_EQ(OutFile::path_refusal(path), refusal) << path;
+  for (auto const& [path, refusal] : cases)
+    EXPECT_EQ(PathRules::stream_refusal(path), refusal) << path;
 }

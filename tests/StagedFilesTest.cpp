@@ -18,6 +18,7 @@
 
 #include "Fixtures.hpp"
 #include "OutFile.hpp"
+#include "PathRules.hpp"
 #include "StagedFiles.hpp"
 
 namespace {
@@ -651,7 +652,7 @@ TEST(StagedFiles, OutputRefusals)
   }
   const Lines before = entry_names(dir.path(""));
   for (Case const& c : cases) {
-    const std::string refusal = run_bounded([&] { return StagedFiles::output_refusal(c.path); });
+    const std::string refusal = run_bounded([&] { return PathRules::output_refusal(c.path); });
     EXPECT_EQ(refusal, c.refusal) << c.path;
   }
   EXPECT_EQ(entry_names(dir.path("")), before) << "the test created something";

@@ -14,12 +14,9 @@
 // bytes are not kept and the read stops with the fault "line <n> longer than 65536 characters"
 // (<n> counts the lines from 1, from the start of the stream or the last restart).
 //
-// Files: path_refusal refuses, before anything opens it, a path that exists and is not a
-// regular file: a FIFO (opening one for reading blocks until a writer comes), a character or
-// block device, a directory, a socket: "not a regular file"; and a path holding a NUL byte or too
-// long for the system (PathRules). /proc files are regular (they claim a size of 0); the caps
-// bound them. A missing path is left to the opening, which fails as it always did. Readers open
-// their files through InFile, which applies the same rules once more on the open file.
+// Files: readers open their files through InFile (the path rules of PathRules: a FIFO, a
+// device, a directory, a socket, a NUL byte or a path too long for the system is refused before
+// anything is read). /proc files are regular (they claim a size of 0); the caps bound them.
 //
 // Read errors: a failure of the system while reading (an input/output error, as /proc/self/mem
 // gives from its start) never escapes as an exception: the read stops with the fault
@@ -74,7 +71,7 @@ public:
   void restart() { _line_feeds = 0; }
 
   // Sets the fault when none is set yet, as a reader refusing the file before reading does
-  // (e.g. with path_refusal's text).
+  // (e.g. with PathRules::input_refusal's text).
   void refuse(std::string const& reason);
 
   // The first fault met, or empty.
@@ -86,12 +83,6 @@ public:
 
   // The stream read.
   std::istream& stream() const { return _in; }
-
-  // Empty when path may be opened as a text file: a regular file (links followed), or a path the
-  // system tells nothing of (missing, unreachable: the opening then fails on its own). Otherwise
-  // the path rules' reason (PathRules::input_refusal): "path contains a NUL byte", "File name too
-  // long: ...", "not a regular file". Opens nothing.
-  static std::string path_refusal(std::string const& path);
 
 private:
   // Bytes a line is read by at a time (held on the stack).

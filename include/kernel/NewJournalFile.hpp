@@ -281,14 +281,14 @@ public:
   // True when path is a regular file (links followed) that opens for reading (InFile: the path
   // rules, a non-blocking opening); nothing is changed or read, and a FIFO is never waited on.
   static bool isReadable(std::string const& path);
-  // message, followed by ": " and LineReader::path_refusal(path) when the path rules refuse path
+  // message, followed by ": " and PathRules::input_refusal(path) when the path rules refuse path
   // ("<message>: not a regular file", "<message>: path contains a NUL byte", "<message>: File name
   // too long: ..."): the message of a file isReadable refused.
   static std::string explain_unreadable(std::string const& message, std::string const& path);
   // True when an output could be written at path (unwritable_reason is empty); nothing is
   // created or changed (the load creates the outputs once every check passed).
   static bool isWritable(std::string const& path);
-  // Why no output can be written at path, empty when one can: StagedFiles::output_refusal, which
+  // Why no output can be written at path, empty when one can: PathRules::output_refusal, which
   // accepts what opening the file for appending accepts (an existing file that opens for
   // appending, also in a folder that takes no new file; a missing one in a folder that takes
   // new files) and refuses a FIFO or a socket unopened ("not a regular file"), a path with a
@@ -419,8 +419,11 @@ private:
   bool check_slices(std::string const& batch);
   bool check_histo(std::string const& batch);
   // True when file is writable (recorded among the outputs, appended: the run appends rows to it
-  // and locks it); otherwise traces message, ": " and the reason (unwritable_reason), false.
-  bool writable(std::string const& file, std::string const& message, bool appended = false);
+  // and locks it); otherwise traces unwritable_message(label), ": " and the reason
+  // (unwritable_reason), false. label names the output: "TOPO_FILE t.t2q".
+  bool writable(std::string const& file, std::string const& label, bool appended = false);
+  // "<label> is not writable": the message of an output refused.
+  static std::string unwritable_message(std::string const& label);
 
   std::string _batch_path;
   std::string _title;
@@ -466,11 +469,10 @@ private:
   bool _topo;
   std::string _topo_file;
   iSimulator* _simulator;
-  // An output that passed its writability test, with the message of that check, the label that
-  // names it (the message without " is not writable") and whether the run appends to it.
+  // An output that passed its writability test, with the label that names it (in messages and
+  // in the list of the batch's files) and whether the run appends to it.
   struct TestedOutput {
     std::string file;
-    std::string message;
     std::string label;
     bool appended;
   };

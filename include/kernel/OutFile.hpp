@@ -50,13 +50,6 @@ public:
   // ": " and failure(), or empty when there is none: the end of a writer's message.
   std::string cause() const;
 
-  // Why path cannot be opened by open without the system being asked, or empty: the empty path,
-  // the NUL byte and the FIFO or socket refusals above ("no file name", "path contains a NUL
-  // byte", "not a regular file") and a path too long for the system ("File name too long: ..."),
-  // as PathRules::stream_refusal judges them. Links are followed; a missing path gives empty.
-  // Opens nothing.
-  static std::string path_refusal(std::string const& path);
-
 private:
   // The file descriptor and its buffer; the first error of the system is kept.
   class Buffer : public std::streambuf {

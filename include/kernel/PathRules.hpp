@@ -30,6 +30,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 class PathRules {
 public:
   // Longest path the system takes (bytes, the terminating NUL excluded).
@@ -39,6 +41,8 @@ public:
   // Bytes StagedFiles adds to an output's name for its temporary file: ".", 8 letters or
   // digits, ".tmp".
   static constexpr std::size_t TEMPORARY_TAIL_BYTES = 13;
+  // Symbolic links followed at most on one path (the system's own limit).
+  static constexpr int MAX_LINKS = 40;
 
   static constexpr char NO_NAME[] = "no file name";
   static constexpr char NUL_BYTE[] = "path contains a NUL byte";
@@ -71,6 +75,14 @@ public:
   // link at path names, its temporary file counted ("File name too long: <n> bytes with the
   // temporary name (at most 4095)").
   static std::string output_refusal(std::string const& path);
+
+  // The folder part of path as written, "." for a bare name ("/" for a file at the root).
+  static std::string folder_of(std::string const& path);
+  // Whether this process may make a file in folder (write and search permissions).
+  static bool folder_takes_files(std::string const& folder);
+  // Whether a file of mode is a FIFO or a socket: opening one blocks or fails, and writing to it
+  // feeds another program rather than a file.
+  static bool is_stream(mode_t mode);
 
   // Opens path for reading (see above): the descriptor (close-on-exec, blocking reads), or -1
   // with refusal set to the rules' reason (rule 1, "not a regular file") or, when the rules

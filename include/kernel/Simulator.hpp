@@ -666,7 +666,7 @@ protected:
 
   // The check of a simulation directory that load makes before it changes anything: each file
   // read into temporaries only, in the order params.txt, simu.dat, dyparams.txt, wells.txt (and
-  // each well's file). Every file is first given to LineReader::path_refusal: what is not a
+  // each well's file). Every file is opened through InFile (the path rules): what is not a
   // regular file is refused by name, never opened (opening a FIFO blocks). The answer is the
   // first problem found, "" when none: files that do not agree with each other, and values no
   // run produces (see each check); it names the file, and the key, pillar or well and the value

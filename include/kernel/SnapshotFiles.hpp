@@ -4,7 +4,9 @@
 // list of the files it writes and reads (NewJournalFile::files) take them from. Each file lies in
 // the directory, its path being the directory's text, "/" and the name.
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 struct SnapshotFiles {
   static constexpr char PARAMS[] = "params.txt";        // every parameter
@@ -18,8 +20,17 @@ struct SnapshotFiles {
   // Every file a save may write, in the order above, besides the wells' files.
   static constexpr char const* FIXED[] = {PARAMS, WELLS, BLOCK, EMAP,
                                           CENTERLINE, TECTO, ZUL, DYNAMIC};
+  // The files written only when the simulation has what they hold, in the order above.
+  static constexpr char const* OPTIONAL[] = {CENTERLINE, TECTO, ZUL};
   // The ending of each well's binary file, named after the well.
   static constexpr char WELL_SUFFIX[] = ".dat";
 
   static std::string well_file(std::string const& well) { return well + WELL_SUFFIX; }
+  // Every file a save of a simulation holding wells may write: FIXED, then each well's file.
+  static std::vector<std::string> names(std::vector<std::string> const& wells)
+  {
+    std::vector<std::string> all(std::begin(FIXED), std::end(FIXED));
+    for (std::string const& well : wells) all.push_back(well_file(well));
+    return all;
+  }
 };

@@ -96,12 +96,6 @@ public:
   // that this process may write to, in such a folder; links at target followed. Changes nothing.
   static bool replaceable(std::string const& target);
 
-  // Why path may not be an output, or empty when it may: the test every output of a batch and
-  // every statistics file passes before a run (PathRules::output_refusal, where its reasons are
-  // listed), which accepts what opening the file for appending accepts, without creating or
-  // changing anything and without ever opening a FIFO, and counts the temporary name's length.
-  static std::string output_refusal(std::string const& path);
-
   // path with every symbolic link at its end followed to the name it gives (relative link texts
   // taken from the link's folder), up to 40 links; path itself when it is no link. False (path
   // given back) for a loop or a link that cannot be read.

@@ -97,7 +97,7 @@ public:
   // resetStatsFiles ("... file not defined!" for an empty path, "Error opening CSV file:<path>").
   // A file with a path that does not open is also kept as stats_fault() (when none is kept yet):
   // "Cannot open statistics file <path>", followed by ": " and why it may not be an output when
-  // that is known (StagedFiles::output_refusal: "folder out does not exist").
+  // that is known (PathRules::output_refusal: "folder out does not exist").
   bool reopenStatsFiles();
   // Closes every statistics file that is enabled (as closeStatsFile and its twins do).
   void closeGeneratedStatsFiles();

@@ -12,10 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+#include "PathRules.hpp"
 
-// Symbolic links followed at most on one path (the system's own limit).
-constexpr int MAX_LINKS = 40;
+namespace {
 
 // The names of path between its "/", in order ("" and "." dropped).
 std::vector<std::string> path_names(std::string const& path)
@@ -151,7 +150,7 @@ std::string BatchFileList::physical_path(std::string const& path, bool follow)
       if (::lstat(candidate.c_str(), &status) != 0) {
         // From here on the path is taken as written.
         missing = true;
-      } else if (S_ISLNK(status.st_mode) && links < MAX_LINKS) {
+      } else if (S_ISLNK(status.st_mode) && links < PathRules::MAX_LINKS) {
         char text[PATH_MAX];
         const ssize_t size = ::readlink(candidate.c_str(), text, sizeof text);
         if (size > 0 && static_cast<std::size_t>(size) < sizeof text) {

@@ -2,8 +2,6 @@
 
 #include <ios>
 
-#include "PathRules.hpp"
-
 LineReader::LineReader(std::istream& in, std::size_t lines_before)
     : _in(in),
       _ctype(std::use_facet<std::ctype<char>>(in.getloc())),
@@ -101,11 +99,6 @@ void LineReader::refuse(std::string const& reason)
 std::string LineReader::explain(std::string const& message) const
 {
   return faulted() ? message + ": " + _fault : message;
-}
-
-std::string LineReader::path_refusal(std::string const& path)
-{
-  return PathRules::input_refusal(path);
 }
 
 LineReader::Read LineReader::set_too_long()

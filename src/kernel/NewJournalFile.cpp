@@ -27,11 +27,6 @@ namespace {
 
 constexpr char SEPARATORS[] = "/\\";
 
-// Opens path for reading into in; false for a path the path rules refuse (a directory, which the
-// system would open too and then read nothing from, a FIFO, whose opening would block, a device,
-// a NUL byte), which is never read.
-bool open_readable(std::string const& path, InFile& in) { return in.open(path); }
-
 // Whether a batch line, read as bytes, is UTF-16 text: its byte-order mark (FF FE or FE FF), or
 // the NUL byte that every ASCII character carries in UTF-16, which no text line holds.
 bool looks_utf16(std::string const& line)
@@ -131,7 +126,7 @@ std::string snapshot_folder_refusal(std::string const& folder, std::set<std::str
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) {
     if (!S_ISDIR(status.st_mode)) return path + " is not a folder";
-    if (::access(path.c_str(), W_OK | X_OK) != 0) return "folder " + path + " is not writable";
+    if (!PathRules::folder_takes_files(path)) return "folder " + path + " is not writable";
     return std::string();
   }
   if (errno == ELOOP || errno == ENAMETOOLONG) return std::system_category().message(errno);
@@ -142,7 +137,7 @@ std::string snapshot_folder_refusal(std::string const& folder, std::set<std::str
   if (saved.count(resolved_name(without_trailing_slashes(parent))) != 0) return std::string();
   if (::stat(parent.c_str(), &status) != 0) return "folder " + parent + " does not exist";
   if (!S_ISDIR(status.st_mode)) return parent + " is not a folder";
-  if (::access(parent.c_str(), W_OK | X_OK) != 0) return "folder " + parent + " is not writable";
+  if (!PathRules::folder_takes_files(parent)) return "folder " + parent + " is not writable";
   return std::string();
 }
 
@@ -217,7 +212,9 @@ bool NewJournalFile::load(std::string const& path)
   _title = filename(path, false);
   if (directory(path) == path) return fail_with(t, "Not a valid batch file path: " + path);
   InFile in;
-  if (!open_readable(path, in))
+  // A path the path rules refuse (a directory, which the system would open too and then read
+  // nothing from, a FIFO, whose opening would block, a device, a NUL byte) is never read.
+  if (!in.open(path))
     return fail_with(t, explain_unreadable("Error opening batch file: " + path, path));
   skip_byte_order_mark(in);
   std::string line;
@@ -294,11 +291,8 @@ bool NewJournalFile::check_snapshot_saves() const
   for (std::size_t index = 0; index < _sequences.size(); ++index) {
     NewJournalSequence const& sequence = _sequences[index];
     if (!sequence.snap_save()) continue;
-    std::vector<std::string> names(std::begin(SnapshotFiles::FIXED),
-                                   std::end(SnapshotFiles::FIXED));
-    for (std::string const& name : _well_names) names.push_back(SnapshotFiles::well_file(name));
     std::string const& folder = sequence.snap_save_dir();
-    for (std::string const& name : names) {
+    for (std::string const& name : SnapshotFiles::names(_well_names)) {
       const std::string file = folder + "/" + name;
       const std::string reason = PathRules::text_refusal(file, true);
       if (!reason.empty())
@@ -324,7 +318,7 @@ bool NewJournalFile::create_outputs()
     } else {
       // There already (it opens for appending, content kept), or changed since its test.
       const int error = errno;
-      reason = error == EEXIST ? StagedFiles::output_refusal(output.file)
+      reason = error == EEXIST ? PathRules::output_refusal(output.file)
                                : std::system_category().message(error);
     }
     // A file the run appends to is held for the whole run: another run appending to it would mix
@@ -333,7 +327,7 @@ bool NewJournalFile::create_outputs()
     if (reason.empty()) continue;
     release_locks();
     for (std::string const& name : created) ::unlink(name.c_str());
-    return fail_with(tracer(), output.message + ": " + reason);
+    return fail_with(tracer(), unwritable_message(output.label) + ": " + reason);
   }
   return true;
 }
@@ -401,13 +395,13 @@ std::string NewJournalFile::directory(std::string const& path)
 bool NewJournalFile::isReadable(std::string const& path)
 {
   InFile in;
-  return open_readable(path, in);
+  return in.open(path);
 }
 
 std::string NewJournalFile::explain_unreadable(std::string const& message,
                                                std::string const& path)
 {
-  const std::string refusal = LineReader::path_refusal(path);
+  const std::string refusal = PathRules::input_refusal(path);
   return refusal.empty() ? message : message + ": " + refusal;
 }
 
@@ -415,5 +409,5 @@ bool NewJournalFile::isWritable(std::string const& path) { return unwritable_rea
 
 std::string NewJournalFile::unwritable_reason(std::string const& path)
 {
-  return StagedFiles::output_refusal(path);
+  return PathRules::output_refusal(path);
 }

@@ -74,10 +74,7 @@ BatchFileList NewJournalFile::files() const
       const auto found = saved.find(BatchFileList::physical_path(folder));
       wells = found == saved.end() ? std::vector<std::string>() : found->second.wells;
       age = found == saved.end() ? AgeSpan{0, BatchFileList::UNBOUNDED} : found->second.ages;
-      std::vector<std::string> names(std::begin(SnapshotFiles::FIXED),
-                                     std::end(SnapshotFiles::FIXED));
-      for (std::string const& well : wells) names.push_back(SnapshotFiles::well_file(well));
-      for (std::string const& name : names)
+      for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,
                   folder + "/" + name, false, name});
     } else if (!initialised) {
@@ -114,10 +111,7 @@ BatchFileList NewJournalFile::files() const
     std::string const& folder = _sequences[index].snap_save_dir();
     const std::string tag = sequence_tag(index);
     list.add({Use::WRITE, "SNAP_SAVE_DIR " + folder + tag, folder, true, FOLDER_SHARE});
-    std::vector<std::string> names(std::begin(SnapshotFiles::FIXED),
-                                   std::end(SnapshotFiles::FIXED));
-    for (std::string const& well : saved_wells) names.push_back(SnapshotFiles::well_file(well));
-    for (std::string const& name : names)
+    for (std::string const& name : SnapshotFiles::names(saved_wells))
       list.add({Use::WRITE, "the " + name + " of SNAP_SAVE_DIR " + folder + tag,
                 folder + "/" + name, true, name});
   }

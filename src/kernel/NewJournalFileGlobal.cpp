@@ -245,7 +245,7 @@ bool NewJournalFile::apply_well_path(std::string const& value, std::string const
   const char* what = trajectory ? "Cannot read well trajectory file " : "Cannot read well file ";
   // The cause of the path as written when it names something that is no regular file, else of
   // the name below the batch directory.
-  const bool refused = path && !LineReader::path_refusal(value).empty();
+  const bool refused = path && !PathRules::input_refusal(value).empty();
   return fail_with(tracer(), explain_unreadable(what + value, refused ? value : candidate));
 }
 
@@ -305,17 +305,16 @@ void NewJournalFile::apply_exp_well(std::string const& value, std::string const&
 
 // ---- checks at the end of the section -------------------------------------------------------
 
-bool NewJournalFile::writable(std::string const& file, std::string const& message,
-                              bool appended)
+std::string NewJournalFile::unwritable_message(std::string const& label)
+{
+  return label + " is not writable";
+}
+
+bool NewJournalFile::writable(std::string const& file, std::string const& label, bool appended)
 {
   const std::string reason = unwritable_reason(file);
-  if (!reason.empty()) return fail_with(tracer(), message + ": " + reason);
-  static constexpr char UNWRITABLE[] = " is not writable";
-  const std::size_t tail = sizeof(UNWRITABLE) - 1;
-  const bool ends = message.size() >= tail &&
-                    message.compare(message.size() - tail, tail, UNWRITABLE) == 0;
-  _outputs.push_back({file, message, ends ? message.substr(0, message.size() - tail) : message,
-                      appended});
+  if (!reason.empty()) return fail_with(tracer(), unwritable_message(label) + ": " + reason);
+  _outputs.push_back({file, label, appended});
   return true;
 }
 
@@ -329,12 +328,12 @@ bool NewJournalFile::check_global(std::string const& path)
   if (_use_turbidite < 0 || _use_turbidite > 2)
     return fail_with(t, "Wrong turbidite option (use 0 or 1 as 2 is now deprecated)");
   if (!check_wells_and_basement() || !check_t2q(batch)) return false;
-  if (_topo && !writable(_topo_file, "TOPO_FILE " + _topo_file + " is not writable"))
+  if (_topo && !writable(_topo_file, "TOPO_FILE " + _topo_file))
     return false;
   if (!check_stats(batch) || !check_slices(batch) || !check_histo(batch)) return false;
   if (_exp_well) {
     for (std::string const& file : _exp_files)
-      if (!writable(file, "Extracted well file " + file + " is not writable")) return false;
+      if (!writable(file, "Extracted well file " + file)) return false;
   }
   return true;
 }
@@ -375,7 +374,7 @@ bool NewJournalFile::check_t2q(std::string const& batch)
   if (!_t2q_facies && !_t2q_grain && !_t2q_age)
     return fail_with(t, "T2Q_FACIES or T2Q_GRAIN or T2Q_AGE keyword is missing");
   if (_t2q_it < 1) {
-    if (!writable(_t2q_file, "T2Q_FILE " + _t2q_file + " is not writable")) return false;
+    if (!writable(_t2q_file, "T2Q_FILE " + _t2q_file)) return false;
   } else {
     // Periodic exports are named from a prefix and the age; the prefix itself is no file.
     if (!_t2q_file.empty())
@@ -402,11 +401,11 @@ bool NewJournalFile::check_stats(std::string const& batch)
   if (_stats && _stats_it >= 1 && _stats_av)
     return fail_with(t, "Only one out of STATS_IT or STATS_AV keyword must be used");
   if (_stats_file.empty()) _stats_file = batch + ".csv";
-  if (_stats && !writable(_stats_file, "STATS_FILE " + _stats_file + " is not writable", true))
+  if (_stats && !writable(_stats_file, "STATS_FILE " + _stats_file, true))
     return false;
   if (_stats_cl_file.empty()) _stats_cl_file = batch + "_centerline.csv";
   if (_stats_cl &&
-      !writable(_stats_cl_file, "STATS_CL_FILE " + _stats_cl_file + " is not writable", true))
+      !writable(_stats_cl_file, "STATS_CL_FILE " + _stats_cl_file, true))
     return false;
   return true;
 }
@@ -421,7 +420,7 @@ bool NewJournalFile::check_slices(std::string const& batch)
     for (double z : _slice_z)
       _slice_files.push_back(batch + ".slice_z=" + slice_elevation_text(z) + ".t2q");
   for (std::string const& file : _slice_files)
-    if (!writable(file, "SLICE_FILE " + file + " is not writable")) return false;
+    if (!writable(file, "SLICE_FILE " + file)) return false;
   return true;
 }
 
@@ -444,14 +443,14 @@ bool NewJournalFile::check_histo(std::string const& batch)
     return fail_with(tracer(), wrong + ": HISTO_NZ " + real_to_text(_histo_nz) +
                                    " out of range [1, " +
                                    std::to_string(static_cast<int>(MAX_HISTO_LEVELS)) + "]");
-  if (!writable(_histo_file, "HISTO_FILE " + _histo_file + " is not writable")) return false;
+  if (!writable(_histo_file, "HISTO_FILE " + _histo_file)) return false;
   if (!_well_files.empty() &&
       !writable(_inw_histo_file,
-                "Input wells histogram file " + _inw_histo_file + " is not writable"))
+                "Input wells histogram file " + _inw_histo_file))
     return false;
   if (_exp_well &&
       !writable(_outw_histo_file,
-                "Extracted wells histogram file " + _outw_histo_file + " is not writable"))
+                "Extracted wells histogram file " + _outw_histo_file))
     return false;
   return true;
 }

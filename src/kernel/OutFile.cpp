@@ -12,17 +12,6 @@
 
 #include "PathRules.hpp"
 
-namespace {
-
-// A FIFO or a socket: opening one for writing blocks or fails, and writing to it feeds another
-// program rather than a file.
-bool out_file_is_stream(struct stat const& status)
-{
-  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
-}
-
-}  // namespace
-
 // --- The stream ----------------------------------------------------------------------------------
 
 OutFile::OutFile() : std::ostream(nullptr)
@@ -61,11 +50,6 @@ std::string OutFile::cause() const
   return failure().empty() ? std::string() : ": " + failure();
 }
 
-std::string OutFile::path_refusal(std::string const& path)
-{
-  return PathRules::stream_refusal(path);
-}
-
 // --- The buffer ----------------------------------------------------------------------------------
 
 OutFile::Buffer::~Buffer() { close(); }
@@ -73,7 +57,7 @@ OutFile::Buffer::~Buffer() { close(); }
 bool OutFile::Buffer::open(std::string const& path)
 {
   close();
-  _failure = path_refusal(path);
+  _failure = PathRules::stream_refusal(path);
   if (!_failure.empty()) return false;
   // Non-blocking while it opens: a FIFO that appeared since the test above fails at once (no
   // reader) instead of waiting for one.
@@ -81,12 +65,12 @@ bool OutFile::Buffer::open(std::string const& path)
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int error = errno;
-    const std::string refusal = path_refusal(path);
+    const std::string refusal = PathRules::stream_refusal(path);
     _failure = refusal.empty() ? std::system_category().message(error) : refusal;
     return false;
   }
   struct stat status;
-  if (::fstat(fd, &status) == 0 && out_file_is_stream(status)) {
+  if (::fstat(fd, &status) == 0 && PathRules::is_stream(status.st_mode)) {
     ::close(fd);
     _failure = PathRules::NOT_REGULAR;
     return false;

@@ -16,22 +16,21 @@ namespace {
 
 std::string rules_system_text(int error) { return std::system_category().message(error); }
 
-// The folder part of path as written, "." for a bare name ("/" for a file at the root).
-std::string rules_folder_of(std::string const& path)
+}  // namespace
+
+std::string PathRules::folder_of(std::string const& path)
 {
   const std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// A FIFO or a socket: opening one blocks or fails, and writing to it feeds another program rather
-// than a file.
-bool rules_is_stream(struct stat const& status)
+bool PathRules::folder_takes_files(std::string const& folder)
 {
-  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-}  // namespace
+bool PathRules::is_stream(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 std::string PathRules::text_refusal(std::string const& path, bool temporary)
 {
@@ -79,7 +78,7 @@ std::string PathRules::stream_refusal(std::string const& path)
   const std::string refusal = text_refusal(path);
   if (!refusal.empty()) return refusal;
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && rules_is_stream(status)) return NOT_REGULAR;
+  if (::stat(path.c_str(), &status) == 0 && is_stream(status.st_mode)) return NOT_REGULAR;
   return std::string();
 }
 
@@ -98,7 +97,7 @@ std::string PathRules::output_refusal(std::string const& path)
   const bool resolved = StagedFiles::resolve_links(path, real);
   const int link_error = errno;
   if (found) {
-    if (rules_is_stream(status)) return NOT_REGULAR;
+    if (is_stream(status.st_mode)) return NOT_REGULAR;
     // Opening for appending changes nothing while nothing is written (non-blocking: a FIFO made
     // since the test above fails at once).
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -110,7 +109,7 @@ std::string PathRules::output_refusal(std::string const& path)
   if (error == ELOOP || error == ENAMETOOLONG) return rules_system_text(error);
   // A missing file, or a link to one: the folder that would take it.
   if (!resolved) return rules_system_text(link_error);
-  const std::string folder = rules_folder_of(real);
+  const std::string folder = folder_of(real);
   struct stat folder_status;
   if (::stat(folder.c_str(), &folder_status) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return "folder " + folder + " does not exist";
@@ -118,7 +117,7 @@ std::string PathRules::output_refusal(std::string const& path)
     return "folder " + folder + " is not writable";
   }
   if (!S_ISDIR(folder_status.st_mode)) return folder + " is not a folder";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "folder " + folder + " is not writable";
+  if (!folder_takes_files(folder)) return "folder " + folder + " is not writable";
   return text_refusal(real, true);
 }
 

@@ -72,18 +72,6 @@ namespace {
 
 constexpr char GRID_ORDER[] = "+Y +X +Z";
 
-// The names of the directory's files.
-struct DirectoryFiles {
-  char const* params = SnapshotFiles::PARAMS;
-  char const* block = SnapshotFiles::BLOCK;
-  char const* emap = SnapshotFiles::EMAP;
-  char const* centerline = SnapshotFiles::CENTERLINE;
-  char const* tecto = SnapshotFiles::TECTO;
-  char const* zul = SnapshotFiles::ZUL;
-  char const* dynamic = SnapshotFiles::DYNAMIC;
-};
-constexpr DirectoryFiles FILES{};
-
 // The key of dyparams.txt that lists the optional files of the set, and its separator.
 constexpr char OPTIONAL_FILES_KEY[] = "OPTIONAL_FILES";
 constexpr char OPTIONAL_FILES_SEPARATOR = ',';
@@ -115,22 +103,24 @@ struct SnapshotMembers {
 // missing (a set whose files were moved or deleted since).
 std::string members_problem(std::string const& base, SnapshotMembers& members)
 {
-  InDataFile in(base + FILES.dynamic);
+  InDataFile in(base + SnapshotFiles::DYNAMIC);
   std::string text;
   if (!in.seek_keyword(OPTIONAL_FILES_KEY, text)) return "";
   members.listed = true;
   if (text.empty()) return "";
-  const char* const known[] = {FILES.centerline, FILES.tecto, FILES.zul};
+  auto const& known = SnapshotFiles::OPTIONAL;
   std::string::size_type start = 0;
   for (;;) {
     const std::string::size_type end = text.find(OPTIONAL_FILES_SEPARATOR, start);
     const std::string name =
         text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (std::find(std::begin(known), std::end(known), name) == std::end(known))
-      return std::string(FILES.dynamic) + ": " + OPTIONAL_FILES_KEY + "=" + text + " lists \"" +
-             name + "\", not one of " + FILES.centerline + ", " + FILES.tecto + ", " + FILES.zul;
+      return std::string(SnapshotFiles::DYNAMIC) + ": " + OPTIONAL_FILES_KEY + "=" + text +
+             " lists \"" + name + "\", not one of " + SnapshotFiles::CENTERLINE + ", " +
+             SnapshotFiles::TECTO + ", " + SnapshotFiles::ZUL;
     if (!can_open(base + name))
-      return name + " is missing (listed by " + FILES.dynamic + "'s " + OPTIONAL_FILES_KEY + ")";
+      return name + " is missing (listed by " + SnapshotFiles::DYNAMIC + "'s " +
+             OPTIONAL_FILES_KEY + ")";
     members.names.push_back(name);
     if (end == std::string::npos) return "";
     start = end + 1;
@@ -144,7 +134,7 @@ std::string members_problem(std::string const& base, SnapshotMembers& members)
 std::vector<std::pair<std::string, std::string>> members_lines(std::string const& base,
                                                                std::array<bool, 3> written)
 {
-  const char* const names[] = {FILES.centerline, FILES.tecto, FILES.zul};
+  auto const& names = SnapshotFiles::OPTIONAL;
   std::string members;
   bool stale = false;
   for (std::size_t k = 0; k < written.size(); ++k) {
@@ -320,37 +310,37 @@ bool Simulator::save_directory(std::string const& directory) const
     return false;
   };
 
-  if (!write(FILES.params, "Cannot save parameters into file ",
+  if (!write(SnapshotFiles::PARAMS, "Cannot save parameters into file ",
              [this](std::string const& f, std::string& cause) { return write_params(f, cause); }))
     return false;
   if (!stage_wells(files, directory)) return false;
   if (filling_refuses_save()) return false;
-  if (!write(FILES.block, "Cannot save simulation block into file ",
+  if (!write(SnapshotFiles::BLOCK, "Cannot save simulation block into file ",
              [this](std::string const& f, std::string& cause) { return write_domain(f, cause); }))
     return false;
-  if (!write(FILES.emap, "Cannot save erodibility map into file ",
+  if (!write(SnapshotFiles::EMAP, "Cannot save erodibility map into file ",
              [this](std::string const& f, std::string&) {
                return saveEMap(f, GFF_T2Q, GRID_ORDER);
              }))
     return false;
   const bool channel = _network->channel() != nullptr;
-  if (channel && !write(FILES.centerline, "Cannot save centerline into file ",
+  if (channel && !write(SnapshotFiles::CENTERLINE, "Cannot save centerline into file ",
                         [this](std::string const& f, std::string&) { return saveCenterline(f); }))
     return false;
   if (_tecto_map_loaded &&
-      !write(FILES.tecto, "Cannot save tectonic map into file ",
+      !write(SnapshotFiles::TECTO, "Cannot save tectonic map into file ",
              [this](std::string const& f, std::string&) {
                return saveTectoMap(f, GFF_T2Q, GRID_ORDER);
              }))
     return false;
   const bool zul = _domain->has_zul();
-  if (zul && !write(FILES.zul, "Cannot save upper limit into file ",
+  if (zul && !write(SnapshotFiles::ZUL, "Cannot save upper limit into file ",
                     [this](std::string const& f, std::string& cause) {
                       return write_zul(f, cause);
                     }))
     return false;
   const KeyLines added = members_lines(base, {channel, _tecto_map_loaded, zul});
-  const std::string dynamic = base + FILES.dynamic;
+  const std::string dynamic = base + SnapshotFiles::DYNAMIC;
   const std::string dynamic_temporary = files.stage_key(dynamic);
   std::string cause;
   if (dynamic_temporary.empty() || !write_dynamic_params(dynamic_temporary, cause, added)) {
@@ -385,22 +375,24 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
 {
   // A copy of this set reads the file as loadParams will: the mode current when reading begins
   // gives the defaults of the keys the file does not hold.
-  if (!can_open(file)) return std::string(FILES.params) + " is missing";
+  if (!can_open(file)) return std::string(SnapshotFiles::PARAMS) + " is missing";
   Parameters probe(nullptr);
   probe.resetFrom(*_params);
   if (!probe.read(file)) {
-    const std::string text = std::string(FILES.params) + " does not read as a parameter file";
+    const std::string text =
+        std::string(SnapshotFiles::PARAMS) + " does not read as a parameter file";
     return probe.read_fault().empty() ? text : text + ": " + probe.read_fault();
   }
   for (char const* key : {KEY_DOMAIN_NX, KEY_DOMAIN_NY})
     if (!persistence_has_key_line(file, key))
-      return std::string(FILES.params) + ": " + key + " missing";
+      return std::string(SnapshotFiles::PARAMS) + ": " + key + " missing";
   const DomainGeometry g = geometry_from(probe);
   if (!buildable(g)) {
     std::ostringstream text;
-    text << FILES.params << ": " << KEY_DOMAIN_NX << "=" << g.nx << " x " << KEY_DOMAIN_NY << "="
-         << g.ny << " with lags " << KEY_DOMAIN_DX << "=" << g.dx << " x " << KEY_DOMAIN_DY << "="
-         << g.dy << " makes no grid (1 to " << QV_MAX_NB_NODES << " nodes, lags above 0)";
+    text << SnapshotFiles::PARAMS << ": " << KEY_DOMAIN_NX << "=" << g.nx << " x "
+         << KEY_DOMAIN_NY << "=" << g.ny << " with lags " << KEY_DOMAIN_DX << "=" << g.dx << " x "
+         << KEY_DOMAIN_DY << "=" << g.dy << " makes no grid (1 to " << QV_MAX_NB_NODES
+         << " nodes, lags above 0)";
     return text.str();
   }
   // The limits a sequence start applies to the grid: margins the network can index, a channel
@@ -413,7 +405,7 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
   std::string refusal = margins_refusal(g, factor, width, mx, my);
   if (refusal.empty() && probe.getParamInt(KEY_AG_TYPE) != AGG_DR)
     refusal = channel_refusal(g, width, mx, my, probe.getParamDouble(KEY_CHNL_FLW_DIR));
-  if (!refusal.empty()) return std::string(FILES.params) + ": " + refusal;
+  if (!refusal.empty()) return std::string(SnapshotFiles::PARAMS) + ": " + refusal;
   facts.nx = g.nx;
   facts.ny = g.ny;
   facts.zref = g.zref;
@@ -424,14 +416,14 @@ std::string Simulator::block_problem(std::string const& file, InFile& is, Snapsh
 {
   // What is not a regular file is never read: reading a FIFO would block.
   if (!is.open(file) && !is.refusal().empty())
-    return std::string(FILES.block) + " cannot be read: " + is.refusal();
-  if (!is.is_open()) return std::string(FILES.block) + " is missing";
+    return std::string(SnapshotFiles::BLOCK) + " cannot be read: " + is.refusal();
+  if (!is.is_open()) return std::string(SnapshotFiles::BLOCK) + " is missing";
   const std::int64_t records = std::int64_t(facts.nx) * facts.ny;
   auto size_problem = [&](std::string const& count) {
     std::ostringstream text;
-    text << FILES.block << " holds " << count << " pillar records, " << FILES.params << "'s "
-         << KEY_DOMAIN_NX << "=" << facts.nx << " x " << KEY_DOMAIN_NY << "=" << facts.ny
-         << " asks " << records;
+    text << SnapshotFiles::BLOCK << " holds " << count << " pillar records, "
+         << SnapshotFiles::PARAMS << "'s " << KEY_DOMAIN_NX << "=" << facts.nx << " x "
+         << KEY_DOMAIN_NY << "=" << facts.ny << " asks " << records;
     return text.str();
   };
   // One record at a time: the pillars' own reader refuses a damaged count before sizing
@@ -445,7 +437,7 @@ std::string Simulator::block_problem(std::string const& file, InFile& is, Snapsh
       std::ostringstream text;
       text << "reference elevation " << real_to_text(pillar._zref_geo) << " m of pillar (" << i
            << ", " << j
-           << ") differs from " << FILES.params << "'s " << KEY_DOMAIN_ZREF << "="
+           << ") differs from " << SnapshotFiles::PARAMS << "'s " << KEY_DOMAIN_ZREF << "="
            << real_to_text(facts.zref);
       problem = text.str();
     }
@@ -461,7 +453,7 @@ std::string Simulator::block_problem(std::string const& file, InFile& is, Snapsh
       nullptr);
   if (walk.ended) return size_problem(std::to_string(walk.records));
   if (walk.bytes_left > 0) return size_problem("more than " + std::to_string(records));
-  if (!walk.problem.empty()) return std::string(FILES.block) + ": " + walk.problem;
+  if (!walk.problem.empty()) return std::string(SnapshotFiles::BLOCK) + ": " + walk.problem;
   facts.newest = walk.newest;
   // Ready for the load's own pass.
   is.clear();
@@ -473,9 +465,9 @@ std::string Simulator::snapshot_problem(std::string const& directory, InFile& bl
 {
   const std::string base = directory + "/";
   SnapshotFacts facts;
-  std::string problem = params_problem(base + FILES.params, facts);
-  if (problem.empty()) problem = block_problem(base + FILES.block, block, facts);
-  if (problem.empty()) problem = dynamic_params_problem(base + FILES.dynamic, facts);
+  std::string problem = params_problem(base + SnapshotFiles::PARAMS, facts);
+  if (problem.empty()) problem = block_problem(base + SnapshotFiles::BLOCK, block, facts);
+  if (problem.empty()) problem = dynamic_params_problem(base + SnapshotFiles::DYNAMIC, facts);
   if (problem.empty()) problem = well_list_problem(directory);
   return problem;
 }
@@ -485,7 +477,7 @@ std::string Simulator::snapshot_problem(std::string const& directory, InFile& bl
 bool Simulator::load_directory(std::string const& directory)
 {
   const std::string base = directory + "/";
-  const std::string dynamic = base + FILES.dynamic;
+  const std::string dynamic = base + SnapshotFiles::DYNAMIC;
   const std::string lead = "Cannot load simulation from folder " + directory + ": ";
   // Without dyparams.txt the directory is no whole snapshot (a save stopped while moving its
   // files): refused before anything changes.
@@ -513,7 +505,7 @@ bool Simulator::load_directory(std::string const& directory)
     return done;
   };
   before = _last_message;
-  if (!step(loadParams(base + FILES.params), FILES.params)) return false;
+  if (!step(loadParams(base + SnapshotFiles::PARAMS), SnapshotFiles::PARAMS)) return false;
   // The statistics gathered so far stay: init appends to their files.
   _resuming = true;
   const int status = init(false);
@@ -522,28 +514,30 @@ bool Simulator::load_directory(std::string const& directory)
   before = _last_message;
   if (status != STE_NO_ERROR) return false;
   if (!step(loadWells(directory), "wells.txt")) return false;
-  if (!step(loadDynamicParams(dynamic), FILES.dynamic)) return false;
+  if (!step(loadDynamicParams(dynamic), SnapshotFiles::DYNAMIC)) return false;
   // The block the check walked, read once more: into the pillars this time.
-  if (!step(load_block(base + FILES.block, &block), FILES.block)) return false;
+  if (!step(load_block(base + SnapshotFiles::BLOCK, &block), SnapshotFiles::BLOCK)) return false;
   // The upper limits after the block, so that the attached wells receive them too.
-  const std::string zul = base + FILES.zul;
-  if (members.holds(base, FILES.zul) && !step(read_zul(zul), FILES.zul)) return false;
+  const std::string zul = base + SnapshotFiles::ZUL;
+  if (members.holds(base, SnapshotFiles::ZUL) && !step(read_zul(zul), SnapshotFiles::ZUL))
+    return false;
   setWellConfig();
   // The profiles restored with the block are kept (emap.txt holds only their top values): the
   // domain's extremes are taken from them.
   _domain->refresh_erodibility_extremes();
-  const std::string centerline = base + FILES.centerline;
-  if (members.holds(base, FILES.centerline) &&
-      !step(replaceCenterlineFromFile(centerline, true, false), FILES.centerline))
+  const std::string centerline = base + SnapshotFiles::CENTERLINE;
+  if (members.holds(base, SnapshotFiles::CENTERLINE) &&
+      !step(replaceCenterlineFromFile(centerline, true, false), SnapshotFiles::CENTERLINE))
     return false;
   // The flag tells whether this directory holds a map, not whether this simulator loaded one
   // before.
   _tecto_map_loaded = false;
-  const std::string tecto = base + FILES.tecto;
-  if (members.holds(base, FILES.tecto) && !step(loadTectoMapFromFile(tecto), FILES.tecto))
+  const std::string tecto = base + SnapshotFiles::TECTO;
+  if (members.holds(base, SnapshotFiles::TECTO) &&
+      !step(loadTectoMapFromFile(tecto), SnapshotFiles::TECTO))
     return false;
   // The centerline import built a new channel, which zeroed the network's counters.
-  return step(loadDynamicParams(dynamic), FILES.dynamic);
+  return step(loadDynamicParams(dynamic), SnapshotFiles::DYNAMIC);
 }
 
 bool Simulator::load(std::string const& directory)

@@ -29,7 +29,6 @@ namespace {
 constexpr char const* WELL_LIST = SnapshotFiles::WELLS;
 constexpr char WELL_COUNT_KEY[] = "NB_WELLS";
 constexpr char WELL_KEY[] = "WELL_";
-constexpr char const* WELL_SUFFIX = SnapshotFiles::WELL_SUFFIX;
 
 // Whether key is WELL_ followed by digits only (a line that lists a well).
 bool well_files_is_entry(std::string const& key)
@@ -101,7 +100,7 @@ bool Simulator::stage_wells(StagedFiles& files, std::string const& directory) co
   _network->printout("Save wells");
   std::string cause;
   for (auto const& [name, well] : _wells) {
-    const std::string target = directory + "/" + name + WELL_SUFFIX;
+    const std::string target = directory + "/" + SnapshotFiles::well_file(name);
     const std::string temporary = files.stage(target);
     if (temporary.empty() || !write_well(*well, temporary, cause)) {
       if (temporary.empty()) cause = files.cause();
@@ -242,7 +241,7 @@ std::string Simulator::well_list_problem(std::string const& directory)
     if (!problem.empty()) return entry + ": " + problem;
     if (!names.insert(name).second) return entry + " listed twice";
     // The well's file read as loadWell reads it, into a well of no simulation.
-    const std::string file = name + WELL_SUFFIX;
+    const std::string file = SnapshotFiles::well_file(name);
     const std::string path = directory + "/" + file;
     InFile is(path);
     if (!is.refusal().empty()) return entry + ": " + file + " cannot be read: " + is.refusal();
@@ -286,7 +285,7 @@ bool Simulator::loadWells(std::string const& directory)
       trace_message(_tracer.get(), TL_ERROR, "Cannot load well: " + problem);
       return false;
     }
-    if (!loadWell(directory + "/" + name + WELL_SUFFIX)) return false;
+    if (!loadWell(directory + "/" + SnapshotFiles::well_file(name))) return false;
   }
   return true;
 }

@@ -29,8 +29,6 @@ constexpr std::size_t NAME_BYTES = PathRules::NAME_BYTES;
 // Random characters in a temporary name, and the attempts at a name nobody holds.
 constexpr std::size_t RANDOM_CHARS = 8;
 constexpr int NAME_ATTEMPTS = 100;
-// Symbolic links followed at most at one target (the system's own limit).
-constexpr int MAX_LINKS = 40;
 
 constexpr char const* NUL_REFUSAL = PathRules::NUL_BYTE;
 // The path rules count the tail of a temporary name: ".", the random characters, the suffix.
@@ -155,14 +153,6 @@ extern "C" void remove_temporaries_and_stop(int signal_number)
 
 // --- Names ---------------------------------------------------------------------------------------
 
-// The folder part of path as written, "." for a bare name ("/" for a file at the root).
-std::string staged_folder_of(std::string const& path)
-{
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // RANDOM_CHARS letters and digits, different at every call of every process (the O_EXCL creation,
 // not this text, makes the name unique).
 std::string random_letters()
@@ -185,11 +175,6 @@ std::string random_letters()
     text += LETTERS[z % (sizeof(LETTERS) - 1)];
   }
   return text;
-}
-
-bool folder_takes_files(std::string const& folder)
-{
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 // An access list beyond the mode bits, which a new file would not get.
@@ -216,14 +201,15 @@ StagedPlan staged_plan(std::string const& target)
   if (!StagedFiles::resolve_links(target, plan.real)) return plan;
   struct stat status;
   if (::lstat(plan.real.c_str(), &status) != 0) {
-    plan.through = errno == ENOENT && folder_takes_files(staged_folder_of(plan.real));
+    plan.through =
+        errno == ENOENT && PathRules::folder_takes_files(PathRules::folder_of(plan.real));
     return plan;
   }
   // Replacing any of these would change more than the content: the other names of the file,
   // its owner or access list, a protection, or a folder the user keeps closed.
   if (!S_ISREG(status.st_mode) || status.st_nlink > 1 || status.st_uid != ::geteuid()) return plan;
   if (::access(plan.real.c_str(), W_OK) != 0 || has_access_list(plan.real) ||
-      !folder_takes_files(staged_folder_of(plan.real)))
+      !PathRules::folder_takes_files(PathRules::folder_of(plan.real)))
     return plan;
   plan.through = true;
   plan.existing = true;
@@ -292,7 +278,7 @@ bool StagedFiles::resolve_links(std::string const& path, std::string& resolved)
 {
   resolved = path;
   std::string current = path;
-  for (int links = 0; links <= MAX_LINKS; ++links) {
+  for (int links = 0; links <= PathRules::MAX_LINKS; ++links) {
     struct stat status;
     if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
       resolved = current;
@@ -312,11 +298,6 @@ bool StagedFiles::resolve_links(std::string const& path, std::string& resolved)
 }
 
 bool StagedFiles::replaceable(std::string const& target) { return staged_plan(target).through; }
-
-std::string StagedFiles::output_refusal(std::string const& path)
-{
-  return PathRules::output_refusal(path);
-}
 
 // --- One file ------------------------------------------------------------------------------------
 

@@ -6,9 +6,8 @@
 #include <sys/stat.h>
 
 #include "InFile.hpp"
-#include "OutFile.hpp"
+#include "PathRules.hpp"
 #include "QvConstants.hpp"
-#include "StagedFiles.hpp"
 #include "TraceMessage.hpp"
 
 namespace {
@@ -181,7 +180,7 @@ bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
   if (stream.is_open()) stream.close();  // a failed stream still open would refuse the new open
   // A FIFO (opening it for writing would block), a socket or a path holding a NUL byte (the
   // system would open a shorter path) is refused before it is opened.
-  const std::string refusal = OutFile::path_refusal(path);
+  const std::string refusal = PathRules::stream_refusal(path);
   if (!refusal.empty()) {
     trace("Error opening CSV file:" + path + ": " + refusal, TL_ERROR);
     return false;
@@ -244,7 +243,7 @@ bool Tracer::reopenStatsFiles()
     // A file named and not opened again loses the rows of the sequence: a failed output, kept
     // as a lost row is (an empty path keeps the message of resetStatsFiles alone).
     if (!path.empty() && _stats_fault.empty()) {
-      const std::string why = StagedFiles::output_refusal(path);
+      const std::string why = PathRules::output_refusal(path);
       _stats_fault = "Cannot open statistics file " + path + (why.empty() ? "" : ": " + why);
     }
     return false;
