@@ -15,6 +15,8 @@ namespace {
 
 using Params = std::map<std::string, double>;
 using SequenceCheck = std::function<void(NewJournalSequence const&, std::string const&)>;
+// The files a sequence reads by a key of its own, (key, file).
+using KeyedInputs = std::vector<std::pair<std::string, std::string>>;
 
 // One sequence section read from text (the lines after its "[NEW_SEQ]") by a sequence of the
 // rig's simulator, with the index and force given; the files it names are relative to the rig's
@@ -78,7 +80,7 @@ TEST(NewJournalSequence, EmptySectionKeepsEveryDefault)
     EXPECT_TRUE(s.zul_file().empty() && s.emap_file().empty() && s.new_cl_file().empty() &&
                 s.new_topo_file().empty() && s.tecto_file().empty() &&
                 s.snap_load_dir().empty() && s.snap_save_dir().empty());
-    EXPECT_TRUE(s.input_files().empty());
+    EXPECT_TRUE(s.keyed_inputs().empty());
   }
   EXPECT_EQ(rig.lines(), Lines());
 }
@@ -254,12 +256,13 @@ TEST(NewJournalSequence, KeyLinesAndWhatTheyGive)
          EXPECT_FALSE(s.emap() || s.emap_offset_set()) << n;
          EXPECT_TRUE(s.emap_file().empty()) << n;
          EXPECT_EQ(s.emap_offset(), QV_UNKNOWN_REAL_VALUE) << n;
-         EXPECT_EQ(s.input_files(), Lines{"z.t2q"}) << n;
+         EXPECT_EQ(s.keyed_inputs(), (KeyedInputs{{"ZUL_FILE", "z.t2q"}})) << n;
        }},
       {"an erodibility map with a neutral limit", "ZUL_FILE = z.t2q\nEMAP_FILE = e.t2q\n", {},
        [](NewJournalSequence const& s, std::string const& n) {
          EXPECT_TRUE(s.emap()) << n;
-         EXPECT_EQ(s.input_files(), (Lines{"z.t2q", "e.t2q"})) << n;
+         EXPECT_EQ(s.keyed_inputs(), (KeyedInputs{{"ZUL_FILE", "z.t2q"}, {"EMAP_FILE", "e.t2q"}}))
+             << n;
        }},
       {"NEW_CL_POINT after NEW_CL_FILE", "NEW_CL_FILE = c.txt\nNEW_CL_POINT = 10 ; -20.5\n", {},
        [](NewJournalSequence const& s, std::string const& n) {
@@ -285,7 +288,11 @@ TEST(NewJournalSequence, KeyLinesAndWhatTheyGive)
       {"every input as written", "NEW_TOPO = t.t2q\nTECTO_FILE = k.t2q\nSNAP_LOAD_DIR = snap\n"
        "NEW_CL_FILE = c.txt\n", {},
        [](NewJournalSequence const& s, std::string const& n) {
-         EXPECT_EQ(s.input_files(), (Lines{"t.t2q", "c.txt", "k.t2q", "snap/params.txt"})) << n;
+         EXPECT_EQ(s.keyed_inputs(), (KeyedInputs{{"NEW_TOPO", "t.t2q"},
+                                                  {"NEW_CL_FILE", "c.txt"},
+                                                  {"TECTO_FILE", "k.t2q"}}))
+             << n;
+         EXPECT_EQ(s.snap_load_dir(), "snap") << n;
        }},
   };
   for (Case const& c : cases) {

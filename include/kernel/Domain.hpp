@@ -1029,8 +1029,10 @@ private:
            double const* water);
   // The cell (grid order) of node (i, j), a node of the grid.
   std::size_t cell_of(int i, int j) const;
-  // The ledger after pillar p changed from (units, slots) = before.
-  void book_units(DepositionSet const& p, std::int64_t units, std::int64_t slots);
+  // Applies change() to pillar p and brings the ledger up to date with what it did to p's units
+  // and unit slots.
+  template <class Change>
+  void booked(DepositionSet& p, Change const& change);
 
   // A well of the pseudo-topography and its weight, 1 + a draw.
   struct WeightedWell {

@@ -136,11 +136,9 @@ public:
   // batch file after a successful load when its T2Q export has a T2Q_IT above 0.
   void set_periodic_export(int interval);
 
-  // Every file the sequence reads, as written (snapshot: <dir>/params.txt): the files no output of
-  // the batch may overwrite.
-  std::vector<std::string> input_files() const;
-  // The files the sequence reads by a key of its own, as (key, file as written), in the order of
-  // input_files; the snapshot it restores is not among them (its folder: snap_load_dir).
+  // The files the sequence reads by a key of its own, as (key, file as written): ZUL_FILE,
+  // NEW_TOPO, EMAP_FILE, NEW_CL_FILE, TECTO_FILE, those in use; the snapshot it restores is not
+  // among them (its folder: snap_load_dir).
   std::vector<std::pair<std::string, std::string>> keyed_inputs() const;
 
   // Every key a sequence section knows by itself, in the order of its tables (the keys whose

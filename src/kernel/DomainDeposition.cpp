@@ -161,8 +161,12 @@ void Domain::admit_erosion(RecordEvent event, int i, int j, double th) const
   throw RecordLimit(text.str());
 }
 
-void Domain::book_units(DepositionSet const& p, std::int64_t units, std::int64_t slots)
+template <class Change>
+void Domain::booked(DepositionSet& p, Change const& change)
 {
+  const auto units = static_cast<std::int64_t>(p._units.size());
+  const auto slots = static_cast<std::int64_t>(p._units.capacity());
+  change();
   _units_held += static_cast<std::int64_t>(p._units.size()) - units;
   _unit_slots += static_cast<std::int64_t>(p._units.capacity()) - slots;
 }
@@ -173,13 +177,12 @@ void Domain::lay(RecordEvent event, DepositionSet& pillar, std::size_t cell, dou
 {
   admit_deposit(event, cell, pillar, th, f, age);
   if (water != nullptr) pillar.water_depth(*water);
-  const auto units = static_cast<std::int64_t>(pillar._units.size());
-  const auto slots = static_cast<std::int64_t>(pillar._units.capacity());
-  if (own_granulo)
-    pillar.deposit_thickness(th, f, granulo, age, mb);
-  else
-    pillar.deposit_thickness(th, f, age, mb);
-  book_units(pillar, units, slots);
+  booked(pillar, [&] {
+    if (own_granulo)
+      pillar.deposit_thickness(th, f, granulo, age, mb);
+    else
+      pillar.deposit_thickness(th, f, age, mb);
+  });
 }
 
 std::size_t Domain::cell_of(int i, int j) const
@@ -225,10 +228,7 @@ void Domain::erode(RecordEvent event, int i, int j, double th, MassBalance* mb,
   DepositionSet& pillar = getObject(i, j);
   admit_erosion(event, i, j, th);
   if (water) pillar.water_depth(*water);
-  const auto units = static_cast<std::int64_t>(pillar._units.size());
-  const auto slots = static_cast<std::int64_t>(pillar._units.capacity());
-  pillar.erode_thickness(th, mb);
-  book_units(pillar, units, slots);
+  booked(pillar, [&] { pillar.erode_thickness(th, mb); });
 }
 
 void Domain::erode_down_to(RecordEvent event, int i, int j, double z, MassBalance* mb,
@@ -242,10 +242,7 @@ void Domain::erode_from_bottom(RecordEvent event, int i, int j, double th)
 {
   DepositionSet& pillar = getObject(i, j);
   admit_erosion(event, i, j, th);
-  const auto units = static_cast<std::int64_t>(pillar._units.size());
-  const auto slots = static_cast<std::int64_t>(pillar._units.capacity());
-  pillar.erode_thickness_from_bottom(th);
-  book_units(pillar, units, slots);
+  booked(pillar, [&] { pillar.erode_thickness_from_bottom(th); });
 }
 
 void Domain::count_units()

@@ -4,18 +4,15 @@
 
 #include "GridReal.hpp"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "ControlBytes.hpp"
 #include "InDataFile.hpp"
+#include "InFile.hpp"
 #include "Invariant.hpp"
 #include "OutDataFile.hpp"
 #include "StagedFiles.hpp"
@@ -49,33 +46,6 @@ bool holds_words(std::string const& filename)
 {
   InDataFile file(filename);
   return !file.fail() && file.next_line();
-}
-
-// text with its control bytes written as \xNN, so that a message shows it on one line.
-std::string shown_text(std::string const& text)
-{
-  static const char hex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += hex[byte >> 4];
-      shown += hex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-bool has_control(std::string const& text)
-{
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -431,9 +401,9 @@ bool GridReal::add_variable(GridReal* variable)
 
 void GridReal::set_name(std::string const& name)
 {
-  if (name.empty() || has_control(name))
+  if (name.empty() || has_control_byte(name))
     invariant_failure(("name is not empty and holds no control character (name = \"" +
-                       shown_text(name) + "\")")
+                       shown_control_bytes(name) + "\")")
                           .c_str(),
                       "src/kernel/GridReal.cpp", __LINE__);
   _name = name;
@@ -441,9 +411,9 @@ void GridReal::set_name(std::string const& name)
 
 void GridReal::set_undef_string(std::string const& undef)
 {
-  if (undef.empty() || has_control(undef) || undef.find(' ') != std::string::npos)
+  if (undef.empty() || has_control_byte(undef) || undef.find(' ') != std::string::npos)
     invariant_failure(("undef is one word without blanks or control characters (undef = \"" +
-                       shown_text(undef) + "\")")
+                       shown_control_bytes(undef) + "\")")
                           .c_str(),
                       "src/kernel/GridReal.cpp", __LINE__);
   _undef_string = undef;

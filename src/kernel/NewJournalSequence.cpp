@@ -440,14 +440,6 @@ std::vector<std::pair<std::string, std::string>> NewJournalSequence::keyed_input
   return files;
 }
 
-std::vector<std::string> NewJournalSequence::input_files() const
-{
-  std::vector<std::string> files;
-  for (auto const& keyed : keyed_inputs()) files.push_back(keyed.second);
-  if (_snap_load) files.push_back(_snap_load_dir + "/params.txt");
-  return files;
-}
-
 std::vector<std::string> NewJournalSequence::section_keys()
 {
   std::vector<std::string> keys;

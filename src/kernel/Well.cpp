@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "ChannelPoint.hpp"
+#include "ControlBytes.hpp"
 #include "DepositionSet.hpp"
 #include "Invariant.hpp"
 #include "QvConstants.hpp"
@@ -103,25 +104,11 @@ void Well::resetFrom(Well const& other)
 std::string Well::file_name_problem(std::string const& name)
 {
   if (name.empty()) return "the well name is empty";
-  std::string shown;  // the name with control bytes written as \xNN
-  bool control = false;
-  for (char c : name) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      static const char hex[] = "0123456789ABCDEF";
-      control = true;
-      shown += "\\x";
-      shown += hex[byte >> 4];
-      shown += hex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  const std::string quoted = "well name \"" + shown + "\" ";
+  const std::string quoted = "well name \"" + shown_control_bytes(name) + "\" ";
   if (name.find_first_of("/\\") != std::string::npos)
     return quoted + "contains a path separator";
   if (name.find("..") != std::string::npos) return quoted + "contains \"..\"";
-  if (control) return quoted + "contains a control character";
+  if (has_control_byte(name)) return quoted + "contains a control character";
   // A simulation directory holds the simulation block as simu.dat beside the wells' files.
   if (name == "simu") return quoted + "would name the simulation block simu.dat";
   return "";
