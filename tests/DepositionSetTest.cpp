@@ -508,7 +508,7 @@ TEST(DepositionSet, UnitsBoundCoversWhatADepositAdds)
     bool turbidite;
     std::size_t bound;
   };
-  const Facies CF(FACIES_CF_ID, 0.125);
+  const Facies fill(FACIES_CF_ID, 0.125);  // a channel fill of class 1
   const Case cases[] = {
       {"1 m, 1 iteration after", 1.0, PB, 11, false, 17},  // 100 cm: 0 + 0 + 17
       // 600 cm 300 iterations after: 1 hiatus unit + 2 + 17.
@@ -518,10 +518,10 @@ TEST(DepositionSet, UnitsBoundCoversWhatADepositAdds)
       // 0.004 + 0.004 = 0.008 m of the same id: no whole centimetre.
       {"within the residual", 0.004, PB, 11, false, 0},
       {"nothing", 0.0, PB, 11, false, 0},
-      {"not a number", std::nan(""), PB, 11, false, 0},
+      {"not a number", not_a_number, PB, 11, false, 0},
       {"beyond max_step", 2e5, PB, 11, false, 0},
       // 50 m of channel fill drawn from the classes in turbidite mode: 5000 cm, 19 + 17.
-      {"a turbidite fill", 50.0, CF, 11, true, 36},
+      {"a turbidite fill", 50.0, fill, 11, true, 36},
   };
   for (Case const& c : cases) {
     DepositionSet p;

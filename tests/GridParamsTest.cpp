@@ -177,8 +177,8 @@ TEST(GridParams, NodeCountsBelowOneAreRefused)
 // Regression: NaN lags or origins were taken, and a grid file written from them did not read back.
 TEST(GridParams, GeometryThatIsNoNumberIsRefused)
 {
-  const double nan = std::nan("");
-  const double inf = HUGE_VAL;
+  const double nan = not_a_number;
+  const double inf = infinity;
   struct Case {
     const char* name;
     std::function<void(GridParams&)> call;

@@ -899,7 +899,6 @@ std::string nul_shown(std::string const& text)
 // again, loaded and saved again. Nothing is created by a refused load.
 TEST(NewJournalFile, OutputsThatAreOneFileUnderTwoNamesFail)
 {
-  namespace fs = std::filesystem;
   const std::string blocks = "T2Q_IT = 10\nT2Q_DZ = 1\nT2Q_FACIES = 1\n";
   struct Case {
     const char* name;

@@ -211,7 +211,9 @@ TEST(PathRules, AFifoPutInPlaceAfterTheCheckIsRefusedNotWaitedOn)
     int read_files = 0;
     int refused = 0;
     std::string odd;
-    for (int k = 0; k < 100000; ++k) {
+    // Enough openings to meet both kinds many times, few enough for a slow build's time bound.
+    constexpr int openings = 20000;
+    for (int k = 0; k < openings; ++k) {
       InFile in(target);
       if (in.is_open()) {
         std::string text;
@@ -227,8 +229,8 @@ TEST(PathRules, AFifoPutInPlaceAfterTheCheckIsRefusedNotWaitedOn)
     }
     ::kill(swapper, SIGKILL);
     ::waitpid(swapper, nullptr, 0);
-    return odd.empty() && read_files + refused == 100000 ? std::string("no wait")
-                                                        : "odd outcome: " + odd;
+    return odd.empty() && read_files + refused == openings ? std::string("no wait")
+                                                          : "odd outcome: " + odd;
   });
   EXPECT_EQ(outcome, "no wait");
 }

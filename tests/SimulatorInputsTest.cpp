@@ -891,8 +891,8 @@ TEST(SimulatorInputs, ConstantUpperLimitThatIsNoElevation)
   const Row rows[] = {
       {"the undefined value", QV_UNKNOWN_REAL_VALUE, "1e+30"},
       {"the facade's 1e300", 1e300, "1e+300"},
-      {"infinite", HUGE_VAL, "inf"},
-      {"NaN", std::nan(""), "nan"},
+      {"infinite", infinity, "inf"},
+      {"NaN", not_a_number, "nan"},
   };
   for (Row const& row : rows) {
     TraceCapture capture(*s->getTracer());

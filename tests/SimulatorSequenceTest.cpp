@@ -959,24 +959,36 @@ TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
   };
   constexpr std::uint64_t mib = 1 << 20;
   for (Case const& c : cases) {
-    auto s = std::make_unique<SequenceSimulator>();
-    iParameters& p = *s->getParameters();
-    use_small_domain(p);
-    p.setParam(KEY_DOMAIN_NX, 20);
-    p.setParam(KEY_AG_TYPE, AGG_DR);
-    c.keys(p);
-    s->getTracer()->setTraceFunction(&silent);
-    ASSERT_EQ(s->init(true), STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
     const std::uint64_t budget = c.budget_mib * mib;
-    if (budget != 0) {
-      s->_domain->memory_budget(
-          SystemMemory::Budget{true, budget, budget + 30 * mib, 30 * mib, "a test limit"});
-    } else {
-      ASSERT_EQ(s->launch(1), STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
-      s->setAge(9999999);
-    }
-    EXPECT_EQ(s->launch(c.iterations), STE_UNKNOWN_ERROR) << c.name;
-    std::string const& m = s->getLastMessage();
+    // In a child bounded in time and memory: a budget no longer watched would grow the test
+    // process by 45 MiB per iteration. Its answer: "<status>\n<unit slots>\n<last message>".
+    const std::string outcome = run_bounded([&c, budget] {
+      auto s = std::make_unique<SequenceSimulator>();
+      iParameters& p = *s->getParameters();
+      use_small_domain(p);
+      p.setParam(KEY_DOMAIN_NX, 20);
+      p.setParam(KEY_AG_TYPE, AGG_DR);
+      c.keys(p);
+      s->getTracer()->setTraceFunction(&silent);
+      if (s->init(true) != STE_NO_ERROR) return "<init: " + s->getLastMessage() + ">";
+      if (budget != 0) {
+        s->_domain->memory_budget(
+            SystemMemory::Budget{true, budget, budget + 30 * mib, 30 * mib, "a test limit"});
+      } else {
+        if (s->launch(1) != STE_NO_ERROR) return "<first launch: " + s->getLastMessage() + ">";
+        s->setAge(9999999);
+      }
+      const int status = s->launch(c.iterations);
+      return std::to_string(status) + "\n" + std::to_string(s->_domain->unit_slots()) + "\n" +
+             s->getLastMessage();
+    });
+    const std::string::size_type first = outcome.find('\n');
+    const std::string::size_type second =
+        first == std::string::npos ? first : outcome.find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos) << c.name << ": " << outcome;
+    EXPECT_EQ(outcome.substr(0, first), std::to_string(STE_UNKNOWN_ERROR)) << c.name;
+    const std::uint64_t unit_slots = std::stoull(outcome.substr(first + 1, second - first - 1));
+    const std::string m = outcome.substr(second + 1);
     EXPECT_EQ(m.rfind(c.head, 0), 0u) << c.name << ": " << m;
     ASSERT_GE(m.size(), c.tail.size()) << c.name << ": " << m;
     EXPECT_EQ(m.substr(m.size() - c.tail.size()), c.tail) << c.name << ": " << m;
@@ -984,7 +996,7 @@ TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
     if (budget == 0) continue;
     // The pillars' footprint, 6 B per unit slot, stayed within the budget; the growth named is
     // that of a whole iteration before the one stopped.
-    EXPECT_LE(6 * static_cast<std::uint64_t>(s->_domain->unit_slots()), budget) << c.name;
+    EXPECT_LE(6 * unit_slots, budget) << c.name;
     const std::string::size_type grew = m.find("; they grew by ");
     ASSERT_NE(grew, std::string::npos) << c.name << ": " << m;
     const char* when = c.budget_mib == 170 ? " MiB in iteration 1;" : " MiB so far in iteration 1;";

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,14 +54,6 @@ std::unique_ptr<OpenSimulator> laid_simulation()
 
 // The real of a field.
 double value_of(std::string const& field) { return std::strtod(field.c_str(), nullptr); }
-
-// value as a default-formatted stream writes it (6 significant digits).
-std::string stream_text(double value)
-{
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
 
 }  // namespace
 
@@ -141,29 +132,29 @@ TEST(SimulatorStats, WithoutChannelTheRowHoldsTheNoChannelMarks)
       {"Obsv_sb_ext_on_wl", "-1"},
       {"Obsv_sb_ext_on_obsv_wl", "-1"},
       {"Obsv_isbx", "-1"},
-      {"Obsv_Min_max_depth", stream_text(hmax)},
-      {"Obsv_Max_max_depth", stream_text(hmax)},
+      {"Obsv_Min_max_depth", streamed_text(hmax)},
+      {"Obsv_Max_max_depth", streamed_text(hmax)},
       {"Obsv_Sinuo", "-1"},
-      {"Obsv_Max_depth", stream_text(hmax)},
-      {"Pred_Max_depth", stream_text(hmax)},
+      {"Obsv_Max_depth", streamed_text(hmax)},
+      {"Pred_Max_depth", streamed_text(hmax)},
       {"Obsv_Wavelength", "-1"},
-      {"Pred_Wavelength", stream_text(wl)},
-      {"Obsv_Velocity", stream_text(u)},
-      {"Pred_Velocity", stream_text(u)},
+      {"Pred_Wavelength", streamed_text(wl)},
+      {"Obsv_Velocity", streamed_text(u)},
+      {"Pred_Velocity", streamed_text(u)},
       {"Obsv_Mean_vp", "0"},
       {"Obsv_Mig_rate", "0"},
-      {"Pred_Sinuo", stream_text(calc.default_sinuo(false))},
-      {"Pred_Kob", stream_text(calc.default_kob())},
-      {"Pred_Kmig", stream_text(calc.default_kmig())},
-      {"Pred_Kvp", stream_text(calc.default_kvp())},
-      {"Pred_Mig_rate1", stream_text(s->computeMigrationRateForecasting())},
-      {"Pred_Aggrad_rate", stream_text(s->computeAggradationRateForecasting())},
-      {"Obsv_Min_topo", stream_text(s->_domain->minimum_elevation())},
+      {"Pred_Sinuo", streamed_text(calc.default_sinuo(false))},
+      {"Pred_Kob", streamed_text(calc.default_kob())},
+      {"Pred_Kmig", streamed_text(calc.default_kmig())},
+      {"Pred_Kvp", streamed_text(calc.default_kvp())},
+      {"Pred_Mig_rate1", streamed_text(s->computeMigrationRateForecasting())},
+      {"Pred_Aggrad_rate", streamed_text(s->computeAggradationRateForecasting())},
+      {"Obsv_Min_topo", streamed_text(s->_domain->minimum_elevation())},
       {"Pred_Mig_rate2", ""},
   };
   for (auto const& [column, text] : expected) EXPECT_EQ(c[column], text) << column;
   // Abstract time: w e √S wl^−1.5 × age, to the 6 significant digits of the cell.
-  EXPECT_EQ(c["Abstract_Time"], stream_text(w * e * std::sqrt(slope) * std::pow(wl, -1.5) * 4));
+  EXPECT_EQ(c["Abstract_Time"], streamed_text(w * e * std::sqrt(slope) * std::pow(wl, -1.5) * 4));
 }
 
 TEST(SimulatorStats, RowRealsAreWrittenInTheStreamsDefaultFormat)
@@ -195,7 +186,7 @@ TEST(SimulatorStats, RowRealsAreWrittenInTheStreamsDefaultFormat)
     // exponent form below 1e-4 (Abstract_Time) as the stream chooses it.
     for (auto const& [column, text] : row) {
       if (column == "Pred_Mig_rate2") continue;
-      EXPECT_EQ(text, stream_text(value_of(text))) << c.name << ": " << column;
+      EXPECT_EQ(text, streamed_text(value_of(text))) << c.name << ": " << column;
     }
   }
 }
@@ -255,11 +246,11 @@ TEST(SimulatorStats, CenterlineLinesOneForEachPoint)
     const std::vector<std::string> f = split_fields(lines[k]);
     ASSERT_EQ(f.size(), 11u) << k;
     EXPECT_EQ(f[0], "3") << k;
-    EXPECT_EQ(f[1], stream_text(p->ds())) << k;
-    EXPECT_EQ(f[3], stream_text(p->getX())) << k;
-    EXPECT_EQ(f[4], stream_text(p->getY())) << k;
-    EXPECT_EQ(f[9], stream_text(p->getFlowHmax())) << k;
-    EXPECT_EQ(f[10], stream_text(p->elevation_custom(*s->_domain, true, false))) << k;
+    EXPECT_EQ(f[1], streamed_text(p->ds())) << k;
+    EXPECT_EQ(f[3], streamed_text(p->getX())) << k;
+    EXPECT_EQ(f[4], streamed_text(p->getY())) << k;
+    EXPECT_EQ(f[9], streamed_text(p->getFlowHmax())) << k;
+    EXPECT_EQ(f[10], streamed_text(p->elevation_custom(*s->_domain, true, false))) << k;
   }
   // The centerline header has as many columns.
   EXPECT_EQ(split_fields(Tracer::CENTERLINE_STATS_HEADER).size(), 11u);

@@ -438,8 +438,11 @@ bool signal_at_the_first_temporary_file(pid_t child, std::string const& folder,
 {
   bool seen = false;
   status = 0;
-  while (!seen && ::waitpid(child, &status, WNOHANG) == 0)
+  // A short pause between looks leaves the processor to the run (CI may have two cores).
+  while (!seen && ::waitpid(child, &status, WNOHANG) == 0) {
     seen = !staged_temporaries_in(folder).empty();
+    if (!seen) ::usleep(200);
+  }
   if (seen) {
     ::kill(child, signal_number);
     if (::waitpid(child, &status, 0) != child) return false;
@@ -470,7 +473,8 @@ TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
     const pid_t child = start_batch("big.batch");
     ASSERT_GT(child, 0);
     int status = 0;
-    ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), signal_number, status)) << "no temporary file seen before the run ended: " << read_file("run.out");
+    ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), signal_number, status))
+        << "no temporary file seen before the run ended: " << read_file("run.out");
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
     EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << signal_number;
     EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}));
@@ -488,7 +492,8 @@ TEST(TarvoBatch, AnIgnoredSignalStaysIgnored)
   const pid_t child = start_batch("big.batch", SIGHUP);
   ASSERT_GT(child, 0);
   int status = 0;
-  ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), SIGHUP, status)) << "no temporary file seen before the run ended: " << read_file("run.out");
+  ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), SIGHUP, status))
+      << "no temporary file seen before the run ended: " << read_file("run.out");
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), STE_NO_ERROR) << read_file("run.out");
   GridReal block;
@@ -656,7 +661,7 @@ TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
              "8 7.9 0.5 100 OB\n");
   for (Case const& c : cases) {
     write_text("a.batch", "[GLOBAL]\nSTATS_IT = 10\n" + c.global + output_sequence);
-    const Outcome outcome = run_batch({"a.batch"});
+    const Outcome outcome = run_batch({"a.batch"}, 0, true);
     EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << c.name << "\n" << outcome.out;
     EXPECT_NE(outcome.out.find(std::string("##  ERROR  ## : ") + c.error), std::string::npos)
         << c.name << "\n" << outcome.out;
