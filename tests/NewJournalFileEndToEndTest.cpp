@@ -356,12 +356,12 @@ TEST(NewJournalFileEndToEnd, EveryOutput)
   EXPECT_EQ(values.find_first_not_of("25\n"), std::string::npos);
 }
 
-TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatConditionsNothing)
+TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatImposesNoFacies)
 {
   // The guide's batch lines for examples/wells/w_las.las: the log and its trajectory, copied next
   // to the batch file. A batch gives no user facies classes: the well is added under (1000,
-  // 1000) with every sample undefined, the warning says that it conditions nothing, and the
-  // batch runs on.
+  // 1000) with every sample undefined, the warning says that it imposes no facies but still
+  // changes the run, and the batch runs on.
   ScratchDir dir;
   const std::string folder = dir.path("las");
   fs::create_directories(folder);
@@ -373,8 +373,14 @@ TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatConditionsNothing)
   Lines lines;
   EXPECT_EQ(run_in(folder, text, &lines), STE_NO_ERROR);
   EXPECT_TRUE(has_line(lines, traced_line(TL_INFO, "Adding conditioning well w_las")));
-  EXPECT_TRUE(has_line(lines, traced_line(TL_WARNING, "Well w_las holds no sample of a defined "
-                                                      "facies: it conditions nothing")));
+  const std::string warning_line =
+      traced_line(TL_WARNING, "Well w_las holds no sample of a defined facies: it imposes no "
+                              "facies, but it still changes the run (the random draws it takes "
+                              "move every later event, and the conditioning keeps the channel "
+                              "from cutting into it)");
+  EXPECT_TRUE(has_line(lines, warning_line));
+  const std::string guide = read_file(std::string(TARVO_EXAMPLES_DIR) + "/../docs/guide.md");
+  EXPECT_NE(guide.find(warning_line), std::string::npos) << "the guide quotes the warning";
   // The head outside the grid of the batch is refused as any well's: the trajectory placed it.
   EXPECT_EQ(run_in(dir.path("off"), "[GLOBAL]\nSTATS_IT = 1\nWELL_FILE = " + folder +
                                         "/w_las.las\nWELL_TRAJ = " + folder +
@@ -384,4 +390,39 @@ TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatConditionsNothing)
             STE_INIT_ERROR);
   EXPECT_TRUE(has_line(lines, traced_line(TL_ERROR, "Well w_las head at [1000 1000 1]m is not "
                                                     "inside the grid!")));
+}
+
+// Regression: the guide and the warning said that a well without a sample of a defined facies
+// conditions nothing, while adding one changes the run. The guide's w_las lines on a plain of 60 x
+// 60 nodes around it, with COND_AV_WELLS = 0 and no COND_MIG_WELLS_FACTOR: the channel's creation
+// takes a random draw for the well all the same, so the channel starts elsewhere and the
+// statistics differ from the tenth year on.
+TEST(NewJournalFileEndToEnd, TheGuidesLasWellStillChangesTheRun)
+{
+  ScratchDir dir;
+  const std::string sequence = "[NEW_SEQ]\nDOMAIN_NX = 60\nDOMAIN_NY = 60\nDOMAIN_OX = 700\n"
+                               "DOMAIN_OY = 700\nCOND_AV_WELLS = 0\nLAUNCH_IT = 100\n";
+  const std::string with_well = dir.path("with");
+  fs::create_directories(with_well);
+  for (const char* name : {"w_las.las", "w_las_traj.txt"})
+    fs::copy_file(std::string(TARVO_EXAMPLES_DIR) + "/wells/" + name, with_well + "/" + name);
+  Lines lines;
+  ASSERT_EQ(run_in(with_well,
+                   "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nWELL_FILE = w_las.las\n"
+                   "WELL_TRAJ = w_las_traj.txt\n" + sequence,
+                   &lines),
+            STE_NO_ERROR);
+  ASSERT_TRUE(has_text(lines, "Well w_las holds no sample of a defined facies"));
+  ASSERT_EQ(run_in(dir.path("without"), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\n" + sequence),
+            STE_NO_ERROR);
+  const std::string with_rows = read_file(with_well + "/s.csv");
+  const std::string without_rows = read_file(dir.path("without/s.csv"));
+  // Header and ten rows each; the first row (age 10) already differs.
+  ASSERT_EQ(std::count(with_rows.begin(), with_rows.end(), '\n'), 11) << with_rows;
+  ASSERT_EQ(std::count(without_rows.begin(), without_rows.end(), '\n'), 11) << without_rows;
+  const auto second_line = [](std::string const& text) {
+    const std::size_t start = text.find('\n') + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  EXPECT_NE(second_line(with_rows), second_line(without_rows));
 }
