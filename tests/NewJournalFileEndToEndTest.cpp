@@ -426,3 +426,42 @@ TEST(NewJournalFileEndToEnd, TheGuidesLasWellStillChangesTheRun)
   };
   EXPECT_NE(second_line(with_rows), second_line(without_rows));
 }
+
+// The numbers the guide infers from w_hand.tvk, put back as NEXUS_ keys: the sand-body extension
+// index 322 lies beyond the 20 to 160 of NEXUS_ISBX and stops the batch (the guide told to put
+// it back as it is); the nearest bound runs, and so does 322 with FORCE_SIMU = 1, which derives
+// regional avulsions every 2100 years on average instead of 1100.
+TEST(NewJournalFileEndToEnd, TheGuidesInferredIndexNeedsItsRange)
+{
+  struct Case {
+    const char* name;
+    const char* force;  // the global section's FORCE_SIMU line
+    int isbx;
+    int status;
+    const char* period;  // the AV_REG_POISSON line of the parameter listing; null: none
+  };
+  const Case cases[] = {
+      {"322", "", 322, STE_INIT_ERROR, nullptr},
+      {"the nearest bound", "", 160, STE_NO_ERROR, "  AV_REG_POISSON = 1100 (380)"},
+      {"322 forced", "FORCE_SIMU = 1\n", 322, STE_NO_ERROR, "  AV_REG_POISSON = 2100 (380)"},
+  };
+  ScratchDir dir;
+  for (Case const& c : cases) {
+    Lines lines;
+    const std::string folder = dir.path(std::to_string(c.isbx) + (*c.force ? "f" : ""));
+    EXPECT_EQ(run_in(folder, std::string("[GLOBAL]\nSTATS_IT = 10\n") + c.force +
+                                 "[NEW_SEQ]\nNEXUS_HMAX = 1.56\nNEXUS_ISBX = " +
+                                 std::to_string(c.isbx) + "\nNEXUS_SAND = 71\nLAUNCH_IT = 2\n",
+                     &lines),
+              c.status)
+        << c.name;
+    const bool refused = has_text(lines, "- Sandbodies extension index (322) must be >= 20 and "
+                                         "<= 160");
+    EXPECT_EQ(refused, c.isbx == 322) << c.name;
+    EXPECT_EQ(has_text(lines, error_prefix + "Error calculating Nexus:"), c.status != STE_NO_ERROR)
+        << c.name;
+    if (c.period != nullptr) {
+      EXPECT_TRUE(has_text(lines, c.period)) << c.name;
+    }
+  }
+}
