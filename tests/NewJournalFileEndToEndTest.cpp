@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,23 @@ TEST(NewJournalFileEndToEnd, ShowcaseBatch)
   // the start, and the sinuosity as the run ends.
   std::string const& stats = files.at("statistics.csv");
   EXPECT_GE(simulator->getNbCutoff(), 1);
+  // The events that the guide lists under level 4, and the batch's own actions, are all the run
+  // traces as "Iteration <age> : ..." lines; its neck cutoffs leave no line (the guide said "one
+  // line per event"), the chute cutoffs an outcome line of a levee breach.
+  const std::set<std::string> traced = {"Automatic channel creation", "Overbank Flow",
+                                        "Levee Breaches (others)", "Regional Avulsion",
+                                        "Launching system Fluvial", "Save topography",
+                                        "Load erodibility map (val=1.2e-07)"};
+  const std::string iteration = std::string(trace_prefix(TL_INFO)) + "Iteration ";
+  for (std::string const& line : lines) {
+    const std::string::size_type at = line.find(" : ", iteration.size());
+    if (line.rfind(iteration, 0) == 0 && at != std::string::npos) {
+      EXPECT_EQ(traced.count(line.substr(at + 3, line.size() - at - 4)), 1u) << line;
+    }
+    if (line.find("utoff") != std::string::npos) {
+      EXPECT_EQ(line, info("   Local Avulsion Success - Chute cutoff (no splay)")) << line;
+    }
+  }
   EXPECT_GE(last_statistic(stats, "Obsv_Nb_cutoff"), 1);
   EXPECT_GE(last_statistic(stats, "Obsv_Nb_av"), 1);
   EXPECT_GT(last_statistic(stats, "Obsv_Sinuo_Allen"), 1);
@@ -425,6 +443,61 @@ TEST(NewJournalFileEndToEnd, TheGuidesLasWellStillChangesTheRun)
     return text.substr(start, text.find('\n', start) - start);
   };
   EXPECT_NE(second_line(with_rows), second_line(without_rows));
+}
+
+// The guide on snapshots within one batch and across two. A batch whose second sequence restores
+// the folder its first one saves into, new, stops at its load: the restored folder's params.txt
+// must open then (nothing is created). Two batches chained, the first saving and the second
+// restoring, run: the second goes on from the age the first saved (its rows at 30 and 40).
+TEST(NewJournalFileEndToEnd, TheGuidesSnapshotChainNeedsTwoBatches)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  Lines lines;
+  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = one.csv\n[NEW_SEQ]\n" +
+                                     small_domain +
+                                     "LAUNCH_IT = 20\nSNAP_SAVE_DIR = snapdir\n[NEW_SEQ]\n"
+                                     "SNAP_LOAD_DIR = snapdir\nLAUNCH_IT = 20\n",
+                   &lines),
+            STE_UNKNOWN_ERROR);
+  EXPECT_TRUE(has_line(lines, traced_line(TL_ERROR, "Cannot read snapshot file snapdir/params.txt")))
+      << ::testing::PrintToString(lines);
+  EXPECT_FALSE(fs::exists("snapdir"));
+  EXPECT_FALSE(fs::exists("one.csv"));
+
+  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = first.csv\n[NEW_SEQ]\n" +
+                                     small_domain + "LAUNCH_IT = 20\nSNAP_SAVE_DIR = snapdir\n"),
+            STE_NO_ERROR);
+  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = second.csv\n[NEW_SEQ]\n"
+                                 "SNAP_LOAD_DIR = snapdir\nLAUNCH_IT = 20\n"),
+            STE_NO_ERROR);
+  const std::string second = read_file("second.csv");
+  std::vector<int> ages;
+  for (std::string::size_type at = second.find('\n'); at != std::string::npos && at + 1 < second.size();
+       at = second.find('\n', at + 1))
+    ages.push_back(std::stoi(second.substr(at + 1)));
+  EXPECT_EQ(ages, (std::vector<int>{30, 40})) << second;
+}
+
+// The guide's 30-year batch whose block, between the default bounds, holds no cell: the mean
+// topography of the run lies a few hundredths of a millimetre above the reference elevation (the
+// guide said a few centimetres). The export fails with the run's own figure, which the guide
+// quotes.
+TEST(NewJournalFileEndToEnd, TheGuidesThirtyYearBlockHoldsNoCell)
+{
+  ScratchDir dir;
+  Lines lines;
+  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nT2Q_FILE = run.t2q\nT2Q_DZ = 0.5\nT2Q_FACIES = 1\n\n"
+                                 "[NEW_SEQ]\nLAUNCH_IT = 30\n",
+                   &lines),
+            STE_UNKNOWN_ERROR);
+  const std::string top = "4.25087e-05";
+  EXPECT_TRUE(has_text(lines, error_prefix + "Error in saveSimu!\nno cell to write (the elevations "
+                                              "from 0 m to " + top + " m hold no cell of 0.5 m)"))
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has_line(lines, traced_line(TL_ERROR, "Cannot save the simulation in run.t2q")));
+  const std::string guide = read_file(std::string(TARVO_EXAMPLES_DIR) + "/../docs/guide.md");
+  EXPECT_NE(guide.find(top + " m"), std::string::npos) << "the guide quotes the run's figure";
 }
 
 // The numbers the guide infers from w_hand.tvk, put back as NEXUS_ keys: the sand-body extension
