@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,23 @@ TEST(NewJournalFileEndToEnd, ShowcaseBatch)
   // the start, and the sinuosity as the run ends.
   std::string const& stats = files.at("statistics.csv");
   EXPECT_GE(simulator->getNbCutoff(), 1);
+  // The events that the guide lists under level 4, and the batch's own actions, are all the run
+  // traces as "Iteration <age> : ..." lines; its neck cutoffs leave no line (the guide said "one
+  // line per event"), the chute cutoffs an outcome line of a levee breach.
+  const std::set<std::string> traced = {"Automatic channel creation", "Overbank Flow",
+                                        "Levee Breaches (others)", "Regional Avulsion",
+                                        "Launching system Fluvial", "Save topography",
+                                        "Load erodibility map (val=1.2e-07)"};
+  const std::string iteration = std::string(trace_prefix(TL_INFO)) + "Iteration ";
+  for (std::string const& line : lines) {
+    const std::string::size_type at = line.find(" : ", iteration.size());
+    if (line.rfind(iteration, 0) == 0 && at != std::string::npos) {
+      EXPECT_EQ(traced.count(line.substr(at + 3, line.size() - at - 4)), 1u) << line;
+    }
+    if (line.find("utoff") != std::string::npos) {
+      EXPECT_EQ(line, info("   Local Avulsion Success - Chute cutoff (no splay)")) << line;
+    }
+  }
   EXPECT_GE(last_statistic(stats, "Obsv_Nb_cutoff"), 1);
   EXPECT_GE(last_statistic(stats, "Obsv_Nb_av"), 1);
   EXPECT_GT(last_statistic(stats, "Obsv_Sinuo_Allen"), 1);
@@ -356,12 +374,12 @@ TEST(NewJournalFileEndToEnd, EveryOutput)
   EXPECT_EQ(values.find_first_not_of("25\n"), std::string::npos);
 }
 
-TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatConditionsNothing)
+TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatImposesNoFacies)
 {
   // The guide's batch lines for examples/wells/w_las.las: the log and its trajectory, copied next
   // to the batch file. A batch gives no user facies classes: the well is added under (1000,
-  // 1000) with every sample undefined, the warning says that it conditions nothing, and the
-  // batch runs on.
+  // 1000) with every sample undefined, the warning says that it imposes no facies but still
+  // changes the run, and the batch runs on.
   ScratchDir dir;
   const std::string folder = dir.path("las");
   fs::create_directories(folder);
@@ -373,8 +391,14 @@ TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatConditionsNothing)
   Lines lines;
   EXPECT_EQ(run_in(folder, text, &lines), STE_NO_ERROR);
   EXPECT_TRUE(has_line(lines, traced_line(TL_INFO, "Adding conditioning well w_las")));
-  EXPECT_TRUE(has_line(lines, traced_line(TL_WARNING, "Well w_las holds no sample of a defined "
-                                                      "facies: it conditions nothing")));
+  const std::string warning_line =
+      traced_line(TL_WARNING, "Well w_las holds no sample of a defined facies: it imposes no "
+                              "facies, but it still changes the run (the random draws it takes "
+                              "move every later event, and the conditioning keeps the channel "
+                              "from cutting into it)");
+  EXPECT_TRUE(has_line(lines, warning_line));
+  const std::string guide = read_file(std::string(TARVO_EXAMPLES_DIR) + "/../docs/guide.md");
+  EXPECT_NE(guide.find(warning_line), std::string::npos) << "the guide quotes the warning";
   // The head outside the grid of the batch is refused as any well's: the trajectory placed it.
   EXPECT_EQ(run_in(dir.path("off"), "[GLOBAL]\nSTATS_IT = 1\nWELL_FILE = " + folder +
                                         "/w_las.las\nWELL_TRAJ = " + folder +
@@ -384,4 +408,133 @@ TEST(NewJournalFileEndToEnd, TheGuidesLasWellLinesAddAWellThatConditionsNothing)
             STE_INIT_ERROR);
   EXPECT_TRUE(has_line(lines, traced_line(TL_ERROR, "Well w_las head at [1000 1000 1]m is not "
                                                     "inside the grid!")));
+}
+
+// Regression: the guide and the warning said that a well without a sample of a defined facies
+// conditions nothing, while adding one changes the run. The guide's w_las lines on a plain of 60 x
+// 60 nodes around it, with COND_AV_WELLS = 0 and no COND_MIG_WELLS_FACTOR: the channel's creation
+// takes a random draw for the well all the same, so the channel starts elsewhere and the
+// statistics differ from the tenth year on.
+TEST(NewJournalFileEndToEnd, TheGuidesLasWellStillChangesTheRun)
+{
+  ScratchDir dir;
+  const std::string sequence = "[NEW_SEQ]\nDOMAIN_NX = 60\nDOMAIN_NY = 60\nDOMAIN_OX = 700\n"
+                               "DOMAIN_OY = 700\nCOND_AV_WELLS = 0\nLAUNCH_IT = 100\n";
+  const std::string with_well = dir.path("with");
+  fs::create_directories(with_well);
+  for (const char* name : {"w_las.las", "w_las_traj.txt"})
+    fs::copy_file(std::string(TARVO_EXAMPLES_DIR) + "/wells/" + name, with_well + "/" + name);
+  Lines lines;
+  ASSERT_EQ(run_in(with_well,
+                   "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nWELL_FILE = w_las.las\n"
+                   "WELL_TRAJ = w_las_traj.txt\n" + sequence,
+                   &lines),
+            STE_NO_ERROR);
+  ASSERT_TRUE(has_text(lines, "Well w_las holds no sample of a defined facies"));
+  ASSERT_EQ(run_in(dir.path("without"), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\n" + sequence),
+            STE_NO_ERROR);
+  const std::string with_rows = read_file(with_well + "/s.csv");
+  const std::string without_rows = read_file(dir.path("without/s.csv"));
+  // Header and ten rows each; the first row (age 10) already differs.
+  ASSERT_EQ(std::count(with_rows.begin(), with_rows.end(), '\n'), 11) << with_rows;
+  ASSERT_EQ(std::count(without_rows.begin(), without_rows.end(), '\n'), 11) << without_rows;
+  const auto second_line = [](std::string const& text) {
+    const std::size_t start = text.find('\n') + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  EXPECT_NE(second_line(with_rows), second_line(without_rows));
+}
+
+// The guide on snapshots within one batch and across two. A batch whose second sequence restores
+// the folder its first one saves into, new, stops at its load: the restored folder's params.txt
+// must open then (nothing is created). Two batches chained, the first saving and the second
+// restoring, run: the second goes on from the age the first saved (its rows at 30 and 40).
+TEST(NewJournalFileEndToEnd, TheGuidesSnapshotChainNeedsTwoBatches)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  Lines lines;
+  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = one.csv\n[NEW_SEQ]\n" +
+                                     small_domain +
+                                     "LAUNCH_IT = 20\nSNAP_SAVE_DIR = snapdir\n[NEW_SEQ]\n"
+                                     "SNAP_LOAD_DIR = snapdir\nLAUNCH_IT = 20\n",
+                   &lines),
+            STE_UNKNOWN_ERROR);
+  EXPECT_TRUE(has_line(lines, traced_line(TL_ERROR, "Cannot read snapshot file snapdir/params.txt")))
+      << ::testing::PrintToString(lines);
+  EXPECT_FALSE(fs::exists("snapdir"));
+  EXPECT_FALSE(fs::exists("one.csv"));
+
+  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = first.csv\n[NEW_SEQ]\n" +
+                                     small_domain + "LAUNCH_IT = 20\nSNAP_SAVE_DIR = snapdir\n"),
+            STE_NO_ERROR);
+  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = second.csv\n[NEW_SEQ]\n"
+                                 "SNAP_LOAD_DIR = snapdir\nLAUNCH_IT = 20\n"),
+            STE_NO_ERROR);
+  const std::string second = read_file("second.csv");
+  std::vector<int> ages;
+  for (std::string::size_type at = second.find('\n'); at != std::string::npos && at + 1 < second.size();
+       at = second.find('\n', at + 1))
+    ages.push_back(std::stoi(second.substr(at + 1)));
+  EXPECT_EQ(ages, (std::vector<int>{30, 40})) << second;
+}
+
+// The guide's 30-year batch whose block, between the default bounds, holds no cell: the mean
+// topography of the run lies a few hundredths of a millimetre above the reference elevation (the
+// guide said a few centimetres). The export fails with the run's own figure, which the guide
+// quotes.
+TEST(NewJournalFileEndToEnd, TheGuidesThirtyYearBlockHoldsNoCell)
+{
+  ScratchDir dir;
+  Lines lines;
+  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nT2Q_FILE = run.t2q\nT2Q_DZ = 0.5\nT2Q_FACIES = 1\n\n"
+                                 "[NEW_SEQ]\nLAUNCH_IT = 30\n",
+                   &lines),
+            STE_UNKNOWN_ERROR);
+  const std::string top = "4.25087e-05";
+  EXPECT_TRUE(has_text(lines, error_prefix + "Error in saveSimu!\nno cell to write (the elevations "
+                                              "from 0 m to " + top + " m hold no cell of 0.5 m)"))
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has_line(lines, traced_line(TL_ERROR, "Cannot save the simulation in run.t2q")));
+  const std::string guide = read_file(std::string(TARVO_EXAMPLES_DIR) + "/../docs/guide.md");
+  EXPECT_NE(guide.find(top + " m"), std::string::npos) << "the guide quotes the run's figure";
+}
+
+// The numbers the guide infers from w_hand.tvk, put back as NEXUS_ keys: the sand-body extension
+// index 322 lies beyond the 20 to 160 of NEXUS_ISBX and stops the batch (the guide told to put
+// it back as it is); the nearest bound runs, and so does 322 with FORCE_SIMU = 1, which derives
+// regional avulsions every 2100 years on average instead of 1100.
+TEST(NewJournalFileEndToEnd, TheGuidesInferredIndexNeedsItsRange)
+{
+  struct Case {
+    const char* name;
+    const char* force;  // the global section's FORCE_SIMU line
+    int isbx;
+    int status;
+    const char* period;  // the AV_REG_POISSON line of the parameter listing; null: none
+  };
+  const Case cases[] = {
+      {"322", "", 322, STE_INIT_ERROR, nullptr},
+      {"the nearest bound", "", 160, STE_NO_ERROR, "  AV_REG_POISSON = 1100 (380)"},
+      {"322 forced", "FORCE_SIMU = 1\n", 322, STE_NO_ERROR, "  AV_REG_POISSON = 2100 (380)"},
+  };
+  ScratchDir dir;
+  for (Case const& c : cases) {
+    Lines lines;
+    const std::string folder = dir.path(std::to_string(c.isbx) + (*c.force ? "f" : ""));
+    EXPECT_EQ(run_in(folder, std::string("[GLOBAL]\nSTATS_IT = 10\n") + c.force +
+                                 "[NEW_SEQ]\nNEXUS_HMAX = 1.56\nNEXUS_ISBX = " +
+                                 std::to_string(c.isbx) + "\nNEXUS_SAND = 71\nLAUNCH_IT = 2\n",
+                     &lines),
+              c.status)
+        << c.name;
+    const bool refused = has_text(lines, "- Sandbodies extension index (322) must be >= 20 and "
+                                         "<= 160");
+    EXPECT_EQ(refused, c.isbx == 322) << c.name;
+    EXPECT_EQ(has_text(lines, error_prefix + "Error calculating Nexus:"), c.status != STE_NO_ERROR)
+        << c.name;
+    if (c.period != nullptr) {
+      EXPECT_TRUE(has_text(lines, c.period)) << c.name;
+    }
+  }
 }

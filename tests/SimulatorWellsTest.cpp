@@ -544,11 +544,15 @@ std::vector<std::pair<unsigned, double>> brick_list(Well const& well)
 
 // examples/wells/w_las.las with its trajectory w_las_traj.txt, the LAS well of the guide: read
 // as the guide describes it, a vertical hole under (1000, 1000) from 1 m down to -2.5 m whose
-// samples carry the log's codes and no facies. Added as it is read, it conditions nothing, and
-// the warning says so; relabelled by the guide's user classes it holds 0.5 m of overbank, 0.5 m
+// samples carry the log's codes and no facies. Added as it is read, it imposes no facies, and
+// the warning says so (and that it still changes the run); relabelled by the guide's user classes it holds 0.5 m of overbank, 0.5 m
 // of levee and 2.5 m of point bar, and is added without a word.
 TEST(SimulatorWells, TheGuidesLasWellNeedsItsTrajectoryAndUserClasses)
 {
+  const std::string las_warning =
+      "Well w_las holds no sample of a defined facies: it imposes no facies, but it still changes "
+      "the run (the random draws it takes move every later event, and the conditioning keeps the "
+      "channel from cutting into it)";
   const std::string folder = std::string(TARVO_EXAMPLES_DIR) + "/wells/";
   Core core;
   ASSERT_TRUE(core.read(folder + "w_las.las", folder + "w_las_traj.txt")) << core.last_error;
@@ -578,8 +582,7 @@ TEST(SimulatorWells, TheGuidesLasWellNeedsItsTrajectoryAndUserClasses)
   ASSERT_EQ(s.init(false), STE_NO_ERROR) << s.getLastMessage();
   TraceCapture capture(*s.getTracer());
   ASSERT_TRUE(s.addWell("w_las", core)) << capture.text();
-  EXPECT_TRUE(has_line(capture, traced_line(TL_WARNING, "Well w_las holds no sample of a defined "
-                                                        "facies: it conditions nothing")))
+  EXPECT_TRUE(has_line(capture, traced_line(TL_WARNING, las_warning)))
       << capture.text();
   EXPECT_EQ(s._wells.at("w_las")->grid_node(), Point2D(31, 31));
   ASSERT_TRUE(s.deleteWell("w_las"));
@@ -592,8 +595,7 @@ TEST(SimulatorWells, TheGuidesLasWellNeedsItsTrajectoryAndUserClasses)
     EXPECT_EQ(relabelled.samples()[k].facies(), facies[k]) << "row " << k;
   capture.clear();
   ASSERT_TRUE(s.addWell("w_las", relabelled)) << capture.text();
-  EXPECT_FALSE(has_line(capture, traced_line(TL_WARNING, "Well w_las holds no sample of a defined "
-                                                         "facies: it conditions nothing")))
+  EXPECT_FALSE(has_line(capture, traced_line(TL_WARNING, las_warning)))
       << capture.text();
   // Bottom first, the five point-bar steps as one brick.
   const std::vector<std::pair<unsigned, double>> bricks = brick_list(*s._wells.at("w_las"));

@@ -119,6 +119,52 @@ TEST(TarvoBatch, ExitsWithTheBatchStatus)
   EXPECT_NE(ok.out.find("End of batch!"), std::string::npos);
 }
 
+// An empty batch file has no section to check: it runs nothing, writes nothing and ends with
+// "End of batch!" and status 0, as the user's guide says (it said that a batch without an export
+// always stops with "Nothing to export"). Once the file has its global section, the export check
+// applies.
+TEST(TarvoBatch, AnEmptyBatchEndsAtOnceAndOneWithoutAnExportStops)
+{
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string text;
+    int status;
+    std::string out;  // after "Loading batch file: x.batch\n"
+  };
+  const std::string ended = std::string(TRACE_PREFIX_INFO) + "End of the simulation...\n" +
+                            TRACE_PREFIX_INFO + "End of batch!\n";
+  const std::string nothing =
+      error_prefix + "Nothing to export (please use STATS_IT, STATS_AV, SLICE_Z, HISTO_DZ, "
+                     "HISTO_NZ, T2Q_DZ or EXP_WELL)\n";
+  const Case cases[] = {
+      {"0 bytes", "", STE_NO_ERROR, ended},
+      {"a byte-order mark alone", bom, STE_NO_ERROR, ended},
+      {"a byte-order mark and comments", bom + "# nothing yet\r\n\r\n", STE_NO_ERROR, ended},
+      {"comments", "# a batch to come\n   # indented\n#\n", STE_NO_ERROR, ended},
+      {"blank lines, blanks and tabs", "\n \t \n\r\n\t\n", STE_NO_ERROR, ended},
+      {"a global section without an export", "# a batch\n[GLOBAL]\nTRACE_LEVEL = 4\n",
+       STE_UNKNOWN_ERROR, nothing},
+      {"a sequence without an export", "[GLOBAL]\n[NEW_SEQ]\nLAUNCH_IT = 3\n", STE_UNKNOWN_ERROR,
+       nothing},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    CurrentDir cwd(dir);
+    write_text(dir, "x.batch", c.text);
+    const Outcome outcome = run_batch({"x.batch"}, 0, true);
+    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.out, std::string(TRACE_PREFIX_INFO) + "Loading batch file: x.batch\n" + c.out)
+        << c.name;
+    EXPECT_EQ(outcome.err, "") << c.name;
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(dir.path("")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"run.err", "run.out", "x.batch"})) << c.name;
+  }
+}
+
 // An allocation that fails while the batch builds its domain (a program limited to 512 MiB of
 // address space, a domain of 4000000 pillars, about 1 GB) ends the batch with the status of a
 // failed initialisation and the simulator's message naming the domain, not with a crash.

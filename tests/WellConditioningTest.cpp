@@ -783,6 +783,62 @@ TEST(Well, WellWithoutBricksConditionsNothing)
   }
 }
 
+// A well of undefined bricks only (an LAS log read without user facies classes) imposes no facies
+// but still steers the channel, as the user's guide and the warning at its loading say (they used
+// to say that it conditions nothing): its undefined brick is a non-channel brick that the
+// avoidance protects. One brick UDF 0-3.5 m, active at 0, pillar top 2.5 m, H = 4 m, W = 30 m:
+// A = avoidance(2.5 − 3.92, 2.5) = 15·√(1 − 0) = 15 m (the brick's top 3.5 lies above z).
+TEST(Well, UndefinedBricksImposeNoFaciesButStillSteer)
+{
+  struct Case {
+    const char* name;
+    bool new_rules;
+    bool av_wells;   // COND_AV_WELLS
+    bool mig_wells;  // COND_MIG_WELLS_FACTOR given
+    bool wet;
+    double mig_d;       // correct_mig at a bank mig_d from the well, z = 2.5
+    double mig_factor;
+    double avl_across;  // correct_avl at (0, avl_across)
+    Avl avl;
+    bool wants_local;   // want_loc_avulsion
+  };
+  const Case cases[] = {
+      // Avulsion courses: −2 within A = 15 m of the well (dc = 0 and 10), 0 beyond (dc = 20).
+      {"dry, at the well", true, true, true, false, 5, 0, 0, {-2, false, false, true}, false},
+      {"dry, 10 m across", true, true, true, false, 5, 0, 10, {-2, false, false, true}, false},
+      {"dry, 20 m across", true, true, true, false, 5, 0, 20, {0, false, false, true}, false},
+      // Migration: stopped while A > √2·d (√2·5 = 7.1, √2·20 = 28.3 > 15: neutral).
+      {"dry, bank 20 m away", true, true, true, false, 20, 1, 0, {-2, false, false, true}, false},
+      // Wet (the channel over it, not completely honoured): floods blocked, migration doubled.
+      {"wet", true, true, true, true, 5, 2, 0, {-2, false, false, false}, false},
+      {"wet, bank 400 m away", true, true, true, true, 400, 2, 0, {-2, false, false, false}, false},
+      // Switched off: neutral.
+      {"COND_AV_WELLS 0", true, false, true, true, 20, 2, 0, {0, false, false, true}, false},
+      {"no COND_MIG_WELLS_FACTOR", true, true, false, true, 5, 1, 0, {-2, false, false, false},
+       false},
+      // The earlier rules: the gap up from the brick's base is 0 − 2.5 < 0, a local avulsion;
+      // the migration compares A with dc = 5 + 15 = 20, not with √2·d: neutral.
+      {"earlier rules", false, true, true, false, 5, 1, 0, {-2, true, false, true}, true},
+  };
+  for (Case const& c : cases) {
+    WellConditioningRig r({{UDF, 3.5}}, 0, c.new_rules);
+    r.pillar_top(2.5);
+    r.params.setCondAvWells(c.av_wells);
+    if (!c.mig_wells) r.params.setCondMigWells(2147483647);
+    r.well.wet(c.wet);
+    EXPECT_NEAR(r.well.avoidance(2.5 - 0.98 * H, 2.5), 15, conditioning_tol) << c.name;
+    EXPECT_EQ(r.well.correct_mig(bank_at(c.mig_d, 2.5)), c.mig_factor) << c.name;
+    const Avl a = avl_at(r.well, Point3D(0, c.avl_across, 0));
+    EXPECT_EQ(a.value, c.avl.value) << c.name;
+    EXPECT_EQ(a.loc, c.avl.loc) << c.name;
+    EXPECT_EQ(a.reg, c.avl.reg) << c.name;
+    EXPECT_EQ(a.aggrade, c.avl.aggrade) << c.name;
+    EXPECT_EQ(r.well.want_loc_avulsion(), c.wants_local) << c.name;
+    EXPECT_FALSE(r.well.want_reg_avulsion()) << c.name;
+    EXPECT_EQ(r.well.block_aggradation(), c.new_rules && !c.avl.aggrade) << c.name;
+  }
+}
+
 TEST(Well, ConditioningRefusesAnActiveLevelThatIsNoNumber)
 {
   WellConditioningRig r(channel_bricks, 3);

@@ -395,9 +395,11 @@ TEST(Well, LasWellNeedsItsTrajectory)
   EXPECT_EQ(well->_zbot, -2.25);
   EXPECT_EQ(well->_pos_geo, Point2D(0, 0));
   EXPECT_EQ(well->_pos_rel, Point2D(20, 20));
-  // Loaded all the same, with the warning that such a well conditions nothing.
-  EXPECT_EQ(rig.capture.text(), warning_prefix + "Well L holds no sample of a defined facies: "
-                                                 "it conditions nothing\n");
+  // Loaded all the same, with the warning that such a well imposes no facies yet changes the run.
+  EXPECT_EQ(rig.capture.text(),
+            warning_prefix + "Well L holds no sample of a defined facies: it imposes no facies, but "
+                             "it still changes the run (the random draws it takes move every later "
+                             "event, and the conditioning keeps the channel from cutting into it)\n");
   rig.capture.clear();
   // With classes: sand is point bar, shale overbank; the NULL rows and -999.2500 stay undefined.
   // Rows top first: sand, shale, NULL, sand, -999.2500.
@@ -417,10 +419,13 @@ TEST(Well, LasWellNeedsItsTrajectory)
 TEST(Well, WellThatImposesNoFaciesLoadsWithAWarning)
 {
   // A well none of whose samples has a facies that honouring imposes (only undefined ones, as an
-  // LAS log reads without user classes) conditions nothing: it is loaded as before, and a
-  // warning naming it says so. One channel or fine sample is enough to condition.
+  // LAS log reads without user classes) imposes no facies: it is loaded as before, and a warning
+  // naming it says so, and that it still changes the run. One channel or fine sample is enough
+  // to impose a facies.
   const std::string warning =
-      warning_prefix + "Well W holds no sample of a defined facies: it conditions nothing\n";
+      warning_prefix + "Well W holds no sample of a defined facies: it imposes no facies, but it "
+                       "still changes the run (the random draws it takes move every later event, "
+                       "and the conditioning keeps the channel from cutting into it)\n";
   struct Case {
     const char* name;
     std::vector<unsigned char> facies;  // 1 m samples from 100 down

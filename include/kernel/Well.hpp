@@ -251,7 +251,13 @@ public:
   // A well loaded from a core none of whose samples has a facies that honouring imposes (a
   // channel or a fine deposit: only undefined samples, as an LAS log or a well of user codes
   // gives without user facies classes) is loaded all the same, with the warning "Well <name>
-  // holds no sample of a defined facies: it conditions nothing".
+  // holds no sample of a defined facies: it imposes no facies, but it still changes the run (the
+  // random draws it takes move every later event, and the conditioning keeps the channel from
+  // cutting into it)". Such a well is honoured as the pile grows over it, and it still acts: the
+  // domain draws its weight (one uniform draw) at every pseudo-topography, whatever
+  // COND_AV_WELLS; with COND_AV_WELLS its undefined bricks are avoided as any non-channel brick
+  // (correct_avl -2 within the avoidance) and block aggradation while the well is wet; with
+  // COND_MIG_WELLS_FACTOR a channel about to cut them stops (correct_mig 0), a wet well gives 2.
   // domain must not be null ("domain != nullptr" otherwise).
   static std::unique_ptr<Well> load(iParameters const* params, iTracer const* tracer,
                                     std::string const& name, Core const& core,

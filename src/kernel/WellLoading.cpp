@@ -32,8 +32,10 @@ bool is_node(iDomain const& domain, Point2D const& g)
 }
 
 // Whether a sample of core has a facies that a well imposes when honoured (a channel or a fine
-// deposit); a well of undefined samples only, as an LAS log or a well of user codes reads without
-// user facies classes, conditions nothing.
+// deposit). A well of undefined samples only, as an LAS log or a well of user codes reads without
+// user facies classes, imposes none, yet it still takes part in the run: the pseudo-topography
+// draws a weight for it at every new course, whatever its facies, and the conditioning rules take
+// its undefined bricks for deposits the channel must not cut (see Well.hpp).
 bool imposes_a_facies(Core const& core)
 {
   return std::any_of(core.samples().begin(), core.samples().end(), [](CoreSample const& s) {
@@ -103,7 +105,10 @@ std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* trace
   // Loaded all the same, as before: the warning only says what the run will make of it.
   if (!imposes_a_facies(core))
     trace_message(tracer, TL_WARNING,
-                  "Well " + name + " holds no sample of a defined facies: it conditions nothing");
+                  "Well " + name +
+                      " holds no sample of a defined facies: it imposes no facies, but it still "
+                      "changes the run (the random draws it takes move every later event, and "
+                      "the conditioning keeps the channel from cutting into it)");
   return first;
 }
 

@@ -1,6 +1,7 @@
 # The user's guide quotes files and texts of the project; each quotation must stay what it quotes
 # (its Python session runs as the test docs.guide_session).
 import inspect
+import subprocess
 from pathlib import Path
 
 import pytest
@@ -55,3 +56,30 @@ class TestGuide:
 
     def test_the_picture_stays_small(self):
         assert (SOURCE / "docs" / "showcase.png").stat().st_size < 300 * 1024
+
+
+def example_files():
+    """The files of examples/ (paths relative to it): those git tracks in a clone, so that the
+    outputs of a run from the folder do not count, else every file but Python's caches."""
+    examples = SOURCE / "examples"
+    try:
+        listed = subprocess.run(["git", "-C", str(SOURCE), "ls-files", "--", "examples"],
+                                capture_output=True, text=True, timeout=60)
+    except OSError:
+        listed = None
+    if listed is not None and listed.returncode == 0 and listed.stdout.strip():
+        return sorted(line[len("examples/"):] for line in listed.stdout.splitlines())
+    return sorted(path.relative_to(examples).as_posix() for path in examples.rglob("*")
+                  if path.is_file() and "__pycache__" not in path.parts)
+
+
+class TestReadme:
+    def test_the_layout_names_every_example_file(self):
+        # The layout table of the README used to leave out the LAS well and its trajectory.
+        readme = (SOURCE / "README.md").read_text(encoding="utf-8")
+        rows = [line for line in readme.splitlines() if line.startswith("| `examples` |")]
+        assert len(rows) == 1
+        names = example_files()
+        assert "wells/w_las.las" in names
+        missing = [name for name in names if "`" + name + "`" not in rows[0]]
+        assert missing == []

@@ -33,11 +33,34 @@ namespace {
 
 // A key of a section: the form of its value (with its unit), its default and its meaning.
 struct SectionKeyText {
-  char const* key;
-  char const* value;
-  char const* fallback;  // the default
-  char const* meaning;
+  std::string key;
+  std::string value;
+  std::string fallback;  // the default
+  std::string meaning;
 };
+
+// "<min> to <max>" of a parameter key in the parameter table, in the fluvial or the turbidite
+// column: the channel maximum depth of the inference is refused outside the range of
+// CHNL_MAX_DEPTH of the batch's system.
+std::string keys_ref_table_range(char const* key, bool turbidite)
+{
+  for (ParameterRow const& row : parameter_table()) {
+    if (std::string(row.key) != key) continue;
+    ParameterValues const& values = turbidite && row.turbi ? row.turbidite : row.fluvial;
+    return real_to_text(values.min) + " to " + real_to_text(values.max);
+  }
+  return std::string("the range of ") + key + " (not in the parameter table)";
+}
+
+// The accepted values of the three numbers of an inference (NEXUS_ and NEQSUS_ keys); a number
+// outside them stops the batch unless FORCE_SIMU = 1.
+const std::string INFERENCE_DEPTH = "m, " + keys_ref_table_range(KEY_CHNL_MAX_DEPTH, false) +
+                                    " (turbidite " +
+                                    keys_ref_table_range(KEY_CHNL_MAX_DEPTH, true) + ")";
+const std::string INFERENCE_INDEX = "whole number, " + std::to_string(MIN_NEXUS_ISBX) + " to " +
+                                    std::to_string(MAX_NEXUS_ISBX);
+const std::string INFERENCE_SHARE =
+    "percent, " + real_to_text(MIN_NEXUS_NG) + " to " + real_to_text(MAX_NEXUS_NG);
 
 // The global section's keys, in the order the reference lists them.
 const SectionKeyText GLOBAL_KEY_TEXTS[] = {
@@ -143,19 +166,24 @@ const SectionKeyText SEQUENCE_KEY_TEXTS[] = {
     {"LAUNCH_ZUL", "m, geographic", "none",
      "Deprecated (a warning): the same as ZUL_TOPO."},
     // inference from three numbers
-    {"NEXUS_HMAX", "m", "none",
+    {"NEXUS_HMAX", INFERENCE_DEPTH, "none",
      "The channel maximum depth of the inference: NEXUS_HMAX, NEXUS_ISBX and NEXUS_SAND derive "
-     "the channel, erodibility, avulsion and aggradation parameters before the sequence runs."},
-    {"NEXUS_ISBX", "whole number", "none", "The sand-body extension index of the inference."},
-    {"NEXUS_SAND", "percent", "none", "The net-to-gross of the inference."},
+     "the channel, erodibility, avulsion and aggradation parameters before the sequence runs. "
+     "Each must lie in the range of its value column (the channel maximum depth in that of "
+     "CHNL_MAX_DEPTH); one outside it stops the batch with \"Error calculating Nexus:\" and the "
+     "numbers out of range (exit status 2), unless FORCE_SIMU = 1, which derives the parameters "
+     "from it all the same."},
+    {"NEXUS_ISBX", INFERENCE_INDEX, "none", "The sand-body extension index of the inference."},
+    {"NEXUS_SAND", INFERENCE_SHARE, "none", "The net-to-gross of the inference."},
     {"NEXUS_GRID", "0 or 1", "1",
      "1 also puts the grid size back to its defaults and derives the mesh from the channel "
      "width (first sequence only; a later sequence warns and keeps its grid)."},
-    {"NEQSUS_HMAX", "m", "none",
-     "As NEXUS_HMAX, and the avulsion and overbank periods are scaled too. NEXUS_ and NEQSUS_ "
-     "keys cannot be mixed in one sequence."},
-    {"NEQSUS_ISBX", "whole number", "none", "As NEXUS_ISBX, for the NEQSUS_ inference."},
-    {"NEQSUS_SAND", "percent", "none", "As NEXUS_SAND, for the NEQSUS_ inference."},
+    {"NEQSUS_HMAX", INFERENCE_DEPTH, "none",
+     "As NEXUS_HMAX, and the avulsion and overbank periods are scaled too (a number out of "
+     "range: \"Error calculating Neqsus:\"). NEXUS_ and NEQSUS_ keys cannot be mixed in one "
+     "sequence."},
+    {"NEQSUS_ISBX", INFERENCE_INDEX, "none", "As NEXUS_ISBX, for the NEQSUS_ inference."},
+    {"NEQSUS_SAND", INFERENCE_SHARE, "none", "As NEXUS_SAND, for the NEQSUS_ inference."},
     {"NEQSUS_GRID", "0 or 1", "1", "As NEXUS_GRID, for the NEQSUS_ inference."},
     // inputs
     {"EMAP_FILE", "path of a grid file", "a constant map of EROD_COEF",
