@@ -1,10 +1,15 @@
 // The list of the files a batch writes and reads, and the one rule on it: two entries are one file
-// when their physical paths match (every link followed, also one to a file not made yet) or when
-// both exist as one inode; a written file may be no other entry, but for the files of one share.
+// when their physical paths match (every link followed, also one to a file not made yet), when
+// both exist as one inode, or when they are one name of one folder reached by two paths (a
+// mount); a written file may be no other entry, but for the files of one share and a character
+// device.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "BatchFileList.hpp"
@@ -74,7 +79,10 @@ TEST(BatchFileList, PhysicalPathsFollowEveryLink)
 
 // Each row: the entries, in the order added, and the message of the first refused overlap (empty:
 // none). Labels stand for the keys ("K1 a"); paths are relative to a scratch folder holding t.t2q
-// (with a hard link h.t2q), alias -> t.t2q, new_alias -> new.t2q (not made), out -> sub/.
+// (with a hard link h.t2q), alias -> t.t2q, new_alias -> new.t2q (not made), out -> sub/,
+// null -> /dev/null. The message alone only for two outputs named by their keys; an input, a
+// derived name, a link or a hard link says which entries meet (a regression: an output named
+// like an input or the batch file said only "is named twice").
 TEST(BatchFileList, OverlapsThatWouldLoseDataAreRefused)
 {
   ScratchDir dir;
@@ -85,6 +93,7 @@ TEST(BatchFileList, OverlapsThatWouldLoseDataAreRefused)
   std::filesystem::create_symlink("new.t2q", "new_alias");
   std::filesystem::create_directories("sub");
   std::filesystem::create_symlink("sub", "out");
+  std::filesystem::create_symlink("/dev/null", "null");
   const std::string twice = "Output file ";
   struct Case {
     const char* name;
@@ -96,7 +105,12 @@ TEST(BatchFileList, OverlapsThatWouldLoseDataAreRefused)
       {"one name twice", {written("K1 a", "a"), written("K2 ./a", "./a")},
        "Output file ./a is named twice in the batch"},
       {"an output over an input", {read("K1 a", "a"), written("K2 a", "a")},
-       "Output file a is named twice in the batch"},
+       "Output file a is named twice in the batch: K2 a is K1 a"},
+      {"an input after an output", {written("K1 a", "a"), read("K2 a", "a")},
+       "Output file a is named twice in the batch: K2 a is K1 a"},
+      {"a default name over a key's",
+       {written("K1 a", "a"), written("K2 a (named after K3)", "a", true)},
+       "Output file a is named twice in the batch: K2 a (named after K3) is K1 a"},
       {"two inputs", {read("K1 a", "a"), read("K2 a", "a")}, ""},
       {"a link to a file not made yet",
        {written("TOPO_FILE new.t2q", "new.t2q"), written("SLICE_FILE new_alias", "new_alias")},
@@ -123,6 +137,13 @@ TEST(BatchFileList, OverlapsThatWouldLoseDataAreRefused)
        {read("load", "snap/a", "a"), written("save", "snap/a", true, "a")}, ""},
       {"two shares", {written("save a", "snap/x", true, "a"), written("save b", "snap/x", true, "b")},
        "Output file snap/x is named twice in the batch: save b is save a"},
+      // Regression: two outputs written to /dev/null were "named twice"; a character device takes
+      // any number of outputs.
+      {"a character device twice",
+       {written("TOPO_FILE /dev/null", "/dev/null"), written("SLICE_FILE /dev/null", "/dev/null")},
+       ""},
+      {"a link to a character device",
+       {written("K1 /dev/null", "/dev/null"), written("K2 null", "null")}, ""},
   };
   for (Case const& c : cases) {
     BatchFileList list;
@@ -183,4 +204,74 @@ TEST(BatchFileList, PeriodicBlocksStandForTheAgesTheRunReaches)
   EXPECT_EQ(list.overlap(),
             "Output file runs/a_000020.t2q is named twice in the batch: the block at age 20 of "
             "T2Q_IT 10 is a link to EMAP_FILE input.t2q");
+}
+
+// Regression: with a folder mounted twice ("mount --bind a b"), TOPO_FILE = a/t.t2q and
+// SLICE_FILE = b/t.t2q loaded and the slice replaced the topography, exit 0: the paths differ and
+// t.t2q did not exist yet. A name is identified by its folder's device and inode, whether the
+// file exists or not. Run in a child with a mount namespace of its own (root only); each row: the
+// entries (and the blocks "a/p_<age>.t2q" of T2Q_IT 10, ages 10 to 30), the message.
+TEST(BatchFileList, AFolderMountedTwiceIsOneFolder)
+{
+  if (::geteuid() != 0) GTEST_SKIP() << "a mount needs root";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  std::filesystem::create_directories("a");
+  std::filesystem::create_directories("b");
+  write_text(dir, "a/old.t2q", "the user's grid");
+  const std::string twice = " is named twice in the batch: ";
+  const std::string mounted = " (a folder mounted twice)";
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    bool blocks;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a file not made yet",
+       {written("TOPO_FILE a/t.t2q", "a/t.t2q"), written("SLICE_FILE b/t.t2q", "b/t.t2q")}, false,
+       "Output file b/t.t2q" + twice + "SLICE_FILE b/t.t2q is the same file as TOPO_FILE a/t.t2q" +
+           mounted},
+      {"a file that exists",
+       {written("TOPO_FILE a/old.t2q", "a/old.t2q"), written("SLICE_FILE b/old.t2q", "b/old.t2q")},
+       false,
+       "Output file b/old.t2q" + twice +
+           "SLICE_FILE b/old.t2q is the same file as TOPO_FILE a/old.t2q" + mounted},
+      {"a folder not made yet",
+       {written("K1 a/new/x", "a/new/x"), written("K2 b/new/x", "b/new/x")}, false,
+       "Output file b/new/x" + twice + "K2 b/new/x is the same file as K1 a/new/x" + mounted},
+      {"an input",
+       {read("EMAP_FILE a/old.t2q", "a/old.t2q"), written("TOPO_FILE b/old.t2q", "b/old.t2q")},
+       false,
+       "Output file b/old.t2q" + twice +
+           "TOPO_FILE b/old.t2q is the same file as EMAP_FILE a/old.t2q" + mounted},
+      {"two names", {written("K1 a/t.t2q", "a/t.t2q"), written("K2 b/u.t2q", "b/u.t2q")}, false,
+       ""},
+      {"a block", {written("TOPO_FILE b/p_000010.t2q", "b/p_000010.t2q")}, true,
+       "Output file b/p_000010.t2q" + twice +
+           "TOPO_FILE b/p_000010.t2q is the same file as the block at age 10 of T2Q_IT 10" +
+           mounted},
+      {"no block's age", {written("TOPO_FILE b/p_000040.t2q", "b/p_000040.t2q")}, true, ""},
+  };
+  const std::string outcome = run_bounded([&cases] {
+    // The child's own mount namespace, its mounts private: the bind mount ends with it.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("a", "b", nullptr, MS_BIND, nullptr) != 0)
+      return std::string("<no mount>");
+    std::string text;
+    for (Case const& c : cases) {
+      BatchFileList list;
+      for (Entry const& entry : c.entries) list.add(entry);
+      if (c.blocks) list.add_blocks("a/p", 10, {{10, 30}}, "T2Q_IT 10");
+      text += std::string(c.name) + ": " + list.overlap() + "\n";
+    }
+    return text;
+  });
+  if (outcome == "<no mount>") GTEST_SKIP() << "no mount namespace here";
+  std::string expected;
+  for (Case const& c : cases) expected += std::string(c.name) + ": " + c.message + "\n";
+  EXPECT_EQ(outcome, expected);
+  EXPECT_EQ(entry_names(dir.path("b")), Lines()) << "the mount ended with the child";
+  EXPECT_EQ(read_file(dir.path("a/old.t2q")), "the user's grid");
 }

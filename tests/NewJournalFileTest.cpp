@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -384,48 +386,80 @@ TEST(NewJournalFile, SequenceWithoutEndFails)
   }
 }
 
-// An output that overwrites another file of the batch loses data: it is refused.
+// An output that overwrites another file of the batch loses data: it is refused. The message
+// alone only for two outputs named by their keys; otherwise it says which entries meet (a
+// regression: an output named like an input, the batch file or a default name said only "is
+// named twice", and the user had to guess the other key).
 TEST(NewJournalFile, OutputsNamedTwiceFail)
 {
+  const std::string twice = " is named twice in the batch";
   struct Case {
     const char* name;
     std::string global;
-    std::string sequence;
-    std::string file;
+    std::string sequence;  // after the first sequence's LAUNCH_IT line
+    std::string message;
+    const char* batch = "a.batch";
   };
   const Case cases[] = {
-      {"two slices rounded to one name", "SLICE_Z = 12\nSLICE_Z = 12.4\n", "", "a.slice_z=12.t2q"},
+      {"two slices rounded to one name", "SLICE_Z = 12\nSLICE_Z = 12.4\n", "",
+       "Output file a.slice_z=12.t2q" + twice +
+           ": SLICE_FILE a.slice_z=12.t2q (named after the batch file and SLICE_Z 12.4) is "
+           "SLICE_FILE a.slice_z=12.t2q (named after the batch file and SLICE_Z 12)"},
       {"two slice files", "SLICE_Z = 1\nSLICE_Z = 2\nSLICE_FILE = s.t2q\nSLICE_FILE = s.t2q\n", "",
-       "s.t2q"},
+       "Output file s.t2q" + twice},
       {"two wells extracted at one node",
-       "EXP_WELL = 10 ; 20 ; -50 ; 0\nEXP_WELL = 10 ; 20 ; 0 ; 5\n", "", "w_10_20.tvk"},
+       "EXP_WELL = 10 ; 20 ; -50 ; 0\nEXP_WELL = 10 ; 20 ; 0 ; 5\n", "",
+       "Output file w_10_20.tvk" + twice +
+           ": Extracted well file w_10_20.tvk (named after EXP_WELL 10;20) is Extracted well file "
+           "w_10_20.tvk (named after EXP_WELL 10;20)"},
       {"the topography in the statistics file", "STATS_IT = 10\nTOPO_FILE = out.csv\n"
-       "STATS_FILE = out.csv\n", "", "out.csv"},
-      {"one file under two names", "STATS_IT = 10\nTOPO_FILE = a.csv\n", "", "a.csv"},
+       "STATS_FILE = out.csv\n", "", "Output file out.csv" + twice},
+      {"one file under two names", "STATS_IT = 10\nTOPO_FILE = a.csv\n", "",
+       "Output file a.csv" + twice +
+           ": STATS_FILE a.csv (named after the batch file) is TOPO_FILE a.csv"},
       {"one file through a dot", "STATS_IT = 10\nTOPO_FILE = ./sub/../a.csv\n", "",
-       "a.csv"},
-      {"the batch file itself", "TOPO_FILE = a.batch\n", "", "a.batch"},
-      {"a conditioning well", "WELL_FILE = w.tvk\nTOPO_FILE = w.tvk\n", "", "w.tvk"},
+       "Output file a.csv" + twice +
+           ": STATS_FILE a.csv (named after the batch file) is TOPO_FILE ./sub/../a.csv"},
+      {"the batch file itself", "TOPO_FILE = a.batch\n", "",
+       "Output file a.batch" + twice + ": TOPO_FILE a.batch is the batch file itself"},
+      {"a batch file named like the default block", "T2Q_DZ = 1\nT2Q_FACIES = 1\n", "",
+       "Output file run.t2q" + twice +
+           ": T2Q_FILE run.t2q (named after the batch file) is the batch file itself",
+       "run.t2q"},
+      {"a conditioning well", "WELL_FILE = w.tvk\nTOPO_FILE = w.tvk\n", "",
+       "Output file w.tvk" + twice + ": TOPO_FILE w.tvk is WELL_FILE w.tvk"},
+      {"a well named like an extracted well", "WELL_FILE = w_11_16.tvk\nEXP_WELL = 11;16;-50;0\n",
+       "",
+       "Output file w_11_16.tvk" + twice +
+           ": Extracted well file w_11_16.tvk (named after EXP_WELL 11;16) is WELL_FILE "
+           "w_11_16.tvk"},
       {"a trajectory", "WELL_FILE = w.tvk\nWELL_TRAJ = tr.txt\nTOPO_FILE = tr.txt\n", "",
-       "tr.txt"},
-      {"the basement", "BASEMENT_TOPO = b.t2q\nTOPO_FILE = b.t2q\n", "", "b.t2q"},
-      {"an upper limit of a sequence", "TOPO_FILE = z.t2q\n", "ZUL_FILE = z.t2q\n", "z.t2q"},
-      {"a topography of a sequence", "TOPO_FILE = b.t2q\n", "NEW_TOPO = b.t2q\n", "b.t2q"},
+       "Output file tr.txt" + twice + ": TOPO_FILE tr.txt is WELL_TRAJ tr.txt"},
+      {"the basement", "BASEMENT_TOPO = b.t2q\nTOPO_FILE = b.t2q\n", "",
+       "Output file b.t2q" + twice + ": TOPO_FILE b.t2q is BASEMENT_TOPO b.t2q"},
+      {"an upper limit of a sequence", "TOPO_FILE = z.t2q\n", "ZUL_FILE = z.t2q\n",
+       "Output file z.t2q" + twice + ": TOPO_FILE z.t2q is ZUL_FILE z.t2q (sequence #0)"},
+      {"a topography of a sequence", "TOPO_FILE = b.t2q\n", "NEW_TOPO = b.t2q\n",
+       "Output file b.t2q" + twice + ": TOPO_FILE b.t2q is NEW_TOPO b.t2q (sequence #0)"},
+      {"a topography of a later sequence", "TOPO_FILE = b.t2q\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nNEW_TOPO = b.t2q\n",
+       "Output file b.t2q" + twice + ": TOPO_FILE b.t2q is NEW_TOPO b.t2q (sequence #1)"},
       {"a snapshot's parameters", "TOPO_FILE = snap/params.txt\n", "SNAP_LOAD_DIR = snap\n",
-       "snap/params.txt"},
+       "Output file snap/params.txt" + twice +
+           ": TOPO_FILE snap/params.txt is the params.txt of SNAP_LOAD_DIR snap (sequence #0)"},
   };
   for (Case const& c : cases) {
     BatchRig rig;
     std::filesystem::create_directories(rig.dir().path("snap"));
     std::filesystem::create_directories(rig.dir().path("sub"));
-    for (const char* input : {"w.tvk", "tr.txt", "b.t2q", "z.t2q", "snap/params.txt"})
+    for (const char* input :
+         {"w.tvk", "w_11_16.tvk", "tr.txt", "b.t2q", "z.t2q", "snap/params.txt"})
       write_text(rig.dir(), input, "");
-    write_text(rig.dir(), "a.batch",
+    write_text(rig.dir(), c.batch,
                "[GLOBAL]\n" + c.global + "[NEW_SEQ]\nLAUNCH_IT = 1\n" + c.sequence);
     const Lines before = rig.entries();
-    EXPECT_FALSE(rig.load_path("a.batch")) << c.name;
-    EXPECT_EQ(rig.lines(), Lines{error("Output file " + c.file + " is named twice in the batch")})
-        << c.name;
+    EXPECT_FALSE(rig.load_path(c.batch)) << c.name;
+    EXPECT_EQ(rig.lines(), Lines{error(c.message)}) << c.name;
     EXPECT_EQ(rig.entries(), before) << c.name << ": nothing created";
   }
 }
@@ -928,7 +962,8 @@ TEST(NewJournalFile, OutputsThatAreOneFileUnderTwoNamesFail)
        "(sequence #0) is EMAP_FILE emap.txt (sequence #0)"},
       {"a restored snapshot's file", "TOPO_FILE = snap/emap.txt\n",
        "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_LOAD_DIR = snap\n",
-       "Output file snap/emap.txt is named twice in the batch"},
+       "Output file snap/emap.txt is named twice in the batch: TOPO_FILE snap/emap.txt is the "
+       "emap.txt of SNAP_LOAD_DIR snap (sequence #0)"},
       {"an inference's debug file", "TRACE_LEVEL = 5\nSTATS_IT = 10\nWELL_FILE = w.tvk\n",
        "[NEW_SEQ]\nLAUNCH_IT = 1\nNEW_TOPO = well_sand.csv\n",
        "Output file well_sand.csv is named twice in the batch: the debug file well_sand.csv of the "
@@ -959,6 +994,10 @@ TEST(NewJournalFile, OutputsThatAreOneFileUnderTwoNamesFail)
        "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_LOAD_DIR = snap\nSNAP_SAVE_DIR = snap\n", ""},
       {"no debug file below debug", "TRACE_LEVEL = 4\nSTATS_IT = 10\nWELL_FILE = w.tvk\n",
        "[NEW_SEQ]\nLAUNCH_IT = 1\nNEW_TOPO = well_sand.csv\n", ""},
+      // Regression: outputs written to /dev/null were "named twice" (a device is written in
+      // place, and takes any number of outputs).
+      {"a device written twice", "TOPO_FILE = /dev/null\nSLICE_Z = 0\nSLICE_FILE = /dev/null\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\n", ""},
   };
   for (Case const& c : cases) {
     BatchRig rig;
@@ -1146,5 +1185,210 @@ TEST(NewJournalFile, AStatisticsFileIsHeldByOneRun)
     ASSERT_TRUE(rig.load(devices, "d.batch"));
     NewJournalFile second(&rig.simulator());
     EXPECT_TRUE(second.load("d.batch"));
+  }
+}
+
+// Regression: a snapshot saved by another batch, restored and saved again, was listed without its
+// wells: with TOPO_FILE = B/w1.dat the topography replaced the record of the well w1 that the
+// save into B writes, exit 0, and B no longer loaded ("w1.dat: Well file: 1599156820 wells beyond
+// the limit of 65536"). The same with the batch's own WELL_FILE, which a restore ignores. The
+// list reads the restored folder's wells.txt at load: its wells' files are read by the restore
+// and written by the later saves. Folder A lists w1 and w2; C lists w1 under a count no list
+// holds.
+TEST(NewJournalFile, TheWellsOfARestoredSnapshotAreListed)
+{
+  const std::string restore_a = "[NEW_SEQ]\nSNAP_LOAD_DIR = A\nLAUNCH_IT = 5\n";
+  const std::string twice = " is named twice in the batch: ";
+  struct Case {
+    const char* name;
+    std::string global;
+    std::string sequences;
+    std::string message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"the issue's batch", "TOPO_FILE = B/w1.dat\n", restore_a + "SNAP_SAVE_DIR = B\n",
+       "Output file B/w1.dat" + twice + "the w1.dat of SNAP_SAVE_DIR B (sequence #0) is TOPO_FILE "
+       "B/w1.dat"},
+      {"the second well", "TOPO_FILE = B/w2.dat\n", restore_a + "SNAP_SAVE_DIR = B\n",
+       "Output file B/w2.dat" + twice + "the w2.dat of SNAP_SAVE_DIR B (sequence #0) is TOPO_FILE "
+       "B/w2.dat"},
+      {"a save in a later sequence", "TOPO_FILE = B/w1.dat\n",
+       restore_a + "[NEW_SEQ]\nLAUNCH_IT = 5\nSNAP_SAVE_DIR = B\n",
+       "Output file B/w1.dat" + twice + "the w1.dat of SNAP_SAVE_DIR B (sequence #1) is TOPO_FILE "
+       "B/w1.dat"},
+      {"the batch's own well, ignored by the restore",
+       "WELL_FILE = v.tvk\nTOPO_FILE = B/w1.dat\n", restore_a + "SNAP_SAVE_DIR = B\n",
+       "Output file B/w1.dat" + twice + "the w1.dat of SNAP_SAVE_DIR B (sequence #0) is TOPO_FILE "
+       "B/w1.dat"},
+      {"the batch's own well's name", "WELL_FILE = v.tvk\nTOPO_FILE = B/v.dat\n",
+       restore_a + "SNAP_SAVE_DIR = B\n", ""},
+      {"a well's file the restore reads", "TOPO_FILE = A/w1.dat\n", restore_a,
+       "Output file A/w1.dat" + twice + "TOPO_FILE A/w1.dat is the w1.dat of SNAP_LOAD_DIR A "
+       "(sequence #0)"},
+      {"a well the list does not name", "TOPO_FILE = B/w3.dat\n",
+       restore_a + "SNAP_SAVE_DIR = B\n", ""},
+      {"a count no list holds", "TOPO_FILE = B/w1.dat\n",
+       "[NEW_SEQ]\nSNAP_LOAD_DIR = C\nLAUNCH_IT = 5\nSNAP_SAVE_DIR = B\n",
+       "Output file B/w1.dat" + twice + "the w1.dat of SNAP_SAVE_DIR B (sequence #0) is TOPO_FILE "
+       "B/w1.dat"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    for (const char* folder : {"A", "B", "C"})
+      std::filesystem::create_directories(rig.dir().path(folder));
+    write_text(rig.dir(), "A/params.txt", "SIM_SEED=1\n");
+    write_text(rig.dir(), "A/wells.txt", "NB_WELLS=2\nWELL_1=w1\nWELL_2=w2\n");
+    write_text(rig.dir(), "C/params.txt", "SIM_SEED=1\n");
+    write_text(rig.dir(), "C/wells.txt", "NB_WELLS=1599156820\nWELL_1=w1\n");
+    for (const char* file : {"A/w1.dat", "A/w2.dat", "C/w1.dat", "v.tvk"})
+      write_text(rig.dir(), file, "");
+    write_text(rig.dir(), "a.batch", "[GLOBAL]\n" + c.global + c.sequences);
+    const Lines before = rig.entries();
+    EXPECT_EQ(rig.load_path("a.batch"), c.message.empty()) << c.name;
+    if (c.message.empty()) continue;
+    EXPECT_EQ(rig.lines(), Lines{error(c.message)}) << c.name;
+    EXPECT_EQ(rig.entries(), before) << c.name << ": nothing created";
+  }
+}
+
+// Regression: while a run appended its statistics to s.csv, a second run with TOPO_FILE = s.csv
+// loaded, ran and replaced the file, exit 0, and the first run's rows went to the replaced file:
+// the lock guarded the statistics files against other statistics files only. Every file a batch
+// writes that exists is probed at load: one another run holds is refused, whatever the key; one
+// it only reads may be held. Here the holding run is a batch object of the test and the loads
+// run in a child process, another run.
+TEST(NewJournalFile, AFileAnotherRunHoldsIsRefusedWhateverItsKey)
+{
+  BatchRig rig;
+  std::filesystem::create_directories(rig.dir().path("snap"));
+  write_text(rig.dir(), "free.csv", "");
+  // The holding run appends its statistics to s.csv, snap/params.txt and b_000010.t2q.
+  write_text(rig.dir(), "hold.batch",
+             "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\nSTATS_CL = 1\n"
+             "STATS_CL_FILE = snap/params.txt\n[NEW_SEQ]\nLAUNCH_IT = 1\n");
+  write_text(rig.dir(), "hold2.batch",
+             "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = b_000010.t2q\n[NEW_SEQ]\nLAUNCH_IT = 1\n");
+  NewJournalFile holder(&rig.simulator());
+  ASSERT_TRUE(holder.load("hold.batch"));
+  NewJournalFile holder2(&rig.simulator());
+  ASSERT_TRUE(holder2.load("hold2.batch"));
+  const std::string in_use = "it is in use by another run";
+  struct Case {
+    const char* name;
+    std::string batch;  // its name
+    std::string text;
+    std::string message;  // empty: loads
+  };
+  const std::vector<Case> cases = {
+      {"the issue's TOPO_FILE", "a.batch",
+       "[GLOBAL]\nTOPO_FILE = s.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n",
+       "TOPO_FILE s.csv is not writable: " + in_use},
+      {"a slice", "a.batch",
+       "[GLOBAL]\nSLICE_Z = 0\nSLICE_FILE = s.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n",
+       "SLICE_FILE s.csv is not writable: " + in_use},
+      {"a statistics file", "a.batch",
+       "[GLOBAL]\nSTATS_IT = 10\nSTATS_FILE = s.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n",
+       "STATS_FILE s.csv is not writable: " + in_use},
+      {"a snapshot's file", "a.batch",
+       "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = snap\n",
+       "the params.txt of SNAP_SAVE_DIR snap (sequence #0) is not writable: snap/params.txt: " +
+           in_use},
+      {"a periodic block there already", "b.batch",
+       "[GLOBAL]\nT2Q_IT = 10\nT2Q_DZ = 1\nT2Q_FACIES = 1\n[NEW_SEQ]\nLAUNCH_IT = 20\n",
+       "the block at age 10 of T2Q_IT 10 is not writable: b_000010.t2q: " + in_use},
+      {"an input", "a.batch",
+       "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nLAUNCH_IT = 1\nEMAP_FILE = s.csv\n", ""},
+      {"a file no run holds", "a.batch",
+       "[GLOBAL]\nTOPO_FILE = free.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n", ""},
+  };
+  const std::string outcome = run_bounded([&rig, &cases] {
+    std::string text;
+    for (Case const& c : cases) {
+      const Lines before = rig.entries();
+      text += std::string(c.name) + ": " + (rig.load(c.text, c.batch) ? "loaded" : "refused");
+      for (std::string const& line : rig.lines()) text += "|" + line;
+      // A refused load makes nothing (the batch file aside, written by the test).
+      Lines after = rig.entries();
+      after.erase(std::remove(after.begin(), after.end(), c.batch), after.end());
+      Lines made;
+      std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                          std::back_inserter(made));
+      if (!rig.lines().empty() && !made.empty()) text += "|made " + made.front();
+      text += "\n";
+    }
+    return text;
+  });
+  std::string expected;
+  for (Case const& c : cases)
+    expected += std::string(c.name) + ": " +
+                (c.message.empty() ? std::string("loaded") : "refused|" + error(c.message)) + "\n";
+  EXPECT_EQ(outcome, expected);
+  EXPECT_EQ(read_file(rig.dir().path("s.csv")), "") << "the holding run's file as it made it";
+}
+
+// Regression: a snapshot saved without a tectonic map into data, and a later sequence reading the
+// user's TECTO_FILE = data/tecto.txt, were refused as "named twice", although that save writes no
+// tecto.txt. An optional file of a snapshot is listed as written only when the keys say the save
+// writes it: tecto.txt once a TECTO_FILE is loaded (in the saving sequence or an earlier one,
+// or brought by a restore of a save that wrote it), zul.txt once a constant upper limit
+// (ZUL_TOPO) is. A restore from elsewhere, an upper limit from a file and centerline.txt (a
+// channel at the save) are known only when the save comes: the save refuses then itself.
+TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
+{
+  const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
+  const std::string save = "SNAP_SAVE_DIR = data\n";
+  const std::string twice = " is named twice in the batch: ";
+  struct Case {
+    const char* name;
+    std::string global;
+    std::string sequences;
+    std::string message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"the issue's batch: a map read after a save without one", "STATS_IT = 10\n",
+       sequence + save + sequence + "TECTO_FILE = data/tecto.txt\n", ""},
+      {"the map of the saving sequence", "STATS_IT = 10\n",
+       sequence + "TECTO_FILE = data/tecto.txt\n" + save,
+       "Output file data/tecto.txt" + twice + "the tecto.txt of SNAP_SAVE_DIR data (sequence #0) "
+       "is TECTO_FILE data/tecto.txt (sequence #0)"},
+      {"a map of an earlier sequence", "TOPO_FILE = data/tecto.txt\n",
+       sequence + "TECTO_FILE = t.txt\n" + sequence + save,
+       "Output file data/tecto.txt" + twice + "the tecto.txt of SNAP_SAVE_DIR data (sequence #1) "
+       "is TOPO_FILE data/tecto.txt"},
+      {"a map restored from a save of the batch", "TOPO_FILE = data/tecto.txt\n",
+       sequence + "TECTO_FILE = t.txt\nSNAP_SAVE_DIR = first\n" + sequence +
+           "SNAP_LOAD_DIR = first\n" + save,
+       "Output file data/tecto.txt" + twice + "the tecto.txt of SNAP_SAVE_DIR data (sequence #1) "
+       "is TOPO_FILE data/tecto.txt"},
+      {"a snapshot restored from elsewhere", "TOPO_FILE = data/tecto.txt\n",
+       sequence + "SNAP_LOAD_DIR = snap\n" + save, ""},
+      {"a constant upper limit", "TOPO_FILE = data/zul.txt\n",
+       sequence + "ZUL_TOPO = 5\n" + save,
+       "Output file data/zul.txt" + twice + "the zul.txt of SNAP_SAVE_DIR data (sequence #0) is "
+       "TOPO_FILE data/zul.txt"},
+      {"an upper limit from a file", "TOPO_FILE = data/zul.txt\n",
+       sequence + "ZUL_FILE = z.t2q\n" + save, ""},
+      {"no upper limit", "TOPO_FILE = data/zul.txt\n", sequence + save, ""},
+      {"a centerline", "STATS_IT = 10\n",
+       sequence + save + sequence + "NEW_CL_FILE = data/centerline.txt\n", ""},
+      {"a file every save writes", "STATS_IT = 10\n",
+       sequence + save + sequence + "EMAP_FILE = data/emap.txt\n",
+       "Output file data/emap.txt" + twice + "the emap.txt of SNAP_SAVE_DIR data (sequence #0) is "
+       "EMAP_FILE data/emap.txt (sequence #1)"},
+  };
+  for (Case const& c : cases) {
+    BatchRig rig;
+    // A folder restored must hold its parameters at load, also one saved earlier in the batch.
+    for (const char* folder : {"data", "snap", "first"}) {
+      std::filesystem::create_directories(rig.dir().path(folder));
+      write_text(rig.dir(), std::string(folder) + "/params.txt", "SIM_SEED=1\n");
+    }
+    for (const char* file : {"data/tecto.txt", "data/zul.txt", "data/centerline.txt",
+                             "data/emap.txt", "t.txt", "z.t2q"})
+      write_text(rig.dir(), file, "the user's file\n");
+    write_text(rig.dir(), "a.batch", "[GLOBAL]\n" + c.global + c.sequences);
+    EXPECT_EQ(rig.load_path("a.batch"), c.message.empty()) << c.name;
+    EXPECT_EQ(rig.lines(), c.message.empty() ? Lines() : Lines{error(c.message)}) << c.name;
+    EXPECT_EQ(read_file(rig.dir().path("data/tecto.txt")), "the user's file\n") << c.name;
   }
 }

@@ -470,6 +470,8 @@ TEST(SimulatorPersistence, WellsAreListedInByteOrderAndReadBack)
   EXPECT_EQ(read_file(dir.path("wells.txt")), "NB_WELLS=3\nWELL_1=B\nWELL_2=a1\nWELL_3=b\n");
   EXPECT_EQ(names_of(folder_files(dir.path(""))),
             (std::vector<std::string>{"B.dat", "a1.dat", "b.dat", "wells.txt"}));
+  // The names a batch lists at load for a restore of the folder.
+  EXPECT_EQ(Simulator::listed_wells(dir.path("")), (std::vector<std::string>{"B", "a1", "b"}));
 
   auto b = small_simulation();
   ASSERT_TRUE(b->loadWells(dir.path("")));
@@ -1947,4 +1949,122 @@ TEST(SimulatorPersistence, TheSnapshotOfHugeErodibilitiesIsRefused)
                      "|" + std::to_string(b->getAge());
             }),
             "refused|" + message + "|42");
+}
+
+// The wells a snapshot's list names (listed_wells), which a batch lists at load as the files its
+// restore reads and its saves write: read from wells.txt alone, in one walk, bounded by the
+// count, the lines there and the wells a simulation takes. Hand-written lists; the round trip is
+// in WellsAreListedInByteOrderAndReadBack.
+TEST(SimulatorPersistence, TheWellsAListNamesAreReadFromTheListAlone)
+{
+  std::string hundred_and_fifty = "NB_WELLS=150\n";
+  std::vector<std::string> first_hundred;
+  for (int i = 1; i <= 150; ++i) {
+    hundred_and_fifty += "WELL_" + std::to_string(i) + "=w" + std::to_string(i) + "\n";
+    if (i <= 100) first_hundred.push_back("w" + std::to_string(i));
+  }
+  struct Case {
+    const char* name;
+    const char* list;  // null: no wells.txt
+    std::vector<std::string> wells;
+  };
+  const std::vector<Case> cases = {
+      {"two wells", "NB_WELLS=2\nWELL_1=w1\nWELL_2=w2\n", {"w1", "w2"}},
+      {"the count first", "NB_WELLS=1\nWELL_1=w1\nWELL_2=w2\n", {"w1"}},
+      {"a count beyond the lines", "NB_WELLS=1599156820\nWELL_1=w1\n", {"w1"}},
+      {"an entry missing", "NB_WELLS=3\nWELL_1=w1\nWELL_3=w3\n", {"w1"}},
+      {"a name with a blank", "NB_WELLS=1\nWELL_1=My well\n", {"My well"}},
+      {"a name out of the folder", "NB_WELLS=2\nWELL_1=../x\nWELL_2=w2\n", {"w2"}},
+      {"more than a simulation takes", hundred_and_fifty.c_str(), first_hundred},
+      {"no count", "WELL_1=w1\n", {}},
+      {"a negative count", "NB_WELLS=-1\nWELL_1=w1\n", {}},
+      {"a count that is no whole number", "NB_WELLS=1e3\nWELL_1=w1\n", {}},
+      {"no list", nullptr, {}},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    if (c.list != nullptr) write_text(dir, "wells.txt", c.list);
+    EXPECT_EQ(Simulator::listed_wells(dir.path("")), c.wells) << c.name;
+  }
+  // A FIFO in the list's place is refused unopened: no wait for a writer (bounded).
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.path("wells.txt").c_str(), 0600), 0);
+  EXPECT_EQ(run_bounded([&dir] {
+              return std::to_string(Simulator::listed_wells(dir.path("")).size()) + " wells";
+            }),
+            "0 wells");
+}
+
+// Regression: a batch's snapshot save replaced a file the batch reads or writes, which the batch
+// could not know at load the save writes (centerline.txt: a channel at the save): a later
+// sequence then read the snapshot's centerline as the user's, exit 0. A save told to keep files
+// (keep_from_saves) replaces none of them, whether the folder names one by a link, a hard link or
+// the file itself: it fails with its own error of that file and the reason, the folder as it
+// was. Each row: the file of the folder, made a link (or a hard link) to the kept file, and the
+// start of the save's error before "<folder>/<file>: <reason>".
+TEST(SimulatorPersistence, ASaveReplacesNoFileItKeeps)
+{
+  ScratchDir dir;
+  const std::string reason = "it is K, a file the batch reads";
+  struct Case {
+    const char* file;
+    bool hard;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"params.txt", false, "Cannot save parameters into file "},
+      {"W1.dat", true, "Cannot save well W1 into file "},
+      {"wells.txt", false, "Cannot save wells into folder "},
+      {"simu.dat", true, "Cannot save simulation block into file "},
+      {"emap.txt", false, "Cannot save erodibility map into file "},
+      {"tecto.txt", true, "Cannot save tectonic map into file "},
+      {"zul.txt", false, "Cannot save upper limit into file "},
+      {"dyparams.txt", true, "Cannot save dynamic parameters into file "},
+  };
+  // The folder of a row with its file made a link to the kept file (written first).
+  const auto folder_keeping = [&dir](std::string const& file, bool hard) {
+    const std::string folder = dir.path(file + ".folder");
+    const std::string kept = dir.path(file + ".kept");
+    std::filesystem::create_directories(folder);
+    write_text(kept, "the user's file\n");
+    if (hard)
+      std::filesystem::create_hard_link(kept, folder + "/" + file);
+    else
+      std::filesystem::create_symlink(kept, folder + "/" + file);
+    return folder;
+  };
+  for (Case const& c : cases) {
+    const std::string folder = folder_keeping(c.file, c.hard);
+    const std::string kept = dir.path(std::string(c.file) + ".kept");
+    auto s = saved_simulation();
+    s->keep_from_saves({{kept, reason}});
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(s->save(folder)) << c.file;
+    const std::string target = folder + "/" + c.file;
+    const std::string head =
+        c.error + (std::string(c.file) == "wells.txt" ? folder + ": " + target : target);
+    ASSERT_FALSE(capture.lines().empty()) << c.file;
+    EXPECT_EQ(capture.lines().front(), traced_line(TL_ERROR, head + ": " + reason)) << c.file;
+    EXPECT_EQ(read_file(kept), "the user's file\n") << c.file;
+    EXPECT_EQ(entry_names(folder), std::vector<std::string>{c.file}) << c.file;
+  }
+  // The centerline, written only with a channel.
+  SimulatorPtr a = fluvial_run(5);
+  ASSERT_NE(a->getChannel(), nullptr);
+  auto& kernel = dynamic_cast<Simulator&>(*a);
+  const std::string folder = folder_keeping("centerline.txt", false);
+  const std::string kept = dir.path("centerline.txt.kept");
+  kernel.keep_from_saves({{kept, reason}});
+  TraceCapture capture(*a->getTracer());
+  a->getTracer()->setTraceLevel(TL_ERROR);
+  EXPECT_FALSE(a->save(folder));
+  EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save centerline into file " + folder +
+                                                      "/centerline.txt: " + reason));
+  EXPECT_EQ(read_file(kept), "the user's file\n");
+  EXPECT_EQ(entry_names(folder), std::vector<std::string>{"centerline.txt"});
+  // Kept no longer (the end of the batch's run): the save goes through the link.
+  kernel.keep_from_saves({});
+  EXPECT_TRUE(a->save(folder));
+  Centerline written;
+  EXPECT_TRUE(written.read(kept)) << written.last_error();
 }

@@ -595,6 +595,122 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
     EXPECT_EQ(read_file("data/" + name), "the user's " + name + "\n") << name;
 }
 
+// Whether a snapshot save writes centerline.txt is known at the save only (a channel then), so
+// the load no longer refuses a batch for it (it refused an output there also when the save wrote
+// none, and a batch that would lose nothing stopped). The save refuses instead to replace a file
+// the batch reads (a later sequence's NEW_CL_FILE, the user's centerline) or writes (the
+// topography written at the end over the snapshot's centerline), and the batch fails as on any
+// failed save, the file kept. Without a channel the save writes no centerline.txt: the batch
+// runs.
+TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
+{
+  // The small domain of the fluvial default keys: the run start makes a channel.
+  const std::string fluvial = "[NEW_SEQ]\nDOMAIN_NX = 30\nDOMAIN_NY = 20\nDOMAIN_DX = 10\n"
+                              "DOMAIN_DY = 10\nLAUNCH_IT = 5\n";
+  const std::string save = "SNAP_SAVE_DIR = data\n";
+  const std::string error =
+      "##  ERROR  ## : Cannot save centerline into file data/centerline.txt: ";
+  struct Case {
+    const char* name;
+    std::string batch;
+    int status;
+    std::string errors;  // the lines the run prints first at its failure
+  };
+  const Case cases[] = {
+      {"a centerline the batch reads",
+       "[GLOBAL]\nSTATS_IT = 10\n" + fluvial + save +
+           "[NEW_SEQ]\nLAUNCH_IT = 5\nNEW_CL_FILE = data/centerline.txt\n",
+       STE_UNKNOWN_ERROR,
+       error + "it is NEW_CL_FILE data/centerline.txt (sequence #1), a file the batch reads\n"
+               "##  ERROR  ## : Cannot save the snapshot\n"},
+      {"a centerline the batch writes",
+       "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + fluvial + save,
+       STE_UNKNOWN_ERROR,
+       error + "it is TOPO_FILE data/centerline.txt, a file the batch writes\n"
+               "##  ERROR  ## : Cannot save the snapshot\n"},
+      {"no channel at the save",
+       "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + output_sequence + save,
+       STE_NO_ERROR, ""},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    CurrentDir cwd(dir);
+    std::filesystem::create_directories("data");
+    write_text("data/centerline.txt", "the user's centerline\n");
+    write_text("a.batch", c.batch);
+    const Outcome outcome = run_batch({"a.batch"}, 0, true);
+    EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.out;
+    EXPECT_EQ(staged_temporaries_in("data"), Lines()) << c.name;
+    if (c.status == STE_NO_ERROR) {
+      // The topography, written at the end of the batch over a file no save wrote.
+      Topo topography;
+      EXPECT_TRUE(topography.read("data/centerline.txt")) << c.name << topography.last_error();
+      continue;
+    }
+    EXPECT_NE(outcome.out.find(c.errors), std::string::npos) << c.name << "\n" << outcome.out;
+    EXPECT_EQ(read_file("data/centerline.txt"), "the user's centerline\n") << c.name;
+    EXPECT_EQ(entry_names("data"), Lines{"centerline.txt"}) << c.name << ": nothing saved";
+  }
+}
+
+namespace {
+
+// Runs script with sh under `unshare -m` (a mount namespace of the run's own, its mounts ending
+// with it) in the current directory, "$0" and "$1" given as zero and one, its output sent to
+// run.out and run.err, killed after BOUNDED_CHILD_SECONDS. The exit status, -1 when it did not
+// exit normally.
+int run_unshared(std::string const& script, std::string zero, std::string one)
+{
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    ::alarm(BOUNDED_CHILD_SECONDS);
+    std::string program = "unshare";
+    std::string mount = "-m";
+    std::string shell = "sh";
+    std::string command = "-c";
+    std::string text = script;
+    char* argv[] = {program.data(), mount.data(), shell.data(), command.data(),
+                    text.data(),    zero.data(),  one.data(),   nullptr};
+    ::execvp(argv[0], argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// Regression: with b a mount of a ("mount --bind a b"), TOPO_FILE = a/t.t2q and SLICE_FILE =
+// b/t.t2q ran and the slice replaced the topography, exit 0. The run is made under `unshare -m`
+// (root only): the load refuses the batch, naming both keys, and makes nothing.
+TEST(TarvoBatch, AFolderMountedTwiceIsOneFolder)
+{
+  if (::geteuid() != 0) GTEST_SKIP() << "a mount needs root";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  std::filesystem::create_directories("a");
+  std::filesystem::create_directories("b");
+  // Exit 125 when the mount itself fails.
+  const std::string mount_then_run = "mount --bind a b || exit 125; exec \"$0\" \"$1\"";
+  if (run_unshared(mount_then_run, "true", "") != 0)
+    GTEST_SKIP() << "no mount namespace here: " << read_file("run.err");
+  write_text("m.batch", "[GLOBAL]\nTOPO_FILE = a/t.t2q\nSLICE_Z = 0\nSLICE_FILE = b/t.t2q\n" +
+                            output_sequence);
+  const int status = run_unshared(mount_then_run, TARVO_BATCH_PATH, "m.batch");
+  const std::string out = read_file("run.out");
+  EXPECT_EQ(status, STE_UNKNOWN_ERROR) << out;
+  EXPECT_NE(out.find("##  ERROR  ## : Output file b/t.t2q is named twice in the batch: SLICE_FILE "
+                     "b/t.t2q is the same file as TOPO_FILE a/t.t2q (a folder mounted twice)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(entry_names("a"), Lines()) << "nothing made";
+  EXPECT_EQ(entry_names("b"), Lines());
+}
+
 // Paths that would lose the user's data are refused at load, with a non-zero exit and the file
 // kept: a NUL byte (the system saw the path cut there, removed the file and answered success),
 // a FIFO (the load blocked). Bounded: a regression would block.

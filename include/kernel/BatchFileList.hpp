@@ -11,28 +11,34 @@
 //     symbolic link on it followed (one in the folder part, and one at its end also when the file
 //     it names does not exist yet), "." and ".." taken away; the part from the first name that
 //     does not exist on is taken as written; or
-//   - both exist and the system gives them one device and one inode (hard links).
+//   - both exist and the system gives them one device and one inode (hard links); or
+//   - they name one name in one folder that the system reaches by two physical paths (a folder
+//     mounted twice, "mount --bind a b"): the nearest folder above each physical path that exists
+//     is one device and one inode, and the names from there on are the same. A file that does not
+//     exist yet is identified so, by its folder's device and inode and its name.
 // A written entry that is one file with another written entry, or with an entry read, is refused;
-// entries read may be one file. Two entries of one share are never refused: the files of a
+// entries read may be one file. Never refused: two entries of one share, the files of a
 // snapshot folder (a share per file name in the folder, "params.txt", "<well>.dat", and one for
 // the folder itself), so that one folder may be saved by several sequences and loaded by a later
-// one (or by the same one, before its save).
+// one (or by the same one, before its save); and a character device (/dev/null), which takes the
+// bytes of any number of outputs.
 //
 // The periodic blocks are one entry that stands for every name "<prefix>_<age>.t2q" of an age the
 // run exports: a multiple of the export interval within one of the age spans given, written in
 // decimal with at least 6 digits (zero-padded). A path of that form in the prefix's folder (its
-// physical path) is one of them; the blocks that exist already are listed from the folder and
-// judged as files of their own (a block that is a link, or a hard link, to another file of the
-// batch).
+// physical path, or that folder mounted under another path) is one of them; the blocks that exist
+// already are listed from the folder and judged as files of their own (a block that is a link, or
+// a hard link, to another file of the batch).
 //
 // The message of a refusal names the written file and both entries:
 //   "Output file <file> is named twice in the batch"
-// followed, unless both entries are plain (named by a key, or its default name) and met by their
+// followed, unless both entries are outputs named by their keys (not derived) and met by their
 // names alone, by ": <A> is <B>" where A and B are the entries' labels and "is" becomes
 // "is a link to" when A (or B, the sentence turned round) ends with a symbolic link to the other,
-// "is the same file as <B> (through a link)" for a link in a folder part, and "is the same file as
-// <B> (hard link)" for two names of one inode. <file> is the written entry's path as the run
-// opens it (the later of the two in the list's order, or the block's own name).
+// "is the same file as <B> (through a link)" for a link in a folder part, "is the same file as
+// <B> (hard link)" for two names of one inode, and "is the same file as <B> (a folder mounted
+// twice)" for one name of one folder under two paths. <file> is the written entry's path as the
+// run opens it (the later of the two in the list's order, or the block's own name).
 
 #include <cstdint>
 #include <string>
@@ -44,8 +50,8 @@ public:
 
   // One file: what the batch does with it, how a message names it (label, e.g. "TOPO_FILE t.t2q",
   // "the params.txt of SNAP_SAVE_DIR snap (sequence #0)"), its path as the run opens it, whether
-  // its name is derived by the run (a snapshot's file, a debug file) rather than given by a key,
-  // and its share (empty: none).
+  // its name is derived by the run (a snapshot's file, a debug file, an output's default name)
+  // rather than given by a key, and its share (empty: none).
   struct Entry {
     Use use;
     std::string label;

@@ -107,23 +107,35 @@ public:
   //     long: <n> bytes with the temporary name (at most 4095)" for a snapshot file whose path
   //     (with the temporary name beside it) the system cannot take (PathRules);
   //   - "Output file <file> is named twice in the batch": a file the batch writes that is another
-  //     file it writes or one it reads (files(); the rule and the causes in BatchFileList.hpp):
-  //     the text alone for two names of a key (or default) that are the same path; otherwise
-  //     followed by ": <A> is <B>" naming both keys, "<A> is a link to <B>", "<A> is the same
-  //     file as <B> (through a link)" or "<A> is the same file as <B> (hard link)", e.g. "Output
-  //     file alias.t2q is named twice in the batch: SLICE_FILE alias.t2q is a link to TOPO_FILE
-  //     t.t2q", "Output file snap/params.txt is named twice in the batch: the params.txt of
-  //     SNAP_SAVE_DIR snap (sequence #0) is TOPO_FILE snap/params.txt", "Output file
-  //     a_000010.t2q is named twice in the batch: TOPO_FILE a_000010.t2q is the block at age 10 of
-  //     T2Q_IT 10";
+  //     file it writes or one it reads (files(); the rule and the causes in BatchFileList.hpp; a
+  //     character device such as /dev/null takes any number of outputs): the text alone for two
+  //     outputs named by their keys with the same path; otherwise followed by ": <A> is <B>"
+  //     naming both entries (a key with its value and sequence, "the batch file itself", a
+  //     default name with what it is made from), "<A> is a link to <B>", "<A> is the same file as
+  //     <B> (through a link)", "<A> is the same file as <B> (hard link)" or "<A> is the same file
+  //     as <B> (a folder mounted twice)", e.g. "Output file alias.t2q is named twice in the
+  //     batch: SLICE_FILE alias.t2q is a link to TOPO_FILE t.t2q", "Output file snap/params.txt
+  //     is named twice in the batch: the params.txt of SNAP_SAVE_DIR snap (sequence #0) is
+  //     TOPO_FILE snap/params.txt", "Output file a_000010.t2q is named twice in the batch:
+  //     TOPO_FILE a_000010.t2q is the block at age 10 of T2Q_IT 10", "Output file c3.batch is
+  //     named twice in the batch: TOPO_FILE c3.batch is the batch file itself", "Output file
+  //     w_11_16.tvk is named twice in the batch: Extracted well file w_11_16.tvk (named after
+  //     EXP_WELL 11;16) is WELL_FILE w_11_16.tvk";
+  //   - a file the batch writes that exists and that another run holds (held_by_another_run: the
+  //     statistics files of a run, locked as below), whatever the key: "<label> is not writable:
+  //     it is in use by another run" for an output of the global section ("TOPO_FILE s.csv is not
+  //     writable: it is in use by another run"), "<entry's label> is not writable: <path>: it is
+  //     in use by another run" for a snapshot's file or a periodic block there already ("the
+  //     params.txt of SNAP_SAVE_DIR snap (sequence #0) is not writable: snap/params.txt: it is in
+  //     use by another run");
   //   - an output that can no longer be created or opened for appending once all of the above
   //     passed (changed since its test): its check's message, ": " and the reason; the outputs
   //     this load created are removed again. The same for a statistics file (STATS_FILE,
-  //     STATS_CL_FILE: the files the run appends rows to) that another run holds: "STATS_FILE
-  //     <file> is not writable: it is in use by another run". A load that passes holds each of
-  //     them, when it is a regular file, by an advisory lock (flock, of its own open description)
-  //     until the object is destroyed, the end of launchBatch: a second run naming one, in another
-  //     process or through another object of this one, is refused at its load.
+  //     STATS_CL_FILE: the files the run appends rows to) that another run takes meanwhile:
+  //     "STATS_FILE <file> is not writable: it is in use by another run". A load that passes holds
+  //     each of them, when it is a regular file, by an advisory lock (flock, of its own open
+  //     description) until the object is destroyed, the end of launchBatch: a second run naming
+  //     one, in another process or through another object of this one, is refused at its load.
   // After a sequence section, the end of the file or a header line ends the reading with
   // success; a header other than "[NEW_SEQ]" adds Warning "Reading stops at <line>: the rest of
   // the batch file is ignored". Each sequence gets the periodic grid export when the T2Q export
@@ -133,17 +145,25 @@ public:
   // Every file the loaded batch will write and every file it reads (NewJournalFileFiles.cpp), in
   // this order: read, the batch file, the WELL_FILE, WELL_TRAJ and BASEMENT_TOPO files, then each
   // sequence's inputs (ZUL_FILE, NEW_TOPO, EMAP_FILE, NEW_CL_FILE, TECTO_FILE) and the files of the
-  // snapshot it restores (SnapshotFiles, and the wells' files when the snapshot is one an earlier
-  // sequence saves); written, the outputs of the global section in the order of their checks, the
-  // inference's debug files (MeanderCalculator::debug_files, when TRACE_LEVEL admits debug and
-  // wells are read or extracted), each snapshot folder saved with its files (the wells' being
-  // those the simulation holds then: WELL_NAME from the sequence that initialises it, or a restored
-  // snapshot's), and with T2Q_IT above 0 the periodic blocks "<prefix>_<age>.t2q" of the ages the
-  // sequences can reach (from 0, or a restored snapshot's age when an earlier sequence saved it,
-  // any age otherwise; a sequence of n iterations reaches its start plus n at most, one without
+  // snapshot it restores (SnapshotFiles, and the wells' files: those an earlier sequence's save
+  // leaves, or those the folder's wells.txt lists, Simulator::listed_wells); written, the outputs
+  // of the global section in the order of their checks, the inference's debug files
+  // (MeanderCalculator::debug_files, when TRACE_LEVEL admits debug and wells are read or
+  // extracted), each snapshot folder saved with its files (the wells' being those the simulation
+  // holds then: WELL_NAME from the sequence that initialises it, or a restored snapshot's; the
+  // optional ones only when the keys say the save writes them: tecto.txt once a TECTO_FILE is
+  // loaded and zul.txt once a constant ZUL_TOPO is, in the saving sequence or an earlier one
+  // since the simulation started or was restored, or brought by a restore of a save of the
+  // batch that wrote them; centerline.txt never, the save refusing itself, keep_from_saves),
+  // and with T2Q_IT above 0 the periodic blocks "<prefix>_<age>.t2q" of the ages the sequences
+  // can reach (from 0, or a restored snapshot's age when an earlier sequence saved it, any age
+  // otherwise; a sequence of n iterations reaches its start plus n at most, one without
   // LAUNCH_IT any age). Labels name the key ("TOPO_FILE t.t2q", "EMAP_FILE e.t2q (sequence #0)",
-  // "the params.txt of SNAP_SAVE_DIR snap (sequence #1)"). Snapshot files share by name, so that
-  // one folder saved by several sequences, or saved and loaded, is allowed.
+  // "the params.txt of SNAP_SAVE_DIR snap (sequence #1)", "the batch file itself"); an output of
+  // a default name says what it is made from and is derived ("STATS_FILE a.csv (named after the
+  // batch file)", "SLICE_FILE a.slice_z=12.t2q (named after the batch file and SLICE_Z 12.4)",
+  // "Extracted well file w_10_20.tvk (named after EXP_WELL 10;20)"). Snapshot files share by
+  // name, so that one folder saved by several sequences, or saved and loaded, is allowed.
   BatchFileList files() const;
 
   // Reads the global section from in, positioned after the "[GLOBAL]" line, checks it and fills
@@ -199,12 +219,17 @@ public:
   // NUL byte", "...: File name too long: 4100 bytes (at most 4095)", "...: not a regular file".
   bool loadGlobal(std::string const& path, std::istream& in, std::string& line);
 
-  // Runs the loaded batch (NewJournalFileLaunch.cpp): the parameters switched to the fluvial or
-  // turbidite system (every key back to that system's defaults), the trace level set, and with
-  // statistics asked the tracer's statistics settings applied and its files started afresh, each
-  // truncated with its header line (this run's rows only under one header, also when the first
-  // sequence restores a snapshot; a batch that fails in its first sequence leaves the header
-  // only), STE_UNKNOWN_ERROR when they cannot be started; then each
+  // Runs the loaded batch (NewJournalFileLaunch.cpp). For the whole run the simulator (the
+  // kernel's own) is told the files its snapshot saves keep (keep_from_saves, emptied at the
+  // end): a save that would replace a file the batch reads or another file it writes fails
+  // with its own error of that file and the reason ("Cannot save centerline into file
+  // data/centerline.txt: it is NEW_CL_FILE data/centerline.txt (sequence #1), a file the batch
+  // reads"), then "Cannot save the snapshot", as any failed save. The run: the parameters
+  // switched to the fluvial or turbidite system (every key back to that system's defaults), the
+  // trace level set, and with statistics asked the tracer's statistics settings applied and its
+  // files started afresh, each truncated with its header line (this run's rows only under one
+  // header, also when the first sequence restores a snapshot; a batch that fails in its first
+  // sequence leaves the header only), STE_UNKNOWN_ERROR when they cannot be started; then each
   // sequence in file order (NewJournalSequence::launch), then Info "End of the simulation...",
   // the end-of-batch exports in this order (NewJournalFileExports.cpp) and Info "End of batch!".
   // Result: STE_NOT_READY (3) without a simulator; the code of the first sequence that ends with
@@ -382,8 +407,19 @@ private:
   // The steps of load after the global section.
   bool load_sequences(std::istream& in, std::string& line);
   bool check_snapshot_saves() const;
+  // files().overlap(), then every file the batch writes that exists probed (held_by_another_run):
+  // one another run holds is refused.
   bool check_collisions() const;
   bool create_outputs();
+  // Whether another open description holds an exclusive advisory lock (flock) on the regular
+  // file at file: another run's statistics file (lock_appended). Probed by a non-blocking opening
+  // (a FIFO never waited on, a device never opened) and a shared lock let go at once; false for
+  // anything else, or a file that does not open (left to the run, which says why).
+  static bool held_by_another_run(std::string const& file);
+  // With keep, tells the simulator (the kernel's own) the files its snapshot saves must not
+  // replace (Simulator::keep_from_saves): every file of files() of no share, the reason "it is
+  // <label>, a file the batch reads" or "..., a file the batch writes"; without, none.
+  void keep_from_saves(bool keep) const;
   // Takes the lock of an output the run appends to (a regular file; kept in _locks): empty, or
   // "it is in use by another run" when another open description holds it.
   std::string lock_appended(std::string const& file);
@@ -420,8 +456,11 @@ private:
   bool check_histo(std::string const& batch);
   // True when file is writable (recorded among the outputs, appended: the run appends rows to it
   // and locks it); otherwise traces unwritable_message(label), ": " and the reason
-  // (unwritable_reason), false. label names the output: "TOPO_FILE t.t2q".
-  bool writable(std::string const& file, std::string const& label, bool appended = false);
+  // (unwritable_reason), false. label names the output: "TOPO_FILE t.t2q"; source, for a name
+  // the batch made rather than a key gave, what it is made from ("the batch file", "EXP_WELL
+  // 10;20").
+  bool writable(std::string const& file, std::string const& label, bool appended = false,
+                std::string const& source = "");
   // "<label> is not writable": the message of an output refused.
   static std::string unwritable_message(std::string const& label);
 
@@ -470,11 +509,13 @@ private:
   std::string _topo_file;
   iSimulator* _simulator;
   // An output that passed its writability test, with the label that names it (in messages and
-  // in the list of the batch's files) and whether the run appends to it.
+  // in the list of the batch's files), whether the run appends to it, and for a default name
+  // what it is made from (empty for a name a key gave).
   struct TestedOutput {
     std::string file;
     std::string label;
     bool appended;
+    std::string source;
   };
   // The outputs that passed their writability test, in the order of the checks (created, empty,
   // when missing, at the end of a load that passed).

@@ -103,6 +103,35 @@ public:
   // simulator may only be destroyed.
   void destroy();
 
+  // --- Files a save keeps, and the wells a snapshot lists (SimulatorPersistence.cpp,
+  //     SimulatorWellFiles.cpp) ------------------------------------------------------------------
+  // A file a save must not replace, and the reason its refusal gives ("it is NEW_CL_FILE
+  // data/centerline.txt (sequence #1), a file the batch reads").
+  struct KeptFile {
+    std::string path;
+    std::string reason;
+  };
+  // The files save (and saveWells) does not replace: set by a batch for its run (the files it
+  // reads, its other outputs; NewJournalFile::launch) and emptied at its end (an empty list; a new
+  // simulator keeps none). Before a save stages a file of the directory (every file it writes,
+  // the wells' files and dyparams.txt included), the file, links followed, is compared with each
+  // kept file: when both exist as one device and one inode, the save traces its own error of
+  // that file followed by ": " and the reason ("Cannot save centerline into file
+  // data/centerline.txt: it is NEW_CL_FILE data/centerline.txt (sequence #1), a file the batch
+  // reads"; for wells.txt "Cannot save wells into folder <dir>: <dir>/wells.txt: <reason>") and
+  // fails as when that file cannot be written: the files staged before it are dropped, nothing of
+  // the directory changes. A save stages an
+  // optional file (centerline.txt, tecto.txt, zul.txt) only when the simulation holds what it
+  // holds, which a batch cannot always know when it is loaded: the refusal is then made here.
+  void keep_from_saves(std::vector<KeptFile> files);
+  // The wells whose files a save of a simulation restored from directory writes: the names its
+  // wells.txt lists, WELL_1 to WELL_<NB_WELLS>, at most max_wells, in the list's order, each a
+  // sound file name (Well::file_name_problem; another is left out). Fewer, or none, where the
+  // list stops making sense (missing, no regular file, a line too long, no whole count, a
+  // WELL_<i> missing), which the restore then refuses itself. Only the list is read (InDataFile:
+  // a FIFO is never waited on), once, line by line: a count of 1599156820 allocates nothing.
+  static std::vector<std::string> listed_wells(std::string const& directory);
+
   // --- Event clocks and generators (SimulatorInit.cpp) ---------------------------------------
   // Clock records: _ep_process AG_EP_FREQ/_PERIOD/_POISSON; _agg_process AG_OB_... (period and
   // Poisson mean 0 when AG_TYPE is AGG_NONE); _lav_process AV_LOC_...; _rav_process AV_REG_...;
@@ -652,6 +681,8 @@ protected:
   // the target untouched, false.
   bool write_then_rename(std::string const& target, std::string const& error,
                          std::function<bool(std::string const&, std::string&)> const& write) const;
+  // The reason a save may not replace target (see keep_from_saves), empty when it may.
+  std::string kept_refusal(std::string const& target) const;
   // The body of save and of load, under their exception guards.
   bool save_directory(std::string const& directory) const;
   bool load_directory(std::string const& directory);
@@ -765,6 +796,8 @@ protected:
   // True while load rebuilds the simulation: init then appends to the statistics files (the rows
   // gathered before the save stay) instead of recreating them.
   bool _resuming = false;
+  // The files a save does not replace (keep_from_saves).
+  std::vector<KeptFile> _kept_from_saves;
 };
 
 template <class Body>

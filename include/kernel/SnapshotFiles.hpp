@@ -4,6 +4,7 @@
 // list of the files it writes and reads (NewJournalFile::files) take them from. Each file lies in
 // the directory, its path being the directory's text, "/" and the name.
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct SnapshotFiles {
   static constexpr char WELL_SUFFIX[] = ".dat";
 
   static std::string well_file(std::string const& well) { return well + WELL_SUFFIX; }
+  // Whether name is one of OPTIONAL.
+  static bool is_optional(std::string const& name)
+  {
+    return std::find(std::begin(OPTIONAL), std::end(OPTIONAL), name) != std::end(OPTIONAL);
+  }
   // Every file a save of a simulation holding wells may write: FIXED, then each well's file.
   static std::vector<std::string> names(std::vector<std::string> const& wells)
   {

@@ -51,6 +51,29 @@ std::string name_part(std::string const& path)
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The identity of a folder (device and inode).
+struct FolderId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(FolderId const& other) const
+  {
+    return device == other.device && inode == other.inode;
+  }
+  bool operator<(FolderId const& other) const
+  {
+    return device != other.device ? device < other.device : inode < other.inode;
+  }
+};
+
+// The identity of the folder at path (a physical path), false when there is none.
+bool folder_id(std::string const& path, FolderId& id)
+{
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return false;
+  id = {status.st_dev, status.st_ino};
+  return true;
+}
+
 // What the system tells of one entry's path.
 struct Known {
   std::string physical;
@@ -58,7 +81,16 @@ struct Known {
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
+  nlink_t links = 0;
+  bool character = false;   // a character device (/dev/null): it takes any number of outputs
   bool final_link = false;  // the path's last name is a symbolic link
+  // The nearest folder above the physical path that exists (its parent when there is one), and
+  // the names from there to the path's end: one file under two paths that differ only before
+  // that folder (a folder mounted twice) has one anchor and one rest, whether it exists yet or
+  // not.
+  bool anchored = false;
+  FolderId anchor;
+  std::string rest;
 };
 
 Known know(std::string const& path)
@@ -74,13 +106,43 @@ Known know(std::string const& path)
     known.exists = true;
     known.device = status.st_dev;
     known.inode = status.st_ino;
+    known.links = status.st_nlink;
+    known.character = S_ISCHR(status.st_mode);
   }
   known.final_link = ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  // Up from the physical path, one name at a time, to the first folder that exists (the root
+  // does): as many steps as the path has names.
+  std::string folder = known.physical;
+  std::string rest;
+  while (folder.size() > 1) {
+    const std::string::size_type slash = folder.rfind('/');
+    rest = rest.empty() ? folder.substr(slash + 1) : folder.substr(slash + 1) + "/" + rest;
+    folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
+    if (folder_id(folder, known.anchor)) {
+      known.anchored = true;
+      known.rest = rest;
+      break;
+    }
+  }
   return known;
 }
 
 // How two entries are one file.
-enum class Relation { NONE, SAME_NAME, LATER_IS_LINK, EARLIER_IS_LINK, FOLDER_LINK, HARD_LINK };
+enum class Relation {
+  NONE,
+  SAME_NAME,
+  LATER_IS_LINK,
+  EARLIER_IS_LINK,
+  FOLDER_LINK,
+  HARD_LINK,
+  MOUNT
+};
+
+// Whether the two entries are the same name in one folder reached by two physical paths.
+bool one_anchor(Known const& a, Known const& b)
+{
+  return a.anchored && b.anchored && a.anchor == b.anchor && a.rest == b.rest;
+}
 
 Relation relate(Known const& later, Known const& earlier)
 {
@@ -90,6 +152,8 @@ Relation relate(Known const& later, Known const& earlier)
     if (earlier.final_link && !later.final_link) return Relation::EARLIER_IS_LINK;
     return Relation::FOLDER_LINK;
   }
+  // One name of one folder, the folder reached by two physical paths: a mount.
+  if (one_anchor(later, earlier) && later.exists == earlier.exists) return Relation::MOUNT;
   if (later.exists && earlier.exists && later.device == earlier.device &&
       later.inode == earlier.inode)
     return Relation::HARD_LINK;
@@ -112,6 +176,8 @@ std::string overlap_message(std::string const& written, std::string const& later
     return head + ": " + later + " is the same file as " + earlier + " (through a link)";
   case Relation::HARD_LINK:
     return head + ": " + later + " is the same file as " + earlier + " (hard link)";
+  case Relation::MOUNT:
+    return head + ": " + later + " is the same file as " + earlier + " (a folder mounted twice)";
   case Relation::NONE:
     break;
   }
@@ -226,23 +292,32 @@ std::string BatchFileList::overlap() const
   std::vector<Known> known;
   known.reserve(_entries.size());
   for (Entry const& entry : _entries) known.push_back(know(entry.path));
-  // Only entries of one physical path or one inode can be one file: each entry is compared with
-  // the earlier ones of its two groups (kept in the order of the list), so that the overlap found
-  // first is that of the earliest later entry with its earliest partner, as a walk through every
-  // pair would find it.
+  // Only entries of one physical path, one inode or one anchor can be one file: each entry is
+  // compared with the earlier ones of its groups (kept in the order of the list), so that the
+  // overlap found first is that of the earliest later entry with its earliest partner, as a walk
+  // through every pair would find it.
   std::map<std::string, std::vector<std::size_t>> by_path;
   std::map<std::pair<dev_t, ino_t>, std::vector<std::size_t>> by_inode;
+  std::map<std::pair<FolderId, std::string>, std::vector<std::size_t>> by_anchor;
   for (std::size_t i = 0; i < _entries.size(); ++i) {
     Entry const& later = _entries[i];
     std::vector<std::size_t>& same_path = by_path[known[i].physical];
     std::vector<std::size_t> partners = same_path;
+    same_path.push_back(i);
     if (known[i].exists) {
       std::vector<std::size_t>& same_inode = by_inode[{known[i].device, known[i].inode}];
       partners.insert(partners.end(), same_inode.begin(), same_inode.end());
       same_inode.push_back(i);
     }
-    same_path.push_back(i);
+    if (known[i].anchored) {
+      std::vector<std::size_t>& same_anchor = by_anchor[{known[i].anchor, known[i].rest}];
+      partners.insert(partners.end(), same_anchor.begin(), same_anchor.end());
+      same_anchor.push_back(i);
+    }
+    // A character device (/dev/null) takes the bytes of any number of outputs: nothing is lost.
+    if (known[i].character) continue;
     std::sort(partners.begin(), partners.end());
+    partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
     for (std::size_t j : partners) {
       Entry const& earlier = _entries[j];
       if (later.use == Use::READ && earlier.use == Use::READ) continue;
@@ -250,8 +325,10 @@ std::string BatchFileList::overlap() const
       const Relation relation = relate(known[i], known[j]);
       if (relation == Relation::NONE) continue;
       std::string const& written = later.use == Use::WRITE ? later.path : earlier.path;
-      return overlap_message(written, later.label, earlier.label,
-                             !later.derived && !earlier.derived, relation);
+      // The message alone only for two outputs named by their keys: any other pair says which.
+      const bool plain = later.use == Use::WRITE && earlier.use == Use::WRITE && !later.derived &&
+                         !earlier.derived;
+      return overlap_message(written, later.label, earlier.label, plain, relation);
     }
   }
   // Every entry against the names of the blocks not made yet.
@@ -259,20 +336,30 @@ std::string BatchFileList::overlap() const
     const std::string folder = physical_path(folder_part(blocks.prefix).empty()
                                                  ? std::string(".")
                                                  : folder_part(blocks.prefix));
+    FolderId folder_identity;
+    const bool identified = folder_id(folder, folder_identity);
     for (std::size_t i = 0; i < _entries.size(); ++i) {
       Entry const& entry = _entries[i];
       if (entry.share == blocks.label) continue;  // a block there already
+      if (known[i].character) continue;
       std::string const& physical = known[i].physical;
       const std::string::size_type slash = physical.rfind('/');
       const std::string entry_folder = slash == 0 ? std::string("/") : physical.substr(0, slash);
+      const std::string name = physical.substr(slash + 1);
+      // The blocks' folder under its own path, or under another where it is mounted too.
+      const bool same_folder = entry_folder == folder;
+      const bool mounted = !same_folder && identified && known[i].anchored &&
+                           known[i].anchor == folder_identity && known[i].rest == name;
       std::uint64_t age = 0;
-      if (entry_folder != folder || !block_age(blocks, physical.substr(slash + 1), age)) continue;
-      const std::string block = blocks.prefix + physical.substr(slash + 1).substr(
-                                                    name_part(blocks.prefix).size());
-      Known block_known;
-      block_known.physical = physical;
-      block_known.lexical = physical_path(block, false);
-      const Relation relation = relate(known[i], block_known);
+      if (!(same_folder || mounted) || !block_age(blocks, name, age)) continue;
+      const std::string block = blocks.prefix + name.substr(name_part(blocks.prefix).size());
+      Relation relation = Relation::MOUNT;
+      if (same_folder) {
+        Known block_known;
+        block_known.physical = physical;
+        block_known.lexical = physical_path(block, false);
+        relation = relate(known[i], block_known);
+      }
       return overlap_message(entry.use == Use::WRITE ? entry.path : block, entry.label,
                              block_label(age, blocks.label), false, relation);
     }

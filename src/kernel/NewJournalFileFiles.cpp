@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include "BatchSection.hpp"
 #include "MeanderCalculator.hpp"
 #include "NewJournalFile.hpp"
+#include "Simulator.hpp"
 #include "SnapshotFiles.hpp"
 
 namespace {
@@ -42,7 +44,7 @@ BatchFileList NewJournalFile::files() const
 {
   BatchFileList list;
   // --- Read: the batch file, the global inputs, each sequence's inputs and restored snapshot.
-  list.add({Use::READ, "the batch file " + _batch_path, _batch_path, false, ""});
+  list.add({Use::READ, "the batch file itself", _batch_path, false, ""});
   for (std::string const& file : _well_files)
     list.add({Use::READ, "WELL_FILE " + file, file, false, ""});
   for (std::string const& file : _well_trajs)
@@ -51,19 +53,32 @@ BatchFileList NewJournalFile::files() const
     list.add({Use::READ, "BASEMENT_TOPO " + _basement_topo, _basement_topo, false, ""});
 
   // The wells a snapshot save writes are those the simulation holds then: the batch's wells from
-  // the sequence that initialises the simulation, those of a restored snapshot saved earlier in
-  // the batch (unknown for one saved elsewhere). The ages run the same way: from 0, or from the
-  // end of the sequence whose snapshot is restored (any age for one saved elsewhere).
+  // the sequence that initialises the simulation, those of a restored snapshot (as an earlier
+  // save of the batch leaves them, or as the folder's wells.txt lists them). The ages run the
+  // same way: from 0, or from the end of the sequence whose snapshot is restored (any age for one
+  // saved elsewhere). The optional files a save is known to write: tecto.txt once a TECTO_FILE
+  // is loaded, zul.txt once a constant upper limit (ZUL_TOPO) is, since the simulation started
+  // or was restored (a restore brings those of its save in the batch, none known of another);
+  // centerline.txt never (whether a channel exists at the save is known then only: the save
+  // itself refuses to replace a file of the batch, Simulator::keep_from_saves).
+  using Optional = std::set<std::string>;
   struct Saved {
     std::vector<std::string> wells;
     AgeSpan ages;
+    Optional optional;
+  };
+  struct Save {
+    std::size_t index;
+    std::vector<std::string> wells;
+    Optional optional;
   };
   std::map<std::string, Saved> saved;  // by the folder's physical path
   std::vector<std::string> wells;
+  Optional optional;
   AgeSpan age{0, 0};
   bool initialised = false;
   std::vector<AgeSpan> block_spans;
-  std::vector<std::pair<std::size_t, std::vector<std::string>>> saves;  // sequence, its wells
+  std::vector<Save> saves;
   for (std::size_t index = 0; index < _sequences.size(); ++index) {
     NewJournalSequence const& sequence = _sequences[index];
     const std::string tag = sequence_tag(index);
@@ -72,8 +87,10 @@ BatchFileList NewJournalFile::files() const
     if (sequence.snap_load()) {
       std::string const& folder = sequence.snap_load_dir();
       const auto found = saved.find(BatchFileList::physical_path(folder));
-      wells = found == saved.end() ? std::vector<std::string>() : found->second.wells;
-      age = found == saved.end() ? AgeSpan{0, BatchFileList::UNBOUNDED} : found->second.ages;
+      const bool here = found != saved.end();
+      wells = here ? found->second.wells : Simulator::listed_wells(folder);
+      age = here ? found->second.ages : AgeSpan{0, BatchFileList::UNBOUNDED};
+      optional = here ? found->second.optional : Optional();
       for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,
                   folder + "/" + name, false, name});
@@ -81,6 +98,9 @@ BatchFileList NewJournalFile::files() const
       wells = _well_names;
     }
     initialised = true;
+    if (sequence.tecto()) optional.insert(SnapshotFiles::TECTO);
+    if (sequence.zul() && sequence.zul_topo() != QV_UNKNOWN_REAL_VALUE)
+      optional.insert(SnapshotFiles::ZUL);
     // A run of n iterations ends between a0 and a0 + n (an upper limit may stop it first);
     // without LAUNCH_IT only the upper limit ends it. Its exports fall on the multiples of the
     // interval from max(I, a0) to that end.
@@ -91,15 +111,19 @@ BatchFileList NewJournalFile::files() const
       block_spans.push_back({std::max<BlockAge>(static_cast<BlockAge>(_t2q_it), age.first), end.last});
     age = end;
     if (sequence.snap_save()) {
-      saved[BatchFileList::physical_path(sequence.snap_save_dir())] = {wells, age};
-      saves.emplace_back(index, wells);
+      saved[BatchFileList::physical_path(sequence.snap_save_dir())] = {wells, age, optional};
+      saves.push_back({index, wells, optional});
     }
   }
 
-  // --- Written: the outputs of the global section, the inference's debug files, the snapshots,
-  // the periodic blocks.
-  for (TestedOutput const& output : _outputs)
-    list.add({Use::WRITE, output.label, output.file, false, ""});
+  // --- Written: the outputs of the global section (a default name says what it is made from),
+  // the inference's debug files, the snapshots, the periodic blocks.
+  for (TestedOutput const& output : _outputs) {
+    const bool named = output.source.empty();
+    list.add({Use::WRITE,
+              named ? output.label : output.label + " (named after " + output.source + ")",
+              output.file, !named, ""});
+  }
   if (_trace_level >= TL_DEBUG && (!_well_files.empty() || _exp_well)) {
     for (std::string const& name : MeanderCalculator::debug_files())
       list.add({Use::WRITE,
@@ -107,13 +131,15 @@ BatchFileList NewJournalFile::files() const
                     std::to_string(_trace_level) + ")",
                 name, true, ""});
   }
-  for (auto const& [index, saved_wells] : saves) {
-    std::string const& folder = _sequences[index].snap_save_dir();
-    const std::string tag = sequence_tag(index);
+  for (Save const& save : saves) {
+    std::string const& folder = _sequences[save.index].snap_save_dir();
+    const std::string tag = sequence_tag(save.index);
     list.add({Use::WRITE, "SNAP_SAVE_DIR " + folder + tag, folder, true, FOLDER_SHARE});
-    for (std::string const& name : SnapshotFiles::names(saved_wells))
+    for (std::string const& name : SnapshotFiles::names(save.wells)) {
+      if (SnapshotFiles::is_optional(name) && save.optional.count(name) == 0) continue;
       list.add({Use::WRITE, "the " + name + " of SNAP_SAVE_DIR " + folder + tag,
                 folder + "/" + name, true, name});
+    }
   }
   if (_t2q && _t2q_it > 0)
     list.add_blocks(_t2q_file, static_cast<BlockAge>(_t2q_it), block_spans,
@@ -123,9 +149,64 @@ BatchFileList NewJournalFile::files() const
 
 bool NewJournalFile::check_collisions() const
 {
-  const std::string message = files().overlap();
-  if (message.empty()) return true;
-  return fail_with(tracer(), message);
+  const BatchFileList list = files();
+  const std::string message = list.overlap();
+  if (!message.empty()) return fail_with(tracer(), message);
+  // A file the batch writes that another run holds (its statistics files, locked for its whole
+  // run) would lose that run's rows: refused, whatever this batch's key. An output of the global
+  // section is named as its check names it; another file by its label and path.
+  std::map<std::string, std::string> output_labels;
+  for (TestedOutput const& output : _outputs) output_labels.emplace(output.file, output.label);
+  for (BatchFileList::Entry const& entry : list.entries()) {
+    if (entry.use != Use::WRITE || !held_by_another_run(entry.path)) continue;
+    const auto found = output_labels.find(entry.path);
+    return fail_with(tracer(), found != output_labels.end()
+                                   ? unwritable_message(found->second) + ": " + IN_USE
+                                   : unwritable_message(entry.label) + ": " + entry.path + ": " +
+                                         IN_USE);
+  }
+  return true;
+}
+
+void NewJournalFile::keep_from_saves(bool keep) const
+{
+  // Another implementation of the interface keeps its own rules.
+  auto* kernel = dynamic_cast<Simulator*>(_simulator);
+  if (kernel == nullptr) return;
+  // The files of no share: a snapshot's own files may be saved over (a folder restored, then
+  // saved again).
+  std::vector<Simulator::KeptFile> kept;
+  if (keep) {
+    const BatchFileList list = files();
+    for (BatchFileList::Entry const& entry : list.entries()) {
+      if (!entry.share.empty()) continue;
+      kept.push_back({entry.path, "it is " + entry.label + (entry.use == Use::READ
+                                                                ? ", a file the batch reads"
+                                                                : ", a file the batch writes")});
+    }
+  }
+  kernel->keep_from_saves(std::move(kept));
+}
+
+bool NewJournalFile::held_by_another_run(std::string const& file)
+{
+  // A regular file only, opened without blocking (a FIFO put there meanwhile is never waited
+  // on, and fstat refuses it), for reading (no tool watching the file sees it written), or for
+  // appending when it may not be read: nothing of it is changed.
+  if (file.find('\0') != std::string::npos) return false;
+  struct stat status;
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  constexpr int PROBE = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd = ::open(file.c_str(), O_RDONLY | PROBE);
+  if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | O_APPEND | PROBE);
+  if (fd < 0) return false;  // left to the run, which says why
+  // A shared lock, let go at once with the description: refused only while another description
+  // holds the file's exclusive lock (lock_appended).
+  bool held = false;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 std::string NewJournalFile::lock_appended(std::string const& file)

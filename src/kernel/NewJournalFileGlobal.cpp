@@ -30,6 +30,9 @@ std::string slice_elevation_text(double z)
   return text.str();
 }
 
+// What a default output name is made from, as the list of the batch's files says it.
+constexpr char BATCH_NAMED[] = "the batch file";
+
 }  // namespace
 
 // One key line of the global section as a setter sees it: its trimmed value, the whole line (for
@@ -310,11 +313,12 @@ std::string NewJournalFile::unwritable_message(std::string const& label)
   return label + " is not writable";
 }
 
-bool NewJournalFile::writable(std::string const& file, std::string const& label, bool appended)
+bool NewJournalFile::writable(std::string const& file, std::string const& label, bool appended,
+                              std::string const& source)
 {
   const std::string reason = unwritable_reason(file);
   if (!reason.empty()) return fail_with(tracer(), unwritable_message(label) + ": " + reason);
-  _outputs.push_back({file, label, appended});
+  _outputs.push_back({file, label, appended, source});
   return true;
 }
 
@@ -332,8 +336,12 @@ bool NewJournalFile::check_global(std::string const& path)
     return false;
   if (!check_stats(batch) || !check_slices(batch) || !check_histo(batch)) return false;
   if (_exp_well) {
-    for (std::string const& file : _exp_files)
-      if (!writable(file, "Extracted well file " + file)) return false;
+    for (std::size_t k = 0; k < _exp_files.size(); ++k) {
+      std::string const& file = _exp_files[k];
+      const std::string node =
+          std::to_string(_exp_nodes[k].first) + ";" + std::to_string(_exp_nodes[k].second);
+      if (!writable(file, "Extracted well file " + file, false, "EXP_WELL " + node)) return false;
+    }
   }
   return true;
 }
@@ -368,13 +376,15 @@ bool NewJournalFile::check_wells_and_basement()
 bool NewJournalFile::check_t2q(std::string const& batch)
 {
   iTracer const* t = tracer();
-  if (_t2q_it < 1 && _t2q_file.empty()) _t2q_file = batch + ".t2q";
+  const bool t2q_default = _t2q_it < 1 && _t2q_file.empty();
+  if (t2q_default) _t2q_file = batch + ".t2q";
   if (!_t2q) return true;
   if (!(_t2q_dz > 0)) return fail_with(t, "Wrong T2Q_DZ value (must be > 0.)");
   if (!_t2q_facies && !_t2q_grain && !_t2q_age)
     return fail_with(t, "T2Q_FACIES or T2Q_GRAIN or T2Q_AGE keyword is missing");
   if (_t2q_it < 1) {
-    if (!writable(_t2q_file, "T2Q_FILE " + _t2q_file)) return false;
+    if (!writable(_t2q_file, "T2Q_FILE " + _t2q_file, false, t2q_default ? BATCH_NAMED : ""))
+      return false;
   } else {
     // Periodic exports are named from a prefix and the age; the prefix itself is no file.
     if (!_t2q_file.empty())
@@ -400,12 +410,15 @@ bool NewJournalFile::check_stats(std::string const& batch)
     return fail_with(t, "STATS_IT or STATS_AV keyword is missing");
   if (_stats && _stats_it >= 1 && _stats_av)
     return fail_with(t, "Only one out of STATS_IT or STATS_AV keyword must be used");
-  if (_stats_file.empty()) _stats_file = batch + ".csv";
-  if (_stats && !writable(_stats_file, "STATS_FILE " + _stats_file, true))
+  const bool stats_default = _stats_file.empty();
+  if (stats_default) _stats_file = batch + ".csv";
+  if (_stats && !writable(_stats_file, "STATS_FILE " + _stats_file, true,
+                          stats_default ? BATCH_NAMED : ""))
     return false;
-  if (_stats_cl_file.empty()) _stats_cl_file = batch + "_centerline.csv";
-  if (_stats_cl &&
-      !writable(_stats_cl_file, "STATS_CL_FILE " + _stats_cl_file, true))
+  const bool centerline_default = _stats_cl_file.empty();
+  if (centerline_default) _stats_cl_file = batch + "_centerline.csv";
+  if (_stats_cl && !writable(_stats_cl_file, "STATS_CL_FILE " + _stats_cl_file, true,
+                             centerline_default ? BATCH_NAMED : ""))
     return false;
   return true;
 }
@@ -416,17 +429,24 @@ bool NewJournalFile::check_slices(std::string const& batch)
   if (!_slice_files.empty() && _slice_files.size() != _slice_z.size())
     return fail_with(tracer(),
                 "Please, provide the same number of slices file name than required slices");
-  if (_slice_files.empty())
+  const bool named = !_slice_files.empty();
+  if (!named)
     for (double z : _slice_z)
       _slice_files.push_back(batch + ".slice_z=" + slice_elevation_text(z) + ".t2q");
-  for (std::string const& file : _slice_files)
-    if (!writable(file, "SLICE_FILE " + file)) return false;
+  for (std::size_t k = 0; k < _slice_files.size(); ++k) {
+    std::string const& file = _slice_files[k];
+    const std::string source =
+        named ? std::string()
+              : std::string(BATCH_NAMED) + " and SLICE_Z " + real_to_text(_slice_z[k]);
+    if (!writable(file, "SLICE_FILE " + file, false, source)) return false;
+  }
   return true;
 }
 
 bool NewJournalFile::check_histo(std::string const& batch)
 {
-  if (_histo_file.empty()) _histo_file = batch + "_histo.csv";
+  const bool histo_default = _histo_file.empty();
+  if (histo_default) _histo_file = batch + "_histo.csv";
   _inw_histo_file = batch + "_inw_histo.csv";
   _outw_histo_file = batch + "_outw_histo.csv";
   if (!_histo) return true;
@@ -443,14 +463,16 @@ bool NewJournalFile::check_histo(std::string const& batch)
     return fail_with(tracer(), wrong + ": HISTO_NZ " + real_to_text(_histo_nz) +
                                    " out of range [1, " +
                                    std::to_string(static_cast<int>(MAX_HISTO_LEVELS)) + "]");
-  if (!writable(_histo_file, "HISTO_FILE " + _histo_file)) return false;
-  if (!_well_files.empty() &&
-      !writable(_inw_histo_file,
-                "Input wells histogram file " + _inw_histo_file))
+  if (!writable(_histo_file, "HISTO_FILE " + _histo_file, false,
+                histo_default ? BATCH_NAMED : ""))
     return false;
-  if (_exp_well &&
-      !writable(_outw_histo_file,
-                "Extracted wells histogram file " + _outw_histo_file))
+  if (!_well_files.empty() && !writable(_inw_histo_file,
+                                        "Input wells histogram file " + _inw_histo_file, false,
+                                        BATCH_NAMED))
+    return false;
+  if (_exp_well && !writable(_outw_histo_file,
+                             "Extracted wells histogram file " + _outw_histo_file, false,
+                             BATCH_NAMED))
     return false;
   return true;
 }

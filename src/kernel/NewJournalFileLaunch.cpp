@@ -63,6 +63,13 @@ std::string t2q_cells_refusal(iDomain const& domain, double dz, double zbot, dou
 int NewJournalFile::launch()
 {
   if (_simulator == nullptr) return STE_NOT_READY;
+  // The snapshot saves of the run leave the batch's other files alone; after it, the simulator's
+  // saves are the host's again.
+  keep_from_saves(true);
+  struct Release {
+    NewJournalFile const& file;
+    ~Release() { file.keep_from_saves(false); }
+  } release{*this};
   // Statistics files that cannot be started (their header lost) are a failed output before the
   // first iteration: the tracer has said which and why.
   if (!apply_run_settings()) return STE_UNKNOWN_ERROR;

@@ -291,6 +291,28 @@ bool Simulator::read_zul(std::string const& file)
   return false;
 }
 
+// --- The files a save keeps ----------------------------------------------------------------------
+
+void Simulator::keep_from_saves(std::vector<KeptFile> files)
+{
+  _kept_from_saves = std::move(files);
+}
+
+std::string Simulator::kept_refusal(std::string const& target) const
+{
+  if (_kept_from_saves.empty() || target.find('\0') != std::string::npos) return "";
+  // Only a file that exists can be one that is kept: a missing target is made new.
+  struct stat written;
+  if (::stat(target.c_str(), &written) != 0) return "";
+  for (KeptFile const& kept : _kept_from_saves) {
+    struct stat status;
+    if (kept.path.find('\0') == std::string::npos && ::stat(kept.path.c_str(), &status) == 0 &&
+        status.st_dev == written.st_dev && status.st_ino == written.st_ino)
+      return kept.reason;
+  }
+  return "";
+}
+
 // --- The directory -------------------------------------------------------------------------------
 
 bool Simulator::save_directory(std::string const& directory) const
@@ -299,9 +321,14 @@ bool Simulator::save_directory(std::string const& directory) const
   const std::string base = directory + "/";
   StagedFiles files;
   // Writes one file of the directory under its temporary name; error names the target and the
-  // writer's cause (a grid's writer traces its own).
+  // writer's cause (a grid's writer traces its own). A file the save keeps is not staged.
   auto write = [&](char const* name, std::string const& error,
                    std::function<bool(std::string const&, std::string&)> const& writer) {
+    const std::string kept = kept_refusal(base + name);
+    if (!kept.empty()) {
+      trace_message(_tracer.get(), TL_ERROR, error + base + name + ": " + kept);
+      return false;
+    }
     const std::string temporary = files.stage(base + name);
     std::string cause;
     if (!temporary.empty() && writer(temporary, cause)) return true;
@@ -341,6 +368,12 @@ bool Simulator::save_directory(std::string const& directory) const
     return false;
   const KeyLines added = members_lines(base, {channel, _tecto_map_loaded, zul});
   const std::string dynamic = base + SnapshotFiles::DYNAMIC;
+  const std::string kept = kept_refusal(dynamic);
+  if (!kept.empty()) {
+    trace_message(_tracer.get(), TL_ERROR,
+                  "Cannot save dynamic parameters into file " + dynamic + ": " + kept);
+    return false;
+  }
   const std::string dynamic_temporary = files.stage_key(dynamic);
   std::string cause;
   if (dynamic_temporary.empty() || !write_dynamic_params(dynamic_temporary, cause, added)) {

@@ -3,6 +3,7 @@
 // order. Wells read back are attached to the pillars and kept by name as added wells are.
 #include "Simulator.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -38,6 +39,35 @@ bool well_files_is_entry(std::string const& key)
   for (std::string::size_type k = lead; k < key.size(); ++k)
     if (!std::isdigit(static_cast<unsigned char>(key[k]))) return false;
   return true;
+}
+
+// The lines of a wells.txt, read in one walk: the NB_WELLS value (counted: the key is there) and
+// each WELL_<i> value, the first line of each key winning, as the reader's search finds it. The
+// walk stops at the end of the list or at a line the reader refuses (list.fault() then says why).
+struct WellListLines {
+  bool counted = false;
+  std::string count_text;
+  std::map<std::string, std::string> entries;
+};
+
+WellListLines well_files_walk(InDataFile& list)
+{
+  WellListLines lines;
+  std::string line;
+  while (list.next_line(line)) {
+    const std::string::size_type separator = line.find(list.key_separator);
+    if (separator == std::string::npos) continue;
+    const std::string key = trim_all(line.substr(0, separator));
+    std::string value;
+    list.is_keyword(line, key, value);
+    if (key == WELL_COUNT_KEY && !lines.counted) {
+      lines.count_text = value;
+      lines.counted = true;
+    } else if (well_files_is_entry(key)) {
+      lines.entries.emplace(key, value);
+    }
+  }
+  return lines;
 }
 
 // The values of a well's record that no run writes: a location beyond ±Domain::max_coordinate
@@ -101,16 +131,26 @@ bool Simulator::stage_wells(StagedFiles& files, std::string const& directory) co
   std::string cause;
   for (auto const& [name, well] : _wells) {
     const std::string target = directory + "/" + SnapshotFiles::well_file(name);
-    const std::string temporary = files.stage(target);
+    const std::string kept = kept_refusal(target);
+    const std::string temporary = kept.empty() ? files.stage(target) : std::string();
     if (temporary.empty() || !write_well(*well, temporary, cause)) {
-      if (temporary.empty()) cause = files.cause();
+      if (!kept.empty())
+        cause = ": " + kept;
+      else if (temporary.empty())
+        cause = files.cause();
       trace_message(_tracer.get(), TL_ERROR,
                     "Cannot save well " + name + " into file " + target + cause);
       trace_message(_tracer.get(), TL_ERROR, folder_error);
       return false;
     }
   }
-  const std::string temporary = files.stage(directory + "/" + WELL_LIST);
+  const std::string list = directory + "/" + WELL_LIST;
+  const std::string kept = kept_refusal(list);
+  if (!kept.empty()) {
+    trace_message(_tracer.get(), TL_ERROR, folder_error + ": " + list + ": " + kept);
+    return false;
+  }
+  const std::string temporary = files.stage(list);
   if (temporary.empty() || !write_well_list(temporary, cause)) {
     if (temporary.empty()) cause = files.cause();
     trace_message(_tracer.get(), TL_ERROR, folder_error + cause);
@@ -192,24 +232,10 @@ std::string Simulator::well_list_problem(std::string const& directory)
   if (!list.good())
     return list.fault().empty() ? std::string(WELL_LIST) + " is missing"
                                 : list.explain(std::string(WELL_LIST) + " cannot be read");
-  // One walk through the list: the first line of each key wins, as the reader's search finds it.
-  std::map<std::string, std::string> entries;
-  std::string count_text;
-  bool counted = false;
-  std::string line;
-  while (list.next_line(line)) {
-    const std::string::size_type separator = line.find(list.key_separator);
-    if (separator == std::string::npos) continue;
-    const std::string key = trim_all(line.substr(0, separator));
-    std::string value;
-    list.is_keyword(line, key, value);
-    if (key == WELL_COUNT_KEY && !counted) {
-      count_text = value;
-      counted = true;
-    } else if (well_files_is_entry(key)) {
-      entries.emplace(key, value);
-    }
-  }
+  const WellListLines lines = well_files_walk(list);
+  std::map<std::string, std::string> const& entries = lines.entries;
+  std::string const& count_text = lines.count_text;
+  const bool counted = lines.counted;
   // A line too long or a read error cuts the walk short: the list is refused for it.
   if (!list.fault().empty()) return list.explain(std::string(WELL_LIST) + " cannot be read");
   const std::string head = std::string(WELL_LIST) + ": ";
@@ -253,6 +279,27 @@ std::string Simulator::well_list_problem(std::string const& directory)
     if (!beyond.empty()) return entry + ": " + file + ": " + beyond;
   }
   return "";
+}
+
+std::vector<std::string> Simulator::listed_wells(std::string const& directory)
+{
+  std::vector<std::string> names;
+  InDataFile list(directory + "/" + WELL_LIST);
+  if (!list.good()) return names;
+  const WellListLines lines = well_files_walk(list);
+  if (!list.fault().empty() || !lines.counted) return names;
+  // The count bounds the names, as the restore's check bounds it: never beyond the lines there.
+  long long count = 0;
+  if (!parse_whole(lines.count_text, static_cast<long long>(lines.entries.size()) + 1, count) ||
+      count < 0)
+    return names;
+  const long long listed = static_cast<long long>(std::min(lines.entries.size(), max_wells));
+  for (long long i = 1; i <= std::min(count, listed); ++i) {
+    const auto found = lines.entries.find(WELL_KEY + std::to_string(i));
+    if (found == lines.entries.end()) break;
+    if (Well::file_name_problem(found->second).empty()) names.push_back(found->second);
+  }
+  return names;
 }
 
 bool Simulator::loadWells(std::string const& directory)
