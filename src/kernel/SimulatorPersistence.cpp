@@ -286,7 +286,10 @@ bool Simulator::write_zul(std::string const& file, std::string& cause) const
 bool Simulator::read_zul(std::string const& file)
 {
   Topo map;
-  if (map.read(file) && _domain->load_zul_rel(map)) return true;
+  if (map.read(file) && _domain->load_zul_rel(map)) {
+    _zul_keys = "the upper limit from " + file;
+    return true;
+  }
   trace_message(_tracer.get(), TL_ERROR, "Cannot load upper limit from file " + file);
   return false;
 }
