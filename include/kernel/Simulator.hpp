@@ -694,15 +694,19 @@ protected:
   // first problem found, "" when none: files that do not agree with each other, and values no
   // run produces (see each check); it names the file, and the key, pillar or well and the value
   // where there is one: "dyparams.txt: AGE=-5 below 0". block keeps simu.dat open, at its start,
-  // for the load to read it again (a second pass, and the same file).
-  std::string snapshot_problem(std::string const& directory, InFile& block) const;
+  // for the load to read it again (a second pass, and the same file). facts: what the files
+  // were found to hold (below), for the checks of the optional files.
+  struct SnapshotFacts;
+  std::string snapshot_problem(std::string const& directory, InFile& block,
+                               SnapshotFacts& facts) const;
   // What the later files are checked against: the grid and the reference elevation (m,
-  // geographic) of params.txt; the newest pillar age of simu.dat, and its oldest with the first
-  // pillar in grid order that holds it (iterations).
+  // geographic) of params.txt, with its whole geometry; the newest pillar age of simu.dat, and
+  // its oldest with the first pillar in grid order that holds it (iterations).
   struct SnapshotFacts {
     int nx = 0;
     int ny = 0;
     double zref = 0;
+    DomainGeometry grid{};
     QV_age newest = 0;
     QV_age oldest = 0;
     int oldest_i = 0;
@@ -747,6 +751,19 @@ protected:
   // its file <name>.dat in the directory, a regular file whose record reads (Well::binary_input)
   // and places the well and its children within ±Domain::max_coordinate.
   static std::string well_list_problem(std::string const& directory);
+  // An optional file of the set that the load will read (base the folder with its "/", name
+  // centerline.txt, tecto.txt or zul.txt), read as the load reads it into temporaries, "" when
+  // it reads; otherwise the load's error for it followed by ": " and the cause:
+  //   "Cannot load centerline from <file>: <the points set's error>" (cut short, a point that is
+  //   no number, not a regular file), or ": <the network's refusal>" on the grid of params.txt
+  //   (Network::centerline_refusal: fewer than 3 points, a point beyond an int's nodes, an end
+  //   inside the domain);
+  //   "Cannot read tectonic deformation map from file <file>: <the format's fault or the grid's
+  //   error>";
+  //   "Cannot load upper limit from file <file>: <the grid's error>", or ": <a> x <b> nodes,
+  //   params.txt's DOMAIN_NX=<nx> x DOMAIN_NY=<ny>".
+  static std::string optional_file_problem(std::string const& base, char const* name,
+                                           SnapshotFacts const& facts);
   // Wells a simulation takes (addWell refuses more: "Cannot add more than 100 wells!").
   static constexpr std::size_t max_wells = 100;
   // The state loadDynamicParams changes, kept to be put back when the file does not read.
