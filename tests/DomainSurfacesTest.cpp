@@ -10,9 +10,11 @@
 
 #include "Domain.hpp"
 #include "Fixtures.hpp"
+#include "RecordLimit.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
+#include "iParameters.hpp"
 
 namespace {
 
@@ -448,4 +450,61 @@ TEST(Domain, TectonicRatesMoveBottomAndTop)
   EXPECT_NEAR(d.getObject(0, 0)._ztop, 3, 1e-12);
   EXPECT_EQ(d.getObject(1, 0)._zbot, -1);
   EXPECT_NEAR(d.getObject(1, 0)._ztop, 0, 1e-12);
+}
+
+// --- What shaped the ground --------------------------------------------------------------------
+
+TEST(Domain, WhatShapedTheGroundDrivesTheThicknessesItCanAccountFor)
+{
+  // Regression: a channel erosion of 6.7e22 m on ground a tectonic map of 1e20 m per iteration
+  // had lifted, or of 180001 m across a new topography with a 180000 m cliff, named the overbank
+  // and channel keys (AG_OB_DIST 2, AG_OB_NORM_MEAN 0.1, ...) as what drove it.
+  // Two pillars (zref 0). A surface named by its keys raises pillar 0 by 30 m (SURF_AGGR at 30
+  // and −90 m): relief h = 30 − (−90) = 120 m. Rates 0.5 and −0.25 m per iteration applied over
+  // 1000 iterations: d = 0.5 · 1000 = 500 m, the two pillars now 500 + 30 − (−250) = 780 m apart,
+  // within the 2·d + h = 1120 m the inputs can account for. An input is named when its reach
+  // (2·d = 1000 m, h = 120 m) is at least half the thickness.
+  TestDomain d(domain_grid(10, 10, 2, 1));
+  Topo surface(d.getGrid());
+  surface.set_at(0, 0, 30);
+  surface.set_at(1, 0, -90);
+  ASSERT_TRUE(d.load_topo(surface, SURF_AGGR, 1, FILL_OVERBANK, "NEW_TOPO t.t2q, NEW_TOPO_MODE 2"));
+  TectoMap rates(d.getGrid());
+  rates.set_at(0, 0, 0.5);
+  rates.set_at(1, 0, -0.25);
+  ASSERT_TRUE(d.load_tecto(rates, "TECTO_FILE k.t2q"));
+  d.apply_tecto(1000);
+  EXPECT_NEAR(d.getObject(0, 0)._ztop - d.getObject(1, 0)._ztop, 780, 1e-9);
+
+  iParameters const* p = d.calc()->params();
+  const std::string tecto =
+      "TECTO_FILE k.t2q (rates up to 0.5 m per iteration, 500 m of deformation so far)";
+  const std::string relief = "NEW_TOPO t.t2q, NEW_TOPO_MODE 2 (a relief of 120 m)";
+  struct Row {
+    const char* name;
+    RecordEvent event;
+    double th;
+    std::string keys;
+  };
+  const Row rows[] = {
+      {"within the map's reach", RE_OVERBANK, 2000, tecto},
+      {"just beyond it", RE_OVERBANK, 2000.5, record_event_keys(p, RE_OVERBANK, false, 0)},
+      {"within both reaches", RE_CHANNEL, 240, tecto + ", and " + relief},
+      {"within both, a splay", RE_SPLAY, 100, tecto + ", and " + relief},
+      {"a drape, not from the ground", RE_DRAPE, 10, record_event_keys(p, RE_DRAPE, false, 0)},
+      {"no number", RE_WETLAND, std::nan(""), record_event_keys(p, RE_WETLAND, false, 0)},
+      {"no surface being laid", RE_TOPOGRAPHY, 10, "the imported surface"},
+  };
+  for (Row const& row : rows) EXPECT_EQ(d.thickness_keys(row.event, row.th), row.keys) << row.name;
+
+  // A surface refused on its way names its own keys, which do not outlive it; its relief (a
+  // constant surface: none) is not kept. Pillar 0 lies at 30 + 500 = 530 m: a surface at
+  // −99471 m asks 530 + 99471 = 100001 m of it.
+  const Topo deep(d.getGrid(), -99471);
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { d.load_topo(deep, SURF_EROD_DOWN, 2, FILL_UNDEFINED, "ZUL_TOPO -99471, ZUL_TYPE 2"); },
+      "topography erosion at node (0, 0): 100001 m in one erosion, more than the 100000 m one "
+      "erosion may remove; driven by ZUL_TOPO -99471, ZUL_TYPE 2"));
+  EXPECT_EQ(d.thickness_keys(RE_TOPOGRAPHY, 1e6), "the imported surface");
+  EXPECT_EQ(d.thickness_keys(RE_CHANNEL, 240), tecto + ", and " + relief);
 }

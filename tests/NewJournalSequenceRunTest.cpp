@@ -69,6 +69,31 @@ TEST(NewJournalSequenceRun, StepsInTheirOrder)
   EXPECT_EQ(s.getDomain()->getNbNodeX(), 20);
 }
 
+TEST(NewJournalSequenceRun, EachInputThatShapesTheGroundIsNamedByItsKeys)
+{
+  // The inputs that lay, cut or move deposits, each loaded under the batch's keys that name it,
+  // for the limits of the deposit record it may drive (regression: a limit met by the erosion
+  // down to ZUL_TOPO, by NEW_TOPO or by the basement named "the imported surface", one met on
+  // ground that TECTO_FILE had lifted named the overbank keys). The erodibility map and the
+  // centerline lay nothing and go unnamed; nothing else is loaded under keys.
+  BatchRunRig rig;
+  rig.write_surface("b.t2q", 1);
+  rig.write_surface("k.t2q", 0.001);
+  rig.write_surface("t.t2q", 5);
+  rig.write_surface("z.t2q", 50);
+  ScriptedSimulator& s = rig.simulator();
+  const int result = rig.run(batch_head(TL_WARNING, "BASEMENT_TOPO = b.t2q\n") +
+                             "LAUNCH_IT = 10\nTECTO_FILE = k.t2q\nNEW_TOPO = t.t2q\n"
+                             "NEW_TOPO_MODE = 3\nNEW_CL_POINT = 55 ; 66\nZUL_TOPO = 12.5\n"
+                             "ZUL_TYPE = 2\nERASE_FACIES = 3.5\n[NEW_SEQ]\nLAUNCH_IT = 10\n"
+                             "ZUL_FILE = z.t2q\nZUL_TYPE = 2\n");
+  EXPECT_EQ(result, STE_NO_ERROR) << ::testing::PrintToString(rig.lines());
+  EXPECT_EQ(s.keyed, (Lines{"replaceTopo: BASEMENT_TOPO b.t2q", "loadTectoMap: TECTO_FILE k.t2q",
+                            "replaceTopo: NEW_TOPO t.t2q, NEW_TOPO_MODE 3",
+                            "loadUpperLimitFromCst: ZUL_TOPO 12.5",
+                            "eraseFacies: ERASE_FACIES 3.5", "loadUpperLimit: ZUL_FILE z.t2q"}));
+}
+
 TEST(NewJournalSequenceRun, ConstantErodibilityMapOfTheCurrentCoefficient)
 {
   // Every sequence without a map of its own lays EROD_COEF as it stands after its inference and

@@ -80,3 +80,48 @@ TEST(RecordLimit, KeysWithTheirValuesAndOnlyThoseTheirTypeReads)
   };
   for (Row const& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
 }
+
+TEST(RecordLimit, EventsFromTheGroundAreThoseMeasuredBetweenElevations)
+{
+  // The events whose thickness is a difference of elevations (so that a tectonic map or an
+  // imported surface may drive it), each listed once: a drape or the draping layer is a rate or
+  // a law, a host's layer its own value, an imported surface names its own keys.
+  struct Row {
+    RecordEvent event;
+    bool from_ground;
+  };
+  const Row rows[] = {
+      {RE_DRAPING, false},     {RE_DRAPE, false},        {RE_PELAGIC, false},
+      {RE_WETLAND, true},      {RE_UNIFORM, false},      {RE_POINT_BAR, true},
+      {RE_OVERBANK, true},     {RE_CHANNEL, true},       {RE_CHANNEL_PLUG, true},
+      {RE_CHANNEL_LOWERING, true}, {RE_SPLAY, true},     {RE_TOPOGRAPHY, false},
+  };
+  static_assert(sizeof(rows) / sizeof(rows[0]) == RE_COUNT, "one row per event");
+  for (int e = 0; e < RE_COUNT; ++e) {
+    EXPECT_EQ(rows[e].event, e);
+    EXPECT_EQ(record_event_from_ground(rows[e].event), rows[e].from_ground)
+        << record_event_name(rows[e].event);
+  }
+}
+
+TEST(RecordLimit, InputsThatShapedTheGroundAreNamedWithTheirReach)
+{
+  // The host's keys when it gave any, what the input is otherwise; reals with 6 significant
+  // digits (123456.789 m reads 123457).
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"a named tectonic map", tectonic_map_keys("TECTO_FILE k.t2q", 1e20, 1e23),
+       "TECTO_FILE k.t2q (rates up to 1e+20 m per iteration, 1e+23 m of deformation so far)"},
+      {"a host's tectonic map", tectonic_map_keys("", 0.5, 500),
+       "the tectonic map (rates up to 0.5 m per iteration, 500 m of deformation so far)"},
+      {"a named surface", surface_relief_keys("NEW_TOPO t.t2q, NEW_TOPO_MODE 1", 180000),
+       "NEW_TOPO t.t2q, NEW_TOPO_MODE 1 (a relief of 180000 m)"},
+      {"a host's surface", surface_relief_keys("", 123456.789),
+       "the imported surface (a relief of 123457 m)"},
+  };
+  for (Row const& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
+}

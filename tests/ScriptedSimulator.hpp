@@ -29,6 +29,8 @@ class ScriptedSimulator : public Simulator {
 public:
   // The calls, in order, as "name(arguments)" (reals in the default stream format).
   mutable std::vector<std::string> calls;
+  // The calls made under keys (Simulator::keyed_input), in order, as "name: keys".
+  mutable std::vector<std::string> keyed;
   // Operations (by name) that answer false.
   std::set<std::string> failing;
   // Status codes of newSequence, run, endSequence and checkConsistency (0 when not given); a
@@ -174,6 +176,7 @@ private:
     ((text << (count++ == 0 ? "" : ", ") << args), ...);
     text << ")";
     calls.push_back(text.str());
+    if (!_input_keys.empty()) keyed.push_back(name + ": " + _input_keys);
     return name;
   }
   bool answer(std::string const& name) const { return failing.count(name) == 0; }

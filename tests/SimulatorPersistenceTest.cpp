@@ -979,6 +979,8 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
   };
   const std::string span = " iterations after the newest deposit (age 20) in simu.dat, beyond "
                            "the 10000000 one deposit may span";
+  const std::string tecto = dir.path("case") + "/tecto.txt";
+  const std::string zul = dir.path("case") + "/zul.txt";
   const Case cases[] = {
       {"far future age", "dyparams.txt", set_key("AGE", "2147483000"),
        "dyparams.txt: AGE=2147483000 lies 2147482980" + span, true},
@@ -1116,9 +1118,28 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
        "dyparams.txt: OPTIONAL_FILES=tecto.txt,,zul.txt lists \"\", not one of centerline.txt, "
        "tecto.txt, zul.txt",
        false},
-      {"an optional file listed and missing", "dyparams.txt",
-       add_line("OPTIONAL_FILES=tecto.txt,zul.txt,centerline.txt"),
-       "centerline.txt is missing (listed by dyparams.txt's OPTIONAL_FILES)", false},
+      // The optional files read as the load reads them (regression: each passed the check, then
+      // stopped the load half-way, the simulator rebuilt, with "tecto.txt does not load").
+      // The header and the first 10 of its 30 × 20 values.
+      {"a tectonic map cut short", "tecto.txt",
+       [](std::string const& text) {
+         std::string::size_type end = text.find("T2Q_VALUES");
+         for (int k = 0; k <= 10; ++k) end = text.find('\n', end) + 1;
+         return text.substr(0, end);
+       },
+       "Cannot read tectonic deformation map from file " + tecto +
+           ": Invalid T2Q file: Wrong number of values! We read 10 values (600 expected).",
+       false},
+      {"a tectonic map of plain values", "tecto.txt",
+       [](std::string const&) { return std::string("0.001\n0.002\n"); },
+       "Cannot read tectonic deformation map from file " + tecto + ": not a T2Q grid", false},
+      {"an upper limit of another grid", "zul.txt",
+       [](std::string const& text) {
+         return with_line(text, "T2Q_NB_NODES", "T2Q_NB_NODES 20 30");
+       },
+       "Cannot load upper limit from file " + zul + ": 20 x 30 nodes, params.txt's DOMAIN_NX=30 x "
+       "DOMAIN_NY=20",
+       false},
       // W1.dat: the count (4 bytes), the name's length (4) and its 2 bytes, then the relative x at
       // 10 (y at 18: 60 m, the well's node (6, 6)), and the wet flag after seven reals, at 66.
       {"a well 1e60 m away", "W1.dat", set_real(10, 1e60),
@@ -1664,6 +1685,149 @@ TEST(SimulatorPersistence, ADirectorySavedWithoutAChannelAfterOneWithLoadsWithou
   ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
   EXPECT_EQ(b->getChannel(), nullptr);
   EXPECT_EQ(b->getAge(), a->getAge());
+}
+
+namespace {
+
+// The data rows of a centerline file (after its "~Ascii" line) changed by edit, which takes and
+// returns the rows; the header's count follows when set_count.
+std::function<std::string(std::string)> edit_rows(
+    std::function<void(std::vector<std::string>&)> const& edit, bool set_count = false)
+{
+  return [edit, set_count](std::string const& text) {
+    const std::string mark = "~Ascii\n";
+    const std::string::size_type at = text.find(mark) + mark.size();
+    std::vector<std::string> rows;
+    std::istringstream in(text.substr(at));
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    edit(rows);
+    std::string head = text.substr(0, at);
+    if (set_count) head = with_line(head, "N_POINTS=", "N_POINTS=" + std::to_string(rows.size()));
+    for (std::string const& row : rows) head += row + "\n";
+    return head;
+  };
+}
+
+}  // namespace
+
+// A snapshot's centerline that the load would not take is refused by the check, with its cause,
+// before anything changes (regression: cut to 30 lines or holding a point that is no number, it
+// passed the check, the load rebuilt the simulator and then stopped on "Cannot load centerline
+// from <dir>/centerline.txt", the last message "centerline.txt does not load"). The folder is a
+// fluvial run's of 5 iterations on the small domain (30 x 20 nodes 10 m apart from (0, 0)): its
+// centerline runs across the grid from one margin to the other.
+TEST(SimulatorPersistence, ACenterlineTheLoadWouldRefuseIsRefusedBeforeAnythingChanges)
+{
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path("base"));
+  ASSERT_TRUE(fluvial_run(5)->save(dir.path("base")));
+  const std::string folder = dir.path("case");
+  const std::string lead = "Cannot load simulation from folder " + folder +
+                           ": Cannot load centerline from " + folder + "/centerline.txt: ";
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string)> edit;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"cut to 30 lines",
+       [](std::string const& text) {
+         std::string kept;
+         std::istringstream in(text);
+         std::string line;
+         for (int k = 0; k < 30 && std::getline(in, line); ++k) kept += line + "\n";
+         return kept;
+       },
+       "Input points set file has not enough samples"},
+      {"a point that is no number",
+       edit_rows([](std::vector<std::string>& rows) { rows[3] = "nan nan 0"; }),
+       "Wrong line format for point#3: nan nan 0"},
+      {"two points", edit_rows([](std::vector<std::string>& rows) { rows.resize(2); }, true),
+       "Not enough points in the Centerline!"},
+      {"a point beyond any node",
+       edit_rows([](std::vector<std::string>& rows) { rows[3] = "1e300 0 0"; }),
+       "Centerline point 3 is out of range!"},
+      {"a point of infinite elevation",
+       edit_rows([](std::vector<std::string>& rows) { rows[2] = "-300 100 1e999"; }),
+       "Wrong line format for point#2: -300 100 1e999"},
+      {"a start inside the domain",
+       edit_rows([](std::vector<std::string>& rows) { rows[0] = "100 100 0"; }),
+       "Centerline beginning is inside the domain!"},
+      {"an end inside the domain",
+       edit_rows([](std::vector<std::string>& rows) { rows.back() = "100 100 0"; }),
+       "Centerline ending is inside the domain!"},
+  };
+
+  auto b = small_simulation();
+  ASSERT_TRUE(keep_well(*b, "other", 55, 105));
+  b->_network->iteration(42);
+  const std::string before = simulator_state(*b, dir);
+  for (Case const& c : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(dir.path("base"), folder);
+    edit_file(folder + "/centerline.txt", c.edit);
+    TraceCapture capture(*b->getTracer());
+    EXPECT_FALSE(b->load(folder)) << c.name;
+    EXPECT_EQ(b->getLastMessage(), lead + c.cause) << c.name;
+    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, lead + c.cause)) << c.name;
+    EXPECT_EQ(b->getAge(), 42u) << c.name;
+    EXPECT_EQ(well_names(*b), std::vector<std::string>{"other"}) << c.name;
+    EXPECT_TRUE(simulator_state(*b, dir) == before) << c.name << ": the simulator changed";
+  }
+}
+
+// A file dyparams.txt lists among the set's optional files and that is gone is missing as a file
+// the save did not write is, with a warning that names it (regression: the whole snapshot was
+// refused, "centerline.txt is missing (listed by dyparams.txt's OPTIONAL_FILES)", while the same
+// set without the line loaded without a channel). The same folder without the line loads to the
+// same state, without the warning.
+TEST(SimulatorPersistence, AListedOptionalFileThatIsGoneLoadsAsAMissingOne)
+{
+  ScratchDir dir;
+  for (char const* d : {"channel", "maps"}) std::filesystem::create_directories(dir.path(d));
+  ASSERT_TRUE(fluvial_run(5)->save(dir.path("channel")));
+  ASSERT_TRUE(saved_simulation()->save(dir.path("maps")));
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* gone;
+    const char* listed;  // the OPTIONAL_FILES line
+    const char* without;
+    bool channel, tecto, zul;  // what the load holds
+  };
+  const Case cases[] = {
+      {"the centerline", "channel", "centerline.txt", "OPTIONAL_FILES=centerline.txt",
+       "a channel", false, false, false},
+      {"the tectonic map", "maps", "tecto.txt", "OPTIONAL_FILES=tecto.txt,zul.txt",
+       "a tectonic map", false, false, true},
+      {"the upper limit", "maps", "zul.txt", "OPTIONAL_FILES=tecto.txt,zul.txt",
+       "an upper limit", false, true, false},
+  };
+  for (Case const& c : cases) {
+    std::string states[2];
+    for (bool listed : {true, false}) {
+      const std::string folder = dir.path(listed ? "listed" : "unlisted");
+      std::filesystem::remove_all(folder);
+      std::filesystem::copy(dir.path(c.base), folder);
+      std::filesystem::remove(folder + "/" + c.gone);
+      if (listed) edit_file(folder + "/dyparams.txt", add_line(c.listed));
+      auto b = small_simulation();
+      TraceCapture capture(*b->getTracer());
+      ASSERT_TRUE(b->load(folder)) << c.name << ": " << b->getLastMessage();
+      const std::string warning =
+          listed ? traced_line(TL_WARNING, "Snapshot " + folder + ": " + c.gone +
+                                               " is missing (listed by dyparams.txt's "
+                                               "OPTIONAL_FILES): loaded without " +
+                                               c.without)
+                 : "";
+      EXPECT_EQ(capture.text(), warning) << c.name;
+      EXPECT_EQ(b->getChannel() != nullptr, c.channel) << c.name;
+      EXPECT_EQ(b->_tecto_map_loaded, c.tecto) << c.name;
+      EXPECT_EQ(b->_domain->has_zul(), c.zul) << c.name;
+      states[listed ? 0 : 1] = simulator_state(*b, dir);
+    }
+    EXPECT_TRUE(states[0] == states[1]) << c.name << ": the two loads differ";
+  }
 }
 
 // The optional files a save wrote, listed in dyparams.txt when the folder holds another file

@@ -533,6 +533,69 @@ TEST(SimulatorSequence, ErosiveLimitWarnsWhenTheErosionFails)
   EXPECT_EQ(s->getLastMessage(), "Upper limit has been reached");
 }
 
+// Regression: an erosive upper limit 200000 m below the plain ended the run as one the limit had
+// stopped (status 7, exit 0 for a batch), the erosion's limit traced as replaceTopo's and named
+// "the imported surface". The erosion down to the limit is what a completed run ends with: a
+// limit of the record that it meets fails the run, named by the limit's keys and ZUL_TYPE. The
+// domain lies at zref 0: from the tops at 0 the erosion asks 0 − (−200000) = 200000 m at the
+// first node. The limit loaded as a host or the batch loads it: each names it its own way.
+TEST(SimulatorSequence, ErosiveLimitBeyondOneErosionFailsTheRunNamingTheLimit)
+{
+  ScratchDir dir;
+  const std::string file = dir.path("zul.t2q");
+  struct Case {
+    const char* name;
+    std::function<bool(Simulator&)> load;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"a constant", [](Simulator& s) { return s.loadUpperLimitFromCst(-200000, ZUL_EROSIVE); },
+       "the upper limit at -200000 m"},
+      {"a surface",
+       [](Simulator& s) {
+         return s.loadUpperLimit(Topo(s.getDomain()->getGrid(), -200000), ZUL_EROSIVE);
+       },
+       "the upper limit surface"},
+      {"a file", [&](Simulator& s) { return s.loadUpperLimitFromFile(file, ZUL_EROSIVE); },
+       "the upper limit from " + file},
+      {"the batch's key",
+       [](Simulator& s) {
+         return s.keyed_input("ZUL_TOPO -200000",
+                              [&] { return s.loadUpperLimitFromCst(-200000, ZUL_EROSIVE); });
+       },
+       "ZUL_TOPO -200000"},
+  };
+  for (Case const& c : cases) {
+    auto s = simulation(AGG_DR);
+    Topo limit(s->getDomain()->getGrid(), -200000);
+    ASSERT_TRUE(limit.write(file, nullptr, GFF_T2Q, "+Y +X +Z"));
+    ASSERT_TRUE(c.load(*s)) << c.name;
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR) << c.name;
+    s->getTracer()->setTraceLevel(TL_INFO);
+    TraceCapture capture(*s->getTracer());
+    const std::string message =
+        "Simulator::run : topography erosion at node (0, 0): 200000 m in one erosion, more than "
+        "the 100000 m one erosion may remove; driven by " +
+        c.keys + ", ZUL_TYPE 2";
+    EXPECT_EQ(s->run(3), STE_UNKNOWN_ERROR) << c.name;
+    EXPECT_EQ(s->getLastMessage(), message) << c.name;
+    // The warning and the information, then the run's error; no error of replaceTopo's own.
+    const std::string text = capture.text();
+    const auto warning =
+        text.find(traced_line(TL_WARNING, "Cannot erode down to upper limit surface"));
+    const auto reached = text.find(traced_line(TL_INFO, "Upper limit has been reached"));
+    const auto error = text.find(traced_line(TL_ERROR, message));
+    EXPECT_LT(warning, reached) << c.name << "\n" << text;
+    EXPECT_LT(reached, error) << c.name << "\n" << text;
+    EXPECT_NE(error, std::string::npos) << c.name << "\n" << text;
+    EXPECT_EQ(text.find("Simulator::replaceTopo"), std::string::npos) << c.name;
+    EXPECT_EQ(s->getAge(), 0u) << c.name;
+    // launch: the same failure, the sequence left open.
+    EXPECT_EQ(s->launch(3), STE_UNKNOWN_ERROR) << c.name;
+    EXPECT_EQ(s->getLastMessage(), message) << c.name;
+  }
+}
+
 TEST(SimulatorSequence, ProgressStopAfterEveryIteration)
 {
   auto s = simulation(AGG_DR);

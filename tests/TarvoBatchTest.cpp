@@ -197,16 +197,34 @@ TEST(TarvoBatch, DomainBeyondTheAddressSpaceEndsWithTheInitStatus)
 //   lags of 50 to 52.6 km across 20 nodes along the flow: the domain measures 950 to 1000 km, the
 //   start check lets it through, the meandering channel outgrows 1e6 m;
 //   drapes of 99999 m, 39216 units per pillar and drape, on 40 × 30 nodes.
+// A limit met on the way down to an erosive upper limit, or on ground that an input shaped,
+// names that input (regression: the erosion down to ZUL_TOPO -200000 ended the run as a limit
+// reached, 0 iterations and exit 0, named "the imported surface"; a channel erosion of 1e23 m
+// after TECTO_FILE lifted the plain by 1e20 m per iteration named the overbank keys, and so did
+// one of 180000 m across a ridge of NEW_TOPO):
+//   ZUL_TOPO -200000 and ZUL_FILE at -200000 m with ZUL_TYPE 2: 0 − (−200000) = 200000 m;
+//   rates of 1e20 m per iteration, 1000 · 1e20 = 1e23 m at iteration 1000 (aggradation events
+//   of their default clock, so that 2001 iterations stay short);
+//   a ridge at +90000 m over rows 14 and 15, −90000 m elsewhere: 180000 m of relief.
 TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
 {
   ScratchDir dir;
   CurrentDir cwd(dir);
+  const std::string order = "+Y +X +Z";
+  ASSERT_TRUE(Topo(10, 10, 40, 30, 0, 0, -200000).write("low.t2q", nullptr, GFF_T2Q, order));
+  ASSERT_TRUE(Topo(10, 10, 40, 30, 0, 0, 1e20).write("k.t2q", nullptr, GFF_T2Q, order));
+  Topo ridge(10, 10, 40, 30, 0, 0, -90000);
+  for (int i = 0; i < 40; ++i)
+    for (int j : {14, 15}) ridge.set_at(i, j, 90000);
+  ASSERT_TRUE(ridge.write("ridge.t2q", nullptr, GFF_T2Q, order));
   struct Case {
     const char* name;
     std::string keys;
     bool memory;  // needs the address-space limit
     std::string head;
     std::string tail;
+    int iterations;    // LAUNCH_IT
+    std::string also;  // a warning traced before the error, when there is one
   };
   const std::string incision = "AG_TYPE = 4\nAG_OB_DIST = 0\nAG_OB_CONST = 99999\n";
   const std::string drapes = "AG_TYPE = 1\nAG_OB_CONST = 99999\n";
@@ -219,23 +237,48 @@ TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
        "channel erosion at node (",
        " m in one erosion, more than the 100000 m one erosion may remove; driven by AG_TYPE 4, "
        "AG_OB_DIST 0, AG_OB_CONST 99999, AG_EP_DIST 0, AG_EP_CONST 0.1, CHNL_MAX_DEPTH 3, "
-       "DOMAIN_ZREF 0\n"},
-      {"lags of 50000 m", "DOMAIN_DX = 50000\n", false, channel, longer + "50000" + across},
-      {"lags of 52631 m", "DOMAIN_DX = 52631\n", false, channel, longer + "52631" + across},
+       "DOMAIN_ZREF 0\n", 1000, ""},
+      {"lags of 50000 m", "DOMAIN_DX = 50000\n", false, channel, longer + "50000" + across, 1000,
+       ""},
+      {"lags of 52631 m", "DOMAIN_DX = 52631\n", false, channel, longer + "52631" + across, 1000,
+       ""},
       {"constant drapes", "DOMAIN_NX = 40\nDOMAIN_NY = 30\n" + drapes + "AG_OB_DIST = 0\n", true,
        "draping deposit at node (",
-       "; driven by AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST 99999, AG_OB_FREQ 1, AG_OB_PERIOD 1\n"},
+       "; driven by AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST 99999, AG_OB_FREQ 1, AG_OB_PERIOD 1\n",
+       1000, ""},
       {"uniform drapes", "DOMAIN_NX = 40\nDOMAIN_NY = 30\nAG_TYPE = 1\nAG_OB_DIST = 1\n"
        "AG_OB_MIN = 99999\n", true, "draping deposit at node (",
        "; driven by AG_TYPE 1, AG_OB_DIST 1, AG_OB_MIN 99999, AG_OB_MAX 0.13, AG_OB_FREQ 1, "
-       "AG_OB_PERIOD 1\n"},
+       "AG_OB_PERIOD 1\n", 1000, ""},
+      {"erosive limit ZUL_TOPO",
+       "DOMAIN_NX = 40\nDOMAIN_NY = 30\nZUL_TOPO = -200000\nZUL_TYPE = 2\n", false,
+       "topography erosion at node (0, 0): ",
+       "200000 m in one erosion, more than the 100000 m one erosion may remove; driven by "
+       "ZUL_TOPO -200000, ZUL_TYPE 2\n",
+       1000, "Cannot erode down to upper limit surface"},
+      {"erosive limit ZUL_FILE",
+       "DOMAIN_NX = 40\nDOMAIN_NY = 30\nZUL_FILE = low.t2q\nZUL_TYPE = 2\n", false,
+       "topography erosion at node (0, 0): ",
+       "200000 m in one erosion, more than the 100000 m one erosion may remove; driven by "
+       "ZUL_FILE low.t2q, ZUL_TYPE 2\n",
+       1000, "Cannot erode down to upper limit surface"},
+      {"tectonic map of 1e20 m per iteration",
+       "DOMAIN_NX = 40\nDOMAIN_NY = 30\nAG_OB_FREQ = 2\nTECTO_FILE = k.t2q\n", false,
+       "channel erosion at node (",
+       "; driven by TECTO_FILE k.t2q (rates up to 1e+20 m per iteration, 1e+23 m of deformation "
+       "so far)\n",
+       2001, ""},
+      {"a ridge of 180000 m",
+       "DOMAIN_NX = 40\nDOMAIN_NY = 30\nNEW_TOPO = ridge.t2q\nNEW_TOPO_MODE = 1\n", false,
+       "channel erosion at node (",
+       "; driven by NEW_TOPO ridge.t2q, NEW_TOPO_MODE 1 (a relief of 180000 m)\n", 1000, ""},
   };
   for (Case const& c : cases) {
     if (c.memory && built_with_address_sanitizer) continue;  // the limit and ASan conflict
     write_text(dir, "limit.batch",
                "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\n"
                "DOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\n" +
-                   c.keys + "LAUNCH_IT = 1000\n");
+                   c.keys + "LAUNCH_IT = " + std::to_string(c.iterations) + "\n");
     const Outcome run = run_batch({"limit.batch"}, c.memory ? rlim_t(96) << 20 : 0, true);
     EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << c.name << ": " << run.out << run.err;
     std::string lead = traced_line(TL_ERROR, "Simulator::run : " + c.head);
@@ -247,6 +290,9 @@ TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
     const std::string line = run.out.substr(at, end + 1 - at);
     EXPECT_EQ(line.substr(line.size() - std::min(line.size(), c.tail.size())), c.tail)
         << c.name << ": " << line;
+    if (!c.also.empty()) {
+      EXPECT_LT(run.out.find(traced_line(TL_WARNING, c.also)), at) << c.name << ": " << run.out;
+    }
     if (c.memory) {
       EXPECT_NE(line.find("the pillars' units would need up to "), std::string::npos) << line;
     }

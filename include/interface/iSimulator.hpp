@@ -452,7 +452,10 @@ public:
   // Catches. Runs at most that many iterations of the started sequence: STE_NO_ERROR when all
   // ran, STE_ZUL_REACHED when the upper limit is reached, STE_STOPPED when the progress function
   // asks to stop, the first error status of an iteration, STE_NOT_READY before init or before
-  // newSequence (last message "Simulator::run : not ready ! Call newSequence first").
+  // newSequence (last message "Simulator::run : not ready ! Call newSequence first"). A limit of
+  // the deposit record met during the run, the erosion down to an erosive upper limit included,
+  // is STE_UNKNOWN_ERROR with the last message "Simulator::run : <what, where, the value, the
+  // limit>; driven by <the keys or the input>" (RecordLimit.hpp).
   virtual int run(unsigned int iterations) = 0;
   // Needs ready (STE_NOT_READY). Starts a sequence from the current parameters (seed, clocks,
   // generators, equilibrium profile, overbank decay, wells); STE_CONSISTENCY_ERROR when

@@ -147,7 +147,8 @@ public:
   // rotation exactly equal; "isCompatibleWith(dom, true)" otherwise, nothing changed): every
   // pillar reset from dom's pillar of the same node (the copies have no well), then the margins,
   // mesh diagonal, slope, flow frame, erodibility extremes, border elevations, dot products,
-  // corners, border lines and box corners. The borrowed services stay this domain's own.
+  // corners, border lines and box corners, the ledger of the units and what shaped the ground
+  // (thickness_keys). The borrowed services stay this domain's own.
   void resetFrom(Domain const& dom);
 
   // --- iDomain, in this class's own slot order ---------------------------------------------
@@ -715,7 +716,9 @@ public:
   // (DepositionSet), which books the mass balance mb and tells its well. A limit met throws a
   // RecordLimit (RecordLimit.hpp) before the pillar changes; its text names the event, the node,
   // the value, the limit and the keys that drive the event (record_event_keys, with the values of
-  // the calculator's parameters), reals with 6 significant digits:
+  // the calculator's parameters; for a thickness or an erosion, thickness_keys: the surface being
+  // laid or what shaped the ground, when that can account for it), reals with 6 significant
+  // digits:
   //   thickness  "<event> deposit at node (<i>, <j>): <th> m in one deposit, more than the 100000
   //              m one deposit may lay; driven by <keys>"  (th above DepositionSet::max_step);
   //   erosion    "<event> erosion at node (<i>, <j>): <th> m in one erosion, more than the 100000
@@ -778,6 +781,25 @@ public:
   // Recounts both over every pillar (after a block read, a copy, a facies replacement, or a test
   // that changed pillars directly). Linear in the pillars.
   void count_units();
+
+  // What drives a thickness th (m) refused to event, as the thickness and erosion messages above
+  // name it (DomainSurfaces.cpp):
+  //   RE_TOPOGRAPHY              the keys load_topo was given for the surface it lays ("the
+  //                              imported surface" without);
+  //   an event from the ground   (record_event_from_ground) the inputs that shaped the ground
+  //                              and can account for at least half of th, each as
+  //                              tectonic_map_keys or surface_relief_keys words it, joined by
+  //                              ", and ": the tectonic map, which can have set two points of the
+  //                              ground 2·d apart (d the deformation applied so far at its
+  //                              largest rate: one pillar raised and another lowered, or a
+  //                              channel point off the grid left where it was), when 2·d ≥ th / 2;
+  //                              the imported surface of the largest relief h so far, when
+  //                              h ≥ th / 2; the event's keys when neither does (an input of
+  //                              small reach leaves the event's own keys named);
+  //   any other event            its keys (record_event_keys).
+  // Half of th rather than th: the event adds its own share (a channel's depth, a flood's rise)
+  // to the difference the input made. Never throws but for lack of memory.
+  std::string thickness_keys(RecordEvent event, double th) const;
   // The memory the regular read-outs may still take for their lists (bytes): the budget less
   // the units' footprint (2 × 3 B per unit slot); the largest value without a budget.
   std::uint64_t readout_room() const;
@@ -867,7 +889,12 @@ public:
   // supported to replace topography!", false; another mode: "Unknown mode (<mode>) to replace
   // topography!", false; resampling failed: its error, then "Cannot migrate input topography!",
   // false; a facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp).
-  bool load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies);
+  // keys: what the host names the surface by ("NEW_TOPO t.t2q, NEW_TOPO_MODE 1"; empty: "the
+  // imported surface"), named by a limit of the record met while it is laid (thickness_keys);
+  // once it is laid, its relief (highest less lowest resampled elevation) is kept with them when
+  // it is the largest so far, for the limits met later on the ground it shaped.
+  bool load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies,
+                 std::string const& keys = std::string());
   // Whether load_topo takes the mode (SURF_REPL to SURF_EROD_UP); otherwise its error
   // ("SURF_EXCD mode not supported to replace topography!" or "Unknown mode (<mode>) to replace
   // topography!") and false: a caller can refuse a mode before it changes anything else.
@@ -882,9 +909,11 @@ public:
   // Every pillar's tectonic rate (m per iteration) becomes the resampled map, used as it is.
   // Warning "Domain not fully covered by Imported Tectonic Map at : gi gj"; a node whose window
   // finds nothing: error "At location iX=<i>,iY=<j> the tectonic value is not defined!", false,
-  // no rate changed.
-  bool load_tecto(TectoMap const& map);
+  // no rate changed. Once set, the largest absolute rate is kept with keys (what the host names
+  // the map by, "TECTO_FILE k.t2q"; empty: "the tectonic map") for thickness_keys.
+  bool load_tecto(TectoMap const& map, std::string const& keys = std::string());
   // Every pillar's bottom and top move by n times its tectonic rate (m); n = 0 changes nothing.
+  // The deformation so far grows by n times the largest rate (thickness_keys).
   void apply_tecto(unsigned const& n);
   // Every pillar's deposits become facies (its default grain class), thickness and ages kept.
   // True. A facies id above 13 throws "family < number_of_facies()" (src/kernel/Facies.cpp)
@@ -1009,6 +1038,18 @@ private:
   std::int64_t _units_at_age = 0;
   std::int64_t _last_growth = 0;
   unsigned _growth_age = 0;
+
+  // What shaped the ground, for thickness_keys (copied by resetFrom; a snapshot keeps none of it):
+  // the keys of the surface load_topo is laying (empty outside it); the keys and relief (m) of
+  // the imported surface of the largest relief so far; the keys of the tectonic map, its largest
+  // absolute rate (m per iteration), and the deformation applied so far (m), each application's
+  // iterations times the largest rate then in force.
+  std::string _laying_keys;
+  std::string _relief_keys;
+  double _relief = 0;
+  std::string _tecto_keys;
+  double _tecto_rate = 0;
+  double _tecto_moved = 0;
 
   // The checks of a deposit of th of f at age on pillar, the pillar of cell (grid order), then of
   // an erosion of th from pillar (i, j): throw the RecordLimit of the header, or nothing.

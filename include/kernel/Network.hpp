@@ -448,6 +448,12 @@ public:
   // int, k from 0), "Centerline beginning is inside the domain!", "Centerline ending is inside the
   // domain!". False silently without a domain.
   bool load_centerline(Centerline const& centerline, bool keep_elevations);
+  // The refusal of load_centerline for centerline on a domain of that grid (lags, counts,
+  // location with the reference elevation, rotation), "" when it would take it: the texts above
+  // in their order, the first point that fails named. Builds nothing: the check of a snapshot's
+  // centerline.txt before the load changes anything.
+  static std::string centerline_refusal(Centerline const& centerline, GridParams const& grid,
+                                        bool keep_elevations);
   // A channel through the geographic point (on the grid), completed upstream and downstream
   // along the steepest paths. The new channel is completed before the current one is touched;
   // only when the completion changed it is the current channel abandoned (no plug) and replaced,

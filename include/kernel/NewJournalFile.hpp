@@ -38,6 +38,7 @@
 // which the load locks for the run. No file the batch writes may be another file it writes or
 // one it reads (files()).
 
+#include <functional>
 #include <istream>
 #include <string>
 #include <utility>
@@ -320,6 +321,12 @@ public:
   // NUL byte ("path contains a NUL byte") and one whose temporary file the system could not take
   // ("File name too long: ..."). Nothing is created or changed.
   static std::string unwritable_reason(std::string const& path);
+  // Runs load, an input operation of simulator, with keys naming the input it loads by the batch's
+  // keys ("NEW_TOPO t.t2q, NEW_TOPO_MODE 1", "ZUL_TOPO -200000", "TECTO_FILE k.t2q"): a limit of
+  // the deposit record the input drives names them (Simulator::keyed_input). On a simulator that
+  // is no kernel Simulator, load alone. load's result.
+  static bool keyed_input(iSimulator* simulator, std::string const& keys,
+                          std::function<bool()> const& load);
 
   // Outcome of read_line.
   enum class LineRead { LINE, END, TOO_LONG, FAILED };

@@ -7,12 +7,14 @@
 // bridges at most DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is
 // at most Channel::max_length (1e6 m) long and holds at most Channel::max_points points, and the
 // pillars' units stay within the memory budget of the run (Domain::memory_budget). Reaching one is
-// no broken invariant: it is a limit the user's keys drove the run into. The domain's deposit and
-// erosion operations and the channel's resampling throw a RecordLimit whose text says, in the
-// user's terms, what was being laid, where, the value, the limit and the keys that drive it; the
-// simulator's operations turn it into their error status and last message
-// ("Simulator::<operation> : <text>"), as they turn any failure. The invariant helper stays for
-// real invariants.
+// no broken invariant: it is a limit the user's keys or inputs drove the run into. The domain's
+// deposit and erosion operations and the channel's resampling throw a RecordLimit whose text says,
+// in the user's terms, what was being laid, where, the value, the limit and what drives it: the
+// event's keys, or the input that shaped the ground or the surface being laid (a tectonic map, an
+// imported topography, an upper limit, named by the keys the host gave it); the simulator's
+// operations turn it into their error status and last message ("Simulator::<operation> :
+// <text>"), as they turn any failure, and a limit met during a run ends it with an error. The
+// invariant helper stays for real invariants.
 //
 // Owns its text only. The key texts read the parameter set they are given for one call.
 
@@ -55,6 +57,25 @@ char const* record_event_name(RecordEvent event);
 // surface) names what drives it instead. params may be null: the key names without values.
 std::string record_event_keys(iParameters const* params, RecordEvent event, bool span,
                               unsigned age);
+
+// Whether the thickness the event lays or cuts is measured between elevations of the ground (a
+// water surface, a channel's bed, a flood's surface over the plain, a level among the tops), so
+// that what moved or shaped the ground (a tectonic map, an imported surface) may drive it rather
+// than the event's keys: wetland, point bar, overbank, channel, channel plug, channel lowering
+// and splay; not the drapes and the draping layer (a rate or a law), a host's uniform layer, nor
+// an imported surface, which names its own keys.
+bool record_event_from_ground(RecordEvent event);
+
+// What shaped the ground, as a limit met by an event from the ground names it (Domain::
+// thickness_keys), reals with 6 significant digits; keys are those the host named the input by
+// ("TECTO_FILE k.t2q", "NEW_TOPO t.t2q, NEW_TOPO_MODE 1"), empty for none:
+//   a tectonic map  "<keys> (rates up to <r> m per iteration, <d> m of deformation so far)", keys
+//                   "the tectonic map" when empty; r the largest rate (m per iteration, absolute),
+//                   d the deformation applied so far at that rate (m);
+//   a surface       "<keys> (a relief of <h> m)", keys "the imported surface" when empty; h its
+//                   highest less its lowest elevation over the domain (m).
+std::string tectonic_map_keys(std::string const& keys, double rate, double moved);
+std::string surface_relief_keys(std::string const& keys, double relief);
 
 // The channel's resampling: the keys of the domain the channel crosses and of its width,
 // "DOMAIN_DX 50000, DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 20, CHNL_WIDTH 30, CHNL_MARGIN 2".

@@ -90,9 +90,9 @@ public:
   // (its mass balance, domain and network exist): tracer settings (its statistics files are not
   // touched: closed until the copy's next sequence start), parameters, seed state, profile
   // level, mass balance, domain (of the source domain's own geometry), network, upper-limit ratio
-  // and tectonic flag, the five clocks with their schedules and the three generators with their
-  // pending normal value and non-negative switch (clones, drawing from this simulator's seed
-  // generator), last message, isbx history, user classes, _next_rav, _next_lav,
+  // and keys, and tectonic flag, the five clocks with their schedules and the three generators
+  // with their pending normal value and non-negative switch (clones, drawing from this
+  // simulator's seed generator), last message, isbx history, user classes, _next_rav, _next_lav,
   // _processes_dirty, _overbank_decay_length, and copies of the wells by name, attached to the
   // new domain; the copied channels list the copies of the wells in the source's order and their
   // points are linked with them as the source's are. Nothing of the source is shared or changed.
@@ -174,9 +174,10 @@ public:
   // order (see SimulatorSequence.cpp), each clock asked at most once. STE_NO_ERROR, or
   // STE_ZUL_REACHED when the upper limit is reached at its end (information "Upper limit has
   // been reached", also the last message; an erosive limit is eroded down to first, the warning
-  // "Cannot erode down to upper limit surface" when that fails). Needs a prepared sequence
-  // (prepareRun). Catches nothing: an event's exception goes to the caller, the events before it
-  // kept.
+  // "Cannot erode down to upper limit surface" when that fails; an erosion that meets a limit of
+  // the deposit record throws its RecordLimit after both lines, see upper_limit_reached). Needs
+  // a prepared sequence (prepareRun). Catches nothing: an event's exception goes to the caller,
+  // the events before it kept.
   int oneLoop();
   // The first part of an overbank flood: the intensity t, one draw of the aggradation thickness
   // (m; the debug message "Maximum intensity of Overbank Flow is zero: there will be no deposit"
@@ -359,6 +360,15 @@ public:
   // false. Without a loaded map the rates are 0.
   bool saveTectoMap(std::string const& file, GridFileFormat format,
                     std::string const& order) const;
+  // Runs load, an input operation (replaceTopo*, eraseFacies, loadUpperLimit*, loadTectoMap*),
+  // with keys as the name of the input it loads ("NEW_TOPO t.t2q, NEW_TOPO_MODE 1", "ZUL_TOPO
+  // -200000", "TECTO_FILE k.t2q"): a limit of the deposit record met while the surface is laid,
+  // or later on the ground it shaped, names these keys as what drives it (Domain::
+  // thickness_keys), and an upper limit keeps them for its erosion (upper_limit_reached). Without
+  // keys an input is named by what it is ("the imported surface", "the upper limit at <z> m",
+  // "the tectonic map from <file>"). load's result; the keys are dropped after it, whatever it
+  // does. The batch names its inputs this way.
+  bool keyed_input(std::string const& keys, std::function<bool()> const& load);
   bool addWellFromFile(std::string const& name, std::string const& file) override;
   bool addWell(std::string const& name, Core const& core) override;
   bool deleteWell(std::string const& name) override;
@@ -577,8 +587,15 @@ protected:
   void overbank_flood();
   void incision();
   int upper_limit_step();
-  // The end of a run at the upper limit: with an erosive limit the topography eroded down to it,
-  // then the information and last message "Upper limit has been reached"; STE_ZUL_REACHED.
+  // The end of a run at the upper limit: with an erosive limit the topography eroded down to it
+  // (replaceTopo, SURF_EROD_DOWN, the age step), named "<upper limit keys>, ZUL_TYPE 2" by a
+  // limit of the record the erosion meets, then the information and last message "Upper limit
+  // has been reached"; STE_ZUL_REACHED. An erosion that meets a limit of the record (200000 m down
+  // to a limit at -200000 m) is a failure, not the end of a completed run: after the warning
+  // "Cannot erode down to upper limit surface" and the information, its RecordLimit is thrown on,
+  // and the run's guard makes it the run's error ("Simulator::run : topography erosion at node
+  // ...; driven by ZUL_TOPO -200000, ZUL_TYPE 2", STE_UNKNOWN_ERROR). The erosion's other
+  // failures keep the warning alone and STE_ZUL_REACHED.
   int upper_limit_reached(int zul_type);
   // The channel scale (factor) handed to a regional avulsion: one draw of _channel_scale / 100,
   // rounded to a whole factor when asked; 1 in place of a scale that is not above 0.
@@ -629,9 +646,14 @@ protected:
   // operation's own error line.
   bool reshape_topography(Topo const& surface, SurfMode mode, FillingFacies facies,
                           bool increment, bool always, std::string const& error);
-  // The upper-limit loads after the surface is known: load_zul, then ZUL_TYPE = type; a refusal
-  // traces error and leaves ZUL_TYPE.
-  bool apply_upper_limit(Topo const& surface, ZulType type, std::string const& error);
+  // The work of replaceTopo (its action line, then reshape_topography), under the caller's guard.
+  bool replace_topo_body(Topo const& surface, SurfMode mode, FillingFacies facies,
+                         bool increment_age);
+  // The upper-limit loads after the surface is known: load_zul, then ZUL_TYPE = type and the
+  // limit's keys (_zul_keys) the keyed_input keys, or what (the words that name the limit
+  // without keys); a refusal traces error and leaves ZUL_TYPE and the keys.
+  bool apply_upper_limit(Topo const& surface, ZulType type, std::string const& error,
+                         std::string const& what);
   // The text of the other exceptions of the input operations.
   static const std::string exception_message;
 
@@ -671,8 +693,9 @@ protected:
   bool stage_wells(StagedFiles& files, std::string const& directory) const;
   // zul.txt: the pillars' upper limits relative to DOMAIN_ZREF as a T2Q grid "+Y +X +Z" named
   // "Upper limit" (a failed write gives in cause a line break and the grid's error); read_zul
-  // puts them back node for node (the error "Cannot load upper limit from file <file>" and false
-  // when it cannot).
+  // puts them back node for node, named "the upper limit from <file>" by the limits of the
+  // record its erosion meets (the error "Cannot load upper limit from file <file>" and false when
+  // it cannot).
   bool write_zul(std::string const& file, std::string& cause) const;
   bool read_zul(std::string const& file);
   // write(temporary, cause) through a temporary file of target, then moved into place
@@ -702,15 +725,19 @@ protected:
   // first problem found, "" when none: files that do not agree with each other, and values no
   // run produces (see each check); it names the file, and the key, pillar or well and the value
   // where there is one: "dyparams.txt: AGE=-5 below 0". block keeps simu.dat open, at its start,
-  // for the load to read it again (a second pass, and the same file).
-  std::string snapshot_problem(std::string const& directory, InFile& block) const;
+  // for the load to read it again (a second pass, and the same file). facts: what the files
+  // were found to hold (below), for the checks of the optional files.
+  struct SnapshotFacts;
+  std::string snapshot_problem(std::string const& directory, InFile& block,
+                               SnapshotFacts& facts) const;
   // What the later files are checked against: the grid and the reference elevation (m,
-  // geographic) of params.txt; the newest pillar age of simu.dat, and its oldest with the first
-  // pillar in grid order that holds it (iterations).
+  // geographic) of params.txt, with its whole geometry; the newest pillar age of simu.dat, and
+  // its oldest with the first pillar in grid order that holds it (iterations).
   struct SnapshotFacts {
     int nx = 0;
     int ny = 0;
     double zref = 0;
+    DomainGeometry grid{};
     QV_age newest = 0;
     QV_age oldest = 0;
     int oldest_i = 0;
@@ -755,6 +782,19 @@ protected:
   // its file <name>.dat in the directory, a regular file whose record reads (Well::binary_input)
   // and places the well and its children within ±Domain::max_coordinate.
   static std::string well_list_problem(std::string const& directory);
+  // An optional file of the set that the load will read (base the folder with its "/", name
+  // centerline.txt, tecto.txt or zul.txt), read as the load reads it into temporaries, "" when
+  // it reads; otherwise the load's error for it followed by ": " and the cause:
+  //   "Cannot load centerline from <file>: <the points set's error>" (cut short, a point that is
+  //   no number, not a regular file), or ": <the network's refusal>" on the grid of params.txt
+  //   (Network::centerline_refusal: fewer than 3 points, a point beyond an int's nodes, an end
+  //   inside the domain);
+  //   "Cannot read tectonic deformation map from file <file>: <the format's fault or the grid's
+  //   error>";
+  //   "Cannot load upper limit from file <file>: <the grid's error>", or ": <a> x <b> nodes,
+  //   params.txt's DOMAIN_NX=<nx> x DOMAIN_NY=<ny>".
+  static std::string optional_file_problem(std::string const& base, char const* name,
+                                           SnapshotFacts const& facts);
   // Wells a simulation takes (addWell refuses more: "Cannot add more than 100 wells!").
   static constexpr std::size_t max_wells = 100;
   // The state loadDynamicParams changes, kept to be put back when the file does not read.
@@ -798,6 +838,10 @@ protected:
   bool _resuming = false;
   // The files a save does not replace (keep_from_saves).
   std::vector<KeptFile> _kept_from_saves;
+  // The keys of the input being loaded under keyed_input (empty otherwise), and those of the
+  // upper limit in force, "the upper limit" until one is loaded (copied by resetFrom).
+  std::string _input_keys;
+  std::string _zul_keys = "the upper limit";
 };
 
 template <class Body>

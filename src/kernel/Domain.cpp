@@ -146,6 +146,11 @@ void Domain::resetFrom(Domain const& dom)
   _units_at_age = dom._units_at_age;
   _last_growth = dom._last_growth;
   _growth_age = dom._growth_age;
+  _relief_keys = dom._relief_keys;
+  _relief = dom._relief;
+  _tecto_keys = dom._tecto_keys;
+  _tecto_rate = dom._tecto_rate;
+  _tecto_moved = dom._tecto_moved;
 }
 
 // --- iDomain -----------------------------------------------------------------------------------

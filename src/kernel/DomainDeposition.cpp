@@ -97,7 +97,7 @@ void Domain::refuse_deposit(RecordEvent event, std::size_t cell, DepositionSet c
        << ")";
   if (!(th <= DepositionSet::max_step)) {
     text << ": " << th << " m in one deposit, more than the " << DepositionSet::max_step
-         << " m one deposit may lay; driven by " << keys_of(_calc, event, false, age);
+         << " m one deposit may lay; driven by " << thickness_keys(event, th);
   } else {
     text << " at age " << age << ": " << age - pillar.age() << " iterations since its top (age "
          << pillar.age() << "), more than the " << DepositionSet::max_span
@@ -157,7 +157,7 @@ void Domain::admit_erosion(RecordEvent event, int i, int j, double th) const
   std::ostringstream text;
   text << record_event_name(event) << " erosion at node (" << i << ", " << j << "): " << th
        << " m in one erosion, more than the " << DepositionSet::max_step
-       << " m one erosion may remove; driven by " << keys_of(_calc, event, false, 0);
+       << " m one erosion may remove; driven by " << thickness_keys(event, th);
   throw RecordLimit(text.str());
 }
 

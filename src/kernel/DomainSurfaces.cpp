@@ -9,8 +9,15 @@
 // relative to zref); z the resampled surface at the node (m, relative).
 #include "Domain.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "Invariant.hpp"
+#include "MeanderCalculator.hpp"
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -170,7 +177,8 @@ bool Domain::accepts_surface_mode(SurfMode mode) const
   return true;
 }
 
-bool Domain::load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies)
+bool Domain::load_topo(Topo const& surface, SurfMode mode, unsigned age, FillingFacies facies,
+                       std::string const& keys)
 {
   // The mode first: a mode the pillars cannot take needs no resampling.
   if (!accepts_surface_mode(mode)) return false;
@@ -180,12 +188,28 @@ bool Domain::load_topo(Topo const& surface, SurfMode mode, unsigned age, Filling
     return false;
   }
   const Facies deposit_facies = filling(facies);  // refuses an id above 13 before any change
+  // The surface's keys while it is laid, whether the walk ends or a limit stops it.
+  struct Laying {
+    std::string& held;
+    ~Laying() { held.clear(); }
+  } laying{_laying_keys};
+  _laying_keys = keys;
+  double lowest = std::numeric_limits<double>::infinity();
+  double highest = -std::numeric_limits<double>::infinity();
   for (int i = 0; i < _nx; ++i) {
     for (int j = 0; j < _ny; ++j) {
       double z = QV_UNKNOWN_REAL_VALUE;
       resampled.get_at(i, j, z);
       reshape_pillar(i, j, mode, z, deposit_facies, age);
+      lowest = std::min(lowest, z);
+      highest = std::max(highest, z);
     }
+  }
+  // h = highest − lowest: the difference the surface can have made between two tops.
+  const double relief = highest - lowest;
+  if (relief > _relief) {
+    _relief = relief;
+    _relief_keys = keys;
   }
   return true;
 }
@@ -226,7 +250,7 @@ int Domain::upper_limit_zul() const
 
 // --- Tectonics ---------------------------------------------------------------------------------
 
-bool Domain::load_tecto(TectoMap const& map)
+bool Domain::load_tecto(TectoMap const& map, std::string const& keys)
 {
   // Every rate is found before the first is set: a node without one changes nothing.
   TectoMap rates(getGrid());
@@ -247,13 +271,17 @@ bool Domain::load_tecto(TectoMap const& map)
       rates.set_at(i, j, v);
     }
   }
+  double largest = 0;
   for (int i = 0; i < _nx; ++i) {
     for (int j = 0; j < _ny; ++j) {
       double rate = 0;
       rates.get_at(i, j, rate);
       getObject(i, j).tecto_rate(rate);
+      largest = std::max(largest, std::fabs(rate));
     }
   }
+  _tecto_keys = keys;
+  _tecto_rate = largest;
   return true;
 }
 
@@ -262,6 +290,30 @@ void Domain::apply_tecto(unsigned const& n)
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
   for (std::size_t c = 0; c < count; ++c) cells[c].apply_tecto(n);
+  // d grows by n·r_max: no pillar moved further.
+  _tecto_moved += n * _tecto_rate;
+}
+
+// --- What shaped the ground --------------------------------------------------------------------
+
+// An input that shaped the ground can account for th when the difference it can have made
+// between two points of the ground reaches th / 2: 2·d for the tectonic map (one pillar raised by
+// d, another lowered by d), h for a surface. Comparisons written positively: a NaN th names the
+// event's keys.
+std::string Domain::thickness_keys(RecordEvent event, double th) const
+{
+  if (event == RE_TOPOGRAPHY && !_laying_keys.empty()) return _laying_keys;
+  const std::string own =
+      record_event_keys(_calc != nullptr ? _calc->params() : nullptr, event, false, 0);
+  if (!record_event_from_ground(event)) return own;
+  std::string inputs;
+  if (2 * _tecto_moved >= th / 2)
+    inputs = tectonic_map_keys(_tecto_keys, _tecto_rate, _tecto_moved);
+  if (_relief >= th / 2) {
+    if (!inputs.empty()) inputs += ", and ";
+    inputs += surface_relief_keys(_relief_keys, _relief);
+  }
+  return inputs.empty() ? own : inputs;
 }
 
 bool Domain::replace_facies(FillingFacies facies)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Channel.hpp"
@@ -30,6 +31,27 @@ bool fits_index(double g)
 
 }  // namespace
 
+std::string Network::centerline_refusal(Centerline const& centerline, GridParams const& grid,
+                                        bool keep_elevations)
+{
+  const QV_int n = centerline.size();
+  if (n < 3) return "Not enough points in the Centerline!";
+  const bool kept = keep_elevations && centerline.has_elevations();
+  for (QV_int k = 0; k < n; ++k) {
+    Point3D p = centerline.get_at(k);
+    if (!kept) p.set_elevation(grid.getLocation().get_elevation());
+    grid.geo2Rel(p);
+    Point2D g(p);
+    grid.rel2Grid(g, true);
+    if (!fits_index(g.get_abscissa()) || !fits_index(g.get_ordinate()) ||
+        !std::isfinite(p.get_elevation()))
+      return "Centerline point " + std::to_string(k) + " is out of range!";
+    if (k == 0 && grid.is_on_grid(g)) return "Centerline beginning is inside the domain!";
+    if (k == n - 1 && grid.is_on_grid(g)) return "Centerline ending is inside the domain!";
+  }
+  return "";
+}
+
 bool Network::load_centerline(Centerline const& centerline, bool keep_elevations)
 {
   if (_domain == nullptr) return false;
@@ -40,6 +62,11 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
     return false;
   }
   compute_pseudo_topo();
+  const std::string refusal = centerline_refusal(centerline, d, keep_elevations);
+  if (!refusal.empty()) {
+    trace_message(_tracer, TL_ERROR, refusal);
+    return false;
+  }
   const bool kept = keep_elevations && centerline.has_elevations();
   std::vector<Point3D> points;
   points.reserve(static_cast<std::size_t>(n));
@@ -49,24 +76,12 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
     d.geo2Rel(p);
     Point2D g(p);
     d.rel2Grid(g, true);
-    if (!fits_index(g.get_abscissa()) || !fits_index(g.get_ordinate()) ||
-        !std::isfinite(p.get_elevation())) {
-      trace_parts(_tracer, TL_ERROR, "Centerline point ", k, " is out of range!");
-      return false;
-    }
+    // Every point passed the refusals above: its node fits an int.
     const int i = static_cast<int>(g.get_abscissa());
     const int j = static_cast<int>(g.get_ordinate());
     // Without kept elevations, the true topography with water at the nearest node, extrapolated
     // without margin off the grid.
     if (!kept) p.set_elevation(d.get_topo_extrapolated(true, true, i, j, 0, 0, true));
-    if (k == 0 && d.is_on_grid(g)) {
-      trace_message(_tracer, TL_ERROR, "Centerline beginning is inside the domain!");
-      return false;
-    }
-    if (k == n - 1 && d.is_on_grid(g)) {
-      trace_message(_tracer, TL_ERROR, "Centerline ending is inside the domain!");
-      return false;
-    }
     points.push_back(p);
   }
   // At least three points: the channel constructor cannot refuse them.

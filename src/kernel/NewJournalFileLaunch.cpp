@@ -16,6 +16,7 @@
 #include "Domain.hpp"
 #include "MeanderCalculator.hpp"
 #include "NexusParams.hpp"
+#include "Simulator.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
 #include "iDomain.hpp"
@@ -219,13 +220,22 @@ int NewJournalFile::lay_basement()
     return STE_INIT_ERROR;
   }
   // BASEMENT_FACIES passed the reader's range check (a facies id).
-  if (!_simulator->replaceTopo(basement, SURF_REPL, static_cast<FillingFacies>(_basement_facies),
-                               false)) {
+  if (!keyed_input(_simulator, "BASEMENT_TOPO " + _basement_topo, [&] {
+        return _simulator->replaceTopo(basement, SURF_REPL,
+                                       static_cast<FillingFacies>(_basement_facies), false);
+      })) {
     trace_message(t, TL_ERROR, "Cannot load basement topography from input file: " +
                                    _basement_topo);
     return STE_INIT_ERROR;
   }
   return STE_NO_ERROR;
+}
+
+bool NewJournalFile::keyed_input(iSimulator* simulator, std::string const& keys,
+                                 std::function<bool()> const& load)
+{
+  auto* kernel = dynamic_cast<Simulator*>(simulator);
+  return kernel != nullptr ? kernel->keyed_input(keys, load) : load();
 }
 
 // ---- snapshot directories -------------------------------------------------------------------

@@ -272,7 +272,8 @@ int NewJournalSequence::load_tecto() const
   iTracer const* t = tracer();
   TectoMap map;
   if (!read_input(t, map, _tecto_file, "tectonic deformation map")) return STE_INIT_ERROR;
-  if (!_simulator->loadTectoMap(map)) {
+  if (!NewJournalFile::keyed_input(_simulator, "TECTO_FILE " + _tecto_file,
+                                   [&] { return _simulator->loadTectoMap(map); })) {
     trace_message(t, TL_ERROR, "Error loading tectonic deformation map from file: " + _tecto_file);
     return STE_INIT_ERROR;
   }
@@ -287,8 +288,12 @@ int NewJournalSequence::load_topo() const
   Topo topo;
   if (!read_input(t, topo, _new_topo_file, "topography")) return STE_INIT_ERROR;
   // The mode and facies passed the section's range checks.
-  if (!_simulator->replaceTopo(topo, static_cast<SurfMode>(_new_topo_mode),
-                               static_cast<FillingFacies>(_new_topo_facies), false)) {
+  const std::string keys =
+      "NEW_TOPO " + _new_topo_file + ", NEW_TOPO_MODE " + std::to_string(_new_topo_mode);
+  if (!NewJournalFile::keyed_input(_simulator, keys, [&] {
+        return _simulator->replaceTopo(topo, static_cast<SurfMode>(_new_topo_mode),
+                                       static_cast<FillingFacies>(_new_topo_facies), false);
+      })) {
     trace_message(t, TL_ERROR, "Error replacing topography from file: " + _new_topo_file);
     return STE_INIT_ERROR;
   }
@@ -329,13 +334,17 @@ int NewJournalSequence::load_upper_limit() const
   const ZulType type =
       static_cast<ZulType>(entry == _user_params.end() ? ZUL_NEUTRAL : static_cast<int>(entry->second));
   if (_zul_topo != QV_UNKNOWN_REAL_VALUE) {
-    if (_simulator->loadUpperLimitFromCst(_zul_topo, type)) return STE_NO_ERROR;
+    if (NewJournalFile::keyed_input(_simulator, "ZUL_TOPO " + real_with_digits(_zul_topo), [&] {
+          return _simulator->loadUpperLimitFromCst(_zul_topo, type);
+        }))
+      return STE_NO_ERROR;
     trace_message(t, TL_ERROR, "Error loading constant upper limit");
     return STE_INIT_ERROR;
   }
   Topo topo;
   if (!read_input(t, topo, _zul_file, "upper limit topography")) return STE_INIT_ERROR;
-  if (!_simulator->loadUpperLimit(topo, type)) {
+  if (!NewJournalFile::keyed_input(_simulator, "ZUL_FILE " + _zul_file,
+                                   [&] { return _simulator->loadUpperLimit(topo, type); })) {
     trace_message(t, TL_ERROR, "Error loading upper limit topography from file: " + _zul_file);
     return STE_INIT_ERROR;
   }
@@ -468,7 +477,10 @@ void NewJournalSequence::trace_summary() const
 int NewJournalSequence::erase_and_save(int result) const
 {
   iTracer const* t = tracer();
-  if (_erase_facies && !_simulator->eraseFacies(_erase_facies_z, false)) {
+  const auto erase = [&] { return _simulator->eraseFacies(_erase_facies_z, false); };
+  if (_erase_facies &&
+      !NewJournalFile::keyed_input(
+          _simulator, "ERASE_FACIES " + real_with_digits(_erase_facies_z), erase)) {
     trace_message(t, TL_ERROR, "Cannot erase facies");
     result = STE_UNKNOWN_ERROR;
   }

@@ -27,33 +27,38 @@ enum KeyGroup {
 };
 
 // One row per event, in RecordEvent order: its name, the groups that drive the thickness it
-// lays or cuts, and the clock that spaces its deposits in time (KG_NONE: none of its own).
+// lays or cuts, the clock that spaces its deposits in time (KG_NONE: none of its own), and
+// whether that thickness is measured between elevations of the ground (record_event_from_ground).
 struct EventRow {
   RecordEvent event;
   char const* name;
   std::vector<KeyGroup> thickness;
   KeyGroup clock;
+  bool from_ground;
 };
 
 const EventRow EVENT_ROWS[] = {
-    {RE_DRAPING, "draping", {KG_AG_TYPE, KG_OB_LAW, KG_OB_CLOCK}, KG_OB_CLOCK},
-    {RE_DRAPE, "draping", {KG_PEL_DRAP, KG_OB_CLOCK}, KG_OB_CLOCK},
-    {RE_PELAGIC, "pelagic", {KG_PEL_DRAP, KG_OB_CLOCK}, KG_OB_CLOCK},
-    {RE_WETLAND, "wetland", {KG_PEAT, KG_OB_CLOCK}, KG_OB_CLOCK},
-    {RE_UNIFORM, "uniform", {}, KG_NONE},
-    {RE_POINT_BAR, "point bar", {KG_MAX_DEPTH, KG_ZREF}, KG_NONE},
-    {RE_OVERBANK, "overbank", {KG_OB_LAW, KG_DEC_THICK, KG_OB_CLOCK}, KG_OB_CLOCK},
-    {RE_CHANNEL, "channel", {KG_AG_TYPE, KG_OB_LAW, KG_EP_LAW, KG_MAX_DEPTH, KG_ZREF}, KG_NONE},
-    {RE_CHANNEL_PLUG, "channel plug", {KG_MAX_DEPTH, KG_ZREF}, KG_NONE},
-    {RE_CHANNEL_LOWERING, "channel lowering", {KG_MAX_DEPTH, KG_ZREF}, KG_NONE},
-    {RE_SPLAY, "splay", {KG_OB_LAW, KG_MAX_DEPTH, KG_ZREF}, KG_NONE},
-    {RE_TOPOGRAPHY, "topography", {}, KG_NONE},
+    {RE_DRAPING, "draping", {KG_AG_TYPE, KG_OB_LAW, KG_OB_CLOCK}, KG_OB_CLOCK, false},
+    {RE_DRAPE, "draping", {KG_PEL_DRAP, KG_OB_CLOCK}, KG_OB_CLOCK, false},
+    {RE_PELAGIC, "pelagic", {KG_PEL_DRAP, KG_OB_CLOCK}, KG_OB_CLOCK, false},
+    {RE_WETLAND, "wetland", {KG_PEAT, KG_OB_CLOCK}, KG_OB_CLOCK, true},
+    {RE_UNIFORM, "uniform", {}, KG_NONE, false},
+    {RE_POINT_BAR, "point bar", {KG_MAX_DEPTH, KG_ZREF}, KG_NONE, true},
+    {RE_OVERBANK, "overbank", {KG_OB_LAW, KG_DEC_THICK, KG_OB_CLOCK}, KG_OB_CLOCK, true},
+    {RE_CHANNEL, "channel", {KG_AG_TYPE, KG_OB_LAW, KG_EP_LAW, KG_MAX_DEPTH, KG_ZREF}, KG_NONE,
+     true},
+    {RE_CHANNEL_PLUG, "channel plug", {KG_MAX_DEPTH, KG_ZREF}, KG_NONE, true},
+    {RE_CHANNEL_LOWERING, "channel lowering", {KG_MAX_DEPTH, KG_ZREF}, KG_NONE, true},
+    {RE_SPLAY, "splay", {KG_OB_LAW, KG_MAX_DEPTH, KG_ZREF}, KG_NONE, true},
+    {RE_TOPOGRAPHY, "topography", {}, KG_NONE, false},
 };
 static_assert(sizeof(EVENT_ROWS) / sizeof(EVENT_ROWS[0]) == RE_COUNT, "one row per event");
 
-// What drives an event no key drives, in place of the keys.
+// What drives an event no key drives, in place of the keys; what shaped the ground when the host
+// named it by no key.
 constexpr char NO_KEYS[] = "the values given";
 constexpr char SURFACE_KEYS[] = "the imported surface";
+constexpr char TECTONIC_MAP[] = "the tectonic map";
 
 EventRow const& row_of(RecordEvent event)
 {
@@ -156,6 +161,21 @@ std::string record_event_keys(iParameters const* params, RecordEvent event, bool
   for (KeyGroup g : row.thickness) keys.group(g);
   if (keys.empty()) return event == RE_TOPOGRAPHY ? SURFACE_KEYS : NO_KEYS;
   return text.str();
+}
+
+bool record_event_from_ground(RecordEvent event) { return row_of(event).from_ground; }
+
+std::string tectonic_map_keys(std::string const& keys, double rate, double moved)
+{
+  return (keys.empty() ? std::string(TECTONIC_MAP) : keys) + " (rates up to " +
+         real_with_digits(rate) + " m per iteration, " + real_with_digits(moved) +
+         " m of deformation so far)";
+}
+
+std::string surface_relief_keys(std::string const& keys, double relief)
+{
+  return (keys.empty() ? std::string(SURFACE_KEYS) : keys) + " (a relief of " +
+         real_with_digits(relief) + " m)";
 }
 
 std::string channel_length_keys(iParameters const* params)

@@ -108,6 +108,7 @@ void Simulator::resetFrom(Simulator const* source)
 
   _upper_limit_ratio = s._upper_limit_ratio;
   _tecto_map_loaded = s._tecto_map_loaded;
+  _zul_keys = s._zul_keys;
 
   // Clocks and generators with their schedules, pending normal values and switches, so that the
   // copy's events and draws are those of its source.

@@ -15,6 +15,7 @@
 #include "Simulator.hpp"
 
 #include <sstream>
+#include <utility>
 
 #include "AddPlug.hpp"
 #include "Domain.hpp"
@@ -23,6 +24,7 @@
 #include "GridReal.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
+#include "RealText.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -69,6 +71,18 @@ bool Simulator::inspect_input(std::function<bool()> const& work) const
 }
 
 void Simulator::action(std::string const& text) const { _network->printout(text); }
+
+bool Simulator::keyed_input(std::string const& keys, std::function<bool()> const& load)
+{
+  // The keys of an enclosing call come back after this one, whatever load does.
+  struct Keyed {
+    std::string& held;
+    std::string outer;
+    ~Keyed() { held = std::move(outer); }
+  } keyed{_input_keys, _input_keys};
+  _input_keys = keys;
+  return load();
+}
 
 void Simulator::count_replacement(bool increment)
 {
@@ -118,7 +132,8 @@ bool Simulator::reshape_topography(Topo const& surface, SurfMode mode, FillingFa
   if (!_domain->accepts_surface_mode(mode)) return refuse(error);
   [[maybe_unused]] const Facies filling(static_cast<unsigned char>(facies), QV_UNKNOWN_REAL_VALUE);
   _network->clear_channel(AddPlug());
-  const bool loaded = _domain->load_topo(surface, mode, _network->iteration(), facies);
+  const bool loaded =
+      _domain->load_topo(surface, mode, _network->iteration(), facies, _input_keys);
   if (loaded) _network->compute_pseudo_topo();
   if (loaded || always) count_replacement(increment);
   return loaded || refuse(error);
@@ -144,13 +159,18 @@ bool Simulator::replaceTopoFromFile(std::string const& file, SurfMode mode, Fill
 bool Simulator::replaceTopo(Topo const& surface, SurfMode mode, FillingFacies facies,
                             bool increment_age)
 {
-  return replace_input("replaceTopo", [&] {
-    action(text_of(mode == SURF_EROD_UP ? "Erode up to given surface (mean="
-                                        : "Replace topography (mean=",
-                   surface.get_mean(), ")"));
-    return reshape_topography(surface, mode, facies, increment_age, true,
-                              "Cannot replace topography");
-  });
+  return replace_input("replaceTopo",
+                       [&] { return replace_topo_body(surface, mode, facies, increment_age); });
+}
+
+bool Simulator::replace_topo_body(Topo const& surface, SurfMode mode, FillingFacies facies,
+                                  bool increment_age)
+{
+  action(text_of(mode == SURF_EROD_UP ? "Erode up to given surface (mean="
+                                      : "Replace topography (mean=",
+                 surface.get_mean(), ")"));
+  return reshape_topography(surface, mode, facies, increment_age, true,
+                            "Cannot replace topography");
 }
 
 bool Simulator::replaceTopoFromCst(double z, SurfMode mode, FillingFacies facies,
@@ -180,8 +200,8 @@ bool Simulator::eraseFacies(double z, bool increment_age)
   return replace_input("eraseFacies", [&] {
     action(text_of("Erase deposits up to elevation ", z));
     const Topo surface(_domain->getGrid(), z);
-    const bool erased =
-        _domain->load_topo(surface, SURF_EROD_UP, _network->iteration(), FILL_UNDEFINED);
+    const bool erased = _domain->load_topo(surface, SURF_EROD_UP, _network->iteration(),
+                                           FILL_UNDEFINED, _input_keys);
     count_replacement(increment_age);
     return erased || refuse("Cannot erase deposits");
   });
@@ -306,11 +326,13 @@ bool Simulator::getEMap(EMap& map) const
 
 // --- Upper limit --------------------------------------------------------------------------------
 
-bool Simulator::apply_upper_limit(Topo const& surface, ZulType type, std::string const& error)
+bool Simulator::apply_upper_limit(Topo const& surface, ZulType type, std::string const& error,
+                                  std::string const& what)
 {
   if (!_domain->load_zul(surface)) return refuse(error);
   // Only a limit the pillars hold may be in force.
   _params->setParam(KEY_ZUL_TYPE, type);
+  _zul_keys = _input_keys.empty() ? what : _input_keys;
   return true;
 }
 
@@ -325,7 +347,8 @@ bool Simulator::loadUpperLimitFromFile(std::string const& file, ZulType type)
         if (!grid_read(surface.read(file), surface, "Cannot load upper limit topography from ",
                        file))
           return false;
-        return apply_upper_limit(surface, type, "Cannot load upper limit topography from " + file);
+        return apply_upper_limit(surface, type, "Cannot load upper limit topography from " + file,
+                                 "the upper limit from " + file);
       },
       upper_limit_exception_message, nullptr, "to read " + file);
 }
@@ -334,7 +357,7 @@ bool Simulator::loadUpperLimit(Topo const& surface, ZulType type)
 {
   return replace_input("loadUpperLimit", [&] {
     action(text_of("Load upper limit (mean=", surface.get_mean(), ")"));
-    return apply_upper_limit(surface, type, "Cannot load upper limit");
+    return apply_upper_limit(surface, type, "Cannot load upper limit", "the upper limit surface");
   });
 }
 
@@ -350,7 +373,8 @@ bool Simulator::loadUpperLimitFromCst(double z, ZulType type)
                    QV_UNKNOWN_REAL_VALUE, " m, the undefined value"));
       return false;
     }
-    return apply_upper_limit(Topo(_domain->getGrid(), z), type, "Cannot load constant upper limit");
+    return apply_upper_limit(Topo(_domain->getGrid(), z), type, "Cannot load constant upper limit",
+                             "the upper limit at " + real_with_digits(z) + " m");
   });
 }
 
@@ -383,7 +407,8 @@ bool Simulator::loadTectoMapFromFile(std::string const& file)
         if (!grid_read(map.read(file), map, "Cannot read tectonic deformation map from file ",
                        file))
           return false;
-        if (!_domain->load_tecto(map))
+        if (!_domain->load_tecto(map, _input_keys.empty() ? "the tectonic map from " + file
+                                                          : _input_keys))
           return refuse("Cannot load tectonic deformation map from " + file);
         _tecto_map_loaded = true;
         return true;
@@ -395,7 +420,8 @@ bool Simulator::loadTectoMap(TectoMap const& map)
 {
   return replace_input("loadTectoMap", [&] {
     action(text_of("Load tectonic deformation map (mean=", map.get_mean(), ")"));
-    if (!_domain->load_tecto(map)) return refuse("Cannot load tectonic deformation map");
+    if (!_domain->load_tecto(map, _input_keys))
+      return refuse("Cannot load tectonic deformation map");
     _tecto_map_loaded = true;
     return true;
   });

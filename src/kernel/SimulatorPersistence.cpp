@@ -25,9 +25,11 @@
 // this save does not write, dyparams.txt lists the optional files this save wrote under
 // OPTIONAL_FILES, its last line (their names separated by ",", empty for none). A load takes an
 // optional file only when that list names it, so that a stale centerline.txt never becomes the
-// channel of a snapshot saved without one. A dyparams.txt without the line (no such file was
-// there, or the set was saved before the key existed) loads as it always did: every optional
-// file there is read. A save into a folder of its own thus writes the same bytes as before.
+// channel of a snapshot saved without one. A file the list names and that is gone since is
+// missing as an unsaved one is (no channel, no tectonic map, no upper limit), with a warning
+// that names it. A dyparams.txt without the line (no such file was there, or the set was saved
+// before the key existed) loads as it always did: every optional file there is read. A save into
+// a folder of its own thus writes the same bytes as before.
 //
 // A load first checks the directory's files against each other without building anything
 // (snapshot_problem): a grid that the block does not fill, an age before the block's deposits or
@@ -35,8 +37,11 @@
 // directory holds; and the values no run writes (an elevation beyond any domain's, an
 // erodibility outside its range, a seed outside the generator's states, a pending draw beyond
 // its generator's reach), which would otherwise stop a run on an invariant or drive a real far
-// beyond any integer. What is not a regular file is refused by name, never opened. A refused
-// directory leaves the simulator as it was, the reason as its last message. The check walks
+// beyond any integer. The optional files the load takes are read as it reads them
+// (optional_file_problem): a centerline cut short or holding a point that is no number is
+// refused here, with its cause, not half-way through the load. What is not a regular file is
+// refused by name, never opened. A refused directory leaves the simulator as it was, the reason
+// as its last message. The check walks
 // simu.dat once and keeps it open; the load reads that same stream once more into the new
 // domain: two passes over the block.
 #include "Simulator.hpp"
@@ -53,8 +58,11 @@
 
 #include <sys/stat.h>
 
+#include "Centerline.hpp"
 #include "DepositionSet.hpp"
 #include "Domain.hpp"
+#include "GridParams.hpp"
+#include "GridReal.hpp"
 #include "InDataFile.hpp"
 #include "LineReader.hpp"
 #include "Network.hpp"
@@ -63,6 +71,7 @@
 #include "RealText.hpp"
 #include "SnapshotFiles.hpp"
 #include "StagedFiles.hpp"
+#include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -87,7 +96,8 @@ bool can_open(std::string const& path)
 // The optional files that belong to a snapshot (see the top of this file).
 struct SnapshotMembers {
   bool listed = false;             // dyparams.txt has the OPTIONAL_FILES line
-  std::vector<std::string> names;  // the names it lists
+  std::vector<std::string> names;  // the names it lists, of files that are there
+  std::vector<std::string> gone;   // the names it lists, of files that are gone
 
   // Whether the snapshot of the folder base (ending with "/") holds the optional file name: listed
   // by its save or, in a directory saved before the list existed, there.
@@ -99,8 +109,9 @@ struct SnapshotMembers {
 };
 
 // Reads the OPTIONAL_FILES line of the dyparams.txt of the folder base into members; the problem
-// found, "" when none: a name that is no optional file of a snapshot, or a file listed and
-// missing (a set whose files were moved or deleted since).
+// found, "" when none: a name that is no optional file of a snapshot. A file listed and gone (a
+// set whose files were moved or deleted since) is no problem: it is missing as a file that was
+// never saved is, and the load goes on without it (members.gone, for its warning).
 std::string members_problem(std::string const& base, SnapshotMembers& members)
 {
   InDataFile in(base + SnapshotFiles::DYNAMIC);
@@ -118,10 +129,7 @@ std::string members_problem(std::string const& base, SnapshotMembers& members)
       return std::string(SnapshotFiles::DYNAMIC) + ": " + OPTIONAL_FILES_KEY + "=" + text +
              " lists \"" + name + "\", not one of " + SnapshotFiles::CENTERLINE + ", " +
              SnapshotFiles::TECTO + ", " + SnapshotFiles::ZUL;
-    if (!can_open(base + name))
-      return name + " is missing (listed by " + SnapshotFiles::DYNAMIC + "'s " +
-             OPTIONAL_FILES_KEY + ")";
-    members.names.push_back(name);
+    (can_open(base + name) ? members.names : members.gone).push_back(name);
     if (end == std::string::npos) return "";
     start = end + 1;
   }
@@ -146,6 +154,34 @@ std::vector<std::pair<std::string, std::string>> members_lines(std::string const
   }
   if (!stale) return {};
   return {{OPTIONAL_FILES_KEY, members}};
+}
+
+// text on one line: a reader's error may show the line it met on a line of its own ("Wrong line
+// format for point#3:\nnan nan 0"), which a load's one-line message follows after a blank.
+std::string snapshot_one_line(std::string text)
+{
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+// What a load without the optional file name goes without, for the warning of a listed file that
+// is gone.
+char const* snapshot_goes_without(std::string const& name)
+{
+  if (name == SnapshotFiles::CENTERLINE) return "a channel";
+  if (name == SnapshotFiles::TECTO) return "a tectonic map";
+  return "an upper limit";
+}
+
+// The grid of a domain of the geometry g, as the domain places its nodes (location with the
+// reference elevation, rotation), for the checks of the files read against it.
+GridParams snapshot_grid(double dx, double dy, int nx, int ny, double ox, double oy,
+                         double rotation, double zref)
+{
+  GridParams grid(dx, dy, nx, ny);
+  grid.setLocation(ox, oy, zref);
+  grid.setRotation(rotation);
+  return grid;
 }
 
 // Whether the parameter file holds a line of key, split as the parameter set splits its lines
@@ -286,7 +322,10 @@ bool Simulator::write_zul(std::string const& file, std::string& cause) const
 bool Simulator::read_zul(std::string const& file)
 {
   Topo map;
-  if (map.read(file) && _domain->load_zul_rel(map)) return true;
+  if (map.read(file) && _domain->load_zul_rel(map)) {
+    _zul_keys = "the upper limit from " + file;
+    return true;
+  }
   trace_message(_tracer.get(), TL_ERROR, "Cannot load upper limit from file " + file);
   return false;
 }
@@ -442,6 +481,7 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
   facts.nx = g.nx;
   facts.ny = g.ny;
   facts.zref = g.zref;
+  facts.grid = g;
   return "";
 }
 
@@ -494,15 +534,53 @@ std::string Simulator::block_problem(std::string const& file, InFile& is, Snapsh
   return "";
 }
 
-std::string Simulator::snapshot_problem(std::string const& directory, InFile& block) const
+std::string Simulator::snapshot_problem(std::string const& directory, InFile& block,
+                                        SnapshotFacts& facts) const
 {
   const std::string base = directory + "/";
-  SnapshotFacts facts;
   std::string problem = params_problem(base + SnapshotFiles::PARAMS, facts);
   if (problem.empty()) problem = block_problem(base + SnapshotFiles::BLOCK, block, facts);
   if (problem.empty()) problem = dynamic_params_problem(base + SnapshotFiles::DYNAMIC, facts);
   if (problem.empty()) problem = well_list_problem(directory);
   return problem;
+}
+
+std::string Simulator::optional_file_problem(std::string const& base, char const* name,
+                                             SnapshotFacts const& facts)
+{
+  const std::string file = base + name;
+  DomainGeometry const& g = facts.grid;
+  if (std::string(name) == SnapshotFiles::CENTERLINE) {
+    // Read as replaceCenterlineFromFile reads it, then taken as the network takes it (elevations
+    // kept), on the grid of params.txt.
+    const std::string lead = "Cannot load centerline from " + file + ": ";
+    Centerline centerline;
+    if (!centerline.read(file)) return lead + snapshot_one_line(centerline.last_error());
+    const std::string refusal = Network::centerline_refusal(
+        centerline, snapshot_grid(g.dx, g.dy, g.nx, g.ny, g.ox, g.oy, g.rotation, g.zref), true);
+    return refusal.empty() ? "" : lead + refusal;
+  }
+  if (std::string(name) == SnapshotFiles::TECTO) {
+    // Read as loadTectoMapFromFile reads it: a T2Q grid.
+    const std::string lead = "Cannot read tectonic deformation map from file " + file + ": ";
+    std::string fault;
+    if (GridReal::get_format(file, fault) != GFF_T2Q)
+      return lead + (fault.empty() ? std::string("not a T2Q grid") : snapshot_one_line(fault));
+    TectoMap map;
+    return map.read(file) ? "" : lead + snapshot_one_line(map.last_error());
+  }
+  // zul.txt, read as read_zul reads it: a grid of the pillars' counts.
+  const std::string lead = "Cannot load upper limit from file " + file + ": ";
+  Topo map;
+  if (!map.read(file)) return lead + snapshot_one_line(map.last_error());
+  if (map.getNx() != facts.nx || map.getNy() != facts.ny) {
+    std::ostringstream text;
+    text << lead << map.getNx() << " x " << map.getNy() << " nodes, " << SnapshotFiles::PARAMS
+         << "'s " << KEY_DOMAIN_NX << "=" << facts.nx << " x " << KEY_DOMAIN_NY << "="
+         << facts.ny;
+    return text.str();
+  }
+  return "";
 }
 
 // --- Loading the directory -------------------------------------------------------------------------
@@ -522,12 +600,22 @@ bool Simulator::load_directory(std::string const& directory)
   // anything changes. The check keeps simu.dat open for the load's read.
   InFile block;
   SnapshotMembers members;
-  std::string problem = snapshot_problem(directory, block);
+  SnapshotFacts facts;
+  std::string problem = snapshot_problem(directory, block, facts);
   if (problem.empty()) problem = members_problem(base, members);
+  for (char const* name : SnapshotFiles::OPTIONAL)
+    if (problem.empty() && members.holds(base, name))
+      problem = optional_file_problem(base, name, facts);
   if (!problem.empty()) {
     fail(lead + problem);
     return false;
   }
+  // A file the set lists and that is gone: loaded as a set saved without it.
+  for (std::string const& name : members.gone)
+    trace_message(_tracer.get(), TL_WARNING,
+                  "Snapshot " + directory + ": " + name + " is missing (listed by " +
+                      SnapshotFiles::DYNAMIC + "'s " + OPTIONAL_FILES_KEY +
+                      "): loaded without " + snapshot_goes_without(name));
   // A step that fails after the check names its file as the last message, unless it left a
   // message of its own (an exception's text): a caller never reads an earlier message as the
   // reason.

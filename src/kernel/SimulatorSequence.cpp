@@ -14,6 +14,7 @@
 #include "Simulator.hpp"
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -448,13 +449,28 @@ int Simulator::upper_limit_step()
 
 int Simulator::upper_limit_reached(int zul_type)
 {
+  std::optional<RecordLimit> met;
   if (zul_type == ZUL_EROSIVE) {
-    // One more age step: the erosion is an event of its own, and the channel is abandoned.
+    // One more age step: the erosion is an event of its own, and the channel is abandoned. It is
+    // replaceTopo's, named by the limit's keys; a limit of the record it meets is kept for the
+    // run, the other failures stay replaceTopo's own.
     Topo limit;
-    if (!getUpperLimit(limit) || !replaceTopo(limit, SURF_EROD_DOWN, FILL_UNDEFINED, true))
+    const std::string keys = _zul_keys + ", " + KEY_ZUL_TYPE + " " + std::to_string(zul_type);
+    const auto erode = [&] {
+      try {
+        return replace_topo_body(limit, SURF_EROD_DOWN, FILL_UNDEFINED, true);
+      } catch (RecordLimit const& limit_met) {
+        met.emplace(limit_met);
+        return false;
+      }
+    };
+    if (!getUpperLimit(limit) ||
+        !keyed_input(keys, [&] { return replace_input("replaceTopo", erode); }))
       trace_message(_tracer.get(), TL_WARNING, "Cannot erode down to upper limit surface");
   }
   _last_message = UPPER_LIMIT_REACHED;
   trace_message(_tracer.get(), TL_INFO, _last_message);
+  // The erosion a completed run would end with could not be made: the run fails with it.
+  if (met) throw *met;
   return STE_ZUL_REACHED;
 }
