@@ -21,6 +21,7 @@
 %include "conventions.i"
 %include <std_string.i>
 %include <std_vector.i>
+%include "allocations.i"
 
 %{
 #include "NumpyImport.hpp"
