@@ -34,6 +34,10 @@ constexpr Py_ssize_t allocator_block = sizeof(void*) > 4 ? 16 : 8;
 // The ints that the interpreter makes once and shares.
 constexpr long long smallest_shared_int = -5;
 constexpr long long largest_shared_int = 256;
+// A tuple below this size (bytes) is made without measuring the memory left first: the measure
+// reads several system files, which costs more than such a tuple, and a failed allocation of it
+// still raises MemoryError.
+constexpr double unmeasured_bytes = 1 << 20;
 // The domain's title for a refused regular read-out.
 constexpr char regular_error[] = "Error in getRegular!";
 
@@ -184,6 +188,7 @@ double tuple_bytes(std::vector<int> const& list) { return int_tuple_bytes(list);
 
 std::string tuple_refusal(std::string const& what, double bytes)
 {
+  if (bytes < unmeasured_bytes) return std::string();
   const SystemMemory::Budget budget = SystemMemory::budget();
   if (!budget.known || bytes <= static_cast<double>(budget.bytes)) return std::string();
   constexpr double mib = 1024.0 * 1024.0;

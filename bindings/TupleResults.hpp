@@ -32,8 +32,8 @@ double tuple_bytes(std::vector<int> const& list);
 // Why a tuple of count values taking bytes cannot be made within the memory the process may
 // still take: "<what> would take <x> MiB in the tuple returned to Python, more than the <room> MiB
 // the memory budget leaves (<limit's name> of <limit> MiB less <in use> MiB in use)" (MiB with
-// one decimal), what being the caller's description of the values; empty when it fits or when no
-// limit is known.
+// one decimal), what being the caller's description of the values; empty when it fits, when no
+// limit is known, or, unmeasured, for a tuple below 1 MiB.
 std::string tuple_refusal(std::string const& what, double bytes);
 
 // A new tuple of the list's values, or null with a Python error set:
