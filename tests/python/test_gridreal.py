@@ -863,11 +863,12 @@ class TestGridReal:
                           "True 5.0\n"
                           "6 6\n")
 
-    # Regression: the tuple of get_values was made past the memory left (a copy of the values
-    # first, then a tuple it used unchecked): the interpreter ended on an uncaught std::bad_alloc
-    # or a segmentation fault. Now measured first: MemoryError with the count, the size and the
-    # budget. 3000·2000 = 6e6 floats: 24 B + (8 B a slot + 32 B a float)·6e6 = 240000024 B =
-    # 228.9 MiB, beyond the 256 MiB left less the grid and its copy (45.8 MiB each).
+    # Regression: the tuple of get_values was made past the memory left and filled unchecked:
+    # it came back with holes where a float could not be made, along with a pending MemoryError
+    # (SystemError "returned a result with an exception set"; a tuple that could not be made at
+    # all was used, a segmentation fault). Now measured first: MemoryError with the count, the
+    # size and the budget. 3000·2000 = 6e6 floats: 24 B + (8 B a slot + 32 B a float)·6e6 =
+    # 240000024 B = 228.9 MiB, beyond the 256 MiB left less the grid and its copy (45.8 MiB each).
     def test_values_beyond_the_address_space_raise_memory_error(self, python_stdout):
         skip_under_address_sanitizer()
         output = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
@@ -885,15 +886,16 @@ class TestGridReal:
                                     "(RLIMIT_AS) of ") + r"\d+\.\d MiB less \d+\.\d MiB in use\)\)\n"
             + re.escape("(0.5, 0.5, 0.5, 0.5, 0.5, 0.5)\n"), output), output
 
-    # Regression: a text argument that could not be copied into the kernel's string ended the
-    # interpreter on an uncaught std::bad_alloc (the copy is made before the kernel is called).
-    # A 70 MiB name takes its UTF-8 copy and the kernel's string beyond the 256 MiB left.
+    # Regression: a text argument whose copy for the kernel could not be allocated ended the
+    # interpreter on an uncaught std::bad_alloc (the copies are made before the kernel is
+    # called). A 90 MiB name, its UTF-8 copy and the kernel's string take 270 MiB, beyond the
+    # 256 MiB left.
     def test_text_argument_beyond_the_address_space_raises_memory_error(self, python_stdout):
         skip_under_address_sanitizer()
         output = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
             import tarvo
             grid = tarvo.GridReal()
-            for name in ("x" * (70 << 20), ""):
+            for name in ("x" * (90 << 20), ""):
                 try:
                     print(grid.read(name), grid.last_error())
                 except MemoryError as refused:
