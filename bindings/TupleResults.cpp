@@ -56,8 +56,8 @@ double fixed_part(std::size_t count)
 double int_object_bytes(long long value)
 {
   if (value >= smallest_shared_int && value <= largest_shared_int) return 0;
-  unsigned long long magnitude =
-      value < 0 ? 0 - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  const auto bits = static_cast<unsigned long long>(value);
+  unsigned long long magnitude = value < 0 ? 0 - bits : bits;
   Py_ssize_t digits = 0;
   for (; magnitude != 0; magnitude >>= PyLong_SHIFT) ++digits;
   return block(PyLong_Type.tp_basicsize + digits * PyLong_Type.tp_itemsize);
@@ -95,13 +95,16 @@ template <class T>
 PyObject* make_tuple(char const* entry, std::vector<T> const& list)
 {
   const auto count = static_cast<Py_ssize_t>(list.size());
+  const auto failure = [entry, count] {
+    return memory_error(entry, "a tuple of " + std::to_string(count) + " values");
+  };
   PyObject* tuple = PyTuple_New(count);
-  if (tuple == nullptr) return memory_error(entry, "a tuple of " + std::to_string(count) + " values");
+  if (tuple == nullptr) return failure();
   for (Py_ssize_t i = 0; i < count; ++i) {
     PyObject* value = item(list[static_cast<std::size_t>(i)]);
     if (value == nullptr) {
       Py_DECREF(tuple);  // its empty slots are skipped
-      return memory_error(entry, "a tuple of " + std::to_string(count) + " values");
+      return failure();
     }
     PyTuple_SET_ITEM(tuple, i, value);
   }

@@ -58,7 +58,8 @@ int text_argument(PyObject* input, std::string** text)
 
 // A text argument: a str is copied into a std::string (text_argument), which a huge one may not
 // get; a pointer object on a std::string is taken as SWIG takes it.
-%typemap(in, noblock=1, fragment=SWIG_AsPtr_frag(std::string)) std::string const & (int res = SWIG_OLDOBJ) {
+%typemap(in, noblock=1, fragment=SWIG_AsPtr_frag(std::string))
+    std::string const & (int res = SWIG_OLDOBJ) {
   {
     std::string* converted = 0;
     if (PyUnicode_Check($input)) {

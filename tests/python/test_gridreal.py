@@ -883,7 +883,8 @@ class TestGridReal:
             re.escape("MemoryError: Not enough memory in GridReal_get_values (6000000 values would "
                       "take 228.9 MiB in the tuple returned to Python, more than the ")
             + r"\d+\.\d" + re.escape(" MiB the memory budget leaves (the address-space limit "
-                                    "(RLIMIT_AS) of ") + r"\d+\.\d MiB less \d+\.\d MiB in use\)\)\n"
+                                    "(RLIMIT_AS) of ")
+            + r"\d+\.\d MiB less \d+\.\d MiB in use\)\)\n"
             + re.escape("(0.5, 0.5, 0.5, 0.5, 0.5, 0.5)\n"), output), output
 
     # Regression: a text argument whose copy for the kernel could not be allocated ended the
