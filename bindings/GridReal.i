@@ -49,6 +49,9 @@
 "Sets node (i, j) (every layer) or (i, j, k) to value; False off the grid.";
 %feature("docstring") GridReal::get_at
 "Reads node (i, j) or (i, j, k), or the column of (i, j) into a VectorDouble; False off the grid.";
+// The signature line of write, whose format default SWIG cannot name (the enumerators are
+// published from the constants table, not declared here).
+%feature("autodoc", "write(self, filename, tracer, format=GFF_T2Q, order=QV_DEFAULT_CELLS_ORDER) -> bool") GridReal::write;
 %feature("docstring") GridReal::write
 "Writes the grid as a file of the format given (GFF_T2Q by default; tracer may be None); False with last_error() when it cannot.";
 %feature("docstring") GridReal::read

@@ -36,8 +36,7 @@ char const* Interruption::cause() const
 bool Interruption::keep_pending()
 {
   Interruption* watch = innermost;
-  if (watch == nullptr || !PyErr_Occurred() || PyErr_ExceptionMatches(PyExc_Exception))
-    return false;
+  if (watch == nullptr || !PyErr_Occurred()) return false;
   if (watch->_type != nullptr) {
     PyErr_Clear();  // the first cause stays
     return true;

@@ -9,9 +9,11 @@
 // when the Interruption ends, for the entry to raise it once the facade has traced its lines
 // (every message traced goes through Python and clears a pending error first).
 //
-// An exception that stops programs (KeyboardInterrupt, SystemExit: not an Exception) raised by a
-// Python write of the trace output during the launch is kept the same way (keep_pending), since
-// the trace sink must not let it out.
+// Any exception raised by a Python write of the trace output during the launch (KeyboardInterrupt
+// from a handler that ran inside the write, a ValueError or MemoryError of a replaced
+// sys.stdout.write) is kept the same way (keep_pending), since the trace sink must not let it
+// out: the host's output failed, so the run stops and its caller learns why, rather than the
+// launch answering True over lost messages.
 //
 // Interruptions nest (a launch of another simulation inside this one's trace output): the
 // innermost one of the thread answers, and a stop asked in an enclosing launch stops the inner
@@ -36,9 +38,9 @@ public:
   // The name of the exception kept ("KeyboardInterrupt"), empty when none.
   char const* cause() const;
 
-  // Keeps the pending Python error when it is one that stops programs (not an Exception) and a
-  // launch is watched on this thread: true, the error then no longer pending. False otherwise,
-  // the error left pending.
+  // Keeps the pending Python error when a launch is watched on this thread (the first one kept
+  // stays, later ones are cleared): true, the error then no longer pending. False when nothing is
+  // pending or no launch is watched, the error left pending.
   static bool keep_pending();
 
 private:

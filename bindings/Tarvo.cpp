@@ -2,6 +2,7 @@
 // the values passed, and the messages traced when a step fails.
 #include "Tarvo.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "Interruption.hpp"
@@ -74,6 +75,14 @@ bool Tarvo::launch(int seed, double hmax, int isbx, double ng, double zul, int n
   // The exception is pending again once the watch ends, after the lines traced here.
   Interruption watch(tracer);
   Running running(_running);
+  // A zul that is no number is neither "none" (negative) nor an elevation: taken as neither, it
+  // ran 100000 iterations without a limit.
+  if (std::isnan(zul)) {
+    trace_failure("Error while loading upper limit:",
+                  "zul nan is not a number: give an elevation (m, geographic), or a negative "
+                  "value for none");
+    return false;
+  }
   if (zul < 0 && niter < 1) {
     trace_message(tracer, TL_ERROR, "You must set zul or niter value.");
     return false;

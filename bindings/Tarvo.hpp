@@ -40,7 +40,10 @@ public:
   // grid kept as built. zul >= 0 loads a constant neutral upper limit at zul first (it stays
   // loaded for later launches); niter >= 1 iterations are run, or up to 100000 when only zul is
   // given. True when the sequence ended without error (reaching the upper limit counts as
-  // success). Refusals, false:
+  // success). zul = -inf counts as negative; +inf, as any zul of 1e30 or more, is refused where
+  // the upper limit is loaded. Refusals, false:
+  //   zul NaN: "Error while loading upper limit:" and "zul nan is not a number: give an elevation
+  //   (m, geographic), or a negative value for none" (nothing changed);
   //   zul < 0 and niter < 1: "You must set zul or niter value." (nothing changed);
   //   the inference refuses its inputs: "Error while applying NEXUS:" and the inference's
   //   message (SIM_SEED already set);
@@ -53,8 +56,12 @@ public:
   // progress function (after each iteration, and within the domain's long loops); one that raises
   // (SIGINT's KeyboardInterrupt) stops the run: "Error while running Tarvo:" and "the run was
   // stopped at age <age> by KeyboardInterrupt", false, and the exception is left pending for the
-  // caller to raise. The sequence is not ended and the simulation stays usable: a later launch
-  // starts a new sequence from the age reached. Needs the interpreter lock.
+  // caller to raise. An exception raised by the host's output (a sys.stdout.write that raises
+  // ValueError, MemoryError, ...) while the launch traces stops it the same way: "the run was
+  // stopped at age <age> by <its name>" when the run was under way, and the exception is left
+  // pending whatever the launch answers. The sequence is not ended and the simulation stays
+  // usable: a later launch starts a new sequence from the age reached. Needs the interpreter
+  // lock.
   // A launch of the same simulation from inside its own launch (from the trace output) is
   // refused before anything changes: "Tarvo is already running: a launch of the same simulation
   // cannot start inside its own run.", false.

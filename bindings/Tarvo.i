@@ -9,7 +9,8 @@
 // refused as a None receiver is. A release from inside the object's own launch is refused.
 //
 // Signals: a launch lets Python's signal handlers run while it runs; Ctrl-C stops it with
-// KeyboardInterrupt (Tarvo.hpp).
+// KeyboardInterrupt, and an exception of the output (sys.stdout.write) stops it with that
+// exception (Tarvo.hpp).
 
 %{
 #include "Tarvo.hpp"
@@ -57,8 +58,9 @@ class iDomain;
   }
 }
 
-// launch: a signal handler's exception that stopped the run (KeyboardInterrupt on Ctrl-C) is
-// pending when the facade returns; the entry raises it in place of the False it returned.
+// launch: a signal handler's exception that stopped the run (KeyboardInterrupt on Ctrl-C), or
+// one raised by the output while the launch traced, is pending when the facade returns; the
+// entry raises it in place of what the facade answered.
 %typemap(out, noblock=1) bool launch {
   if (PyErr_Occurred()) SWIG_fail;
   $result = PyBool_FromLong(static_cast<long>($1));

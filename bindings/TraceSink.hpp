@@ -12,8 +12,8 @@
 //
 // Takes the interpreter lock itself and never lets a Python error out: a pending error is
 // discarded first, text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes,
-// and a missing or None sys.stdout, a write that raises, or an interpreter that is shutting down
-// drop the message. A null text is dropped. An exception that stops programs (KeyboardInterrupt,
-// SystemExit) raised by the write during a launch is not dropped: it stops that launch
-// (Interruption.hpp).
+// and a missing or None sys.stdout (nowhere to write, as for print), a write that raises, or an
+// interpreter that is shutting down drop the message. A null text is dropped. An exception raised
+// by sys.stdout during a launch of the facade (its write raising, a sys.stdout without write) is
+// not dropped: it stops that launch, which raises it (Interruption.hpp).
 void write_f(char const* text, TraceLevel level);

@@ -19,7 +19,9 @@
 // 4. A kernel operation that throws (a broken invariant throws its text as a std::string) raises
 //    RuntimeError with that text instead of ending the process; a failed allocation
 //    (std::bad_alloc, or std::length_error from a container sized beyond its limit) raises
-//    MemoryError "Not enough memory in <entry> (<what>)". The entries named with
+//    MemoryError "Not enough memory in <entry> (<what>)", and so does a copy made around the
+//    call (a text argument, a class or a text returned by value: allocations.i; a tuple beyond
+//    the memory left: TupleResults.hpp). The entries named with
 //    %tarvo_value_error, whose refusals come from the values given (a grid of fewer than one
 //    node), raise ValueError with the text instead.
 // 5. Borrowed objects (results that refer to a native object without owning it: the point that a

@@ -24,6 +24,7 @@
 
 #include "DepositUnit.hpp"
 #include "Topo.hpp"
+#include "TupleResults.hpp"
 #include "iDomain.hpp"
 
 namespace tarvo_binding {
@@ -68,9 +69,28 @@ bool deposits_list_type_init(swig_type_info* type)
 %}
 
 // The handle is a plain pointer object even though its type now carries a destroy function.
+// A list that cannot be moved into its handle raises MemoryError (conventions.i rule 4).
 %typemap(out, noblock=1) DepositsList {
-  $result = SWIG_NewPointerObj(new DepositsList(std::move($1)), $&descriptor,
-                               SWIG_POINTER_OWN | SWIG_POINTER_NOSHADOW);
+  {
+    DepositsList* handed = 0;
+    try {
+      handed = new DepositsList(std::move($1));
+    } catch (std::bad_alloc const& e) {
+      SWIG_exception_fail(SWIG_MemoryError, tarvo_binding::memory_text("$symname", e).c_str());
+    }
+    $result = SWIG_NewPointerObj(handed, $&descriptor, SWIG_POINTER_OWN | SWIG_POINTER_NOSHADOW);
+    if (!$result) SWIG_fail;
+  }
+}
+
+// The regular read-outs of the whole grid: their tuple takes far more than the list the domain
+// bounded (8 B a slot, 32 B an object, against 1 B a facies, 4 an age), so a tuple beyond the
+// memory left is refused as the domain refuses lists beyond it: "Error in getRegular!" traced
+// with its reason, and an empty tuple (TupleResults.hpp).
+%typemap(out, noblock=1) FaciesList getRegularFacies, RealList getRegularGrain,
+                         AgeList getRegularAge {
+  $result = tarvo_binding::regular_tuple_of("$symname", arg1, arg2, $1);
+  if (!$result) SWIG_fail;
 }
 
 // The lists that receive results must be given: None is refused where the argument is
@@ -169,7 +189,7 @@ bool deposits_list_type_init(swig_type_info* type)
 %feature("docstring") iDomain::getRegular
 "Appends to the lists the piles of the nodes ix_min..ix_max by iy_min..iy_max in cells zStep m high (x outer, y inner, each pile bottom first). False, with the reason traced, when the cells cannot be made (a step not above 0, too many cells, lists beyond the memory the run may take, no simulation launched yet).";
 %feature("docstring") iDomain::getRegularFacies
-"The facies of every node in cells zStep m high from zBot (m, geographic; 1e30: the lowest base) for nbSample cells (2147483647: up to the highest top).";
+"The facies of every node in cells zStep m high from zBot (m, geographic; 1e30: the lowest base) for nbSample cells (2147483647: up to the highest top); an empty tuple, with the reason traced, when the cells or their tuple would not fit in the memory left.";
 %feature("docstring") iDomain::getRegularGrain
 "The grain sizes (0 to 1) of every node in cells zStep m high, as getRegularFacies samples them.";
 %feature("docstring") iDomain::getRegularAge

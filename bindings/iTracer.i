@@ -39,6 +39,10 @@
 %feature("docstring") iTracer
 "The messages and statistics files of a simulation; the module never makes one.";
 
+// The signature line of trace, whose level default SWIG cannot name (the enumerators are
+// published from the constants table, not declared here).
+%feature("autodoc", "trace(self, message, trace_level=TL_ALL)") iTracer::trace;
+
 class iTracer {
 public:
   virtual ~iTracer();

@@ -466,7 +466,8 @@ TEST(GridReal, WriteThatCannotCompleteFails)
 }
 
 // Regression: a file that cannot be opened (missing, a symbolic link loop) gave false with an
-// empty last error. Its message now gives the system's reason.
+// empty last error. Its message now gives the system's reason; an empty name, which the system
+// calls a missing file ("Cannot read grid file : No such file or directory"), says it has none.
 TEST(GridReal, ReadOfAFileThatCannotBeOpenedSaysWhy)
 {
   ScratchDir dir;
@@ -485,6 +486,7 @@ TEST(GridReal, ReadOfAFileThatCannotBeOpenedSaysWhy)
       {"a symbolic link loop", dir.path("loop_a"), "Too many levels of symbolic links"},
       {"a link to nothing", dir.path("dangling"), "No such file or directory"},
       {"a file taken for a folder", dir.path("plain.t2q/grid.t2q"), "Not a directory"},
+      {"no name", "", "no file name"},
   };
   for (Case const& c : cases) {
     GridReal grid(1., 1., 3, 2, 0., 0., 1.);

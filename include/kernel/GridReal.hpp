@@ -221,8 +221,9 @@ public:
                      std::string const& order = QV_DEFAULT_CELLS_ORDER) const;
   // Reads a grid file of the format get_format finds: GFF_T2Q, GFF_GSLIB, GFF_CPS3 go to their
   // readers, GFF_UNDEFINED to the plain-value reader; GFF_ERROR answers false with, for a file
-  // that met a fault, "Cannot read grid file <filename>: <fault>", and for one that cannot be
-  // opened, "Cannot read grid file <filename>: <system's reason>" ("No such file or directory",
+  // that met a fault, "Cannot read grid file <filename>: <fault>", for an empty filename
+  // "Cannot read grid file : no file name", and for one that cannot be opened, "Cannot read
+  // grid file <filename>: <system's reason>" ("No such file or directory",
   // "Too many levels of symbolic links", "Permission denied" ...), and for a file opened whose
   // content is no grid format, "Cannot read grid file <filename>: the file holds nothing to read"
   // (no line but blanks and "#" comments) or "Cannot read grid file <filename>: not a grid file

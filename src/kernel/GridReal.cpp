@@ -15,6 +15,7 @@
 #include "InFile.hpp"
 #include "Invariant.hpp"
 #include "OutDataFile.hpp"
+#include "PathRules.hpp"
 #include "StagedFiles.hpp"
 
 namespace {
@@ -464,8 +465,13 @@ bool GridReal::read(std::string const& filename)
     return read_ascii(filename);
   default: {
     // A refused file and one that cannot be opened say why, and so does one whose content is no
-    // grid: a failed read never leaves the reason of an earlier one.
-    std::string cause = fault.empty() ? open_failure(filename) : fault;
+    // grid: a failed read never leaves the reason of an earlier one. An empty name is no missing
+    // file: the system's "No such file or directory" would send the user looking for one.
+    std::string cause = fault;
+    if (filename.empty())
+      cause = PathRules::NO_NAME;
+    else if (cause.empty())
+      cause = open_failure(filename);
     if (cause.empty())
       cause = holds_words(filename) ? "not a grid file (no T2Q, CPS-3, GSLIB or plain-values "
                                       "content recognised)"

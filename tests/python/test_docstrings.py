@@ -1,6 +1,7 @@
 # What help() shows of the module: the signature of every method of the facade and of the main
-# classes (argument names and defaults), followed by its one-line docstring; the entries of the
-# extension module _tarvo stay without documentation string (test_module checks the whole table).
+# classes (argument names and defaults), heading its page and again on the docstring's first
+# line, followed by its one-line docstring; the entries of the extension module _tarvo stay
+# without documentation string (test_module checks the whole table).
 import inspect
 import pydoc
 import re
@@ -28,6 +29,17 @@ def signature_lines(name, doc):
     return [line for line in doc.splitlines() if re.match(re.escape(name) + r"\(self\b", line)]
 
 
+def heading(function):
+    """The first line of help()'s page on a function, under the title and a blank line."""
+    return pydoc.render_doc(function, renderer=pydoc.plaintext).splitlines()[2]
+
+
+# Regression: help() headed the page of every method whose defaults the entry supplies with
+# "(self, *args, **kwargs)", the real signature coming only on the docstring's first line. Such a
+# method now carries the signature of that line (its defaults evaluated: the module's constants
+# become their values); an overloaded one, with a line per form, keeps the generic heading.
+
+
 class TestTarvo:
     def test_help_of_launch_shows_every_argument(self):
         text = pydoc.render_doc(tarvo.Tarvo.launch, renderer=pydoc.plaintext)
@@ -53,6 +65,23 @@ class TestTarvo:
     def test_the_class_says_what_it_is(self):
         assert inspect.getdoc(tarvo.Tarvo).startswith("A simulation of a meandering channel")
 
+    def test_help_is_headed_by_the_signature(self):
+        assert heading(tarvo.Tarvo.launch) == (
+            "launch(self, seed, hmax, isbx, ng, zul=-1.0, niter=-1)")
+        assert str(inspect.signature(tarvo.Tarvo)) == "(nx, ny, mesh, verbose=False)"
+        assert str(inspect.signature(tarvo.Tarvo.getAge)) == "(self)"
+
+    # The signature only describes: the method passes on what it is given, and the entry judges
+    # counts and keywords with its own texts, as before.
+    def test_the_entry_still_judges_the_arguments(self):
+        simulation = tarvo.Tarvo(30, 20, 10.0)
+        with pytest.raises(TypeError) as raised:
+            simulation.launch(1, 3.0)
+        assert str(raised.value) == "Tarvo_launch() missing required argument 'isbx' (pos 4)"
+        with pytest.raises(TypeError) as raised:
+            simulation.launch(1, 3.0, 100, 40.0, years=5)
+        assert str(raised.value) == "'years' is an invalid keyword argument for Tarvo_launch()"
+
 
 class TestIDomain:
     @pytest.mark.parametrize("method, signature", [
@@ -70,6 +99,21 @@ class TestIDomain:
     def test_signatures(self, method, signature):
         assert signature_lines(method, inspect.getdoc(getattr(tarvo.iDomain, method))) == [signature]
 
+    @pytest.mark.parametrize("method, signature", [
+        ("getMinTopo", "(self, with_water_depth=True)"),
+        ("getProportionFull", "(self, fac, zmin=1e+30, zmax=1e+30)"),
+        ("getRegularPile",
+         "(self, ix, iy, zStep, facies, ages=None, granulo=None, zBot=None, nbSample=None)"),
+        ("getTopo", "(self, topo, with_water=True, age_limit=2147483647)"),
+        ("saveT2Q", "(self, filename, dz, save_facies, save_grain, save_age, min_z=1e+30,"
+                    " max_z=1e+30, order='+Y +X +Z')"),
+        ("getRegularFacies", "(self, zStep, zBot, nbSample)"),
+    ])
+    def test_help_is_headed_by_the_signature(self, method, signature):
+        function = getattr(tarvo.iDomain, method)
+        assert str(inspect.signature(function)) == signature
+        assert heading(function) == method + signature
+
     def test_the_deposit_list_handle_points_to_the_pile_read_out(self):
         assert "getRegularPile" in inspect.getdoc(tarvo.iDomain.getDeposits)
 
@@ -83,6 +127,29 @@ class TestGridReal:
             "get_at(self, i, j, column) -> bool",
             "get_at(self, i, j, k, value) -> bool",
         ]
+
+
+    @pytest.mark.parametrize("method, signature", [
+        ("read", "(self, filename)"),
+        ("check", "(self, val, correct=True)"),
+        ("write", "(self, filename, tracer, format=0, order='+Y +X +Z')"),
+    ])
+    def test_help_is_headed_by_the_signature(self, method, signature):
+        assert heading(getattr(tarvo.GridReal, method)) == method + signature
+
+    # write's format default, an enumerator SWIG cannot name, was shown empty ("format=,").
+    def test_enumerator_defaults_are_named(self):
+        assert signature_lines("write", inspect.getdoc(tarvo.GridReal.write)) == [
+            "write(self, filename, tracer, format=GFF_T2Q, order=QV_DEFAULT_CELLS_ORDER) -> bool"]
+        assert inspect.getdoc(tarvo.iTracer.trace) == "trace(self, message, trace_level=TL_ALL)"
+        assert inspect.signature(tarvo.iTracer.trace).parameters["trace_level"].default == (
+            tarvo.TL_ALL)
+
+    @pytest.mark.parametrize("function", [tarvo.GridReal.__init__, tarvo.GridReal.get_at,
+                                          tarvo.GridParams.reset, tarvo.Point2D.__init__],
+                             ids=lambda f: f.__qualname__)
+    def test_overloaded_methods_keep_the_generic_heading(self, function):
+        assert heading(function) == function.__name__ + "(self, *args)"
 
 
 class TestEveryDocumentedMethod:
@@ -111,6 +178,22 @@ class TestEveryDocumentedMethod:
         doc = inspect.getdoc(function)
         assert doc.startswith(function.__name__ + "("), doc
         assert doc.endswith("."), doc
+
+    def test_a_function_with_a_text_default_is_headed_by_its_signature(self):
+        assert heading(tarvo.trim_all) == "trim_all(s, t=' \\t\\r\\n')"
+
+    # Every method of the documented classes but the overloaded ones: help() heads its page with
+    # the signature its docstring gives.
+    @pytest.mark.parametrize("cls", DOCUMENTED, ids=lambda cls: cls.__name__)
+    def test_single_forms_are_headed_by_their_signature(self, cls):
+        for name, member in methods(cls):
+            lines = signature_lines(name, inspect.getdoc(member) or "")
+            if len(lines) == 1:
+                where = "%s.%s: %s" % (cls.__name__, name, lines[0])
+                parameters = inspect.signature(member).parameters.values()
+                declared = lines[0][len(name) + 1:lines[0].index(")")].split(", ")
+                assert [p.name for p in parameters] == [d.split("=")[0] for d in declared], where
+                assert all(p.kind is p.POSITIONAL_OR_KEYWORD for p in parameters), where
 
 
 class TestExtensionEntries:

@@ -649,6 +649,14 @@ class TestGridReal:
         assert grid.last_error() == "Cannot read grid file " + path + ": " + reason
         assert grid.get_values() == (1.0,) * 6
 
+    # Regression: an empty file name gave "Cannot read grid file : No such file or directory", as
+    # if a file were missing; the grid stays as it was.
+    def test_read_without_a_file_name(self):
+        grid = Topo(1.0, 1.0, 3, 2, 0, 0, 1.0)
+        assert grid.read("") is False
+        assert grid.last_error() == "Cannot read grid file : no file name"
+        assert grid.get_values() == (1.0,) * 6
+
     # Regression: a path holding a NUL byte reached the system cut at that byte, so that
     # read("real.t2q\0junk") read real.t2q and answered True; now refused, the grid unchanged.
     def test_read_refuses_a_path_with_a_nul_byte(self, tmp_path):
@@ -854,6 +862,48 @@ class TestGridReal:
                           "100 3.0\n"
                           "True 5.0\n"
                           "6 6\n")
+
+    # Regression: the tuple of get_values was made past the memory left and filled unchecked:
+    # it came back with holes where a float could not be made, along with a pending MemoryError
+    # (SystemError "returned a result with an exception set"; a tuple that could not be made at
+    # all was used, a segmentation fault). Now measured first: MemoryError with the count, the
+    # size and the budget. 3000·2000 = 6e6 floats: 24 B + (8 B a slot + 32 B a float)·6e6 =
+    # 240000024 B = 228.9 MiB, beyond the 256 MiB left less the grid and its copy (45.8 MiB each).
+    def test_values_beyond_the_address_space_raise_memory_error(self, python_stdout):
+        skip_under_address_sanitizer()
+        output = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
+            import tarvo
+            try:
+                tarvo.GridReal(1.0, 1.0, 3000, 2000).get_values()
+            except MemoryError as refused:
+                print("MemoryError:", refused)
+            print(tarvo.GridReal(1.0, 1.0, 3, 2, 0.0, 0.0, 0.5).get_values())
+            """))
+        assert re.fullmatch(
+            re.escape("MemoryError: Not enough memory in GridReal_get_values (6000000 values would "
+                      "take 228.9 MiB in the tuple returned to Python, more than the ")
+            + r"\d+\.\d" + re.escape(" MiB the memory budget leaves (the address-space limit "
+                                    "(RLIMIT_AS) of ")
+            + r"\d+\.\d MiB less \d+\.\d MiB in use\)\)\n"
+            + re.escape("(0.5, 0.5, 0.5, 0.5, 0.5, 0.5)\n"), output), output
+
+    # Regression: a text argument whose copy for the kernel could not be allocated ended the
+    # interpreter on an uncaught std::bad_alloc (the copies are made before the kernel is
+    # called). A 90 MiB name, its UTF-8 copy and the kernel's string take 270 MiB, beyond the
+    # 256 MiB left.
+    def test_text_argument_beyond_the_address_space_raises_memory_error(self, python_stdout):
+        skip_under_address_sanitizer()
+        output = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
+            import tarvo
+            grid = tarvo.GridReal()
+            for name in ("x" * (90 << 20), ""):
+                try:
+                    print(grid.read(name), grid.last_error())
+                except MemoryError as refused:
+                    print("MemoryError:", refused)
+            """))
+        assert output == ("MemoryError: Not enough memory in GridReal_read (std::bad_alloc)\n"
+                          "False Cannot read grid file : no file name\n")
 
     def test_grid_beyond_the_address_space_raises_memory_error(self, python_stdout):
         # A fresh interpreter whose address space cannot hold 20000 x 20000 reals (3.2 GB): the

@@ -43,8 +43,10 @@ class TestGuide:
 
     def test_the_help_text_of_launch_is_the_module_s(self):
         doc = inspect.getdoc(tarvo.Tarvo.launch)
-        quoted = [block for block in text_blocks(GUIDE) if "launch(self, *args, **kwargs)" in block]
+        quoted = [block for block in text_blocks(GUIDE) if "Help on function launch" in block]
         assert len(quoted) == 1
+        heading = "launch" + str(inspect.signature(tarvo.Tarvo.launch))
+        assert "\n" + heading + "\n" in quoted[0]
         assert "\n".join("    " + line for line in doc.splitlines()) in quoted[0]
 
     @pytest.mark.parametrize("path", ["docs/showcase.png", "examples/plot_showcase.py",

@@ -675,3 +675,39 @@ class TestIDomainMemory:
         assert [size for size, _ in found] == ["1533.5", "19935.6", "1533.5"]
         assert all(float(room) < 256 for _, room in found)
         assert "failed at [" not in out
+
+    # Regression: the tuples of the whole-grid read-outs were made past the memory left, the
+    # lists having been judged at 1 B a facies and 4 B an age: the interpreter ended in a
+    # segmentation fault (the tuple could not be made) or on an uncaught std::bad_alloc (the
+    # list was copied first). The tuple, 8 B a slot and 32 B an object Python does not share, is
+    # now measured against the memory left once the lists exist, and refused as the lists are:
+    # "Error in getRegular!" with the count, the size and the budget, an empty tuple. Cells from
+    # -1000 m lie below every pile: facies 255 and age 0 (ints Python shares), grain size 0.0.
+    def test_tuples_beyond_the_budget_are_refused(self, python_stdout):
+        skip_under_address_sanitizer()
+        out = python_stdout(LIMIT_ADDRESS_SPACE + textwrap.dedent("""
+            from tarvo import Tarvo
+            t = Tarvo(30, 20, 10.0)
+            assert t.launch(99, 3.0, 100, 40.0, niter=30)
+            d = t.getDomain()
+            print("FACIES", len(d.getRegularFacies(1e-6, -1000.0, 100000)))
+            print("GRAIN", len(d.getRegularGrain(1e-6, -1000.0, 15000)))
+            print("AGE", len(d.getRegularAge(1e-6, -1000.0, 50000)))
+            print("SMALL", d.getRegularAge(1.0, -1000.0, 2)[:4])
+            """))
+        assert all(" %s 0\n" % name in out for name in ("FACIES", "GRAIN", "AGE")), out
+        assert out.endswith("SMALL (0, 0, 0, 0)\n"), out  # the interpreter goes on
+        pattern = (re.escape(ERROR + "Error in getRegular!\n") + r"(\d+) cells \(30 x 20 columns "
+                   r"of (\d+) cells of 1e-06 m\) would take (\d+\.\d) MiB in the tuple returned "
+                   r"to Python, more than the (\d+\.\d) MiB the memory budget leaves \(the "
+                   r"address-space limit \(RLIMIT_AS\) of \d+\.\d MiB less \d+\.\d MiB in use\)")
+        found = re.findall(pattern, out)
+        # 30·20 = 600 columns; a tuple of n values takes 24 B and 8 B a slot, plus 32 B a float:
+        #   facies 600·100000 = 6e7 cells:  24 + 8·6e7 = 480000024 B = 457.8 MiB
+        #   grain  600·15000  = 9e6 cells:  24 + 40·9e6 = 360000024 B = 343.3 MiB
+        #   age    600·50000  = 3e7 cells:  24 + 8·3e7 = 240000024 B = 228.9 MiB
+        assert [(cells, nz, size) for cells, nz, size, _ in found] == [
+            ("60000000", "100000", "457.8"), ("9000000", "15000", "343.3"),
+            ("30000000", "50000", "228.9")], out
+        assert all(float(room) < float(size) for _, _, size, room in found)
+        assert "failed at [" not in out

@@ -218,6 +218,27 @@ class TestTarvo:
                                            + error("Error while loading upper limit:", reason))
         assert small.getAge() == 0
 
+    # Regression: a zul that is no number was taken as neither "none" (negative) nor an
+    # elevation: the launch ran 100000 iterations without a limit and answered True. Now refused
+    # before anything changes, with or without niter; -inf counts as negative, "none". Run in a
+    # fresh interpreter, bounded in time, should the refusal go.
+    def test_upper_limit_that_is_not_a_number_is_refused(self, python_stdout):
+        out = python_stdout("""
+            import math
+            from tarvo import Tarvo
+            made = Tarvo(20, 20, 10.0)
+            print(made.launch(1, 3.0, 100, 40.0, zul=math.nan), made.getAge())
+            print(made.launch(1, 3.0, 100, 40.0, zul=-math.nan, niter=5), made.getAge())
+            print(made.launch(1, 3.0, 100, 40.0, zul=-math.inf), made.getAge())
+            print(made.launch(1, 3.0, 100, 40.0, zul=-math.inf, niter=5), made.getAge())
+            """)
+        refusal = error("Error while loading upper limit:",
+                        "zul nan is not a number: give an elevation (m, geographic), or a negative "
+                        "value for none")
+        assert out.startswith(refusal + "False 0\n" + refusal + "False 0\n"
+                              + error("You must set zul or niter value.") + "False 0\n"), out
+        assert out.endswith(" True 5\n"), out  # after the inference's warnings
+
     def test_verbose_launch_announces_its_inputs(self, capsys):
         made = Tarvo(30, 20, 10.0, verbose=True)
         capsys.readouterr()
@@ -388,6 +409,62 @@ class TestTarvoInterrupt:
             print(outcome, made.getAge() < 100000)
             """)
         assert out.endswith("KeyboardInterrupt True\n"), out
+
+    # Regression: an exception raised by a replaced sys.stdout.write (ValueError, MemoryError) was
+    # dropped with its message: the launch went on to its end and answered True. It now stops the
+    # launch as Ctrl-C does and is raised to the caller; the simulation goes on afterwards.
+    @pytest.mark.parametrize("kind", ["ValueError", "MemoryError"])
+    def test_exception_of_the_output_stops_the_launch(self, kind):
+        out = self.run_bounded("""
+            import sys
+            from tarvo import Tarvo
+            made = Tarvo(20, 20, 10.0, verbose=True)
+            real, writes = sys.stdout, [0]
+            class Failing:
+                def write(self, text):
+                    writes[0] += 1
+                    if writes[0] == 40:
+                        raise %(kind)s("the output failed")
+                    real.write(text)
+                def flush(self):
+                    pass
+            sys.stdout = Failing()
+            try:
+                made.launch(1, 3.0, 100, 40.0, niter=100000)
+                outcome = "not stopped"
+            except %(kind)s as e:
+                outcome = "%(kind)s: " + str(e)
+            sys.stdout = real
+            age = made.getAge()
+            print(outcome, 0 < age < 100000, made.launch(2, 3.0, 100, 40.0, niter=5),
+                  made.getAge() - age)
+            """ % dict(kind=kind))
+        assert re.search(r"##  ERROR  ## : Error while running Tarvo:\n \s+: the run was "
+                         r"stopped at age \d+ by %s\n" % kind, out), out
+        assert out.endswith("%s: the output failed True True 5\n" % kind), out
+
+    # An exception of the output raised while a refusal is traced is not lost either, though
+    # there is no run to stop; a sys.stdout of None writes nothing and fails nothing (as print).
+    def test_exception_of_the_output_on_a_refusal_and_no_output(self):
+        out = self.run_bounded("""
+            import sys
+            from tarvo import Tarvo
+            made = Tarvo(20, 20, 10.0)
+            real = sys.stdout
+            class Failing:
+                def write(self, text):
+                    raise ValueError("closed")
+            sys.stdout = Failing()
+            try:
+                outcome = made.launch(1, 3.0, 100, 150.0, niter=5)
+            except ValueError as e:
+                outcome = "ValueError: " + str(e)
+            sys.stdout = None
+            quiet = Tarvo(20, 20, 10.0, verbose=True).launch(1, 3.0, 100, 40.0, niter=5)
+            sys.stdout = real
+            print(outcome, made.getAge(), quiet)
+            """)
+        assert out == "ValueError: closed 0 True\n", out
 
     def test_handler_that_does_not_raise_lets_the_launch_go_on(self):
         out = self.run_bounded("""
