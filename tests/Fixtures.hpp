@@ -55,6 +55,7 @@
 #include "RecordLimit.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
+#include "StagedFiles.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -423,6 +424,52 @@ inline std::string run_bounded(std::function<std::string()> const& body)
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "<exit " + std::to_string(WEXITSTATUS(status)) + ">";
   return text;
+}
+
+// --- Signals that stop a program while it writes ----------------------------------------------
+
+// One signal of the tables of the signal tests, with its name for the failure messages.
+struct NamedSignal {
+  int number;
+  std::string name;
+};
+
+// Every signal whose default action ends a program and that comes from outside it, which a
+// program that writes (tarvo-batch, StagedFiles::clean_up_on_signals) must clean up on; the
+// real-time signals stand for all of theirs by the first and the last.
+inline std::vector<NamedSignal> stop_signal_rows()
+{
+  std::vector<NamedSignal> rows = {
+      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"},
+      {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"},
+      {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},     {SIGIO, "SIGIO"},
+      {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, "SIGSTKFLT"},
+#endif
+#ifdef SIGPWR
+      {SIGPWR, "SIGPWR"},
+#endif
+  };
+  rows.push_back({SIGRTMIN, "SIGRTMIN"});
+  rows.push_back({SIGRTMAX, "SIGRTMAX"});
+  return rows;
+}
+
+// For a forked child: every signal of StagedFiles::stop_signals() back to its default action and
+// unblocked, whatever the test's own caller left (a runner that ignores SIGPIPE or SIGHUP), and
+// no core dump (SIGQUIT and SIGXCPU dump core by default).
+inline void default_stop_signals_without_core()
+{
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal_number : StagedFiles::stop_signals()) {
+    ::signal(signal_number, SIG_DFL);
+    sigaddset(&stops, signal_number);
+  }
+  ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
 }
 
 // text with its first line that begins with key replaced by line (removed when line is empty);

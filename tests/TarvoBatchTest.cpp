@@ -409,8 +409,9 @@ const std::string output_sequence =
     "LAUNCH_IT = 20\n";
 
 // Starts tarvo-batch on batch in the current directory, its output sent to run.out and run.err,
-// killed after BOUNDED_CHILD_SECONDS (SIGALRM), with no core dump; with ignored not 0, that
-// signal ignored, as a caller such as nohup leaves it. Its process id.
+// killed after BOUNDED_CHILD_SECONDS (SIGALRM), with no core dump and every signal it handles at
+// its default action; with ignored not 0, that signal ignored, as a caller such as nohup leaves
+// it. Its process id.
 pid_t start_batch(std::string const& batch, int ignored = 0)
 {
   const pid_t child = ::fork();
@@ -418,8 +419,7 @@ pid_t start_batch(std::string const& batch, int ignored = 0)
     const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-    const rlimit no_core{0, 0};
-    if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
+    default_stop_signals_without_core();
     if (ignored != 0) ::signal(ignored, SIG_IGN);
     ::alarm(BOUNDED_CHILD_SECONDS);
     std::string program = TARVO_BATCH_PATH;
@@ -460,25 +460,27 @@ const std::string large_block_batch =
     "DOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n";
 
 // Regression: SIGTERM or SIGINT during a large block left its temporary file (up to 86 MB), and
-// SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled at all. The runner removes its temporary
-// files, then ends by the signal. The run is stopped as soon as a temporary file shows in the
-// folder; the block's name keeps what the load made of it (empty).
+// SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled at all; then SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF and the other signals that end a program by default still left it. The
+// runner removes its temporary files, then ends by the signal. The run is stopped as soon as a
+// temporary file shows in the folder; the block's name keeps what the load made of it (empty).
 TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
 {
   const std::string batch = large_block_batch;
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
+  for (NamedSignal const& row : stop_signal_rows()) {
     ScratchDir dir;
     CurrentDir cwd(dir);
     write_text(dir, "big.batch", batch);
     const pid_t child = start_batch("big.batch");
     ASSERT_GT(child, 0);
     int status = 0;
-    ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), signal_number, status))
-        << "no temporary file seen before the run ended: " << read_file("run.out");
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
-    EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << signal_number;
-    EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}));
-    EXPECT_EQ(read_file(dir.path("block.t2q")), "") << "as the load made it";
+    ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), row.number, status))
+        << row.name << ": no temporary file seen before the run ended: " << read_file("run.out");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.number) << row.name;
+    EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << row.name;
+    EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}))
+        << row.name;
+    EXPECT_EQ(read_file(dir.path("block.t2q")), "") << row.name << ": as the load made it";
   }
 }
 
