@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -425,6 +426,46 @@ inline std::string run_bounded(std::function<std::string()> const& body)
     return "<exit " + std::to_string(WEXITSTATUS(status)) + ">";
   return text;
 }
+
+// Another process that swaps a FIFO and a regular file holding "x" at target as fast as it can,
+// so that a look at the path and the opening after it may meet different files: a check made
+// before opening sees the file while the opening meets the FIFO. Started in a bounded child (the
+// opener), it runs until the destructor stops it, or until the opener is gone, also when the
+// opener was stopped for hanging.
+class FifoSwapper {
+public:
+  explicit FifoSwapper(std::string const& target)
+  {
+    const pid_t opener = ::getpid();
+    _swapper = ::fork();
+    if (_swapper != 0) return;
+    const std::string fifo = target + ".fifo.new";
+    const std::string file = target + ".file.new";
+    while (::getppid() == opener) {
+      ::mkfifo(fifo.c_str(), 0600);
+      ::rename(fifo.c_str(), target.c_str());
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        if (::write(fd, "x", 1) != 1) ::_exit(1);
+        ::close(fd);
+      }
+      ::rename(file.c_str(), target.c_str());
+    }
+    ::_exit(0);
+  }
+  FifoSwapper(FifoSwapper const&) = delete;
+  FifoSwapper& operator=(FifoSwapper const&) = delete;
+  ~FifoSwapper()
+  {
+    if (_swapper <= 0) return;
+    ::kill(_swapper, SIGKILL);
+    ::waitpid(_swapper, nullptr, 0);
+  }
+  bool started() const { return _swapper > 0; }
+
+private:
+  pid_t _swapper;
+};
 
 // --- Signals that stop a program while it writes ----------------------------------------------
 
