@@ -860,6 +860,19 @@ inline CoreList core_list(std::vector<Core> const& cores)
   return list;
 }
 
+// Writes at path a TVK well at (100 m, 100 m) from 0 down to -7.9 m: four sand bodies 0.3, 2, 3
+// and 0.6 m thick over beds of 0.5 m, from which the inference from wells succeeds (and writes
+// its histogram when asked).
+inline void write_sandy_well(std::string const& path)
+{
+  write_text(path,
+             "X_WELL=100\nY_WELL=100\nZ_BOTTOM=-7.9\nZ_TOP=0\nATTRIBUTE_COLUMN=1\n"
+             "DEPTH_COLUMN=2\nHEIGHT_COLUMN=3\nAGE_COLUMN=4\nFACIES_ID=5\nDISCRETE_ATTRIBUTE=1\n"
+             "STANDARD_FACIES=1\n~Ascii\n1 0.3 0.3 100 CL\n8 0.8 0.5 100 OB\n2 2.8 2 100 PB\n"
+             "7 3.3 0.5 100 LV\n3 6.3 3 100 SP\n11 6.8 0.5 100 WL\n4 7.4 0.6 100 CSI\n"
+             "8 7.9 0.5 100 OB\n");
+}
+
 // A vertical core headed at (x, y, head) (m), one sample per (facies id, height in m), top first,
 // each with its facies' brief code as attribute.
 inline Core stacked_core(double head, std::vector<std::pair<int, double>> const& samples,
