@@ -11,11 +11,13 @@
 // standard error, "Not enough memory to run the batch file <file> (<what>)" for a failed
 // allocation, and exits 1.
 // Standard output is line-buffered so that progress shows while a long run goes on.
-// SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM and SIGXCPU first remove the temporary files of the
-// outputs being written (their targets keep what they held), then end the program as the
-// signal's default action does; a signal the caller had ignored stays ignored. SIGXFSZ is
-// ignored: a write past the file size limit (ulimit -f) fails with "File too large" and is
-// reported as a failed output, like a full disk (StagedFiles::clean_up_on_signals).
+// Every signal that ends a program by default and comes from outside it (SIGHUP, SIGINT,
+// SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGIO, SIGVTALRM, SIGPROF, SIGXCPU,
+// SIGSTKFLT, SIGPWR and the real-time signals) first removes the temporary files of the outputs
+// being written (their targets keep what they held), then ends the program as the signal's
+// default action does; a signal the caller had ignored stays ignored. SIGXFSZ is ignored: a
+// write past the file size limit (ulimit -f) fails with "File too large" and is reported as a
+// failed output, like a full disk (StagedFiles::clean_up_on_signals, stop_signals).
 #include <cstdio>
 #include <exception>
 #include <iostream>

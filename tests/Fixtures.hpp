@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -55,6 +56,7 @@
 #include "RecordLimit.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
+#include "StagedFiles.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -425,6 +427,92 @@ inline std::string run_bounded(std::function<std::string()> const& body)
   return text;
 }
 
+// Another process that swaps a FIFO and a regular file holding "x" at target as fast as it can,
+// so that a look at the path and the opening after it may meet different files: a check made
+// before opening sees the file while the opening meets the FIFO. Started in a bounded child (the
+// opener), it runs until the destructor stops it, or until the opener is gone, also when the
+// opener was stopped for hanging.
+class FifoSwapper {
+public:
+  explicit FifoSwapper(std::string const& target)
+  {
+    const pid_t opener = ::getpid();
+    _swapper = ::fork();
+    if (_swapper != 0) return;
+    const std::string fifo = target + ".fifo.new";
+    const std::string file = target + ".file.new";
+    while (::getppid() == opener) {
+      ::mkfifo(fifo.c_str(), 0600);
+      ::rename(fifo.c_str(), target.c_str());
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        if (::write(fd, "x", 1) != 1) ::_exit(1);
+        ::close(fd);
+      }
+      ::rename(file.c_str(), target.c_str());
+    }
+    ::_exit(0);
+  }
+  FifoSwapper(FifoSwapper const&) = delete;
+  FifoSwapper& operator=(FifoSwapper const&) = delete;
+  ~FifoSwapper()
+  {
+    if (_swapper <= 0) return;
+    ::kill(_swapper, SIGKILL);
+    ::waitpid(_swapper, nullptr, 0);
+  }
+  bool started() const { return _swapper > 0; }
+
+private:
+  pid_t _swapper;
+};
+
+// --- Signals that stop a program while it writes ----------------------------------------------
+
+// One signal of the tables of the signal tests, with its name for the failure messages.
+struct NamedSignal {
+  int number;
+  std::string name;
+};
+
+// Every signal whose default action ends a program and that comes from outside it, which a
+// program that writes (tarvo-batch, StagedFiles::clean_up_on_signals) must clean up on; the
+// real-time signals stand for all of theirs by the first and the last.
+inline std::vector<NamedSignal> stop_signal_rows()
+{
+  std::vector<NamedSignal> rows = {
+      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"},
+      {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"},
+      {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},     {SIGIO, "SIGIO"},
+      {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, "SIGSTKFLT"},
+#endif
+#ifdef SIGPWR
+      {SIGPWR, "SIGPWR"},
+#endif
+  };
+  rows.push_back({SIGRTMIN, "SIGRTMIN"});
+  rows.push_back({SIGRTMAX, "SIGRTMAX"});
+  return rows;
+}
+
+// For a forked child: every signal of StagedFiles::stop_signals() back to its default action and
+// unblocked, whatever the test's own caller left (a runner that ignores SIGPIPE or SIGHUP), and
+// no core dump (SIGQUIT and SIGXCPU dump core by default).
+inline void default_stop_signals_without_core()
+{
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal_number : StagedFiles::stop_signals()) {
+    ::signal(signal_number, SIG_DFL);
+    sigaddset(&stops, signal_number);
+  }
+  ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+}
+
 // text with its first line that begins with key replaced by line (removed when line is empty);
 // text itself when no line begins with key.
 inline std::string with_line(std::string const& text, std::string const& key,
@@ -770,6 +858,19 @@ inline CoreList core_list(std::vector<Core> const& cores)
   CoreList list;
   list.insert(list.end(), cores.begin(), cores.end());
   return list;
+}
+
+// Writes at path a TVK well at (100 m, 100 m) from 0 down to -7.9 m: four sand bodies 0.3, 2, 3
+// and 0.6 m thick over beds of 0.5 m, from which the inference from wells succeeds (and writes
+// its histogram when asked).
+inline void write_sandy_well(std::string const& path)
+{
+  write_text(path,
+             "X_WELL=100\nY_WELL=100\nZ_BOTTOM=-7.9\nZ_TOP=0\nATTRIBUTE_COLUMN=1\n"
+             "DEPTH_COLUMN=2\nHEIGHT_COLUMN=3\nAGE_COLUMN=4\nFACIES_ID=5\nDISCRETE_ATTRIBUTE=1\n"
+             "STANDARD_FACIES=1\n~Ascii\n1 0.3 0.3 100 CL\n8 0.8 0.5 100 OB\n2 2.8 2 100 PB\n"
+             "7 3.3 0.5 100 LV\n3 6.3 3 100 SP\n11 6.8 0.5 100 WL\n4 7.4 0.6 100 CSI\n"
+             "8 7.9 0.5 100 OB\n");
 }
 
 // A vertical core headed at (x, y, head) (m), one sample per (facies id, height in m), top first,

@@ -378,34 +378,41 @@ TEST(NewJournalFileLaunch, FinalBlockTopographyAndHistogram)
   }
 }
 
+// Regression: an end-of-batch export that failed skipped every export after it, and the input
+// wells' histogram that could not be written stopped the batch before its first iteration. Each
+// row: what fails and its error; every other export is tried all the same and written (the
+// scripted ones called, the files made), the batch ends with 1 and without "End of batch!".
 TEST(NewJournalFileLaunch, FinalExportsThatFail)
 {
-  // Each row: what fails, its error, and the exports that come after it and are skipped.
   struct Case {
     const char* failing;
     const char* folder;  // made where an output goes
     std::string message;
-    Lines skipped;
   };
   const Case cases[] = {
-      {"", "a.t2q", "Cannot save the simulation in a.t2q", {"saveTopo", "saveHistogram", "getWell"}},
-      {"saveTopo", "", "Cannot save the topography in t.t2q", {"saveHistogram", "getWell"}},
-      {"", "s.t2q", "Cannot save the slice in s.t2q:\nCannot write grid file s.t2q: Is a directory",
-       {"saveHistogram", "getWell"}},
-      {"saveHistogram", "", "Cannot save histogram in h.txt", {"getWell"}},
-      {"getWell", "", "Cannot retrieve the well w_3_7.tvk", {}},
+      {"", "a_inw_histo.csv", "Cannot save histogram into file a_inw_histo.csv: Is a directory"},
+      {"", "a.t2q", "Cannot save the simulation in a.t2q"},
+      {"saveTopo", "", "Cannot save the topography in t.t2q"},
+      {"", "s.t2q",
+       "Cannot save the slice in s.t2q:\nCannot write grid file s.t2q: Is a directory"},
+      {"saveHistogram", "", "Cannot save histogram in h.txt"},
+      {"getWell", "", "Cannot retrieve the well w_3_7.tvk"},
       {"", "w_3_7.tvk",
-       "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk: Is a directory", {}},
+       "Cannot save the well w_3_7.tvk\nCannot write well file w_3_7.tvk: Is a directory"},
       // Regression: the extracted wells' histogram went nowhere, the batch ending with 0.
-      {"", "a_outw_histo.csv",
-       "Cannot save histogram into file a_outw_histo.csv: Is a directory", {}},
+      {"", "a_outw_histo.csv", "Cannot save histogram into file a_outw_histo.csv: Is a directory"},
   };
+  // The files the exports write (the others are scripted).
+  const std::string files[] = {"a_inw_histo.csv", "a.t2q", "s.t2q", "w_3_7.tvk",
+                               "a_outw_histo.csv"};
   for (Case const& c : cases) {
     BatchRunRig rig;
+    write_sandy_well(rig.dir().path("w.tvk"));
     ASSERT_TRUE(rig.load(batch_head(TL_WARNING,
                                     "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
                                     "TOPO_FILE = t.t2q\nSLICE_Z = 1\nSLICE_FILE = s.t2q\n"
-                                    "HISTO_NZ = 5\nHISTO_FILE = h.txt\nEXP_WELL = 3;7;1e30;1e30\n") +
+                                    "HISTO_NZ = 5\nHISTO_FILE = h.txt\nEXP_WELL = 3;7;1e30;1e30\n"
+                                    "WELL_FILE = w.tvk\nWELL_NAME = w\n") +
                          "LAUNCH_IT = 10\n"))
         << c.message;
     if (*c.folder != '\0') {
@@ -414,11 +421,24 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
     }
     if (*c.failing != '\0') rig.simulator().failing.insert(c.failing);
     EXPECT_EQ(rig.file().launch(), STE_UNKNOWN_ERROR) << c.message;
+    // Its error comes last: nothing after it failed.
     const Lines errors = lines_led_by(rig.lines(), TRACE_PREFIX_ERROR);
     ASSERT_FALSE(errors.empty()) << c.message;
     EXPECT_EQ(errors.back(), error(c.message));
-    for (std::string const& op : c.skipped)
-      EXPECT_TRUE(rig.simulator().calls_of(op).empty()) << c.message << " then " << op;
+    EXPECT_EQ(rig.simulator().calls_of("run"), (Lines{"run(10)"})) << c.message;
+    for (const char* op : {"saveTopo", "saveHistogram", "getWell"})
+      EXPECT_EQ(rig.simulator().calls_of(op).size(), 1u) << c.message << ", then " << op;
+    for (std::string const& file : files) {
+      // A well not retrieved writes no file, and the extracted wells' inference needs them all.
+      const bool not_retrieved = std::string(c.failing) == "getWell";
+      const bool unwritten =
+          file == c.folder ||
+          (not_retrieved && (file == "w_3_7.tvk" || file == "a_outw_histo.csv"));
+      if (!unwritten) {
+        EXPECT_NE(read_file(rig.dir().path(file)), "") << c.message << ", then " << file;
+      }
+    }
+    EXPECT_FALSE(has_line(rig.lines(), info("End of batch!"))) << c.message;
   }
 }
 

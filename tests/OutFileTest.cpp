@@ -48,6 +48,43 @@ TEST(OutFile, FlushSendsTheBytesAtOnce)
   EXPECT_EQ(read_file(path), "A=1\n");
 }
 
+// Each row: a file as it was, the mode it is opened in, whether it held no byte once open, and its
+// content after "new" is written. Appending writes after the bytes already there; a device is
+// never empty (nothing can be known of what it holds).
+TEST(OutFile, TruncatesOrAppendsAndTellsAnEmptyFile)
+{
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    const char* before;  // nullptr: no file
+    OutFile::Mode mode;
+    bool empty;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"new, truncated", nullptr, OutFile::Mode::TRUNCATE, true, "new"},
+      {"new, appended", nullptr, OutFile::Mode::APPEND, true, "new"},
+      {"full, truncated", "old\n", OutFile::Mode::TRUNCATE, true, "new"},
+      {"full, appended", "old\n", OutFile::Mode::APPEND, false, "old\nnew"},
+      {"empty, appended", "", OutFile::Mode::APPEND, true, "new"},
+  };
+  for (Case const& c : cases) {
+    const std::string path = dir.path(std::string(c.name) + ".txt");
+    if (c.before != nullptr) write_text(path, c.before);
+    OutFile out;
+    EXPECT_FALSE(out.empty_at_open()) << c.name << ": no file open yet";
+    ASSERT_TRUE(out.open(path, c.mode)) << c.name << ": " << out.failure();
+    EXPECT_EQ(out.empty_at_open(), c.empty) << c.name;
+    out << "new";
+    EXPECT_TRUE(out.close()) << c.name;
+    EXPECT_FALSE(out.empty_at_open()) << c.name << ": closed";
+    EXPECT_EQ(read_file(path), c.after) << c.name;
+  }
+  OutFile device;
+  ASSERT_TRUE(device.open("/dev/null", OutFile::Mode::APPEND)) << device.failure();
+  EXPECT_FALSE(device.empty_at_open());
+}
+
 // Each row: a path, whether it opens, and the failure once the bytes were sent and the file
 // closed. The paths refused are never handed to the system (a NUL byte would cut them, a FIFO
 // would block the opening): bounded in time, in case one blocks again.

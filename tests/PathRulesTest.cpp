@@ -190,24 +190,8 @@ TEST(PathRules, AFifoPutInPlaceAfterTheCheckIsRefusedNotWaitedOn)
   const std::string target = dir.path("target");
   write_text(target, "x");
   const std::string outcome = run_bounded([&] {
-    const pid_t opener = ::getpid();
-    const pid_t swapper = ::fork();
-    if (swapper == 0) {
-      const std::string fifo = dir.path("fifo.new");
-      const std::string file = dir.path("file.new");
-      // Until the opener is gone, also when it was stopped for hanging.
-      while (::getppid() == opener) {
-        ::mkfifo(fifo.c_str(), 0600);
-        ::rename(fifo.c_str(), target.c_str());
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-          if (::write(fd, "x", 1) != 1) ::_exit(1);
-          ::close(fd);
-        }
-        ::rename(file.c_str(), target.c_str());
-      }
-      ::_exit(0);
-    }
+    const FifoSwapper swapper(target);
+    if (!swapper.started()) return std::string("no swapper");
     int read_files = 0;
     int refused = 0;
     std::string odd;
@@ -227,8 +211,6 @@ TEST(PathRules, AFifoPutInPlaceAfterTheCheckIsRefusedNotWaitedOn)
         odd = "failed: " + in.failure();
       }
     }
-    ::kill(swapper, SIGKILL);
-    ::waitpid(swapper, nullptr, 0);
     return odd.empty() && read_files + refused == openings ? std::string("no wait")
                                                           : "odd outcome: " + odd;
   });

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"
@@ -462,59 +464,103 @@ TEST(StagedFiles, TheRegistryHoldsTheLiveTemporariesOnly)
 }
 
 // Regression: the registry had 256 fixed slots, and a save of 400 wells stopped by SIGTERM left
-// 147 temporary files; SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled. Each signal that
-// ends a program while it writes removes every temporary file (for SIGTERM three blocks of the
-// registry's worth), then ends it by that signal; the program staged them in a child process,
-// then raised the signal itself. Bounded in time.
+// 147 temporary files; SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled, nor later SIGUSR1,
+// SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF and the other signals that end a program by default (their
+// temporary files of 80 MB stayed). Each of them removes every temporary file (for SIGTERM three
+// blocks of the registry's worth), then ends the program by that signal; the program staged them
+// in a child process, then raised the signal itself. Bounded in time.
 TEST(StagedFiles, EveryTemporaryFileGoesOnASignalWhateverTheirNumber)
 {
-  struct Case {
-    int signal_number;
-    std::size_t staged;
-  };
-  const Case cases[] = {{SIGTERM, 2 * StagedFiles::LIVE_BLOCK_SLOTS + 100},
-                        {SIGHUP, 5},
-                        {SIGINT, 5},
-                        {SIGQUIT, 5},
-                        {SIGPIPE, 5},
-                        {SIGXCPU, 5}};
-  for (Case const& c : cases) {
+  for (NamedSignal const& row : stop_signal_rows()) {
+    const std::size_t staged =
+        row.number == SIGTERM ? 2 * StagedFiles::LIVE_BLOCK_SLOTS + 100 : 5;
     ScratchDir dir;
     write_text(dir, "kept.txt", "the user's file");
     const std::string outcome = run_bounded([&] {
-      // SIGQUIT and SIGXCPU dump core by default: not here.
-      const rlimit no_core{0, 0};
-      ::setrlimit(RLIMIT_CORE, &no_core);
+      default_stop_signals_without_core();
       StagedFiles::clean_up_on_signals();
       StagedFiles files;
-      for (std::size_t k = 0; k < c.staged; ++k) {
+      for (std::size_t k = 0; k < staged; ++k) {
         const std::string temporary = files.stage(dir.path("f" + std::to_string(k) + ".txt"));
         if (temporary.empty()) return "not staged: " + files.failure();
         write_text(temporary, "half");
       }
-      if (staged_temporaries_in(dir.path("")).size() != c.staged)
+      if (staged_temporaries_in(dir.path("")).size() != staged)
         return std::string("not all made");
-      ::raise(c.signal_number);
+      ::raise(row.number);
       return std::string("not stopped");
     });
-    EXPECT_EQ(outcome, "<killed by signal " + std::to_string(c.signal_number) + ">")
-        << c.signal_number;
-    EXPECT_EQ(entry_names(dir.path("")), Lines{"kept.txt"}) << c.signal_number;
+    EXPECT_EQ(outcome, "<killed by signal " + std::to_string(row.number) + ">") << row.name;
+    EXPECT_EQ(entry_names(dir.path("")), Lines{"kept.txt"}) << row.name;
   }
 }
 
-// A signal the caller had ignored stays ignored, and SIGXFSZ is ignored: a write past the file
-// size limit fails with its reason instead of ending the program.
+// The table of the handled signals, against what the system does: each signal from 1 to 31 and
+// each real-time one is raised at its default action in a child, and those that end it are
+// exactly the handled ones, the signals no program catches (SIGKILL), SIGXFSZ (ignored) and the
+// faults of the program itself (SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP); each
+// is handled once.
+TEST(StagedFiles, TheHandledSignalsAreEveryOneThatEndsAProgramFromOutside)
+{
+  const std::vector<int> handled = StagedFiles::stop_signals();
+  const std::set<int> handled_set(handled.begin(), handled.end());
+  EXPECT_EQ(handled_set.size(), handled.size()) << "a signal handled twice";
+  const std::set<int> left_out = {SIGKILL, SIGXFSZ, SIGABRT, SIGBUS, SIGFPE,
+                                  SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP};
+  std::vector<int> numbers;
+  for (int n = 1; n < 32; ++n) numbers.push_back(n);
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) numbers.push_back(n);
+  for (int n : numbers) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(BOUNDED_CHILD_SECONDS);
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      ::signal(n, SIG_DFL);
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, n);
+      ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+      ::raise(n);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    // A signal that stops the child (SIGSTOP, SIGTSTP, ...) does not end it.
+    if (WIFSTOPPED(status)) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      status = 0;
+    }
+    const bool ends = WIFSIGNALED(status) && WTERMSIG(status) == n;
+    const bool expected_handled = ends && left_out.count(n) == 0;
+    EXPECT_EQ(handled_set.count(n) == 1, expected_handled)
+        << "signal " << n << " (" << ::strsignal(n) << ") ends a program by default: " << ends;
+  }
+}
+
+// A signal the caller had ignored stays ignored, a signal that has a handler already keeps it (a
+// profiler's SIGPROF), and SIGXFSZ is ignored: a write past the file size limit fails with its
+// reason instead of ending the program.
 TEST(StagedFiles, IgnoredSignalsStayIgnoredAndAFileTooLargeIsAFailedWrite)
 {
   ScratchDir dir;
   const std::string outcome = run_bounded([&] {
+    default_stop_signals_without_core();
     ::signal(SIGHUP, SIG_IGN);
+    static volatile sig_atomic_t profiled = 0;
+    struct sigaction profiler {};
+    profiler.sa_handler = [](int) { profiled = 1; };
+    sigemptyset(&profiler.sa_mask);
+    ::sigaction(SIGPROF, &profiler, nullptr);
     StagedFiles::clean_up_on_signals();
     StagedFiles files;
     const std::string temporary = files.stage(dir.path("a.txt"));
     ::raise(SIGHUP);
+    ::raise(SIGPROF);
     if (!std::filesystem::exists(temporary)) return std::string("removed");
+    if (profiled != 1) return std::string("the profiler's handler lost");
     const rlimit small{1024, RLIM_INFINITY};
     if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("no limit");
     std::string failure;

@@ -501,8 +501,9 @@ const std::string output_sequence =
     "LAUNCH_IT = 20\n";
 
 // Starts tarvo-batch on batch in the current directory, its output sent to run.out and run.err,
-// killed after BOUNDED_CHILD_SECONDS (SIGALRM), with no core dump; with ignored not 0, that
-// signal ignored, as a caller such as nohup leaves it. Its process id.
+// killed after BOUNDED_CHILD_SECONDS (SIGALRM), with no core dump and every signal it handles at
+// its default action; with ignored not 0, that signal ignored, as a caller such as nohup leaves
+// it. Its process id.
 pid_t start_batch(std::string const& batch, int ignored = 0)
 {
   const pid_t child = ::fork();
@@ -510,8 +511,7 @@ pid_t start_batch(std::string const& batch, int ignored = 0)
     const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-    const rlimit no_core{0, 0};
-    if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
+    default_stop_signals_without_core();
     if (ignored != 0) ::signal(ignored, SIG_IGN);
     ::alarm(BOUNDED_CHILD_SECONDS);
     std::string program = TARVO_BATCH_PATH;
@@ -552,25 +552,27 @@ const std::string large_block_batch =
     "DOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n";
 
 // Regression: SIGTERM or SIGINT during a large block left its temporary file (up to 86 MB), and
-// SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled at all. The runner removes its temporary
-// files, then ends by the signal. The run is stopped as soon as a temporary file shows in the
-// folder; the block's name keeps what the load made of it (empty).
+// SIGHUP, SIGQUIT, SIGPIPE and SIGXCPU were not handled at all; then SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF and the other signals that end a program by default still left it. The
+// runner removes its temporary files, then ends by the signal. The run is stopped as soon as a
+// temporary file shows in the folder; the block's name keeps what the load made of it (empty).
 TEST(TarvoBatch, StopSignalsRemoveTheTemporaryFiles)
 {
   const std::string batch = large_block_batch;
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU}) {
+  for (NamedSignal const& row : stop_signal_rows()) {
     ScratchDir dir;
     CurrentDir cwd(dir);
     write_text(dir, "big.batch", batch);
     const pid_t child = start_batch("big.batch");
     ASSERT_GT(child, 0);
     int status = 0;
-    ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), signal_number, status))
-        << "no temporary file seen before the run ended: " << read_file("run.out");
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
-    EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << signal_number;
-    EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}));
-    EXPECT_EQ(read_file(dir.path("block.t2q")), "") << "as the load made it";
+    ASSERT_TRUE(signal_at_the_first_temporary_file(child, dir.path(""), row.number, status))
+        << row.name << ": no temporary file seen before the run ended: " << read_file("run.out");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.number) << row.name;
+    EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << row.name;
+    EXPECT_EQ(entry_names(dir.path("")), (Lines{"big.batch", "block.t2q", "run.err", "run.out"}))
+        << row.name;
+    EXPECT_EQ(read_file(dir.path("block.t2q")), "") << row.name << ": as the load made it";
   }
 }
 
@@ -860,13 +862,7 @@ TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
   };
   std::filesystem::create_symlink("/dev/full", "w_5_5.tvk");
   std::filesystem::create_symlink("/dev/full", "a_inw_histo.csv");
-  // Four sand bodies 0.3, 2, 3 and 0.6 m thick over beds of 0.5 m: the inference succeeds.
-  write_text("w.tvk",
-             "X_WELL=100\nY_WELL=100\nZ_BOTTOM=-7.9\nZ_TOP=0\nATTRIBUTE_COLUMN=1\n"
-             "DEPTH_COLUMN=2\nHEIGHT_COLUMN=3\nAGE_COLUMN=4\nFACIES_ID=5\nDISCRETE_ATTRIBUTE=1\n"
-             "STANDARD_FACIES=1\n~Ascii\n1 0.3 0.3 100 CL\n8 0.8 0.5 100 OB\n2 2.8 2 100 PB\n"
-             "7 3.3 0.5 100 LV\n3 6.3 3 100 SP\n11 6.8 0.5 100 WL\n4 7.4 0.6 100 CSI\n"
-             "8 7.9 0.5 100 OB\n");
+  write_sandy_well("w.tvk");
   for (Case const& c : cases) {
     write_text("a.batch", "[GLOBAL]\nSTATS_IT = 10\n" + c.global + output_sequence);
     const Outcome outcome = run_batch({"a.batch"}, 0, true);
@@ -877,4 +873,55 @@ TEST(TarvoBatch, AFullDeviceIsNamedAsTheCause)
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   EXPECT_TRUE(std::filesystem::is_symlink("w_5_5.tvk"));
   EXPECT_TRUE(std::filesystem::is_symlink("a_inw_histo.csv"));
+}
+
+// Regression: the input wells' histogram that could not be written ended the batch before its
+// first iteration ("Problem with simulator action: launch", exit 1, no output), and an
+// end-of-batch export that failed skipped the exports after it. A failed output is said with its
+// cause; the run and every other output go on, and the batch ends with 1 (no "End of batch!").
+// Each row makes one output a link to /dev/full; the channel run lays point bars, so that the
+// end-of-batch histogram has sand to class.
+TEST(TarvoBatch, AFailedOutputLetsTheBatchGoOnAndEndWithOne)
+{
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string batch =
+      "[GLOBAL]\nWELL_FILE = w_hand.tvk\nWELL_NAME = w\nHISTO_NZ = 10\nHISTO_FILE = h.csv\n"
+      "T2Q_DZ = 0.5\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\nT2Q_FILE = b.t2q\n"
+      "TOPO_FILE = t.t2q\nSLICE_Z = 0\nSLICE_FILE = s.t2q\nEXP_WELL = 18;22;1e30;1e30\n"
+      "[NEW_SEQ]\nSIM_SEED = 1234\nDOMAIN_NX = 40\nDOMAIN_NY = 30\nDOMAIN_DX = 50\n"
+      "DOMAIN_DY = 50\nLAUNCH_IT = 50\n";
+  struct Case {
+    const char* output;  // made a link to /dev/full
+    const char* error;   // its error line (after the prefix), up to the end of the line
+  };
+  const Case cases[] = {
+      {"a_inw_histo.csv",
+       "Cannot save histogram into file a_inw_histo.csv: No space left on device\n"},
+      {"b.t2q", "Cannot save the simulation in b.t2q\n"},
+      {"t.t2q", "Cannot save the topography in t.t2q\n"},
+      {"s.t2q", "Cannot save the slice in s.t2q:\n"},
+      {"h.csv", "Cannot save histogram in h.csv\n"},
+      {"w_18_22.tvk", "Cannot save the well w_18_22.tvk\n"},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    CurrentDir cwd(dir);
+    std::filesystem::copy_file(std::string(TARVO_EXAMPLES_DIR) + "/wells/w_hand.tvk",
+                               "w_hand.tvk");
+    write_text("a.batch", batch);
+    std::filesystem::create_symlink("/dev/full", c.output);
+    const Outcome outcome = run_batch({"a.batch"}, 0, true);
+    EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << c.output << "\n" << outcome.out;
+    EXPECT_NE(outcome.out.find(std::string("##  ERROR  ## : ") + c.error), std::string::npos)
+        << c.output << "\n" << outcome.out;
+    EXPECT_EQ(outcome.out.find("Problem with simulator action"), std::string::npos) << c.output;
+    EXPECT_NE(outcome.out.find("End of sequence #0"), std::string::npos) << c.output;
+    EXPECT_EQ(outcome.out.find("End of batch!"), std::string::npos) << c.output;
+    for (const char* output : {"a_inw_histo.csv", "b.t2q", "t.t2q", "s.t2q", "h.csv",
+                               "w_18_22.tvk"}) {
+      if (std::string(output) == c.output) continue;
+      EXPECT_NE(read_file(output), "") << c.output << " failed, then " << output << " not written";
+    }
+    EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << c.output;
+  }
 }

@@ -397,7 +397,8 @@ TEST_F(TracerTest, ResetReportsAFileThatCannotBeOpened)
   tracer.setGenerateGrainsizeStats(true);
   tracer.setGrainsizeStatsFile(bad);
   EXPECT_FALSE(tracer.resetStatsFiles());
-  EXPECT_EQ(texts(), std::vector<std::string>{"Error opening CSV file:" + bad});
+  EXPECT_EQ(texts(),
+            std::vector<std::string>{"Error opening CSV file:" + bad + ": No such file or directory"});
   EXPECT_EQ(g_received[0].second, TL_ERROR);
   tracer.dumpGrainsizeStats("row");  // the stream is not good: nothing, no crash
   EXPECT_TRUE(tracer.generateGrainsizeStats());  // the switch stays on
@@ -535,7 +536,8 @@ TEST_F(TracerTest, ReopenTouchesOnlyEnabledFilesAndReportsEachFailure)
   tracer.setGrainsizeStatsFile(dir.path("gr.csv"));
   EXPECT_FALSE(tracer.reopenStatsFiles());
   EXPECT_EQ(texts(), (std::vector<std::string>{"Statistics file not defined!",
-                                               "Error opening CSV file:" + bad}));
+                                               "Error opening CSV file:" + bad +
+                                                   ": No such file or directory"}));
   EXPECT_EQ(read_file(dir.path("gr.csv")), kGrainsizeHeader + "\n");
 }
 
@@ -577,6 +579,45 @@ TEST_F(TracerTest, StatisticsFileThatIsAFifoOrASocketIsRefused)
   ASSERT_EQ(texts().size(), 1u);
   EXPECT_EQ(texts()[0], "Error opening CSV file:" + dir.path("stats") + "<NUL>x.csv: path "
                         "contains a NUL byte");
+}
+
+// Regression: the statistics file was judged by its path, then opened by a stream that blocks; a
+// FIFO put in place between the two hung the run for good. Another process swaps a FIFO and a
+// regular file at the path as fast as it can while the tracer starts the file (truncated) and
+// reopens it (appended to) again and again: each opening writes the file or refuses the FIFO
+// with the cause, and none waits. Bounded in time.
+TEST_F(TracerTest, AFifoPutInPlaceAfterTheCheckIsRefusedNotWaitedOn)
+{
+  ScratchDir dir;
+  const std::string path = dir.path("stats.csv");
+  write_text(path, "x");
+  const std::string outcome = run_bounded([&path] {
+    const FifoSwapper swapper(path);
+    if (!swapper.started()) return std::string("no swapper");
+    Tracer t;
+    static std::string* sink = nullptr;
+    std::string received;
+    sink = &received;
+    t.setTraceFunction([](char const* text, TraceLevel) { *sink = text; });
+    t.setGenerateStatsIteration(true);
+    t.setStatsFile(path);
+    const std::string refusal = "Error opening CSV file:" + path + ": not a regular file";
+    std::string odd;
+    // Enough openings to meet both kinds many times, few enough for a slow build's time bound.
+    constexpr int rounds = 5000;
+    for (int k = 0; k < rounds && odd.empty(); ++k) {
+      received.clear();
+      const bool reset = t.resetStatsFiles();
+      if (!reset && received != refusal) odd = "reset: " + received;
+      t.closeStatsFile();
+      received.clear();
+      const bool reopened = t.reopenStatsFiles();
+      if (!reopened && received != refusal) odd = "reopening: " + received;
+      t.closeStatsFile();
+    }
+    return odd.empty() ? std::string("no wait") : "odd outcome: " + odd;
+  });
+  EXPECT_EQ(outcome, "no wait");
 }
 
 // A header or row that cannot be written is an error naming the file and the system's reason,

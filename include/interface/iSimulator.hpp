@@ -497,7 +497,8 @@ public:
                                double z1) const = 0;
   // Runs a batch file: loads and checks all of it, then runs its sequences and final exports.
   // The batch's status: STE_NO_ERROR when all ran, the first failing sequence's status,
-  // STE_UNKNOWN_ERROR (1) when the file fails to load or a final export fails. Catches (as
+  // STE_UNKNOWN_ERROR (1) when the file fails to load, or when a final export or the input
+  // wells' histogram fails (the run and every other export go on all the same). Catches (as
   // launch does, a standard exception's text included): STE_UNKNOWN_ERROR; a failed allocation
   // gives "Simulator::launchBatch : Not enough memory to run the batch file <file> (<what>)".
   virtual int launchBatch(std::string const& file) = 0;

@@ -71,9 +71,10 @@ public:
 
   // (Re)creates every enabled statistics file, in the order general, centerline, grain size, and
   // writes its header line. False at the first file whose path is empty, that cannot be opened
-  // (a FIFO or a socket is not opened: "Error opening CSV file:<path>: not a regular file") or
-  // whose header cannot be written, after tracing the reason at TL_ERROR; the files after it are
-  // not touched. True when every enabled file is ready, also when none is enabled.
+  // ("Error opening CSV file:<path>: <reason>"; a FIFO or a socket is not opened: "...: not a
+  // regular file") or whose header cannot be written, after tracing the reason at TL_ERROR; the
+  // files after it are not touched. True when every enabled file is ready, also when none is
+  // enabled.
   virtual bool resetStatsFiles() = 0;
 
   // Appends message (one row, without its newline) and a newline to the file and flushes, when

@@ -236,7 +236,9 @@ public:
   // Result: STE_NOT_READY (3) without a simulator; the code of the first sequence that ends with
   // neither 0 nor 7 (Error "Problem with simulator action: launch", then the simulator's last
   // message as a continuation line when it has one; nothing after it runs); STE_UNKNOWN_ERROR (1)
-  // when an end-of-batch export fails (the later ones skipped); STE_NO_ERROR otherwise. Files
+  // when an end-of-batch export fails or the input wells' histogram was not written (initialize),
+  // without "End of batch!": every export is tried all the same, also after one that failed
+  // (each slice and each extracted well too), each failure traced; STE_NO_ERROR otherwise. Files
   // written before a failure stay; each output is written whole or not at all (under a temporary
   // name, renamed into place once complete), so that the outputs a failure did not reach keep
   // their earlier content and none is left empty or half-written.
@@ -258,8 +260,9 @@ public:
   //     by Tarvo at <i>,<j>" (a well with no deposit between its bounds is written too, after
   //     the Warning "Extracted well <file> is empty: no deposit at indices [<i>;<j>] between the
   //     elevation bounds <zmin> m and <zmax> m"); Errors "Cannot retrieve the well <file>",
-  //     "Cannot save the well <file>\n<core error>"; then the inference from these wells is
-  //     only reported (Error "Cannot calculate Nexus from extracted wells: <message>" leaves the
+  //     "Cannot save the well <file>\n<core error>" (the next well tried all the same); then,
+  //     when every well was retrieved (its file written or not), the inference from these wells
+  //     is only reported (Error "Cannot calculate Nexus from extracted wells: <message>" leaves the
   //     result 0, Info "Nexus automatic inference from extracted wells gives <description>"),
   //     but its histogram file (with HISTO_DZ or HISTO_NZ) not written is a failed export, 1,
   //     after the inference's Error "Cannot save histogram into file <file>: <reason>".
@@ -271,8 +274,9 @@ public:
   // read and added (Error "Error loading well: <name>\n<core error>", 2; the wells before it
   // stay); the inference from the accepted wells reported, not applied (Error "Cannot calculate
   // Nexus from input wells: <message>" does not fail; Info "Nexus automatic inference from input
-  // wells gives <description>"; its histogram file not written is a failed output, 1, after the
-  // inference's Error "Cannot save histogram into file <file>: <reason>"); the basement laid
+  // wells gives <description>"; its histogram file not written is a failed output, after the
+  // inference's Error "Cannot save histogram into file <file>: <reason>": initialize goes on and
+  // answers 0, the run and its outputs go on, and launch ends with 1); the basement laid
   // with SURF_REPL and BASEMENT_FACIES (Errors "Cannot access to basement topography file:
   // <path>" (followed by ": <fault>" for a file that met one, GridReal::get_format), "Basement
   // topography file must be T2Q format: <path>", "Cannot read basement topography from input
@@ -515,6 +519,9 @@ private:
   bool _topo;
   std::string _topo_file;
   iSimulator* _simulator;
+  // An output of the run that was not written while the run went on (the input wells'
+  // histogram): launch then ends with STE_UNKNOWN_ERROR once every export was tried.
+  bool _output_failed = false;
   // An output that passed its writability test, with the label that names it (in messages and
   // in the list of the batch's files), whether the run appends to it, and for a default name
   // what it is made from (empty for a name a key gave).

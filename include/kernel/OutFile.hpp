@@ -3,8 +3,9 @@
 //
 // Owns the file descriptor it opens and a buffer of BUFFER_BYTES; borrows nothing. The bytes
 // written are exactly those put into the stream (no translation), so a writer moved onto it from
-// std::ofstream writes the same file. The file is created (mode 0666 less the umask) or truncated;
-// a character device such as /dev/null is written as it is. What the stream cannot take is
+// std::ofstream writes the same file. The file is created (mode 0666 less the umask) or truncated,
+// or with Mode::APPEND created or appended to (every write goes to its end); a character device
+// such as /dev/null is written as it is. What the stream cannot take is
 // refused when it opens, before anything is written:
 //   - an empty path (the system would say "No such file or directory"): "no file name";
 //   - a path holding a NUL byte (the system would see a shorter path, another file):
@@ -28,6 +29,9 @@ public:
   // Bytes gathered before they go to the system (a flush sends them at once).
   static constexpr std::size_t BUFFER_BYTES = 65536;
 
+  // What open does to a file that exists: empty it, or write after its bytes.
+  enum class Mode { TRUNCATE, APPEND };
+
   // A stream on no file (failed until open succeeds).
   OutFile();
   // open(path).
@@ -37,11 +41,15 @@ public:
   // close(): the bytes still buffered are written; a failure then is lost with the object.
   ~OutFile() override;
 
-  // Creates or truncates path for writing; true when it opened (the stream state cleared). On a
-  // refusal or a failure: false, the stream failed and failure() set. A file already open is
-  // closed first.
-  bool open(std::string const& path);
+  // Creates path for writing, or empties it (Mode::TRUNCATE) or appends to it (Mode::APPEND);
+  // true when it opened (the stream state cleared). On a refusal or a failure: false, the stream
+  // failed and failure() set. A file already open is closed first.
+  bool open(std::string const& path, Mode mode = Mode::TRUNCATE);
   bool is_open() const { return _buffer.is_open(); }
+  // Whether the file opened last was a regular file holding no byte once open (new, emptied, or
+  // appended to while empty); false for a device and while no file is open. Judged on the open
+  // file itself, so that nothing can take its place in between.
+  bool empty_at_open() const { return _buffer.empty_at_open(); }
   // Writes what is buffered and closes the file; true when every byte reached the system and the
   // file closed without error. Otherwise false, badbit set and failure() the reason.
   bool close();
@@ -56,9 +64,10 @@ private:
   public:
     Buffer() = default;
     ~Buffer() override;
-    bool open(std::string const& path);
+    bool open(std::string const& path, Mode mode);
     bool close();
     bool is_open() const { return _fd >= 0; }
+    bool empty_at_open() const { return _fd >= 0 && _empty_at_open; }
     std::string const& failure() const { return _failure; }
 
   protected:
@@ -74,6 +83,7 @@ private:
     void fail_with(int error);
 
     int _fd = -1;
+    bool _empty_at_open = false;
     std::vector<char> _bytes;
     std::string _failure;
   };

@@ -106,14 +106,24 @@ public:
   // may be writing meanwhile.
   static void remove_live_temporaries() noexcept;
 
-  // For a program's main (tarvo-batch), not for a library's host: the signals that end a program
-  // while it writes - SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM and SIGXCPU - first remove the
-  // live temporary files (their targets keep what they held), then end the program by the
-  // signal's default action (SIGQUIT and SIGXCPU may then dump core). A signal the caller had
-  // ignored (a run started with nohup or in the background) stays ignored. SIGXFSZ is ignored,
-  // so that a write past the file size limit (ulimit -f) fails with "File too large" and is
-  // reported like a full disk instead of ending the program. Each handled signal is blocked while
-  // the handler runs, so the files go once.
+  // The signals clean_up_on_signals handles, in this order: SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+  // SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGIO (SIGPOLL), SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT
+  // and SIGPWR where the system has them, then the real-time signals SIGRTMIN to SIGRTMAX: every
+  // signal whose default action ends a program, except SIGKILL and SIGSTOP (no program catches
+  // them), SIGXFSZ (ignored, see below) and the faults of the program itself (SIGABRT, SIGBUS,
+  // SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP), after which its memory may no longer hold true
+  // names: those are left to their default action, debuggers and sanitizers.
+  static std::vector<int> stop_signals();
+
+  // For a program's main (tarvo-batch), not for a library's host: each of stop_signals() first
+  // removes the live temporary files (their targets keep what they held), then ends the program
+  // by the signal's default action (SIGQUIT and SIGXCPU may then dump core). Only a signal left
+  // to its default action is taken: one the caller had ignored (a run started with nohup or in
+  // the background) stays ignored, and one that has a handler already (a profiler's SIGPROF)
+  // keeps it. SIGXFSZ is ignored, so that a write past the file size limit (ulimit -f) fails with
+  // "File too large" and is reported like a full disk instead of ending the program. Each handled
+  // signal is blocked while the handler runs, so the files go once. Calling it again changes
+  // nothing.
   static void clean_up_on_signals();
 
 private:

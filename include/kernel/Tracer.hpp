@@ -10,17 +10,19 @@
 //
 // A new tracer: no id, level TL_INFO, every switch off, interval 50, empty paths, no own trace
 // function, no progress function, call depth 0, files closed. No operation throws; failures of
-// the statistics files are traced at TL_ERROR and reported by resetStatsFiles' false result. A
-// statistics file that is a FIFO or a socket, or a path holding a NUL byte, is never opened
-// ("Error opening CSV file:<path>: not a regular file", "...: path contains a NUL byte"). A
-// header or row that cannot be written (a full disk) is an error:
+// the statistics files are traced at TL_ERROR and reported by resetStatsFiles' false result.
+// Each opening of a statistics file is one opening through OutFile, never blocking, judged on
+// the file it opened: a FIFO or a socket (also one put in place after any earlier look at the
+// path) or a path holding a NUL byte is refused ("Error opening CSV file:<path>: not a regular
+// file", "...: path contains a NUL byte"), and any other failure gives the system's reason
+// ("Error opening CSV file:<path>: No such file or directory"). A header or row that cannot be written (a full disk) is an error:
 // "Cannot write statistics file <path>: <system's reason>" at TL_ERROR, once, and kept as
 // stats_fault() until the next resetStatsFiles, so that the simulator fails the runs after it;
 // that file takes no more rows until it is opened again.
 
-#include <fstream>
 #include <string>
 
+#include "OutFile.hpp"
 #include "iTracer.hpp"
 
 class Tracer : public iTracer {
@@ -94,7 +96,8 @@ public:
   // failed), so that a later sequence writes its rows under the rows and the one header of the
   // earlier ones; the header line goes only into a new or empty file. Open and good streams are
   // left alone. Each enabled file is tried; false when any failed, after the messages of
-  // resetStatsFiles ("... file not defined!" for an empty path, "Error opening CSV file:<path>").
+  // resetStatsFiles ("... file not defined!" for an empty path, "Error opening CSV file:<path>:
+  // <reason>").
   // A file with a path that does not open is also kept as stats_fault() (when none is kept yet):
   // "Cannot open statistics file <path>", followed by ": " and why it may not be an output when
   // that is known (PathRules::output_refusal: "folder out does not exist").
@@ -128,22 +131,22 @@ public:
 private:
   // The settings resetFrom and resetSettingsFrom copy.
   void copy_settings(Tracer const& other);
-  // Closes stream as the close operations do: flush and close when good, else leave it alone; a
-  // flush that fails is a failed write of path.
-  void close_stream(std::ofstream& stream, std::string const& path);
+  // Closes stream as the close operations do: its last bytes written and the file closed when
+  // good (a failure then is a failed write of path), closed quietly when failed, nothing when
+  // not open.
+  void close_stream(OutFile& stream, std::string const& path);
   // Writes a row and a newline and flushes when on and the stream is open and good; a write that
   // fails is a failed write of path.
-  void dump_row(std::ofstream& stream, bool on, std::string const& path, std::string const& row);
+  void dump_row(OutFile& stream, bool on, std::string const& path, std::string const& row);
   // Records and traces the failed write of path (the first one only), leaves stream failed.
-  void write_failed(std::ofstream& stream, std::string const& path);
+  void write_failed(OutFile& stream, std::string const& path);
   // Two blanks per call depth (none at depth 0 or below).
   std::string indent() const;
-  // One statistics file: path check, close, open (truncated, or appended to), header line (when
-  // truncated, or appended to an empty file).
-  bool open_stats_file(std::ofstream& stream, std::string const& path, char const* undefined,
+  // One statistics file: close, one opening through OutFile (truncated, or appended to; what is
+  // not a regular file or a device refused on the open file), header line (when truncated, or
+  // appended to a file that held no byte).
+  bool open_stats_file(OutFile& stream, std::string const& path, char const* undefined,
                        std::string const& header, bool append);
-  // True when the file at path is missing, unreadable or holds no byte.
-  static bool file_is_empty(std::string const& path);
 
   int _depth;            // call depth: indentation of traced calls
   QV_int _id;            // tracer id; QV_UNKNOWN_INT_VALUE: none
@@ -152,9 +155,9 @@ private:
   std::string _stats_file;
   std::string _cl_stats_file;
   std::string _gr_stats_file;
-  std::ofstream _stats;
-  std::ofstream _cl_stats;
-  std::ofstream _gr_stats;
+  OutFile _stats;
+  OutFile _cl_stats;
+  OutFile _gr_stats;
   std::string _stats_fault;  // first failed write since the last reset
   QV_age _stats_interval;
   ProgressFunc _progress_func;

@@ -43,19 +43,19 @@ bool NewJournalFile::exportSimuT2Q(bool with_age)
 
 int NewJournalFile::run_exports()
 {
+  // Every export asked is tried, also after one that failed: each failure says why, and any of
+  // them fails the batch.
   iTracer const* t = tracer();
+  bool failed = false;
   if (_t2q && _t2q_it <= 0 && !exportSimuT2Q(false)) {
     trace_message(t, TL_ERROR, "Cannot save the simulation in " + _t2q_file);
-    return STE_UNKNOWN_ERROR;
+    failed = true;
   }
   if (_topo && !_simulator->saveTopo(_topo_file, GFF_T2Q, "+Y +X +Z", true, QV_UNKNOWN_INT_VALUE)) {
     trace_message(t, TL_ERROR, "Cannot save the topography in " + _topo_file);
-    return STE_UNKNOWN_ERROR;
+    failed = true;
   }
-  if (_slice) {
-    const int code = export_slices();
-    if (code != STE_NO_ERROR) return code;
-  }
+  if (_slice && export_slices() != STE_NO_ERROR) failed = true;
   if (_histo) {
     trace_message(t, TL_INFO, "Saving " + _histo_file + "...");
     // 1e30 and 2147483647 leave the value to be derived from the other one. The reader bounds
@@ -64,10 +64,11 @@ int NewJournalFile::run_exports()
     const int levels = _histo_nz > 0 ? static_cast<int>(_histo_nz) : QV_UNKNOWN_INT_VALUE;
     if (!_simulator->saveHistogram(_histo_file, class_size, levels)) {
       trace_message(t, TL_ERROR, "Cannot save histogram in " + _histo_file);
-      return STE_UNKNOWN_ERROR;
+      failed = true;
     }
   }
-  return _exp_well ? export_wells() : STE_NO_ERROR;
+  if (_exp_well && export_wells() != STE_NO_ERROR) failed = true;
+  return failed ? STE_UNKNOWN_ERROR : STE_NO_ERROR;
 }
 
 int NewJournalFile::export_slices()
@@ -76,6 +77,8 @@ int NewJournalFile::export_slices()
   iDomain const* domain = _simulator->getDomain();
   const int nx = domain->getNbNodeX();
   const int ny = domain->getNbNodeY();
+  // Each slice is tried, also after one that failed.
+  int result = STE_NO_ERROR;
   for (std::size_t k = 0; k < _slice_z.size(); ++k) {
     // The slice is sampled at the elevation asked, which its name carries; a pillar that does
     // not reach it reads 255 (undefined facies), and the file holds 255 there.
@@ -87,11 +90,13 @@ int NewJournalFile::export_slices()
     if (!domain->getRegular(0, nx - 1, 0, ny - 1, SLICE_CELL_HEIGHT, &facies, nullptr, nullptr,
                             &bottom, &samples)) {
       trace_message(t, TL_ERROR, "Cannot retrieve the slice");
-      return STE_UNKNOWN_ERROR;
+      result = STE_UNKNOWN_ERROR;
+      continue;
     }
     if (facies.size() != static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) {
       trace_message(t, TL_ERROR, "Wrong slice size");
-      return STE_UNKNOWN_ERROR;
+      result = STE_UNKNOWN_ERROR;
+      continue;
     }
     GridReal slice(domain->getGrid());
     std::ostringstream variable;
@@ -103,15 +108,19 @@ int NewJournalFile::export_slices()
     slice.fill_zyx(static_cast<QV_int>(values.size()), values.data());
     if (!slice.write(file, t, GFF_T2Q, "+Y +X +Z")) {
       trace_message(t, TL_ERROR, "Cannot save the slice in " + file + ":\n" + slice.last_error());
-      return STE_UNKNOWN_ERROR;
+      result = STE_UNKNOWN_ERROR;
     }
   }
-  return STE_NO_ERROR;
+  return result;
 }
 
 int NewJournalFile::export_wells()
 {
   iTracer const* t = tracer();
+  // Each well is tried, also after one that failed; the inference needs every well retrieved (a
+  // well file that was not written still counts: its pillar was read).
+  int result = STE_NO_ERROR;
+  bool every_well = true;
   CoreList cores;
   for (std::size_t k = 0; k < _exp_nodes.size(); ++k) {
     const auto [i, j] = _exp_nodes[k];
@@ -120,7 +129,9 @@ int NewJournalFile::export_wells()
     Core core;
     if (!_simulator->getWell(i, j, core, _exp_ranges[k].first, _exp_ranges[k].second)) {
       trace_message(t, TL_ERROR, "Cannot retrieve the well " + file);
-      return STE_UNKNOWN_ERROR;
+      result = STE_UNKNOWN_ERROR;
+      every_well = false;
+      continue;
     }
     // Written all the same (the file was promised), but said: bounds that select nothing.
     if (core.samples().empty())
@@ -131,9 +142,11 @@ int NewJournalFile::export_wells()
     title << "Well automatically extracted by Tarvo at " << i << "," << j;
     if (!core.write(file, title.str())) {
       trace_message(t, TL_ERROR, "Cannot save the well " + file + "\n" + core.last_error);
-      return STE_UNKNOWN_ERROR;
+      result = STE_UNKNOWN_ERROR;
     }
     cores.push_back(core);
   }
-  return report_inference(cores, _histo ? _outw_histo_file : "", "extracted");
+  if (!every_well) return result;
+  const int reported = report_inference(cores, _histo ? _outw_histo_file : "", "extracted");
+  return result != STE_NO_ERROR ? result : reported;
 }

@@ -84,8 +84,8 @@ int NewJournalFile::launch()
     return code;
   }
   trace_message(t, TL_INFO, "End of the simulation...");
-  const int code = run_exports();
-  if (code != STE_NO_ERROR) return code;
+  // An output lost on the way (each said why as it failed) fails the batch once all is written.
+  if (run_exports() != STE_NO_ERROR || _output_failed) return STE_UNKNOWN_ERROR;
   trace_message(t, TL_INFO, "End of batch!");
   return STE_NO_ERROR;
 }
@@ -144,10 +144,11 @@ int NewJournalFile::initialize()
   CoreList cores;
   const int wells = add_wells(cores);
   if (wells != STE_NO_ERROR) return wells;
-  if (!_well_files.empty()) {
-    const int reported = report_inference(cores, _histo ? _inw_histo_file : "", "input");
-    if (reported != STE_NO_ERROR) return reported;
-  }
+  // A histogram that cannot be written is a failed output, not a reason to stop: the run and
+  // its other outputs go on, and the batch ends with the failure (launch).
+  if (!_well_files.empty() &&
+      report_inference(cores, _histo ? _inw_histo_file : "", "input") != STE_NO_ERROR)
+    _output_failed = true;
   const int laid = lay_basement();
   if (laid != STE_NO_ERROR || !_t2q) return laid;
   // The block export's cells are known now, not only at its end.

@@ -28,9 +28,9 @@ OutFile::OutFile(std::string const& path) : std::ostream(nullptr)
 
 OutFile::~OutFile() { _buffer.close(); }
 
-bool OutFile::open(std::string const& path)
+bool OutFile::open(std::string const& path, Mode mode)
 {
-  if (_buffer.open(path)) {
+  if (_buffer.open(path, mode)) {
     clear();
     return true;
   }
@@ -54,15 +54,16 @@ std::string OutFile::cause() const
 
 OutFile::Buffer::~Buffer() { close(); }
 
-bool OutFile::Buffer::open(std::string const& path)
+bool OutFile::Buffer::open(std::string const& path, Mode mode)
 {
   close();
   _failure = PathRules::stream_refusal(path);
   if (!_failure.empty()) return false;
   // Non-blocking while it opens: a FIFO that appeared since the test above fails at once (no
   // reader) instead of waiting for one.
+  const int how = mode == Mode::APPEND ? O_APPEND : O_TRUNC;
   const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+      ::open(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int error = errno;
     const std::string refusal = PathRules::stream_refusal(path);
@@ -70,11 +71,13 @@ bool OutFile::Buffer::open(std::string const& path)
     return false;
   }
   struct stat status;
-  if (::fstat(fd, &status) == 0 && PathRules::is_stream(status.st_mode)) {
+  const bool known = ::fstat(fd, &status) == 0;
+  if (known && PathRules::is_stream(status.st_mode)) {
     ::close(fd);
     _failure = PathRules::NOT_REGULAR;
     return false;
   }
+  _empty_at_open = known && S_ISREG(status.st_mode) && status.st_size == 0;
   // Writes to a device block as they always did.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

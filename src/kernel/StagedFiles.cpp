@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <type_traits>
@@ -120,18 +121,55 @@ int note_live(std::string const& full)
   return -1;
 }
 
-// The signals that end a program while it writes, handled by clean_up_on_signals. They wait
-// while a temporary file is made and noted, so that a handler never meets a file of ours that the
-// registry does not name yet.
-constexpr int STOP_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGXCPU};
+// The signals clean_up_on_signals handles: every signal whose default action ends the program
+// (it terminates, or dumps core) and that reaches it from outside, one row each with what sends
+// it; the real-time signals SIGRTMIN to SIGRTMAX (known only at run time, see stop_signals)
+// follow them. Left out on purpose:
+//   - SIGKILL and SIGSTOP, which no program can catch;
+//   - SIGXFSZ, ignored instead (see clean_up_on_signals);
+//   - the faults of the program itself, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS and
+//     SIGTRAP: they follow one of its own instructions (an abort, a bad address, a system call a
+//     sandbox refuses, a breakpoint), after which its memory may no longer hold true names, and a
+//     handler would unlink whatever the registry then holds, perhaps a file the run did not
+//     create. Debuggers and sanitizers own them, and the core shows the fault where it happened.
+//     The temporary files such a crash leaves never take a target's place.
+// They wait while a temporary file is made and noted, so that a handler never meets a file of
+// ours that the registry does not name yet.
+constexpr int STOP_SIGNALS[] = {
+    SIGHUP,     // the terminal or the session closed
+    SIGINT,     // Ctrl-C
+    SIGQUIT,    // Ctrl-\ (dumps core)
+    SIGPIPE,    // a write to a pipe whose reader is gone
+    SIGALRM,    // alarm, the real-time timer
+    SIGTERM,    // kill, a scheduler's end of time
+    SIGUSR1,    // kill, for whatever a user means by it
+    SIGUSR2,    // the same
+    SIGIO,      // asynchronous input or output (SIGPOLL is its other name)
+    SIGVTALRM,  // the virtual timer
+    SIGPROF,    // the profiling timer
+    SIGXCPU,    // the processor time limit, ulimit -t (dumps core)
+#ifdef SIGSTKFLT
+    SIGSTKFLT,  // kill only: the coprocessor fault it names does not occur
+#endif
+#ifdef SIGPWR
+    SIGPWR,     // a power failure
+#endif
+};
+
+// Every handled signal (the table, then the real-time ones).
+sigset_t stop_signal_set()
+{
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal_number : StagedFiles::stop_signals()) sigaddset(&stops, signal_number);
+  return stops;
+}
 
 // Blocks the stop signals in this thread; the mask before, to be set again.
 sigset_t block_stop_signals()
 {
-  sigset_t stops;
+  static const sigset_t stops = stop_signal_set();
   sigset_t before;
-  sigemptyset(&stops);
-  for (int signal_number : STOP_SIGNALS) sigaddset(&stops, signal_number);
   ::pthread_sigmask(SIG_BLOCK, &stops, &before);
   return before;
 }
@@ -238,18 +276,28 @@ void StagedFiles::remove_live_temporaries() noexcept
       if (block->state[k].load(std::memory_order_acquire) == SLOT_LIVE) ::unlink(block->name[k]);
 }
 
+std::vector<int> StagedFiles::stop_signals()
+{
+  std::vector<int> signals(std::begin(STOP_SIGNALS), std::end(STOP_SIGNALS));
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    signals.push_back(signal_number);
+  return signals;
+}
+
 void StagedFiles::clean_up_on_signals()
 {
   struct sigaction action {};
   action.sa_handler = remove_temporaries_and_stop;
-  sigemptyset(&action.sa_mask);
   // A signal arriving while another is handled waits: the files go once.
-  for (int signal_number : STOP_SIGNALS) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : STOP_SIGNALS) {
-    // A signal the caller had ignored (a run started with nohup or in the background) stays
-    // ignored.
+  action.sa_mask = stop_signal_set();
+  for (int signal_number : stop_signals()) {
+    // Only a signal left to its default action is taken: one the caller had ignored (a run
+    // started with nohup or in the background) stays ignored, and one that has a handler already
+    // (a profiler's SIGPROF) keeps it. Ours, from an earlier call, is set again.
     struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+    if (::sigaction(signal_number, nullptr, &current) != 0 ||
+        (current.sa_flags & SA_SIGINFO) != 0 ||
+        (current.sa_handler != SIG_DFL && current.sa_handler != remove_temporaries_and_stop))
       continue;
     ::sigaction(signal_number, &action, nullptr);
   }

@@ -1,11 +1,5 @@
 #include "Tracer.hpp"
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
-
-#include "InFile.hpp"
 #include "PathRules.hpp"
 #include "QvConstants.hpp"
 #include "TraceMessage.hpp"
@@ -63,12 +57,8 @@ Tracer::Tracer()
 {
 }
 
-Tracer::~Tracer()
-{
-  // Closed quietly: nothing reads a fault of a tracer that is going.
-  for (std::ofstream* stream : {&_stats, &_cl_stats, &_gr_stats})
-    if (stream->good()) stream->flush();
-}
+// The files close with their streams, quietly: nothing reads a fault of a tracer that is going.
+Tracer::~Tracer() = default;
 
 void Tracer::resetFrom(Tracer const& other)
 {
@@ -157,19 +147,17 @@ std::string Tracer::stats_header(bool with_props)
   return header;
 }
 
-void Tracer::write_failed(std::ofstream& stream, std::string const& path)
+void Tracer::write_failed(OutFile& stream, std::string const& path)
 {
-  // errno still holds the cause of the failed write or flush (the stream's own calls set it).
-  const int error = errno;
   stream.setstate(std::ios::badbit);
   if (!_stats_fault.empty()) return;  // reported once, at the first failure
   _stats_fault = "Cannot write statistics file " + path + ": " +
-                 (error != 0 ? std::strerror(error) : "write error");
+                 (stream.failure().empty() ? std::string("write error") : stream.failure());
   trace_message(this, TL_ERROR, _stats_fault);
 }
 
-bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
-                             char const* undefined, std::string const& header, bool append)
+bool Tracer::open_stats_file(OutFile& stream, std::string const& path, char const* undefined,
+                             std::string const& header, bool append)
 {
   // These messages go out as they are: no level prefix, no newline, whatever the level.
   if (path.empty()) {
@@ -177,24 +165,16 @@ bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
     return false;
   }
   close_stream(stream, path);
-  if (stream.is_open()) stream.close();  // a failed stream still open would refuse the new open
-  // A FIFO (opening it for writing would block), a socket or a path holding a NUL byte (the
-  // system would open a shorter path) is refused before it is opened.
-  const std::string refusal = PathRules::stream_refusal(path);
-  if (!refusal.empty()) {
-    trace("Error opening CSV file:" + path + ": " + refusal, TL_ERROR);
+  // One opening, judged on the file it opened: a FIFO (opening it for writing would block), a
+  // socket or a path holding a NUL byte is refused, also one put in place since any earlier look
+  // at the path, and never waited on.
+  if (!stream.open(path, append ? OutFile::Mode::APPEND : OutFile::Mode::TRUNCATE)) {
+    trace("Error opening CSV file:" + path + stream.cause(), TL_ERROR);
     return false;
   }
   // Appending keeps the rows of earlier sequences; the header goes only into a file that has
-  // none yet (new, or left empty).
-  const bool needs_header = !append || file_is_empty(path);
-  stream.open(path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
-  if (!stream.is_open() || !stream.good()) {
-    trace("Error opening CSV file:" + path, TL_ERROR);
-    return false;
-  }
-  if (needs_header) {
-    errno = 0;
+  // none yet (new, or left empty). A device has no header to find and gets none when appended to.
+  if (!append || stream.empty_at_open()) {
     stream << header << '\n';
     stream.flush();
     if (!stream.good()) {
@@ -203,15 +183,6 @@ bool Tracer::open_stats_file(std::ofstream& stream, std::string const& path,
     }
   }
   return true;
-}
-
-bool Tracer::file_is_empty(std::string const& path)
-{
-  // What is not a regular file (a device) is never read: it has no header to find, and a
-  // device such as a terminal would wait for input.
-  InFile probe(path);
-  if (!probe.refusal().empty()) return false;
-  return !probe.is_open() || probe.peek() == InFile::traits_type::eof();
 }
 
 bool Tracer::resetStatsFiles()
@@ -236,7 +207,7 @@ bool Tracer::reopenStatsFiles()
 {
   // A stream open and good is writing already; a closed one (or one that failed) is reopened.
   // Every file is tried, so that one bad path does not silence the others.
-  const auto reopen = [this](std::ofstream& stream, bool on, std::string const& path,
+  const auto reopen = [this](OutFile& stream, bool on, std::string const& path,
                              char const* undefined, std::string const& header) {
     if (!on || (stream.is_open() && stream.good())) return true;
     if (open_stats_file(stream, path, undefined, header, true)) return true;
@@ -266,11 +237,9 @@ void Tracer::closeGeneratedStatsFiles()
   if (generateGrainsizeStats()) closeGrainsizeStatsFile();
 }
 
-void Tracer::dump_row(std::ofstream& stream, bool on, std::string const& path,
-                      std::string const& row)
+void Tracer::dump_row(OutFile& stream, bool on, std::string const& path, std::string const& row)
 {
   if (!on || !stream.is_open() || !stream.good()) return;
-  errno = 0;
   stream << row << '\n';
   stream.flush();
   // A row lost (a full disk, a device that refuses it) is a failed output: reported once, and
@@ -293,15 +262,16 @@ void Tracer::dumpGrainsizeStats(std::string const& message)
   dump_row(_gr_stats, generateGrainsizeStats(), _gr_stats_file, message);
 }
 
-void Tracer::close_stream(std::ofstream& stream, std::string const& path)
+void Tracer::close_stream(OutFile& stream, std::string const& path)
 {
-  // A stream that was never opened fails its close and is then left failed, so that no row is
-  // written to it before the next successful open (which clears the state).
-  if (!stream.good()) return;
-  errno = 0;
-  stream.flush();
-  if (!stream.good()) write_failed(stream, path);
-  stream.close();
+  if (!stream.is_open()) return;
+  // A stream that failed (its fault reported already) is closed quietly and stays failed, so
+  // that no row is written to it before the next successful open (which clears the state).
+  if (!stream.good()) {
+    stream.close();
+    return;
+  }
+  if (!stream.close()) write_failed(stream, path);
 }
 
 void Tracer::closeStatsFile() { close_stream(_stats, _stats_file); }

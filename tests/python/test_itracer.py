@@ -199,7 +199,8 @@ class TestITracer:
         tracer.setGenerateStatsIteration(True)
         tracer.setStatsFile(path)
         assert tracer.resetStatsFiles() is False
-        assert tarvo_testing.take_traced() == "<2>Error opening CSV file:" + path
+        assert tarvo_testing.take_traced() == ("<2>Error opening CSV file:" + path +
+                                               ": No such file or directory")
 
     @pytest.mark.parametrize("call, error, text", [
         (lambda t: t.setStatsInterval(-1), OverflowError,
