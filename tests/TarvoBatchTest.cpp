@@ -254,6 +254,38 @@ TEST(TarvoBatch, DrapesWithinTheAddressSpaceRunAndBeyondItStopOnTheBudget)
   EXPECT_EQ(beyond.err, "");
 }
 
+// The channel's cutoff search grid counts against the same budget: a domain 59 × 3776818 =
+// 222832262 m across the flow (DOMAIN_DY on 60 nodes, no margin rows) asks ⌈222832262 / 30⌉ + 1 =
+// 7427744 by 36 cells of one width of 30 m, 12 B each: 3208785408 B = 3060.1 MiB, more than the
+// 512 MiB address space of the run. The run stops on the grid's
+// message with its size, the limit and the keys (regression: it ended on "Simulator::run : Not
+// enough memory (std::bad_alloc)", no key named). Bounded in time and memory.
+TEST(TarvoBatch, ACutoffGridBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "grid.batch",
+             "[GLOBAL]\nSTATS_IT = 5\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 31\n"
+             "DOMAIN_NY = 60\nDOMAIN_DY = 3776818\nLAUNCH_IT = 20\n");
+  const Outcome run = run_batch({"grid.batch"}, rlim_t(512) << 20, true);
+  EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
+  std::string lead = traced_line(
+      TL_ERROR, "Simulator::run : cutoff search grid: 36 x 7427744 cells of one channel width "
+                "(30 m) over 1030 m x 2.22832e+08 m take 3060.1 MiB: the run would need up to ");
+  lead.pop_back();
+  const std::string::size_type at = run.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+  for (const char* part :
+       {" MiB it may take (the address-space limit (RLIMIT_AS) of 512.0 MiB less ",
+        " MiB in use at initialisation); driven by DOMAIN_DX 10, DOMAIN_DY 3.77682e+06, "
+        "DOMAIN_NX 31, DOMAIN_NY 60, CHNL_WIDTH 30, CHNL_MARGIN 12"})
+    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+  EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
 // Values a careless user writes, run by the real simulator: each message names the key, the
 // value and the limit (they used to name a missing LAUNCH_IT, an unknown parameter or nothing).
 TEST(TarvoBatch, BadValuesNameTheirCause)

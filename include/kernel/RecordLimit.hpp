@@ -6,9 +6,10 @@
 // computable: one deposit or erosion moves at most DepositionSet::max_step (1e5 m), one deposit
 // bridges at most DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is
 // at most Channel::max_length (1e6 m) long and holds at most Channel::max_points points, and the
-// pillars' units stay within the memory budget of the run (Domain::memory_budget). Reaching one is
-// no broken invariant: it is a limit the user's keys drove the run into. The domain's deposit and
-// erosion operations and the channel's resampling throw a RecordLimit whose text says, in the
+// pillars' units and the channel's cutoff search grid stay within the memory budget of the run
+// (Domain::memory_budget). Reaching one is no broken invariant: it is a limit the user's keys
+// drove the run into. The domain's deposit and erosion operations, the channel's resampling and
+// the network's cutoff grid throw a RecordLimit whose text says, in the
 // user's terms, what was being laid, where, the value, the limit and the keys that drive it; the
 // simulator's operations turn it into their error status and last message
 // ("Simulator::<operation> : <text>"), as they turn any failure. The invariant helper stays for
@@ -56,6 +57,7 @@ char const* record_event_name(RecordEvent event);
 std::string record_event_keys(iParameters const* params, RecordEvent event, bool span,
                               unsigned age);
 
-// The channel's resampling: the keys of the domain the channel crosses and of its width,
+// The channel's resampling and its cutoff search grid: the keys of the domain the channel crosses
+// and of its width,
 // "DOMAIN_DX 50000, DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 20, CHNL_WIDTH 30, CHNL_MARGIN 2".
 std::string channel_length_keys(iParameters const* params);
