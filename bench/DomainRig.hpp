@@ -1,6 +1,8 @@
 #pragma once
 // A benchmark domain with the services it borrows, owned together (DomainServices); nx × ny
-// pillars 10 m apart at the origin, reference elevation 0, age 0. And piles of a chosen number of
+// pillars 10 m apart at the origin, reference elevation 0, age 0, under the memory budget the
+// system gives (as the simulator sets it when it builds a domain, so that deposits pass the
+// budget's checks as they do in a run). And piles of a chosen number of
 // units, varied from pillar to pillar, for the read-out and block benchmarks; and the counters of
 // a benchmark that walks every pillar.
 
@@ -12,11 +14,13 @@
 #include "DomainServices.hpp"
 #include "Facies.hpp"
 #include "Point2D.hpp"
+#include "SystemMemory.hpp"
 
 struct DomainRig : DomainServices {
   DomainRig(int nx, int ny)
       : domain(&calc, &seeds, &balance, 10, 10, nx, ny, Point2D(0, 0), 0, 0, 0u, Facies())
   {
+    domain.memory_budget(SystemMemory::budget());
   }
 
   // Every pillar gets `units` units of 1 to 50 cm cycling through PB, OB, CL and LV, one

@@ -434,13 +434,15 @@ TEST(Domain, UnitsAreCountedAsTheyAreLaidAndCut)
 
 TEST(Domain, ADepositBeyondTheMemoryBudgetStopsWithItsGrowthAndKeys)
 {
-  // Slots known by reserving them: (0, 0) 1000000, (2, 0) and (3, 0) 100000 each, so that the
-  // deposits below stay within them and S = 1200000 slots. 99999 m of Overbank (9999900 cm, one
-  // piece, no hiatus) adds 39216 units (⌈9999900 / 255⌉) and is bounded by u = 39215 + 17 =
-  // 39232. Laid at age 1 on (2, 0), at age 2 on (2, 0) and (3, 0): 78432 units in iteration 2,
-  // 235296 B = 0.2 MiB. At age 3 on the empty (1, 0): s = c = 0, its buffer grows, so
-  //   need = 2 × 3 B × (S − 0 + 2·39232) = 6 × 1278464 = 7670784 B = 7.3 MiB;
-  // refused by a budget of 7 MiB (a limit of 8 MiB less 1 MiB in use), laid with 7670784 B.
+  // The ledger counts what the buffers hold, 3 B a slot, plus the one a deposit grows; what the
+  // process holds beyond it is read (the probe here) when the ledger nears the budget.
+  // (Regression: every slot counted twice and the growing buffer twice more, about three times
+  // what the process held, stopped runs that fit.)
+  // Slots known by reserving them: (0, 0) 1000000, (2, 0) and (3, 0) 100000 each, S = 1200000.
+  // 99999 m of Overbank (9999900 cm, one piece, no hiatus) adds 39216 units (⌈9999900 / 255⌉) and
+  // is bounded by u = 39215 + 17 = 39232. Laid at age 1 on (2, 0), at age 2 on (2, 0) and (3, 0):
+  // 78432 units in iteration 2, 235296 B = 0.2 MiB. At age 3 on the empty (1, 0), s = c = 0: its
+  // buffer grows, f = 3 B × 3·(0 + 39232) = 353088 B.
   TestDomain d(domain_grid(10, 10, 4, 1));
   MassBalance* mb = d.mass_balance();
   d.getObject(0, 0)._units.reserve(1000000);
@@ -454,32 +456,107 @@ TEST(Domain, ADepositBeyondTheMemoryBudgetStopsWithItsGrowthAndKeys)
   ASSERT_EQ(d.units_held(), 3 * 39216);
   ASSERT_EQ(d.unit_slots(), 1200000);
   constexpr std::uint64_t mib = 1 << 20;
-  d.memory_budget(SystemMemory::Budget{true, 7 * mib, 8 * mib, mib, "a test limit"});
+  // The process's resident memory as the probe reports it, and the readings it was asked for.
+  SystemMemory::InUse held{mib, 0};
+  int readings = 0;
+  auto probe = [&held, &readings] {
+    ++readings;
+    return held;
+  };
+  // A budget of 1 MiB (a limit of 2 MiB less 1 MiB in use): R / 4 = 262144 B < f, so the use is
+  // read. The process grew by 0.75 MiB: need = 786432 + 353088 = 1139520 B = 1.1 MiB, refused.
+  d.memory_budget(SystemMemory::Budget{true, mib, 2 * mib, mib, "a test limit"}, probe);
+  held.resident = mib + 786432;
   const std::string before = binary_record(d.getObject(1, 0));
   EXPECT_TRUE(ThrowsRecordLimit(
       [&] { d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 3, mb); },
-      "overbank deposit at node (1, 0) at age 3: the pillars' units would need up to 7.3 MiB, "
-      "more than the 7.0 MiB the run may take (a test limit of 8.0 MiB less 1.0 MiB in use at "
+      "overbank deposit at node (1, 0) at age 3: the pillars' units would need up to 1.1 MiB, "
+      "more than the 1.0 MiB the run may take (a test limit of 2.0 MiB less 1.0 MiB in use at "
       "initialisation); they grew by 0.2 MiB in iteration 2" +
           driven_by(d, RE_OVERBANK)));
   EXPECT_EQ(binary_record(d.getObject(1, 0)), before);
-  // Within its reserved slots a pillar allocates nothing: laid whatever the budget.
-  d.memory_budget(SystemMemory::Budget{true, 0, 8 * mib, 8 * mib, "a test limit"});
-  EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 0, 0, 99999, OB, 3, mb); }), "");
-  // With exactly the bytes it may need, the refused deposit is laid.
-  d.memory_budget(SystemMemory::Budget{true, 7670784, 8 * mib, mib, "a test limit"});
+  EXPECT_EQ(readings, 1);
+  // Grown by 0.5 MiB only: read again (the room left, 0.25 MiB, is below 4f), need = 524288 +
+  // 353088 = 877376 B within 1048576: laid, its buffer 65536 slots (doubled from 1).
+  held.resident = mib + 524288;
   EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 3, mb); }), "");
+  EXPECT_EQ(readings, 2);
   EXPECT_EQ(d.getObject(1, 0)._units.size(), 39216u);
-  // A refusal in the first age of deposits names what that age laid so far.
+  ASSERT_EQ(d.unit_slots(), 1200000 + 65536);
+  // Far from the budget nothing is read: 100 MiB, (2, 0) grows, s + u = 78432 + 39232 = 117664 >
+  // 100000, f = 9 B × 117664 = 1058976 B ≤ 25 MiB; and a deposit within its pillar's slots
+  // allocates nothing whatever the budget.
+  d.memory_budget(SystemMemory::Budget{true, 100 * mib, 101 * mib, mib, "a test limit"}, probe);
+  EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 2, 0, 99999, OB, 3, mb); }), "");
+  d.memory_budget(SystemMemory::Budget{true, 0, 8 * mib, 8 * mib, "a test limit"}, probe);
+  EXPECT_EQ(record_limit_text([&] { d.deposit(RE_OVERBANK, 0, 0, 99999, OB, 3, mb); }), "");
+  EXPECT_EQ(readings, 2);
+  // A probe that tells nothing: the ledger's own estimate, the last reading (the budget's in use)
+  // plus 3 B a slot gained since. Budget 1 MiB. (1, 0) at age 4: s + u = 39216 + 39232 = 78448 >
+  // 65536, f = 9 B × 78448 = 706032 B > R / 4, read: nothing, need = 0 + 706032 ≤ 1048576, laid;
+  // its buffer 131072 slots, 65536 gained. At age 5 within them (s + u = 117664). At age 6: s + u
+  // = 117648 + 39232 = 156880, f = 9 B × 156880 = 1411920 B; read: nothing, the estimate 3 B ×
+  // 65536 = 196608 B grown; need = 196608 + 1411920 = 1608528 B = 1.5 MiB, refused. Age 5 added
+  // 39216 units, 117648 B = 0.1 MiB.
+  held = SystemMemory::InUse{};
+  d.memory_budget(SystemMemory::Budget{true, mib, 2 * mib, mib, "a test limit"}, probe);
+  d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 4, mb);
+  d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 5, mb);
+  EXPECT_EQ(readings, 3);
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { d.deposit(RE_OVERBANK, 1, 0, 99999, OB, 6, mb); },
+      "overbank deposit at node (1, 0) at age 6: the pillars' units would need up to 1.5 MiB, "
+      "more than the 1.0 MiB the run may take (a test limit of 2.0 MiB less 1.0 MiB in use at "
+      "initialisation); they grew by 0.1 MiB in iteration 5" +
+          driven_by(d, RE_OVERBANK)));
+  EXPECT_EQ(readings, 4);
+  // A refusal in the first age of deposits names what that age laid so far. 1000 B of budget:
+  // 1 m of Draping, f = 9 B × 17 = 153 B ≤ 250 B, laid unread (one unit, one slot); then 99999 m
+  // on the same pillar, f = 9 B × (1 + 39232) = 353097 B, read: nothing grown, need = 353097 B =
+  // 0.3 MiB.
   TestDomain fresh(domain_grid(10, 10, 2, 1));
-  fresh.memory_budget(SystemMemory::Budget{true, 1000, 2000, 1000, "a test limit"});
-  fresh.deposit(RE_DRAPING, 0, 0, 1.0, OB, 5, fresh.mass_balance());  // 6 × 2 × 17 = 204 B
+  held.resident = 1000;
+  fresh.memory_budget(SystemMemory::Budget{true, 1000, 2000, 1000, "a test limit"}, probe);
+  fresh.deposit(RE_DRAPING, 0, 0, 1.0, OB, 5, fresh.mass_balance());
+  EXPECT_EQ(readings, 4);
   EXPECT_TRUE(ThrowsRecordLimit(
       [&] { fresh.deposit_uniform_thickness(99999, OB, 5, RE_DRAPING); },
-      "draping deposit at node (0, 0) at age 5: the pillars' units would need up to 0.4 MiB, "
+      "draping deposit at node (0, 0) at age 5: the pillars' units would need up to 0.3 MiB, "
       "more than the 0.0 MiB the run may take (a test limit of 0.0 MiB less 0.0 MiB in use at "
       "initialisation); they grew by 0.0 MiB so far in iteration 5" +
           driven_by(fresh, RE_DRAPING)));
+  EXPECT_EQ(readings, 5);
+}
+
+TEST(Domain, StorageBesideThePillarsCountsAgainstTheBudget)
+{
+  // admit_storage: the same rule with f = the bytes asked; admitted bytes count as held until the
+  // next reading. Budget 1 MiB (limit 2 MiB, 1 MiB in use), the probe reporting 0.5 MiB grown.
+  TestDomain d(domain_grid(10, 10, 2, 1));
+  constexpr double mib = 1 << 20;
+  int readings = 0;
+  SystemMemory::InUse held{(1 << 20) + (1 << 19), 0};
+  d.memory_budget(SystemMemory::Budget{true, 1 << 20, 2 << 20, 1 << 20, "a test limit"},
+                  [&held, &readings] {
+                    ++readings;
+                    return held;
+                  });
+  double need = -1;
+  // 0.25 MiB ≤ R / 4 = 0.25 MiB: admitted unread, 0.25 MiB counted as held.
+  EXPECT_TRUE(d.admit_storage(0.25 * mib, need));
+  EXPECT_EQ(readings, 0);
+  EXPECT_EQ(need, -1);
+  // 0.5 MiB > R / 4 = 0.1875 MiB: read, 0.5 MiB grown, need = 0.5 + 0.5 = 1 MiB: admitted.
+  EXPECT_TRUE(d.admit_storage(0.5 * mib, need));
+  EXPECT_EQ(readings, 1);
+  EXPECT_EQ(need, mib);
+  // 0.6 MiB: read again (0.5 + 0.5 MiB counted), need = 0.5 + 0.6 = 1.1 MiB: refused.
+  EXPECT_FALSE(d.admit_storage(0.6 * mib, need));
+  EXPECT_EQ(readings, 2);
+  EXPECT_DOUBLE_EQ(need, 1.1 * mib);
+  // Without a budget everything fits, nothing read.
+  TestDomain unbounded(domain_grid(10, 10, 2, 1));
+  EXPECT_TRUE(unbounded.admit_storage(1e18, need));
 }
 
 // --- Point bars --------------------------------------------------------------------------------

@@ -346,10 +346,10 @@ TEST(Domain, RegularCellsOfOnePillarRefused)
                 error_prefix + "Error in getRegularPile!\n4e+12 cells (1 x 1 columns of 4e+12 "
                                "cells of 1e-12 m) exceed the limit of 2147483647 cells\n"}));
   // Lists beyond what the run's memory budget leaves: 4 cells in three lists, 4·(1 + 4 + 8) =
-  // 52 B, refused by a budget of 51 B (no unit slot held), taken with 52 B.
-  d.count_units();
-  d.memory_budget(SystemMemory::Budget{true, 51 + 6 * static_cast<std::uint64_t>(d.unit_slots()),
-                                       1 << 20, 0, "a test limit"});
+  // 52 B; the process, as read now, has grown by 1000 B since initialisation: refused by a budget
+  // of 1051 B, taken with 1052 B.
+  const auto grown = [] { return SystemMemory::InUse{1000, 0}; };
+  d.memory_budget(SystemMemory::Budget{true, 1051, 1 << 20, 0, "a test limit"}, grown);
   capture.clear();
   RealList granulo;
   EXPECT_FALSE(d.getRegularPile(0, 0, 1, &facies, &ages, &granulo));
@@ -360,8 +360,7 @@ TEST(Domain, RegularCellsOfOnePillarRefused)
                                "m) would take 0.0 MiB in the lists, more than the 0.0 MiB the "
                                "memory budget leaves (a test limit of 1.0 MiB less 0.0 MiB in use "
                                "at initialisation, less the piles' units)\n"});
-  d.memory_budget(SystemMemory::Budget{true, 52 + 6 * static_cast<std::uint64_t>(d.unit_slots()),
-                                       1 << 20, 0, "a test limit"});
+  d.memory_budget(SystemMemory::Budget{true, 1052, 1 << 20, 0, "a test limit"}, grown);
   EXPECT_TRUE(d.getRegularPile(0, 0, 1, &facies, &ages, &granulo));
   EXPECT_EQ(facies.size(), 4u);
 }

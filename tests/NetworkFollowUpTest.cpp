@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Fixtures.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
+#include "SystemMemory.hpp"
 
 namespace {
 
@@ -313,6 +316,76 @@ TEST(NetworkFollowUp, RestartsAreBounded)
   // Each of the 100 passes removed one point.
   EXPECT_EQ(ch.last_point()->getX(), 350.0 + 10 * (160 - 100));
   EXPECT_FALSE(rig.network.wet_cells().empty());
+}
+
+// The restarts take the geometry again, and the cutoff grid is built once they are over: only
+// the last grid is ever searched. (Regression: every pass built its own; with an end thousands of
+// points beyond its border line, trimmed a point per pass, a run rebuilt a grid of millions of
+// cells a hundred times per follow-up and stayed at its first iteration for minutes.) Each grid
+// is counted against a budget that makes the domain read the process's use for it: the grid
+// spans the channel, x from −60 to 1950, and the margin corners, y from −60 to 250: 68 × 12
+// cells of 30 m (⌈2010 / 30⌉ + 1, ⌈310 / 30⌉ + 1), g = 816 × 12 B = 9792 B; with a budget of
+// 3.5·g, g passes a quarter of the room left (3.5·g, then 2.5·g) at every grid, and the probe,
+// asked while no grid is held, counts the grids.
+TEST(NetworkFollowUp, RestartsBuildOneCutoffGrid)
+{
+  FollowUpGround g;
+  NetworkRig& rig = *g.rig;
+  rig.network._ch = raw_channel(rig, point_row(-60, 100, 42 + 160)).release();
+  const std::uint64_t grid = 68 * 12 * sizeof(ChannelGridCell);
+  ASSERT_EQ(grid, 9792u);
+  int grids = 0;
+  rig.domain.memory_budget(
+      SystemMemory::Budget{true, grid * 7 / 2, grid * 7 / 2 + 1000, 1000, "a test limit"},
+      [&rig, &grids] {
+        if (rig.network.cutoff_grid() == nullptr) ++grids;
+        return SystemMemory::InUse{1000, 0};
+      });
+  rig.network.channel_points_created();
+  // One grid for the points created, one after the 100 restarts (not one per restart).
+  EXPECT_EQ(grids, 2);
+  ASSERT_NE(rig.network.cutoff_grid(), nullptr);
+  EXPECT_EQ(rig.network.cutoff_grid()->getNx(), 68);
+  EXPECT_EQ(rig.network.cutoff_grid()->getNy(), 12);
+  EXPECT_EQ(rig.network.cutoff_grid()->getOrigin(), Point2D(-60, -60));
+}
+
+// A cutoff grid beyond the run's memory budget stops the run with its size, what the run would
+// need, the limit and the keys that drive it, the old grid dropped. The margin corners of a
+// 100 × 50 grid as in CutoffGridGeometry, (−360, 0) and (1350, 490), and a box from (0, 0) to
+// (29970, 2970): origin (−360, 0), ⌈30330 / 30⌉ + 1 = 1012 by ⌈2970 / 30⌉ + 1 = 100 cells, 101200
+// × 12 B = 1214400 B = 1.2 MiB. The process grew by 0.5 MiB: need = 524288 + 1214400 = 1738688 B
+// = 1.7 MiB, refused by a budget of 1.5 MiB (a limit of 2.5 MiB less 1 MiB in use), built with
+// 1738688 B.
+TEST(NetworkFollowUp, CutoffGridBeyondTheBudget)
+{
+  constexpr std::uint64_t mib = 1 << 20;
+  NetworkRig rig(GridParams(10, 10, 100, 50));
+  rig.domain.margin_x(36);
+  rig.domain.margin_y(0);
+  rig.domain.update_slope(0.001, 90);
+  auto channel = raw_channel(rig, point_row(0, 10, 3));
+  channel->_bbox_min = Point2D(0, 0);
+  channel->_bbox_max = Point2D(29970, 2970);
+  rig.network._ch = channel.release();
+  rig.network.create_intersection_grid();  // no budget: any size
+  ASSERT_NE(rig.network.cutoff_grid(), nullptr);
+  auto probe = [] { return SystemMemory::InUse{mib + mib / 2, 0}; };
+  rig.domain.memory_budget(
+      SystemMemory::Budget{true, mib + mib / 2, 2 * mib + mib / 2, mib, "a test limit"}, probe);
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { rig.network.create_intersection_grid(); },
+      "cutoff search grid: 1012 x 100 cells of one channel width (30 m) over 30330 m x 2970 m "
+      "take 1.2 MiB: the run would need up to 1.7 MiB, more than the 1.5 MiB it may take (a test "
+      "limit of 2.5 MiB less 1.0 MiB in use at initialisation); driven by " +
+          channel_length_keys(&rig.params())));
+  EXPECT_EQ(rig.network.cutoff_grid(), nullptr);
+  rig.domain.memory_budget(SystemMemory::Budget{true, 1738688, 3 * mib, mib, "a test limit"},
+                           probe);
+  rig.network.create_intersection_grid();
+  ASSERT_NE(rig.network.cutoff_grid(), nullptr);
+  EXPECT_EQ(rig.network.cutoff_grid()->getNx(), 1012);
+  EXPECT_EQ(rig.network.cutoff_grid()->getNy(), 100);
 }
 
 TEST(NetworkFollowUp, NothingWithoutChannel)

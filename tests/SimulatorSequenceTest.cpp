@@ -987,9 +987,9 @@ TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
   //     deposit of a run of that many iterations, refused on the first pillar;
   //   drapes of 99999 m every iteration (AG_OB_CONST, or the uniform law from AG_OB_MIN 99999 m):
   //     about 39216 units per pillar and drape (45 MiB per iteration here), stopped before the
-  //     pillars' footprint passes a budget (given to the domain, as the simulator gives it the
-  //     system's), naming the growth of the last whole iteration (170 MiB: in the second
-  //     iteration), or of the first so far (60 MiB).
+  //     pillars' buffers pass a budget (given to the domain, as the simulator gives it the
+  //     system's, with the child's own growth read as a run reads it), naming the growth of the
+  //     last whole iteration.
   // (Regression: the first ended on "... <= 10000000 failed at [src/kernel/Domain.cpp, line:
   // 70]"; the others grew without bound, 138 MB per iteration on 40 × 30 nodes.)
   struct Case {
@@ -1035,8 +1035,19 @@ TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
       s->getTracer()->setTraceFunction(&silent);
       if (s->init(true) != STE_NO_ERROR) return "<init: " + s->getLastMessage() + ">";
       if (budget != 0) {
+        // What the child holds as a run reads it: the test limit's 30 MiB in use and the child's
+        // own growth since (nothing told where statm cannot be read).
+        const SystemMemory::InUse start = SystemMemory::in_use();
+        auto grown = [start] {
+          const SystemMemory::InUse now = SystemMemory::in_use();
+          if (now.resident == 0 || start.resident == 0) return SystemMemory::InUse{};
+          const std::uint64_t more =
+              now.resident > start.resident ? now.resident - start.resident : 0;
+          return SystemMemory::InUse{30 * mib + more, 0};
+        };
         s->_domain->memory_budget(
-            SystemMemory::Budget{true, budget, budget + 30 * mib, 30 * mib, "a test limit"});
+            SystemMemory::Budget{true, budget, budget + 30 * mib, 30 * mib, "a test limit"},
+            grown);
       } else {
         if (s->launch(1) != STE_NO_ERROR) return "<first launch: " + s->getLastMessage() + ">";
         s->setAge(9999999);
@@ -1057,12 +1068,17 @@ TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
     EXPECT_EQ(m.substr(m.size() - c.tail.size()), c.tail) << c.name << ": " << m;
     EXPECT_EQ(m.find("failed at ["), std::string::npos) << c.name << ": " << m;
     if (budget == 0) continue;
-    // The pillars' footprint, 6 B per unit slot, stayed within the budget; the growth named is
-    // that of a whole iteration before the one stopped.
-    EXPECT_LE(6 * unit_slots, budget) << c.name;
+    // The pillars' buffers, 3 B per unit slot, stayed within the budget; the growth named is
+    // that of the whole iteration before the one stopped (not the first: a run stops where its
+    // buffers no longer fit, not at the first doubling).
+    EXPECT_LE(3 * unit_slots, budget) << c.name;
+    const std::string::size_type at = m.find(") at age ");
     const std::string::size_type grew = m.find("; they grew by ");
+    ASSERT_NE(at, std::string::npos) << c.name << ": " << m;
     ASSERT_NE(grew, std::string::npos) << c.name << ": " << m;
-    const char* when = c.budget_mib == 170 ? " MiB in iteration 1;" : " MiB so far in iteration 1;";
+    const int age = std::stoi(m.substr(at + 9));
+    EXPECT_GT(age, 2) << c.name << ": " << m;
+    const std::string when = " MiB in iteration " + std::to_string(age - 1) + ";";
     EXPECT_NE(m.find(when, grew), std::string::npos) << c.name << ": " << m;
     std::ostringstream bound;
     bound << "more than the " << c.budget_mib << ".0 MiB the run may take (a test limit of "

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "Fixtures.hpp"
 #include "SystemMemory.hpp"
 
@@ -131,7 +133,9 @@ TEST(SystemMemory, ThisProcessHasABound)
 
 TEST(SystemMemory, BudgetIsTheLowestLimitLessWhatIsInUse)
 {
-  // budget = min(machine bound − resident, RLIMIT_AS − address space), each limit when known.
+  // budget = min(machine bound − resident, RLIMIT_AS − address space), each limit when known;
+  // the figure a reading compares with its limit: the address space under RLIMIT_AS, resident
+  // memory under the machine's bound.
   struct Case {
     const char* name;
     SystemMemory::Bound machine;
@@ -143,17 +147,19 @@ TEST(SystemMemory, BudgetIsTheLowestLimitLessWhatIsInUse)
   const char* rlimit = "the address-space limit (RLIMIT_AS)";
   const Case cases[] = {
       // 1000 − 300 = 700.
-      {"the machine alone", swap, 0, {300, 900}, {true, 700, 1000, 300, swap.what}},
+      {"the machine alone", swap, 0, {300, 900}, {true, 700, 1000, 300, swap.what, false}},
       // 800 − 500 = 300 below 1000 − 300 = 700.
-      {"a lower address-space limit", swap, 800, {300, 500}, {true, 300, 800, 500, rlimit}},
+      {"a lower address-space limit", swap, 800, {300, 500},
+       {true, 300, 800, 500, rlimit, true}},
       // 2000 − 100 = 1900 above 700: the machine's.
-      {"a higher address-space limit", swap, 2000, {300, 100}, {true, 700, 1000, 300, swap.what}},
+      {"a higher address-space limit", swap, 2000, {300, 100},
+       {true, 700, 1000, 300, swap.what, false}},
       // 600 − 50 = 550 below 700, though the limit itself is above the machine's left.
-      {"the address space left counts", swap, 600, {300, 50}, {true, 550, 600, 50, rlimit}},
-      {"the address-space limit alone", {}, 400, {0, 150}, {true, 250, 400, 150, rlimit}},
+      {"the address space left counts", swap, 600, {300, 50}, {true, 550, 600, 50, rlimit, true}},
+      {"the address-space limit alone", {}, 400, {0, 150}, {true, 250, 400, 150, rlimit, true}},
       // A limit already passed leaves nothing: every growth is refused.
-      {"a limit already reached", swap, 0, {1200, 1300}, {true, 0, 1000, 1200, swap.what}},
-      {"nothing known", {}, 0, {300, 900}, {false, 0, 0, 0, ""}},
+      {"a limit already reached", swap, 0, {1200, 1300}, {true, 0, 1000, 1200, swap.what, false}},
+      {"nothing known", {}, 0, {300, 900}, {false, 0, 0, 0, "", false}},
   };
   for (Case const& c : cases) {
     const SystemMemory::Budget b = SystemMemory::budget(c.machine, c.address_limit, c.used);
@@ -162,6 +168,10 @@ TEST(SystemMemory, BudgetIsTheLowestLimitLessWhatIsInUse)
     EXPECT_EQ(b.limit, c.budget.limit) << c.name;
     EXPECT_EQ(b.in_use, c.budget.in_use) << c.name;
     EXPECT_EQ(b.what, c.budget.what) << c.name;
+    EXPECT_EQ(b.address_space, c.budget.address_space) << c.name;
+    EXPECT_EQ(SystemMemory::held(b, c.used), c.budget.address_space ? c.used.address_space
+                                                                       : c.used.resident)
+        << c.name;
   }
 }
 
@@ -172,6 +182,15 @@ TEST(SystemMemory, TheProcessFiguresAndItsAddressSpaceLimit)
   if (used.address_space == 0) GTEST_SKIP() << "no /proc/self/statm";
   EXPECT_GT(used.resident, 0u);
   EXPECT_GE(used.address_space, used.resident);
+  // Its own reading of statm (no heap) gives what a plain read gives: the address space in pages
+  // (the first field) to within the pages that read itself may map.
+  std::uint64_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGE_SIZE));
+  const std::uint64_t plain = pages * page;
+  const std::uint64_t own = SystemMemory::in_use().address_space;
+  EXPECT_LE(own > plain ? own - plain : plain - own, std::uint64_t(1) << 20);
+  EXPECT_EQ(own % page, 0u);
   // A limit set in a child is the one read back, and the budget the child's own: the limit less
   // its address space.
   if (!address_space_limit_possible) return;

@@ -191,8 +191,9 @@ TEST(TarvoBatch, DomainBeyondTheAddressSpaceEndsWithTheInitStatus)
 // never an invariant's "failed at [" (regression: the first three ended on "channel erosion at
 // node (39, 6): 699993 m <= 100000 m failed at [...]" and "length <= 1000000. failed at
 // [...]"; the drapes grew without bound, 138 MB per iteration, and ended on std::bad_alloc
-// under a limit). Each run is bounded (time, and address space where the build allows: 96 MiB
-// for the drapes' rows, whose budget is that limit less what the program holds).
+// under a limit). Each run is bounded (time, and address space where the build allows: 48 MiB
+// for the drapes' rows, whose budget is that limit less what the program holds; the budget lets
+// the pillars take nearly all of it, so a small one keeps the runs short).
 //   incision: AG_TYPE 4 lowers the channel by 99999 m every iteration;
 //   lags of 50 to 52.6 km across 20 nodes along the flow: the domain measures 950 to 1000 km, the
 //   start check lets it through, the meandering channel outgrows 1e6 m;
@@ -279,7 +280,7 @@ TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
                "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\n"
                "DOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\n" +
                    c.keys + "LAUNCH_IT = " + std::to_string(c.iterations) + "\n");
-    const Outcome run = run_batch({"limit.batch"}, c.memory ? rlim_t(96) << 20 : 0, true);
+    const Outcome run = run_batch({"limit.batch"}, c.memory ? rlim_t(48) << 20 : 0, true);
     EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << c.name << ": " << run.out << run.err;
     std::string lead = traced_line(TL_ERROR, "Simulator::run : " + c.head);
     lead.pop_back();  // its line end
@@ -300,6 +301,81 @@ TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
     EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << c.name << ": " << run.out;
     EXPECT_EQ(run.err, "") << c.name;
   }
+}
+
+// The memory budget counts what the run holds: the pillars' buffers (3 B a unit slot) and the one
+// a deposit grows, and what the process holds as read near the budget. (Regression: every slot
+// counted twice and the growing buffer twice more stopped runs that fit, at a third of what the
+// process held.) Drapes of 9999 m, 3922 units per pillar and iteration, on 20 × 20 nodes, under
+// an address space of 128 MiB: after 16 iterations each buffer holds 62752 units in 65536 slots,
+// 400 × 196608 B = 75 MiB, and the run completes (the old count, 6 B a slot and the growing buffer
+// doubled, stopped it at the doubling of age 9: 6 × 400 × 65536 B = 150 MiB). The 17th iteration
+// outgrows them (66674 units): 400 buffers of 131072 slots, 150 MiB, do not fit, and a longer run
+// stops there on the budget's message, not on an allocation that fails. Bounded in time and
+// memory.
+TEST(TarvoBatch, DrapesWithinTheAddressSpaceRunAndBeyondItStopOnTheBudget)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  const std::string head =
+      "[GLOBAL]\nSTATS_IT = 5\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 20\nDOMAIN_NY = 20\n"
+      "DOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\nAG_OB_DIST = 0\nAG_OB_CONST = 9999\n"
+      "AG_OB_FREQ = 1\nAG_OB_PERIOD = 1\nSIM_SEED = 9\n";
+  const rlim_t address_space = rlim_t(128) << 20;
+  write_text(dir, "fits.batch", head + "LAUNCH_IT = 16\n");
+  const Outcome fits = run_batch({"fits.batch"}, address_space, true);
+  EXPECT_EQ(fits.status, STE_NO_ERROR) << fits.out << fits.err;
+  EXPECT_NE(fits.out.find("End of batch!"), std::string::npos) << fits.out;
+
+  write_text(dir, "beyond.batch", head + "LAUNCH_IT = 100\n");
+  const Outcome beyond = run_batch({"beyond.batch"}, address_space, true);
+  EXPECT_EQ(beyond.status, STE_UNKNOWN_ERROR) << beyond.out << beyond.err;
+  std::string lead = traced_line(TL_ERROR, "Simulator::run : draping deposit at node (");
+  lead.pop_back();
+  const std::string::size_type at = beyond.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << beyond.out;
+  const std::string line = beyond.out.substr(at, beyond.out.find('\n', at) - at);
+  for (const char* part :
+       {") at age 17: the pillars' units would need up to ", " MiB the run may take (the "
+        "address-space limit (RLIMIT_AS) of 128.0 MiB less ", " MiB in use at initialisation); "
+        "they grew by 4.5 MiB in iteration 16; driven by AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST "
+        "9999, AG_OB_FREQ 1, AG_OB_PERIOD 1"})
+    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+  EXPECT_EQ(beyond.out.find("bad_alloc"), std::string::npos) << beyond.out;
+  EXPECT_EQ(beyond.err, "");
+}
+
+// The channel's cutoff search grid counts against the same budget: a domain 59 × 3776818 =
+// 222832262 m across the flow (DOMAIN_DY on 60 nodes, no margin rows) asks ⌈222832262 / 30⌉ + 1 =
+// 7427744 by 36 cells of one width of 30 m, 12 B each: 3208785408 B = 3060.1 MiB, more than the
+// 512 MiB address space of the run. The run stops on the grid's
+// message with its size, the limit and the keys (regression: it ended on "Simulator::run : Not
+// enough memory (std::bad_alloc)", no key named). Bounded in time and memory.
+TEST(TarvoBatch, ACutoffGridBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "grid.batch",
+             "[GLOBAL]\nSTATS_IT = 5\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 31\n"
+             "DOMAIN_NY = 60\nDOMAIN_DY = 3776818\nLAUNCH_IT = 20\n");
+  const Outcome run = run_batch({"grid.batch"}, rlim_t(512) << 20, true);
+  EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
+  std::string lead = traced_line(
+      TL_ERROR, "Simulator::run : cutoff search grid: 36 x 7427744 cells of one channel width "
+                "(30 m) over 1030 m x 2.22832e+08 m take 3060.1 MiB: the run would need up to ");
+  lead.pop_back();
+  const std::string::size_type at = run.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+  for (const char* part :
+       {" MiB it may take (the address-space limit (RLIMIT_AS) of 512.0 MiB less ",
+        " MiB in use at initialisation); driven by DOMAIN_DX 10, DOMAIN_DY 3.77682e+06, "
+        "DOMAIN_NX 31, DOMAIN_NY 60, CHNL_WIDTH 30, CHNL_MARGIN 12"})
+    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+  EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
 }
 
 // Values a careless user writes, run by the real simulator: each message names the key, the

@@ -762,19 +762,41 @@ public:
   // bound; not booked.
   void erode_from_bottom(RecordEvent event, int i, int j, double th);
 
-  // The memory budget of the pillars' units (SystemMemory::Budget, set by the simulator when it
-  // builds the domain; none by default). The units' footprint is taken as 2 × 3 B per unit slot:
-  // a buffer grown by doubling holds its slots, and the buffers it outgrew, which the heap may
-  // keep, sum to fewer. With a budget known, a deposit that could make its pillar's unit buffer
-  // grow is refused (the memory message above) when
-  //   need = 2 × 3 B × (S − c + 2·(s + u)) > budget,
-  // S the unit slots of every pillar (the capacities of their unit buffers, kept up to date by
-  // every operation above at O(1) each and recounted after whole-grid changes), s and c the
-  // pillar's units and slots, u = DepositionSet::units_bound of the deposit (a buffer that grows
-  // ends with at most 2·(s + u) slots). A deposit within its pillar's slots (s + u ≤ c)
-  // allocates nothing and is never refused.
-  void memory_budget(SystemMemory::Budget const& budget) { _budget = budget; }
+  // The memory budget of the run (SystemMemory::Budget, set by the simulator when it builds the
+  // domain; none by default) and the probe that reads what the process holds (SystemMemory::
+  // in_use unless given; a test gives its own figures). U below is the figure of the process
+  // the budget's limit bounds (SystemMemory::held: its address space under RLIMIT_AS, its
+  // resident memory otherwise), U0 the budget's in_use, the one at initialisation.
+  //
+  // The ledger counts what the pillars' buffers really hold: 3 B per unit slot, S the slots of
+  // every pillar (the capacities of their unit buffers, kept up to date by every operation above
+  // at O(1) each and recounted after whole-grid changes). A deposit within its pillar's slots
+  // (s + u ≤ c) allocates nothing and is never refused. One that grows the buffer allocates at
+  // most
+  //   f = 3 B × 3·(s + u)
+  // (s and c the pillar's units and slots, u = DepositionSet::units_bound of the deposit): the
+  // buffer it grows ends with fewer than 2·(s + u) slots and, while it moves, may still hold one
+  // of fewer than s + u made by the same deposit. What the heap keeps beyond the ledger (the
+  // buffers the pillars outgrew, rounding, the run's other storage) is measured, not guessed:
+  // the process's use is read again, with the probe, only when the ledger nears the budget. Ur
+  // the use at the last reading and Sr the slots then (U0 and S0, the slots held, when the
+  // budget is set), the room it left is R = budget − (Ur − U0); while
+  //   3 B × (S − Sr) + f ≤ R / 4
+  // the deposit goes on unread (the process may grow by twice what the ledger counts and more
+  // before it reaches R); past it, Ur is read again and Sr = S, and the deposit is refused (the
+  // memory message above) when
+  //   need = Ur − U0 + f > budget.
+  // A reading is the larger of the probe's figure and U0 + 3 B × (S − S0) (slots not yet written
+  // fill without allocating, and resident memory counts them only once written); when the probe
+  // tells nothing (0), the ledger's estimate Ur + 3 B × (S − Sr).
+  void memory_budget(SystemMemory::Budget const& budget,
+                     std::function<SystemMemory::InUse()> probe = &SystemMemory::in_use);
   SystemMemory::Budget const& memory_budget() const { return _budget; }
+  // Whether bytes of storage the run takes beside the pillars (the channel's cutoff search grid)
+  // fit the budget, by the rule above with f = bytes: true, and the bytes counted as held until
+  // the next reading; false and need set (bytes, as above) when they do not. True without a
+  // budget.
+  bool admit_storage(double bytes, double& need);
   // Units held and unit slots of every pillar (3 bytes each), as kept up to date.
   std::int64_t units_held() const { return _units_held; }
   std::int64_t unit_slots() const { return _unit_slots; }
@@ -801,7 +823,9 @@ public:
   // to the difference the input made. Never throws but for lack of memory.
   std::string thickness_keys(RecordEvent event, double th) const;
   // The memory the regular read-outs may still take for their lists (bytes): the budget less
-  // the units' footprint (2 × 3 B per unit slot); the largest value without a budget.
+  // what the process has grown by since initialisation, U − U0 read now (the ledger's estimate
+  // when the probe tells nothing; nothing when it has shrunk); the largest value without a
+  // budget.
   std::uint64_t readout_room() const;
 
   // --- Deposition over the grid (DomainDeposition.cpp) ---------------------------------------
@@ -1031,7 +1055,12 @@ private:
   // units is measured by the age of the deposits: units_at_age the units held when the first
   // deposit of ledger_age came, last_growth the units the deposits of the age before added
   // (growth_age; 0 while there is none).
+  // reading_use and reading_slots: Ur and Sr of memory_budget (bytes, slots).
   SystemMemory::Budget _budget;
+  std::function<SystemMemory::InUse()> _probe;
+  double _reading_use = 0;
+  std::int64_t _reading_slots = 0;
+  std::int64_t _budget_slots = 0;  // S0: the slots held when the budget was set
   std::int64_t _units_held = 0;
   std::int64_t _unit_slots = 0;
   unsigned _ledger_age = 0;
@@ -1062,6 +1091,13 @@ private:
   // The memory message of a deposit whose pillar could need need bytes in all.
   [[noreturn]] void refuse_memory(RecordEvent event, std::size_t cell, unsigned age,
                                   double need) const;
+  // Whether fresh bytes more fit the budget (memory_budget's rule; a budget known): true, or
+  // false with need; reads the process's use when the ledger nears the budget.
+  bool memory_fits(double fresh, double& need);
+  // Ur from the probe now (the ledger's estimate when it tells nothing), Sr = S.
+  void take_reading();
+  // The budget's figure of the process now (the ledger's estimate when the probe tells nothing).
+  double held_now() const;
   // One deposit through the checks into pillar, the pillar of cell: with own_granulo every unit
   // takes granulo's class; water, when not null, the pillar's new water depth. The walks over the
   // grid call it with their cells directly.

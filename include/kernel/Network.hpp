@@ -268,12 +268,13 @@ public:
   void channel_points_created();
   // For a channel whose points moved. First the ends: complete_upstream, complete_downstream and
   // constrain_extremities all run; when any changed the channel, it takes its geometry and flow
-  // from the parameters again and a new cutoff grid, and the ends are treated again, until a
-  // pass changes nothing or max_follow_up_passes passes have changed them (then the warning
-  // "Channel ends still changing after 100 passes" and the rest goes on with the channel as
-  // it is). Then: meander cutoffs (check_intersections), the flow refresh when the sinuosity
-  // clock fires, the velocity perturbation, the bounding box and elevation range, the point bars
-  // (update_domain) and the wet cells. Nothing without a channel or a domain.
+  // from the parameters again, and the ends are treated again, until a pass changes nothing or
+  // max_follow_up_passes passes have changed them (then the warning "Channel ends still
+  // changing after 100 passes" and the rest goes on with the channel as it is); after such
+  // passes, one new cutoff grid (the one the last pass would have built). Then: meander
+  // cutoffs (check_intersections), the flow refresh when the sinuosity clock fires, the velocity
+  // perturbation, the bounding box and elevation range, the point bars (update_domain) and the
+  // wet cells. Nothing without a channel or a domain.
   void channel_points_moved();
   // Extends channel upstream along the steepest ascent from its first point F until the course
   // leaves beyond the upstream margin, the course prepended (it ends at F's position); true when
@@ -299,7 +300,12 @@ public:
   // width W wide over the channel's bounding box widened to both margin corners, origin
   // (⌊xmin⌋, ⌊ymin⌋), ⌈(xmax − x0)/W⌉ + 1 by ⌈(ymax − y0)/W⌉ + 1 cells ("nx > 0 && ny > 0"
   // otherwise, also for a width that gives no finite count). Nothing (the old grid kept) without
-  // a channel or a domain.
+  // a channel or a domain. Its cells (12 B each) count against the run's memory budget
+  // (Domain::admit_storage); cells beyond it throw, the old grid dropped and none built, the
+  // RecordLimit "cutoff search grid: <nx> x <ny> cells of one channel width (<W> m) over <ex> m
+  // x <ey> m take <g> MiB: the run would need up to <need> MiB, more than the <budget> MiB it may
+  // take (<what> of <limit> MiB less <in use> MiB in use at initialisation); driven by
+  // <channel_length_keys>" (ex = xmax − x0, ey = ymax − y0; MiB with one decimal).
   void create_intersection_grid();
   // Entry points recalculated and the cutoff grid rebuilt.
   void flow_dir_changed();
@@ -908,11 +914,15 @@ protected:
   static void delete_course(ChannelPoint* head);
   // Deletes the cutoff grid and nulls it.
   void drop_cutoff_grid();
+  // Throws the budget's RecordLimit of create_intersection_grid: cx × cy cells of width m over
+  // ex × ey m, bytes of them, need bytes for the run in all.
+  [[noreturn]] void refuse_cutoff_grid(double cx, double cy, double width, double ex, double ey,
+                                       double bytes, double need) const;
   // The channel's geometry and flow from a maximum depth, width, wavelength and slope:
   // init_geom, _birth = _iteration, init_flow, update_flow_sinuosity.
   void init_geometry(double hmax, double width, double wavelength, double slope);
   // The geometry from CHNL_MAX_DEPTH, CHNL_WIDTH, CHNL_WAVELENGTH and DOMAIN_SLOPE (with a
-  // channel and a domain), then a new cutoff grid.
+  // channel and a domain).
   void refresh_from_parameters();
   // The first steps of channel_points_moved: both completions and the trimming, all three run;
   // true when any changed the channel.

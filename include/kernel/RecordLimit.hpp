@@ -6,15 +6,16 @@
 // computable: one deposit or erosion moves at most DepositionSet::max_step (1e5 m), one deposit
 // bridges at most DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is
 // at most Channel::max_length (1e6 m) long and holds at most Channel::max_points points, and the
-// pillars' units stay within the memory budget of the run (Domain::memory_budget). Reaching one is
-// no broken invariant: it is a limit the user's keys or inputs drove the run into. The domain's
-// deposit and erosion operations and the channel's resampling throw a RecordLimit whose text says,
-// in the user's terms, what was being laid, where, the value, the limit and what drives it: the
-// event's keys, or the input that shaped the ground or the surface being laid (a tectonic map, an
-// imported topography, an upper limit, named by the keys the host gave it); the simulator's
-// operations turn it into their error status and last message ("Simulator::<operation> :
-// <text>"), as they turn any failure, and a limit met during a run ends it with an error. The
-// invariant helper stays for real invariants.
+// pillars' units and the channel's cutoff search grid stay within the memory budget of the run
+// (Domain::memory_budget). Reaching one is no broken invariant: it is a limit the user's keys or
+// inputs drove the run into. The domain's deposit and erosion operations, the channel's
+// resampling and the network's cutoff grid throw a RecordLimit whose text says, in the user's
+// terms, what was being laid, where, the value, the limit and what drives it: the event's keys,
+// or the input that shaped the ground or the surface being laid (a tectonic map, an imported
+// topography, an upper limit, named by the keys the host gave it); the simulator's operations
+// turn it into their error status and last message ("Simulator::<operation> : <text>"), as they
+// turn any failure, and a limit met during a run ends it with an error. The invariant helper
+// stays for real invariants.
 //
 // Owns its text only. The key texts read the parameter set they are given for one call.
 
@@ -77,6 +78,7 @@ bool record_event_from_ground(RecordEvent event);
 std::string tectonic_map_keys(std::string const& keys, double rate, double moved);
 std::string surface_relief_keys(std::string const& keys, double relief);
 
-// The channel's resampling: the keys of the domain the channel crosses and of its width,
+// The channel's resampling and its cutoff search grid: the keys of the domain the channel crosses
+// and of its width,
 // "DOMAIN_DX 50000, DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 20, CHNL_WIDTH 30, CHNL_MARGIN 2".
 std::string channel_length_keys(iParameters const* params);

@@ -49,13 +49,16 @@ public:
   // each limit taken only when known (0 and RLIM_INFINITY are none). A limit already reached
   // leaves a budget of 0 bytes (known: every growth is refused). limit and in_use are the figures
   // of the lowest, what names its limit (a Bound's what, or "the address-space limit
-  // (RLIMIT_AS)"). With no limit known, known is false and nothing is refused.
+  // (RLIMIT_AS)"), address_space tells which figure of the process that limit bounds (held): its
+  // address space under RLIMIT_AS, its resident memory under the others. With no limit known,
+  // known is false and nothing is refused.
   struct Budget {
     bool known = false;
     std::uint64_t bytes = 0;
     std::uint64_t limit = 0;
     std::uint64_t in_use = 0;
     std::string what;
+    bool address_space = false;
   };
   // The memory the process holds (bytes): resident, and its whole address space (both 0 where
   // /proc/self/statm cannot be read).
@@ -63,6 +66,12 @@ public:
     std::uint64_t resident = 0;
     std::uint64_t address_space = 0;
   };
+  // The figure of used that budget's limit bounds: used.address_space when budget.address_space,
+  // used.resident otherwise (0 when it could not be read).
+  static std::uint64_t held(Budget const& budget, InUse const& used)
+  {
+    return budget.address_space ? used.address_space : used.resident;
+  }
 
   // The bound from the system's figures.
   static Bound bound();
@@ -74,7 +83,8 @@ public:
 
   // The soft address-space limit of the process (getrlimit RLIMIT_AS), 0 when there is none.
   static std::uint64_t address_space_limit();
-  // The figures of /proc/self/statm (its first two fields, in pages).
+  // The figures of /proc/self/statm (its first two fields, in pages), read without allocating
+  // (a run near its limit reads them): one read of at most 255 bytes into the stack.
   static InUse in_use();
   // The budget from the system's figures now.
   static Budget budget();

@@ -5,9 +5,13 @@
 //
 // Notation: t a pillar's top and w its water depth (m, relative to zref); a pillar is dry when
 // w is exactly 0. dt a time span (iterations). s, c the units and unit slots of a pillar, S the
-// unit slots of all, u the most units a deposit may add (units of 3 B). Every deposit goes
-// through the pillar (DepositionSet), which rounds to whole centimetres, carries the residual and
-// books the mass balance; nothing here rounds.
+// unit slots of all, u the most units a deposit may add (units of 3 B); f the bytes a growing
+// buffer may allocate; U0 the budget's figure of the process at initialisation, Ur and Sr the
+// figure and S at the last reading, S0 the slots when the budget was set (bytes, slots). The
+// rule the budget keeps: a growth goes on unread while 3 B × (S − Sr) + f ≤ R / 4, R = budget −
+// (Ur − U0); past it Ur is read and the growth refused when Ur − U0 + f > budget. Every deposit
+// goes through the pillar (DepositionSet), which rounds to whole centimetres, carries the
+// residual and books the mass balance; nothing here rounds.
 #include "Domain.hpp"
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Flow.hpp"
 #include "Invariant.hpp"
@@ -66,12 +71,16 @@ void Domain::minimum_and_maximum_elevation(double* zmin, double* zmax) const
 namespace {
 
 constexpr double mib = 1024.0 * 1024.0;
-// Bytes a unit slot may take in memory, in units of its own three: a buffer grown by doubling
-// holds its slots, and the buffers it outgrew, which the heap may keep (they are not always
-// reused), sum to fewer slots than it holds.
-constexpr double footprint_factor = 2.0;
 constexpr double unit_bytes = sizeof(DepositionUnit);
 static_assert(sizeof(DepositionUnit) == 3, "a unit is three bytes");
+// Slots a growing buffer may allocate, in units of s + u: it ends with fewer than 2·(s + u) and
+// may still hold, while it moves, one of fewer than s + u the same deposit made.
+constexpr double growth_slots = 3.0;
+// Share of the room the last reading left that the ledger may grow by before the process's use
+// is read again. The process may grow by more than the ledger counts: the buffers the pillars
+// outgrew, which the heap may keep, hold fewer bytes than those that replaced them (twice the
+// ledger's growth at most), and the run allocates besides; a quarter leaves room for both.
+constexpr double reading_share = 0.25;
 
 // Bytes in MiB with one decimal.
 std::string in_mib(double bytes)
@@ -125,10 +134,64 @@ void Domain::admit_deposit(RecordEvent event, std::size_t cell, DepositionSet co
   const auto c = static_cast<double>(pillar._units.capacity());
   const auto u = static_cast<double>(pillar.units_bound(th, f, age));
   if (s + u <= c) return;
-  // The buffer ends with at most 2·(s + u) slots; every slot counts twice (footprint_factor).
-  const double need =
-      footprint_factor * unit_bytes * (static_cast<double>(_unit_slots) - c + 2 * (s + u));
-  if (need > static_cast<double>(_budget.bytes)) refuse_memory(event, cell, age, need);
+  double need = 0;
+  if (!memory_fits(unit_bytes * growth_slots * (s + u), need))
+    refuse_memory(event, cell, age, need);
+}
+
+void Domain::memory_budget(SystemMemory::Budget const& budget,
+                           std::function<SystemMemory::InUse()> probe)
+{
+  _budget = budget;
+  _probe = std::move(probe);
+  _reading_use = static_cast<double>(budget.in_use);
+  _reading_slots = _unit_slots;
+  _budget_slots = _unit_slots;
+}
+
+double Domain::held_now() const
+{
+  // At least U0 + 3 B × (S − S0): slots not yet written fill without allocating, and a resident
+  // figure does not count them until they are.
+  const double floor =
+      static_cast<double>(_budget.in_use) +
+      unit_bytes * static_cast<double>(_unit_slots - _budget_slots);
+  const std::uint64_t held = _probe ? SystemMemory::held(_budget, _probe()) : 0;
+  if (held != 0) return std::max(static_cast<double>(held), floor);
+  // Nothing read: the last reading and what the ledger has added since.
+  const double estimate =
+      _reading_use + unit_bytes * static_cast<double>(_unit_slots - _reading_slots);
+  return std::max({0.0, estimate, floor});
+}
+
+void Domain::take_reading()
+{
+  _reading_use = held_now();
+  _reading_slots = _unit_slots;
+}
+
+bool Domain::memory_fits(double fresh, double& need)
+{
+  // Growth since the last reading by the ledger, against the room that reading left:
+  //   3 B × (S − Sr) + f ≤ R / 4,  R = budget − (Ur − U0).
+  const double in_use = static_cast<double>(_budget.in_use);
+  const double budget = static_cast<double>(_budget.bytes);
+  const double since = unit_bytes * static_cast<double>(_unit_slots - _reading_slots);
+  const double room = budget - (_reading_use - in_use);
+  if (since + fresh <= reading_share * room) return true;
+  // Near the budget: what the process holds decides, need = Ur − U0 + f.
+  take_reading();
+  need = _reading_use - in_use + fresh;
+  return !(need > budget);
+}
+
+bool Domain::admit_storage(double bytes, double& need)
+{
+  if (!_budget.known) return true;
+  if (!memory_fits(bytes, need)) return false;
+  // Held from now on, as the next reading will find them.
+  _reading_use += bytes;
+  return true;
 }
 
 void Domain::refuse_memory(RecordEvent event, std::size_t cell, unsigned age, double need) const
@@ -263,10 +326,10 @@ void Domain::count_units()
 std::uint64_t Domain::readout_room() const
 {
   if (!_budget.known) return std::numeric_limits<std::uint64_t>::max();
-  const double held = footprint_factor * unit_bytes *
-                      static_cast<double>(std::max<std::int64_t>(_unit_slots, 0));
+  // budget − (U − U0), U read now; a process that shrank leaves the whole budget.
+  const double grown = std::max(0.0, held_now() - static_cast<double>(_budget.in_use));
   const double budget = static_cast<double>(_budget.bytes);
-  return budget > held ? static_cast<std::uint64_t>(budget - held) : 0;
+  return budget > grown ? static_cast<std::uint64_t>(budget - grown) : 0;
 }
 
 // --- Layers over many pillars ------------------------------------------------------------------

@@ -12,16 +12,22 @@
 //   W          the channel's width (m), the side of a cutoff-grid cell.
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "Channel.hpp"
 #include "ChannelGrid.hpp"
 #include "ChannelPoint.hpp"
+#include "Domain.hpp"
 #include "Invariant.hpp"
 #include "Line2D.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "RealText.hpp"
+#include "RecordLimit.hpp"
+#include "SystemMemory.hpp"
 #include "TraceMessage.hpp"
 #include "Vector2D.hpp"
 #include "iParameters.hpp"
@@ -70,12 +76,12 @@ void Network::refresh_from_parameters()
                   _params->getParamDouble(KEY_CHNL_WAVELENGTH),
                   _params->getParamDouble(KEY_DOMAIN_SLOPE));
   }
-  create_intersection_grid();
 }
 
 void Network::channel_points_created()
 {
   refresh_from_parameters();
+  create_intersection_grid();
   channel_points_moved();
 }
 
@@ -92,14 +98,21 @@ void Network::channel_points_moved()
 {
   if (_ch == nullptr || _domain == nullptr) return;
   // A changed end restarts the follow-up on the new points: a loop rather than a recursion,
-  // bounded so that ends that keep changing cannot hold the run.
+  // bounded so that ends that keep changing cannot hold the run. Each restart takes the geometry
+  // again; the cutoff grid, which only the cutoff search below reads, is built once, after the
+  // restarts, over the box the last one left (only a restart's geometry grows the box: it is the
+  // grid the last restart would have built). An end far beyond its border line is trimmed a
+  // point per restart, and a grid per restart cost its whole size each time.
+  bool restarted = false;
   for (int pass = 1; treat_ends(_ch); ++pass) {
     refresh_from_parameters();
+    restarted = true;
     if (pass == max_follow_up_passes) {
       trace_message(_tracer, TL_WARNING, "Channel ends still changing after 100 passes");
       break;
     }
   }
+  if (restarted) create_intersection_grid();
   check_intersections(_ch, false);
   if (_ch->sinuo_occurs(_iteration, _domain)) _ch->update_flow_sinuosity(_domain);
   _ch->compute_velocity_perturbation();
@@ -212,7 +225,31 @@ void Network::create_intersection_grid()
   constexpr double max_count = std::numeric_limits<int>::max();
   QV_ASSERT_AT(cx > 0 && cy > 0 && cx <= max_count && cy <= max_count, "nx > 0 && ny > 0",
                invariant_file, __LINE__);
+  // Its cells count against the run's memory budget, as the pillars' units do.
+  const double bytes = cx * cy * static_cast<double>(sizeof(ChannelGridCell));
+  double need = 0;
+  if (!_domain->admit_storage(bytes, need))
+    refuse_cutoff_grid(cx, cy, W, xmax - x0, ymax - y0, bytes, need);
   _cutoff_grid = new ChannelGrid(W, W, static_cast<int>(cx), static_cast<int>(cy), x0, y0);
+}
+
+void Network::refuse_cutoff_grid(double cx, double cy, double width, double ex, double ey,
+                                 double bytes, double need) const
+{
+  constexpr double mib = 1024.0 * 1024.0;
+  SystemMemory::Budget const& budget = _domain->memory_budget();
+  std::ostringstream text;
+  // Both counts are whole and at most an int (create_intersection_grid's invariant).
+  text << "cutoff search grid: " << static_cast<long long>(cx) << " x "
+       << static_cast<long long>(cy) << " cells of one channel width (" << real_with_digits(width)
+       << " m) over "
+       << real_with_digits(ex) << " m x " << real_with_digits(ey) << " m take " << std::fixed
+       << std::setprecision(1) << bytes / mib << " MiB: the run would need up to " << need / mib
+       << " MiB, more than the " << static_cast<double>(budget.bytes) / mib
+       << " MiB it may take (" << budget.what << " of " << static_cast<double>(budget.limit) / mib
+       << " MiB less " << static_cast<double>(budget.in_use) / mib
+       << " MiB in use at initialisation); driven by " << channel_length_keys(_params);
+  throw RecordLimit(text.str());
 }
 
 void Network::drop_cutoff_grid()

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -197,13 +198,25 @@ std::uint64_t SystemMemory::address_space_limit()
 
 SystemMemory::InUse SystemMemory::in_use()
 {
-  // "size resident shared text lib data dt", in pages.
-  std::istringstream statm(read_small_file("/proc/self/statm"));
-  std::uint64_t size = 0, resident = 0;
+  // "size resident shared text lib data dt", in pages. Read into the stack and parsed by hand:
+  // a run that reads its use near its limit must not need the heap to do it.
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return InUse{};
+  char text[256];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
   const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (!(statm >> size >> resident) || page_size <= 0) return InUse{};
+  if (n <= 0 || page_size <= 0) return InUse{};
+  text[n] = '\0';
+  std::uint64_t fields[2] = {0, 0};
+  char const* c = text;
+  for (std::uint64_t& field : fields) {
+    while (*c == ' ') ++c;
+    if (!(*c >= '0' && *c <= '9')) return InUse{};
+    for (; *c >= '0' && *c <= '9'; ++c) field = field * 10 + static_cast<std::uint64_t>(*c - '0');
+  }
   const auto page = static_cast<std::uint64_t>(page_size);
-  return InUse{resident * page, size * page};
+  return InUse{fields[1] * page, fields[0] * page};
 }
 
 SystemMemory::Budget SystemMemory::budget()
@@ -215,13 +228,14 @@ SystemMemory::Budget SystemMemory::budget(Bound const& machine, std::uint64_t ad
                                           InUse const& used)
 {
   Budget lowest;
-  auto consider = [&lowest](std::uint64_t limit, std::uint64_t in_use, std::string const& what) {
+  auto consider = [&lowest](std::uint64_t limit, std::uint64_t in_use, std::string const& what,
+                            bool address_space) {
     if (limit == 0) return;
     const std::uint64_t left = limit > in_use ? limit - in_use : 0;
     if (lowest.known && left >= lowest.bytes) return;
-    lowest = Budget{true, left, limit, in_use, what};
+    lowest = Budget{true, left, limit, in_use, what, address_space};
   };
-  consider(machine.bytes, used.resident, machine.what);
-  consider(address_limit, used.address_space, "the address-space limit (RLIMIT_AS)");
+  consider(machine.bytes, used.resident, machine.what, false);
+  consider(address_limit, used.address_space, "the address-space limit (RLIMIT_AS)", true);
   return lowest;
 }
