@@ -1077,9 +1077,13 @@ TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
     ASSERT_NE(at, std::string::npos) << c.name << ": " << m;
     ASSERT_NE(grew, std::string::npos) << c.name << ": " << m;
     const int age = std::stoi(m.substr(at + 9));
-    EXPECT_GT(age, 2) << c.name << ": " << m;
-    const std::string when = " MiB in iteration " + std::to_string(age - 1) + ";";
-    EXPECT_NE(m.find(when, grew), std::string::npos) << c.name << ": " << m;
+    // Under AddressSanitizer the freed buffers stay in its quarantine, and the growth the run
+    // reads is that of the whole process: it meets the budget sooner, so the age is not judged.
+    if (!built_with_address_sanitizer) {
+      EXPECT_GT(age, 2) << c.name << ": " << m;
+      const std::string when = " MiB in iteration " + std::to_string(age - 1) + ";";
+      EXPECT_NE(m.find(when, grew), std::string::npos) << c.name << ": " << m;
+    }
     std::ostringstream bound;
     bound << "more than the " << c.budget_mib << ".0 MiB the run may take (a test limit of "
           << c.budget_mib + 30 << ".0 MiB less 30.0 MiB in use at initialisation)";
