@@ -112,12 +112,12 @@ TEST(Channel, InitGeomNeedsThreePointsBeforeAndAfterResampling)
   DomainServices sv;
   Channel two(&sv.calculator, on_x({0, 10}));
   EXPECT_TRUE(ThrowsInvariant([&] { two.init_geom(3, 20, 100, 0.001); },
-                              "_first->next() != _last", channel_source));
+                              "_first->next() != _last", kernel_source("ChannelGeometry")));
   // Three points within half a half-width of each other resample to two: refused after the
   // resampling, before the curvatures could read a missing neighbour.
   Channel close(&sv.calculator, on_x({0, 1, 2}));
   EXPECT_TRUE(ThrowsInvariant([&] { close.init_geom(3, 20, 100, 0.001); },
-                              "_first->next() != _last", channel_source));
+                              "_first->next() != _last", kernel_source("ChannelGeometry")));
   EXPECT_EQ(abscissas(close), (std::vector<double>{0, 2}));
 }
 
@@ -424,7 +424,7 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
     DomainServices sv;
     auto refused = [&row](auto&& call) {
       return row.limit ? ThrowsRecordLimit(call, row.expression)
-                       : ThrowsInvariant(call, row.expression, channel_source);
+                       : ThrowsInvariant(call, row.expression, kernel_source("ChannelGeometry"));
     };
     // Through init_geom: the scalars of an earlier set-up stay.
     OpenChannel c(&sv.calculator, plane(row.points));

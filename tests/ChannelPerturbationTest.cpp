@@ -240,7 +240,8 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     OpenChannel c(&sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10));
     c.init_geom(3, 20, 1000, 0.001);
     EXPECT_TRUE(
-        ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.", channel_source));
+        ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.",
+                        kernel_source("ChannelPerturbation")));
     EXPECT_TRUE(AllFinite(c));
   }
   {
@@ -250,7 +251,8 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     auto c = channel_on(sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10), 3, 20, 0, 0.001);
     EXPECT_EQ(c->u0(), 0);
     EXPECT_TRUE(
-        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.", channel_source));
+        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.",
+                        kernel_source("ChannelPerturbation")));
     EXPECT_TRUE(AllFinite(*c));
     EXPECT_NE(capture.text().find("Wavelength cannot be negative or null"), std::string::npos);
   }
@@ -263,7 +265,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     MeanderCalculator calc(&params, &tracing);
     auto c = channel_on(calc, arc_points(0, 0, 1000, 0, 0.01, 300), 3, 20, 1000, 0.001);
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "std::isfinite(u1)",
-                                channel_source));
+                                kernel_source("ChannelPerturbation")));
     EXPECT_TRUE(AllFinite(*c));
   }
   {
@@ -272,7 +274,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     c->_hmean = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
                                 "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
-                                channel_source));
+                                kernel_source("ChannelPerturbation")));
   }
   {
     // Points moved within half a half-width of each other resample to two: refused before the
@@ -282,7 +284,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     point_at(*c, 1)->set_abscissa(1);
     c->last_point()->set_abscissa(2);
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
-                                "_first->next() != _last", channel_source));
+                                "_first->next() != _last", kernel_source("ChannelGeometry")));
     EXPECT_EQ(c->number_of_points(), 2);
   }
 }
@@ -369,7 +371,8 @@ TEST(Channel, FlowRefreshFromTheSinuosity)
   sv.parameters.setSinuoInterval(10);
   auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
   EXPECT_TRUE(
-      ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL", channel_source));
+      ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL",
+                      kernel_source("ChannelMetrics")));
 }
 
 TEST(Channel, FlowRefreshEvaluatesTheRelationsOncePerDistinctArguments)

@@ -41,8 +41,9 @@
 // NetworkTurbidite.cpp (the turbidite channel fill) and NetworkLowering.cpp (lowering and
 // tectonics).
 //
-// Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Network.cpp,
-// line: <n>]" (whichever topic file raises it), the object unchanged unless said:
+// Failures throw the kernel's invariant text "<expression> failed at [<file>, line: <n>]", <file>
+// the source of the check (src/kernel/Network.cpp, or the topic file that raises it), the object
+// unchanged unless said:
 //   "dom != NULL"         construction without a domain;
 //   "cp_join != NULL"     a course search that met the channel without naming the point met
 //                         (cannot happen with the domain's search; the course is deleted first);
@@ -131,8 +132,6 @@ public:
   // before it goes on with the channel as it is, after the warning "Channel ends still changing
   // after 100 passes".
   static constexpr int max_follow_up_passes = 100;
-  // Source named by the network's invariant texts, whichever topic file raises them.
-  static constexpr char invariant_file[] = "src/kernel/Network.cpp";
   // Abandonment factors (Channel's abandonment: a negative factor dries, a positive one fills):
   // a whole channel or reach given up, dried when the parameters use dry channels, else filled;
   // a meander loop cut off; the reach a new course bypasses.
@@ -679,7 +678,7 @@ public:
   //   h = clamp(A·|F.u1|/F.u0·0.5 + 1, 0.25, 4) when |F.u0| > 1e-6, else 1;
   //   surface e + h_above, thdec = ext·h, grdec = h·grain decay length.
   // A node listed twice keeps its last source values.
-  // Failures (invariant texts, source src/kernel/Network.cpp): "nbx > 0", "nby > 0",
+  // Failures (invariant texts, source src/kernel/NetworkFlood.cpp): "nbx > 0", "nby > 0",
   // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
   // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
   // "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's

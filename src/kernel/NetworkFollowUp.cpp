@@ -29,6 +29,9 @@
 
 namespace {
 
+// The file this source's invariant texts name.
+constexpr char network_follow_up_source[] = "src/kernel/NetworkFollowUp.cpp";
+
 // A point's plan position.
 Point2D plan_point(ChannelPoint const* p) { return Point2D(p->getX(), p->getY()); }
 
@@ -211,7 +214,7 @@ void Network::create_intersection_grid()
   const double cy = std::ceil((ymax - y0) / W) + 1;
   constexpr double max_count = std::numeric_limits<int>::max();
   QV_ASSERT_AT(cx > 0 && cy > 0 && cx <= max_count && cy <= max_count, "nx > 0 && ny > 0",
-               invariant_file, __LINE__);
+               network_follow_up_source, __LINE__);
   _cutoff_grid = new ChannelGrid(W, W, static_cast<int>(cx), static_cast<int>(cy), x0, y0);
 }
 
