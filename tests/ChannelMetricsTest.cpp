@@ -154,6 +154,7 @@ TEST(Channel, MeanderSegmentsBetweenInflections)
     EXPECT_NEAR(c->compute_meander_segments_length(count), row.length, 1e-12) << row.name;
     EXPECT_EQ(count, row.count) << row.name;
     EXPECT_NEAR(c->compute_sand_body_extension(), row.extension, 1e-12) << row.name;
+    EXPECT_EQ(c->has_meander_segments(), row.count > 0) << row.name;
     if (row.count == 0) {
       // Without segments: twice the width, and no Allen sinuosity nor tortuosity.
       EXPECT_EQ(c->compute_real_wavelength(), 40) << row.name;
@@ -246,6 +247,8 @@ TEST(Channel, SinuosityOfStraightChannelsAndItsErrors)
                                 kernel_source("ChannelGeometry")));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_meander_segments_length(count); },
                                 "_last != NULL", kernel_source("ChannelGeometry")));
+    // The condition of the measures over segments asks nothing of a channel without points.
+    EXPECT_FALSE(empty.has_meander_segments());
   }
 }
 

@@ -451,6 +451,11 @@ public:
                                         ChannelPoint const* b) const;
   // The summed length of the meander segments (m); count receives their number.
   double compute_meander_segments_length(int& count) const;
+  // Whether the channel holds a meander segment of positive length (the caches refreshed when
+  // stale), the condition of the measures over the segments: the Allen sinuosity and the
+  // tortuosity are not defined on a channel with fewer than two inflections (a straight or a
+  // short one), and throw there. False for a channel without points.
+  bool has_meander_segments() const;
   void get_bounding_box(Point2D& min, Point2D& max) const;
   // Spacing report: one entry per pair of consecutive points closer than short_spacing·hw or
   // farther than long_spacing·hw; message = "Errors detected while checking centerline: " n

@@ -329,7 +329,16 @@ public:
   // with the loop still in it, a metric the channel cannot measure (no meander segment) as 0);
   // every loop is then abandoned as an oxbow (factor 0.2) and removed. True when a cutoff was
   // found. False, nothing done, without channel, domain or cutoff grid.
+  // Loops that would leave the channel fewer than kept_points_needed points (a course that turns
+  // back within one width all along, as one laid on a grid much coarser across the flow than
+  // along it) are refused before anything changes: a RecordLimit (RecordLimit.hpp), "meander
+  // cutoffs at iteration <it>: loops narrower than the channel's width (<W> m) at their neck
+  // cover <r> of its <n> points and would leave <k>, fewer than the 3 a channel needs; driven by
+  // CHNL_WIDTH <w>, DOMAIN_DX <dx>, DOMAIN_DY <dy>, DOMAIN_GRID_DIR <g>, CHNL_FLW_DIR <f>".
   bool check_intersections(Channel* channel, bool delete_only);
+  // Points the follow-up needs in a channel after its cutoffs: its resampling and curvature take
+  // a point before and after each one.
+  static constexpr int kept_points_needed = 3;
   // The point bars of one move: the visited flags of the wet cells cleared; the channel's
   // sections laid (Channel::make_point_bar over its footprint, found once and kept for the
   // follow-up's wet cells; eroding unless a channel fill is under way); every
@@ -916,6 +925,9 @@ protected:
   AddPlug abandon_plug(AddPlug const& plug) const;
   // The statistics of the first counted cutoff of channel (W its width).
   void record_tau_cut(Channel const* channel, double width);
+  // The refusal of check_intersections for the cutoffs found in channel (_cutoffs): nothing when
+  // they leave it kept_points_needed points or more.
+  void refuse_channel_loss(Channel const* channel) const;
 
 public:
   // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).

@@ -70,6 +70,13 @@ void Channel::refresh_segments() const
     _seg_length = compute_meander_segments_length(_seg_count);
 }
 
+bool Channel::has_meander_segments() const
+{
+  if (_first == nullptr || _last == nullptr) return false;
+  refresh_segments();
+  return _seg_count > 0 && _seg_length > 0;
+}
+
 double Channel::straight_length(bool use_domain, iDomain const* dom) const
 {
   if (!use_domain) return _last->distance2D(*_first);

@@ -170,3 +170,15 @@ std::string channel_length_keys(iParameters const* params)
   keys.real_key(KEY_CHNL_MARGIN);
   return text.str();
 }
+
+std::string channel_course_keys(iParameters const* params)
+{
+  std::ostringstream text;
+  KeyWriter keys(params, text);
+  keys.real_key(KEY_CHNL_WIDTH);
+  keys.real_key(KEY_DOMAIN_DX);
+  keys.real_key(KEY_DOMAIN_DY);
+  keys.real_key(KEY_DOMAIN_GRID_DIR);
+  keys.real_key(KEY_CHNL_FLW_DIR);
+  return text.str();
+}
