@@ -928,6 +928,16 @@ protected:
   // The refusal of check_intersections for the cutoffs found in channel (_cutoffs): nothing when
   // they leave it kept_points_needed points or more.
   void refuse_channel_loss(Channel const* channel) const;
+  // Before the geometry set-up of new points (channel_just_created, channel_points_created): a
+  // channel that the set-up's resampling at the half-width of CHNL_WIDTH would leave with fewer
+  // than kept_points_needed points (a regional avulsion's course taken in the margins, a few
+  // metres long) has its ends completed and trimmed first (treat_ends), as the follow-up does
+  // next; still too short, it is refused with a RecordLimit: "channel course at iteration <it>:
+  // <n> points over <L> m would keep <k> once resampled to points at least <d> m apart, fewer
+  // than the 3 a channel needs, and its ends reach no margin; driven by CHNL_WIDTH ...,
+  // DOMAIN_DX ..., DOMAIN_DY ..., DOMAIN_GRID_DIR ..., CHNL_FLW_DIR ...". Nothing without a
+  // channel or a domain; nothing changes for a channel long enough.
+  void complete_short_course();
 
 public:
   // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).

@@ -20,6 +20,7 @@
 
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
+#include "RealText.hpp"
 #include "RecordLimit.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
@@ -114,6 +115,20 @@ void Channel::require_three_points() const
                __LINE__);
 }
 
+void Channel::require_resampled_points() const
+{
+  if (_first != nullptr && _first != _last && _first->next() != _last) return;
+  // A channel whose points came closer than the spacing rule allows (its ends within a
+  // half-width of each other, a course of a few metres): its length is its last abscissa.
+  std::ostringstream text;
+  text << "channel resampling: the channel of "
+       << real_with_digits(_last != nullptr ? _last->s() : 0.0) << " m keeps " << _nb_points
+       << " of its points once resampled to points at least "
+       << real_with_digits(short_spacing * _hw) << " m apart, fewer than the 3 a channel needs; "
+       << "driven by " << channel_course_keys(_mc->params());
+  throw RecordLimit(text.str());
+}
+
 void Channel::require_ends() const
 {
   QV_ASSERT_AT(_last != nullptr, "_last != NULL", channel_geometry_source, __LINE__);
@@ -192,11 +207,19 @@ void Channel::init_geom(double hmax, double width, double wavelength, double slo
     p->slope(slope);
   }
   discretization();
-  // The resampling may have left fewer than three points.
-  require_three_points();
+  require_resampled_points();
   polynomial_4_cross_section_calculate_coefficients();
   update_bounding_box();
   update_min_max_elevations();
+}
+
+int Channel::resampled_size(double hw) const
+{
+  Channel probe(_mc, *this, true);
+  probe._tracer = nullptr;  // its deletions and range messages are not this channel's
+  probe._hw = hw;
+  probe.discretization();
+  return probe._nb_points;
 }
 
 void Channel::init_flow()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "Channel.hpp"
@@ -22,6 +23,8 @@
 #include "Line2D.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "RealText.hpp"
+#include "RecordLimit.hpp"
 #include "TraceMessage.hpp"
 #include "Vector2D.hpp"
 #include "iParameters.hpp"
@@ -78,8 +81,32 @@ void Network::refresh_from_parameters()
 
 void Network::channel_points_created()
 {
+  complete_short_course();
   refresh_from_parameters();
   channel_points_moved();
+}
+
+void Network::complete_short_course()
+{
+  if (_ch == nullptr || _domain == nullptr) return;
+  // The set-up resamples with hw = CHNL_WIDTH / 2 and needs a point before and after each one.
+  const double hw = _params->getParamDouble(KEY_CHNL_WIDTH) * 0.5;
+  if (_ch->resampled_size(hw) >= kept_points_needed) return;
+  treat_ends(_ch);
+  const int kept = _ch->resampled_size(hw);
+  if (kept >= kept_points_needed) return;
+  double length = 0;
+  for (ChannelPoint const* p = _ch->first_point(); p != nullptr && p->next() != nullptr;
+       p = p->next())
+    length += plan_point(p).distance(plan_point(p->next()));
+  std::ostringstream text;
+  text << "channel course at iteration " << _iteration << ": " << _ch->number_of_points()
+       << " points over " << real_with_digits(length) << " m would keep " << kept
+       << " once resampled to points at least " << real_with_digits(hw * Channel::short_spacing)
+       << " m apart, fewer than the " << kept_points_needed
+       << " a channel needs, and its ends reach no margin; driven by "
+       << channel_course_keys(_params);
+  throw RecordLimit(text.str());
 }
 
 bool Network::treat_ends(Channel* channel)

@@ -171,6 +171,33 @@ std::string channel_length_keys(iParameters const* params)
   return text.str();
 }
 
+std::string channel_flow_keys(iParameters const* params)
+{
+  std::ostringstream text;
+  // The advanced settings count only above 0.
+  auto setting = [&](char const* name, double value) {
+    text << name << " ";
+    if (value > 0) {
+      text << real_with_digits(value);
+    } else {
+      text << "not used";
+    }
+    text << ", ";
+  };
+  if (params != nullptr) {
+    setting("SCOUR_FACTOR", params->getScourFactor());
+    setting("FRICTION_COEFF", params->getFrictionCoeff());
+    if (params->usingTurbi()) setting("CONCENTRATION", params->getConcentration());
+  } else {
+    text << "SCOUR_FACTOR, FRICTION_COEFF, CONCENTRATION, ";
+  }
+  KeyWriter keys(params, text);
+  keys.real_key(KEY_CHNL_MAX_DEPTH);
+  keys.real_key(KEY_CHNL_WAVELENGTH);
+  keys.real_key(KEY_CHNL_WIDTH);
+  return text.str();
+}
+
 std::string channel_course_keys(iParameters const* params)
 {
   std::ostringstream text;
