@@ -123,6 +123,8 @@ TEST(Channel, ResampledSizeLeavesTheChannelAsItIs)
       {"three points kept", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, 10, 3},
       {"the middle point goes", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, 30, 2},
       {"a long segment split", {Point2D(0, 0), Point2D(40, 0)}, 10, 5},
+      // Spread over 26 m, more than 2.5·10: three at least without a copy (here 0, 13, 26).
+      {"a wide spread", {Point2D(0, 0), Point2D(13, 0), Point2D(26, 0)}, 10, 3},
   };
   for (Row const& row : rows) {
     DomainServices sv;
@@ -130,6 +132,7 @@ TEST(Channel, ResampledSizeLeavesTheChannelAsItIs)
     OpenChannel c(&sv.calculator, plane(row.points));
     c._hw = 7;
     EXPECT_EQ(c.resampled_size(row.hw), row.size) << row.name;
+    EXPECT_EQ(c.keeps_three_points(row.hw), row.size >= 3) << row.name;
     EXPECT_EQ(positions(c), row.points) << row.name;
     EXPECT_EQ(c._hw, 7) << row.name;
     EXPECT_EQ(capture.text(), "") << row.name;

@@ -262,6 +262,10 @@ public:
   // the points resampled without a tracer: the channel is not changed, nothing is traced or
   // drawn. The copy's refusals are discretization's. Linear in the points; allocates the copy.
   int resampled_size(double hw) const;
+  // Whether discretization with half-width hw (m) would leave three points or more: true at once
+  // when the points spread over more than 2.5·hw along x or y (no allocation), otherwise
+  // resampled_size(hw) ≥ 3.
+  bool keeps_three_points(double hw) const;
   // Resamples the segment from p to *next, ds (m) its plan length: a segment longer than
   // long_spacing·hw gains one point X, hw along the segment (averaged with hw along the previous
   // segment when p has one), its flow averaged from its neighbours and its elevation

@@ -14,6 +14,7 @@
 //   unit(v)   v / |v| when |v| > 1e-6, else v itself (Vector2D::normalize).
 #include "Channel.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -220,6 +221,29 @@ int Channel::resampled_size(double hw) const
   probe._hw = hw;
   probe.discretization();
   return probe._nb_points;
+}
+
+bool Channel::keeps_three_points(double hw) const
+{
+  // Every point the resampling deletes lies within short_spacing·hw of a point it keeps (the
+  // last one of its predecessor), and two kept points P0, X stand at most long_spacing·hw apart
+  // (farther, a point is inserted between them): a channel resampled to two points or fewer
+  // spans at most 0.5·hw + 1.5·hw + 0.5·hw = 2.5·hw. A wider spread keeps three; only a
+  // course turning straight back on itself drops a far point, and the set-up's own check then
+  // speaks.
+  double xmin = QV_MAX_REAL_VALUE;
+  double xmax = QV_MIN_REAL_VALUE;
+  double ymin = QV_MAX_REAL_VALUE;
+  double ymax = QV_MIN_REAL_VALUE;
+  for (ChannelPoint const* p = _first; p != nullptr; p = p->next()) {
+    xmin = std::min(xmin, p->get_abscissa());
+    xmax = std::max(xmax, p->get_abscissa());
+    ymin = std::min(ymin, p->get_ordinate());
+    ymax = std::max(ymax, p->get_ordinate());
+  }
+  const double spread = (short_spacing + long_spacing + short_spacing) * hw;
+  if (xmax - xmin > spread || ymax - ymin > spread) return true;
+  return resampled_size(hw) >= 3;
 }
 
 void Channel::init_flow()

@@ -91,10 +91,10 @@ void Network::complete_short_course()
   if (_ch == nullptr || _domain == nullptr) return;
   // The set-up resamples with hw = CHNL_WIDTH / 2 and needs a point before and after each one.
   const double hw = _params->getParamDouble(KEY_CHNL_WIDTH) * 0.5;
-  if (_ch->resampled_size(hw) >= kept_points_needed) return;
+  if (_ch->keeps_three_points(hw)) return;
   treat_ends(_ch);
+  if (_ch->keeps_three_points(hw)) return;
   const int kept = _ch->resampled_size(hw);
-  if (kept >= kept_points_needed) return;
   double length = 0;
   for (ChannelPoint const* p = _ch->first_point(); p != nullptr && p->next() != nullptr;
        p = p->next())
