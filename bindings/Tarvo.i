@@ -36,7 +36,7 @@ class iDomain;
 %feature("docstring") Tarvo::getMeanVelocityPerturbation
 "The mean velocity perturbation along the channel (m/s); 0 without a channel.";
 %feature("docstring") Tarvo::getSinuosity "The channel's sinuosity; -1 without a channel.";
-%feature("docstring") Tarvo::getTortuosity "The channel's tortuosity; -1 without a channel.";
+%feature("docstring") Tarvo::getTortuosity "The channel's tortuosity; -1 without a channel, 0 for a channel without a whole meander.";
 %feature("docstring") Tarvo::getWavelength
 "The channel's measured meander wavelength (m); -1 without a channel.";
 %feature("docstring") Tarvo::getSandBodyExtension

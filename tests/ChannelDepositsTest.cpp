@@ -290,7 +290,8 @@ TEST(Channel, FootprintServesAsTheSearch)
     Channel::Footprint short_fp = fp;
     short_fp.starts.pop_back();
     EXPECT_TRUE(ThrowsInvariant([&] { c->make_point_bar(&served, &sv.balance, 3, true, short_fp); },
-                                "fp.starts.size() == segments + 1", channel_source))
+                                "fp.starts.size() == segments + 1",
+        kernel_source("ChannelDeposits")))
         << name;
     EXPECT_EQ(pillar_records(served), before) << name;
   }
@@ -603,7 +604,7 @@ TEST(Channel, FlowDepthCheckToleratesRounding)
   for (ChannelPoint* p = c.first_point(); p != nullptr; p = p->next()) p->hmean(1.2);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { c.update_section_new(&dom, &sv.balance, a, b, 1, pb, true, 0.1); }, "hflow >= wd",
-      channel_source));
+      kernel_source("ChannelDeposits")));
 }
 
 // ---------------------------------------------------------------------------------------------

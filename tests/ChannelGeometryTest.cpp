@@ -107,17 +107,54 @@ TEST(Channel, InitGeomSetsTheScalarsAndKeepsPointsWithinTheRule)
   EXPECT_EQ(c._seg_count, QV_MAX_INT_VALUE);
 }
 
+// What the resampling would leave, counted on a copy: three points 10 m apart keep their three
+// with a half-width of 10 (spacing 5 to 15 m); with a half-width of 30 (spacing from 15 m) the
+// middle one, 10 m from the first, goes and the last, 20 m from it, stays: two. A segment of 40
+// m with a half-width of 10 gains points 10 m along (40 → 30 → 20 → 10 left): five.
+TEST(Channel, ResampledSizeLeavesTheChannelAsItIs)
+{
+  struct Row {
+    const char* name;
+    std::vector<Point2D> points;
+    double hw;
+    int size;
+  };
+  const std::vector<Row> rows = {
+      {"three points kept", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, 10, 3},
+      {"the middle point goes", {Point2D(0, 0), Point2D(10, 0), Point2D(20, 0)}, 30, 2},
+      {"a long segment split", {Point2D(0, 0), Point2D(40, 0)}, 10, 5},
+      // Spread over 26 m, more than 2.5·10: three at least without a copy (here 0, 13, 26).
+      {"a wide spread", {Point2D(0, 0), Point2D(13, 0), Point2D(26, 0)}, 10, 3},
+  };
+  for (Row const& row : rows) {
+    DomainServices sv;
+    TraceCapture capture(sv.tracing);
+    OpenChannel c(&sv.calculator, plane(row.points));
+    c._hw = 7;
+    EXPECT_EQ(c.resampled_size(row.hw), row.size) << row.name;
+    EXPECT_EQ(c.keeps_three_points(row.hw), row.size >= 3) << row.name;
+    EXPECT_EQ(positions(c), row.points) << row.name;
+    EXPECT_EQ(c._hw, 7) << row.name;
+    EXPECT_EQ(capture.text(), "") << row.name;
+  }
+}
+
 TEST(Channel, InitGeomNeedsThreePointsBeforeAndAfterResampling)
 {
   DomainServices sv;
   Channel two(&sv.calculator, on_x({0, 10}));
   EXPECT_TRUE(ThrowsInvariant([&] { two.init_geom(3, 20, 100, 0.001); },
-                              "_first->next() != _last", channel_source));
+                              "_first->next() != _last", kernel_source("ChannelGeometry")));
   // Three points within half a half-width of each other resample to two: refused after the
-  // resampling, before the curvatures could read a missing neighbour.
+  // resampling, before the curvatures could read a missing neighbour, as a limit the keys of the
+  // channel's course drove it into (it was the invariant "_first->next() != _last"): 0, 1, 2
+  // with points at least 0.5·10 = 5 m apart keep 0 and 2, a channel of 2 m.
   Channel close(&sv.calculator, on_x({0, 1, 2}));
-  EXPECT_TRUE(ThrowsInvariant([&] { close.init_geom(3, 20, 100, 0.001); },
-                              "_first->next() != _last", channel_source));
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { close.init_geom(3, 20, 100, 0.001); },
+      "channel resampling: the channel of 2 m keeps 2 of its points once resampled to points at "
+      "least 5 m apart, fewer than the 3 a channel needs; driven by " +
+          channel_course_keys(sv.calculator.params())));
   EXPECT_EQ(abscissas(close), (std::vector<double>{0, 2}));
 }
 
@@ -424,7 +461,7 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
     DomainServices sv;
     auto refused = [&row](auto&& call) {
       return row.limit ? ThrowsRecordLimit(call, row.expression)
-                       : ThrowsInvariant(call, row.expression, channel_source);
+                       : ThrowsInvariant(call, row.expression, kernel_source("ChannelGeometry"));
     };
     // Through init_geom: the scalars of an earlier set-up stay.
     OpenChannel c(&sv.calculator, plane(row.points));

@@ -112,13 +112,14 @@ TEST(Channel, SinuosityAgainstTheDomain)
         << row.name;
   }
   EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_sinuosity(true, nullptr); }, "domp != NULL",
-                              channel_source));
+                              kernel_source("ChannelMetrics")));
   EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_tortuosity(true, nullptr); }, "domp != NULL",
-                              channel_source));
+                              kernel_source("ChannelMetrics")));
   // Before the flow frame is set, the corners coincide: no length.
   const TestDomain unset(GridParams(100.0, 100.0, 17, 5));
   EXPECT_TRUE(
-      ThrowsInvariant([&] { c->compute_real_sinuosity(true, &unset); }, "d > 0.", channel_source));
+      ThrowsInvariant([&] { c->compute_real_sinuosity(true, &unset); }, "d > 0.",
+                      kernel_source("ChannelMetrics")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,14 +154,15 @@ TEST(Channel, MeanderSegmentsBetweenInflections)
     EXPECT_NEAR(c->compute_meander_segments_length(count), row.length, 1e-12) << row.name;
     EXPECT_EQ(count, row.count) << row.name;
     EXPECT_NEAR(c->compute_sand_body_extension(), row.extension, 1e-12) << row.name;
+    EXPECT_EQ(c->has_meander_segments(), row.count > 0) << row.name;
     if (row.count == 0) {
       // Without segments: twice the width, and no Allen sinuosity nor tortuosity.
       EXPECT_EQ(c->compute_real_wavelength(), 40) << row.name;
       EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_sinuosity_allen(); }, "_seg_length > 0.",
-                                  channel_source))
+                                  kernel_source("ChannelMetrics")))
           << row.name;
       EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_tortuosity(false, nullptr); },
-                                  "tortuosity > 0.", channel_source))
+                                  "tortuosity > 0.", kernel_source("ChannelMetrics")))
           << row.name;
     }
   }
@@ -214,10 +216,11 @@ TEST(Channel, SinuosityOfStraightChannelsAndItsErrors)
     OpenChannel none(&sv.calculator, straight_points(3));
     capture.clear();
     EXPECT_TRUE(ThrowsInvariant([&] { none.compute_real_sinuosity(false, nullptr); }, "s > 0.",
-                                channel_source));
+                                kernel_source("ChannelMetrics")));
     EXPECT_EQ(capture.text(), "##  ERROR  ## : Cannot calculate sinuosity\n");
     EXPECT_TRUE(
-        ThrowsInvariant([&] { none.compute_real_sinuosity_allen(); }, "s > 0.", channel_source));
+        ThrowsInvariant([&] { none.compute_real_sinuosity_allen(); }, "s > 0.",
+                        kernel_source("ChannelMetrics")));
   }
   {
     // A loop back to its start: no straight length.
@@ -226,24 +229,26 @@ TEST(Channel, SinuosityOfStraightChannelsAndItsErrors)
     loop._hw = 10;
     loop.discretization();
     EXPECT_TRUE(ThrowsInvariant([&] { loop.compute_real_sinuosity(false, nullptr); }, "d > 0.",
-                                channel_source));
+                                kernel_source("ChannelMetrics")));
   }
   {
     // Every metric needs its end points.
     const Channel empty(&sv.calculator);
     int count = 0;
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_sinuosity(false, nullptr); },
-                                "_last != NULL", channel_source));
+                                "_last != NULL", kernel_source("ChannelGeometry")));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_sinuosity_allen(); }, "_last != NULL",
-                                channel_source));
+                                kernel_source("ChannelGeometry")));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_tortuosity(false, nullptr); },
-                                "_last != NULL", channel_source));
+                                "_last != NULL", kernel_source("ChannelGeometry")));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_wavelength(); }, "_last != NULL",
-                                channel_source));
+                                kernel_source("ChannelGeometry")));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_sand_body_extension(); }, "_last != NULL",
-                                channel_source));
+                                kernel_source("ChannelGeometry")));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_meander_segments_length(count); },
-                                "_last != NULL", channel_source));
+                                "_last != NULL", kernel_source("ChannelGeometry")));
+    // The condition of the measures over segments asks nothing of a channel without points.
+    EXPECT_FALSE(empty.has_meander_segments());
   }
 }
 
@@ -290,7 +295,7 @@ TEST(Channel, SinuosityBetweenTwoPoints)
   auto c = channel_on(sv.calculator, along_x, 3, 20, 40, 0.001);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { c->compute_real_sinuosity_from_to(false, point_at(*c, 3), point_at(*c, 3)); },
-      "s > 0.", channel_source));
+      "s > 0.", kernel_source("ChannelMetrics")));
 }
 
 // ---------------------------------------------------------------------------------------------

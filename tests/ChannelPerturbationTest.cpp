@@ -16,6 +16,7 @@
 #include "Fixtures.hpp"
 #include "MeanderCalculator.hpp"
 #include "Parameters.hpp"
+#include "RecordLimit.hpp"
 #include "Tracer.hpp"
 
 namespace {
@@ -240,7 +241,8 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     OpenChannel c(&sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10));
     c.init_geom(3, 20, 1000, 0.001);
     EXPECT_TRUE(
-        ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.", channel_source));
+        ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.",
+                        kernel_source("ChannelPerturbation")));
     EXPECT_TRUE(AllFinite(c));
   }
   {
@@ -250,21 +252,46 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     auto c = channel_on(sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10), 3, 20, 0, 0.001);
     EXPECT_EQ(c->u0(), 0);
     EXPECT_TRUE(
-        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.", channel_source));
+        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.",
+                        kernel_source("ChannelPerturbation")));
     EXPECT_TRUE(AllFinite(*c));
     EXPECT_NE(capture.text().find("Wavelength cannot be negative or null"), std::string::npos);
   }
   {
     // A friction of 5: 1 − p2·ds/p1 = 1 − 2·5·10/2 = −49, an explicit step that grows 49 times
-    // per point and overflows within some 200 points.
+    // per point and overflowed within some 200 points. Regression: the run then ended on
+    // "std::isfinite(u1) failed at [...]" or, the points moved by such perturbations, on the
+    // resampling's "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at [...]"; it is now stopped
+    // once a perturbation passes 1000 times the flow's velocity, at the fourth point here (the
+    // forcing F at the second, −49·F at the third, 2401·F at the fourth), with the keys that
+    // make the friction: cf/he = 5/2 = 2.5 /m, ds = 2000·sin(0.005) = 9.99996 m, their step
+    // 2·2.5·9.99996 = 49.9998.
     Tracer tracing;
     Parameters params(nullptr);
     params.setFrictionCoeff(5);
     MeanderCalculator calc(&params, &tracing);
     auto c = channel_on(calc, arc_points(0, 0, 1000, 0, 0.01, 300), 3, 20, 1000, 0.001);
-    EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "std::isfinite(u1)",
-                                channel_source));
+    const std::string text = record_limit_text([&] { c->compute_velocity_perturbation(); });
+    const std::string head = "velocity perturbation at point 4 of 300: ";
+    const std::string tail =
+        "; it grows from point to point where twice the friction over the flow's depth times "
+        "the spacing exceeds 2 (here 2 x 2.5 /m x 9.99996 m = 49.9998); driven by SCOUR_FACTOR "
+        "not used, FRICTION_COEFF 5, CHNL_MAX_DEPTH 3, CHNL_WAVELENGTH 375, CHNL_WIDTH 30";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    ASSERT_GE(text.size(), tail.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    // u1 beyond 1000 times the flow's velocity p1, both as the message gives them.
+    const double u1 = std::stod(text.substr(head.size()));
+    const std::size_t at = text.find("velocity (") + 10;
+    EXPECT_GT(std::abs(u1), 1000 * std::stod(text.substr(at))) << text;
     EXPECT_TRUE(AllFinite(*c));
+    // The turbidite system names its concentration too; without a parameter set, every name.
+    params.setUsingTurbi();
+    EXPECT_EQ(channel_flow_keys(&params), "SCOUR_FACTOR not used, FRICTION_COEFF not used, "
+                                          "CONCENTRATION not used, CHNL_MAX_DEPTH 40, "
+                                          "CHNL_WAVELENGTH 4000, CHNL_WIDTH 800");
+    EXPECT_EQ(channel_flow_keys(nullptr), "SCOUR_FACTOR, FRICTION_COEFF, CONCENTRATION, "
+                                          "CHNL_MAX_DEPTH, CHNL_WAVELENGTH, CHNL_WIDTH");
   }
   {
     DomainServices sv;
@@ -272,17 +299,22 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     c->_hmean = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
                                 "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
-                                channel_source));
+                                kernel_source("ChannelPerturbation")));
   }
   {
     // Points moved within half a half-width of each other resample to two: refused before the
-    // curvatures read a missing neighbour.
+    // curvatures read a missing neighbour, with the keys of the channel's course. Regression: a
+    // turbidite channel fill's copy of three points (DOMAIN_DX 10.7, DOMAIN_DY 200, CHNL_WIDTH
+    // 800) ended on "_first->next() != _last failed at [...]".
     DomainServices sv;
     auto c = channel_on(sv.calculator, straight_points(3), 3, 20, 1000, 0.001);
     point_at(*c, 1)->set_abscissa(1);
     c->last_point()->set_abscissa(2);
-    EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
-                                "_first->next() != _last", channel_source));
+    EXPECT_TRUE(ThrowsRecordLimit(
+        [&] { c->compute_velocity_perturbation(); },
+        "channel resampling: the channel of 2 m keeps 2 of its points once resampled to points "
+        "at least 5 m apart, fewer than the 3 a channel needs; driven by " +
+            channel_course_keys(sv.calculator.params())));
     EXPECT_EQ(c->number_of_points(), 2);
   }
 }
@@ -369,7 +401,8 @@ TEST(Channel, FlowRefreshFromTheSinuosity)
   sv.parameters.setSinuoInterval(10);
   auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
   EXPECT_TRUE(
-      ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL", channel_source));
+      ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL",
+                      kernel_source("ChannelMetrics")));
 }
 
 TEST(Channel, FlowRefreshEvaluatesTheRelationsOncePerDistinctArguments)
@@ -482,13 +515,14 @@ TEST(Channel, LocalSinuosityRefreshesOnePointsFlow)
 TEST(Channel, RandomPolylinesNeverCarryNaN)
 {
   // A seeded batch of polylines with repeated, nearly repeated, short and long steps and random
-  // half-widths: every pass either completes or stops with one of the channel's own texts, and
-  // no position, normal, curvature or perturbation is ever left not finite.
+  // half-widths: every pass either completes or stops on the limit of a channel its resampling
+  // leaves with fewer than three points (it ended on "_first->next() != _last"), and no
+  // position, normal, curvature or perturbation is ever left not finite.
   std::mt19937 draws(20240517u);
   auto uniform = [&draws](double lo, double hi) {
     return lo + (hi - lo) * (static_cast<double>(draws()) / 4294967296.0);
   };
-  const std::set<std::string> allowed = {"_first->next() != _last"};
+  const std::string allowed = "channel resampling: the channel of ";
   int completed = 0;
   for (int trial = 0; trial < 300; ++trial) {
     const int n = 3 + static_cast<int>(draws() % 38u);
@@ -512,19 +546,25 @@ TEST(Channel, RandomPolylinesNeverCarryNaN)
     sv.parameters.setSinuoInterval(0);
     sv.tracing.setTraceLevel(TL_NONE);
     OpenChannel c(&sv.calculator, v);
-    const std::string text = thrown_text([&] {
+    auto steps = [&] {
       c.init_geom(hmax, width, wavelength, 0.001);
       c.init_flow();
       c.compute_velocity_perturbation();
       c.compute_velocity_perturbation();
       c.update_flow_sinuosity(nullptr);
+    };
+    const std::string invariant = thrown_text([&] {
+      const std::string limit = record_limit_text(steps);
+      if (limit.empty()) {
+        ++completed;
+      } else {
+        EXPECT_EQ(limit.rfind(allowed, 0), 0u) << "trial " << trial << ": " << limit;
+        EXPECT_NE(limit.find(" of its points once resampled to points at least "),
+                  std::string::npos)
+            << "trial " << trial << ": " << limit;
+      }
     });
-    if (text.empty()) {
-      ++completed;
-    } else {
-      const std::string expression = text.substr(0, text.find(" failed at ["));
-      EXPECT_EQ(allowed.count(expression), 1u) << "trial " << trial << ": " << text;
-    }
+    EXPECT_EQ(invariant, "") << "trial " << trial;
     EXPECT_TRUE(AllFinite(c)) << "trial " << trial;
   }
   EXPECT_GT(completed, 150);

@@ -194,7 +194,7 @@ TEST(Domain, PelagicDrapeRefusesATimeOrRateNotAboveZero)
     TestDomain d(domain_grid(10, 10, 2, 2));
     const std::string before = pillar_records(d);
     EXPECT_TRUE(ThrowsInvariant([&] { d.deposit_pel_drap(c.dt, c.rate, 1); },
-                                "dt > 0 && pel_drap_int > 0", domain_source))
+                                "dt > 0 && pel_drap_int > 0", kernel_source("DomainDeposition")))
         << c.name;
     EXPECT_EQ(pillar_records(d), before) << c.name;
   }

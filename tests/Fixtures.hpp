@@ -702,10 +702,13 @@ std::string record_limit_text(F&& f)
   return "";
 }
 
-// The file the invariant messages of a large class name, whichever of its topic files checks.
-inline const std::string channel_source = "src/kernel/Channel.cpp";
-inline const std::string domain_source = "src/kernel/Domain.cpp";
-inline const std::string network_source = "src/kernel/Network.cpp";
+// The file an invariant message names: the kernel source that holds the check, "Channel" for
+// src/kernel/Channel.cpp, "ChannelGeometry" for one of the class's topic files.
+inline std::string kernel_source(std::string const& name) { return "src/kernel/" + name + ".cpp"; }
+inline const std::string channel_source = kernel_source("Channel");
+inline const std::string domain_source = kernel_source("Domain");
+inline const std::string network_source = kernel_source("Network");
+// The well's texts name src/kernel/Well.cpp with their fixed lines, whichever topic file checks.
 inline const std::string well_source = "src/kernel/Well.cpp";
 
 // The text f throws, or "" when it throws nothing.

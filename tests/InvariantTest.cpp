@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 
 #include "AggradInfo.hpp"
@@ -122,4 +124,38 @@ TEST(Invariant, KernelSourcesNameTheirFileExplicitly)
     }
   }
   EXPECT_GT(scanned, 100);
+}
+
+// Regression: the channel's, the network's and the domain's topic files (ChannelMetrics.cpp and
+// the others) named their class's first source in their texts, through a constant of the class's
+// header: "tortuosity > 0. failed at [src/kernel/Channel.cpp, line: 147]" for a check at line 147
+// of ChannelMetrics.cpp; the clustering of wells named MeanderCalculator.cpp. The line then
+// pointed into another file. A source names itself; a header names itself, or a source only
+// where its texts' file and lines are fixed (the well's) or the class has that one source.
+TEST(Invariant, KernelTextsNameTheFileThatHoldsTheCheck)
+{
+  const std::filesystem::path root =
+      std::filesystem::path(TARVO_TEST_DATA_DIR).parent_path().parent_path();
+  const std::filesystem::path helper = root / "include" / "kernel" / "Invariant.hpp";
+  const std::map<std::string, std::string> header_names = {
+      {"include/kernel/Well.hpp", "src/kernel/Well.cpp"},
+      {"include/kernel/ChannelGrid.hpp", "src/kernel/ChannelGrid.cpp"},
+  };
+  const std::regex named("\"((src|include)/kernel/[A-Za-z0-9]+\\.(cpp|tpp|hpp))\"");
+  int names = 0;
+  for (const char* folder : {"src/kernel", "include/kernel"}) {
+    for (auto const& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (!entry.is_regular_file() || entry.path() == helper) continue;
+      const std::string own = std::string(folder) + "/" + entry.path().filename().string();
+      const auto allowed = header_names.find(own);
+      const std::string text = read_file(entry.path().string());
+      for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+        ++names;
+        const std::string file = (*m)[1];
+        EXPECT_TRUE(file == own || (allowed != header_names.end() && file == allowed->second))
+            << own << " names " << file;
+      }
+    }
+  }
+  EXPECT_GT(names, 30);
 }

@@ -444,7 +444,7 @@ TEST(NetworkFlood, TurbiditeSources)
   const std::vector<IPos> one = {f.cells.front()};
   EXPECT_TRUE(ThrowsInvariant(
       [&] { rig->network.set_flood_sources(one, f.n_low, {0.0}, {1}, {low}, 100, 40, 3); },
-      "h_above_ch > 0.", "src/kernel/Network.cpp"));
+      "h_above_ch > 0.", kernel_source("NetworkFlood")));
 }
 
 // One cell from two feeders by hand, on a row of three cells 5 m apart: feeders at d = 5 (status
@@ -501,17 +501,17 @@ TEST(NetworkFlood, CellFromItsFeeders)
 
   // Refusals.
   EXPECT_TRUE(ThrowsInvariant([&] { net.compute_deposit(nullptr); }, "local != NULL",
-                              "src/kernel/Network.cpp"));
+                              kernel_source("NetworkFlood")));
   AggradInfo dirty;
   dirty.i = 1;
   dirty.dch = 10;
   dirty.th = 0.1;
   EXPECT_TRUE(ThrowsInvariant([&] { net.compute_deposit(&dirty); }, "local->th == 0.",
-                              "src/kernel/Network.cpp"));
+                              kernel_source("NetworkFlood")));
   delete net._amap;
   net._amap = nullptr;
   EXPECT_TRUE(ThrowsInvariant([&] { net.compute_aggrad_map({IPos(0, 0)}, 1); }, "_amap != NULL",
-                              "src/kernel/Network.cpp"));
+                              kernel_source("NetworkFlood")));
 }
 
 // At the facies boundary: every source of grain size 0.3125 exactly (no decay: grdec 1e100)
@@ -647,7 +647,7 @@ TEST(NetworkFlood, OlderBuilderNeedsNoMapYet)
   Grid2D<AggradInfo> const* map = net._amap;
   const std::vector<IPos> kept = cells;
   EXPECT_TRUE(ThrowsInvariant([&] { net.create_aggrad_map(cells, n_low, &elevations, nullptr); },
-                              "_amap == NULL", "src/kernel/Network.cpp"));
+                              "_amap == NULL", kernel_source("NetworkFlood")));
   EXPECT_EQ(net._amap, map);
   EXPECT_EQ(cells.size(), kept.size());
   net._amap = nullptr;  // the network's own cells: never deleted by a caller
@@ -672,7 +672,7 @@ TEST(NetworkFlood, AChannelFarOffTheGridHasNoMapRows)
     int n_low = 0;
     EXPECT_TRUE(ThrowsInvariant(
         [&] { net.create_aggrad_map(cells, n_low, &elevations, &curvatures); },
-        "flood map rows within the int range", network_source))
+        "flood map rows within the int range", kernel_source("NetworkFlood")))
         << yc;
     EXPECT_EQ(net._amap, nullptr) << yc;
   }
@@ -887,7 +887,7 @@ TEST(NetworkFlood, FailuresKeepTheirTexts)
       // −1000 + 2·(5/ln 2)² = −1000 + 104.06: the mean decay length stays negative.
       {"the cell's own decay length very negative",
        [](AggradInfo&, AggradInfo& L) { L.thdec = -1000; }, "mean.thdec > 0",
-       "src/kernel/Network.cpp"},
+       "src/kernel/NetworkFlood.cpp"},
   };
   for (Case const& c : cases) {
     auto rig = NetworkRig::small();

@@ -92,7 +92,7 @@ TEST(NetworkFollowUp, CutoffGridOfNoWidthThrows)
   ASSERT_NE(rig->network.cutoff_grid(), nullptr);
   static_cast<OpenChannel*>(rig->network._ch)->_hw = 0;
   EXPECT_TRUE(ThrowsInvariant([&] { rig->network.create_intersection_grid(); },
-                              "nx > 0 && ny > 0", network_source));
+                              "nx > 0 && ny > 0", kernel_source("NetworkFollowUp")));
   EXPECT_EQ(rig->network.cutoff_grid(), nullptr);
   // Without a channel the grid in place stays.
   static_cast<OpenChannel*>(rig->network._ch)->_hw = 15;
@@ -386,6 +386,52 @@ TEST(NetworkFollowUp, CutoffGridBeyondTheBudget)
   ASSERT_NE(rig.network.cutoff_grid(), nullptr);
   EXPECT_EQ(rig.network.cutoff_grid()->getNx(), 1012);
   EXPECT_EQ(rig.network.cutoff_grid()->getNy(), 100);
+}
+
+// Regression: a regional avulsion's course taken in the margins can be a few metres long; the
+// geometry set-up resampled it to two points and the run ended on "_first->next() != _last
+// failed at [...]". A course that the set-up's resampling (points at least 7.5 m apart for a
+// width of 30 m) would leave with fewer than three points is completed first, as the follow-up
+// does next; one whose ends reach no margin is refused with the keys of its course.
+TEST(NetworkFollowUp, ACourseTooShortIsCompletedFirst)
+{
+  {
+    // CHNL_WIDTH 100: points at least 25 m apart. (100, 100), (120, 100), (140, 100): the
+    // middle point lies 20 m from the first and goes, the last, 40 m from it, stays: two points.
+    // Completed to both border lines (the channel's own width, 30 m, for the searches), it holds
+    // more.
+    FollowUpGround g;
+    NetworkRig& rig = *g.rig;
+    rig.params().setParam(KEY_CHNL_WIDTH, 100);
+    auto stub = raw_channel(rig, {Point2D(100, 100), Point2D(120, 100), Point2D(140, 100)});
+    stub->_hmean0 = 2;  // a course carries its channel's depth: the searches' tolerance
+    rig.network._ch = stub.release();
+    ASSERT_EQ(rig.network._ch->resampled_size(50), 2);
+    EXPECT_NO_THROW(rig.network.channel_points_created());
+    Channel const& ch = *rig.network.channel();
+    EXPECT_GE(ch.number_of_points(), 3);
+    // Extended on both sides; upstream within a half-width (50 m) of the border line x = −60.
+    EXPECT_LE(ch.first_point()->getX(), -10.0);
+    EXPECT_GT(ch.last_point()->getX(), 140.0);
+  }
+  {
+    // A grid of 20 × 20 nodes 1 m apart without margins: border lines at x = 0 and 19, within
+    // a half-width (15 m) of both ends of (3, 10), (8, 10), (12, 10), so that neither end is
+    // completed; the trimming moves the first point onto x = 0 (t = (0 − 3)/(8 − 3) = −0.6)
+    // and leaves the last (t = (19 − 8)/(12 − 8) = 2.75). Resampled, 8 stays (8 m from 0) and
+    // 12, 4 m from it, goes: two points.
+    NetworkRig rig(GridParams(1, 1, 20, 20));
+    rig.domain.margin_x(0);
+    rig.domain.margin_y(0);
+    rig.domain.update_slope(0.001, 90);
+    rig.network._ch =
+        raw_channel(rig, {Point2D(3, 10), Point2D(8, 10), Point2D(12, 10)}).release();
+    EXPECT_TRUE(ThrowsRecordLimit(
+        [&] { rig.network.channel_points_created(); },
+        "channel course at iteration 0: 3 points over 12 m would keep 2 once resampled to points "
+        "at least 7.5 m apart, fewer than the 3 a channel needs, and its ends reach no margin; "
+        "driven by " + channel_course_keys(&rig.params())));
+  }
 }
 
 TEST(NetworkFollowUp, NothingWithoutChannel)

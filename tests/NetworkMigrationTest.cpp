@@ -1,9 +1,9 @@
 // The network's migration step and meander cutoffs: the loop-length thresholds, chained
-// cutoffs, the statistics of the first counted cutoff, the delete-only mode, the oxbow's plugged
-// last section, the point bars of one move, the whole-channel abandonment, the wells of deleted
-// points, determinism (same seed, a copy and its source), the wet cells the follow-up keeps from
-// its point bars' footprint, and a long run on the default domain with the follow-up's
-// invariants checked after every iteration.
+// cutoffs, the refusal of cutoffs that would take the channel, the statistics of the first
+// counted cutoff, the delete-only mode, the oxbow's plugged last section, the point bars of one
+// move, the whole-channel abandonment, the wells of deleted points, determinism (same seed, a
+// copy and its source), the wet cells the follow-up keeps from its point bars' footprint, and a
+// long run on the default domain with the follow-up's invariants checked after every iteration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "Fixtures.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
 #include "Well.hpp"
 
 namespace {
@@ -180,6 +181,64 @@ TEST(NetworkMigration, DeleteOnlyLaysAndCountsNothing)
   EXPECT_EQ(rig.network.nb_cutoff() + rig.network.nb_cutoff_avuls(), 0);
   EXPECT_EQ(rig.network.tau_cut().tau_cut, 0.0);
   EXPECT_EQ(pillar_records(rig.domain), before);
+}
+
+// Regression: on a grid whose lags across the flow are long against those along it and against
+// the channel's width (a turbidite channel 800 m wide over lags of 1 m by 200 m), the course laid
+// on the grid turns back within one width all along, its cutoffs took the whole channel or left
+// one or two points, and the follow-up ended on "_first != NULL failed at [...]" (or
+// "_first != _last", "_first->next() != _last"). Cutoffs that would leave fewer than three points
+// are refused before anything changes, with the keys that shape the course.
+TEST(NetworkMigration, CutoffsThatWouldTakeTheChannelAreRefused)
+{
+  // A zigzag of n points (5·k, 100 + 20·(k mod 2)), width 30: point k and point k + 4 lie 20 m
+  // apart (k + 5: √(25² + 20²) = 32 m), so the cutoffs (0, 4), (4, 8), ... chain into one loop
+  // from point 0 to point 28, the last multiple of 4 below n − 3: 29 points removed.
+  struct Case {
+    char const* name;
+    int points;
+    bool delete_only;
+    int kept;  // points left; below 3 the cutoffs are refused
+  };
+  const Case cases[] = {
+      {"30 points, 1 left", 30, false, 1},
+      {"31 points, 2 left", 31, false, 2},
+      {"31 points, 2 left, delete only", 31, true, 2},
+      {"32 points, 3 left", 32, false, 3},
+  };
+  for (Case const& c : cases) {
+    auto small = NetworkRig::small();
+    NetworkRig& rig = small->shape(tilted);
+    std::vector<Point3D> v;
+    for (int k = 0; k < c.points; ++k) v.emplace_back(5.0 * k, 100 + 20.0 * (k % 2), 0);
+    auto channel = std::make_unique<OpenChannel>(&rig.domain.calculator, v);
+    channel->_hw = 15;
+    channel->_hmean = channel->_hmean0 = 2;
+    int k = 0;
+    for (ChannelPoint* p = channel->first_point(); p != nullptr; p = p->next(), ++k) {
+      p->hmean(2);
+      p->s(std::hypot(5.0, 20.0) * k);
+    }
+    channel->update_bounding_box();
+    OpenChannel* ch = install(rig, std::move(channel), 7);
+    const std::string before = pillar_records(rig.domain);
+    if (c.kept >= 3) {
+      EXPECT_TRUE(rig.network.check_intersections(ch, c.delete_only)) << c.name;
+      EXPECT_EQ(ch->number_of_points(), c.kept) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(ThrowsRecordLimit(
+        [&] { rig.network.check_intersections(ch, c.delete_only); },
+        "meander cutoffs at iteration 7: loops narrower than the channel's width (30 m) at their "
+        "neck cover 29 of its " + std::to_string(c.points) + " points and would leave " +
+            std::to_string(c.kept) + ", fewer than the 3 a channel needs; driven by " +
+            channel_course_keys(&rig.params())))
+        << c.name;
+    // Nothing changed: every point, no count, no deposit.
+    EXPECT_EQ(ch->number_of_points(), c.points) << c.name;
+    EXPECT_EQ(rig.network.nb_cutoff() + rig.network.nb_cutoff_avuls(), 0) << c.name;
+    EXPECT_EQ(pillar_records(rig.domain), before) << c.name;
+  }
 }
 
 TEST(NetworkMigration, NoCutoffSearchWithoutGrid)

@@ -237,7 +237,7 @@ TEST(NetworkVertical, PelagicDrape)
     const std::string before = pillar_records(rig->domain);
     if (c.throws) {
       EXPECT_TRUE(ThrowsInvariant([&] { rig->network.make_pel_drap(c.x); },
-                                  "dt > 0 && pel_drap_int > 0", "src/kernel/Domain.cpp"))
+                                  "dt > 0 && pel_drap_int > 0", kernel_source("DomainDeposition")))
           << c.name;
     } else {
       rig->network.make_pel_drap(c.x);
@@ -256,7 +256,7 @@ TEST(NetworkVertical, ChannelLag)
   {
     NetworkRig rig;
     EXPECT_TRUE(ThrowsInvariant([&] { rig.network.make_channel_lag(1); }, "_ch != NULL",
-                                "src/kernel/Network.cpp"));
+                                kernel_source("NetworkVertical")));
   }
   auto rig = NetworkRig::small();
   rig->shape([](int, int) { return -3.0; });

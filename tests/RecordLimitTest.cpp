@@ -77,6 +77,9 @@ TEST(RecordLimit, KeysWithTheirValuesAndOnlyThoseTheirTypeReads)
            ", DOMAIN_NX 20, DOMAIN_NY " + std::to_string(p.getParamInt(KEY_DOMAIN_NY)) +
            ", CHNL_WIDTH " + real_with_digits(p.getParamDouble(KEY_CHNL_WIDTH)) +
            ", CHNL_MARGIN " + real_with_digits(p.getParamDouble(KEY_CHNL_MARGIN))},
+      // The fluvial defaults but DOMAIN_DX.
+      {"the channel's course", channel_course_keys(&p),
+       "CHNL_WIDTH 30, DOMAIN_DX 52631, DOMAIN_DY 10, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90"},
   };
   for (Row const& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
 }

@@ -157,6 +157,35 @@ TEST(SimulatorStats, WithoutChannelTheRowHoldsTheNoChannelMarks)
   EXPECT_EQ(c["Abstract_Time"], streamed_text(w * e * std::sqrt(slope) * std::pow(wl, -1.5) * 4));
 }
 
+// Regression: on a domain far shorter across than a meander (37 × 20 nodes of 10 m by 2000 m,
+// seed 1) the channel holds no whole meander segment; the statistics row asked it for its
+// tortuosity all the same, and the run ended on "tortuosity > 0. failed at [...]". The
+// tortuosity of such a channel is not defined: the read-outs give 0, and the Allen sinuosity
+// derived from it 0 too, as the cutoff record does.
+TEST(SimulatorStats, AChannelWithoutAWholeMeanderHasTortuosityZero)
+{
+  auto s = std::make_unique<OpenSimulator>();
+  iParameters& p = *s->getParameters();
+  p.setParam(KEY_DOMAIN_NX, 37);
+  p.setParam(KEY_DOMAIN_NY, 20);
+  p.setParam(KEY_DOMAIN_DY, 2000.0);
+  p.setParam(KEY_SIM_SEED, 1);
+  ASSERT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  ASSERT_EQ(s->newSequence(), STE_NO_ERROR) << s->getLastMessage();
+  ASSERT_EQ(s->run(10), STE_NO_ERROR) << s->getLastMessage();
+  Channel const* ch = s->_network->channel();
+  ASSERT_NE(ch, nullptr);
+  EXPECT_FALSE(ch->has_meander_segments());
+  EXPECT_EQ(s->getTortuosity(), 0.0);
+  EXPECT_GT(s->getSinuosity(), 0.0);
+  std::map<std::string, std::string> c = by_column(s->statsLine(false), false);
+  EXPECT_EQ(c["Obsv_Tortuo"], "0");
+  EXPECT_EQ(c["Obsv_Sinuo_Allen"], "0");
+  const InferenceStats stats = s->getInferenceStats();
+  EXPECT_EQ(stats.tortuo, 0.0);
+  EXPECT_EQ(stats.sinuo_allen, 0.0);
+}
+
 TEST(SimulatorStats, RowRealsAreWrittenInTheStreamsDefaultFormat)
 {
   // Regression: a real cell that is not exact at 6 significant digits carried up to 17

@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,6 +24,8 @@
 
 #include "Fixtures.hpp"
 #include "GridReal.hpp"
+#include "ParameterTable.hpp"
+#include "Parameters.hpp"
 #include "Topo.hpp"
 #include "Tracer.hpp"
 
@@ -999,5 +1009,387 @@ TEST(TarvoBatch, AFailedOutputLetsTheBatchGoOnAndEndWithOne)
       EXPECT_NE(read_file(output), "") << c.output << " failed, then " << output << " not written";
     }
     EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << c.output;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batches whose every value lies in its range
+
+namespace {
+
+// The error lines of a batch's output: what follows "##  ERROR  ## : " and the continuation
+// lines after it.
+std::vector<std::string> error_lines(std::string const& out)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  const std::string mark = "##  ERROR  ## : ";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(mark, 0) == 0) lines.push_back(line.substr(mark.size()));
+  return lines;
+}
+
+}  // namespace
+
+// Regression: four batches within every range ended on an invariant's text, exit 1. The fluvial
+// one (a domain 370 m long, 40 km wide) asked its statistics row for the tortuosity of a channel
+// without a whole meander, "tortuosity > 0. failed at [src/kernel/Channel.cpp, line: 147]" (a
+// check that lives in ChannelMetrics.cpp): it now runs, the row reading 0. The turbidite ones (a
+// channel 800 m wide on lags of 1 m along the flow and 200 m across) ended on "_first != NULL",
+// "_first != _last" and "_first->next() != _last failed at [src/kernel/Channel.cpp, ...]": the
+// course laid on that grid turns back within one width all along and its cutoffs took it; they
+// now end on the cutoffs' refusal with the keys that shape the course.
+TEST(TarvoBatch, InRangeBatchesThatEndedOnAnInvariant)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  struct Case {
+    const char* name;
+    std::string batch;
+    int status;
+    std::string error;  // the first error line, without its prefix; empty for none
+  };
+  const std::string turbidite = "[GLOBAL]\nUSE_TURBIDITE = 1\nTOPO_FILE = t.t2q\n[NEW_SEQ]\n"
+                                "DOMAIN_NX = 40\nDOMAIN_NY = 40\nDOMAIN_DX = 1\nLAUNCH_IT = 50\n";
+  const std::string cutoffs = "Simulator::run : meander cutoffs at iteration 0: loops narrower "
+                              "than the channel's width (800 m) at their neck cover ";
+  const std::string keys = ", fewer than the 3 a channel needs; driven by CHNL_WIDTH 800, "
+                           "DOMAIN_DX 1, DOMAIN_DY 200, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90";
+  const Case cases[] = {
+      {"fluvial, 37 x 20 nodes 10 m by 2000 m",
+       "[GLOBAL]\nTOPO_FILE = t.t2q\nSTATS_IT = 10\nSTATS_FILE = s.csv\n[NEW_SEQ]\n"
+       "DOMAIN_NX = 37\nDOMAIN_NY = 20\nDOMAIN_DY = 2000\nSIM_SEED = 1\nLAUNCH_IT = 50\n",
+       STE_NO_ERROR, ""},
+      {"turbidite, seed 1", turbidite + "SIM_SEED = 1\n", STE_UNKNOWN_ERROR,
+       cutoffs + "75 of its 75 points and would leave 0" + keys},
+      {"turbidite, seed 2", turbidite + "SIM_SEED = 2\n", STE_UNKNOWN_ERROR,
+       cutoffs + "81 of its 82 points and would leave 1" + keys},
+      {"turbidite, seed 5", turbidite + "SIM_SEED = 5\n", STE_UNKNOWN_ERROR,
+       cutoffs + "72 of its 74 points and would leave 2" + keys},
+  };
+  for (Case const& c : cases) {
+    write_text("a.batch", c.batch);
+    const Outcome run = run_batch({"a.batch"}, 0, true);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.out;
+    EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << c.name << "\n" << run.out;
+    const std::vector<std::string> errors = error_lines(run.out);
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << c.name << "\n" << run.out;
+      // The header and five rows, their tortuosity 0: the channel holds no whole meander.
+      std::istringstream rows(read_file("s.csv"));
+      std::vector<std::vector<std::string>> lines;
+      for (std::string line; std::getline(rows, line);) lines.push_back(split_fields(line));
+      ASSERT_EQ(lines.size(), 6u) << c.name;
+      const auto column = std::find(lines[0].begin(), lines[0].end(), "Obsv_Tortuo");
+      ASSERT_NE(column, lines[0].end());
+      const std::size_t at = static_cast<std::size_t>(column - lines[0].begin());
+      for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].at(at), "0") << k;
+    } else {
+      ASSERT_FALSE(errors.empty()) << c.name << "\n" << run.out;
+      EXPECT_EQ(errors.front(), c.error) << c.name;
+    }
+  }
+}
+
+namespace {
+
+// The draws of one batch of the sweep: splitmix64 started from the batch's number mixed once
+// (so that the streams of batches k and k + 1 are not one stream shifted), mapped to numbers by
+// this code alone, so that batch k is the same batch with every compiler and library.
+class SweepDraws {
+public:
+  explicit SweepDraws(std::uint64_t number) : _state(mix(number + 20260517)) {}
+  std::uint64_t next() { return mix(_state += 0x9E3779B97F4A7C15ull); }
+  // [0, 1) with 53 bits.
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+  bool chance(double p) { return unit() < p; }
+  // A whole number of [lo, hi].
+  int whole(int lo, int hi)
+  {
+    return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+  }
+  double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+  // Spread evenly over the decades of [lo, hi] (lo > 0).
+  double log_uniform(double lo, double hi)
+  {
+    return std::exp(uniform(std::log(lo), std::log(hi)));
+  }
+
+private:
+  static std::uint64_t mix(std::uint64_t z)
+  {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+
+  std::uint64_t _state;
+};
+
+// One drawn batch: its text, its system, and the parameter keys of its sequence with the values
+// the batch writes (the sequence's other keys, not parameters, apart).
+struct SweepBatch {
+  std::string text;
+  bool turbidite = false;
+  std::vector<std::pair<std::string, double>> parameters;
+};
+
+// A value as the batch writes it: a whole number in full, a real with 6 significant digits.
+std::string sweep_real(double v)
+{
+  if (v == std::floor(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  std::ostringstream os;
+  os.precision(6);
+  os << v;
+  return os.str();
+}
+
+// Batch number k of the sweep: a small domain (20 to 60 nodes a side), at most 50 iterations,
+// the keys drawn within the ranges of the key reference (docs/batch-keys.md), each key given
+// with some chance and its default otherwise: both systems, every aggradation type, the event
+// clocks periodic, Poisson or never with short periods so that events come within the run,
+// their laws, the channel's size and scale, the grid's lags and rotation, the statistics rows,
+// and the advanced settings of the sequence. The grids built over the channel are kept small
+// (below) so that a batch runs in a second; the depth and wavelength follow the width most of
+// the time, so that most batches pass the consistency check and run.
+SweepBatch sweep_batch(std::uint64_t k)
+{
+  SweepDraws d(k);
+  SweepBatch b;
+  b.turbidite = d.chance(0.5);
+  const bool t = b.turbidite;
+  std::string global = "[GLOBAL]\nTRACE_LEVEL = 3\nTOPO_FILE = topo.t2q\n";
+  if (t) global += "USE_TURBIDITE = 1\n";
+  if (d.chance(0.5)) {
+    global += "STATS_IT = " + std::to_string(d.whole(1, 20)) + "\n";
+    if (d.chance(0.2)) global += "STATS_CL = 1\n";
+    if (d.chance(0.2)) global += "STATS_PROPS = 1\n";
+  }
+  std::string sequence = "[NEW_SEQ]\n";
+  auto key = [&](char const* name, double value, bool parameter = true) {
+    const std::string text = sweep_real(value);
+    sequence += std::string(name) + " = " + text + "\n";
+    if (parameter) b.parameters.emplace_back(name, std::stod(text));
+  };
+  auto maybe = [&](double p, char const* name, double value) {
+    if (d.chance(p)) key(name, value);
+  };
+  const int nx = d.whole(20, 60);
+  const int ny = d.whole(20, 60);
+  key("DOMAIN_NX", nx);
+  key("DOMAIN_NY", ny);
+  // The lags and the width, drawn again until the grid with margins of one width holds at most
+  // max_nodes nodes and the domain spans at most 300 widths a side: the grids a run builds over
+  // the domain and the channel (the new courses' route grid, the floods' map, the cutoff grid)
+  // then stay small, and a batch runs within a second or so.
+  constexpr double max_nodes = 15000;
+  auto grid_nodes = [&](double dx_, double dy_, double margin_width) {
+    return (nx + 2 * std::floor(margin_width / dx_)) * (ny + 2 * std::floor(margin_width / dy_));
+  };
+  const bool own_width = d.chance(0.5);
+  double dx = 0;
+  double dy = 0;
+  double width = 0;
+  for (int draw = 0; draw < 1000; ++draw) {
+    dx = std::stod(sweep_real(d.chance(0.5) ? d.log_uniform(1, 3000) : (t ? 200 : 10)));
+    dy = std::stod(sweep_real(d.chance(0.5) ? d.log_uniform(1, 3000) : (t ? 200 : 10)));
+    width = own_width ? std::stod(sweep_real(d.log_uniform(t ? 20 : 5, t ? 4000 : 500)))
+                      : (t ? 800 : 30);
+    if (grid_nodes(dx, dy, width) <= max_nodes && std::max(nx * dx, ny * dy) <= 300 * width)
+      break;
+  }
+  key("DOMAIN_DX", dx);
+  key("DOMAIN_DY", dy);
+  maybe(0.2, "DOMAIN_GRID_DIR", d.uniform(-360, 360));
+  maybe(0.2, "CHNL_FLW_DIR", d.uniform(-360, 360));
+  maybe(0.3, "DOMAIN_SLOPE", d.log_uniform(1e-4, t ? 0.5 : 0.1));
+  if (own_width) {
+    key("CHNL_WIDTH", width);
+    if (d.chance(0.8))
+      key("CHNL_MAX_DEPTH", std::clamp(width / d.uniform(8, 30) * 1.5, t ? 10.0 : 1.0,
+                                       t ? 500.0 : 15.0));
+    if (d.chance(0.8))
+      key("CHNL_WAVELENGTH", std::clamp(width * d.uniform(6, 15), t ? 100.0 : 10.0,
+                                        t ? 20000.0 : 10000.0));
+  }
+  // Margins of CHNL_MARGIN widths (1 at least), narrowed until the grid holds max_nodes nodes.
+  double margin = d.chance(0.3) ? d.uniform(1, 100) : (t ? 5 : 12);
+  while (margin > 1 && grid_nodes(dx, dy, margin * width) > max_nodes)
+    margin = std::max(1.0, margin / 1.25);
+  key("CHNL_MARGIN", margin);
+  if (d.chance(0.3)) {
+    const int law = d.whole(0, 3);
+    key("CHNL_SCALE_DIST", law);
+    if (law == 0) key("CHNL_SCALE_CONST", d.uniform(80, 120));
+    if (law == 1) {
+      key("CHNL_SCALE_MIN", d.uniform(50, 100));
+      key("CHNL_SCALE_MAX", d.uniform(100, 150));
+    }
+    if (law == 2) {
+      key("CHNL_SCALE_NORM_MEAN", d.uniform(90, 110));
+      key("CHNL_SCALE_NORM_STDEV", d.uniform(0, 40));
+    }
+    if (law == 3) {
+      key("CHNL_SCALE_LOGNORM_MEAN", d.uniform(90, 110));
+      key("CHNL_SCALE_LOGNORM_STDEV", d.uniform(0, 40));
+    }
+  }
+  maybe(0.4, "EROD_COEF", d.uniform(0, 2e-7));
+  // A clock: never, periodic or Poisson, with a short period.
+  auto clock = [&](char const* freq, char const* period, char const* poisson, int longest) {
+    const int kind = d.whole(FREQ_NEVER, FREQ_POISSON);
+    key(freq, kind);
+    if (kind == FREQ_PERIODIC) key(period, d.whole(1, longest));
+    if (kind == FREQ_POISSON) key(poisson, d.whole(1, longest));
+  };
+  if (d.chance(0.5)) clock("AV_LOC_FREQ", "AV_LOC_PERIOD", "AV_LOC_POISSON", 60);
+  if (d.chance(0.5)) clock("AV_REG_FREQ", "AV_REG_PERIOD", "AV_REG_POISSON", 60);
+  maybe(0.3, "AV_LOC_PROB1", d.unit());
+  maybe(0.3, "AV_LOC_PROB2", d.unit());
+  maybe(0.2, "AV_LV_OB", d.whole(0, 1));
+  if (d.chance(0.6)) {
+    const std::vector<int> types = t ? std::vector<int>{0, 1, 2, 2, 3, 3, 4}
+                                     : std::vector<int>{0, 1, 2, 2, 4};
+    key("AG_TYPE", types[static_cast<std::size_t>(d.whole(0, int(types.size()) - 1))]);
+  }
+  if (d.chance(0.2)) key("AG_DRAP", std::vector<int>{0, 12, 13}[d.whole(0, 2)]);
+  maybe(0.3, "AG_EXP_DEC_THICK", d.log_uniform(t ? 100 : 5, 20000));
+  maybe(0.3, "AG_LV_WIDTH", d.log_uniform(0.05, 20));
+  maybe(0.2, "AG_RAND_LAMBDA", d.whole(0, 1));
+  if (d.chance(0.6)) clock("AG_OB_FREQ", "AG_OB_PERIOD", "AG_OB_POISSON", 30);
+  // A law of thickness (m ≥ 0) or of rise (any sign) about m.
+  auto law = [&](char const* dist, char const* constant, char const* min, char const* max,
+                 char const* norm_mean, char const* norm_stdev, char const* lognorm_mean,
+                 char const* lognorm_stdev, double m, double spread, double least_max) {
+    const int kind = d.whole(DIST_CONSTANT, DIST_LOGNORMAL);
+    key(dist, kind);
+    if (kind == DIST_CONSTANT) key(constant, m);
+    if (kind == DIST_UNIFORM) {
+      key(min, m - spread);
+      key(max, std::max(m + spread, least_max));
+    }
+    if (kind == DIST_NORMAL) {
+      key(norm_mean, m);
+      key(norm_stdev, d.uniform(0, 2 * spread));
+    }
+    if (kind == DIST_LOGNORMAL) {
+      key(lognorm_mean, m);
+      key(lognorm_stdev, d.uniform(0, 2 * spread));
+    }
+  };
+  if (d.chance(0.5)) {
+    const double m = d.log_uniform(0.001, 5);
+    law("AG_OB_DIST", "AG_OB_CONST", "AG_OB_MIN", "AG_OB_MAX", "AG_OB_NORM_MEAN",
+        "AG_OB_NORM_STDEV", "AG_OB_LOGNORM_MEAN", "AG_OB_LOGNORM_STDEV", m, m / 2, 0.03);
+  }
+  maybe(0.2, "AG_OB_PEAT", d.uniform(0, 99));
+  maybe(0.2, "AG_OB_PEL_DRAP_INT", d.uniform(0, 100));
+  if (d.chance(0.3)) {
+    clock("AG_EP_FREQ", "AG_EP_PERIOD", "AG_EP_POISSON", 30);
+    law("AG_EP_DIST", "AG_EP_CONST", "AG_EP_MIN", "AG_EP_MAX", "AG_EP_NORM_MEAN",
+        "AG_EP_NORM_STDEV", "AG_EP_LOGNORM_MEAN", "AG_EP_LOGNORM_STDEV", d.uniform(-2, 2), 0.5,
+        -1e30);
+    maybe(0.5, "AG_EP_INIT_ELEV", d.uniform(-5, 5));
+  }
+  // The sequence's advanced settings, not parameters.
+  if (d.chance(0.2)) key("SINUOSITY_INTERVAL", d.whole(1, 1000), false);
+  if (d.chance(0.2)) key("CURVATURE_PTS_NB", d.whole(1, 20), false);
+  if (d.chance(0.1)) key("VARIABLE_SAND_GRAIN", d.whole(0, 1), false);
+  if (d.chance(0.1)) key("BANK_EROD_COEFF", d.unit(), false);
+  if (d.chance(0.1)) key("SCOUR_FACTOR", d.log_uniform(0.01, 20), false);
+  if (d.chance(0.1)) key("FRICTION_COEFF", d.log_uniform(0.001, 0.1), false);
+  if (t && d.chance(0.1)) key("CONCENTRATION", d.log_uniform(0.001, 0.1), false);
+  key("SIM_SEED", d.chance(0.7) ? d.whole(1, 2147483647) : d.whole(1, 20));
+  key("LAUNCH_IT", d.whole(1, 50), false);
+  b.text = global + sequence;
+  return b;
+}
+
+// Whether a failed batch says why in the user's terms: a limit with the keys that drive it, the
+// consistency check's findings, a refusal that names a key, the memory a domain would need, or
+// the channel's creation that found no route.
+bool names_its_cause(std::string const& out)
+{
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> names;
+    for (ParameterRow const& row : parameter_table()) names.emplace_back(row.key);
+    return names;
+  }();
+  for (std::string const& line : error_lines(out)) {
+    if (line.rfind("Problem with simulator action", 0) == 0) continue;
+    if (line.find("driven by ") != std::string::npos ||
+        line == "Some parameters are out of the usual range of values:" ||
+        line.find("Cannot build a domain of ") != std::string::npos ||
+        line.find("Cannot construct initial route for the channel") != std::string::npos)
+      return true;
+    for (std::string const& key : keys)
+      if (line.find(key) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Random batches whose every value lies within its range (each drawn value checked by the
+// parameter set itself) run through the program, each bounded in time and memory. None may end
+// on an invariant's text ("... failed at [file, line: n]"); a batch that fails says why, in the
+// user's terms. TARVO_SWEEP_BATCHES (count, default 48) and TARVO_SWEEP_FIRST (the first
+// batch's number, default 0) widen the sweep outside the suite; it then prints a summary, and
+// TARVO_SWEEP_DUMP names a folder that receives every batch as <number>.batch.
+// Regressions it guards: a channel without a whole meander asked for its tortuosity, cutoffs that
+// took a channel laid on a grid coarse across the flow, an invariant naming another file.
+TEST(TarvoBatch, BatchesWithinTheRangesEndWithoutAnInvariantText)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  auto setting = [](char const* name, unsigned long long fallback) {
+    char const* text = std::getenv(name);
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : fallback;
+  };
+  const unsigned long long count = setting("TARVO_SWEEP_BATCHES", 48);
+  const unsigned long long first = setting("TARVO_SWEEP_FIRST", 0);
+  std::map<std::string, int> outcomes;
+  for (unsigned long long k = first; k < first + count; ++k) {
+    const SweepBatch b = sweep_batch(k);
+    // Within the ranges, as the batch checks them before its sequence.
+    Parameters check(nullptr);
+    use_system(check, b.turbidite);
+    for (auto const& [name, value] : b.parameters)
+      ASSERT_TRUE(check.setParam(name, value)) << "batch " << k << ": " << name;
+    std::string out_of_range;
+    ASSERT_FALSE(check.check(out_of_range)) << "batch " << k << ": " << out_of_range;
+
+    write_text("b.batch", b.text);
+    if (char const* keep = std::getenv("TARVO_SWEEP_DUMP"))
+      write_text(std::string(keep) + "/" + std::to_string(k) + ".batch", b.text);
+    const Outcome run = run_batch({"b.batch"}, 0, true);
+    const std::string what = "batch " + std::to_string(k) + ", exit " +
+                             std::to_string(run.status) + ":\n" + b.text + "---\n" + run.out +
+                             run.err;
+    EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << what;
+    EXPECT_EQ(run.err.find("failed at ["), std::string::npos) << what;
+    EXPECT_GE(run.status, 0) << what;  // killed: it hung or outgrew its memory
+    if (run.status > 0) {
+      EXPECT_TRUE(names_its_cause(run.out)) << what;
+    }
+    // The outcome's kind for the summary: the status and the first error, its numbers as "#".
+    std::string outcome = "exit " + std::to_string(run.status);
+    const std::vector<std::string> errors = error_lines(run.out);
+    if (run.status > 0 && !errors.empty()) {
+      outcome += ": ";
+      bool number = false;
+      for (char ch : errors.front().substr(0, 90)) {
+        const bool digit = (ch >= '0' && ch <= '9') || (number && (ch == '.' || ch == 'e'));
+        if (digit && !number) outcome += '#';
+        if (!digit) outcome += ch;
+        number = digit;
+      }
+    }
+    ++outcomes[outcome];
+  }
+  if (std::getenv("TARVO_SWEEP_BATCHES") != nullptr) {
+    std::cout << "Sweep of batches " << first << " to " << first + count - 1 << ":\n";
+    for (auto const& [outcome, n] : outcomes)
+      std::cout << std::setw(8) << n << "  " << outcome << "\n";
   }
 }

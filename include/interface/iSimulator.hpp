@@ -113,7 +113,8 @@ public:
   // Needs ready (0); 0 without a channel. The current channel's mean velocity perturbation.
   virtual double getMeanVelocityPerturbation() const = 0;
   // The current channel's sinuosity, tortuosity in the domain, wavelength (m) and sand-body
-  // extension (m); -1 without a network or a channel, with no warning.
+  // extension (m); -1 without a network or a channel, with no warning. The tortuosity is
+  // measured over whole meander segments: 0 for a channel with fewer than two inflections.
   virtual double getSinuosity() const = 0;
   virtual double getTortuosity() const = 0;
   virtual double getWavelength() const = 0;

@@ -21,8 +21,9 @@
 // Deleting a point unlinks its conditioning well (the well then names no point); a well's
 // destruction unlinks its point (ChannelPoint.hpp).
 //
-// Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Channel.cpp,
-// line: <n>]" before anything changes:
+// Failures throw the kernel's invariant text "<expression> failed at [<file>, line: <n>]", <file>
+// the source of the check (src/kernel/Channel.cpp for those below, the topic file for the
+// operations of one), before anything changes:
 //   "mc != NULL"          a constructor without calculator;
 //   "v.size() > 1"        a channel from fewer than two coordinates;
 //   "cp != NULL"          adopting a list from no point;
@@ -230,9 +231,9 @@ public:
   // depth hmean_from_hmax(hmax) (hmax in m), half-width width/2 (m); every point takes the mean
   // depth and the slope; discretization(); the quartic coefficients; the bounding box and the
   // elevation range grow over the points and the caches are marked stale. Needs three points
-  // before and after the resampling ("_first != NULL", "_last != NULL", "_first != _last",
-  // "_first->next() != _last") and refuses, before changing anything, what discretization
-  // refuses for the new half-width.
+  // before the resampling ("_first != NULL", "_last != NULL", "_first != _last",
+  // "_first->next() != _last") and after it (require_resampled_points), and refuses, before
+  // changing anything, what discretization refuses for the new half-width.
   void init_geom(double hmax, double width, double wavelength, double slope);
   // One downstream pass over the list: each segment is resampled (discretize_segment), then
   // every point's segment length ds, curvilinear abscissa s (0 at the first point) and unit
@@ -257,6 +258,14 @@ public:
   // fewer than two points only has its point's ds and s set to 0. Linear in the points;
   // allocates only for the points it inserts.
   void discretization();
+  // The number of points discretization would leave with half-width hw (m), found on a copy of
+  // the points resampled without a tracer: the channel is not changed, nothing is traced or
+  // drawn. The copy's refusals are discretization's. Linear in the points; allocates the copy.
+  int resampled_size(double hw) const;
+  // Whether discretization with half-width hw (m) would leave three points or more: true at once
+  // when the points spread over more than 2.5·hw along x or y (no allocation), otherwise
+  // resampled_size(hw) ≥ 3.
+  bool keeps_three_points(double hw) const;
   // Resamples the segment from p to *next, ds (m) its plan length: a segment longer than
   // long_spacing·hw gains one point X, hw along the segment (averaged with hw along the previous
   // segment when p has one), its flow averaged from its neighbours and its elevation
@@ -299,7 +308,8 @@ public:
 
   // compute_velocity_perturbation() (declared with the interface above): needs three points and
   // a finite current mean depth ("_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE");
-  // discretization(); three points again; curvatures(k) with k the parameters' curvature points
+  // discretization(); three points again (require_resampled_points); curvatures(k) with k the
+  // parameters' curvature points
   // setting; velocity_perturbations(). Linear in the points; allocates nothing when the
   // resampling inserts nothing.
 
@@ -314,9 +324,21 @@ public:
   // downstream; the first point's u1 comes from the last but one point's u1 of the previous pass
   // (its sign matched to the curvatures of both when |κ(first)| ≥ 0.2·|κ(last but one)|);
   // _mean_u1 = Σ|u1| / number of points. A point whose p1 is not positive and finite throws
-  // "p1 > 0." and a u1 that would not be finite "std::isfinite(u1)", the points upstream of it
-  // keeping this pass's u1 and _mean_u1 its previous value. Needs three points.
+  // "p1 > 0."; a u1 above max_perturbation_ratio·p1 in size (or not a number) is a limit met, a
+  // RecordLimit (RecordLimit.hpp): "velocity perturbation at point <k> of <n>: <u1> m/s, more
+  // than 1000 times the flow's velocity (<p1> m/s); it grows from point to point where twice
+  // the friction over the flow's depth times the spacing exceeds 2 (here 2 x <cf/he> /m x <ds>
+  // m = <p2·ds/p1>); driven by SCOUR_FACTOR ..., FRICTION_COEFF ..., CHNL_MAX_DEPTH ...,
+  // CHNL_WAVELENGTH ..., CHNL_WIDTH ..." (and
+  // CONCENTRATION in the turbidite system, the settings "not used" when they are not). The points
+  // upstream of it keep this pass's u1 and _mean_u1 its previous value. Needs three points.
   void velocity_perturbations();
+  // The velocity perturbation a point may reach, in multiples of its flow's velocity p1. The bend
+  // theory gives a fraction of p1 and at most some tens of times it in the tightest bends of a
+  // channel laid on a coarse grid; beyond, the explicit step is amplifying its own error (p2·ds/p1
+  // above 2: friction high against the depth, a scour factor near 0), and the perturbation, the
+  // channel's moves and its length grow without bound within a few iterations.
+  static constexpr double max_perturbation_ratio = 1000.0;
   // False when the sinuosity interval setting n is 0, else whether (it − birth − 1) mod n = 0
   // in unsigned 32-bit arithmetic. dom is not read.
   bool sinuo_occurs(unsigned it, Domain const* dom) const;
@@ -450,6 +472,11 @@ public:
                                         ChannelPoint const* b) const;
   // The summed length of the meander segments (m); count receives their number.
   double compute_meander_segments_length(int& count) const;
+  // Whether the channel holds a meander segment of positive length (the caches refreshed when
+  // stale), the condition of the measures over the segments: the Allen sinuosity and the
+  // tortuosity are not defined on a channel with fewer than two inflections (a straight or a
+  // short one), and throw there. False for a channel without points.
+  bool has_meander_segments() const;
   void get_bounding_box(Point2D& min, Point2D& max) const;
   // Spacing report: one entry per pair of consecutive points closer than short_spacing·hw or
   // farther than long_spacing·hw; message = "Errors detected while checking centerline: " n
@@ -541,9 +568,10 @@ public:
   //
   // Failures: the invariants of cross_section_elevation (a point of mean depth not above 0, a
   // segment of no length) and of the pillars ("wd >= 0.", "a >= _age") propagate;
-  // update_section_new throws "hflow >= wd" (src/kernel/Channel.cpp) when the flow's maximum
-  // depth at a node lies more than 1e-6 m below the section depth. The passes are linear in the
-  // nodes under the channel and reuse the channel's scratch lists (no allocation once warm).
+  // update_section_new throws "hflow >= wd" (src/kernel/ChannelDeposits.cpp) when the flow's
+  // maximum depth at a node lies more than 1e-6 m below the section depth. The passes are linear
+  // in the nodes under the channel and reuse the channel's scratch lists (no allocation once
+  // warm).
 
   // Appends the nodes under A→B to cells.
   void find_grid_points(ChannelPoint const* A, ChannelPoint const* B, Grid2DGeom const& geom,
@@ -743,9 +771,6 @@ public:
   MeanderCalculator const* calculator() const { return _mc; }
   iTracer const* tracer() const { return _tracer; }
 
-  // Source named by the channel's invariant texts, whichever topic file raises them.
-  static constexpr char invariant_file[] = "src/kernel/Channel.cpp";
-
 protected:
   // The four three-point invariants ("_first != NULL", "_last != NULL", "_first != _last",
   // "_first->next() != _last"), and the two end-point ones.
@@ -753,6 +778,15 @@ protected:
   void require_ends() const;
   // The refusals of discretization for half-width hw, checked before anything changes.
   void check_resampling(double hw) const;
+  // After a resampling (init_geom, compute_velocity_perturbation): a channel left with fewer
+  // than three points, its points closer than the spacing rule allows, is a limit met, a
+  // RecordLimit: "channel resampling: the channel of <L> m keeps <k> of its points once
+  // resampled to points at least <d> m apart, fewer than the 3 a channel needs; driven by
+  // CHNL_WIDTH ..., DOMAIN_DX ..., DOMAIN_DY ..., DOMAIN_GRID_DIR ..., CHNL_FLW_DIR ..." (the
+  // resampled channel stays as it is).
+  void require_resampled_points() const;
+  // The limit of velocity_perturbations met at p, the rank-th point, whose step gave u1 (m/s).
+  [[noreturn]] void refuse_perturbation(ChannelPoint const& p, int rank, double u1) const;
   // The checks of delete_between on the run a..b: "index(a, b) != 0", then "index(a) != 0".
   void require_run(ChannelPoint const* a, ChannelPoint const* b) const;
   // A node's pillar and the section over it (m, relative): depth d, bed zb, bank-full level

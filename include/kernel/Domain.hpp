@@ -849,7 +849,8 @@ public:
   void deposit_wetland(double dt, double quantile, double rate, double factor, unsigned age);
   // dt·pel_drap_int / 10000 of Draping (fluvial system) or Pelagic (turbidite) on every dry
   // pillar, at age. dt (iterations) and pel_drap_int (the drape rate) must both be above 0:
-  // otherwise "dt > 0 && pel_drap_int > 0" (src/kernel/Domain.cpp) is thrown, nothing laid.
+  // otherwise "dt > 0 && pel_drap_int > 0" (src/kernel/DomainDeposition.cpp) is thrown, nothing
+  // laid.
   // Laid as the event RE_DRAPE ("draping", fluvial) or RE_PELAGIC.
   void deposit_pel_drap(double dt, double pel_drap_int, unsigned age);
   // thickness (m) of facies at age on every pillar, wet or dry (a thickness not above 0 lays
@@ -971,7 +972,8 @@ public:
   // (nz > DepositionSet::max_record_profile) or whose profiles would hold more than
   // max_profile_values values (nx·ny·nz, the domain's nodes): error "Erodibility map too large:
   // <nz> layers over <nx> x <ny> nodes". A column of another size than nz throws
-  // "(QV_int)f_erod.size() == f_nz" (src/kernel/Domain.cpp; cannot happen with a map as read).
+  // "(QV_int)f_erod.size() == f_nz" (src/kernel/DomainErodibility.cpp; cannot happen with a map
+  // as read).
   bool load_emap(EMap const& map);
   // Rebuilds every pillar's erodibility from the distance d (m) of its top + water depth below
   // its upper limit (max(zul − z, 0), 0 without limit): with lo = max(0, 0.5·erod) and hi =
@@ -1020,8 +1022,6 @@ public:
   // far beyond any layered map a simulation uses; a larger product is a map meant for another
   // grid or a damaged count.
   static constexpr std::int64_t max_profile_values = std::int64_t(1) << 28;
-  // Source named by the invariant texts whose file is fixed, whichever topic file raises them.
-  static constexpr char invariant_file[] = "src/kernel/Domain.cpp";
 
 protected:
   int _margin_x;

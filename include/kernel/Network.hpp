@@ -41,8 +41,9 @@
 // NetworkTurbidite.cpp (the turbidite channel fill) and NetworkLowering.cpp (lowering and
 // tectonics).
 //
-// Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Network.cpp,
-// line: <n>]" (whichever topic file raises it), the object unchanged unless said:
+// Failures throw the kernel's invariant text "<expression> failed at [<file>, line: <n>]", <file>
+// the source of the check (src/kernel/Network.cpp, or the topic file that raises it), the object
+// unchanged unless said:
 //   "dom != NULL"         construction without a domain;
 //   "cp_join != NULL"     a course search that met the channel without naming the point met
 //                         (cannot happen with the domain's search; the course is deleted first);
@@ -131,8 +132,6 @@ public:
   // before it goes on with the channel as it is, after the warning "Channel ends still changing
   // after 100 passes".
   static constexpr int max_follow_up_passes = 100;
-  // Source named by the network's invariant texts, whichever topic file raises them.
-  static constexpr char invariant_file[] = "src/kernel/Network.cpp";
   // Abandonment factors (Channel's abandonment: a negative factor dries, a positive one fills):
   // a whole channel or reach given up, dried when the parameters use dry channels, else filled;
   // a meander loop cut off; the reach a new course bypasses.
@@ -336,7 +335,16 @@ public:
   // with the loop still in it, a metric the channel cannot measure (no meander segment) as 0);
   // every loop is then abandoned as an oxbow (factor 0.2) and removed. True when a cutoff was
   // found. False, nothing done, without channel, domain or cutoff grid.
+  // Loops that would leave the channel fewer than kept_points_needed points (a course that turns
+  // back within one width all along, as one laid on a grid much coarser across the flow than
+  // along it) are refused before anything changes: a RecordLimit (RecordLimit.hpp), "meander
+  // cutoffs at iteration <it>: loops narrower than the channel's width (<W> m) at their neck
+  // cover <r> of its <n> points and would leave <k>, fewer than the 3 a channel needs; driven by
+  // CHNL_WIDTH <w>, DOMAIN_DX <dx>, DOMAIN_DY <dy>, DOMAIN_GRID_DIR <g>, CHNL_FLW_DIR <f>".
   bool check_intersections(Channel* channel, bool delete_only);
+  // Points the follow-up needs in a channel after its cutoffs: its resampling and curvature take
+  // a point before and after each one.
+  static constexpr int kept_points_needed = 3;
   // The point bars of one move: the visited flags of the wet cells cleared; the channel's
   // sections laid (Channel::make_point_bar over its footprint, found once and kept for the
   // follow-up's wet cells; eroding unless a channel fill is under way); every
@@ -691,7 +699,7 @@ public:
   //   h = clamp(A·|F.u1|/F.u0·0.5 + 1, 0.25, 4) when |F.u0| > 1e-6, else 1;
   //   surface e + h_above, thdec = ext·h, grdec = h·grain decay length.
   // A node listed twice keeps its last source values.
-  // Failures (invariant texts, source src/kernel/Network.cpp): "nbx > 0", "nby > 0",
+  // Failures (invariant texts, source src/kernel/NetworkFlood.cpp): "nbx > 0", "nby > 0",
   // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
   // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
   // "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's
@@ -933,6 +941,19 @@ protected:
   AddPlug abandon_plug(AddPlug const& plug) const;
   // The statistics of the first counted cutoff of channel (W its width).
   void record_tau_cut(Channel const* channel, double width);
+  // The refusal of check_intersections for the cutoffs found in channel (_cutoffs): nothing when
+  // they leave it kept_points_needed points or more.
+  void refuse_channel_loss(Channel const* channel) const;
+  // Before the geometry set-up of new points (channel_just_created, channel_points_created): a
+  // channel that the set-up's resampling at the half-width of CHNL_WIDTH would leave with fewer
+  // than kept_points_needed points (a regional avulsion's course taken in the margins, a few
+  // metres long) has its ends completed and trimmed first (treat_ends), as the follow-up does
+  // next; still too short, it is refused with a RecordLimit: "channel course at iteration <it>:
+  // <n> points over <L> m would keep <k> once resampled to points at least <d> m apart, fewer
+  // than the 3 a channel needs, and its ends reach no margin; driven by CHNL_WIDTH ...,
+  // DOMAIN_DX ..., DOMAIN_DY ..., DOMAIN_GRID_DIR ..., CHNL_FLW_DIR ...". Nothing without a
+  // channel or a domain; nothing changes for a channel long enough.
+  void complete_short_course();
 
 public:
   // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).

@@ -5,17 +5,19 @@
 // The record holds what any sensible run builds, within bounds that keep one step of it
 // computable: one deposit or erosion moves at most DepositionSet::max_step (1e5 m), one deposit
 // bridges at most DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is
-// at most Channel::max_length (1e6 m) long and holds at most Channel::max_points points, and the
-// pillars' units and the channel's cutoff search grid stay within the memory budget of the run
-// (Domain::memory_budget). Reaching one is no broken invariant: it is a limit the user's keys or
-// inputs drove the run into. The domain's deposit and erosion operations, the channel's
-// resampling and the network's cutoff grid throw a RecordLimit whose text says, in the user's
-// terms, what was being laid, where, the value, the limit and what drives it: the event's keys,
-// or the input that shaped the ground or the surface being laid (a tectonic map, an imported
-// topography, an upper limit, named by the keys the host gave it); the simulator's operations
-// turn it into their error status and last message ("Simulator::<operation> : <text>"), as they
-// turn any failure, and a limit met during a run ends it with an error. The invariant helper
-// stays for real invariants.
+// at most Channel::max_length (1e6 m) long and holds at most Channel::max_points points, its
+// velocity perturbation stays within Channel::max_perturbation_ratio times its flow's velocity,
+// its meander cutoffs leave it the three points its resampling and curvature need
+// (Network::check_intersections), and the pillars' units and the channel's cutoff search grid stay
+// within the memory budget of the run (Domain::memory_budget). Reaching one is no broken
+// invariant: it is a limit the user's keys or inputs drove the run into. The domain's deposit and
+// erosion operations, the channel's resampling and velocity perturbation, and the network's
+// cutoffs and cutoff grid throw a RecordLimit whose text says, in the user's terms, what was being
+// laid, where, the value, the limit and what drives it: the event's keys, or the input that
+// shaped the ground or the surface being laid (a tectonic map, an imported topography, an upper
+// limit, named by the keys the host gave it); the simulator's operations turn it into their error
+// status and last message ("Simulator::<operation> : <text>"), as they turn any failure, and a
+// limit met during a run ends it with an error. The invariant helper stays for real invariants.
 //
 // Owns its text only. The key texts read the parameter set they are given for one call.
 
@@ -82,3 +84,13 @@ std::string surface_relief_keys(std::string const& keys, double relief);
 // and of its width,
 // "DOMAIN_DX 50000, DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 20, CHNL_WIDTH 30, CHNL_MARGIN 2".
 std::string channel_length_keys(iParameters const* params);
+
+// The settings that make the friction of the channel's flow, and so the step of its velocity
+// perturbation along it: "SCOUR_FACTOR 0.05, FRICTION_COEFF not used, CHNL_MAX_DEPTH 3,
+// CHNL_WAVELENGTH 375, CHNL_WIDTH 30" (CONCENTRATION too in the turbidite system; the settings,
+// which are no parameters, "not used" when they are not above 0).
+std::string channel_flow_keys(iParameters const* params);
+
+// The channel's course on the grid, which its meander cutoffs measure against its width: "CHNL_WIDTH
+// 800, DOMAIN_DX 1, DOMAIN_DY 200, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90".
+std::string channel_course_keys(iParameters const* params);

@@ -191,7 +191,8 @@ public:
   // Parameters read at each call: W CHNL_WIDTH, hmax CHNL_MAX_DEPTH, WL CHNL_WAVELENGTH, S
   // DOMAIN_SLOPE, E EROD_COEF, T AG_EXP_DEC_THICK, the AG_OB_ keys (M, P below). Catch nothing.
 
-  // The channel measures of the getters (-1 without a network or a channel, no warning).
+  // The channel measures of the getters (-1 without a network or a channel, no warning; the
+  // tortuosity 0 for a channel without a whole meander segment, where it is not defined).
   double computeSinuosity() const;
   double computeTortuosity() const;
   double computeWavelength() const;

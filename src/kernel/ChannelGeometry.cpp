@@ -14,18 +14,23 @@
 //   unit(v)   v / |v| when |v| > 1e-6, else v itself (Vector2D::normalize).
 #include "Channel.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
 
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
+#include "RealText.hpp"
 #include "RecordLimit.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
 
 namespace {
+
+// The file this source's invariant texts name.
+constexpr char channel_geometry_source[] = "src/kernel/ChannelGeometry.cpp";
 
 // Abscissas beyond which (or at and below 0) a resampled point is reported.
 bool abscissa_in_range(double s) { return s > 0 && s <= Channel::max_length; }
@@ -104,16 +109,31 @@ Vector2D segment_normal(Point2D const& a, Point2D const& b)
 
 void Channel::require_three_points() const
 {
-  QV_ASSERT_AT(_first != nullptr, "_first != NULL", invariant_file, __LINE__);
-  QV_ASSERT_AT(_last != nullptr, "_last != NULL", invariant_file, __LINE__);
-  QV_ASSERT_AT(_first != _last, "_first != _last", invariant_file, __LINE__);
-  QV_ASSERT_AT(_first->next() != _last, "_first->next() != _last", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first != nullptr, "_first != NULL", channel_geometry_source, __LINE__);
+  QV_ASSERT_AT(_last != nullptr, "_last != NULL", channel_geometry_source, __LINE__);
+  QV_ASSERT_AT(_first != _last, "_first != _last", channel_geometry_source, __LINE__);
+  QV_ASSERT_AT(_first->next() != _last, "_first->next() != _last", channel_geometry_source,
+               __LINE__);
+}
+
+void Channel::require_resampled_points() const
+{
+  if (_first != nullptr && _first != _last && _first->next() != _last) return;
+  // A channel whose points came closer than the spacing rule allows (its ends within a
+  // half-width of each other, a course of a few metres): its length is its last abscissa.
+  std::ostringstream text;
+  text << "channel resampling: the channel of "
+       << real_with_digits(_last != nullptr ? _last->s() : 0.0) << " m keeps " << _nb_points
+       << " of its points once resampled to points at least "
+       << real_with_digits(short_spacing * _hw) << " m apart, fewer than the 3 a channel needs; "
+       << "driven by " << channel_course_keys(_mc->params());
+  throw RecordLimit(text.str());
 }
 
 void Channel::require_ends() const
 {
-  QV_ASSERT_AT(_last != nullptr, "_last != NULL", invariant_file, __LINE__);
-  QV_ASSERT_AT(_first != nullptr, "_first != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_last != nullptr, "_last != NULL", channel_geometry_source, __LINE__);
+  QV_ASSERT_AT(_first != nullptr, "_first != NULL", channel_geometry_source, __LINE__);
 }
 
 ChannelPoint* Channel::delete_next(ChannelPoint* p)
@@ -131,7 +151,7 @@ void Channel::check_resampling(double hw) const
 {
   // A half-width of 0, below 0, infinite or not a number would split without end or compare
   // nothing.
-  QV_ASSERT_AT(std::isfinite(hw) && hw > 0, "_hw > 0.", invariant_file, __LINE__);
+  QV_ASSERT_AT(std::isfinite(hw) && hw > 0, "_hw > 0.", channel_geometry_source, __LINE__);
   // What the pass could become: L = Σ ds, and at most ds/(0.5·hw) + 1 points for a segment that
   // is split (new points come about one half-width apart), one for any other, plus the first.
   double length = 0;
@@ -140,7 +160,7 @@ void Channel::check_resampling(double hw) const
   for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
     const double ds = plan_distance(*p, *p->next());
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
-                 invariant_file, __LINE__);
+                 channel_geometry_source, __LINE__);
     length += ds;
     if (ds > long_spacing * hw) {
       splits = true;
@@ -188,11 +208,42 @@ void Channel::init_geom(double hmax, double width, double wavelength, double slo
     p->slope(slope);
   }
   discretization();
-  // The resampling may have left fewer than three points.
-  require_three_points();
+  require_resampled_points();
   polynomial_4_cross_section_calculate_coefficients();
   update_bounding_box();
   update_min_max_elevations();
+}
+
+int Channel::resampled_size(double hw) const
+{
+  Channel probe(_mc, *this, true);
+  probe._tracer = nullptr;  // its deletions and range messages are not this channel's
+  probe._hw = hw;
+  probe.discretization();
+  return probe._nb_points;
+}
+
+bool Channel::keeps_three_points(double hw) const
+{
+  // Every point the resampling deletes lies within short_spacing·hw of a point it keeps (the
+  // last one of its predecessor), and two kept points P0, X stand at most long_spacing·hw apart
+  // (farther, a point is inserted between them): a channel resampled to two points or fewer
+  // spans at most 0.5·hw + 1.5·hw + 0.5·hw = 2.5·hw. A wider spread keeps three; only a
+  // course turning straight back on itself drops a far point, and the set-up's own check then
+  // speaks.
+  double xmin = QV_MAX_REAL_VALUE;
+  double xmax = QV_MIN_REAL_VALUE;
+  double ymin = QV_MAX_REAL_VALUE;
+  double ymax = QV_MIN_REAL_VALUE;
+  for (ChannelPoint const* p = _first; p != nullptr; p = p->next()) {
+    xmin = std::min(xmin, p->get_abscissa());
+    xmax = std::max(xmax, p->get_abscissa());
+    ymin = std::min(ymin, p->get_ordinate());
+    ymax = std::max(ymax, p->get_ordinate());
+  }
+  const double spread = (short_spacing + long_spacing + short_spacing) * hw;
+  if (xmax - xmin > spread || ymax - ymin > spread) return true;
+  return resampled_size(hw) >= 3;
 }
 
 void Channel::init_flow()
@@ -266,7 +317,7 @@ void Channel::discretization()
   // Checks a segment length and gives the point that ends it its ds and s = s(start) + ds.
   auto place = [this](ChannelPoint const* start, ChannelPoint* end, double ds) {
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
-                 invariant_file, __LINE__);
+                 channel_geometry_source, __LINE__);
     end->ds(ds);
     end->s(start->s() + ds);
     if (!abscissa_in_range(end->s()))
@@ -285,7 +336,7 @@ void Channel::discretization()
     ChannelPoint* nxt = cur->next();
     ds = plan_distance(*cur, *nxt);
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
-                 invariant_file, __LINE__);
+                 channel_geometry_source, __LINE__);
     discretize_segment(vols, cur, &nxt, ds);
     place(cur, nxt, ds);
     cur->normal(bend_normal(*prev, *cur, *nxt));
@@ -368,7 +419,7 @@ void Channel::discretize_segment(std::vector<double>& vols, ChannelPoint* p,
     n = delete_next(p);
     ds = plan_distance(*p, *n);
     if (ds < QV_EPSILON && n != _last) continue;
-    QV_ASSERT_AT(std::isfinite(ds), "!std::isinf(ds)", invariant_file, __LINE__);
+    QV_ASSERT_AT(std::isfinite(ds), "!std::isinf(ds)", channel_geometry_source, __LINE__);
   }
   *next = n;
   n->ds(ds);

@@ -15,13 +15,19 @@
 #include "Channel.hpp"
 
 #include <cmath>
+#include <sstream>
 
 #include "Domain.hpp"
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
+#include "RealText.hpp"
+#include "RecordLimit.hpp"
 #include "iParameters.hpp"
 
 namespace {
+
+// The file this source's invariant texts name.
+constexpr char channel_perturbation_source[] = "src/kernel/ChannelPerturbation.cpp";
 
 // +1 for a curvature of 0 or more, −1 below (a NaN counts as negative).
 double curvature_sign(double k) { return k < 0 ? -1.0 : 1.0; }
@@ -35,11 +41,11 @@ void Channel::compute_velocity_perturbation()
 {
   require_three_points();
   QV_ASSERT_AT(_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE,
-               "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE", invariant_file,
-               __LINE__);
+               "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
+               channel_perturbation_source, __LINE__);
   discretization();
-  // The resampling may have left fewer than three points: curvatures needs two neighbours.
-  require_three_points();
+  // The curvatures need two neighbours.
+  require_resampled_points();
   curvatures(_mc->params()->curvaturePointsNumber());
   velocity_perturbations();
 }
@@ -75,7 +81,7 @@ void Channel::curvatures(int k)
       const double ox = (qp * (qy - ry) + qq * (ry - py) + qr * (py - qy)) / (2 * cr);
       const double oy = -(qp * (qx - rx) + qq * (rx - px) + qr * (px - qx)) / (2 * cr);
       const double lr = std::sqrt((qx - ox) * (qx - ox) + (qy - oy) * (qy - oy));
-      QV_ASSERT_AT(lr > 0., "lr > 0.", invariant_file, __LINE__);
+      QV_ASSERT_AT(lr > 0., "lr > 0.", channel_perturbation_source, __LINE__);
       curvature = cr > 0 ? -1 / lr : 1 / lr;
     }
     q->curvature(curvature);
@@ -122,22 +128,44 @@ void Channel::velocity_perturbations()
   // Explicit upwind step of p1·du1/ds + p2·u1 = p3·dκ/ds + p4·κ from the previous point:
   // u1 = (p3·κ + (ds·p4 − p3)·κprev + (p1 − p2·ds)·u1prev) / p1.
   double k_prev = k_first;
+  int rank = 1;
   for (ChannelPoint* p = first->next(); p != nullptr; p = p->next()) {
+    ++rank;
     Flow& flow = p->flow();
     const double p1 = flow.p1();
     // 0 for a flow never initialised (or a reference velocity of 0): the step divides by it.
-    QV_ASSERT_AT(p1 > 0. && std::isfinite(p1), "p1 > 0.", invariant_file, __LINE__);
+    QV_ASSERT_AT(p1 > 0. && std::isfinite(p1), "p1 > 0.", channel_perturbation_source, __LINE__);
     const double k = p->curvature();
     const double ds = p->ds();
     u1 = (flow.p3() * k + (ds * flow.p4() - flow.p3()) * k_prev + (p1 - flow.p2() * ds) * u1) /
          p1;
-    // An unstable step (p2·ds/p1 above 2) grows without bound: stopped before it is stored.
-    QV_ASSERT_AT(std::isfinite(u1), "std::isfinite(u1)", invariant_file, __LINE__);
+    // An unstable step (p2·ds/p1 above 2) multiplies the perturbation by |1 − p2·ds/p1| > 1 at
+    // every such point and, through the moves, from one iteration to the next: stopped before it
+    // is stored, once far beyond anything the bend theory gives (or no number).
+    if (!(std::abs(u1) <= max_perturbation_ratio * p1)) refuse_perturbation(*p, rank, u1);
     flow.u1(u1);
     sum += std::abs(u1);
     k_prev = k;
   }
   _mean_u1 = sum / _nb_points;
+}
+
+void Channel::refuse_perturbation(ChannelPoint const& p, int rank, double u1) const
+{
+  // p2/p1 = 2·cf/he: twice the friction over the flow's effective depth (1/m).
+  Flow const& flow = p.flow();
+  const double ds = p.ds();
+  const double rate = flow.p2() / flow.p1() / 2;
+  std::ostringstream text;
+  text << "velocity perturbation at point " << rank << " of " << _nb_points << ": "
+       << real_with_digits(u1) << " m/s, more than " << max_perturbation_ratio
+       << " times the flow's velocity (" << real_with_digits(flow.p1())
+       << " m/s); it grows from point to point where twice the friction over the flow's depth "
+          "times the spacing exceeds 2 (here 2 x "
+       << real_with_digits(rate) << " /m x " << real_with_digits(ds)
+       << " m = " << real_with_digits(2 * rate * ds) << "); driven by "
+       << channel_flow_keys(_mc->params());
+  throw RecordLimit(text.str());
 }
 
 void Channel::max_depth_limits(double& min, double& max) const
@@ -167,8 +195,8 @@ void Channel::update_flow_sinuosity(Domain const* dom)
 {
   require_three_points();
   QV_ASSERT_AT(_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE,
-               "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE", invariant_file,
-               __LINE__);
+               "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
+               channel_perturbation_source, __LINE__);
   // The flows need current curvatures.
   if (_mean_u1 == QV_MAX_REAL_VALUE) compute_velocity_perturbation();
   // A more sinuous channel is deeper and slower for the same slope: h = h0·(S/Sd)^(1/3),

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The file this source's invariant texts name.
+constexpr char domain_deposition_source[] = "src/kernel/DomainDeposition.cpp";
+
 // Grain sizes (normalised, [0, 1]) given to the layers of this file: wetland of class 0, point
 // bars of class 10 (round(0.6875·16) − 1), drapes of class 0.
 constexpr double wetland_granulo = 0.0625;
@@ -383,7 +386,7 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
 // th = dt·pel_drap_int / 10000 on every dry pillar.
 void Domain::deposit_pel_drap(double dt, double pel_drap_int, unsigned age)
 {
-  QV_ASSERT_AT(dt > 0 && pel_drap_int > 0, "dt > 0 && pel_drap_int > 0", invariant_file,
+  QV_ASSERT_AT(dt > 0 && pel_drap_int > 0, "dt > 0 && pel_drap_int > 0", domain_deposition_source,
                __LINE__);
   const double thickness = dt * pel_drap_int / drape_rate_unit;
   const bool fluvial = _calc->params()->usingFluvi();

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The file this source's invariant texts name.
+constexpr char domain_erodibility_source[] = "src/kernel/DomainErodibility.cpp";
+
 // Half-width of the window searched around an erodibility map node: 3 × 3.
 constexpr int emap_window = 1;
 
@@ -116,7 +119,7 @@ bool Domain::load_emap(EMap const& map)
                       node.at);
       }
       QV_ASSERT_AT(static_cast<QV_int>(_erod_column.size()) == nz,
-                   "(QV_int)f_erod.size() == f_nz", invariant_file, __LINE__);
+                   "(QV_int)f_erod.size() == f_nz", domain_erodibility_source, __LINE__);
       settle_erod_column(map, node, i, j, mean, e_max, sum, highest, events);
       getObject(i, j).erodibility_profile(_erod_column, dz, base);
     }

@@ -515,8 +515,8 @@ namespace {
 constexpr int CURVE_LEVELS = 100;
 // Merges from this number on are reported (the last four).
 constexpr int REPORTED_MERGES = CURVE_LEVELS - 5;
-// The file that names the distance matrix in its invariant texts.
-constexpr char DIST_MAT_FILE[] = "src/kernel/MeanderCalculator.cpp";
+// The file this source's invariant texts name.
+constexpr char DIST_MAT_FILE[] = "src/kernel/MeanderCalculatorWells.cpp";
 
 // The curve's debug file: comment block, titles and levels, with a Total column. A file that
 // does not open or is not written whole only gives the warning of warn_debug_file.

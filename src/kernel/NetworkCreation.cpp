@@ -104,6 +104,7 @@ void Network::channel_just_created()
   const double wavelength = _params->getParamDouble(KEY_CHNL_WAVELENGTH);
   const double s = _params->getParamDouble(KEY_DOMAIN_SLOPE);
   if (_ch != nullptr && _domain != nullptr) {
+    complete_short_course();
     init_geometry(h, w, wavelength, s);
     complete_upstream(_ch);
     complete_downstream(_ch);

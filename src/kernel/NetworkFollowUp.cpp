@@ -35,6 +35,9 @@
 
 namespace {
 
+// The file this source's invariant texts name.
+constexpr char network_follow_up_source[] = "src/kernel/NetworkFollowUp.cpp";
+
 // A point's plan position.
 Point2D plan_point(ChannelPoint const* p) { return Point2D(p->getX(), p->getY()); }
 
@@ -80,9 +83,33 @@ void Network::refresh_from_parameters()
 
 void Network::channel_points_created()
 {
+  complete_short_course();
   refresh_from_parameters();
   create_intersection_grid();
   channel_points_moved();
+}
+
+void Network::complete_short_course()
+{
+  if (_ch == nullptr || _domain == nullptr) return;
+  // The set-up resamples with hw = CHNL_WIDTH / 2 and needs a point before and after each one.
+  const double hw = _params->getParamDouble(KEY_CHNL_WIDTH) * 0.5;
+  if (_ch->keeps_three_points(hw)) return;
+  treat_ends(_ch);
+  if (_ch->keeps_three_points(hw)) return;
+  const int kept = _ch->resampled_size(hw);
+  double length = 0;
+  for (ChannelPoint const* p = _ch->first_point(); p != nullptr && p->next() != nullptr;
+       p = p->next())
+    length += plan_point(p).distance(plan_point(p->next()));
+  std::ostringstream text;
+  text << "channel course at iteration " << _iteration << ": " << _ch->number_of_points()
+       << " points over " << real_with_digits(length) << " m would keep " << kept
+       << " once resampled to points at least " << real_with_digits(hw * Channel::short_spacing)
+       << " m apart, fewer than the " << kept_points_needed
+       << " a channel needs, and its ends reach no margin; driven by "
+       << channel_course_keys(_params);
+  throw RecordLimit(text.str());
 }
 
 bool Network::treat_ends(Channel* channel)
@@ -224,7 +251,7 @@ void Network::create_intersection_grid()
   const double cy = std::ceil((ymax - y0) / W) + 1;
   constexpr double max_count = std::numeric_limits<int>::max();
   QV_ASSERT_AT(cx > 0 && cy > 0 && cx <= max_count && cy <= max_count, "nx > 0 && ny > 0",
-               invariant_file, __LINE__);
+               network_follow_up_source, __LINE__);
   // Its cells count against the run's memory budget, as the pillars' units do.
   const double bytes = cx * cy * static_cast<double>(sizeof(ChannelGridCell));
   double need = 0;

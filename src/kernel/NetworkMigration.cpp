@@ -8,7 +8,9 @@
 //   ds         the loop length s(v) − s(a) (m);
 //   W          the channel's width (m);
 //   L, S       the channel's initial wavelength (m) and the domain's slope (m/m).
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Channel.hpp"
 #include "ChannelGrid.hpp"
@@ -16,6 +18,8 @@
 #include "MeanderCalculator.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "RealText.hpp"
+#include "RecordLimit.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -26,6 +30,16 @@ namespace {
 // turbidite): shorter ones are the channel's own small wiggles closing.
 constexpr double counted_loop_widths_fluvial = 2.0;
 constexpr double counted_loop_widths_turbidite = 3.0;
+
+// The next loop of cutoffs from cutoffs[c] on: its first point a and last point v, a cutoff that
+// starts where the previous one ends continuing it; c moves past the cutoffs it takes.
+void next_loop(std::vector<CutOff> const& cutoffs, std::size_t& c, ChannelPoint*& a,
+               ChannelPoint*& v)
+{
+  a = cutoffs[c].upstream;
+  v = cutoffs[c].downstream;
+  for (++c; c < cutoffs.size() && cutoffs[c].upstream == v; ++c) v = cutoffs[c].downstream;
+}
 
 }  // namespace
 
@@ -57,6 +71,8 @@ bool Network::check_intersections(Channel* channel, bool delete_only)
   const int k = _cutoff_grid->count();
   if (k != 0) trace_parts(_tracer, TL_WARNING, "Channel grid is not empty (", k, ")");
 
+  refuse_channel_loss(channel);
+
   const double W = channel->width();
   const double threshold =
       (_params->usingTurbi() ? counted_loop_widths_turbidite : counted_loop_widths_fluvial) * W;
@@ -64,9 +80,9 @@ bool Network::check_intersections(Channel* channel, bool delete_only)
   // ones valid; a cutoff that starts where the previous one ends continues its loop.
   const std::size_t count = _cutoffs.size();
   for (std::size_t c = 0; c < count;) {
-    ChannelPoint* a = _cutoffs[c].upstream;
-    ChannelPoint* v = _cutoffs[c].downstream;
-    for (++c; c < count && _cutoffs[c].upstream == v; ++c) v = _cutoffs[c].downstream;
+    ChannelPoint* a = nullptr;
+    ChannelPoint* v = nullptr;
+    next_loop(_cutoffs, c, a, v);
     if (delete_only) {
       channel->delete_between(a, v);
       continue;
@@ -83,6 +99,31 @@ bool Network::check_intersections(Channel* channel, bool delete_only)
   return count != 0;
 }
 
+void Network::refuse_channel_loss(Channel const* channel) const
+{
+  // r = Σ over the loops a..v of their points, both ends included (index(a, v): v's rank from
+  // a, a being 1); the loops do not overlap, so r is at most the channel's n points.
+  int removed = 0;
+  for (std::size_t c = 0; c < _cutoffs.size();) {
+    ChannelPoint* a = nullptr;
+    ChannelPoint* v = nullptr;
+    next_loop(_cutoffs, c, a, v);
+    removed += channel->index(a, v);
+  }
+  const int points = channel->number_of_points();
+  const int kept = points - removed;
+  if (kept >= kept_points_needed) return;
+  // Loops all along the channel: its course turns back within one width everywhere, which no
+  // meander of that width does; the keys that shape the course on the grid follow.
+  std::ostringstream text;
+  text << "meander cutoffs at iteration " << _iteration
+       << ": loops narrower than the channel's width (" << real_with_digits(channel->width())
+       << " m) at their neck cover " << removed << " of its " << points
+       << " points and would leave " << kept << ", fewer than the " << kept_points_needed
+       << " a channel needs; driven by " << channel_course_keys(_params);
+  throw RecordLimit(text.str());
+}
+
 void Network::record_tau_cut(Channel const* channel, double width)
 {
   // τ = abstract_time_factor(W, L, S, EROD_COEF)·age: the age made dimensionless by the
@@ -97,9 +138,7 @@ void Network::record_tau_cut(Channel const* channel, double width)
   _tau_cut.mean_sbext = channel->compute_sand_body_extension();
   // The Allen sinuosity and the tortuosity are measured over whole meander segments: a channel
   // with fewer than two inflections has none, and the record takes 0 rather than ending the run.
-  int segments = 0;
-  const double segments_length = channel->compute_meander_segments_length(segments);
-  const bool measurable = segments > 0 && segments_length > 0;
+  const bool measurable = channel->has_meander_segments();
   _tau_cut.sinuo_allen = measurable ? channel->compute_real_sinuosity_allen() : 0.0;
   _tau_cut.tortuo = measurable ? channel->compute_real_tortuosity(true, _domain) : 0.0;
 }

@@ -190,3 +190,42 @@ std::string channel_length_keys(iParameters const* params)
   keys.real_key(KEY_CHNL_MARGIN);
   return text.str();
 }
+
+std::string channel_flow_keys(iParameters const* params)
+{
+  std::ostringstream text;
+  // The advanced settings count only above 0.
+  auto setting = [&](char const* name, double value) {
+    text << name << " ";
+    if (value > 0) {
+      text << real_with_digits(value);
+    } else {
+      text << "not used";
+    }
+    text << ", ";
+  };
+  if (params != nullptr) {
+    setting("SCOUR_FACTOR", params->getScourFactor());
+    setting("FRICTION_COEFF", params->getFrictionCoeff());
+    if (params->usingTurbi()) setting("CONCENTRATION", params->getConcentration());
+  } else {
+    text << "SCOUR_FACTOR, FRICTION_COEFF, CONCENTRATION, ";
+  }
+  KeyWriter keys(params, text);
+  keys.real_key(KEY_CHNL_MAX_DEPTH);
+  keys.real_key(KEY_CHNL_WAVELENGTH);
+  keys.real_key(KEY_CHNL_WIDTH);
+  return text.str();
+}
+
+std::string channel_course_keys(iParameters const* params)
+{
+  std::ostringstream text;
+  KeyWriter keys(params, text);
+  keys.real_key(KEY_CHNL_WIDTH);
+  keys.real_key(KEY_DOMAIN_DX);
+  keys.real_key(KEY_DOMAIN_DY);
+  keys.real_key(KEY_DOMAIN_GRID_DIR);
+  keys.real_key(KEY_CHNL_FLW_DIR);
+  return text.str();
+}

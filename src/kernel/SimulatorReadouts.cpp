@@ -46,7 +46,12 @@ double Simulator::computeSinuosity() const
 double Simulator::computeTortuosity() const
 {
   Channel const* ch = ready(false) ? _network->channel() : nullptr;
-  return ch != nullptr ? ch->compute_real_tortuosity(true, _domain.get()) : -1.0;
+  if (ch == nullptr) return -1.0;
+  // Measured over whole meander segments: a channel with fewer than two inflections (straight,
+  // or too short for a bend, as on a domain much narrower than the channel's meanders) has no
+  // tortuosity. The read-out gives 0 rather than asking for it, as the cutoff record does; the
+  // Allen sinuosity derived from it is then 0 too.
+  return ch->has_meander_segments() ? ch->compute_real_tortuosity(true, _domain.get()) : 0.0;
 }
 
 double Simulator::computeWavelength() const
