@@ -1093,7 +1093,7 @@ TEST(NewJournalFile, PathsTooLongForTheSystemAreRefusedAtLoad)
       {"an output of 4082 bytes", 4082, "t.t2q", "TOPO_FILE", ""},
       {"an output of 4083 bytes", 4083, "t.t2q", "TOPO_FILE",
        " is not writable: File name too long: 4096 bytes with the temporary name (at most 4095)"},
-      {"the issue's 4086 bytes", 4086, "s.csv", "STATS_FILE",
+      {"a statistics file of 4086 bytes", 4086, "s.csv", "STATS_FILE",
        " is not writable: File name too long: 4099 bytes with the temporary name (at most 4095)"},
       // centerline.txt is the longest of a snapshot's names: 4068 + 1 + 14 + 13 = 4096.
       {"a snapshot folder of 4067 bytes", 4067, "snap", "SNAP_SAVE_DIR", ""},
@@ -1206,7 +1206,7 @@ TEST(NewJournalFile, TheWellsOfARestoredSnapshotAreListed)
     std::string message;  // empty: loads
   };
   const Case cases[] = {
-      {"the issue's batch", "TOPO_FILE = B/w1.dat\n", restore_a + "SNAP_SAVE_DIR = B\n",
+      {"a restored well's file under TOPO_FILE", "TOPO_FILE = B/w1.dat\n", restore_a + "SNAP_SAVE_DIR = B\n",
        "Output file B/w1.dat" + twice + "the w1.dat of SNAP_SAVE_DIR B (sequence #0) is TOPO_FILE "
        "B/w1.dat"},
       {"the second well", "TOPO_FILE = B/w2.dat\n", restore_a + "SNAP_SAVE_DIR = B\n",
@@ -1280,7 +1280,7 @@ TEST(NewJournalFile, AFileAnotherRunHoldsIsRefusedWhateverItsKey)
     std::string message;  // empty: loads
   };
   const std::vector<Case> cases = {
-      {"the issue's TOPO_FILE", "a.batch",
+      {"a TOPO_FILE another run holds", "a.batch",
        "[GLOBAL]\nTOPO_FILE = s.csv\n[NEW_SEQ]\nLAUNCH_IT = 1\n",
        "TOPO_FILE s.csv is not writable: " + in_use},
       {"a slice", "a.batch",
@@ -1345,7 +1345,7 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
     std::string message;  // empty: loads
   };
   const Case cases[] = {
-      {"the issue's batch: a map read after a save without one", "STATS_IT = 10\n",
+      {"a map read after a save without one", "STATS_IT = 10\n",
        sequence + save + sequence + "TECTO_FILE = data/tecto.txt\n", ""},
       {"the map of the saving sequence", "STATS_IT = 10\n",
        sequence + "TECTO_FILE = data/tecto.txt\n" + save,
