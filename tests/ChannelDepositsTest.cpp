@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -351,6 +352,83 @@ TEST(Channel, NodesUnderTheWholeChannelWithTheirValues)
   c.find_grid_points(geom, cells2, &z2, nullptr);
   EXPECT_EQ(cells2.size(), 60u);
   EXPECT_EQ(z2.size(), 30u);
+}
+
+// The node lists of a search told to a memory check: counted first (the 30 nodes of the channel
+// above), the lists grow once per search, to what they will hold and an eighth more (3 for 30),
+// the growth told before it is taken, with the same nodes and values as without the check. With
+// F = sizeof(Flow):
+//   first search: the cells and elevations hold 1 each (room 1), the others nothing: every list
+//   grows to 1 + 30 + 3 = 34 or 30 + 3 = 33 entries: (33 + 33 + 33)·8 + 33·4 + 33·F added, the
+//   largest room moved 8 B: 932 + 33·F;
+//   second: 31 + 30 + 3 = 64 (from 34) and 30 + 30 + 3 = 63 (from 33): (30 + 30 + 30)·8 + 30·4 +
+//   30·F added, the flows' room of 33·F the largest moved: 840 + 63·F;
+//   a check that throws leaves the lists as they were; lists with room tell nothing.
+TEST(Channel, NodeListsGrowOnceAndTellTheirGrowthFirst)
+{
+  DomainServices sv;
+  const Grid2DGeom geom(1, 1, 12, 11, 0, 0, 1);
+  OpenChannel c(&sv.calculator, std::vector<Point3D>{{2, 5, 10}, {6, 5, 12}, {10, 5, 14}});
+  c._hw = 1.2;
+  double kappa = 0;
+  for (ChannelPoint* p = c.first_point(); p != nullptr; p = p->next(), kappa += 0.01)
+    p->curvature(kappa);
+  EXPECT_EQ(c.count_grid_points(geom), 30u);
+  struct Lists {
+    std::vector<IPos> cells = {IPos(0, 0)};
+    std::vector<double> z = {-1};
+    std::vector<double> curv;
+    std::vector<int> sides;
+    std::vector<Flow> flows;
+    void search(Channel const& c, Grid2DGeom const& geom, Channel::RoomCheck const& admit)
+    {
+      c.find_grid_points_new(geom, cells, &sides, &flows, &z, &curv, admit);
+    }
+  };
+  Lists plain;
+  plain.search(c, geom, Channel::RoomCheck());
+  Lists checked;
+  checked.cells.shrink_to_fit();
+  checked.z.shrink_to_fit();
+  std::vector<double> told;
+  const Channel::RoomCheck record = [&told](double bytes) { told.push_back(bytes); };
+  checked.search(c, geom, record);
+  constexpr double F = sizeof(Flow);
+  ASSERT_EQ(told, std::vector<double>{932 + 33 * F});
+  EXPECT_EQ(checked.cells.capacity(), 34u);
+  EXPECT_EQ(checked.flows.capacity(), 33u);
+  EXPECT_EQ(checked.cells.size(), plain.cells.size());
+  for (std::size_t n = 0; n < plain.cells.size(); ++n)
+    EXPECT_TRUE(checked.cells[n].i == plain.cells[n].i && checked.cells[n].j == plain.cells[n].j)
+        << n;
+  EXPECT_EQ(checked.z, plain.z);
+  EXPECT_EQ(checked.curv, plain.curv);
+  EXPECT_EQ(checked.sides, plain.sides);
+  ASSERT_EQ(checked.flows.size(), plain.flows.size());
+  for (std::size_t n = 0; n < plain.flows.size(); ++n)
+    EXPECT_EQ(checked.flows[n].u1(), plain.flows[n].u1()) << n;
+
+  checked.search(c, geom, record);
+  ASSERT_EQ(told, (std::vector<double>{932 + 33 * F, 840 + 63 * F}));
+  EXPECT_EQ(checked.cells.capacity(), 64u);
+  EXPECT_EQ(checked.curv.capacity(), 63u);
+  EXPECT_EQ(checked.cells.size(), 61u);
+
+  const Channel::RoomCheck refuse = [](double) { throw std::runtime_error("no room"); };
+  EXPECT_THROW(checked.search(c, geom, refuse), std::runtime_error);
+  EXPECT_EQ(checked.cells.size(), 61u);
+  EXPECT_EQ(checked.cells.capacity(), 64u);
+  EXPECT_EQ(checked.flows.size(), 60u);
+  EXPECT_EQ(checked.flows.capacity(), 63u);
+
+  Lists roomy;
+  roomy.cells.reserve(31);
+  roomy.z.reserve(31);
+  roomy.curv.reserve(30);
+  roomy.sides.reserve(30);
+  roomy.flows.reserve(30);
+  roomy.search(c, geom, refuse);  // never asked
+  EXPECT_EQ(roomy.cells.size(), 31u);
 }
 
 TEST(Channel, ChannelsOfFewerThanTwoPointsListAndLayNothing)

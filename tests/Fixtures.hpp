@@ -1228,6 +1228,8 @@ struct OpenNetwork : Network {
   using Network::_imax;
   using Network::_jmax;
   using Network::_flood_map;
+  using Network::_flood_cells;
+  using Network::_flood_flows;
   using Network::FloodMap;
   using Network::flood_reach;
   using Network::flood_exp;

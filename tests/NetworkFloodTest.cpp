@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -27,6 +28,8 @@
 #include "GaussianDistributionGenerator.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "SystemMemory.hpp"
+#include "RecordLimit.hpp"
 
 namespace {
 
@@ -591,6 +594,77 @@ TEST(NetworkFlood, AFloodFarAfterThePillarsTopsStopsAtItsFirstDeposit)
   EXPECT_TRUE(j == 0 || j == 4) << text;
   EXPECT_EQ(pillar_records(rig->domain), before);
   EXPECT_EQ(rig->network.last_ob(), 3u);
+}
+
+// The flood map counts against the run's memory budget as it grows: its cells, the lists of the
+// cells under the channel, then the buffers of their distances. The small ground's map: 30 + 2·6
+// = 42 columns, 20 rows and one below and above the channel's rows: 42 × 22 = 924 cells of 10 m,
+// M = 924·sizeof(AggradInfo) bytes. Under the channel, 41 segments of 10 m over 3 rows of 2 nodes:
+// 246 entries; the lists have room for 10 per column (420) but the flows, which grow to 246 + 30
+// entries, S = 276·sizeof(Flow). The first flood's distance buffers: the offsets and the order,
+// 924 + 462 = 1386 entries of 8 bytes each, D = 22176 B. The process is read as holding 1000 B,
+// the map's room and the flows'; the budget's limit is 1000 B above it. A budget of M − 1
+// refuses the cells, M + S − 1 the lists, M + S + D − 1 the buffers, each with the map's size,
+// what the run would need and the keys; with room for all, the flood lays what it lays without
+// a budget.
+TEST(NetworkFlood, AFloodMapBeyondTheBudgetStopsTheRun)
+{
+  const double M = 924.0 * sizeof(AggradInfo);
+  const double S = 276.0 * sizeof(Flow);
+  const double D = 2 * 1386 * 8;
+  ASSERT_EQ(sizeof(IPos), 8u);
+  ASSERT_EQ(sizeof(AggradInfo*), 8u);
+  auto flood = [](NetworkRig& rig) {
+    rig.shape([](int, int) { return -1.0; });
+    install_straight(rig, 20, 0);
+    rig.network.make_overbank(20, 30, 0, false);
+  };
+  auto unbounded = NetworkRig::small();
+  flood(*unbounded);
+  ASSERT_NE(unbounded->network._flood_map, nullptr);
+  EXPECT_EQ(unbounded->network._flood_map->getNx(), 42);
+  EXPECT_EQ(unbounded->network._flood_map->getNy(), 22);
+  EXPECT_EQ(unbounded->network._flood_cells.size(), 246u);
+  EXPECT_EQ(unbounded->network._flood_flows.capacity(), 276u);
+  auto budgeted = [](NetworkRig& rig, double budget) {
+    OpenNetwork const& net = rig.network;
+    const auto bytes = static_cast<std::uint64_t>(budget);
+    rig.domain.memory_budget(
+        SystemMemory::Budget{true, bytes, bytes + 1000, 1000, "a test limit", false}, [&net] {
+          const std::size_t room = net._flood_map ? net._flood_map->capacity() : 0;
+          return SystemMemory::InUse{
+              1000 + room * sizeof(AggradInfo) + net._flood_flows.capacity() * sizeof(Flow), 0};
+        });
+  };
+  auto refusal = [](NetworkRig& rig, char const* part, double bytes, double need, double budget) {
+    return "overbank flood map of 42 x 22 cells of 10 m x 10 m (the domain with its margins and "
+           "the channel's extent), " +
+           std::string(part) + ", take " + SystemMemory::in_mib(bytes) +
+           " MiB: the run would need up to " + SystemMemory::in_mib(need) +
+           " MiB, more than the " + SystemMemory::in_mib(budget) + " MiB it may take (a test " +
+           "limit of " + SystemMemory::in_mib(budget + 1000) + " MiB less 0.0 MiB in use at " +
+           "initialisation); driven by " + channel_length_keys(&rig.params());
+  };
+  struct Case {
+    double budget;
+    char const* part;
+    double bytes;
+  };
+  const Case cases[] = {{M - 1, "its cells", M},
+                        {M + S - 1, "the lists of the cells under the channel", S},
+                        {M + S + D - 1, "the buffers of their distances", D}};
+  double held = 0;
+  for (Case const& c : cases) {
+    auto rig = NetworkRig::small();
+    budgeted(*rig, c.budget);
+    EXPECT_EQ(record_limit_text([&] { flood(*rig); }),
+              refusal(*rig, c.part, c.bytes, held + c.bytes, c.budget));
+    held += c.bytes;
+  }
+  auto rig = NetworkRig::small();
+  budgeted(*rig, M + S + D + (1 << 20));
+  flood(*rig);
+  EXPECT_EQ(pillar_records(rig->domain), pillar_records(unbounded->domain));
 }
 
 TEST(NetworkFlood, SameSeedSameFloods)

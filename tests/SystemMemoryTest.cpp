@@ -175,6 +175,36 @@ TEST(SystemMemory, BudgetIsTheLowestLimitLessWhatIsInUse)
   }
 }
 
+// The budget's figures in a message: MiB with one decimal, and where the budget comes from.
+TEST(SystemMemory, BudgetInAMessage)
+{
+  EXPECT_EQ(SystemMemory::in_mib(0), "0.0");
+  EXPECT_EQ(SystemMemory::in_mib(1536 * 1024), "1.5");  // 1.5 MiB
+  EXPECT_EQ(SystemMemory::in_mib(104857), "0.1");       // 0.099999 MiB, rounded
+  const SystemMemory::Budget b{true, 3 << 20, 5 << 20, 2 << 20, "a test limit", false};
+  EXPECT_EQ(b.origin(), "a test limit of 5.0 MiB less 2.0 MiB in use at initialisation");
+}
+
+// Buffers grown one after another: each adds its new size less its old one, and the largest
+// old one is held twice while it moves. 100 → 250 and 40 → 90 add 150 + 50 = 200; the 100 B
+// buffer is the largest that moves: 300 B at most. A buffer that does not grow (300 → 300, or
+// 500 → 200) adds nothing and moves nothing.
+TEST(SystemMemory, GrowthOfBuffersOneAfterAnother)
+{
+  SystemMemory::Growth none;
+  EXPECT_EQ(none.bytes(), 0.0);
+  SystemMemory::Growth g;
+  g.add(100, 250);
+  g.add(300, 300);
+  g.add(40, 90);
+  g.add(500, 200);
+  EXPECT_EQ(g.bytes(), 300.0);
+  SystemMemory::Growth fresh;  // new buffers only: nothing moves
+  fresh.add(0, 64);
+  fresh.add(0, 16);
+  EXPECT_EQ(fresh.bytes(), 80.0);
+}
+
 TEST(SystemMemory, TheProcessFiguresAndItsAddressSpaceLimit)
 {
   // What this process holds: a resident part of its address space.

@@ -388,6 +388,43 @@ TEST(TarvoBatch, ACutoffGridBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
   EXPECT_EQ(run.err, "");
 }
 
+// The overbank flood map counts against the same budget: a turbidite channel 1546.41 m wide over
+// cells of 3.21783 m × 1.20092 m asks a map of 40 + 2 × 480 = 1000 columns by 1354 rows, and the
+// lists of the cells under the channel take 247.6 MiB more, beyond a 320 MiB address space. The
+// run stops at its first flood on the map's message with its size, the limit and the keys
+// (regression: it ended on "Simulator::run : Not enough memory (std::bad_alloc)", no key named;
+// the same batch completes in about 410 MiB). Bounded in time and memory.
+TEST(TarvoBatch, AFloodMapBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "flood.batch",
+             "[GLOBAL]\nUSE_TURBIDITE = 1\nSTATS_IT = 1\nSTATS_FILE = s.csv\n[NEW_SEQ]\n"
+             "DOMAIN_NX = 40\nDOMAIN_NY = 42\nDOMAIN_DX = 3.21783\nDOMAIN_DY = 1.20092\n"
+             "CHNL_WIDTH = 1546.41\n"
+             "CHNL_MAX_DEPTH = 89.6959\nCHNL_WAVELENGTH = 14825.4\nCHNL_MARGIN = 1\n"
+             "FRICTION_COEFF = 0.0157585\nAG_TYPE = 2\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\n"
+             "SIM_SEED = 1737387866\nLAUNCH_IT = 13\n");
+  const Outcome run = run_batch({"flood.batch"}, rlim_t(320) << 20, true);
+  EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
+  std::string lead = traced_line(
+      TL_ERROR, "Simulator::run : overbank flood map of 1000 x 1354 cells of 3.21783 m x 1.20092 "
+                "m (the domain with its margins and the channel's extent), the lists of the "
+                "cells under the channel, take 247.6 MiB: the run would need up to ");
+  lead.pop_back();
+  const std::string::size_type at = run.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+  for (const char* part :
+       {" MiB it may take (the address-space limit (RLIMIT_AS) of 320.0 MiB less ",
+        " MiB in use at initialisation); driven by DOMAIN_DX 3.21783, DOMAIN_DY 1.20092, "
+        "DOMAIN_NX 40, DOMAIN_NY 42, CHNL_WIDTH 1546.41, CHNL_MARGIN 1"})
+    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+  EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
 // Values a careless user writes, run by the real simulator: each message names the key, the
 // value and the limit (they used to name a missing LAUNCH_IT, an unknown parameter or nothing).
 TEST(TarvoBatch, BadValuesNameTheirCause)

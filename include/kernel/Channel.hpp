@@ -41,6 +41,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -579,15 +580,22 @@ public:
   // Appends the nodes under every segment; per node, when given, the centerline elevation and
   // the curvature interpolated at the node's fraction t along the segment (norm_proj_new,
   // clamped). The lists are appended to, never emptied.
+  // The number of nodes find_grid_points lists under every segment, without listing them.
+  std::size_t count_grid_points(Grid2DGeom const& geom) const;
+  // admit, when given, is told the bytes the lists are about to take whenever they must grow,
+  // before they grow (they then grow together, to twice their room at least); it may throw, and
+  // the lists keep what they held.
+  using RoomCheck = std::function<void(double bytes)>;
   void find_grid_points(Grid2DGeom const& geom, std::vector<IPos>& cells,
-                        std::vector<double>* elevations, std::vector<double>* curvatures) const;
+                        std::vector<double>* elevations, std::vector<double>* curvatures,
+                        RoomCheck const& admit = RoomCheck()) const;
   // The same, plus, when sides and flows are both given, the bank side (point_at_outer_side: +1
   // outer, −1 inner, 0 neither) and the interpolated flow. Per node: cell, elevation, curvature,
   // side, flow.
   void find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& cells,
                             std::vector<int>* sides, std::vector<Flow>* flows,
-                            std::vector<double>* elevations,
-                            std::vector<double>* curvatures) const;
+                            std::vector<double>* elevations, std::vector<double>* curvatures,
+                            RoomCheck const& admit = RoomCheck()) const;
   // The footprint of the whole channel, the nodes under every segment of the walk in order (as
   // find_grid_points lists them), and where each segment's nodes begin: the segment from the
   // point of rank k (0 the first) holds cells[starts[k]] up to, not including,
@@ -801,6 +809,12 @@ protected:
   // The section of A→B over node n of dom (cross_section_elevation, which may throw).
   NodeSection section_at(Domain* dom, IPos const& n, ChannelPoint const* A,
                          ChannelPoint const* B) const;
+  // Calls run(j, from, to) for each row j of nodes under A→B on geom, the nodes from, from + 1,
+  // ... up to to (whole, from ≤ to, within the grid), rows in the order find_grid_points lists
+  // them.
+  template <class Run>
+  void visit_segment_runs(ChannelPoint const* A, ChannelPoint const* B, Grid2DGeom const& geom,
+                          Run&& run) const;
   // The nodes under A→B (find_grid_points) in the reused scratch list, emptied first; valid
   // until the next call.
   std::vector<IPos> const& segment_nodes(ChannelPoint const* A, ChannelPoint const* B,

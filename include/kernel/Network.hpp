@@ -89,6 +89,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -661,10 +662,15 @@ public:
   };
   using DistanceBuffersPtr = std::unique_ptr<DistanceBuffers, DistanceBuffersDeleter>;
   static DistanceBuffersPtr make_distance_buffers();
+  // Told the bytes a buffer is about to take, before it takes them; it may throw, and the
+  // buffer is then left as it was.
+  using RoomCheck = std::function<void(double bytes)>;
   // The same transform, its working buffers taken from buffers (grown when too small, never
-  // released): the same result bit for bit.
+  // released): the same result bit for bit. admit, when given, is told the bytes of every buffer
+  // about to grow, order's included.
   static void danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
-                         std::vector<AggradInfo*>& order, DistanceBuffers& buffers);
+                         std::vector<AggradInfo*>& order, DistanceBuffers& buffers,
+                         RoomCheck const& admit = RoomCheck());
 
   // --- Vertical events: overbank flood, draping, channel lag, wetland, pelagic drape, incision,
   // turbidite channel fill, lowering and tectonics (NetworkFlood.cpp, NetworkVertical.cpp,
@@ -885,8 +891,16 @@ protected:
     std::size_t _made = 0;      // cells made, from the first
   };
   // Points _amap at the flood's cells shaped as geometry, made on the first flood and made anew
-  // for a map of another width (a new domain) or of more cells than held.
+  // for a map of another width (a new domain) or of more cells than held. New room counts
+  // against the run's memory budget first (admit_flood_room).
   void shape_flood_map(Grid2DGeom const& geometry);
+  // Counts bytes more for part of the flood map shaped as geometry (its cells, or the buffers of
+  // their distances) against the memory budget (Domain::admit_storage); beyond it, throws the
+  // budget's RecordLimit naming the map's size and part.
+  void admit_flood_room(Grid2DGeom const& geometry, double bytes, char const* part);
+  // The admission of the flood's source lists as they grow (the cells under the channel on the
+  // map _amap points at, with their values).
+  Channel::RoomCheck source_room();
 
   // Scratch of the flood, reused from flood to flood (capacity kept), never copied: the source
   // cells with their elevations, curvatures, bank sides and flows, and the order of the cells.
@@ -926,6 +940,10 @@ protected:
   // ex × ey m, bytes of them, need bytes for the run in all.
   [[noreturn]] void refuse_cutoff_grid(double cx, double cy, double width, double ex, double ey,
                                        double bytes, double need) const;
+  // Throws the budget's RecordLimit for a store of the channel's that would not fit: "<what>
+  // take <bytes> MiB: the run would need up to <need> MiB, more than the <budget> MiB it may take
+  // (<origin>); driven by" the keys of the domain's extent and the channel's width and margin.
+  [[noreturn]] void refuse_storage(std::string const& what, double bytes, double need) const;
   // The channel's geometry and flow from a maximum depth, width, wavelength and slope:
   // init_geom, _birth = _iteration, init_flow, update_flow_sinuosity.
   void init_geometry(double hmax, double width, double wavelength, double slope);

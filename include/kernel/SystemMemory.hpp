@@ -59,6 +59,31 @@ public:
     std::uint64_t in_use = 0;
     std::string what;
     bool address_space = false;
+    // Where the budget comes from, for a message: "<what> of <limit> MiB less <in_use> MiB in
+    // use at initialisation".
+    std::string origin() const;
+  };
+  // Bytes in MiB with one decimal, as the budget's messages give them.
+  static std::string in_mib(double bytes);
+
+  // What buffers growing one after another add to the memory the process holds at most: each
+  // adds its new size less its old one, and while one moves both are held, so the largest old
+  // size is held twice for a moment.
+  class Growth {
+  public:
+    // A buffer of old_bytes to grow to new_bytes (nothing when it does not grow).
+    void add(double old_bytes, double new_bytes)
+    {
+      if (!(new_bytes > old_bytes)) return;
+      _added += new_bytes - old_bytes;
+      if (old_bytes > _moved) _moved = old_bytes;
+    }
+    // The bytes the growths take at most, over what was held before them.
+    double bytes() const { return _added + _moved; }
+
+  private:
+    double _added = 0;
+    double _moved = 0;
   };
   // The memory the process holds (bytes): resident, and its whole address space (both 0 where
   // /proc/self/statm cannot be read).

@@ -24,6 +24,7 @@
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
 #include "QvMath.hpp"
+#include "SystemMemory.hpp"
 #include "iParameters.hpp"
 
 namespace {
@@ -75,8 +76,9 @@ void lay_channel_fill(Domain& dom, IPos const& n, DepositionSet const& pillar,
 // ---------------------------------------------------------------------------------------------
 // Nodes under the channel
 
-void Channel::find_grid_points(ChannelPoint const* A, ChannelPoint const* B,
-                               Grid2DGeom const& geom, std::vector<IPos>& cells) const
+template <class Run>
+void Channel::visit_segment_runs(ChannelPoint const* A, ChannelPoint const* B,
+                                 Grid2DGeom const& geom, Run&& run) const
 {
   // The section's footprint: A + hw·N_A, B + hw·N_B, B − hw·N_B, A − hw·N_A, in grid units.
   const Point2D a(*A);
@@ -96,14 +98,33 @@ void Channel::find_grid_points(ChannelPoint const* A, ChannelPoint const* B,
       quad.minimum_abscissa() > nx + 0.5 || quad.minimum_ordinate() > ny + 0.5)
     return;
   // Row by row, the run of nodes between the quadrilateral's edges, clipped to the grid.
-  quad.visit_integer_runs([&cells, nx, ny](double y, double first, double last) {
+  quad.visit_integer_runs([&run, nx, ny](double y, double first, double last) {
     if (!(y >= 0 && y < ny)) return;
     const double from = std::max(first, 0.0);
     const double to = std::min(last, nx - 1);
     // y and every x walked lie in [0, n − 1] (a NaN bound walks nothing): ints.
-    const int j = static_cast<int>(y);
+    if (from <= to) run(static_cast<int>(y), from, to);
+  });
+}
+
+void Channel::find_grid_points(ChannelPoint const* A, ChannelPoint const* B,
+                               Grid2DGeom const& geom, std::vector<IPos>& cells) const
+{
+  visit_segment_runs(A, B, geom, [&cells](int j, double from, double to) {
     for (double x = from; x <= to; x += 1) cells.emplace_back(static_cast<int>(x), j);
   });
+}
+
+std::size_t Channel::count_grid_points(Grid2DGeom const& geom) const
+{
+  std::size_t count = 0;
+  auto add = [&count](int, double from, double to) {
+    // The nodes from, from + 1, ... up to to, as find_grid_points walks them.
+    for (double x = from; x <= to; x += 1) ++count;
+  };
+  for (ChannelPoint const* a = _first; a != nullptr && a->next() != nullptr; a = a->next())
+    visit_segment_runs(a, a->next(), geom, add);
+  return count;
 }
 
 std::vector<IPos> const& Channel::segment_nodes(ChannelPoint const* A, ChannelPoint const* B,
@@ -115,16 +136,51 @@ std::vector<IPos> const& Channel::segment_nodes(ChannelPoint const* A, ChannelPo
 }
 
 void Channel::find_grid_points(Grid2DGeom const& geom, std::vector<IPos>& cells,
-                               std::vector<double>* elevations,
-                               std::vector<double>* curvatures) const
+                               std::vector<double>* elevations, std::vector<double>* curvatures,
+                               RoomCheck const& admit) const
 {
-  find_grid_points_new(geom, cells, nullptr, nullptr, elevations, curvatures);
+  find_grid_points_new(geom, cells, nullptr, nullptr, elevations, curvatures, admit);
 }
+
+namespace {
+
+// Room for list to hold more entries than it does, an eighth more (0 when it has the room), its
+// growth added to growth.
+template <class T>
+std::size_t list_growth(std::vector<T> const* list, std::size_t more, SystemMemory::Growth& growth)
+{
+  if (list == nullptr || list->size() + more <= list->capacity()) return 0;
+  const std::size_t room = list->size() + more + more / 8;
+  constexpr double entry = sizeof(T);
+  growth.add(entry * static_cast<double>(list->capacity()), entry * static_cast<double>(room));
+  return room;
+}
+
+// Makes room in the node lists for more entries each, admit told the bytes first.
+void grow_node_lists(std::size_t more, std::vector<IPos>& cells, std::vector<int>* sides,
+                     std::vector<Flow>* flows, std::vector<double>* elevations,
+                     std::vector<double>* curvatures, Channel::RoomCheck const& admit)
+{
+  SystemMemory::Growth growth;
+  const std::size_t rooms[5] = {
+      list_growth(&cells, more, growth), list_growth(sides, more, growth),
+      list_growth(flows, more, growth), list_growth(elevations, more, growth),
+      list_growth(curvatures, more, growth)};
+  if (!(growth.bytes() > 0)) return;
+  admit(growth.bytes());
+  if (rooms[0] != 0) cells.reserve(rooms[0]);
+  if (rooms[1] != 0) sides->reserve(rooms[1]);
+  if (rooms[2] != 0) flows->reserve(rooms[2]);
+  if (rooms[3] != 0) elevations->reserve(rooms[3]);
+  if (rooms[4] != 0) curvatures->reserve(rooms[4]);
+}
+
+}  // namespace
 
 void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& cells,
                                    std::vector<int>* sides, std::vector<Flow>* flows,
                                    std::vector<double>* elevations,
-                                   std::vector<double>* curvatures) const
+                                   std::vector<double>* curvatures, RoomCheck const& admit) const
 {
   const bool banks = sides != nullptr && flows != nullptr;
   // The plain footprint (the wet cells of every step) reads nothing at the node: no position,
@@ -132,6 +188,11 @@ void Channel::find_grid_points_new(Grid2DGeom const& geom, std::vector<IPos>& ce
   const bool values = banks || elevations != nullptr || curvatures != nullptr;
   ChannelPoint const* a = _first;
   if (a == nullptr) return;
+  // Counted first, the lists grow once, to what they will hold, and the growth is told first.
+  if (admit) {
+    grow_node_lists(count_grid_points(geom), cells, banks ? sides : nullptr,
+                    banks ? flows : nullptr, elevations, curvatures, admit);
+  }
   for (ChannelPoint const* b = a->next(); b != nullptr; a = b, b = b->next()) {
     if (!values) {
       find_grid_points(a, b, geom, cells);  // straight into cells, no scratch copy

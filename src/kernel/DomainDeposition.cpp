@@ -73,7 +73,6 @@ void Domain::minimum_and_maximum_elevation(double* zmin, double* zmax) const
 
 namespace {
 
-constexpr double mib = 1024.0 * 1024.0;
 constexpr double unit_bytes = sizeof(DepositionUnit);
 static_assert(sizeof(DepositionUnit) == 3, "a unit is three bytes");
 // Slots a growing buffer may allocate, in units of s + u: it ends with fewer than 2·(s + u) and
@@ -84,14 +83,6 @@ constexpr double growth_slots = 3.0;
 // outgrew, which the heap may keep, hold fewer bytes than those that replaced them (twice the
 // ledger's growth at most), and the run allocates besides; a quarter leaves room for both.
 constexpr double reading_share = 0.25;
-
-// Bytes in MiB with one decimal.
-std::string in_mib(double bytes)
-{
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(1) << bytes / mib;
-  return text.str();
-}
 
 // The keys of the calculator's parameters that drive event (with span: its time span).
 std::string keys_of(MeanderCalculator const* calc, RecordEvent event, bool span, unsigned age)
@@ -202,16 +193,16 @@ void Domain::refuse_memory(RecordEvent event, std::size_t cell, unsigned age, do
   std::ostringstream text;
   text << record_event_name(event) << " deposit at node (" << cell_i(cell) << ", "
        << cell_j(cell) << ") at age "
-       << age << ": the pillars' units would need up to " << in_mib(need) << " MiB, more than the "
-       << in_mib(static_cast<double>(_budget.bytes)) << " MiB the run may take (" << _budget.what
-       << " of " << in_mib(static_cast<double>(_budget.limit)) << " MiB less "
-       << in_mib(static_cast<double>(_budget.in_use))
-       << " MiB in use at initialisation); they grew by ";
+       << age << ": the pillars' units would need up to " << SystemMemory::in_mib(need)
+       << " MiB, more than the "
+       << SystemMemory::in_mib(static_cast<double>(_budget.bytes)) << " MiB the run may take ("
+       << _budget.origin() << "); they grew by ";
   if (_growth_age != 0)
-    text << in_mib(unit_bytes * static_cast<double>(_last_growth)) << " MiB in iteration "
+    text << SystemMemory::in_mib(unit_bytes * static_cast<double>(_last_growth))
+         << " MiB in iteration "
          << _growth_age;
   else
-    text << in_mib(unit_bytes * static_cast<double>(_units_held - _units_at_age))
+    text << SystemMemory::in_mib(unit_bytes * static_cast<double>(_units_held - _units_at_age))
          << " MiB so far in iteration " << age;
   text << "; driven by " << keys_of(_calc, event, false, age);
   throw RecordLimit(text.str());

@@ -450,10 +450,7 @@ std::string Domain::lists_refusal(QV_int cells, double dz, int ix_min, int ix_ma
        << " cells of " << real_to_text(dz) << " m) would take " << std::fixed
        << std::setprecision(1) << need / mib
        << " MiB in the lists, more than the " << static_cast<double>(room) / mib
-       << " MiB the memory budget leaves (" << _budget.what << " of "
-       << static_cast<double>(_budget.limit) / mib << " MiB less "
-       << static_cast<double>(_budget.in_use) / mib
-       << " MiB in use at initialisation, less the piles' units)";
+       << " MiB the memory budget leaves (" << _budget.origin() << ", less the piles' units)";
   return text.str();
 }
 

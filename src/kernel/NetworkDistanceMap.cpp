@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "Invariant.hpp"
+#include "SystemMemory.hpp"
 
 namespace {
 
@@ -328,6 +329,24 @@ void distance_grow_room(std::vector<T>& buffer, std::size_t n)
   if (buffer.capacity() < n) buffer.reserve(n + n / 2);
 }
 
+// The growth distance_grow_room makes for buffer to hold n elements, added to growth.
+template <class T>
+void distance_growth(std::vector<T> const& buffer, std::size_t n, SystemMemory::Growth& growth)
+{
+  if (buffer.capacity() >= n) return;
+  constexpr double element = sizeof(T);
+  growth.add(element * static_cast<double>(buffer.capacity()),
+             element * static_cast<double>(n + n / 2));
+}
+
+// The growth of a buffer sized exactly to n elements, added to growth.
+template <class T>
+void exact_growth(std::vector<T> const& buffer, std::size_t n, SystemMemory::Growth& growth)
+{
+  constexpr double element = sizeof(T);
+  growth.add(element * static_cast<double>(buffer.capacity()), element * static_cast<double>(n));
+}
+
 }  // namespace
 
 // The transform's working buffers, kept by their owner from call to call so that a warm call
@@ -360,8 +379,12 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
 }
 
 void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
-                         std::vector<AggradInfo*>& order, DistanceBuffers& buffers)
+                         std::vector<AggradInfo*>& order, DistanceBuffers& buffers,
+                         RoomCheck const& admit)
 {
+  auto check = [&admit](SystemMemory::Growth const& growth) {
+    if (growth.bytes() > 0 && admit) admit(growth.bytes());
+  };
   const double dx = map.getDx();
   const double dy = map.getDy();
   const int nx = map.getNx();
@@ -376,6 +399,10 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   const std::size_t count = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   const IPos unset(nx + 1, 0);
   std::vector<IPos>& work = buffers.offsets;
+  SystemMemory::Growth per_cell;
+  distance_growth(work, count, per_cell);
+  distance_growth(order, count, per_cell);
+  check(per_cell);
   distance_grow_room(work, count);
   work.assign(count, unset);
   for (IPos const& pt : pts) {
@@ -397,10 +424,20 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   IPos const* offsets = work.data();
   const OffsetClasses classes(offsets, count, unset.i);
   std::vector<DistanceClassTally>& tally = buffers.tally;
+  SystemMemory::Growth per_class;
+  distance_growth(tally, classes.size(), per_class);
+  check(per_class);
   distance_grow_room(tally, classes.size());
   tally.assign(classes.size(), DistanceClassTally());
   const double unset_dch = (static_cast<double>(nx) + 1.0) * dx;
   const std::size_t used = tally_classes(offsets, count, classes, dx, dy, unset_dch, tally);
+  // The sort's buffers and the cursors hold at most one entry per class used.
+  SystemMemory::Growth per_used;
+  exact_growth(buffers.sorted, used, per_used);
+  exact_growth(buffers.tmp, used, per_used);
+  exact_growth(buffers.end, used, per_used);
+  exact_growth(buffers.cursor, used, per_used);
+  check(per_used);
   sorted_classes(tally, used, buffers.sorted, buffers.tmp, buffers.end);
   group_cursors(buffers.sorted, tally, buffers.cursor);
   distance_grow_room(order, count);

@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <vector>
 
 #include "Channel.hpp"
@@ -35,6 +36,7 @@
 #include "Network.hpp"
 #include "QvConstants.hpp"
 #include "QvMath.hpp"
+#include "RealText.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -65,6 +67,10 @@ constexpr double extension_sigma = 0.1;
 constexpr double extension_shift = 0.005000000000000001;  // 0.1² / 2
 // Entries reserved per map column in the source lists: a channel crosses the map a few times.
 constexpr std::size_t reserve_per_column = 10;
+// What of the flood map a refused growth is for.
+constexpr char flood_cells[] = "its cells";
+constexpr char flood_distances[] = "the buffers of their distances";
+constexpr char flood_sources[] = "the lists of the cells under the channel";
 
 // The table of exp values kept by the flood: 2^14 entries of 16 bytes, within a core's second
 // level cache; a flood of the default domain meets a few tens of thousands of arguments, most
@@ -234,11 +240,41 @@ void Network::FloodMap::reshape(Grid2DGeom const& geometry)
 void Network::shape_flood_map(Grid2DGeom const& geometry)
 {
   _amap = nullptr;
-  if (_flood_map == nullptr || _flood_map->getNx() != geometry.getNx())
+  const std::size_t count =
+      static_cast<std::size_t>(geometry.getNx()) * static_cast<std::size_t>(geometry.getNy());
+  constexpr double cell_bytes = sizeof(AggradInfo);
+  if (_flood_map == nullptr || _flood_map->getNx() != geometry.getNx()) {
+    // A new map, the old one still held while it is made.
+    admit_flood_room(geometry, cell_bytes * static_cast<double>(count), flood_cells);
     _flood_map = std::make_unique<FloodMap>(geometry);
-  else
+  } else {
+    // The room reshape takes when it must grow, the old room released first.
+    const std::size_t held = _flood_map->capacity();
+    if (count > held) {
+      const std::size_t room = std::max(count, held + held / 2);
+      admit_flood_room(geometry, cell_bytes * static_cast<double>(room - held), flood_cells);
+    }
     _flood_map->reshape(geometry);
+  }
   _amap = _flood_map.get();
+}
+
+Channel::RoomCheck Network::source_room()
+{
+  Grid2DGeom const& geometry = *_amap;
+  return [this, &geometry](double bytes) { admit_flood_room(geometry, bytes, flood_sources); };
+}
+
+void Network::admit_flood_room(Grid2DGeom const& geometry, double bytes, char const* part)
+{
+  double need = 0;
+  if (_domain == nullptr || _domain->admit_storage(bytes, need)) return;
+  std::ostringstream text;
+  text << "overbank flood map of " << geometry.getNx() << " x " << geometry.getNy()
+       << " cells of " << real_with_digits(geometry.getDx()) << " m x "
+       << real_with_digits(geometry.getDy())
+       << " m (the domain with its margins and the channel's extent), " << part << ",";
+  refuse_storage(text.str(), bytes, need);
 }
 
 void Network::prepare_source_lists(std::vector<IPos>& cells, std::vector<double>* elevations,
@@ -303,7 +339,7 @@ void Network::create_aggrad_map_new(std::vector<IPos>& cells, int& n_low,
   make_aggrad_map(n_low, n_high);
   prepare_source_lists(cells, elevations, curvatures, banks);
   if (flows != nullptr) flows->clear();
-  _ch->find_grid_points_new(*_amap, cells, banks, flows, elevations, curvatures);
+  _ch->find_grid_points_new(*_amap, cells, banks, flows, elevations, curvatures, source_room());
   finish_aggrad_map(cells, n_low, n_high);
 }
 
@@ -315,7 +351,7 @@ void Network::create_aggrad_map(std::vector<IPos>& cells, int& n_low,
   int n_high = 0;
   make_aggrad_map(n_low, n_high);
   prepare_source_lists(cells, elevations, curvatures, nullptr);
-  _ch->find_grid_points(*_amap, cells, elevations, curvatures);
+  _ch->find_grid_points(*_amap, cells, elevations, curvatures, source_room());
   finish_aggrad_map(cells, n_low, n_high);
 }
 
@@ -433,7 +469,11 @@ void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
 {
   QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", network_flood_source, __LINE__);
   if (_distance_buffers == nullptr) _distance_buffers = make_distance_buffers();
-  danielsson(cells, *_amap, _flood_order, *_distance_buffers);
+  Grid2DGeom const& geometry = *_amap;
+  danielsson(cells, *_amap, _flood_order, *_distance_buffers,
+             [this, &geometry](double bytes) {
+               admit_flood_room(geometry, bytes, flood_distances);
+             });
   _imax = _amap->getNx() - 1;
   _jmax = _amap->getNy() - 1;
   const double reach = flood_reach(cells);

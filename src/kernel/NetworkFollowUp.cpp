@@ -12,7 +12,6 @@
 //   W          the channel's width (m), the side of a cutoff-grid cell.
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -263,20 +262,22 @@ void Network::create_intersection_grid()
 void Network::refuse_cutoff_grid(double cx, double cy, double width, double ex, double ey,
                                  double bytes, double need) const
 {
-  constexpr double mib = 1024.0 * 1024.0;
-  SystemMemory::Budget const& budget = _domain->memory_budget();
   std::ostringstream text;
   // Both counts are whole and at most an int (create_intersection_grid's invariant).
   text << "cutoff search grid: " << static_cast<long long>(cx) << " x "
        << static_cast<long long>(cy) << " cells of one channel width (" << real_with_digits(width)
-       << " m) over "
-       << real_with_digits(ex) << " m x " << real_with_digits(ey) << " m take " << std::fixed
-       << std::setprecision(1) << bytes / mib << " MiB: the run would need up to " << need / mib
-       << " MiB, more than the " << static_cast<double>(budget.bytes) / mib
-       << " MiB it may take (" << budget.what << " of " << static_cast<double>(budget.limit) / mib
-       << " MiB less " << static_cast<double>(budget.in_use) / mib
-       << " MiB in use at initialisation); driven by " << channel_length_keys(_params);
-  throw RecordLimit(text.str());
+       << " m) over " << real_with_digits(ex) << " m x " << real_with_digits(ey) << " m";
+  refuse_storage(text.str(), bytes, need);
+}
+
+void Network::refuse_storage(std::string const& what, double bytes, double need) const
+{
+  SystemMemory::Budget const& budget = _domain->memory_budget();
+  throw RecordLimit(what + " take " + SystemMemory::in_mib(bytes) +
+                    " MiB: the run would need up to " + SystemMemory::in_mib(need) +
+                    " MiB, more than the " +
+                    SystemMemory::in_mib(static_cast<double>(budget.bytes)) + " MiB it may take (" +
+                    budget.origin() + "); driven by " + channel_length_keys(_params));
 }
 
 void Network::drop_cutoff_grid()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,19 @@ SystemMemory::InUse SystemMemory::in_use()
 SystemMemory::Budget SystemMemory::budget()
 {
   return budget(bound(), address_space_limit(), in_use());
+}
+
+std::string SystemMemory::in_mib(double bytes)
+{
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << bytes / (1024.0 * 1024.0);
+  return text.str();
+}
+
+std::string SystemMemory::Budget::origin() const
+{
+  return what + " of " + in_mib(static_cast<double>(limit)) + " MiB less " +
+         in_mib(static_cast<double>(in_use)) + " MiB in use at initialisation";
 }
 
 SystemMemory::Budget SystemMemory::budget(Bound const& machine, std::uint64_t address_limit,
