@@ -356,6 +356,32 @@ TEST(TarvoBatch, DrapesWithinTheAddressSpaceRunAndBeyondItStopOnTheBudget)
   EXPECT_EQ(beyond.err, "");
 }
 
+namespace {
+
+// A run stopped by a store of the channel's beyond the budget under an address space of limit
+// MiB: exit 1 on "Simulator::run : <what>: the run would need up to …, more than the … MiB it may
+// take (the address-space limit …); driven by <keys>", no failed allocation, nothing on stderr.
+void expect_budget_refusal(Outcome const& run, std::string const& what, int limit,
+                           std::string const& keys)
+{
+  EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
+  std::string lead =
+      traced_line(TL_ERROR, "Simulator::run : " + what + ": the run would need up to ");
+  lead.pop_back();
+  const std::string::size_type at = run.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+  for (const std::string& part :
+       {" MiB it may take (the address-space limit (RLIMIT_AS) of " + std::to_string(limit) +
+            ".0 MiB less ",
+        " MiB in use at initialisation); driven by " + keys})
+    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+  EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+
 // The channel's cutoff search grid counts against the same budget: a domain 59 × 3776818 =
 // 222832262 m across the flow (DOMAIN_DY on 60 nodes, no margin rows) asks ⌈222832262 / 30⌉ + 1 =
 // 7427744 by 36 cells of one width of 30 m, 12 B each: 3208785408 B = 3060.1 MiB, more than the
@@ -370,22 +396,11 @@ TEST(TarvoBatch, ACutoffGridBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
   write_text(dir, "grid.batch",
              "[GLOBAL]\nSTATS_IT = 5\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 31\n"
              "DOMAIN_NY = 60\nDOMAIN_DY = 3776818\nLAUNCH_IT = 20\n");
-  const Outcome run = run_batch({"grid.batch"}, rlim_t(512) << 20, true);
-  EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
-  std::string lead = traced_line(
-      TL_ERROR, "Simulator::run : cutoff search grid: 36 x 7427744 cells of one channel width "
-                "(30 m) over 1030 m x 2.22832e+08 m take 3060.1 MiB: the run would need up to ");
-  lead.pop_back();
-  const std::string::size_type at = run.out.find(lead);
-  ASSERT_NE(at, std::string::npos) << run.out;
-  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
-  for (const char* part :
-       {" MiB it may take (the address-space limit (RLIMIT_AS) of 512.0 MiB less ",
-        " MiB in use at initialisation); driven by DOMAIN_DX 10, DOMAIN_DY 3.77682e+06, "
-        "DOMAIN_NX 31, DOMAIN_NY 60, CHNL_WIDTH 30, CHNL_MARGIN 12"})
-    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
-  EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "");
+  expect_budget_refusal(run_batch({"grid.batch"}, rlim_t(512) << 20, true),
+                        "cutoff search grid: 36 x 7427744 cells of one channel width (30 m) over "
+                        "1030 m x 2.22832e+08 m take 3060.1 MiB",
+                        512, "DOMAIN_DX 10, DOMAIN_DY 3.77682e+06, DOMAIN_NX 31, DOMAIN_NY 60, "
+                        "CHNL_WIDTH 30, CHNL_MARGIN 12");
 }
 
 // The overbank flood map counts against the same budget: a turbidite channel 1546.41 m wide over
@@ -406,23 +421,12 @@ TEST(TarvoBatch, AFloodMapBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
              "CHNL_MAX_DEPTH = 89.6959\nCHNL_WAVELENGTH = 14825.4\nCHNL_MARGIN = 1\n"
              "FRICTION_COEFF = 0.0157585\nAG_TYPE = 2\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\n"
              "SIM_SEED = 1737387866\nLAUNCH_IT = 13\n");
-  const Outcome run = run_batch({"flood.batch"}, rlim_t(320) << 20, true);
-  EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
-  std::string lead = traced_line(
-      TL_ERROR, "Simulator::run : overbank flood map of 1000 x 1354 cells of 3.21783 m x 1.20092 "
-                "m (the domain with its margins and the channel's extent), the lists of the "
-                "cells under the channel, take 247.6 MiB: the run would need up to ");
-  lead.pop_back();
-  const std::string::size_type at = run.out.find(lead);
-  ASSERT_NE(at, std::string::npos) << run.out;
-  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
-  for (const char* part :
-       {" MiB it may take (the address-space limit (RLIMIT_AS) of 320.0 MiB less ",
-        " MiB in use at initialisation); driven by DOMAIN_DX 3.21783, DOMAIN_DY 1.20092, "
-        "DOMAIN_NX 40, DOMAIN_NY 42, CHNL_WIDTH 1546.41, CHNL_MARGIN 1"})
-    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
-  EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "");
+  expect_budget_refusal(run_batch({"flood.batch"}, rlim_t(320) << 20, true),
+                        "overbank flood map of 1000 x 1354 cells of 3.21783 m x 1.20092 m (the "
+                        "domain with its margins and the channel's extent), the lists of the "
+                        "cells under the channel, take 247.6 MiB",
+                        320, "DOMAIN_DX 3.21783, DOMAIN_DY 1.20092, DOMAIN_NX 40, DOMAIN_NY 42, "
+                        "CHNL_WIDTH 1546.41, CHNL_MARGIN 1");
 }
 
 // Values a careless user writes, run by the real simulator: each message names the key, the
