@@ -577,15 +577,16 @@ public:
   // Appends the nodes under A→B to cells.
   void find_grid_points(ChannelPoint const* A, ChannelPoint const* B, Grid2DGeom const& geom,
                         std::vector<IPos>& cells) const;
-  // Appends the nodes under every segment; per node, when given, the centerline elevation and
-  // the curvature interpolated at the node's fraction t along the segment (norm_proj_new,
-  // clamped). The lists are appended to, never emptied.
   // The number of nodes find_grid_points lists under every segment, without listing them.
   std::size_t count_grid_points(Grid2DGeom const& geom) const;
-  // admit, when given, is told the bytes the lists are about to take whenever they must grow,
-  // before they grow (they then grow together, to twice their room at least); it may throw, and
-  // the lists keep what they held.
+  // Told the bytes a buffer is about to take, before it takes them; it may throw, and the
+  // buffer is then left as it was.
   using RoomCheck = std::function<void(double bytes)>;
+  // Appends the nodes under every segment; per node, when given, the centerline elevation and
+  // the curvature interpolated at the node's fraction t along the segment (norm_proj_new,
+  // clamped). The lists are appended to, never emptied. With admit, the nodes are counted first
+  // and the lists that lack the room grow once, to hold them and an eighth more, admit told the
+  // bytes before (the lists keep what they held when it throws).
   void find_grid_points(Grid2DGeom const& geom, std::vector<IPos>& cells,
                         std::vector<double>* elevations, std::vector<double>* curvatures,
                         RoomCheck const& admit = RoomCheck()) const;

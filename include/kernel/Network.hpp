@@ -89,7 +89,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -662,9 +661,7 @@ public:
   };
   using DistanceBuffersPtr = std::unique_ptr<DistanceBuffers, DistanceBuffersDeleter>;
   static DistanceBuffersPtr make_distance_buffers();
-  // Told the bytes a buffer is about to take, before it takes them; it may throw, and the
-  // buffer is then left as it was.
-  using RoomCheck = std::function<void(double bytes)>;
+  using RoomCheck = Channel::RoomCheck;
   // The same transform, its working buffers taken from buffers (grown when too small, never
   // released): the same result bit for bit. admit, when given, is told the bytes of every buffer
   // about to grow, order's included.
