@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "AggradInfo.hpp"
 #include "CoreList.hpp"
@@ -126,6 +128,37 @@ TEST(Invariant, KernelSourcesNameTheirFileExplicitly)
   EXPECT_GT(scanned, 100);
 }
 
+namespace {
+
+// The kernel paths text quotes: "src/kernel/<name>.<ext>" or "include/kernel/<name>.<ext>", the
+// name of letters and digits, the extension cpp, tpp or hpp.
+std::vector<std::string> quoted_kernel_paths(std::string const& text)
+{
+  std::vector<std::string> paths;
+  for (std::string::size_type at = text.find('"'); at != std::string::npos;
+       at = text.find('"', at + 1)) {
+    std::string::size_type k = at + 1;
+    bool folder = false;
+    for (const char* lead : {"src/kernel/", "include/kernel/"}) {
+      if (text.compare(k, std::strlen(lead), lead) == 0) {
+        k += std::strlen(lead);
+        folder = true;
+        break;
+      }
+    }
+    if (!folder) continue;
+    const std::string::size_type name = k;
+    while (k < text.size() && std::isalnum(static_cast<unsigned char>(text[k]))) ++k;
+    if (k == name || k + 5 > text.size() || text[k] != '.' || text[k + 4] != '"') continue;
+    const std::string ext = text.substr(k + 1, 3);
+    if (ext == "cpp" || ext == "tpp" || ext == "hpp")
+      paths.push_back(text.substr(at + 1, k + 3 - at));
+  }
+  return paths;
+}
+
+}  // namespace
+
 // Regression: the channel's, the network's and the domain's topic files (ChannelMetrics.cpp and
 // the others) named their class's first source in their texts, through a constant of the class's
 // header: "tortuosity > 0. failed at [src/kernel/Channel.cpp, line: 147]" for a check at line 147
@@ -141,7 +174,6 @@ TEST(Invariant, KernelTextsNameTheFileThatHoldsTheCheck)
       {"include/kernel/Well.hpp", "src/kernel/Well.cpp"},
       {"include/kernel/ChannelGrid.hpp", "src/kernel/ChannelGrid.cpp"},
   };
-  const std::regex named("\"((src|include)/kernel/[A-Za-z0-9]+\\.(cpp|tpp|hpp))\"");
   int names = 0;
   for (const char* folder : {"src/kernel", "include/kernel"}) {
     for (auto const& entry : std::filesystem::directory_iterator(root / folder)) {
@@ -149,9 +181,8 @@ TEST(Invariant, KernelTextsNameTheFileThatHoldsTheCheck)
       const std::string own = std::string(folder) + "/" + entry.path().filename().string();
       const auto allowed = header_names.find(own);
       const std::string text = read_file(entry.path().string());
-      for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+      for (std::string const& file : quoted_kernel_paths(text)) {
         ++names;
-        const std::string file = (*m)[1];
         EXPECT_TRUE(file == own || (allowed != header_names.end() && file == allowed->second))
             << own << " names " << file;
       }
