@@ -66,6 +66,12 @@ bool OutFile::Buffer::open(std::string const& path, Mode mode)
       ::open(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int error = errno;
+    // ENXIO: a FIFO without a reader, or a socket, met by this very opening; the path may hold
+    // a regular file again by the time it is looked at.
+    if (error == ENXIO) {
+      _failure = PathRules::NOT_REGULAR;
+      return false;
+    }
     const std::string refusal = PathRules::stream_refusal(path);
     _failure = refusal.empty() ? std::system_category().message(error) : refusal;
     return false;
