@@ -15,7 +15,6 @@
 
 #include <climits>
 #include <cstddef>
-#include <iomanip>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -194,14 +193,13 @@ std::string tuple_refusal(std::string const& what, double bytes)
   if (bytes < unmeasured_bytes) return std::string();
   const SystemMemory::Budget budget = SystemMemory::budget();
   if (!budget.known || bytes <= static_cast<double>(budget.bytes)) return std::string();
-  constexpr double mib = 1024.0 * 1024.0;
-  std::ostringstream text;
-  text << what << " would take " << std::fixed << std::setprecision(1) << bytes / mib
-       << " MiB in the tuple returned to Python, more than the "
-       << static_cast<double>(budget.bytes) / mib << " MiB the memory budget leaves ("
-       << budget.what << " of " << static_cast<double>(budget.limit) / mib << " MiB less "
-       << static_cast<double>(budget.in_use) / mib << " MiB in use)";
-  return text.str();
+  // Measured now: what is in use is today's figure, not the one at initialisation.
+  return what + " would take " + SystemMemory::in_mib(bytes) +
+         " MiB in the tuple returned to Python, more than the " +
+         SystemMemory::in_mib(static_cast<double>(budget.bytes)) +
+         " MiB the memory budget leaves (" + budget.what + " of " +
+         SystemMemory::in_mib(static_cast<double>(budget.limit)) + " MiB less " +
+         SystemMemory::in_mib(static_cast<double>(budget.in_use)) + " MiB in use)";
 }
 
 PyObject* tuple_of(char const* entry, FaciesList const& list)

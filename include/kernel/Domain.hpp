@@ -792,10 +792,10 @@ public:
   void memory_budget(SystemMemory::Budget const& budget,
                      std::function<SystemMemory::InUse()> probe = &SystemMemory::in_use);
   SystemMemory::Budget const& memory_budget() const { return _budget; }
-  // Whether bytes of storage the run takes beside the pillars (the channel's cutoff search grid)
-  // fit the budget, by the rule above with f = bytes: true, and the bytes counted as held until
-  // the next reading; false and need set (bytes, as above) when they do not. True without a
-  // budget.
+  // Whether bytes of storage the run takes beside the pillars (the channel's cutoff search grid,
+  // an overbank flood's map and lists) fit the budget, by the rule above with f = bytes: true,
+  // and the bytes counted as held until the next reading; false and need set (bytes, as above)
+  // when they do not. True without a budget.
   bool admit_storage(double bytes, double& need);
   // Units held and unit slots of every pillar (3 bytes each), as kept up to date.
   std::int64_t units_held() const { return _units_held; }

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <iomanip>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -443,13 +442,11 @@ std::string Domain::lists_refusal(QV_int cells, double dz, int ix_min, int ix_ma
   const double need = bytes(facies) + bytes(ages) + bytes(granulo);
   const std::uint64_t room = readout_room();
   if (need <= static_cast<double>(room)) return std::string();
-  constexpr double mib = 1024.0 * 1024.0;
   std::ostringstream text;
   text << cells << " cells (" << static_cast<long long>(span(ix_min, ix_max)) << " x "
        << static_cast<long long>(span(iy_min, iy_max)) << " columns of " << std::max(nz, 0)
-       << " cells of " << real_to_text(dz) << " m) would take " << std::fixed
-       << std::setprecision(1) << need / mib
-       << " MiB in the lists, more than the " << static_cast<double>(room) / mib
+       << " cells of " << real_to_text(dz) << " m) would take " << SystemMemory::in_mib(need)
+       << " MiB in the lists, more than the " << SystemMemory::in_mib(static_cast<double>(room))
        << " MiB the memory budget leaves (" << _budget.origin() << ", less the piles' units)";
   return text.str();
 }
