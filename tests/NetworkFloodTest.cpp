@@ -601,8 +601,8 @@ TEST(NetworkFlood, AFloodFarAfterThePillarsTopsStopsAtItsFirstDeposit)
 // = 42 columns, 20 rows and one below and above the channel's rows: 42 × 22 = 924 cells of 10 m,
 // M = 924·sizeof(AggradInfo) bytes. Under the channel, 41 segments of 10 m over 3 rows of 2 nodes:
 // 246 entries; the lists have room for 10 per column (420) but the flows, which grow to 246 + 30
-// entries, S = 276·sizeof(Flow). The first flood's distance buffers: the offsets and the order,
-// 924 + 462 = 1386 entries of 8 bytes each, D = 22176 B. The process is read as holding 1000 B,
+// entries, S = 276·sizeof(Flow). The first flood's distance buffers: the offsets and the order
+// each grow to 924 + 462 = 1386 entries of 8 bytes, D = 2·1386·8 = 22176 B. The process is read as holding 1000 B,
 // the map's room and the flows'; the budget's limit is 1000 B above it. A budget of M − 1
 // refuses the cells, M + S − 1 the lists, M + S + D − 1 the buffers, each with the map's size,
 // what the run would need and the keys; with room for all, the flood lays what it lays without

@@ -192,8 +192,8 @@ TEST(NetworkMigration, DeleteOnlyLaysAndCountsNothing)
 TEST(NetworkMigration, CutoffsThatWouldTakeTheChannelAreRefused)
 {
   // A zigzag of n points (5·k, 100 + 20·(k mod 2)), width 30: point k and point k + 4 lie 20 m
-  // apart (k + 5: √(25² + 20²) = 32 m), so the cutoffs (0, 4), (4, 8), ... chain into one loop
-  // from point 0 to point 28, the last multiple of 4 below n − 3: 29 points removed.
+  // apart (k + 5: √(25² + 20²) = 32 m), so the cutoffs (0, 4), (4, 8), ... chain into one loop,
+  // from point 0 to point 28 in every row (30 to 32 points): 29 points removed.
   struct Case {
     char const* name;
     int points;

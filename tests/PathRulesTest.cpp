@@ -3,13 +3,11 @@
 // opening of an input that never waits on a FIFO.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"

@@ -86,6 +86,17 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
   return outcome;
 }
 
+// The line of out that starts with the Error text start, without its line end ("" when there is
+// none).
+std::string error_line(std::string const& out, std::string const& start)
+{
+  std::string lead = traced_line(TL_ERROR, start);
+  lead.pop_back();  // its line end
+  const std::string::size_type at = out.find(lead);
+  if (at == std::string::npos) return std::string();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
 }  // namespace
 
 TEST(TarvoBatch, WrongArgumentCount)
@@ -341,11 +352,8 @@ TEST(TarvoBatch, DrapesWithinTheAddressSpaceRunAndBeyondItStopOnTheBudget)
   write_text(dir, "beyond.batch", head + "LAUNCH_IT = 100\n");
   const Outcome beyond = run_batch({"beyond.batch"}, address_space, true);
   EXPECT_EQ(beyond.status, STE_UNKNOWN_ERROR) << beyond.out << beyond.err;
-  std::string lead = traced_line(TL_ERROR, "Simulator::run : draping deposit at node (");
-  lead.pop_back();
-  const std::string::size_type at = beyond.out.find(lead);
-  ASSERT_NE(at, std::string::npos) << beyond.out;
-  const std::string line = beyond.out.substr(at, beyond.out.find('\n', at) - at);
+  const std::string line = error_line(beyond.out, "Simulator::run : draping deposit at node (");
+  ASSERT_NE(line, "") << beyond.out;
   for (const char* part :
        {") at age 17: the pillars' units would need up to ", " MiB the run may take (the "
         "address-space limit (RLIMIT_AS) of 128.0 MiB less ", " MiB in use at initialisation); "
@@ -365,12 +373,9 @@ void expect_budget_refusal(Outcome const& run, std::string const& what, int limi
                            std::string const& keys)
 {
   EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
-  std::string lead =
-      traced_line(TL_ERROR, "Simulator::run : " + what + ": the run would need up to ");
-  lead.pop_back();
-  const std::string::size_type at = run.out.find(lead);
-  ASSERT_NE(at, std::string::npos) << run.out;
-  const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+  const std::string line =
+      error_line(run.out, "Simulator::run : " + what + ": the run would need up to ");
+  ASSERT_NE(line, "") << run.out;
   for (const std::string& part :
        {" MiB it may take (the address-space limit (RLIMIT_AS) of " + std::to_string(limit) +
             ".0 MiB less ",
@@ -1428,6 +1433,8 @@ TEST(TarvoBatch, BatchesWithinTheRangesEndWithoutAnInvariantText)
     }
     ++outcomes[outcome];
   }
+  // Not a sweep of refusals alone: most in-range batches run to their end (about three in four).
+  EXPECT_GE(outcomes["exit 0"], static_cast<int>(count / 4));
   if (std::getenv("TARVO_SWEEP_BATCHES") != nullptr) {
     std::cout << "Sweep of batches " << first << " to " << first + count - 1 << ":\n";
     for (auto const& [outcome, n] : outcomes)

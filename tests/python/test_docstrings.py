@@ -186,8 +186,12 @@ class TestEveryDocumentedMethod:
     # the signature its docstring gives.
     @pytest.mark.parametrize("cls", DOCUMENTED, ids=lambda cls: cls.__name__)
     def test_single_forms_are_headed_by_their_signature(self, cls):
-        for name, member in methods(cls):
+        found = methods(cls)
+        assert found, cls.__name__
+        for name, member in found:
             lines = signature_lines(name, inspect.getdoc(member) or "")
+            # Every method's docstring gives its signature: one line, or one per overload.
+            assert lines, "%s.%s" % (cls.__name__, name)
             if len(lines) == 1:
                 where = "%s.%s: %s" % (cls.__name__, name, lines[0])
                 parameters = inspect.signature(member).parameters.values()
