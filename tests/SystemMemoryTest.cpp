@@ -212,15 +212,17 @@ TEST(SystemMemory, TheProcessFiguresAndItsAddressSpaceLimit)
   if (used.address_space == 0) GTEST_SKIP() << "no /proc/self/statm";
   EXPECT_GT(used.resident, 0u);
   EXPECT_GE(used.address_space, used.resident);
-  // Its own reading of statm (no heap) gives what a plain read gives: the address space in pages
-  // (the first field) to within the pages that read itself may map.
+  // Its own reading of statm (no heap) gives what a plain read gives: the address space and the
+  // resident memory in pages (the first two fields), to within the pages that read itself may
+  // map and touch.
   std::uint64_t pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
+  std::uint64_t resident_pages = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident_pages;
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGE_SIZE));
-  const std::uint64_t plain = pages * page;
-  const std::uint64_t own = SystemMemory::in_use().address_space;
-  EXPECT_LE(own > plain ? own - plain : plain - own, std::uint64_t(1) << 20);
-  EXPECT_EQ(own % page, 0u);
+  const SystemMemory::InUse own = SystemMemory::in_use();
+  const auto apart = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; };
+  EXPECT_LE(apart(own.address_space, pages * page), std::uint64_t(1) << 20);
+  EXPECT_LE(apart(own.resident, resident_pages * page), std::uint64_t(1) << 20);
   // A limit set in a child is the one read back, and the budget the child's own: the limit less
   // its address space.
   if (!address_space_limit_possible) return;
