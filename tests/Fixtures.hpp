@@ -383,14 +383,27 @@ inline std::vector<std::pair<std::string, std::string>> hostile_rows(HostilePath
 
 // Address space (bytes) a bounded child may use: the test program itself takes well under half.
 constexpr rlim_t BOUNDED_CHILD_MEMORY = 512ull << 20;
-// Seconds after which a bounded child is killed (SIGALRM): a reader that blocks or loops fails
+// Processor seconds after which a bounded child is killed (SIGXCPU): a reader that loops fails
 // the test instead of hanging it.
 constexpr unsigned BOUNDED_CHILD_SECONDS = 10;
+// Seconds of the clock after which a bounded child is killed (SIGALRM): one that blocks fails the
+// test too. Wider than the processor's bound, so that a machine loaded by other work (a parallel
+// build, ctest -j) does not fail a child that would have finished.
+constexpr unsigned BOUNDED_CHILD_WALL_SECONDS = 6 * BOUNDED_CHILD_SECONDS;
+
+// Bounds the time of the calling child: BOUNDED_CHILD_SECONDS of processor time, and
+// BOUNDED_CHILD_WALL_SECONDS of the clock.
+inline void bound_child_time()
+{
+  const rlimit cpu{BOUNDED_CHILD_SECONDS, BOUNDED_CHILD_SECONDS + 5};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+  ::alarm(BOUNDED_CHILD_WALL_SECONDS);
+}
 
 // Runs body in a forked child, its address space limited to BOUNDED_CHILD_MEMORY (not under
-// AddressSanitizer) and its time to BOUNDED_CHILD_SECONDS, and gives back the text body
-// returned. A child that does not end normally gives "<killed by signal n>" (SIGALRM: it hung;
-// SIGSEGV or SIGABRT: it ran out of memory or crashed) or "<exit n>". The child shares nothing
+// AddressSanitizer) and its time by bound_child_time, and gives back the text body returned. A
+// child that does not end normally gives "<killed by signal n>" (SIGXCPU or SIGALRM: it looped
+// or hung; SIGSEGV or SIGABRT: it ran out of memory or crashed) or "<exit n>". The child shares nothing
 // with the test but the files: body's text is its only answer.
 inline std::string run_bounded(std::function<std::string()> const& body)
 {
@@ -400,7 +413,7 @@ inline std::string run_bounded(std::function<std::string()> const& body)
   if (child < 0) return "<no fork>";
   if (child == 0) {
     ::close(channel[0]);
-    ::alarm(BOUNDED_CHILD_SECONDS);
+    bound_child_time();
     if (!built_with_address_sanitizer) {
       const rlimit limit{BOUNDED_CHILD_MEMORY, BOUNDED_CHILD_MEMORY};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);

@@ -41,9 +41,9 @@ struct Outcome {
 // Runs tarvo-batch with args in the current directory (no shell: the arguments reach it as
 // they are), its standard output and error sent to files of the current directory; with
 // address_space (bytes), the program's address space is limited to it (RLIMIT_AS), with
-// file_size (bytes), the size of the files it writes (RLIMIT_FSIZE). bounded:
-// the program is killed after BOUNDED_CHILD_SECONDS (the alarm outlives the exec) and its
-// address space limited to address_space, or BOUNDED_CHILD_MEMORY without one (not under
+// file_size (bytes), the size of the files it writes (RLIMIT_FSIZE). bounded: the program's
+// time is bounded by bound_child_time (the limit and the alarm outlive the exec) and its address
+// space limited to address_space, or BOUNDED_CHILD_MEMORY without one (not under
 // AddressSanitizer), so that a run that hangs or grows fails the test instead of hanging it.
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
                   bool bounded = false, rlim_t file_size = 0)
@@ -70,7 +70,7 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     if (bounded) {
-      ::alarm(BOUNDED_CHILD_SECONDS);
+      bound_child_time();
       const rlim_t bytes = address_space != 0 ? address_space : BOUNDED_CHILD_MEMORY;
       const rlimit limit{bytes, bytes};
       if (!built_with_address_sanitizer && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
