@@ -292,7 +292,7 @@ TEST(Channel, FootprintServesAsTheSearch)
     short_fp.starts.pop_back();
     EXPECT_TRUE(ThrowsInvariant([&] { c->make_point_bar(&served, &sv.balance, 3, true, short_fp); },
                                 "fp.starts.size() == segments + 1",
-        kernel_source("ChannelDeposits")))
+        channel_source))
         << name;
     EXPECT_EQ(pillar_records(served), before) << name;
   }
@@ -682,7 +682,7 @@ TEST(Channel, FlowDepthCheckToleratesRounding)
   for (ChannelPoint* p = c.first_point(); p != nullptr; p = p->next()) p->hmean(1.2);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { c.update_section_new(&dom, &sv.balance, a, b, 1, pb, true, 0.1); }, "hflow >= wd",
-      kernel_source("ChannelDeposits")));
+      channel_source));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -144,7 +144,7 @@ TEST(Channel, InitGeomNeedsThreePointsBeforeAndAfterResampling)
   DomainServices sv;
   Channel two(&sv.calculator, on_x({0, 10}));
   EXPECT_TRUE(ThrowsInvariant([&] { two.init_geom(3, 20, 100, 0.001); },
-                              "_first->next() != _last", kernel_source("ChannelGeometry")));
+                              "_first->next() != _last", channel_source));
   // Three points within half a half-width of each other resample to two: refused after the
   // resampling, before the curvatures could read a missing neighbour, as a limit the keys of the
   // channel's course drove it into (it was the invariant "_first->next() != _last"): 0, 1, 2
@@ -461,7 +461,7 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
     DomainServices sv;
     auto refused = [&row](auto&& call) {
       return row.limit ? ThrowsRecordLimit(call, row.expression)
-                       : ThrowsInvariant(call, row.expression, kernel_source("ChannelGeometry"));
+                       : ThrowsInvariant(call, row.expression, channel_source);
     };
     // Through init_geom: the scalars of an earlier set-up stay.
     OpenChannel c(&sv.calculator, plane(row.points));

@@ -92,13 +92,13 @@ TEST(Channel, LoweringRefusals)
   OpenChannel two(&sv.calculator, std::vector<Point3D>{{0, 50, 0}, {10, 50, 0}});
   two._hmean0 = 2;
   EXPECT_TRUE(ThrowsInvariant([&] { two.move_channel_down(&dom, &sv.balance, 0.75, 8, 4); },
-                              "_first->next() != _last", kernel_source("ChannelGeometry")));
+                              "_first->next() != _last", channel_source));
   OpenChannel three(&sv.calculator, std::vector<Point3D>{{0, 50, 0}, {10, 50, 0}, {20, 50, 0}});
   three._hmean0 = 1e30;
   const std::string before = pillar_records(dom);
   EXPECT_TRUE(ThrowsInvariant([&] { three.move_channel_down(&dom, &sv.balance, 0.75, 8, 4); },
                               "_hmean0 < QV_MAX_REAL_VALUE && _hmean0 > QV_MIN_REAL_VALUE",
-                              kernel_source("ChannelLowering")));
+                              channel_source));
   EXPECT_EQ(pillar_records(dom), before);
   EXPECT_EQ(three.first_point()->get_elevation(), 0);
 }
@@ -125,5 +125,5 @@ TEST(Channel, TectonicsMovesThePointsWithTheirPillars)
   for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next(), ++k)
     EXPECT_NEAR(p->get_elevation(), z[k], 1e-12) << k;
   EXPECT_TRUE(ThrowsInvariant([&] { c.apply_tecto(nullptr, 1); }, "dom != NULL",
-                              kernel_source("ChannelLowering")));
+                              channel_source));
 }

@@ -112,14 +112,14 @@ TEST(Channel, SinuosityAgainstTheDomain)
         << row.name;
   }
   EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_sinuosity(true, nullptr); }, "domp != NULL",
-                              kernel_source("ChannelMetrics")));
+                              channel_source));
   EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_tortuosity(true, nullptr); }, "domp != NULL",
-                              kernel_source("ChannelMetrics")));
+                              channel_source));
   // Before the flow frame is set, the corners coincide: no length.
   const TestDomain unset(GridParams(100.0, 100.0, 17, 5));
   EXPECT_TRUE(
       ThrowsInvariant([&] { c->compute_real_sinuosity(true, &unset); }, "d > 0.",
-                      kernel_source("ChannelMetrics")));
+                      channel_source));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,10 +159,10 @@ TEST(Channel, MeanderSegmentsBetweenInflections)
       // Without segments: twice the width, and no Allen sinuosity nor tortuosity.
       EXPECT_EQ(c->compute_real_wavelength(), 40) << row.name;
       EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_sinuosity_allen(); }, "_seg_length > 0.",
-                                  kernel_source("ChannelMetrics")))
+                                  channel_source))
           << row.name;
       EXPECT_TRUE(ThrowsInvariant([&] { c->compute_real_tortuosity(false, nullptr); },
-                                  "tortuosity > 0.", kernel_source("ChannelMetrics")))
+                                  "tortuosity > 0.", channel_source))
           << row.name;
     }
   }
@@ -216,11 +216,11 @@ TEST(Channel, SinuosityOfStraightChannelsAndItsErrors)
     OpenChannel none(&sv.calculator, straight_points(3));
     capture.clear();
     EXPECT_TRUE(ThrowsInvariant([&] { none.compute_real_sinuosity(false, nullptr); }, "s > 0.",
-                                kernel_source("ChannelMetrics")));
+                                channel_source));
     EXPECT_EQ(capture.text(), "##  ERROR  ## : Cannot calculate sinuosity\n");
     EXPECT_TRUE(
         ThrowsInvariant([&] { none.compute_real_sinuosity_allen(); }, "s > 0.",
-                        kernel_source("ChannelMetrics")));
+                        channel_source));
   }
   {
     // A loop back to its start: no straight length.
@@ -229,24 +229,24 @@ TEST(Channel, SinuosityOfStraightChannelsAndItsErrors)
     loop._hw = 10;
     loop.discretization();
     EXPECT_TRUE(ThrowsInvariant([&] { loop.compute_real_sinuosity(false, nullptr); }, "d > 0.",
-                                kernel_source("ChannelMetrics")));
+                                channel_source));
   }
   {
     // Every metric needs its end points.
     const Channel empty(&sv.calculator);
     int count = 0;
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_sinuosity(false, nullptr); },
-                                "_last != NULL", kernel_source("ChannelGeometry")));
+                                "_last != NULL", channel_source));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_sinuosity_allen(); }, "_last != NULL",
-                                kernel_source("ChannelGeometry")));
+                                channel_source));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_tortuosity(false, nullptr); },
-                                "_last != NULL", kernel_source("ChannelGeometry")));
+                                "_last != NULL", channel_source));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_real_wavelength(); }, "_last != NULL",
-                                kernel_source("ChannelGeometry")));
+                                channel_source));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_sand_body_extension(); }, "_last != NULL",
-                                kernel_source("ChannelGeometry")));
+                                channel_source));
     EXPECT_TRUE(ThrowsInvariant([&] { empty.compute_meander_segments_length(count); },
-                                "_last != NULL", kernel_source("ChannelGeometry")));
+                                "_last != NULL", channel_source));
     // The condition of the measures over segments asks nothing of a channel without points.
     EXPECT_FALSE(empty.has_meander_segments());
   }
@@ -295,7 +295,7 @@ TEST(Channel, SinuosityBetweenTwoPoints)
   auto c = channel_on(sv.calculator, along_x, 3, 20, 40, 0.001);
   EXPECT_TRUE(ThrowsInvariant(
       [&] { c->compute_real_sinuosity_from_to(false, point_at(*c, 3), point_at(*c, 3)); },
-      "s > 0.", kernel_source("ChannelMetrics")));
+      "s > 0.", channel_source));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -192,14 +192,14 @@ TEST(Channel, SmoothingNeedsTwoPoints)
   FlatDomain dom;
   Channel empty(&sv.calculator);
   EXPECT_TRUE(ThrowsInvariant([&] { empty.migrate(dom, year); }, "_first != NULL",
-                              kernel_source("ChannelMigration")));
+                              channel_source));
   auto one = migration_straight_channel(sv.calculator, 3);
   one->delete_between(point_at(*one, 1), one->last_point());
   ASSERT_EQ(one->number_of_points(), 1);
   EXPECT_TRUE(ThrowsInvariant([&] { one->migrate(dom, year); }, "_first != _last",
-                              kernel_source("ChannelMigration")));
+                              channel_source));
   EXPECT_TRUE(ThrowsInvariant([&] { one->migrate_conditioning(dom, year); }, "_first != _last",
-                              kernel_source("ChannelMigration")));
+                              channel_source));
   // Two points: each end counts itself twice, (2·0 + 3)/3 = 1 and (0 + 2·3)/3 = 2.
   auto two = migration_straight_channel(sv.calculator, 3);
   two->delete_between(two->last_point(), two->last_point());

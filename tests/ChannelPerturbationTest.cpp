@@ -241,7 +241,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     c.init_geom(3, 20, 1000, 0.001);
     EXPECT_TRUE(
         ThrowsInvariant([&] { c.compute_velocity_perturbation(); }, "p1 > 0.",
-                        kernel_source("ChannelPerturbation")));
+                        channel_source));
     EXPECT_TRUE(AllFinite(c));
   }
   {
@@ -252,7 +252,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     EXPECT_EQ(c->u0(), 0);
     EXPECT_TRUE(
         ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.",
-                        kernel_source("ChannelPerturbation")));
+                        channel_source));
     EXPECT_TRUE(AllFinite(*c));
     EXPECT_NE(capture.text().find("Wavelength cannot be negative or null"), std::string::npos);
   }
@@ -298,7 +298,7 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     c->_hmean = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(ThrowsInvariant([&] { c->compute_velocity_perturbation(); },
                                 "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
-                                kernel_source("ChannelPerturbation")));
+                                channel_source));
   }
   {
     // Points moved within half a half-width of each other resample to two: refused before the
@@ -401,7 +401,7 @@ TEST(Channel, FlowRefreshFromTheSinuosity)
   auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
   EXPECT_TRUE(
       ThrowsInvariant([&] { c->update_flow_sinuosity(nullptr); }, "domp != NULL",
-                      kernel_source("ChannelMetrics")));
+                      channel_source));
 }
 
 TEST(Channel, FlowRefreshEvaluatesTheRelationsOncePerDistinctArguments)

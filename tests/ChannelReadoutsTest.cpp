@@ -36,14 +36,14 @@ TEST(Channel, PointByIndex)
   for (Row const& row : {Row{0, 0}, Row{2, 2}, Row{4, 4}, Row{-1, 4}, Row{-2, 3}, Row{-5, 0}})
     EXPECT_EQ(c->get_point(row.idx), point_at(*c, row.rank)) << row.idx;
   EXPECT_TRUE(ThrowsInvariant([&] { c->get_point(5); }, "idx < nb_cp",
-                              kernel_source("ChannelReadouts")));
+                              channel_source));
   EXPECT_TRUE(ThrowsInvariant([&] { c->get_point(-6); }, "-idx <= nb_cp",
-                              kernel_source("ChannelReadouts")));
+                              channel_source));
   Channel empty(&sv.calculator);
   EXPECT_TRUE(ThrowsInvariant([&] { empty.get_point(0); }, "idx < nb_cp",
-                              kernel_source("ChannelReadouts")));
+                              channel_source));
   EXPECT_TRUE(ThrowsInvariant([&] { empty.get_point(-1); }, "-idx <= nb_cp",
-                              kernel_source("ChannelReadouts")));
+                              channel_source));
 }
 
 TEST(Channel, PerturbationsPositionsAndBanks)

@@ -143,7 +143,7 @@ TEST(Channel, BedElevationRefusesWithoutWritingTheDepth)
     double depth = -7;
     EXPECT_TRUE(ThrowsInvariant(
         [&] { c.cross_section_elevation(&dom, 2, 2, &a.point, &b.point, depth); },
-        row.expression, kernel_source("ChannelSections")))
+        row.expression, channel_source))
         << row.name;
     EXPECT_EQ(depth, -7) << row.name;
   }

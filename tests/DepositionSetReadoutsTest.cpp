@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const deposition_readouts_source = "src/kernel/DepositionSetReadouts.cpp";
+// The pile's invariant texts name the class's source, whichever of its files holds the check.
+const char* const pile_source = "src/kernel/DepositionSet.cpp";
 
 // The example facies: PB class 11 (granulo 0.75), OB class 3 (0.25), CL class 14.
 using namespace example_facies;
@@ -256,10 +257,9 @@ TEST(DepositionSet, MeanGrainSize)
   for (Case const& c : cases) EXPECT_DOUBLE_EQ(p.mean_granulo(c.z1, c.z2), c.mean) << c.name;
   DepositionSet empty;
   EXPECT_EQ(empty.mean_granulo(0, 1), 1e30);
+  EXPECT_TRUE(ThrowsInvariant([&] { p.mean_granulo(1, 1); }, "dist > 0.", pile_source));
   EXPECT_TRUE(
-      ThrowsInvariant([&] { p.mean_granulo(1, 1); }, "dist > 0.", deposition_readouts_source));
-  EXPECT_TRUE(ThrowsInvariant([&] { p.mean_granulo(1, std::nan("")); }, "dist > 0.",
-                              deposition_readouts_source));
+      ThrowsInvariant([&] { p.mean_granulo(1, std::nan("")); }, "dist > 0.", pile_source));
 }
 
 TEST(DepositionSet, DatedPoints)
@@ -425,7 +425,6 @@ TEST(DepositionSet, ReplacingFaciesOfAPileThickerThanItsUnitsIsRefused)
   DepositionSet damaged;
   ASSERT_TRUE(damaged.binary_input(is, message)) << message;
   ASSERT_EQ(damaged._ztop, far_top);
-  const std::string pile_source = "src/kernel/DepositionSet.cpp";
   EXPECT_TRUE(ThrowsInvariant([&] { damaged.replace_facies(CF); }, "qv_whole_steps(d, R) <= codes",
                               pile_source));
   EXPECT_EQ(damaged._units.size(), 2u);  // unchanged

@@ -312,9 +312,10 @@ TEST(DepositionSet, WaterDepth)
   DepositionSet p;
   p.water_depth(2.5);
   EXPECT_EQ(p.water_depth(), 2.5);
-  EXPECT_TRUE(ThrowsInvariant([&] { p.water_depth(-0.1); }, "wd >= 0.", deposition_set_source));
-  EXPECT_TRUE(
-      ThrowsInvariant([&] { p.water_depth(std::nan("")); }, "wd >= 0.", deposition_set_source));
+  // The check lives in the header, whose path its text names.
+  const std::string header = "include/kernel/DepositionSet.hpp";
+  EXPECT_TRUE(ThrowsInvariant([&] { p.water_depth(-0.1); }, "wd >= 0.", header));
+  EXPECT_TRUE(ThrowsInvariant([&] { p.water_depth(std::nan("")); }, "wd >= 0.", header));
   EXPECT_EQ(p.water_depth(), 2.5) << "a refused depth changes nothing";
 
   Parameters params(nullptr);

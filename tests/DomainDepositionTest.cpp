@@ -22,8 +22,6 @@ namespace {
 
 using namespace example_facies;
 
-const std::string deposition_source = "src/kernel/DomainDeposition.cpp";
-
 // The thickness laid on a pillar since it stood at top_before with no residual: the whole
 // centimetres that became units plus the remainder it carries.
 double laid(DepositionSet const& p, double top_before)
@@ -194,7 +192,7 @@ TEST(Domain, PelagicDrapeRefusesATimeOrRateNotAboveZero)
     TestDomain d(domain_grid(10, 10, 2, 2));
     const std::string before = pillar_records(d);
     EXPECT_TRUE(ThrowsInvariant([&] { d.deposit_pel_drap(c.dt, c.rate, 1); },
-                                "dt > 0 && pel_drap_int > 0", kernel_source("DomainDeposition")))
+                                "dt > 0 && pel_drap_int > 0", domain_source))
         << c.name;
     EXPECT_EQ(pillar_records(d), before) << c.name;
   }
@@ -727,7 +725,7 @@ TEST(Domain, PointBarProfileRefusesListsOfUnequalLength)
     const std::vector<int> sides(c.sides, 1);
     const std::vector<Flow> flows(c.flows, d.flow);
     EXPECT_TRUE(ThrowsInvariant([&] { d.make_point_bar_new(nodes, levels, sides, flows, 9); },
-                                text, deposition_source))
+                                text, domain_source))
         << c.name;
     EXPECT_EQ(pillar_records(d), before) << c.name;
   }

@@ -318,7 +318,7 @@ TEST(Domain, ChannelBandRefusesANonPositiveWidth)
   }
   EMap map;
   EXPECT_TRUE(ThrowsInvariant([&] { d.get_emap_built_CP(map, nullptr, default_erod, 1, 1); },
-                              "channel != NULL", "src/kernel/DomainErodibility.cpp"));
+                              "channel != NULL", domain_source));
 }
 
 TEST(Domain, ChannelBandRaisesTheErodibilityAlongTheCenterline)

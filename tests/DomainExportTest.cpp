@@ -28,8 +28,6 @@ namespace {
 
 using namespace example_facies;
 
-const std::string export_source = "src/kernel/DomainExport.cpp";
-
 // 2 × ny pillars (dx 10, dy 20) located at (1000, 2000), zref 50, turned by rotation:
 //   (0, 0)  PB [0, 1] age 3, OB [1, 2] age 8 (relative); water 0.5 m; upper limit 7 m;
 //           tectonic rate 0.002 m per iteration; erodibility 0.5 and 0.25 by slices of 1 m;
@@ -686,7 +684,7 @@ TEST(Domain, ChannelRasterRefusals)
   EXPECT_EQ(disc.get_values(), RealList(6, -1.0));
   EXPECT_EQ(capture.text(), refused + refused);
   EXPECT_TRUE(ThrowsInvariant([&] { d.raster_channel(disc, {{0, 0}}, {}, 1); },
-                              "elevations.size() == nodes.size()", export_source));
+                              "elevations.size() == nodes.size()", domain_source));
 
   // No channel: the raster takes the domain's geometry, −1 everywhere.
   capture.clear();

@@ -19,7 +19,6 @@ namespace {
 
 using namespace example_facies;
 
-const std::string readouts_source = "src/kernel/DomainReadouts.cpp";
 constexpr int no_count = 2147483647;
 const Facies PB5 = facies_of(FACIES_PB_ID, 5);  // another grain class than PB's default 11
 
@@ -284,7 +283,7 @@ TEST(Domain, VerticalDiscretizationRefusals)
           c.domain.discretize_elevation(c.dz, given.zmin, given.zmax, given.nz,
                                         static_cast<VerticalDiscretizationPolicy>(c.policy));
         },
-        c.expression, readouts_source))
+        c.expression, domain_source))
         << c.name;
   }
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-const std::string steepest_source = "src/kernel/DomainSteepest.cpp";
-
 // The uniform generator on [0, 1] of a simulation, counting its draws.
 class CountingUniform : public UniformDistributionGenerator {
 public:
@@ -408,7 +406,7 @@ TEST(DomainSteepest, RouteCrossingRefusals)
   const SteepestGround d;
   ChannelPoint* point = nullptr;
   EXPECT_TRUE(ThrowsInvariant([&] { d.cross_route(nullptr, 0, 0, point, false); },
-                              "grid != NULL", steepest_source));
+                              "grid != NULL", domain_source));
   Grid2D<ChannelPoint*> grid(10, 10, 4, 3, 0, 0, 1);
   grid.initialize(nullptr);
   EXPECT_TRUE(ThrowsInvariant([&] { d.cross_route(&grid, 4, 0, point, false); }, "i < _nx",
@@ -685,7 +683,7 @@ TEST(DomainSteepest, RefusesAMissingGenerator)
   SteepestError error = STEEP_OK;
   EXPECT_TRUE(ThrowsInvariant(
       [&] { g.find_steepest(nullptr, nullptr, 0, 2, 1, 2, join, path, error, 1, false); },
-      "uniform != NULL", steepest_source));
+      "uniform != NULL", domain_source));
   EXPECT_EQ(path.size(), 2u);
   EXPECT_EQ(error, STEEP_OK);
 }
@@ -885,7 +883,7 @@ TEST(DomainSteepest, EverySearchStartsWithoutMarks)
   Search search;
   TraceCapture capture(g.tracing);  // the refusal's error line
   EXPECT_TRUE(ThrowsInvariant([&] { search.run(g, {1, 2}, {2, 2}, 1, false); }, "false",
-                              "src/kernel/Domain.cpp"));
+                              domain_source));
   EXPECT_EQ(search.path.size(), 4u);
 
   g.compute_border_zmin();

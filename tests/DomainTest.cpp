@@ -923,6 +923,6 @@ TEST(Domain, PseudoTopographyRefusesAMissingGenerator)
   TestDomain d(domain_grid(10, 20, 3, 2));
   d.getObject(1, 1).pseudo_topo(2);
   EXPECT_TRUE(ThrowsInvariant([&] { d.compute_pseudo_topo(1.0, nullptr); }, "uniform != NULL",
-                              "src/kernel/DomainTopography.cpp"));
+                              domain_source));
   EXPECT_EQ(d.getObject(1, 1).pseudo_topo(), 2);
 }

@@ -19,8 +19,6 @@ namespace {
 
 using namespace example_facies;
 
-const std::string wells_source = "src/kernel/DomainWells.cpp";
-
 // 3 × 2 pillars (dx 10, dy 20) located at (1000, 2000), zref 100; relative node positions
 // (10 i, 20 j). Pillar (1, 0) is flooded (1 m) and has an upper limit 7 m above zref.
 struct Field : TestDomain {
@@ -177,7 +175,7 @@ TEST(Domain, ErasingDetachesOnlyTheWellsOwnPieces)
   d.erase_one_well(&away);
   EXPECT_EQ(capture.text(), error_prefix + "Well A is out of the domain!\n");
   EXPECT_EQ(d.attached(), expected);
-  EXPECT_TRUE(ThrowsInvariant([&] { d.add_well(nullptr); }, "well != nullptr", wells_source));
+  EXPECT_TRUE(ThrowsInvariant([&] { d.add_well(nullptr); }, "well != nullptr", domain_source));
 }
 
 // --- Cores -------------------------------------------------------------------------------------

@@ -715,14 +715,14 @@ std::string record_limit_text(F&& f)
   return "";
 }
 
-// The file an invariant message names: the kernel source that holds the check, "Channel" for
-// src/kernel/Channel.cpp, "ChannelGeometry" for one of the class's topic files.
+// The file an invariant message names, src/kernel/<name>.cpp. The channel's, the domain's, the
+// network's and the well's texts name their class's source whichever topic file holds the check
+// (the line is that of the check, or fixed for some of the well's).
 inline std::string kernel_source(std::string const& name) { return "src/kernel/" + name + ".cpp"; }
 inline const std::string channel_source = kernel_source("Channel");
 inline const std::string domain_source = kernel_source("Domain");
 inline const std::string network_source = kernel_source("Network");
-// The well's texts name src/kernel/Well.cpp with their fixed lines, whichever topic file checks.
-inline const std::string well_source = "src/kernel/Well.cpp";
+inline const std::string well_source = kernel_source("Well");
 
 // The text f throws, or "" when it throws nothing.
 template <class F>

@@ -314,7 +314,7 @@ TEST(NetworkCourse, ConnectWithoutJoinThrows)
   auto channel = course_straight_channel(rig, 6);
   Network::Loci loci = {{0.5, point_at(*channel, 2)}};
   EXPECT_TRUE(ThrowsInvariant([&] { rig.network.connect(channel.get(), nullptr, loci, nullptr); },
-                              "join != NULL", kernel_source("NetworkCourse")));
+                              "join != NULL", network_source));
   EXPECT_EQ(channel->number_of_points(), 6);
   EXPECT_EQ(loci.size(), 1u);
 }
@@ -378,11 +378,11 @@ TEST_F(LookUps, BilinearOfAPositionBeyondTheIntNodesThrows)
   for (Point2D const& p : far_positions) {
     EXPECT_TRUE(ThrowsInvariant([&] { n.get_bilinear_elevation(p); },
                                 "position within the int range of grid nodes",
-        kernel_source("NetworkCourse")))
+        network_source))
         << p.get_abscissa() << ", " << p.get_ordinate();
     EXPECT_TRUE(ThrowsInvariant([&] { n.get_bilinear_erodibility_ratio(p); },
                                 "position within the int range of grid nodes",
-        kernel_source("NetworkCourse")))
+        network_source))
         << p.get_abscissa() << ", " << p.get_ordinate();
   }
   EXPECT_EQ(thrown_text([&] { n.get_bilinear_elevation(Point2D(21474836465.0, 5)); }), "");

@@ -245,7 +245,7 @@ TEST(NetworkDistanceMap, RefusesBadInputAndWritesNothing)
     AggradInfo stray;
     std::vector<AggradInfo*> order(2, &stray);
     EXPECT_TRUE(ThrowsInvariant([&] { Network::danielsson(c.pts, map, order); }, c.expression,
-                                kernel_source("NetworkDistanceMap")))
+                                network_source))
         << c.expression;
     EXPECT_EQ(order, (std::vector<AggradInfo*>(2, &stray))) << c.expression;
     for (int j = 0; j < 3; ++j) {

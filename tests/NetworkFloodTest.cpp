@@ -447,7 +447,7 @@ TEST(NetworkFlood, TurbiditeSources)
   const std::vector<IPos> one = {f.cells.front()};
   EXPECT_TRUE(ThrowsInvariant(
       [&] { rig->network.set_flood_sources(one, f.n_low, {0.0}, {1}, {low}, 100, 40, 3); },
-      "h_above_ch > 0.", kernel_source("NetworkFlood")));
+      "h_above_ch > 0.", network_source));
 }
 
 // One cell from two feeders by hand, on a row of three cells 5 m apart: feeders at d = 5 (status
@@ -504,17 +504,17 @@ TEST(NetworkFlood, CellFromItsFeeders)
 
   // Refusals.
   EXPECT_TRUE(ThrowsInvariant([&] { net.compute_deposit(nullptr); }, "local != NULL",
-                              kernel_source("NetworkFlood")));
+                              network_source));
   AggradInfo dirty;
   dirty.i = 1;
   dirty.dch = 10;
   dirty.th = 0.1;
   EXPECT_TRUE(ThrowsInvariant([&] { net.compute_deposit(&dirty); }, "local->th == 0.",
-                              kernel_source("NetworkFlood")));
+                              network_source));
   delete net._amap;
   net._amap = nullptr;
   EXPECT_TRUE(ThrowsInvariant([&] { net.compute_aggrad_map({IPos(0, 0)}, 1); }, "_amap != NULL",
-                              kernel_source("NetworkFlood")));
+                              network_source));
 }
 
 // At the facies boundary: every source of grain size 0.3125 exactly (no decay: grdec 1e100)
@@ -721,7 +721,7 @@ TEST(NetworkFlood, OlderBuilderNeedsNoMapYet)
   Grid2D<AggradInfo> const* map = net._amap;
   const std::vector<IPos> kept = cells;
   EXPECT_TRUE(ThrowsInvariant([&] { net.create_aggrad_map(cells, n_low, &elevations, nullptr); },
-                              "_amap == NULL", kernel_source("NetworkFlood")));
+                              "_amap == NULL", network_source));
   EXPECT_EQ(net._amap, map);
   EXPECT_EQ(cells.size(), kept.size());
   net._amap = nullptr;  // the network's own cells: never deleted by a caller
@@ -746,7 +746,7 @@ TEST(NetworkFlood, AChannelFarOffTheGridHasNoMapRows)
     int n_low = 0;
     EXPECT_TRUE(ThrowsInvariant(
         [&] { net.create_aggrad_map(cells, n_low, &elevations, &curvatures); },
-        "flood map rows within the int range", kernel_source("NetworkFlood")))
+        "flood map rows within the int range", network_source))
         << yc;
     EXPECT_EQ(net._amap, nullptr) << yc;
   }
@@ -961,7 +961,7 @@ TEST(NetworkFlood, FailuresKeepTheirTexts)
       // −1000 + 2·(5/ln 2)² = −1000 + 104.06: the mean decay length stays negative.
       {"the cell's own decay length very negative",
        [](AggradInfo&, AggradInfo& L) { L.thdec = -1000; }, "mean.thdec > 0",
-       "src/kernel/NetworkFlood.cpp"},
+       "src/kernel/Network.cpp"},
   };
   for (Case const& c : cases) {
     auto rig = NetworkRig::small();

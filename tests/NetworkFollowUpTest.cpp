@@ -92,7 +92,7 @@ TEST(NetworkFollowUp, CutoffGridOfNoWidthThrows)
   ASSERT_NE(rig->network.cutoff_grid(), nullptr);
   static_cast<OpenChannel*>(rig->network._ch)->_hw = 0;
   EXPECT_TRUE(ThrowsInvariant([&] { rig->network.create_intersection_grid(); },
-                              "nx > 0 && ny > 0", kernel_source("NetworkFollowUp")));
+                              "nx > 0 && ny > 0", network_source));
   EXPECT_EQ(rig->network.cutoff_grid(), nullptr);
   // Without a channel the grid in place stays.
   static_cast<OpenChannel*>(rig->network._ch)->_hw = 15;

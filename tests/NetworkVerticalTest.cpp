@@ -237,7 +237,7 @@ TEST(NetworkVertical, PelagicDrape)
     const std::string before = pillar_records(rig->domain);
     if (c.throws) {
       EXPECT_TRUE(ThrowsInvariant([&] { rig->network.make_pel_drap(c.x); },
-                                  "dt > 0 && pel_drap_int > 0", kernel_source("DomainDeposition")))
+                                  "dt > 0 && pel_drap_int > 0", domain_source))
           << c.name;
     } else {
       rig->network.make_pel_drap(c.x);
@@ -256,7 +256,7 @@ TEST(NetworkVertical, ChannelLag)
   {
     NetworkRig rig;
     EXPECT_TRUE(ThrowsInvariant([&] { rig.network.make_channel_lag(1); }, "_ch != NULL",
-                                kernel_source("NetworkVertical")));
+                                network_source));
   }
   auto rig = NetworkRig::small();
   rig->shape([](int, int) { return -3.0; });

@@ -318,7 +318,7 @@ TEST(Well, RefusedCoresMakeNothing)
   // No domain is a broken invariant.
   EXPECT_TRUE(
       ThrowsInvariant([&] { Well::load(&rig.params, &rig.tracer, "W", outside, nullptr); },
-                      "domain != nullptr", "src/kernel/WellLoading.cpp"));
+                      "domain != nullptr", well_source));
 }
 
 TEST(Well, NameThatCannotNameAFileIsRefused)
@@ -714,7 +714,7 @@ TEST(Well, BuildUserClassListRefusals)
   UserClassList classes;
   InDataFile file(path);
   EXPECT_TRUE(ThrowsInvariant([&] { Well::build_user_class_list(file, classes, nullptr); },
-                              "colors != nullptr", "src/kernel/WellLoading.cpp"));
+                              "colors != nullptr", well_source));
 }
 
 TEST(Well, BuildUserClassListRefusesWhatItCannotReadThrough)

@@ -21,9 +21,9 @@
 // Deleting a point unlinks its conditioning well (the well then names no point); a well's
 // destruction unlinks its point (ChannelPoint.hpp).
 //
-// Failures throw the kernel's invariant text "<expression> failed at [<file>, line: <n>]", <file>
-// the source of the check (src/kernel/Channel.cpp for those below, the topic file for the
-// operations of one), before anything changes:
+// Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Channel.cpp,
+// line: <n>]", whichever of the class's files holds the check (<n> is the line of the check in
+// that file), before anything changes:
 //   "mc != NULL"          a constructor without calculator;
 //   "v.size() > 1"        a channel from fewer than two coordinates;
 //   "cp != NULL"          adopting a list from no point;
@@ -569,10 +569,9 @@ public:
   //
   // Failures: the invariants of cross_section_elevation (a point of mean depth not above 0, a
   // segment of no length) and of the pillars ("wd >= 0.", "a >= _age") propagate;
-  // update_section_new throws "hflow >= wd" (src/kernel/ChannelDeposits.cpp) when the flow's
-  // maximum depth at a node lies more than 1e-6 m below the section depth. The passes are linear
-  // in the nodes under the channel and reuse the channel's scratch lists (no allocation once
-  // warm).
+  // update_section_new throws "hflow >= wd" (src/kernel/Channel.cpp) when the flow's maximum
+  // depth at a node lies more than 1e-6 m below the section depth. The passes are linear in the
+  // nodes under the channel and reuse the channel's scratch lists (no allocation once warm).
 
   // Appends the nodes under A→B to cells.
   void find_grid_points(ChannelPoint const* A, ChannelPoint const* B, Grid2DGeom const& geom,
@@ -779,6 +778,10 @@ public:
   std::array<double, 5> const& quartic() const { return _quartic; }
   MeanderCalculator const* calculator() const { return _mc; }
   iTracer const* tracer() const { return _tracer; }
+
+  // The source file the class's invariant texts name, whichever of its topic files holds the
+  // check (the line is that of the check).
+  static constexpr char invariant_file[] = "src/kernel/Channel.cpp";
 
 protected:
   // The four three-point invariants ("_first != NULL", "_last != NULL", "_first != _last",

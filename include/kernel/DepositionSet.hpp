@@ -32,8 +32,9 @@
 // from the top (Well::erode_down_to) and from the base (Well::erode_up_to), every water depth (its
 // wet flag) and every elevation setter (the same value).
 //
-// Failures throw the kernel's invariant text (source src/kernel/DepositionSet.cpp); the pillar is
-// unchanged unless said:
+// Failures throw the kernel's invariant text (source src/kernel/DepositionSet.cpp, whichever of
+// the class's files holds the check, or include/kernel/DepositionSet.hpp for the water depth's);
+// the pillar is unchanged unless said:
 //   "a >= _age"               a deposit of at least one centimetre (residual included) older
 //                             than the top;
 //   "du.age_delta() <= _age"  erosion from the top reaches a unit whose age delta exceeds the
@@ -55,7 +56,7 @@
 // age of the pile is the age of its top minus the sum of the units' age deltas (unsigned
 // arithmetic); it is 0 for a pile built from age 0. One read-out throws:
 //   "dist > 0."               mean_granulo with z2 − z1 not positive (source
-//                             src/kernel/DepositionSetReadouts.cpp).
+//                             src/kernel/DepositionSet.cpp).
 //
 // Binary record (binary_output / binary_input), host byte order, no padding; m profile values,
 // n units; 78 + 8m + 3n bytes:
@@ -71,6 +72,7 @@
 
 #include "DepositionUnitCollection.hpp"
 #include "Facies.hpp"
+#include "Invariant.hpp"
 #include "iPillarDeposits.hpp"
 
 #include <array>
@@ -109,6 +111,9 @@ public:
   // 0.01 m per iteration) lays max_step. Beyond it a re-aged state (an age edited far past the
   // pile) would make every pillar stack millions of hiatus units: refused instead.
   static constexpr unsigned max_span = 10000000;
+  // The source file the class's invariant texts name, whichever of its files holds the check
+  // (the line is that of the check); the water depth's check names this header.
+  static constexpr char invariant_file[] = "src/kernel/DepositionSet.cpp";
 
   // Empty pile at elevation 0, reference 0, no upper limit, age 0, undefined last facies, dry,
   // a one-slice profile holding 1e30, no well, no residual.
@@ -140,9 +145,13 @@ public:
   // get_irregular().
   DepositsList getDeposits() const override;
 
-  // Water depth above the top (m, ≥ 0; "wd >= 0." otherwise); an attached well gets the wet flag
-  // wd ≠ 0.
-  void water_depth(double const& wd);
+  // Water depth above the top (m, ≥ 0; "wd >= 0." otherwise, source this header); an attached
+  // well gets the wet flag wd ≠ 0.
+  void water_depth(double const& wd)
+  {
+    QV_ASSERT_AT(wd >= 0., "wd >= 0.", "include/kernel/DepositionSet.hpp", __LINE__);
+    store_water_depth(wd);
+  }
   double water_depth() const { return _wd; }
 
   // Deposits th (m) of facies f at iteration age on top. The whole centimetres of th plus the
@@ -335,6 +344,8 @@ public:
   std::string debug() const;
 
 private:
+  // water_depth past its check: stores wd and sets the attached well's wet flag.
+  void store_water_depth(double wd);
   // The sampling behind get_regular and regular_description (elevations may be null).
   void sample_regular(FaciesList& facies, RealList* elevations, AgeList* ages, RealList* granulo,
                       double z0, int n, double dz, bool append) const;

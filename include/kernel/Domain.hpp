@@ -43,7 +43,9 @@
 // (DomainReadouts.cpp), exports (DomainExport.cpp) and wells (DomainWells.cpp) each live in a
 // topic file Domain<Topic>.cpp of their own.
 //
-// Failures throw the kernel's invariant text (nothing is changed before the failed check):
+// Failures throw the kernel's invariant text (nothing is changed before the failed check). The
+// domain's own checks name src/kernel/Domain.cpp, whichever of its files holds them (the line is
+// that of the check):
 //   "calc != NULL", "seeds != NULL", "mass_balance != NULL"   construction without one of the
 //       borrowed services (src/kernel/Domain.cpp);
 //   the grid's construction checks "dx != 0", "dy != 0", "nx > 0", "ny > 0" (Grid2DGeom);
@@ -54,12 +56,12 @@
 //   "false"   an extrapolated read-out outside the grid before the border elevations exist, after
 //       the error "Domain border elevations not yet computed... Is there any valid domain?"
 //       (src/kernel/Domain.cpp);
-//   "uniform != NULL"   compute_pseudo_topo without a generator (src/kernel/DomainTopography.cpp;
-//       nothing drawn or changed);
+//   "uniform != NULL"   compute_pseudo_topo without a generator (src/kernel/Domain.cpp; nothing
+//       drawn or changed);
 //   "_norm > QV_EPSILON"   update_slope with a direction whose cosine and sine are not finite
 //       (src/kernel/Line2D.cpp);
 //   "uniform != NULL"   find_steepest without a generator, "grid != NULL"   cross_route without
-//       a grid (src/kernel/DomainSteepest.cpp; nothing changed);
+//       a grid (src/kernel/Domain.cpp; nothing changed);
 //   the failures of deposition, surfaces and erodibility maps are listed in their blocks below.
 // A steepest-path search reports its own failures through its code and a false result.
 // get_vector refuses an angle that is not finite or exceeds 1000 rad in size with a fatal
@@ -849,8 +851,7 @@ public:
   void deposit_wetland(double dt, double quantile, double rate, double factor, unsigned age);
   // dt·pel_drap_int / 10000 of Draping (fluvial system) or Pelagic (turbidite) on every dry
   // pillar, at age. dt (iterations) and pel_drap_int (the drape rate) must both be above 0:
-  // otherwise "dt > 0 && pel_drap_int > 0" (src/kernel/DomainDeposition.cpp) is thrown, nothing
-  // laid.
+  // otherwise "dt > 0 && pel_drap_int > 0" (src/kernel/Domain.cpp) is thrown, nothing laid.
   // Laid as the event RE_DRAPE ("draping", fluvial) or RE_PELAGIC.
   void deposit_pel_drap(double dt, double pel_drap_int, unsigned age);
   // thickness (m) of facies at age on every pillar, wet or dry (a thickness not above 0 lays
@@ -972,8 +973,7 @@ public:
   // (nz > DepositionSet::max_record_profile) or whose profiles would hold more than
   // max_profile_values values (nx·ny·nz, the domain's nodes): error "Erodibility map too large:
   // <nz> layers over <nx> x <ny> nodes". A column of another size than nz throws
-  // "(QV_int)f_erod.size() == f_nz" (src/kernel/DomainErodibility.cpp; cannot happen with a map
-  // as read).
+  // "(QV_int)f_erod.size() == f_nz" (src/kernel/Domain.cpp; cannot happen with a map as read).
   bool load_emap(EMap const& map);
   // Rebuilds every pillar's erodibility from the distance d (m) of its top + water depth below
   // its upper limit (max(zul − z, 0), 0 without limit): with lo = max(0, 0.5·erod) and hi =
@@ -1022,6 +1022,9 @@ public:
   // far beyond any layered map a simulation uses; a larger product is a map meant for another
   // grid or a damaged count.
   static constexpr std::int64_t max_profile_values = std::int64_t(1) << 28;
+  // The source file the class's invariant texts name, whichever of its topic files holds the
+  // check (the line is that of the check).
+  static constexpr char invariant_file[] = "src/kernel/Domain.cpp";
 
 protected:
   int _margin_x;

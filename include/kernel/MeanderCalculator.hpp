@@ -454,6 +454,10 @@ public:
   // Last message of the checking and inference operations (empty at start).
   static std::string _msg;
 
+  // The source file the class's invariant texts name, whichever of its topic files holds the
+  // check (the line is that of the check).
+  static constexpr char invariant_file[] = "src/kernel/MeanderCalculator.cpp";
+
 private:
   // The factors of one system: one row per system (MeanderCalculator.cpp), looked up by the mode
   // at each public call.

@@ -41,9 +41,9 @@
 // NetworkTurbidite.cpp (the turbidite channel fill) and NetworkLowering.cpp (lowering and
 // tectonics).
 //
-// Failures throw the kernel's invariant text "<expression> failed at [<file>, line: <n>]", <file>
-// the source of the check (src/kernel/Network.cpp, or the topic file that raises it), the object
-// unchanged unless said:
+// Failures throw the kernel's invariant text "<expression> failed at [src/kernel/Network.cpp,
+// line: <n>]", whichever of the class's files holds the check (<n> is the line of the check in
+// that file), the object unchanged unless said:
 //   "dom != NULL"         construction without a domain;
 //   "cp_join != NULL"     a course search that met the channel without naming the point met
 //                         (cannot happen with the domain's search; the course is deleted first);
@@ -52,7 +52,7 @@
 //   the distance map's own texts (see danielsson).
 // The channel's and the domain's failures pass through unchanged.
 //
-// Distance map (danielsson, source src/kernel/NetworkDistanceMap.cpp):
+// Distance map (danielsson, in NetworkDistanceMap.cpp):
 //   A vector distance transform over a map grid. Every cell carries the whole-number offset, in
 //   cells, from its best source found so far (x = i − i_source, y = j − j_source); a downward and
 //   an upward pass of row sweeps hand the offsets on between left, right, upper and lower
@@ -139,6 +139,9 @@ public:
   static constexpr double abandon_filled = 0.005;
   static constexpr double oxbow_fill = 0.2;
   static constexpr double bypass_fill = 0.05;
+  // The source file the class's invariant texts name, whichever of its topic files holds the
+  // check (the line is that of the check).
+  static constexpr char invariant_file[] = "src/kernel/Network.cpp";
 
   // --- Ownership and lifecycle (Network.cpp) -----------------------------------------------
 
@@ -702,7 +705,7 @@ public:
   //   h = clamp(A·|F.u1|/F.u0·0.5 + 1, 0.25, 4) when |F.u0| > 1e-6, else 1;
   //   surface e + h_above, thdec = ext·h, grdec = h·grain decay length.
   // A node listed twice keeps its last source values.
-  // Failures (invariant texts, source src/kernel/NetworkFlood.cpp): "nbx > 0", "nby > 0",
+  // Failures (invariant texts, source src/kernel/Network.cpp): "nbx > 0", "nby > 0",
   // "_domain->margins_set()" (a map of unset margins would be billions of cells), "_amap == NULL"
   // (older builder), "_amap != NULL", "h_above_ch > 0.", "local != NULL", "local->th == 0.",
   // "mean.th >= 0", "mean.thdec > 0", "!std::isnan(df)", the distance map's

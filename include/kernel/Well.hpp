@@ -41,8 +41,9 @@
 // "Well <name>: Completely honored!" and "Well <name>: Reactivated!" (earlier rules: "Well <name>
 // completely honored", "Well <name> reactivated") at level Info for a top-level well.
 //
-// Failures throw the kernel's invariant text, with the file and line fixed for these (the state
-// changes made before the throw stay):
+// Failures throw the kernel's invariant text, naming src/kernel/Well.cpp whichever of the class's
+// files holds the check, with the line fixed where given (the state changes made before the
+// throw stay):
 //   "th > 0." (src/kernel/Well.cpp, line 114)   a deposit of zero, negative or NaN thickness;
 //   "(wd > 0. && _wet) || !_wet" (lines 115, 374, 495)   a wet well reported without water;
 //   "tmpb->nature() == facies" (line 233)   a channel deposit whose pillar's top unit is not of
@@ -483,7 +484,7 @@ public:
   // global and returns the matched length (m) in matched. When there is nothing to compare (no
   // unit, no brick, no overlap, the active level below both) stat holds only its name, locations,
   // Bottom and Top, global is unchanged and matched is 0; the reason is a conditioning debug
-  // message. Throws "len >= 0." (src/kernel/WellStatistics.cpp) should an overlap come out
+  // message. Throws "len >= 0." (src/kernel/Well.cpp) should an overlap come out
   // negative, which the walk rules out.
   void compute_cond_statistics(DepositionUnitCollection const& pillar, WellStat& stat,
                                WellStat& global, double& matched) const;
@@ -579,8 +580,8 @@ private:
   // true when botab is that top (completely honoured), false when it is neither.
   bool find_active_brick(std::size_t& k, double& bottom) const;
 
-  // The invariant messages whose text, file and line are fixed: the file they name, the wet-flag
-  // expression and the lines.
+  // The file every invariant text of the class names, whichever of its topic files holds the
+  // check; then the wet-flag expression and the lines of the messages whose line is fixed.
   static constexpr char invariant_file[] = "src/kernel/Well.cpp";
   static constexpr char wet_text[] = "(wd > 0. && _wet) || !_wet";
   enum InvariantLine : int {

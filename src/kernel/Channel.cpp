@@ -22,9 +22,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char channel_source[] = "src/kernel/Channel.cpp";
-
 // Step along a segment beyond which an end point is not moved onto its limit line (in segment
 // lengths): a longer step would move the point past its neighbour.
 constexpr double max_end_step = 1.5;
@@ -42,7 +39,7 @@ Channel::Channel(MeanderCalculator const* mc)
       _bbox_max(QV_MIN_REAL_VALUE, QV_MIN_REAL_VALUE), _zmin(QV_MAX_REAL_VALUE),
       _zmax(QV_MIN_REAL_VALUE), _wells(), _mc(mc), _tracer(nullptr), _quartic()
 {
-  QV_ASSERT_AT(mc != nullptr, "mc != NULL", channel_source, __LINE__);
+  QV_ASSERT_AT(mc != nullptr, "mc != NULL", invariant_file, __LINE__);
   _tracer = mc->tracer();
 }
 
@@ -61,14 +58,14 @@ Channel::Channel(MeanderCalculator const* mc, Channel const& model, bool copy) :
 Channel::Channel(MeanderCalculator const* mc, Channel const& model, ChannelPoint* cp)
     : Channel(mc)
 {
-  QV_ASSERT_AT(cp != nullptr, "cp != NULL", channel_source, __LINE__);
+  QV_ASSERT_AT(cp != nullptr, "cp != NULL", invariant_file, __LINE__);
   copy_scalars(model);
   init_path(cp, false);
 }
 
 Channel::Channel(MeanderCalculator const* mc, std::vector<Point3D> const& v) : Channel(mc)
 {
-  QV_ASSERT_AT(v.size() > 1, "v.size() > 1", channel_source, __LINE__);
+  QV_ASSERT_AT(v.size() > 1, "v.size() > 1", invariant_file, __LINE__);
   build_points(v, width());
 }
 
@@ -76,7 +73,7 @@ Channel::Channel(MeanderCalculator const* mc, Channel const& model,
                  std::vector<Point3D> const& v)
     : Channel(mc)
 {
-  QV_ASSERT_AT(v.size() > 1, "v.size() > 1", channel_source, __LINE__);
+  QV_ASSERT_AT(v.size() > 1, "v.size() > 1", invariant_file, __LINE__);
   copy_scalars(model);
   build_points(v, width());
 }
@@ -123,8 +120,8 @@ void Channel::build_points(std::vector<Point3D> const& v, double width)
 
 void Channel::init_path(ChannelPoint* cp, bool copy)
 {
-  QV_ASSERT_AT(_first == nullptr, "_first == NULL", channel_source, __LINE__);
-  QV_ASSERT_AT(_last == nullptr, "_last == NULL", channel_source, __LINE__);
+  QV_ASSERT_AT(_first == nullptr, "_first == NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_last == nullptr, "_last == NULL", invariant_file, __LINE__);
   _nb_points = 0;
   if (cp == nullptr) return;
   if (!copy) {
@@ -157,7 +154,7 @@ void Channel::delete_path()
 void Channel::set_new_path(ChannelPoint* cp)
 {
   // Copying from a point of this channel would read the points just deleted.
-  QV_ASSERT_AT(cp == nullptr || index(cp) == 0, "index(cp) == 0", channel_source, __LINE__);
+  QV_ASSERT_AT(cp == nullptr || index(cp) == 0, "index(cp) == 0", invariant_file, __LINE__);
   delete_path();
   init_path(cp, true);
 }
@@ -166,8 +163,8 @@ void Channel::require_run(ChannelPoint const* a, ChannelPoint const* b) const
 {
   // A run that b does not end, or that starts outside this channel, would be walked off the
   // list or cut out of another one.
-  QV_ASSERT_AT(index(a, b) != 0, "index(a, b) != 0", channel_source, __LINE__);
-  QV_ASSERT_AT(index(a) != 0, "index(a) != 0", channel_source, __LINE__);
+  QV_ASSERT_AT(index(a, b) != 0, "index(a, b) != 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(index(a) != 0, "index(a) != 0", invariant_file, __LINE__);
 }
 
 void Channel::delete_between(ChannelPoint* a, ChannelPoint* b)
@@ -213,7 +210,7 @@ int Channel::index(ChannelPoint const* a, ChannelPoint const* b) const
 Channel* Channel::divide(ChannelPoint* cp)
 {
   const int idx = index(cp);
-  QV_ASSERT_AT(idx != 0, "idx != 0", channel_source, __LINE__);
+  QV_ASSERT_AT(idx != 0, "idx != 0", invariant_file, __LINE__);
   if (cp == _first) return this;
   Channel* tail = new Channel(_mc, *this, false);
   ChannelPoint* head_last = cp->prev();
@@ -339,7 +336,7 @@ Point2D Channel::right_bank_2D(ChannelPoint const* cp) const
 
 void Channel::add_well(Well* w)
 {
-  QV_ASSERT_AT(w != nullptr, "w != NULL", channel_source, __LINE__);
+  QV_ASSERT_AT(w != nullptr, "w != NULL", invariant_file, __LINE__);
   _wells.push_back(w);
   for (std::unique_ptr<Well> const& child : w->children()) _wells.push_back(child.get());
 }

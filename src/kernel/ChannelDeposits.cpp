@@ -29,9 +29,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char channel_deposits_source[] = "src/kernel/ChannelDeposits.cpp";
-
 // The deposits the channel lays: facies id and grain value (normalised, class round(16·g) − 1).
 struct ChannelDeposit {
   int id;
@@ -259,7 +256,7 @@ Channel::NodeRange Channel::footprint_segment(Footprint const& fp, std::size_t k
   // One start per segment and the end: a footprint of this channel as it is.
   QV_ASSERT_AT(fp.starts.size() == static_cast<std::size_t>(_nb_points > 0 ? _nb_points : 1) &&
                    fp.starts.back() == fp.cells.size(),
-               "fp.starts.size() == segments + 1", channel_deposits_source, __LINE__);
+               "fp.starts.size() == segments + 1", invariant_file, __LINE__);
   IPos const* cells = fp.cells.data();
   return NodeRange{cells + fp.starts[k], cells + fp.starts[k + 1]};
 }
@@ -346,7 +343,7 @@ void Channel::lay_section_with_profile(Domain* dom, MassBalance* mb, ChannelPoin
       const double hflow = zw - zbed;
       // On the centerline hflow and d agree up to the rounding of two interpolations: a flow
       // shallower than the section by more than the tolerance is a broken channel.
-      QV_ASSERT_AT(hflow >= depth - QV_EPSILON, "hflow >= wd", channel_deposits_source, __LINE__);
+      QV_ASSERT_AT(hflow >= depth - QV_EPSILON, "hflow >= wd", invariant_file, __LINE__);
       if (depth > thalweg_share * hflow) {
         // Thalweg: a lag of hflow/100 first.
         _scratch_grains.push_back(channel_lag.grain);

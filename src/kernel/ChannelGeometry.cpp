@@ -29,9 +29,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char channel_geometry_source[] = "src/kernel/ChannelGeometry.cpp";
-
 // Abscissas beyond which (or at and below 0) a resampled point is reported.
 bool abscissa_in_range(double s) { return s > 0 && s <= Channel::max_length; }
 
@@ -109,11 +106,10 @@ Vector2D segment_normal(Point2D const& a, Point2D const& b)
 
 void Channel::require_three_points() const
 {
-  QV_ASSERT_AT(_first != nullptr, "_first != NULL", channel_geometry_source, __LINE__);
-  QV_ASSERT_AT(_last != nullptr, "_last != NULL", channel_geometry_source, __LINE__);
-  QV_ASSERT_AT(_first != _last, "_first != _last", channel_geometry_source, __LINE__);
-  QV_ASSERT_AT(_first->next() != _last, "_first->next() != _last", channel_geometry_source,
-               __LINE__);
+  QV_ASSERT_AT(_first != nullptr, "_first != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_last != nullptr, "_last != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first != _last, "_first != _last", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first->next() != _last, "_first->next() != _last", invariant_file, __LINE__);
 }
 
 void Channel::require_resampled_points() const
@@ -132,8 +128,8 @@ void Channel::require_resampled_points() const
 
 void Channel::require_ends() const
 {
-  QV_ASSERT_AT(_last != nullptr, "_last != NULL", channel_geometry_source, __LINE__);
-  QV_ASSERT_AT(_first != nullptr, "_first != NULL", channel_geometry_source, __LINE__);
+  QV_ASSERT_AT(_last != nullptr, "_last != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first != nullptr, "_first != NULL", invariant_file, __LINE__);
 }
 
 ChannelPoint* Channel::delete_next(ChannelPoint* p)
@@ -151,7 +147,7 @@ void Channel::check_resampling(double hw) const
 {
   // A half-width of 0, below 0, infinite or not a number would split without end or compare
   // nothing.
-  QV_ASSERT_AT(std::isfinite(hw) && hw > 0, "_hw > 0.", channel_geometry_source, __LINE__);
+  QV_ASSERT_AT(std::isfinite(hw) && hw > 0, "_hw > 0.", invariant_file, __LINE__);
   // What the pass could become: L = Σ ds, and at most ds/(0.5·hw) + 1 points for a segment that
   // is split (new points come about one half-width apart), one for any other, plus the first.
   double length = 0;
@@ -160,7 +156,7 @@ void Channel::check_resampling(double hw) const
   for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
     const double ds = plan_distance(*p, *p->next());
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
-                 channel_geometry_source, __LINE__);
+                 invariant_file, __LINE__);
     length += ds;
     if (ds > long_spacing * hw) {
       splits = true;
@@ -317,7 +313,7 @@ void Channel::discretization()
   // Checks a segment length and gives the point that ends it its ds and s = s(start) + ds.
   auto place = [this](ChannelPoint const* start, ChannelPoint* end, double ds) {
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
-                 channel_geometry_source, __LINE__);
+                 invariant_file, __LINE__);
     end->ds(ds);
     end->s(start->s() + ds);
     if (!abscissa_in_range(end->s()))
@@ -336,7 +332,7 @@ void Channel::discretization()
     ChannelPoint* nxt = cur->next();
     ds = plan_distance(*cur, *nxt);
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
-                 channel_geometry_source, __LINE__);
+                 invariant_file, __LINE__);
     discretize_segment(vols, cur, &nxt, ds);
     place(cur, nxt, ds);
     cur->normal(bend_normal(*prev, *cur, *nxt));
@@ -419,7 +415,7 @@ void Channel::discretize_segment(std::vector<double>& vols, ChannelPoint* p,
     n = delete_next(p);
     ds = plan_distance(*p, *n);
     if (ds < QV_EPSILON && n != _last) continue;
-    QV_ASSERT_AT(std::isfinite(ds), "!std::isinf(ds)", channel_geometry_source, __LINE__);
+    QV_ASSERT_AT(std::isfinite(ds), "!std::isinf(ds)", invariant_file, __LINE__);
   }
   *next = n;
   n->ds(ds);

@@ -12,20 +12,13 @@
 #include "Invariant.hpp"
 #include "MeanderCalculator.hpp"
 
-namespace {
-
-// The file this source's invariant texts name.
-constexpr char channel_lowering_source[] = "src/kernel/ChannelLowering.cpp";
-
-}  // namespace
-
 void Channel::move_channel_down(Domain* dom, MassBalance* mb, double hmax, double width,
                                 double factor)
 {
   require_three_points();
   QV_ASSERT_AT(_hmean0 < QV_MAX_REAL_VALUE && _hmean0 > QV_MIN_REAL_VALUE,
                "_hmean0 < QV_MAX_REAL_VALUE && _hmean0 > QV_MIN_REAL_VALUE",
-               channel_lowering_source, __LINE__);
+               invariant_file, __LINE__);
   // Only a section at most 1/factor of the old one, in depth and in width, is cut into the bed.
   const double h = _mc->hmean_from_hmax(hmax);
   if (h > _hmean0 / factor) return;
@@ -56,7 +49,7 @@ void Channel::move_section_down(Domain* dom, MassBalance* mb, ChannelPoint const
 
 void Channel::apply_tecto(Domain* dom, unsigned n)
 {
-  QV_ASSERT_AT(dom != nullptr, "dom != NULL", channel_lowering_source, __LINE__);
+  QV_ASSERT_AT(dom != nullptr, "dom != NULL", invariant_file, __LINE__);
   for (ChannelPoint* p = _first; p != nullptr; p = p->next()) {
     // The nearest node; a point off the grid has no pillar to follow.
     const Point2D g = dom->getGridPointFromRel(*p);

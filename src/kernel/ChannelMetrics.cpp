@@ -25,9 +25,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char channel_metrics_source[] = "src/kernel/ChannelMetrics.cpp";
-
 bool positive_side(double k) { return k >= 0; }
 
 // Calls segment(A, p) for every meander segment of the channel that starts at first, in order.
@@ -83,7 +80,7 @@ double Channel::straight_length(bool use_domain, iDomain const* dom) const
   // The domain's length along the flow: the two border lines cross the flow at the margin
   // corners, d = (down − up)·(cos, sin).
   Domain const* domp = dynamic_cast<Domain const*>(dom);
-  QV_ASSERT_AT(domp != nullptr, "domp != NULL", channel_metrics_source, __LINE__);
+  QV_ASSERT_AT(domp != nullptr, "domp != NULL", invariant_file, __LINE__);
   return (domp->down_margin_corner() - domp->up_margin_corner())
       .scalar(Point2D(domp->cos_flow(), domp->sin_flow()));
 }
@@ -110,8 +107,8 @@ double Channel::compute_real_sinuosity(bool use_domain, iDomain const* dom) cons
   if (!(s > 0 && s <= max_sinuosity_length))
     trace_message(_tracer, TL_ERROR, "Cannot calculate sinuosity");
   const double d = straight_length(use_domain, dom);
-  QV_ASSERT_AT(s > 0., "s > 0.", channel_metrics_source, __LINE__);
-  QV_ASSERT_AT(d > 0., "d > 0.", channel_metrics_source, __LINE__);
+  QV_ASSERT_AT(s > 0., "s > 0.", invariant_file, __LINE__);
+  QV_ASSERT_AT(d > 0., "d > 0.", invariant_file, __LINE__);
   return s / d;
 }
 
@@ -122,8 +119,8 @@ double Channel::compute_real_sinuosity_allen() const
   if (!(s > 0 && s <= max_sinuosity_length))
     trace_message(_tracer, TL_ERROR, "Cannot calculate sinuosity");
   refresh_segments();
-  QV_ASSERT_AT(s > 0., "s > 0.", channel_metrics_source, __LINE__);
-  QV_ASSERT_AT(_seg_length > 0., "_seg_length > 0.", channel_metrics_source, __LINE__);
+  QV_ASSERT_AT(s > 0., "s > 0.", invariant_file, __LINE__);
+  QV_ASSERT_AT(_seg_length > 0., "_seg_length > 0.", invariant_file, __LINE__);
   return s / _seg_length;
 }
 
@@ -144,8 +141,8 @@ double Channel::compute_real_sinuosity_from_to(bool use_direction, ChannelPoint 
     if (along != 0) d = along;
   }
   const double s = b->s() - a->s();
-  QV_ASSERT_AT(s > 0., "s > 0.", channel_metrics_source, __LINE__);
-  QV_ASSERT_AT(d > 0., "d > 0.", channel_metrics_source, __LINE__);
+  QV_ASSERT_AT(s > 0., "s > 0.", invariant_file, __LINE__);
+  QV_ASSERT_AT(d > 0., "d > 0.", invariant_file, __LINE__);
   return s / d;
 }
 
@@ -154,8 +151,8 @@ double Channel::compute_real_tortuosity(bool use_domain, iDomain const* dom) con
   require_ends();
   const double d = straight_length(use_domain, dom);
   refresh_segments();
-  QV_ASSERT_AT(_seg_length > 0., "tortuosity > 0.", channel_metrics_source, __LINE__);
-  QV_ASSERT_AT(d > 0., "d > 0.", channel_metrics_source, __LINE__);
+  QV_ASSERT_AT(_seg_length > 0., "tortuosity > 0.", invariant_file, __LINE__);
+  QV_ASSERT_AT(d > 0., "d > 0.", invariant_file, __LINE__);
   return _seg_length / d;
 }
 

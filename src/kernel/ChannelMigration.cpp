@@ -20,9 +20,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char channel_migration_source[] = "src/kernel/ChannelMigration.cpp";
-
 // Statuses a well gives a point: no effect, attraction, repulsion.
 constexpr int status_none = 0;
 constexpr int status_attraction = 1;
@@ -70,9 +67,9 @@ void Channel::migrate_conditioning(Domain const& dom, double dt)
 
 void Channel::smooth_elevations()
 {
-  QV_ASSERT_AT(_first != nullptr, "_first != NULL", channel_migration_source, __LINE__);
-  QV_ASSERT_AT(_last != nullptr, "_last != NULL", channel_migration_source, __LINE__);
-  QV_ASSERT_AT(_first != _last, "_first != _last", channel_migration_source, __LINE__);
+  QV_ASSERT_AT(_first != nullptr, "_first != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_last != nullptr, "_last != NULL", invariant_file, __LINE__);
+  QV_ASSERT_AT(_first != _last, "_first != _last", invariant_file, __LINE__);
   _first->smooth_elevations(_last);
 }
 

@@ -26,9 +26,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char channel_perturbation_source[] = "src/kernel/ChannelPerturbation.cpp";
-
 // +1 for a curvature of 0 or more, −1 below (a NaN counts as negative).
 double curvature_sign(double k) { return k < 0 ? -1.0 : 1.0; }
 
@@ -42,7 +39,7 @@ void Channel::compute_velocity_perturbation()
   require_three_points();
   QV_ASSERT_AT(_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE,
                "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
-               channel_perturbation_source, __LINE__);
+               invariant_file, __LINE__);
   discretization();
   // The curvatures need two neighbours.
   require_resampled_points();
@@ -81,7 +78,7 @@ void Channel::curvatures(int k)
       const double ox = (qp * (qy - ry) + qq * (ry - py) + qr * (py - qy)) / (2 * cr);
       const double oy = -(qp * (qx - rx) + qq * (rx - px) + qr * (px - qx)) / (2 * cr);
       const double lr = std::sqrt((qx - ox) * (qx - ox) + (qy - oy) * (qy - oy));
-      QV_ASSERT_AT(lr > 0., "lr > 0.", channel_perturbation_source, __LINE__);
+      QV_ASSERT_AT(lr > 0., "lr > 0.", invariant_file, __LINE__);
       curvature = cr > 0 ? -1 / lr : 1 / lr;
     }
     q->curvature(curvature);
@@ -134,7 +131,7 @@ void Channel::velocity_perturbations()
     Flow& flow = p->flow();
     const double p1 = flow.p1();
     // 0 for a flow never initialised (or a reference velocity of 0): the step divides by it.
-    QV_ASSERT_AT(p1 > 0. && std::isfinite(p1), "p1 > 0.", channel_perturbation_source, __LINE__);
+    QV_ASSERT_AT(p1 > 0. && std::isfinite(p1), "p1 > 0.", invariant_file, __LINE__);
     const double k = p->curvature();
     const double ds = p->ds();
     u1 = (flow.p3() * k + (ds * flow.p4() - flow.p3()) * k_prev + (p1 - flow.p2() * ds) * u1) /
@@ -196,7 +193,7 @@ void Channel::update_flow_sinuosity(Domain const* dom)
   require_three_points();
   QV_ASSERT_AT(_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE,
                "_hmean < QV_MAX_REAL_VALUE && _hmean > QV_MIN_REAL_VALUE",
-               channel_perturbation_source, __LINE__);
+               invariant_file, __LINE__);
   // The flows need current curvatures.
   if (_mean_u1 == QV_MAX_REAL_VALUE) compute_velocity_perturbation();
   // A more sinuous channel is deeper and slower for the same slope: h = h0·(S/Sd)^(1/3),

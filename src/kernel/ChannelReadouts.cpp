@@ -12,24 +12,17 @@
 #include "MeanderCalculator.hpp"
 #include "QvMath.hpp"
 
-namespace {
-
-// The file this source's invariant texts name.
-constexpr char channel_readouts_source[] = "src/kernel/ChannelReadouts.cpp";
-
-}  // namespace
-
 iChannelPoint* Channel::get_point(int idx) const
 {
   const int nb_cp = number_of_points();
   ChannelPoint* p = nullptr;
   if (idx >= 0) {
-    QV_ASSERT_AT(idx < nb_cp, "idx < nb_cp", channel_readouts_source, __LINE__);
+    QV_ASSERT_AT(idx < nb_cp, "idx < nb_cp", invariant_file, __LINE__);
     p = _first;
     for (int k = 0; k < idx; ++k) p = p->next();
   } else {
     // −1 is the last point.
-    QV_ASSERT_AT(-idx <= nb_cp, "-idx <= nb_cp", channel_readouts_source, __LINE__);
+    QV_ASSERT_AT(-idx <= nb_cp, "-idx <= nb_cp", invariant_file, __LINE__);
     p = _last;
     for (int k = 0; k < -idx - 1; ++k) p = p->prev();
   }

@@ -25,9 +25,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char channel_sections_source[] = "src/kernel/ChannelSections.cpp";
-
 // The value of grain-size class 8, the one the section queries report.
 constexpr double section_grainsize = 0.5625;
 
@@ -100,10 +97,10 @@ double Channel::cross_section_elevation(Domain const* dom, int i, int j, Channel
   const double t = fraction(p, A, B);
   const Point2D q = a * (1 - t) + b * t;
   QV_ASSERT_AT(A->getHmean() > 0. && B->getHmean() > 0.,
-               "cp1->getHmean() > 0. && cp2->getHmean() > 0.", channel_sections_source, __LINE__);
+               "cp1->getHmean() > 0. && cp2->getHmean() > 0.", invariant_file, __LINE__);
   // d = (P − Q)·n, the signed distance across the channel.
   const double d = (p - q).scalar(n);
-  QV_ASSERT_AT(!std::isnan(d), "!std::isnan(d)", channel_sections_source, __LINE__);
+  QV_ASSERT_AT(!std::isnan(d), "!std::isnan(d)", invariant_file, __LINE__);
   const double h = qv_lerp(A->getHmean(), B->getHmean(), t);
   // Parabolic section: 1.5·h·(1 − (d/hw)²) within the banks, 0 beyond.
   const double section = _mc->parabolic_cross_section_depth(d, width(), h);

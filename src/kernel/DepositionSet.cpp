@@ -73,9 +73,8 @@ void DepositionSet::set_zref_geo(double z)
   if (_well) _well->set_zref_geo(z);
 }
 
-void DepositionSet::water_depth(double const& wd)
+void DepositionSet::store_water_depth(double wd)
 {
-  QV_ASSERT_AT(wd >= 0., "wd >= 0.", "src/kernel/DepositionSet.cpp", __LINE__);
   _wd = wd;
   if (_well) _well->wet(wd != 0);
 }
@@ -109,8 +108,8 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
                             MassBalance* mb)
 {
   if (!(th > 0)) return;  // nothing to lay (NaN included)
-  QV_ASSERT_IN(th <= max_step, "src/kernel/DepositionSet.cpp");
-  QV_ASSERT_IN(mb != nullptr, "src/kernel/DepositionSet.cpp");
+  QV_ASSERT_IN(th <= max_step, invariant_file);
+  QV_ASSERT_IN(mb != nullptr, invariant_file);
 
   // Carried thickness a = th + residual when the facies id goes on, th otherwise; it makes
   // n = ⌊a / R⌋ whole centimetres (within QV_EPSILON) and leaves a − n·R below one centimetre.
@@ -121,8 +120,8 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
     _residual = rest;  // only the residual grows: no age test, no booking, no well
     return;
   }
-  QV_ASSERT_AT(age >= _age, "a >= _age", "src/kernel/DepositionSet.cpp", __LINE__);
-  QV_ASSERT_IN(age - _age <= max_span, "src/kernel/DepositionSet.cpp");
+  QV_ASSERT_AT(age >= _age, "a >= _age", invariant_file, __LINE__);
+  QV_ASSERT_IN(age - _age <= max_span, invariant_file);
   const unsigned n = static_cast<unsigned>(whole);
   _residual = rest;
 
@@ -134,7 +133,7 @@ void DepositionSet::deposit(double th, Facies f, bool own_granulo, double granul
   // deposited and the one carried out is booked when a later deposit lays it.
   DepositParts& parts = parts_buffer();
   mb->deposited_accounts(n * R, f, parts);
-  QV_ASSERT_IN(!parts.empty(), "src/kernel/DepositionSet.cpp");
+  QV_ASSERT_IN(!parts.empty(), invariant_file);
 
   // Pieces lowest first. Their codes are cut from the running sum of their thicknesses, so that
   // they add up to n exactly whatever the pieces' fractions of a centimetre; every piece lays at
@@ -195,7 +194,7 @@ void DepositionSet::push_units(Facies const& f, unsigned count, unsigned delta)
 
 void DepositionSet::stack_hiatus(unsigned t, Facies const& f)
 {
-  QV_ASSERT_AT(t % max_code == 0, "t%T == 0", "src/kernel/DepositionSet.cpp", __LINE__);
+  QV_ASSERT_AT(t % max_code == 0, "t%T == 0", invariant_file, __LINE__);
   _units.insert(_units.end(), t / max_code,
                 DepositionUnit(f, 0, static_cast<unsigned char>(max_code)));
 }
@@ -215,9 +214,9 @@ unsigned DepositionSet::hiatus_beyond_one_unit(unsigned delta, Facies const& f)
 void DepositionSet::erode_thickness(double th, MassBalance* mb)
 {
   if (!(th >= 0)) return;  // negative or NaN: nothing
-  QV_ASSERT_IN(th <= max_step, "src/kernel/DepositionSet.cpp");
+  QV_ASSERT_IN(th <= max_step, invariant_file);
   double n = qv_whole_steps(th, R);  // whole centimetres; less than one is not eroded
-  if (n > 0 && !_units.empty()) QV_ASSERT_IN(mb != nullptr, "src/kernel/DepositionSet.cpp");
+  if (n > 0 && !_units.empty()) QV_ASSERT_IN(mb != nullptr, invariant_file);
 
   while (n > 0 && !_units.empty()) {
     DepositionUnit& top = _units.back();
@@ -231,8 +230,7 @@ void DepositionSet::erode_thickness(double th, MassBalance* mb)
     } else {
       // The whole unit (a hiatus unit too): the top becomes the surface below it, so the age
       // goes back by its delta.
-      QV_ASSERT_AT(top.age_delta() <= _age, "du.age_delta() <= _age",
-                   "src/kernel/DepositionSet.cpp", __LINE__);
+      QV_ASSERT_AT(top.age_delta() <= _age, "du.age_delta() <= _age", invariant_file, __LINE__);
       mb->eroded_accounts(code * R, top.facies());
       _age -= top.age_delta();
       n -= code;
@@ -254,7 +252,7 @@ void DepositionSet::erode_down_to(double z, MassBalance* mb) { erode_thickness(_
 void DepositionSet::erode_thickness_from_bottom(double th)
 {
   if (!(th >= 0)) return;  // negative or NaN: nothing
-  QV_ASSERT_IN(th <= max_step, "src/kernel/DepositionSet.cpp");
+  QV_ASSERT_IN(th <= max_step, invariant_file);
   double n = qv_whole_steps(th, R);
 
   // Units wholly removed are erased at once at the end, keeping the shift of the pile to one.
@@ -326,7 +324,7 @@ void DepositionSet::replace_facies(Facies const& f)
   // (a damaged top) is refused here rather than rebuilt into an unbounded run of units.
   double codes = 0;
   for (DepositionUnit const& u : _units) codes += u.thick_code();
-  QV_ASSERT_IN(qv_whole_steps(d, R) <= codes, "src/kernel/DepositionSet.cpp");
+  QV_ASSERT_IN(qv_whole_steps(d, R) <= codes, invariant_file);
   _units.clear();
   // The total age goes on hiatus units and the first unit; the thickness on units of at most T.
   unsigned delta = hiatus_beyond_one_unit(_age, f);

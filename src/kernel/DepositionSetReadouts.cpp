@@ -211,7 +211,7 @@ DepositionSet::FaciesThicknesses DepositionSet::cumulative_thicknesses(double z1
 
 double DepositionSet::mean_granulo(double z1, double z2) const
 {
-  QV_ASSERT_AT(z2 - z1 > 0., "dist > 0.", "src/kernel/DepositionSetReadouts.cpp", __LINE__);
+  QV_ASSERT_AT(z2 - z1 > 0., "dist > 0.", invariant_file, __LINE__);
   if (_units.empty()) return QV_UNKNOWN_REAL_VALUE;
 
   // K: the highest unit whose base lies at or below z2, walking down from the top.

@@ -81,9 +81,9 @@ Domain::Domain(MeanderCalculator const* calc, SeedGenerator* seeds, MassBalance*
       _seeds(seeds),
       _mass_balance(mass_balance)
 {
-  QV_ASSERT_IN(calc != NULL, "src/kernel/Domain.cpp");
-  QV_ASSERT_IN(seeds != NULL, "src/kernel/Domain.cpp");
-  QV_ASSERT_IN(mass_balance != NULL, "src/kernel/Domain.cpp");
+  QV_ASSERT_IN(calc != NULL, invariant_file);
+  QV_ASSERT_IN(seeds != NULL, invariant_file);
+  QV_ASSERT_IN(mass_balance != NULL, invariant_file);
   _tracer = calc->tracer();
   _erod_max = calc->default_erod_coef();
   _erod_mean = _erod_max;
@@ -114,7 +114,7 @@ Domain::~Domain() = default;
 
 void Domain::resetFrom(Domain const& dom)
 {
-  QV_ASSERT_IN(isCompatibleWith(dom, true), "src/kernel/Domain.cpp");
+  QV_ASSERT_IN(isCompatibleWith(dom, true), invariant_file);
   if (this == &dom) return;
   for (int j = 0; j < _ny; ++j)
     for (int i = 0; i < _nx; ++i) getObject(i, j).resetFrom(dom.getObject(i, j));
@@ -312,7 +312,7 @@ void Domain::refuse_extrapolation() const
 {
   trace_message(_tracer, TL_ERROR,
                 "Domain border elevations not yet computed... Is there any valid domain?");
-  QV_ASSERT_IN(false, "src/kernel/Domain.cpp");
+  QV_ASSERT_IN(false, invariant_file);
 }
 
 bool Domain::go_on() const { return _tracer == nullptr || _tracer->progress(1); }

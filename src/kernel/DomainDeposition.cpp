@@ -32,9 +32,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char domain_deposition_source[] = "src/kernel/DomainDeposition.cpp";
-
 // Grain sizes (normalised, [0, 1]) given to the layers of this file: wetland of class 0, point
 // bars of class 10 (round(0.6875·16) − 1), drapes of class 0.
 constexpr double wetland_granulo = 0.0625;
@@ -376,8 +373,7 @@ void Domain::deposit_wetland(double dt, double quantile, double rate, double fac
 // th = dt·pel_drap_int / 10000 on every dry pillar.
 void Domain::deposit_pel_drap(double dt, double pel_drap_int, unsigned age)
 {
-  QV_ASSERT_AT(dt > 0 && pel_drap_int > 0, "dt > 0 && pel_drap_int > 0", domain_deposition_source,
-               __LINE__);
+  QV_ASSERT_AT(dt > 0 && pel_drap_int > 0, "dt > 0 && pel_drap_int > 0", invariant_file, __LINE__);
   const double thickness = dt * pel_drap_int / drape_rate_unit;
   const bool fluvial = _calc->params()->usingFluvi();
   const Facies drape(fluvial ? FACIES_DR_ID : FACIES_PL_ID, drape_granulo);
@@ -425,7 +421,7 @@ void Domain::make_point_bar_new(std::vector<IPos> const& nodes, std::vector<doub
                                 unsigned age)
 {
   QV_ASSERT_IN(levels.size() == nodes.size() && sides.size() == nodes.size() &&
-               flows.size() == nodes.size(), "src/kernel/DomainDeposition.cpp");
+               flows.size() == nodes.size(), invariant_file);
   const Facies point_bar(FACIES_PB_ID, point_bar_granulo);
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const int i = nodes[k].i;

@@ -20,9 +20,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char domain_erodibility_source[] = "src/kernel/DomainErodibility.cpp";
-
 // Half-width of the window searched around an erodibility map node: 3 × 3.
 constexpr int emap_window = 1;
 
@@ -119,7 +116,7 @@ bool Domain::load_emap(EMap const& map)
                       node.at);
       }
       QV_ASSERT_AT(static_cast<QV_int>(_erod_column.size()) == nz,
-                   "(QV_int)f_erod.size() == f_nz", domain_erodibility_source, __LINE__);
+                   "(QV_int)f_erod.size() == f_nz", invariant_file, __LINE__);
       settle_erod_column(map, node, i, j, mean, e_max, sum, highest, events);
       getObject(i, j).erodibility_profile(_erod_column, dz, base);
     }
@@ -182,7 +179,7 @@ void Domain::build_emap_zul(double erod)
 bool Domain::get_emap_built_CP(EMap& map, Channel const* channel, double erod, double fx,
                                double fy) const
 {
-  QV_ASSERT_IN(channel != NULL, "src/kernel/DomainErodibility.cpp");
+  QV_ASSERT_IN(channel != NULL, invariant_file);
   map.reset(getGrid());
   const double w = channel->width();
   const double sx = w * fx;

@@ -272,7 +272,7 @@ bool Domain::get_cl_disc(CenterlineDisc& disc, Channel const* channel, double va
 bool Domain::raster_channel(CenterlineDisc& disc, std::vector<IPos> const& nodes,
                             std::vector<double> const& elevations, double value) const
 {
-  QV_ASSERT_IN(elevations.size() == nodes.size(), "src/kernel/DomainExport.cpp");
+  QV_ASSERT_IN(elevations.size() == nodes.size(), invariant_file);
   const double zref = getZrefGeo();
   auto detrended = [&](std::size_t k) {
     return elevations[k] + zref - nodes[k].i * _dx * _slope_x - nodes[k].j * _dy * _slope_y;

@@ -277,18 +277,18 @@ bool Domain::getIrregular(QV_int ix, QV_int iy, DepositsList* list) const
 void Domain::discretize_elevation(double dz, double& zmin, double& zmax, int& nz,
                                   VerticalDiscretizationPolicy const& policy) const
 {
-  QV_ASSERT_IN(dz > 0, "src/kernel/DomainReadouts.cpp");
+  QV_ASSERT_IN(dz > 0, invariant_file);
   switch (policy) {
   case VDP_DOMAIN_RANGE: {
     double minz = minimum_elevation();
     const double maxz = maximum_elevation();
-    QV_ASSERT_IN(minz < maxz, "src/kernel/DomainReadouts.cpp");
+    QV_ASSERT_IN(minz < maxz, invariant_file);
     // R = zmax − zmin, nz = ⌊R / dz⌋, δ = R − nz·dz: a remainder above half a cell takes one
     // more cell, and the cells are centred on the range (zmin lowered by δ/2).
     double delta = 0;
     const double cells = readouts_range_cells(maxz - minz, dz, delta);
-    QV_ASSERT_IN(delta >= -QV_EPSILON, "src/kernel/DomainReadouts.cpp");
-    QV_ASSERT_IN(cell_count_fits(cells), "src/kernel/DomainReadouts.cpp");
+    QV_ASSERT_IN(delta >= -QV_EPSILON, invariant_file);
+    QV_ASSERT_IN(cell_count_fits(cells), invariant_file);
     if (delta > QV_EPSILON) minz -= delta / 2;
     zmin = minz;
     zmax = maxz;
@@ -300,7 +300,7 @@ void Domain::discretize_elevation(double dz, double& zmin, double& zmax, int& nz
     if (policy == VDP_ZMIN) zmax = maximum_elevation();
     // nz = round((zmax − zmin) / dz), halves away from zero.
     const double cells = qv_round((zmax - zmin) / dz);
-    QV_ASSERT_IN(cell_count_fits(cells), "src/kernel/DomainReadouts.cpp");
+    QV_ASSERT_IN(cell_count_fits(cells), invariant_file);
     nz = static_cast<int>(cells);
     break;
   }

@@ -273,7 +273,7 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
                            SteepestPath& path, SteepestError& error, double tolerance,
                            bool reverse) const
 {
-  QV_ASSERT_IN(uniform != NULL, "src/kernel/DomainSteepest.cpp");
+  QV_ASSERT_IN(uniform != NULL, invariant_file);
   path.clear();
   error = STEEP_UNKNOWN;
   join = nullptr;
@@ -492,7 +492,7 @@ double Domain::get_angle(Vector2D const& a, Vector2D const& b) const
 bool Domain::cross_route(Grid2D<ChannelPoint*>* grid, int i, int j, ChannelPoint*& point,
                          bool own) const
 {
-  QV_ASSERT_IN(grid != NULL, "src/kernel/DomainSteepest.cpp");
+  QV_ASSERT_IN(grid != NULL, invariant_file);
   point = grid->getObject(i, j);
   if (point != nullptr) return true;
   std::int64_t a = 0;

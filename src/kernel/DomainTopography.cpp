@@ -174,7 +174,7 @@ void Domain::compute_border_zmax()
 // courses; A = max(amplitude, top range). Then every z* is lowered by max z* − max top.
 void Domain::compute_pseudo_topo(double amplitude, UniformDistributionGenerator* uniform)
 {
-  QV_ASSERT_IN(uniform != NULL, "src/kernel/DomainTopography.cpp");
+  QV_ASSERT_IN(uniform != NULL, invariant_file);
   // Grid order is the order of the cells (i fastest): the walks run over the cells directly.
   DepositionSet* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);

@@ -47,7 +47,7 @@ bool Domain::well_node(Well const& well, int& i, int& j) const
 
 bool Domain::add_one_well(Well* well)
 {
-  QV_ASSERT_IN(well != nullptr, "src/kernel/DomainWells.cpp");
+  QV_ASSERT_IN(well != nullptr, invariant_file);
   int i = 0, j = 0;
   if (!well_node(*well, i, j)) {
     trace_message(_tracer, TL_ERROR, "Well " + well->name() + " goes out of the domain!");
@@ -67,7 +67,7 @@ bool Domain::add_one_well(Well* well)
 
 bool Domain::add_well(Well* well)
 {
-  QV_ASSERT_IN(well != nullptr, "src/kernel/DomainWells.cpp");
+  QV_ASSERT_IN(well != nullptr, invariant_file);
   // The pieces are attached one by one; at the first refusal those this call attached are taken
   // off again, so that the driver may delete the refused well without a pillar keeping it.
   std::vector<Well*> pieces{well};
@@ -87,7 +87,7 @@ bool Domain::add_well(Well* well)
 
 void Domain::erase_one_well(Well* well)
 {
-  QV_ASSERT_IN(well != nullptr, "src/kernel/DomainWells.cpp");
+  QV_ASSERT_IN(well != nullptr, invariant_file);
   int i = 0, j = 0;
   if (!well_node(*well, i, j)) {
     trace_message(_tracer, TL_ERROR, "Well " + well->name() + " is out of the domain!");
@@ -100,7 +100,7 @@ void Domain::erase_one_well(Well* well)
 
 void Domain::erase_well(Well* well)
 {
-  QV_ASSERT_IN(well != nullptr, "src/kernel/DomainWells.cpp");
+  QV_ASSERT_IN(well != nullptr, invariant_file);
   erase_one_well(well);
   for (auto const& child : well->children()) erase_one_well(child.get());
 }

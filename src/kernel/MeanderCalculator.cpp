@@ -40,7 +40,7 @@ constexpr double ERODIBILITY_UNIT = 1e-8;
 MeanderCalculator::MeanderCalculator(const iParameters* params, const iTracer* tracer)
   : _params(params), _tracer(tracer)
 {
-  QV_ASSERT_IN(params != NULL, "src/kernel/MeanderCalculator.cpp");
+  QV_ASSERT_IN(params != NULL, invariant_file);
 }
 
 MeanderCalculator::~MeanderCalculator()

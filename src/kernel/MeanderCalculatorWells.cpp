@@ -515,8 +515,6 @@ namespace {
 constexpr int CURVE_LEVELS = 100;
 // Merges from this number on are reported (the last four).
 constexpr int REPORTED_MERGES = CURVE_LEVELS - 5;
-// The file this source's invariant texts name.
-constexpr char DIST_MAT_FILE[] = "src/kernel/MeanderCalculatorWells.cpp";
 
 // The curve's debug file: comment block, titles and levels, with a Total column. A file that
 // does not open or is not written whole only gives the warning of warn_debug_file.
@@ -579,8 +577,8 @@ public:
       const int l = k + size(k);
       if (l >= _nl) continue;
       double dist = 0;
-      QV_ASSERT_AT(_dist_mat.get_at(k, l, dist), "dist_mat.get_at(k, l, dist)", DIST_MAT_FILE,
-                   __LINE__);
+      QV_ASSERT_AT(_dist_mat.get_at(k, l, dist), "dist_mat.get_at(k, l, dist)",
+                   MeanderCalculator::invariant_file, __LINE__);
       if (dist < best) {
         best = dist;
         i = k;
@@ -606,11 +604,11 @@ public:
       const double d_kj = read(k, j, "dist_mat.get_at(k, j, d_kj)", "dist_mat.get_at(j, k, d_kj)");
       const double d_kp = ((ni + nk) * d_ki + (nj + nk) * d_kj + nk * d_ij) / (ni + nj + nk);
       if (k < i) {
-        QV_ASSERT_AT(_dist_mat.set_at(k, i, d_kp), "dist_mat.set_at(k, i, d_kp)", DIST_MAT_FILE,
-                     __LINE__);
+        QV_ASSERT_AT(_dist_mat.set_at(k, i, d_kp), "dist_mat.set_at(k, i, d_kp)",
+                     MeanderCalculator::invariant_file, __LINE__);
       } else {
-        QV_ASSERT_AT(_dist_mat.set_at(i, k, d_kp), "dist_mat.set_at(i, k, d_kp)", DIST_MAT_FILE,
-                     __LINE__);
+        QV_ASSERT_AT(_dist_mat.set_at(i, k, d_kp), "dist_mat.set_at(i, k, d_kp)",
+                     MeanderCalculator::invariant_file, __LINE__);
       }
     }
   }
@@ -640,9 +638,9 @@ private:
   {
     double d = 0;
     if (k < g) {
-      QV_ASSERT_AT(_dist_mat.get_at(k, g, d), text_kg, DIST_MAT_FILE, __LINE__);
+      QV_ASSERT_AT(_dist_mat.get_at(k, g, d), text_kg, MeanderCalculator::invariant_file, __LINE__);
     } else {
-      QV_ASSERT_AT(_dist_mat.get_at(g, k, d), text_gk, DIST_MAT_FILE, __LINE__);
+      QV_ASSERT_AT(_dist_mat.get_at(g, k, d), text_gk, MeanderCalculator::invariant_file, __LINE__);
     }
     return d;
   }

@@ -22,13 +22,6 @@
 #include "iParameters.hpp"
 #include "iTracer.hpp"
 
-namespace {
-
-// The file this source's invariant texts name.
-constexpr char network_source[] = "src/kernel/Network.cpp";
-
-}  // namespace
-
 const std::array<char const*, 13> Network::scaled_keys = {
     KEY_CHNL_WIDTH,         KEY_CHNL_MAX_DEPTH,   KEY_CHNL_WAVELENGTH,  KEY_EROD_COEF,
     KEY_AG_OB_CONST,        KEY_AG_OB_MIN,        KEY_AG_OB_MAX,        KEY_AG_OB_NORM_MEAN,
@@ -80,7 +73,7 @@ Network::Network(MeanderCalculator const* calc, iParameters* params, Domain* dom
       _seeds(seeds),
       _mb(mb)
 {
-  QV_ASSERT_AT(dom != nullptr, "dom != NULL", network_source, __LINE__);
+  QV_ASSERT_AT(dom != nullptr, "dom != NULL", invariant_file, __LINE__);
   clear();
   _domain = dom;
   _iteration = 0;
@@ -189,7 +182,7 @@ void Network::update_margins()
   // Refused before anything is sized by them, the margins unchanged (margins_fit).
   QV_ASSERT_AT(margins_fit(_domain->getNbNodeX(), _domain->getNbNodeY(), mx, my),
                "mx >= 0 && my >= 0 && extended_nodes <= std::numeric_limits<int>::max()",
-               network_source, __LINE__);
+               invariant_file, __LINE__);
   _margin_factor = m;
   // Whole, at least 0 and (margins_fit) at most an int: exact conversions.
   _domain->margin_x(static_cast<int>(mx));

@@ -25,9 +25,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char network_avulsion_source[] = "src/kernel/NetworkAvulsion.cpp";
-
 // Whether a cell of the domain proper holds a channel point.
 bool route_in_domain(Grid2D<ChannelPoint*> const& route, int mx, int my, int nx, int ny)
 {
@@ -167,7 +164,7 @@ bool Network::regional_attempt(RegionalSearch& search, PairTopoIndex const& entr
     const double u = (*_uniform)();
     success = search.share > u;
   } else if (ok && error == STEEP_CUTOFF) {
-    QV_ASSERT_AT(cp_join != nullptr, "cp_join != NULL", network_avulsion_source, __LINE__);
+    QV_ASSERT_AT(cp_join != nullptr, "cp_join != NULL", invariant_file, __LINE__);
     join = cp_join;
   }
   if (!success && search.debug) {

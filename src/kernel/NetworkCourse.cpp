@@ -22,13 +22,6 @@
 #include "iParameters.hpp"
 #include "iTracer.hpp"
 
-namespace {
-
-// The file this source's invariant texts name.
-constexpr char network_course_source[] = "src/kernel/NetworkCourse.cpp";
-
-}  // namespace
-
 void Network::delete_course(ChannelPoint* head)
 {
   while (head != nullptr) {
@@ -135,14 +128,14 @@ ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& star
   }
   if (error == STEEP_CUTOFF && cp_join == nullptr) {
     delete_course(head);
-    QV_ASSERT_AT(false, "cp_join != NULL", network_course_source, __LINE__);
+    QV_ASSERT_AT(false, "cp_join != NULL", invariant_file, __LINE__);
   }
   return head;
 }
 
 void Network::connect(Channel* channel, ChannelPoint* head, Loci& loci, ChannelPoint* join)
 {
-  QV_ASSERT_AT(join != nullptr, "join != NULL", network_course_source, __LINE__);
+  QV_ASSERT_AT(join != nullptr, "join != NULL", invariant_file, __LINE__);
   ChannelPoint* breach = loci.front().second;
   Channel* tail = channel->divide(join);
   // The loci run downstream, the breach first: one walk from the breach to the end of the
@@ -174,7 +167,7 @@ double Network::bilinear(Point2D p, Value value) const
   int j = 0;
   QV_ASSERT_AT(qv_truncate_to_int(fi, i) && qv_truncate_to_int(fj, j) && i < QV_MAX_INT_VALUE &&
                    j < QV_MAX_INT_VALUE,
-               "position within the int range of grid nodes", network_course_source, __LINE__);
+               "position within the int range of grid nodes", invariant_file, __LINE__);
   const double fx = gx - fi;
   const double fy = gy - fj;
   // v = (1−fx)(1−fy)·v(i, j) + fx(1−fy)·v(i+1, j) + fx·fy·v(i+1, j+1) + (1−fx)·fy·v(i, j+1)

@@ -20,13 +20,6 @@
 #include "Invariant.hpp"
 #include "SystemMemory.hpp"
 
-namespace {
-
-// The file this source's invariant texts name.
-constexpr char network_distance_map_source[] = "src/kernel/NetworkDistanceMap.cpp";
-
-}  // namespace
-
 // The two record types of the transform, outside the anonymous namespace: the buffers the network
 // keeps hold vectors of them.
 
@@ -389,11 +382,11 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   const double dy = map.getDy();
   const int nx = map.getNx();
   const int ny = map.getNy();
-  QV_ASSERT_AT(!pts.empty(), "!pts.empty()", network_distance_map_source, __LINE__);
-  QV_ASSERT_AT(dx > 0, "dx > 0", network_distance_map_source, __LINE__);
-  QV_ASSERT_AT(dy > 0, "dy > 0", network_distance_map_source, __LINE__);
-  QV_ASSERT_AT(nx > 0, "nx > 0", network_distance_map_source, __LINE__);
-  QV_ASSERT_AT(ny > 0, "ny > 0", network_distance_map_source, __LINE__);
+  QV_ASSERT_AT(!pts.empty(), "!pts.empty()", invariant_file, __LINE__);
+  QV_ASSERT_AT(dx > 0, "dx > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(dy > 0, "dy > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(nx > 0, "nx > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(ny > 0, "ny > 0", invariant_file, __LINE__);
 
   // The working grid of offsets, with the map's counts, i fastest.
   const std::size_t count = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
@@ -406,10 +399,10 @@ void Network::danielsson(std::vector<IPos> const& pts, Grid2D<AggradInfo>& map,
   distance_grow_room(work, count);
   work.assign(count, unset);
   for (IPos const& pt : pts) {
-    QV_ASSERT_AT(pt.i >= 0, "pt->x >= 0", network_distance_map_source, __LINE__);
-    QV_ASSERT_AT(pt.i < nx, "pt->x < nx", network_distance_map_source, __LINE__);
-    QV_ASSERT_AT(pt.j >= 0, "pt->y >= 0", network_distance_map_source, __LINE__);
-    QV_ASSERT_AT(pt.j < ny, "pt->y < ny", network_distance_map_source, __LINE__);
+    QV_ASSERT_AT(pt.i >= 0, "pt->x >= 0", invariant_file, __LINE__);
+    QV_ASSERT_AT(pt.i < nx, "pt->x < nx", invariant_file, __LINE__);
+    QV_ASSERT_AT(pt.j >= 0, "pt->y >= 0", invariant_file, __LINE__);
+    QV_ASSERT_AT(pt.j < ny, "pt->y < ny", invariant_file, __LINE__);
     work[static_cast<std::size_t>(pt.i) + static_cast<std::size_t>(nx) * pt.j] = IPos(0, 0);
   }
 

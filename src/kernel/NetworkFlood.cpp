@@ -43,9 +43,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char network_flood_source[] = "src/kernel/NetworkFlood.cpp";
-
 // Source values of the fluvial system, and the defaults of the turbidite one.
 constexpr double source_grain = 0.5625;         // class 8: the channel's bank-full sand
 constexpr double default_deposit_grain = 0.1875;  // a deposit grain size that decayed to nothing
@@ -164,10 +161,10 @@ void Network::make_aggrad_map(int& n_low, int& n_high)
 {
   const int nx = _domain->getNbNodeX();
   const int ny = _domain->getNbNodeY();
-  QV_ASSERT_AT(nx > 0, "nbx > 0", network_flood_source, __LINE__);
-  QV_ASSERT_AT(ny > 0, "nby > 0", network_flood_source, __LINE__);
+  QV_ASSERT_AT(nx > 0, "nbx > 0", invariant_file, __LINE__);
+  QV_ASSERT_AT(ny > 0, "nby > 0", invariant_file, __LINE__);
   // Unset margins (2147483647) would ask for a map of billions of columns.
-  QV_ASSERT_AT(_domain->margins_set(), "_domain->margins_set()", network_flood_source, __LINE__);
+  QV_ASSERT_AT(_domain->margins_set(), "_domain->margins_set()", invariant_file, __LINE__);
   const double dx = _domain->getMeshX();
   const double dy = _domain->getMeshY();
   const int mx = _domain->margin_x();
@@ -184,7 +181,7 @@ void Network::make_aggrad_map(int& n_low, int& n_high)
   // Only a channel thrown far off the grid (a damaged state) needs more rows than an int holds.
   QV_ASSERT_AT(qv_truncate_to_int(low, n_low) && qv_truncate_to_int(high, n_high) &&
                    ny + low + high <= std::numeric_limits<int>::max(),
-               "flood map rows within the int range", network_flood_source, __LINE__);
+               "flood map rows within the int range", invariant_file, __LINE__);
 
   const int NX = nx + 2 * mx;
   const int NY = ny + n_low + n_high;
@@ -347,7 +344,7 @@ void Network::create_aggrad_map(std::vector<IPos>& cells, int& n_low,
                                 std::vector<double>* elevations, std::vector<double>* curvatures)
 {
   if (_domain == nullptr || _ch == nullptr) return;
-  QV_ASSERT_AT(_amap == nullptr, "_amap == NULL", network_flood_source, __LINE__);
+  QV_ASSERT_AT(_amap == nullptr, "_amap == NULL", invariant_file, __LINE__);
   int n_high = 0;
   make_aggrad_map(n_low, n_high);
   prepare_source_lists(cells, elevations, curvatures, nullptr);
@@ -360,13 +357,13 @@ void Network::set_flood_sources(std::vector<IPos> const& cells, int n_low,
                                 std::vector<int> const& banks, std::vector<Flow> const& flows,
                                 double ext, double grain_decay_length, double mean_thickness)
 {
-  QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", network_flood_source, __LINE__);
+  QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", invariant_file, __LINE__);
   if (_domain == nullptr || _ch == nullptr) return;
   const bool turbidite = _params->usingTurbi();
   QV_ASSERT_AT(elevations.size() == cells.size(), "elevations.size() == cells.size()",
-               network_flood_source, __LINE__);
+               invariant_file, __LINE__);
   QV_ASSERT_AT(!turbidite || (banks.size() == cells.size() && flows.size() == cells.size()),
-               "banks.size() == cells.size() && flows.size() == cells.size()", network_flood_source,
+               "banks.size() == cells.size() && flows.size() == cells.size()", invariant_file,
                __LINE__);
   const int mx = _domain->margin_x();
   const double hmax = _calc->hmax_from_hmean(_ch->mean_depth());
@@ -386,7 +383,7 @@ void Network::set_flood_sources(std::vector<IPos> const& cells, int n_low,
       const double t = _domain->get_topo_neigh_dry(cells[k].i - mx, cells[k].j - n_low);
       // h_above = H − hmax: the height of the current above the channel's banks.
       const double h_above = F.hmax() - hmax;
-      QV_ASSERT_AT(h_above > 0, "h_above_ch > 0.", network_flood_source, __LINE__);
+      QV_ASSERT_AT(h_above > 0, "h_above_ch > 0.", invariant_file, __LINE__);
       // df = (A·se/h_above·5 + 1)·(m/h_above): more on the superelevated outer bank.
       const double B = (A * F.se() / h_above * superelevation_weight + 1.0) * (m / h_above);
       df = B < grain_zero ? 0.0 : B;
@@ -467,7 +464,7 @@ double Network::flood_reach(std::vector<IPos> const& cells) const
 
 void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
 {
-  QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", network_flood_source, __LINE__);
+  QV_ASSERT_AT(_amap != nullptr, "_amap != NULL", invariant_file, __LINE__);
   if (_distance_buffers == nullptr) _distance_buffers = make_distance_buffers();
   Grid2DGeom const& geometry = *_amap;
   danielsson(cells, *_amap, _flood_order, *_distance_buffers,
@@ -515,7 +512,7 @@ void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
     const int jd = P->j - n_low;
     if (id < 0 || id >= nx || jd < 0 || jd >= ny) continue;  // a margin cell only passes it on
     const double df = P->df;
-    QV_ASSERT_AT(!std::isnan(df), "!std::isnan(df)", network_flood_source, __LINE__);
+    QV_ASSERT_AT(!std::isnan(df), "!std::isnan(df)", invariant_file, __LINE__);
     const double g = P->gr < grain_zero ? default_deposit_grain : P->gr;
     const Facies facies(static_cast<unsigned char>(g >= levee_grain ? FACIES_LV_ID : FACIES_OB_ID),
                         g);
@@ -526,9 +523,9 @@ void Network::compute_aggrad_map(std::vector<IPos> const& cells, int n_low)
 
 bool Network::compute_deposit(AggradInfo* local)
 {
-  QV_ASSERT_AT(local != nullptr, "local != NULL", network_flood_source, __LINE__);
+  QV_ASSERT_AT(local != nullptr, "local != NULL", invariant_file, __LINE__);
   if (local->status == -2 || local->status == 0) return false;
-  QV_ASSERT_AT(local->th == 0., "local->th == 0.", network_flood_source, __LINE__);
+  QV_ASSERT_AT(local->th == 0., "local->th == 0.", invariant_file, __LINE__);
   return compute_cell(*local);
 }
 
@@ -587,10 +584,10 @@ bool Network::compute_cell(AggradInfo& local)
     thdec.add(shares[k].thdec);
     th.add(shares[k].th);
   }
-  QV_ASSERT_AT(th.squares >= 0, "mean.th >= 0", network_flood_source, __LINE__);
+  QV_ASSERT_AT(th.squares >= 0, "mean.th >= 0", invariant_file, __LINE__);
   const double mean_thdec = thdec.mean();
   const double mean_th = th.mean();
-  QV_ASSERT_AT(mean_thdec > 0, "mean.thdec > 0", network_flood_source, __LINE__);
+  QV_ASSERT_AT(mean_thdec > 0, "mean.thdec > 0", invariant_file, __LINE__);
   if (!(mean_th >= AggradInfo::min_th)) {
     local.status = 0;  // too thin: computed, passes nothing on
     return false;

@@ -34,9 +34,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char network_follow_up_source[] = "src/kernel/NetworkFollowUp.cpp";
-
 // A point's plan position.
 Point2D plan_point(ChannelPoint const* p) { return Point2D(p->getX(), p->getY()); }
 
@@ -250,7 +247,7 @@ void Network::create_intersection_grid()
   const double cy = std::ceil((ymax - y0) / W) + 1;
   constexpr double max_count = std::numeric_limits<int>::max();
   QV_ASSERT_AT(cx > 0 && cy > 0 && cx <= max_count && cy <= max_count, "nx > 0 && ny > 0",
-               network_follow_up_source, __LINE__);
+               invariant_file, __LINE__);
   // Its cells count against the run's memory budget, as the pillars' units do.
   const double bytes = cx * cy * static_cast<double>(sizeof(ChannelGridCell));
   double need = 0;

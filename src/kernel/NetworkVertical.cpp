@@ -20,9 +20,6 @@
 
 namespace {
 
-// The file this source's invariant texts name.
-constexpr char network_vertical_source[] = "src/kernel/NetworkVertical.cpp";
-
 // Wetland growth: the gap below the reference level fills as 1 − exp(−dt·rate), scaled by
 // factor (passed to the domain, which adds its own 0.1).
 constexpr double wetland_rate = 0.05;  // per iteration
@@ -67,7 +64,7 @@ void Network::go_to_ep(double x)
 
 void Network::make_channel_lag(double x)
 {
-  QV_ASSERT_AT(_ch != nullptr, "_ch != NULL", network_vertical_source, __LINE__);
+  QV_ASSERT_AT(_ch != nullptr, "_ch != NULL", invariant_file, __LINE__);
   go_to_ep(x);
   if (_domain == nullptr) return;
   // A lag pass serves every node under the channel once: the flags left by the last pass (the

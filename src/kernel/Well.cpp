@@ -28,7 +28,7 @@ Well::Well(iParameters const* params, iTracer const* tracer, Well* parent)
       _grid_node(0, 0), _children(), _parent(parent), _channel_point(nullptr), _neutral(),
       _thin_sand(), _wet(false), _params(params), _tracer(tracer), _settings()
 {
-  QV_ASSERT_IN(params != nullptr, "src/kernel/Well.cpp");
+  QV_ASSERT_IN(params != nullptr, invariant_file);
   _thin_sand = Facies(FACIES_CSI_ID, thin_sand_granulo);
   // No setting is ever read unset: a child starts with its parent's, a well with what the
   // parameter set gives until the well configuration writes the domain's flow direction.
@@ -130,8 +130,8 @@ void Well::channel_update(double max_depth, double width, double levee_width, do
 
 Well* Well::add_child(std::unique_ptr<Well> child)
 {
-  QV_ASSERT_IN(_parent == nullptr, "src/kernel/Well.cpp");
-  QV_ASSERT_IN(child != nullptr && child->_parent == this, "src/kernel/Well.cpp");
+  QV_ASSERT_IN(_parent == nullptr, invariant_file);
+  QV_ASSERT_IN(child != nullptr && child->_parent == this, invariant_file);
   _children.push_back(std::move(child));
   return _children.back().get();
 }

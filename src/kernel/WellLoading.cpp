@@ -59,7 +59,7 @@ std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* trace
                                  std::string const& name, Core const& core,
                                  iDomain const* domain)
 {
-  QV_ASSERT_IN(domain != nullptr, "src/kernel/WellLoading.cpp");
+  QV_ASSERT_IN(domain != nullptr, invariant_file);
   if (!name_accepted(tracer, name)) return nullptr;
 
   // Every failure is found before the first well is made.
@@ -116,7 +116,7 @@ std::unique_ptr<Well> Well::load(iParameters const* params, iTracer const* trace
                                  std::string const& name, std::string const& file,
                                  UserClassList const& classes, iDomain const* domain)
 {
-  QV_ASSERT_IN(domain != nullptr, "src/kernel/WellLoading.cpp");
+  QV_ASSERT_IN(domain != nullptr, invariant_file);
   if (!name_accepted(tracer, name)) return nullptr;
   Core core;
   if (!core.read(file, "")) {
@@ -166,7 +166,7 @@ void Well::apply_user_class_list(UserClassList const& classes, iTracer const* /*
 bool Well::build_user_class_list(InDataFile& file, UserClassList& classes,
                                  QuorColormap const* colors)
 {
-  QV_ASSERT_IN(colors != nullptr, "src/kernel/WellLoading.cpp");
+  QV_ASSERT_IN(colors != nullptr, invariant_file);
   std::string const& file_name = file.name();
   // A fault of the file (not a regular file, a line too long, a read error) is the cause of
   // whatever failed after it.

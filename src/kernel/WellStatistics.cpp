@@ -273,7 +273,7 @@ bool Well::walk_cond_statistics(DepositionUnitCollection const& pillar, WellStat
                  "] : ", brick.current().debug());
     }
     const double len = std::min(hi, _al) - std::min(lo, _al);
-    QV_ASSERT_IN(len >= 0., "src/kernel/WellStatistics.cpp");
+    QV_ASSERT_IN(len >= 0., invariant_file);
     tally(stat, w, s, len, lengths);
     if (hi > _al || brick.spent() || unit.spent()) break;
   }
