@@ -744,3 +744,49 @@ TEST(NewJournalFileEndToEnd, TheGuidesSnapshotOfTheOtherSystemReportsItsRangesFi
     if (at == std::string::npos) break;
   }
 }
+
+// The key reference said of CHNL_FLW_DIR "Mean flow direction" only: it is the geographic
+// direction the channel flows towards, turned clockwise from north, whatever DOMAIN_GRID_DIR
+// (which turns the grid counter-clockwise). The ends of the centerline a snapshot saves after
+// one iteration on 60 x 60 nodes 10 m apart, upstream first, as the guide gives them to 0.1 m.
+TEST(NewJournalFileEndToEnd, TheGuidesFlowDirections)
+{
+  struct Case {
+    const char* flow;
+    const char* grid;
+    double first_x, first_y, last_x, last_y;  // m, geographic; NAN: the coordinate not quoted
+  };
+  const double any = std::nan("");
+  const Case cases[] = {
+      {"90", "0", -60, any, 650.6, any},   // east
+      {"0", "0", any, -60, any, 650.6},    // north
+      {"180", "0", any, 650, any, -60.6},  // south
+      {"90", "90", -650, any, 60.6, any},  // east, on a grid turned to the north
+  };
+  ScratchDir dir;
+  int folder = 0;
+  for (Case const& c : cases) {
+    const std::string where = dir.path(std::to_string(++folder));
+    ASSERT_EQ(run_in(where, std::string("[GLOBAL]\nSTATS_IT = 10\nTRACE_LEVEL = 3\n[NEW_SEQ]\n") +
+                                "DOMAIN_NX = 60\nDOMAIN_NY = 60\nCHNL_MARGIN = 2\n" +
+                                "CHNL_FLW_DIR = " + c.flow + "\nDOMAIN_GRID_DIR = " + c.grid +
+                                "\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = s\n"),
+              STE_NO_ERROR)
+        << c.flow << " " << c.grid;
+    std::vector<std::pair<double, double>> points;
+    std::istringstream file(read_file(where + "/s/centerline.txt"));
+    for (std::string line; std::getline(file, line);) {
+      std::istringstream words(line);
+      double x = 0, y = 0;
+      if (words >> x >> y) points.emplace_back(x, y);
+    }
+    ASSERT_GE(points.size(), 2u) << c.flow << " " << c.grid;
+    const auto near = [](double quoted, double value) {
+      return std::isnan(quoted) || std::fabs(quoted - value) < 0.05;
+    };
+    EXPECT_TRUE(near(c.first_x, points.front().first)) << points.front().first;
+    EXPECT_TRUE(near(c.first_y, points.front().second)) << points.front().second;
+    EXPECT_TRUE(near(c.last_x, points.back().first)) << points.back().first;
+    EXPECT_TRUE(near(c.last_y, points.back().second)) << points.back().second;
+  }
+}
