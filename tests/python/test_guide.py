@@ -83,6 +83,12 @@ class TestGuide:
         assert kinds == sorted(kinds)  # every parameter before the first setting
         assert "`NAME = value (default)`" in GUIDE
 
+    def test_the_quoted_grid_refusal_is_the_module_s(self):
+        with pytest.raises(ValueError) as raised:
+            tarvo.GridReal(1, 1, -10, -10)
+        prose = " ".join(GUIDE.split())
+        assert '`tarvo.GridReal(1, 1, -10, -10)` raises "%s"' % raised.value in prose
+
     def test_the_turbidite_depth_bound_is_the_key_reference_s(self):
         # The key reference is written from the code, which finds the bound by running the
         # inference; the guide must give the same range and the same first refused depth.
