@@ -12,8 +12,12 @@
 // when the grid is released, whichever release entry destroys it.
 
 %{
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ConvexPolyedra2D.hpp"
@@ -88,10 +92,121 @@ void release_grid(GridParams* grid)
   destroy_grid(grid);
 }
 
+// The geometry arguments of the grid constructors, resets and placements (GridParams, GridReal,
+// Topo), checked before the kernel sees them, so that a refusal names the argument as Python
+// shows it, its value and what it must be: "nx = -10: the number of nodes along x must be at
+// least 1". The kernel refuses the same values with its invariant's text (GridParams::reset,
+// setLocation, setRotation), which a Python caller then never meets.
+struct GridArgumentText {
+  char const* name;  // as help() shows it
+  char const* what;
+  char const* unit;  // " (m)", or empty for a count
+};
+
+const GridArgumentText GRID_ARGUMENTS[] = {
+    {"dx", "the node spacing along x", " (m)"},
+    {"dy", "the node spacing along y", " (m)"},
+    {"dz", "the node spacing along z", " (m)"},
+    {"nx", "the number of nodes along x", ""},
+    {"ny", "the number of nodes along y", ""},
+    {"nz", "the number of nodes along z", ""},
+    {"ox", "the x of node (0, 0) in the grid's own frame", " (m)"},
+    {"oy", "the y of node (0, 0) in the grid's own frame", " (m)"},
+    {"oz", "the z of the first layer in the grid's own frame", " (m)"},
+    {"x", "the geographic x of the grid's location", " (m)"},
+    {"y", "the geographic y of the grid's location", " (m)"},
+    {"z", "the elevation of the grid's location", " (m)"},
+    {"rot", "the counter-clockwise rotation of the grid's axes", " (degrees)"},
+};
+
+GridArgumentText const& grid_argument(char const* name)
+{
+  for (GridArgumentText const& argument : GRID_ARGUMENTS)
+    if (std::strcmp(argument.name, name) == 0) return argument;
+  return GRID_ARGUMENTS[0];  // not reached: every caller names a row of the table
+}
+
+// The refusals of one call's arguments, in the order they are checked; accepted() raises them.
+class GridArguments {
+public:
+  // A node count, at least 1.
+  GridArguments& count(char const* name, QV_int value)
+  {
+    if (value >= 1) return *this;
+    GridArgumentText const& a = grid_argument(name);
+    return refuse(name, std::to_string(value), std::string(a.what) + " must be at least 1");
+  }
+  // A length or an angle, a finite number; shown names the value in the message when it is not
+  // the argument itself ("location's x" for the x of a point).
+  GridArguments& finite(char const* name, QV_real value, char const* shown = nullptr)
+  {
+    if (std::isfinite(value)) return *this;
+    GridArgumentText const& a = grid_argument(name);
+    return refuse(shown != nullptr ? shown : name,
+                  std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf"),
+                  std::string(a.what) + " must be a finite number" + a.unit);
+  }
+  // True when every argument was accepted; otherwise false with the ValueError set, each refusal
+  // "<name> = <value>: <what it must be>", joined by "; " (MemoryError when the text could not
+  // be made).
+  bool accepted() const
+  {
+    if (_no_memory) {
+      PyErr_NoMemory();
+      return false;
+    }
+    if (_text.empty()) return true;
+    PyErr_SetString(PyExc_ValueError, _text.c_str());
+    return false;
+  }
+
+private:
+  GridArguments& refuse(char const* name, std::string const& value, std::string const& rule)
+  {
+    try {
+      _text += (_text.empty() ? "" : "; ") + std::string(name) + " = " + value + ": " + rule;
+    } catch (std::bad_alloc const&) {
+      _no_memory = true;
+    }
+    return *this;
+  }
+
+  std::string _text;
+  bool _no_memory = false;
+};
+
 }  // namespace tarvo_binding
 %}
 
 %include <stdint.i>
+
+// The checks of the geometry arguments (tarvo_binding::GridArguments above), for every
+// declaration that takes them under these names: the constructors and resets of GridParams,
+// GridReal and Topo, in 2D and 3D, and the placements. They run once the arguments are
+// converted, before the kernel is called; a refusal changes nothing. The 2D forms give no dz.
+%typemap(check, noblock=1) (QV_real const& dx, QV_real const& dy, QV_int const& nx,
+                            QV_int const& ny, QV_real const& ox, QV_real const& oy) {
+  if (!tarvo_binding::GridArguments().finite("dx", *$1).finite("dy", *$2).count("nx", *$3)
+           .count("ny", *$4).finite("ox", *$5).finite("oy", *$6).accepted()) SWIG_fail;
+}
+%typemap(check, noblock=1) (QV_real const& dx, QV_real const& dy, QV_real const& dz,
+                            QV_int const& nx, QV_int const& ny, QV_int const& nz,
+                            QV_real const& ox, QV_real const& oy, QV_real const& oz) {
+  if (!tarvo_binding::GridArguments().finite("dx", *$1).finite("dy", *$2).finite("dz", *$3)
+           .count("nx", *$4).count("ny", *$5).count("nz", *$6).finite("ox", *$7)
+           .finite("oy", *$8).finite("oz", *$9).accepted()) SWIG_fail;
+}
+%typemap(check, noblock=1) (QV_real const& x, QV_real const& y, QV_real const& z) {
+  if (!tarvo_binding::GridArguments().finite("x", *$1).finite("y", *$2).finite("z", *$3)
+           .accepted()) SWIG_fail;
+}
+%typemap(check, noblock=1) Point2D const& location {
+  if (!tarvo_binding::GridArguments().finite("x", $1->get_abscissa(), "location's x")
+           .finite("y", $1->get_ordinate(), "location's y").accepted()) SWIG_fail;
+}
+%typemap(check, noblock=1) QV_real const& rot {
+  if (!tarvo_binding::GridArguments().finite("rot", *$1).accepted()) SWIG_fail;
+}
 
 class Point3D;
 class ConvexPolyedra2D;
@@ -100,7 +215,8 @@ class ConvexPolyedra2D;
 %tarvo_lender(Point2D& point)
 
 // A node count below 1, a lag, an origin, a location or a rotation that is not finite are the
-// caller's values at fault: ValueError with the kernel's text.
+// caller's values at fault: the checks above refuse them with ValueError in the caller's terms;
+// should the kernel refuse a value all the same, ValueError with its text.
 %tarvo_value_error(GridParams::GridParams)
 %tarvo_value_error(GridParams::reset)
 %tarvo_value_error(GridParams::setLocation)

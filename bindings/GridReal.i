@@ -20,7 +20,9 @@
 %}
 
 // A node count below 1, a lag or an origin that is not finite, a name or an undefined text that
-// a file would not give back are the caller's values at fault: ValueError with the kernel's text.
+// a file would not give back are the caller's values at fault: ValueError. The geometry is
+// checked first in the caller's terms (the check typemaps of GridParams.i, which hold for these
+// declarations too); the texts get the kernel's text.
 %tarvo_value_error(GridReal::GridReal)
 %tarvo_value_error(GridReal::reset)
 %tarvo_value_error(GridReal::set_name)

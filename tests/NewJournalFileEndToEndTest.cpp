@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -536,5 +537,256 @@ TEST(NewJournalFileEndToEnd, TheGuidesInferredIndexNeedsItsRange)
     if (c.period != nullptr) {
       EXPECT_TRUE(has_text(lines, c.period)) << c.name;
     }
+  }
+}
+
+namespace {
+
+std::string guide_text()
+{
+  return read_file(std::string(TARVO_EXAMPLES_DIR) + "/../docs/guide.md");
+}
+
+// The lines of the guide's ```text block that begins with first_line, that line included; empty
+// when the guide has no such block.
+std::vector<std::string> guide_block(std::string const& first_line)
+{
+  const std::string guide = guide_text();
+  const std::string::size_type start = guide.find("```text\n" + first_line + "\n");
+  if (start == std::string::npos) return {};
+  const std::string::size_type body = start + 8;
+  const std::string::size_type end = guide.find("\n```", body);
+  std::vector<std::string> lines;
+  std::istringstream block(guide.substr(body, end - body));
+  for (std::string line; std::getline(block, line);) lines.push_back(line);
+  return lines;
+}
+
+// The messages of a run joined, one line per message line.
+std::string joined(Lines const& lines)
+{
+  std::string text;
+  for (std::string const& line : lines) text += line;
+  return text;
+}
+
+// True when text is a listing entry "<NAME> = <value> (<default>)", and, with range,
+// " [<min>, <max>]" after it: a name of capitals, digits and underscores, values without blanks.
+bool listing_entry(std::string const& text, bool range)
+{
+  std::string::size_type at = 0;
+  // A value: one or more characters up to a blank or the character that closes it.
+  const auto value = [&](char close) {
+    const std::string::size_type from = at;
+    while (at < text.size() && text[at] != ' ' && text[at] != close) ++at;
+    return at > from;
+  };
+  const auto literal = [&](std::string const& expected) {
+    if (text.compare(at, expected.size(), expected) != 0) return false;
+    at += expected.size();
+    return true;
+  };
+  while (at < text.size() && (std::isupper(static_cast<unsigned char>(text[at])) ||
+                              std::isdigit(static_cast<unsigned char>(text[at])) ||
+                              text[at] == '_'))
+    ++at;
+  if (at == 0) return false;
+  if (!(literal(" = ") && value(' ') && literal(" (") && value(')') && literal(")")))
+    return false;
+  if (range && !(literal(" [") && value(',') && literal(", ") && value(']') && literal("]")))
+    return false;
+  return at == text.size();
+}
+
+}  // namespace
+
+// The guide did not describe the parameter listing. At level 4 every sequence prints "All
+// parameters:" and 98 lines: SIM_TYPE under the continuation prefix, then with two blanks the
+// four 0-or-1 parameters "NAME = value (default)", the whole-number and real ones with their
+// range "[min, max]", and the eleven advanced settings, labels padded to 44 characters. Level 3
+// prints none. The lines the guide quotes from the showcase's listing are the program's (the
+// showcase's user parameters on a small draping grid: the quoted lines do not depend on it).
+TEST(NewJournalFileEndToEnd, TheGuidesParameterListing)
+{
+  ScratchDir dir;
+  const std::string sequence = "[NEW_SEQ]\n" + small_domain +
+                               "SIM_SEED = 20261215\nLAUNCH_IT = 2\nEROD_COEF = 1.2e-7\n";
+  Lines quiet;
+  ASSERT_EQ(run_in(dir.path("3"), "[GLOBAL]\nTRACE_LEVEL = 3\nSTATS_IT = 10\n" + sequence, &quiet),
+            STE_NO_ERROR);
+  EXPECT_FALSE(has_text(quiet, "All parameters:"));
+
+  Lines lines;
+  ASSERT_EQ(run_in(dir.path("4"), "[GLOBAL]\nSTATS_IT = 10\n" + sequence, &lines), STE_NO_ERROR);
+  const std::string text = joined(lines);
+  const std::string heading = info("All parameters:");
+  const std::string::size_type start = text.find(heading);
+  ASSERT_NE(start, std::string::npos) << text;
+  const std::string::size_type end = text.find("\n\n", start);
+  ASSERT_NE(end, std::string::npos);
+  std::vector<std::string> listing;
+  std::istringstream body(text.substr(start + heading.size(), end - start - heading.size()));
+  for (std::string line; std::getline(body, line);) listing.push_back(line);
+  ASSERT_EQ(listing.size(), 98u);
+  EXPECT_EQ(listing.front(), continuation_prefix + "  SIM_TYPE = Fluvial (Fluvial)");
+  const std::size_t advanced = listing.size() - 11;
+  for (std::size_t k = 1; k < listing.size(); ++k) {
+    const std::string& line = listing[k];
+    ASSERT_EQ(line.compare(0, 2, "  "), 0) << line;
+    if (k < advanced) {
+      EXPECT_TRUE(listing_entry(line.substr(2), k > 4)) << line;  // lines 1 to 4: 0 or 1
+    } else {
+      EXPECT_EQ(line.find("= "), 46u) << line;  // two blanks, a label of 44 characters
+      EXPECT_NE(line[2], ' ') << line;
+    }
+  }
+  EXPECT_EQ(listing[advanced], "  Real Sinuosity Computation Interval         = 1");
+  EXPECT_EQ(listing.back(), "  Turbidites Concentration                    = Not used");
+
+  const std::vector<std::string> quoted = guide_block("    Info      : All parameters:");
+  ASSERT_GT(quoted.size(), 10u) << "the guide quotes the listing";
+  for (std::string const& line : quoted) {
+    if (line != "  ...") {
+      EXPECT_NE(text.find(line + "\n", start), std::string::npos) << line;
+    }
+  }
+}
+
+// The guide gave NEXUS_HMAX and NEQSUS_HMAX "turbidite 10 to 500", and advised the nearest bound:
+// from 200.025 m on, the width and the wavelength derived from the depth leave their ranges and
+// the batch stops on its range check (exit status 2), unless FORCE_SIMU = 1. 200 m runs. The
+// quoted lines are the program's; the key reference gives the same bound.
+TEST(NewJournalFileEndToEnd, TheGuidesTurbiditeDepthBound)
+{
+  struct Case {
+    const char* name;
+    const char* inference;  // the prefix of the three keys
+    const char* depth;
+    const char* force;      // the global section's FORCE_SIMU line
+    int status;
+  };
+  const Case cases[] = {
+      {"200 m", "NEXUS", "200", "", STE_NO_ERROR},
+      {"201 m", "NEXUS", "201", "", STE_INIT_ERROR},
+      {"201 m, NEQSUS", "NEQSUS", "201", "", STE_INIT_ERROR},
+      {"201 m forced", "NEXUS", "201", "FORCE_SIMU = 1\n", STE_NO_ERROR},
+  };
+  const std::string width = "  - CHNL_WIDTH = 4020 out of [20, 4000]";
+  const std::string wavelength = "  - CHNL_WAVELENGTH = 20100 out of [100, 20000]";
+  ScratchDir dir;
+  int folder = 0;
+  std::string refused;  // the messages of the first batch refused
+  for (Case const& c : cases) {
+    const std::string prefix = std::string("\n") + c.inference;
+    const std::string batch = std::string("[GLOBAL]\nUSE_TURBIDITE = 1\nTRACE_LEVEL = 3\n") +
+                              "TOPO_FILE = t.t2q\n" + c.force + "[NEW_SEQ]" + prefix +
+                              "_HMAX = " + c.depth + prefix + "_ISBX = 60" + prefix +
+                              "_SAND = 50\nLAUNCH_IT = 1\n";
+    Lines lines;
+    EXPECT_EQ(run_in(dir.path(std::to_string(++folder)), batch, &lines), c.status)
+        << c.name << "\n" << joined(lines);
+    const std::string text = joined(lines);
+    const bool beyond = std::string(c.depth) == "201";
+    EXPECT_EQ(text.find(error_prefix + "Following parameters are out of range:\n" + wavelength +
+                        "\n" + width + "\n") != std::string::npos,
+              beyond)
+        << c.name << "\n" << text;
+    if (refused.empty() && c.status != STE_NO_ERROR) refused = text;
+  }
+  const std::vector<std::string> quoted =
+      guide_block("##  ERROR  ## : Following parameters are out of range:");
+  ASSERT_EQ(quoted.size(), 7u) << "the guide quotes the refusal";
+  std::string block;
+  for (std::string const& line : quoted) block += line + "\n";
+  EXPECT_NE(refused.find(block), std::string::npos) << refused;
+  EXPECT_NE(guide_text().find("from 200.025 m on"), std::string::npos);
+  EXPECT_NE(guide_text().find("(10 to 200 m in the turbidite system"), std::string::npos);
+  const std::string keys = read_file(std::string(TARVO_EXAMPLES_DIR) + "/../docs/batch-keys.md");
+  EXPECT_NE(keys.find("| `NEXUS_HMAX` | m, 1 to 15 (turbidite 10 to 200) |"), std::string::npos);
+  EXPECT_NE(keys.find("from 200.025 m on"), std::string::npos);
+}
+
+// The guide said that the warning on a snapshot of the other system "explains the values
+// reported out of range that follow"; the restore reports them first, as it reads the snapshot's
+// parameters, then the load, then the warning; the sequence's range check reports them again and
+// stops the batch (exit status 6). The lines the guide quotes are the program's.
+TEST(NewJournalFileEndToEnd, TheGuidesSnapshotOfTheOtherSystemReportsItsRangesFirst)
+{
+  ScratchDir dir;
+  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nUSE_TURBIDITE = 1\n[NEW_SEQ]\n" +
+                                     small_domain + "LAUNCH_IT = 2\nSNAP_SAVE_DIR = snap\n"),
+            STE_NO_ERROR);
+  Lines lines;
+  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
+                                 "LAUNCH_IT = 2\n",
+                   &lines),
+            STE_CONSISTENCY_ERROR);
+  const std::string text = joined(lines);
+  const std::string ranges = error_prefix + "Following parameters are out of range:\n";
+  const std::string::size_type first = text.find(ranges);
+  const std::string::size_type load = text.find(info("Iteration 2 : Load simulation block"));
+  const std::string::size_type said = text.find(warning_prefix + "Snapshot snap holds a turbidite");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(load, std::string::npos) << text;
+  ASSERT_NE(said, std::string::npos) << text;
+  EXPECT_LT(first, load);
+  EXPECT_LT(load, said);
+  EXPECT_NE(text.find(ranges, said), std::string::npos) << "reported again at the range check";
+  EXPECT_NE(text.find(warning("Consistency errors!... Batch stops!"), said), std::string::npos);
+
+  const std::vector<std::string> quoted =
+      guide_block("    Info      : Preparing sequence #0 for #IT = 2");
+  ASSERT_EQ(quoted.size(), 8u) << "the guide quotes the restore";
+  std::string::size_type at = 0;
+  for (std::string const& line : quoted) {
+    at = text.find(line + "\n", at);
+    EXPECT_NE(at, std::string::npos) << line;  // in the order the guide gives
+    if (at == std::string::npos) break;
+  }
+}
+
+// The key reference said of CHNL_FLW_DIR "Mean flow direction" only: it is the geographic
+// direction the channel flows towards, turned clockwise from north, whatever DOMAIN_GRID_DIR
+// (which turns the grid counter-clockwise). The ends of the centerline a snapshot saves after
+// one iteration on 60 x 60 nodes 10 m apart, upstream first, as the guide gives them to 0.1 m.
+TEST(NewJournalFileEndToEnd, TheGuidesFlowDirections)
+{
+  struct Case {
+    const char* flow;
+    const char* grid;
+    double first_x, first_y, last_x, last_y;  // m, geographic; NAN: the coordinate not quoted
+  };
+  const double any = std::nan("");
+  const Case cases[] = {
+      {"90", "0", -60, any, 650.6, any},   // east
+      {"0", "0", any, -60, any, 650.6},    // north
+      {"180", "0", any, 650, any, -60.6},  // south
+      {"90", "90", -650, any, 60.6, any},  // east, on a grid turned to the north
+  };
+  ScratchDir dir;
+  int folder = 0;
+  for (Case const& c : cases) {
+    const std::string where = dir.path(std::to_string(++folder));
+    ASSERT_EQ(run_in(where, std::string("[GLOBAL]\nSTATS_IT = 10\nTRACE_LEVEL = 3\n[NEW_SEQ]\n") +
+                                "DOMAIN_NX = 60\nDOMAIN_NY = 60\nCHNL_MARGIN = 2\n" +
+                                "CHNL_FLW_DIR = " + c.flow + "\nDOMAIN_GRID_DIR = " + c.grid +
+                                "\nLAUNCH_IT = 1\nSNAP_SAVE_DIR = s\n"),
+              STE_NO_ERROR)
+        << c.flow << " " << c.grid;
+    std::vector<std::pair<double, double>> points;
+    std::istringstream file(read_file(where + "/s/centerline.txt"));
+    for (std::string line; std::getline(file, line);) {
+      std::istringstream words(line);
+      double x = 0, y = 0;
+      if (words >> x >> y) points.emplace_back(x, y);
+    }
+    ASSERT_GE(points.size(), 2u) << c.flow << " " << c.grid;
+    const auto near = [](double quoted, double value) {
+      return std::isnan(quoted) || std::fabs(quoted - value) < 0.05;
+    };
+    EXPECT_TRUE(near(c.first_x, points.front().first)) << points.front().first;
+    EXPECT_TRUE(near(c.first_y, points.front().second)) << points.front().second;
+    EXPECT_TRUE(near(c.last_x, points.back().first)) << points.back().first;
+    EXPECT_TRUE(near(c.last_y, points.back().second)) << points.back().second;
   }
 }

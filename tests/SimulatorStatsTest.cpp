@@ -110,6 +110,51 @@ TEST(SimulatorStats, RowMatchesTheHeaderColumnForColumn)
   EXPECT_EQ(capture.text(), "");
 }
 
+// The user's guide said that the net-to-gross of the summary and the Obsv_*_prop columns count
+// "the deposits": they count those above the reference elevation only, as the whole-grid
+// proportion with its open bounds does. Every pillar starts 2 m below it and holds, bottom up,
+// 3 m point bar (-2 to 1 m), 1 m channel lag (1 to 2 m) and 4 m overbank (2 to 6 m): above it
+// 1 m point bar, 1 m channel lag and 4 m overbank, V = 6 m; the whole pile holds 8 m.
+TEST(SimulatorStats, ProportionsAndRatesCountTheDepositsAboveTheReferenceElevation)
+{
+  auto s = ready_simulator();
+  TraceCapture capture(*s->getTracer());
+  Domain& domain = *s->_domain;
+  for (int j = 0; j < domain.getNbNodeY(); ++j)
+    for (int i = 0; i < domain.getNbNodeX(); ++i) {
+      DepositionSet& pillar = domain.getObject(i, j);
+      pillar._zbot = pillar._ztop = -2.0;
+    }
+  lay_everywhere(*s, FACIES_PB_ID, 3.0);
+  lay_everywhere(*s, FACIES_CL_ID, 1.0);
+  lay_everywhere(*s, FACIES_OB_ID, 4.0);
+  s->_network->iteration(4);
+  ASSERT_EQ(domain.getZrefGeo(), 0.0);
+
+  // The summary's readouts: 1/6 point bar, (1 + 1)/6 sand, 6 m / 4 iterations.
+  EXPECT_NEAR(s->getPBProportion(), 1.0 / 6, 1e-12);
+  EXPECT_NEAR(s->getSandProportion(), 2.0 / 6, 1e-12);
+  EXPECT_NEAR(s->getAggradationRate(), 1.5, 1e-12);
+  // The statistics row: the same shares in percent, and as fractions in the facies columns.
+  s->_tracer->setGenerateStatsProps(true);
+  std::map<std::string, std::string> c = by_column(s->statsLine(false), true);
+  EXPECT_NEAR(value_of(c["Obsv_PB_prop"]), 100.0 / 6, 1e-4);    // 16.6667
+  EXPECT_NEAR(value_of(c["Obsv_Sand_prop"]), 200.0 / 6, 1e-4);  // 33.3333
+  EXPECT_NEAR(value_of(c["Obsv_CL_prop"]), 1.0 / 6, 1e-6);      // 0.166667
+  EXPECT_NEAR(value_of(c["Obsv_OB_prop"]), 4.0 / 6, 1e-6);      // 0.666667
+  EXPECT_NEAR(value_of(c["Obsv_Aggrad_rate"]), 1.5, 1e-12);
+  // The whole pile, as the guide tells to read it: the block form over every node (its open
+  // lower bound takes the whole pile), or the whole-grid form with both bounds open wide.
+  const int last_x = domain.getNbNodeX() - 1;
+  const int last_y = domain.getNbNodeY() - 1;
+  EXPECT_NEAR(domain.getProportion(FACIES_PB_ID, 0, last_x, 0, last_y), 3.0 / 8, 1e-12);
+  EXPECT_NEAR(domain.getProportion(FACIES_CL_ID, 0, last_x, 0, last_y), 1.0 / 8, 1e-12);
+  EXPECT_NEAR(domain.getProportionFull(FACIES_PB_ID, -QV_UNKNOWN_REAL_VALUE,
+                                       QV_UNKNOWN_REAL_VALUE),
+              3.0 / 8, 1e-12);
+  EXPECT_EQ(capture.text(), "");
+}
+
 TEST(SimulatorStats, WithoutChannelTheRowHoldsTheNoChannelMarks)
 {
   auto s = laid_simulation();

@@ -1093,7 +1093,7 @@ TEST(TarvoBatch, InRangeBatchesThatEndedOnAnInvariant)
     const char* name;
     std::string batch;
     int status;
-    std::string error;  // the first error line, without its prefix; empty for none
+    bool cutoffs;  // the first error is the cutoffs' refusal; otherwise there is none
   };
   const std::string turbidite = "[GLOBAL]\nUSE_TURBIDITE = 1\nTOPO_FILE = t.t2q\n[NEW_SEQ]\n"
                                 "DOMAIN_NX = 40\nDOMAIN_NY = 40\nDOMAIN_DX = 1\nLAUNCH_IT = 50\n";
@@ -1101,17 +1101,34 @@ TEST(TarvoBatch, InRangeBatchesThatEndedOnAnInvariant)
                               "than the channel's width (800 m) at their neck cover ";
   const std::string keys = ", fewer than the 3 a channel needs; driven by CHNL_WIDTH 800, "
                            "DOMAIN_DX 1, DOMAIN_DY 200, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90";
+  // The refusal's form, "<r> of its <n> points and would leave <k>" between its head and its
+  // keys, with the relation of its counts: k = n - r, fewer than 3, r at least 1. The counts
+  // themselves are the run's (these rows once expected 75 of 75, 81 of 82 and 72 of 74, the
+  // program's own output); the network's test checks the rule with counts worked out by hand.
+  const auto is_cutoff_refusal = [&](std::string const& error) {
+    if (error.size() < cutoffs.size() + keys.size() || error.rfind(cutoffs, 0) != 0 ||
+        error.compare(error.size() - keys.size(), keys.size(), keys) != 0)
+      return false;
+    std::istringstream counts(
+        error.substr(cutoffs.size(), error.size() - cutoffs.size() - keys.size()));
+    long covered = 0, points = 0, left = 0;
+    std::string of, its, unit, conjunction, would, leave, rest;
+    if (!(counts >> covered >> of >> its >> points >> unit >> conjunction >> would >> leave >>
+          left) ||
+        counts >> rest)
+      return false;
+    return of == "of" && its == "its" && unit == "points" && conjunction == "and" &&
+           would == "would" && leave == "leave" && covered >= 1 && covered <= points &&
+           left == points - covered && left < 3;
+  };
   const Case cases[] = {
       {"fluvial, 37 x 20 nodes 10 m by 2000 m",
        "[GLOBAL]\nTOPO_FILE = t.t2q\nSTATS_IT = 10\nSTATS_FILE = s.csv\n[NEW_SEQ]\n"
        "DOMAIN_NX = 37\nDOMAIN_NY = 20\nDOMAIN_DY = 2000\nSIM_SEED = 1\nLAUNCH_IT = 50\n",
-       STE_NO_ERROR, ""},
-      {"turbidite, seed 1", turbidite + "SIM_SEED = 1\n", STE_UNKNOWN_ERROR,
-       cutoffs + "75 of its 75 points and would leave 0" + keys},
-      {"turbidite, seed 2", turbidite + "SIM_SEED = 2\n", STE_UNKNOWN_ERROR,
-       cutoffs + "81 of its 82 points and would leave 1" + keys},
-      {"turbidite, seed 5", turbidite + "SIM_SEED = 5\n", STE_UNKNOWN_ERROR,
-       cutoffs + "72 of its 74 points and would leave 2" + keys},
+       STE_NO_ERROR, false},
+      {"turbidite, seed 1", turbidite + "SIM_SEED = 1\n", STE_UNKNOWN_ERROR, true},
+      {"turbidite, seed 2", turbidite + "SIM_SEED = 2\n", STE_UNKNOWN_ERROR, true},
+      {"turbidite, seed 5", turbidite + "SIM_SEED = 5\n", STE_UNKNOWN_ERROR, true},
   };
   for (Case const& c : cases) {
     write_text("a.batch", c.batch);
@@ -1119,7 +1136,7 @@ TEST(TarvoBatch, InRangeBatchesThatEndedOnAnInvariant)
     EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.out;
     EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << c.name << "\n" << run.out;
     const std::vector<std::string> errors = error_lines(run.out);
-    if (c.error.empty()) {
+    if (!c.cutoffs) {
       EXPECT_TRUE(errors.empty()) << c.name << "\n" << run.out;
       // The header and five rows, their tortuosity 0: the channel holds no whole meander.
       std::istringstream rows(read_file("s.csv"));
@@ -1132,7 +1149,7 @@ TEST(TarvoBatch, InRangeBatchesThatEndedOnAnInvariant)
       for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].at(at), "0") << k;
     } else {
       ASSERT_FALSE(errors.empty()) << c.name << "\n" << run.out;
-      EXPECT_EQ(errors.front(), c.error) << c.name;
+      EXPECT_TRUE(is_cutoff_refusal(errors.front())) << c.name << "\n" << errors.front();
     }
   }
 }

@@ -2,7 +2,6 @@
 # rotation, the frame conversions of points (hand-computed at rotations 0, 30 and 90 degrees),
 # the on-grid tests, and the location handle that outlives its grid.
 import math
-import re
 
 import pytest
 
@@ -90,47 +89,55 @@ class TestGridParams:
         assert grid.thisown
 
     # Regression: counts below 1 were taken as they came (GridParams(0.0, -1.0, -3, 0) had -3 x 0
-    # nodes); the kernel's refusal is a ValueError with its text, the geometry of a reset kept.
+    # nodes); then refused with the kernel's invariant text. Now a ValueError in the caller's
+    # terms, each bad count named with its value, the geometry of a reset kept.
     @pytest.mark.parametrize("call, counts", [
-        (lambda g: GridParams(1.0, 1.0, -5, 3), "nx = -5, ny = 3, nz = 1"),
-        (lambda g: GridParams(0.0, -1.0, -3, 0), "nx = -3, ny = 0, nz = 1"),
-        (lambda g: GridParams(True, 2.5, 3, False), "nx = 3, ny = 0, nz = 1"),
-        (lambda g: GridParams(1.0, 1.0, 1.0, 2, 2, 0), "nx = 2, ny = 2, nz = 0"),
-        (lambda g: g.reset(1.0, 1.0, 0, 2), "nx = 0, ny = 2, nz = 1"),
-        (lambda g: g.reset(1.0, 1.0, 1.0, 2, -2, 3), "nx = 2, ny = -2, nz = 3"),
-        (lambda g: GridParams(1.0, 1.0, -2 ** 31, 1), "nx = -2147483648, ny = 1, nz = 1"),
+        (lambda g: GridParams(1.0, 1.0, -5, 3), [("nx", -5, "x")]),
+        (lambda g: GridParams(0.0, -1.0, -3, 0), [("nx", -3, "x"), ("ny", 0, "y")]),
+        (lambda g: GridParams(True, 2.5, 3, False), [("ny", 0, "y")]),
+        (lambda g: GridParams(1.0, 1.0, 1.0, 2, 2, 0), [("nz", 0, "z")]),
+        (lambda g: g.reset(1.0, 1.0, 0, 2), [("nx", 0, "x")]),
+        (lambda g: g.reset(1.0, 1.0, 1.0, 2, -2, 3), [("ny", -2, "y")]),
+        (lambda g: GridParams(1.0, 1.0, -2 ** 31, 1), [("nx", -2147483648, "x")]),
     ], ids=["negative nx", "negative nx, zero ny", "bool ny", "zero nz", "2D reset", "3D reset",
             "lowest int"])
     def test_node_counts_below_one_are_refused(self, call, counts):
         grid = GridParams(4.0, 4.0, 3, 3)
         with pytest.raises(ValueError) as raised:
             call(grid)
-        assert re.fullmatch(r"nx >= 1 && ny >= 1 && nz >= 1 \((.*)\) failed at "
-                            r"\[src/kernel/GridParams\.cpp, line: \d+\]",
-                            str(raised.value)).group(1) == counts
+        assert str(raised.value) == "; ".join(
+            "%s = %d: the number of nodes along %s must be at least 1" % count
+            for count in counts)
         assert geometry(grid) == (4.0, 4.0, 1e30, 3, 3, 1, 0.0, 0.0, 0.0)
 
     # Regression: NaN or infinite lags and origins were taken, and a grid file written from them
-    # did not read back; the location and rotation likewise. ValueError with the kernel's text,
-    # as for the node counts; the geometry kept.
-    @pytest.mark.parametrize("call, expression", [
+    # did not read back; the location and rotation likewise. Then refused with the kernel's
+    # invariant text; now a ValueError in the caller's terms, as for the node counts; the geometry
+    # kept.
+    @pytest.mark.parametrize("call, message", [
         (lambda g: GridParams(math.nan, 1.0, 3, 3),
-         "dx, dy, dz, ox, oy, oz finite (dx = nan, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)"),
+         "dx = nan: the node spacing along x must be a finite number (m)"),
         (lambda g: g.reset(1.0, 1.0, 3, 3, math.inf, 0.0),
-         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1e+30, ox = inf, oy = 0, oz = 0)"),
+         "ox = inf: the x of node (0, 0) in the grid's own frame must be a finite number (m)"),
         (lambda g: g.reset(1.0, 1.0, -math.inf, 3, 3, 2),
-         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = -inf, ox = 0, oy = 0, oz = 0)"),
-        (lambda g: g.setLocation(0.0, math.nan), "x, y, z finite (x = 0, y = nan, z = 0)"),
-        (lambda g: g.setLocation(Point2D(math.inf, 0.0)), "x, y, z finite (x = inf, y = 0, z = 0)"),
-        (lambda g: g.setRotation(math.nan), "rotation finite (rotation = nan)"),
-    ], ids=["NaN lag", "infinite origin", "infinite dz", "NaN location", "infinite 2D location",
-            "NaN rotation"])
-    def test_geometry_that_is_no_number_is_refused(self, call, expression):
+         "dz = -inf: the node spacing along z must be a finite number (m)"),
+        (lambda g: g.setLocation(0.0, math.nan),
+         "y = nan: the geographic y of the grid's location must be a finite number (m)"),
+        (lambda g: g.setLocation(0.0, 0.0, -math.inf),
+         "z = -inf: the elevation of the grid's location must be a finite number (m)"),
+        (lambda g: g.setLocation(Point2D(math.inf, 0.0)),
+         "location's x = inf: the geographic x of the grid's location must be a finite number "
+         "(m)"),
+        (lambda g: g.setRotation(math.nan),
+         "rot = nan: the counter-clockwise rotation of the grid's axes must be a finite number "
+         "(degrees)"),
+    ], ids=["NaN lag", "infinite origin", "infinite dz", "NaN location", "infinite elevation",
+            "infinite 2D location", "NaN rotation"])
+    def test_geometry_that_is_no_number_is_refused(self, call, message):
         grid = GridParams(4.0, 4.0, 3, 3)
         with pytest.raises(ValueError) as raised:
             call(grid)
-        assert re.fullmatch(r"(.*) failed at \[src/kernel/GridParams\.cpp, line: \d+\]",
-                            str(raised.value)).group(1) == expression
+        assert str(raised.value) == message
         assert geometry(grid) == (4.0, 4.0, 1e30, 3, 3, 1, 0.0, 0.0, 0.0)
         assert location(grid) == (0.0, 0.0, 0.0) and grid.getRotation() == 0.0
 

@@ -146,54 +146,57 @@ class TestGridReal:
         assert grid.thisown
 
     # Regression: GridReal(1.0, 1.0, -5, 3, 0, 0, 0) was made with getNbNodes() -15 and no value,
-    # GridReal(1.0, 1.0, 0, 3) without nodes. Every constructor and reset, Topo's too, raises
-    # ValueError with the kernel's text; a grid refused a reset keeps its values.
-    @pytest.mark.parametrize("call, counts", [
-        (lambda g: GridReal(1.0, 1.0, -5, 3, 0, 0, 0), "nx = -5, ny = 3, nz = 1"),
-        (lambda g: GridReal(1.0, 1.0, 0, 3), "nx = 0, ny = 3, nz = 1"),
-        (lambda g: GridReal(1.0, 1.0, 1.0, 2, 2, 0, 0, 0, 0, 4.0), "nx = 2, ny = 2, nz = 0"),
-        (lambda g: Topo(1.0, 1.0, 0, 2), "nx = 0, ny = 2, nz = 1"),
-        (lambda g: Topo(1.0, 1.0, 3, -2, 0, 0, 5.0), "nx = 3, ny = -2, nz = 1"),
-        (lambda g: g.reset(1.0, 1.0, -1, 2), "nx = -1, ny = 2, nz = 1"),
-        (lambda g: g.reset(1.0, 1.0, 1.0, 2, 2, -2, 0, 0, 0, 9.0), "nx = 2, ny = 2, nz = -2"),
-        (lambda g: GridParams.reset(g, 1.0, 1.0, 0, 1), "nx = 0, ny = 1, nz = 1"),
-    ], ids=["brief's negative nx", "zero nx", "zero nz", "topo zero nx", "topo negative ny",
-            "2D reset", "3D reset", "reset through GridParams"])
-    def test_node_counts_below_one_are_refused(self, call, counts):
-        self.assert_refused_and_kept(call, "nx >= 1 && ny >= 1 && nz >= 1 (" + counts + ")")
+    # GridReal(1.0, 1.0, 0, 3) without nodes; a reset with NaN lags or origin was taken and wrote
+    # a file that did not read back. Later they raised ValueError with the kernel's invariant
+    # text ("nx >= 1 && ny >= 1 && nz >= 1 (...) failed at [src/kernel/GridParams.cpp, ...]"), as
+    # GridReal(1, 1, -10, -10) did. Every constructor and reset, Topo's and GridParams' too,
+    # refuses each bad argument in the caller's terms, its name, its value and what it must be,
+    # every bad one of the call in argument order; a grid refused a reset keeps its values.
+    COUNT = "the number of nodes along %s must be at least 1"
+    SPACING = "the node spacing along %s must be a finite number (m)"
 
-    @staticmethod
-    def assert_refused_and_kept(call, expression):
-        """call(grid) raises the invariant's ValueError on expression; the grid of 3 x 2 nodes
-        10 m apart and its variable keep their geometry and values."""
+    @pytest.mark.parametrize("call, message", [
+        (lambda g: GridReal(1, 1, -10, -10),
+         "nx = -10: " + COUNT % "x" + "; ny = -10: " + COUNT % "y"),
+        (lambda g: GridReal(1.0, 1.0, -5, 3, 0, 0, 0), "nx = -5: " + COUNT % "x"),
+        (lambda g: GridReal(1.0, 1.0, 0, 3), "nx = 0: " + COUNT % "x"),
+        (lambda g: GridReal(1.0, -math.inf, 3, 2), "dy = -inf: " + SPACING % "y"),
+        (lambda g: GridReal(math.nan, 1.0, 3, 2, 0.0, math.inf),
+         "dx = nan: " + SPACING % "x" + "; oy = inf: the y of node (0, 0) in the grid's own "
+         "frame must be a finite number (m)"),
+        (lambda g: GridReal(1.0, 1.0, 1.0, 2, 2, 0, 0, 0, 0, 4.0), "nz = 0: " + COUNT % "z"),
+        (lambda g: GridReal(1.0, 1.0, math.nan, 2, 2, 2), "dz = nan: " + SPACING % "z"),
+        (lambda g: GridReal(1.0, 1.0, 1.0, 2, 2, 2, math.inf, 0.0, -math.inf),
+         "ox = inf: the x of node (0, 0) in the grid's own frame must be a finite number (m); "
+         "oz = -inf: the z of the first layer in the grid's own frame must be a finite number "
+         "(m)"),
+        (lambda g: Topo(1.0, 1.0, 0, 2), "nx = 0: " + COUNT % "x"),
+        (lambda g: Topo(1.0, 1.0, 3, -2, 0, 0, 5.0), "ny = -2: " + COUNT % "y"),
+        (lambda g: Topo(1.0, 1.0, 3, 2, math.nan),
+         "ox = nan: the x of node (0, 0) in the grid's own frame must be a finite number (m)"),
+        (lambda g: GridParams(1.0, 1.0, -2 ** 31, 1), "nx = -2147483648: " + COUNT % "x"),
+        (lambda g: g.reset(1.0, 1.0, -1, 2), "nx = -1: " + COUNT % "x"),
+        (lambda g: g.reset(math.nan, 1.0, 3, 2), "dx = nan: " + SPACING % "x"),
+        (lambda g: g.reset(1.0, 1.0, 1.0, 2, 2, -2, 0, 0, 0, 9.0), "nz = -2: " + COUNT % "z"),
+        (lambda g: g.reset(1.0, 1.0, 1.0, 3, 2, 1, 0.0, 0.0, math.inf),
+         "oz = inf: the z of the first layer in the grid's own frame must be a finite number "
+         "(m)"),
+        (lambda g: GridParams.reset(g, 1.0, 1.0, 0, 1), "nx = 0: " + COUNT % "x"),
+    ], ids=["the issue's call", "negative nx", "zero nx", "infinite dy", "NaN dx and infinite oy",
+            "zero nz", "NaN dz", "infinite ox and oz", "topo zero nx", "topo negative ny",
+            "topo NaN ox", "lowest int, GridParams", "2D reset", "2D reset, NaN dx", "3D reset",
+            "3D reset, infinite oz", "reset through GridParams"])
+    def test_bad_arguments_are_refused_in_the_callers_terms(self, call, message):
         grid = GridReal(10.0, 10.0, 3, 2, 0, 0, 1.0)
         variable = GridReal(10.0, 10.0, 3, 2, 0, 0, 2.0)
         assert grid.add_variable(variable)
         with pytest.raises(ValueError) as raised:
             call(grid)
-        assert re.fullmatch(r"(.*) failed at \[src/kernel/GridParams\.cpp, line: \d+\]",
-                            str(raised.value)).group(1) == expression
+        assert str(raised.value) == message
+        assert "failed at [" not in str(raised.value)
         assert grid.getNbNodes() == 6 and grid.getDx() == 10.0
         assert grid.get_values() == (1.0,) * 6
         assert variable.get_values() == (2.0,) * 6
-
-    # Regression: GridReal.reset with NaN lags or origin was taken and wrote a file that did not
-    # read back. Refused as node counts below 1 are, the grid and its variables kept.
-    @pytest.mark.parametrize("call, expression", [
-        (lambda g: g.reset(math.nan, 1.0, 3, 2),
-         "dx, dy, dz, ox, oy, oz finite (dx = nan, dy = 1, dz = 1e+30, ox = 0, oy = 0, oz = 0)"),
-        (lambda g: g.reset(1.0, 1.0, 3, 2, 0.0, math.nan),
-         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1e+30, ox = 0, oy = nan, oz = 0)"),
-        (lambda g: g.reset(1.0, 1.0, 1.0, 3, 2, 1, 0.0, 0.0, math.inf),
-         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1, ox = 0, oy = 0, oz = inf)"),
-        (lambda g: GridReal(1.0, -math.inf, 3, 2),
-         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = -inf, dz = 1e+30, ox = 0, oy = 0, oz = 0)"),
-        (lambda g: Topo(1.0, 1.0, 3, 2, math.nan),
-         "dx, dy, dz, ox, oy, oz finite (dx = 1, dy = 1, dz = 1e+30, ox = nan, oy = 0, oz = 0)"),
-    ], ids=["NaN lag", "NaN origin", "infinite oz", "infinite lag, constructor",
-            "NaN origin, topo"])
-    def test_geometry_that_is_no_number_is_refused(self, call, expression):
-        self.assert_refused_and_kept(call, expression)
 
     # Regression: set_undef_string("a\nb") (or a blank) and set_name("a\nb") were taken, and the
     # files written with them did not read back.

@@ -1,6 +1,7 @@
 # The user's guide quotes files and texts of the project; each quotation must stay what it quotes
 # (its Python session runs as the test docs.guide_session).
 import inspect
+import re
 import subprocess
 from pathlib import Path
 
@@ -58,6 +59,48 @@ class TestGuide:
 
     def test_the_picture_stays_small(self):
         assert (SOURCE / "docs" / "showcase.png").stat().st_size < 300 * 1024
+
+    def test_the_quoted_parameter_listing_has_the_form_it_describes(self):
+        # "NAME = value (default)", " [min, max]" after it but for SIM_TYPE and the four
+        # parameters of 0 or 1, then the advanced settings, labels padded to 44 characters.
+        quoted = [block for block in text_blocks(GUIDE)
+                  if block.startswith("    Info      : All parameters:\n")]
+        assert len(quoted) == 1
+        lines = quoted[0].splitlines()[1:]
+        assert lines[0] == " " * 14 + ":   SIM_TYPE = Fluvial (Fluvial)"
+        entry = re.compile(r"  [A-Z0-9_]+ = \S+ \(\S+\)( \[\S+, \S+\])?")
+        setting = re.compile(r"  (\S.{43})= \S.*")
+        kinds = []
+        for line in lines[1:]:
+            if line == "  ...":
+                continue
+            if entry.fullmatch(line):
+                kinds.append("entry")
+            else:
+                assert setting.fullmatch(line), line
+                kinds.append("setting")
+        assert "entry" in kinds and kinds[-1] == "setting"
+        assert kinds == sorted(kinds)  # every parameter before the first setting
+        assert "`NAME = value (default)`" in GUIDE
+
+    def test_the_quoted_grid_refusal_is_the_module_s(self):
+        with pytest.raises(ValueError) as raised:
+            tarvo.GridReal(1, 1, -10, -10)
+        prose = " ".join(GUIDE.split())
+        assert '`tarvo.GridReal(1, 1, -10, -10)` raises "%s"' % raised.value in prose
+
+    def test_the_turbidite_depth_bound_is_the_key_reference_s(self):
+        # The key reference is written from the code, which finds the bound by running the
+        # inference; the guide must give the same range and the same first refused depth.
+        keys = (SOURCE / "docs" / "batch-keys.md").read_text(encoding="utf-8")
+        row = [line for line in keys.splitlines() if line.startswith("| `NEXUS_HMAX` |")]
+        assert len(row) == 1
+        top = re.search(r"\(turbidite 10 to (\d+)\)", row[0]).group(1)
+        refused_from = re.search(r"from (\d+(?:\.\d+)?) m on", row[0]).group(1)
+        prose = " ".join(GUIDE.split())
+        assert "(10 to %s m in the turbidite system" % top in prose
+        assert "from %s m on" % refused_from in prose
+        assert "nearest bound for a deeper turbidite channel is %s m" % top in prose
 
 
 def example_files():

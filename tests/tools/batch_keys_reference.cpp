@@ -12,7 +12,9 @@
 // adds what the code does not say: the meaning and unit of each key, and for the section keys
 // their value form and default. A key of the code without a description here, or a description
 // of a key the code no longer has, makes the program fail (exit 2, naming the key), and so the
-// reference test: the reference cannot fall behind the code unnoticed.
+// reference test: the reference cannot fall behind the code unnoticed. The depths whose inferred
+// parameters pass the range check are found by running the inference itself (keys_ref_depths).
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -21,9 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "MeanderCalculator.hpp"
 #include "NewJournalFile.hpp"
 #include "NewJournalSequence.hpp"
+#include "NexusParams.hpp"
 #include "ParameterTable.hpp"
+#include "Parameters.hpp"
 #include "QvConstants.hpp"
 #include "RealText.hpp"
 
@@ -39,24 +44,111 @@ struct SectionKeyText {
   std::string meaning;
 };
 
-// "<min> to <max>" of a parameter key in the parameter table, in the fluvial or the turbidite
-// column: the channel maximum depth of the inference is refused outside the range of
-// CHNL_MAX_DEPTH of the batch's system.
-std::string keys_ref_table_range(char const* key, bool turbidite)
+// The channel maximum depths of the inference in one system: the range it takes (that of
+// CHNL_MAX_DEPTH) and the part of it whose derived parameters pass the range check that a
+// sequence start makes.
+struct InferenceDepths {
+  double min = 0;          // m: the range the inference takes
+  double max = 0;
+  double refused_from = 0; // m, to the millimetre: the first depth whose derived parameters leave
+                           // their ranges; above max when none does
+  std::string refusal;     // the range check's lines at the first whole metre from refused_from
+};
+
+// The range check's report of the parameters that the inference derives from hmax (m), the
+// index isbx and the net-to-gross sand (%) with NEXUS_GRID 1, in the given system; empty when
+// they all lie in their ranges. The inference's own refusal when it refuses the inputs.
+std::string keys_ref_derived_refusal(bool turbidite, double hmax, int isbx, double sand)
 {
-  for (ParameterRow const& row : parameter_table()) {
-    if (std::string(row.key) != key) continue;
-    ParameterValues const& values = turbidite && row.turbi ? row.turbidite : row.fluvial;
-    return real_to_text(values.min) + " to " + real_to_text(values.max);
-  }
-  return std::string("the range of ") + key + " (not in the parameter table)";
+  Parameters params(nullptr);
+  if (turbidite) params.setUsingTurbi();
+  NexusParams nexus;
+  nexus.hmax = hmax;
+  nexus.isbx = isbx;
+  nexus.sand = sand;
+  nexus.adapt_grid = true;
+  if (!MeanderCalculator::apply_nexus(&params, nullptr, nexus, false))
+    return MeanderCalculator::_msg;
+  std::string report;
+  return params.check(report) ? report : std::string();
 }
 
-// The accepted values of the three numbers of an inference (NEXUS_ and NEQSUS_ keys); a number
-// outside them stops the batch unless FORCE_SIMU = 1.
-const std::string INFERENCE_DEPTH = "m, " + keys_ref_table_range(KEY_CHNL_MAX_DEPTH, false) +
-                                    " (turbidite " +
-                                    keys_ref_table_range(KEY_CHNL_MAX_DEPTH, true) + ")";
+// The depths of the inference in one system. The first refused depth is found by bisection on
+// whole millimetres with the middle index and net-to-gross, then checked at the lowest depth and
+// on both sides of that bound for the smallest, middle and largest index and net-to-gross: a
+// bound that depended on them could not be given as one number, and the reference fails
+// (errors).
+InferenceDepths keys_ref_depths(bool turbidite, std::vector<std::string>& errors)
+{
+  InferenceDepths d;
+  d.min = turbidite ? MIN_TURBI_CHNL_MAX_DEPTH : MIN_CHNL_MAX_DEPTH;
+  d.max = turbidite ? MAX_TURBI_CHNL_MAX_DEPTH : MAX_CHNL_MAX_DEPTH;
+  const int isbx_values[] = {MIN_NEXUS_ISBX, (MIN_NEXUS_ISBX + MAX_NEXUS_ISBX) / 2,
+                             MAX_NEXUS_ISBX};
+  const double sand_values[] = {MIN_NEXUS_NG, (MIN_NEXUS_NG + MAX_NEXUS_NG) / 2, MAX_NEXUS_NG};
+  const auto refused = [&](long long mm, int isbx, double sand) {
+    return !keys_ref_derived_refusal(turbidite, static_cast<double>(mm) / 1000.0, isbx, sand)
+                .empty();
+  };
+  const long long lowest = std::llround(d.min * 1000);
+  long long low = lowest;                          // admitted
+  long long high = std::llround(d.max * 1000) + 1;  // refused (one past the range: none)
+  if (refused(high - 1, isbx_values[1], sand_values[1])) {
+    while (high - low > 1) {
+      const long long mid = low + (high - low) / 2;
+      (refused(mid, isbx_values[1], sand_values[1]) ? high : low) = mid;
+    }
+  }
+  const bool bounded = high <= std::llround(d.max * 1000);
+  d.refused_from = bounded ? static_cast<double>(high) / 1000.0 : d.max + 1;
+  if (bounded)
+    d.refusal = keys_ref_derived_refusal(turbidite, std::ceil(d.refused_from), isbx_values[1],
+                                         sand_values[1]);
+  for (int isbx : isbx_values) {
+    for (double sand : sand_values) {
+      const bool holds = !refused(lowest, isbx, sand) && !refused(high - 1, isbx, sand) &&
+                         (!bounded || refused(high, isbx, sand));
+      if (!holds)
+        errors.push_back(std::string("inference depths: the ") +
+                         (turbidite ? "turbidite" : "fluvial") + " bound differs for the index " +
+                         std::to_string(isbx) + " and the net-to-gross " + real_to_text(sand));
+    }
+  }
+  return d;
+}
+
+// "<min> to <max>" of the depths whose derived parameters are in range, whole metres.
+std::string keys_ref_depth_range(InferenceDepths const& d)
+{
+  const double top = d.refused_from > d.max ? d.max : std::floor(d.refused_from - 0.001);
+  return real_to_text(d.min) + " to " + real_to_text(top);
+}
+
+// What the reference says of the depths of a system beyond that range; empty when there are
+// none.
+std::string keys_ref_depth_beyond(InferenceDepths const& d, char const* system)
+{
+  if (d.refused_from > d.max) return std::string();
+  // The report's lines "  - KEY = v out of [a, b]", each quoted.
+  std::string quoted;
+  std::istringstream lines(d.refusal);
+  std::string line;
+  std::getline(lines, line);  // "Following parameters are out of range:"
+  while (std::getline(lines, line)) {
+    const std::string::size_type at = line.find("- ");
+    if (at == std::string::npos) continue;
+    quoted += (quoted.empty() ? "\"" : ", \"") + line.substr(at + 2) + "\"";
+  }
+  return std::string(" In the ") + system + " system, from " + real_to_text(d.refused_from) +
+         " m on, the parameters derived from the depth leave their ranges (for " +
+         real_to_text(std::ceil(d.refused_from)) + " m: " + quoted +
+         "), whatever the index and the net-to-gross: the sequence then stops on its range check, "
+         "\"Following parameters are out of range:\" and those lines (exit status 2, 6 in a "
+         "later sequence), unless FORCE_SIMU = 1.";
+}
+
+// The accepted values of the index and the net-to-gross of an inference (NEXUS_ and NEQSUS_
+// keys); a number outside them stops the batch unless FORCE_SIMU = 1.
 const std::string INFERENCE_INDEX = "whole number, " + std::to_string(MIN_NEXUS_ISBX) + " to " +
                                     std::to_string(MAX_NEXUS_ISBX);
 const std::string INFERENCE_SHARE =
@@ -150,8 +242,18 @@ const SectionKeyText GLOBAL_KEY_TEXTS[] = {
      "reported (not applied)."},
 };
 
-// A sequence section's own keys, in the order the reference lists them.
-const SectionKeyText SEQUENCE_KEY_TEXTS[] = {
+// A sequence section's own keys, in the order the reference lists them. Made when the reference
+// is written, since the depths of the inference come from running it (problems into errors).
+std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
+{
+  const InferenceDepths fluvial = keys_ref_depths(false, errors);
+  const InferenceDepths turbidite = keys_ref_depths(true, errors);
+  // The depth is given as the range whose derived parameters pass the range check.
+  const std::string depth = "m, " + keys_ref_depth_range(fluvial) + " (turbidite " +
+                            keys_ref_depth_range(turbidite) + ")";
+  const std::string beyond =
+      keys_ref_depth_beyond(fluvial, "fluvial") + keys_ref_depth_beyond(turbidite, "turbidite");
+  return {
     // run length and upper limit
     {"LAUNCH_IT", "iterations (years), not 0", "until the upper limit stops the run",
      "The number of iterations of the sequence; a negative number runs until the upper limit "
@@ -166,19 +268,22 @@ const SectionKeyText SEQUENCE_KEY_TEXTS[] = {
     {"LAUNCH_ZUL", "m, geographic", "none",
      "Deprecated (a warning): the same as ZUL_TOPO."},
     // inference from three numbers
-    {"NEXUS_HMAX", INFERENCE_DEPTH, "none",
+    {"NEXUS_HMAX", depth, "none",
      "The channel maximum depth of the inference: NEXUS_HMAX, NEXUS_ISBX and NEXUS_SAND derive "
      "the channel, erodibility, avulsion and aggradation parameters before the sequence runs. "
-     "Each must lie in the range of its value column (the channel maximum depth in that of "
-     "CHNL_MAX_DEPTH); one outside it stops the batch with \"Error calculating Nexus:\" and the "
-     "numbers out of range (exit status 2), unless FORCE_SIMU = 1, which derives the parameters "
-     "from it all the same."},
+     "The index and the net-to-gross must lie in the ranges of their value column, the depth in "
+     "that of CHNL_MAX_DEPTH (" + real_to_text(fluvial.min) + " to " + real_to_text(fluvial.max) +
+         " m, turbidite " + real_to_text(turbidite.min) + " to " + real_to_text(turbidite.max) +
+         " m); a number outside them stops the batch with \"Error calculating Nexus:\" and the "
+         "numbers out of range (exit status 2), unless FORCE_SIMU = 1, which derives the "
+         "parameters from it all the same. The value column gives the depths whose derived "
+         "parameters lie within their ranges." + beyond},
     {"NEXUS_ISBX", INFERENCE_INDEX, "none", "The sand-body extension index of the inference."},
     {"NEXUS_SAND", INFERENCE_SHARE, "none", "The net-to-gross of the inference."},
     {"NEXUS_GRID", "0 or 1", "1",
      "1 also puts the grid size back to its defaults and derives the mesh from the channel "
      "width (first sequence only; a later sequence warns and keeps its grid)."},
-    {"NEQSUS_HMAX", INFERENCE_DEPTH, "none",
+    {"NEQSUS_HMAX", depth, "none",
      "As NEXUS_HMAX, and the avulsion and overbank periods are scaled too (a number out of "
      "range: \"Error calculating Neqsus:\"). NEXUS_ and NEQSUS_ keys cannot be mixed in one "
      "sequence."},
@@ -231,7 +336,8 @@ const SectionKeyText SEQUENCE_KEY_TEXTS[] = {
      "channel."},
     {"COND_AV_WELLS", "0 or 1", "1", "1 lets the wells force avulsions."},
     {"COND_WELLS_NEW_ALGO", "0 or 1", "1", "1 uses the newer well-conditioning algorithm."},
-};
+  };
+}
 
 // A parameter: its unit (empty for none) and its meaning.
 struct ParameterText {
@@ -247,7 +353,7 @@ const ParameterText PARAMETER_TEXTS[] = {
     {"DOMAIN_NY", "nodes", "Number of nodes along y."},
     {"DOMAIN_DX", "m", "Node spacing along x."},
     {"DOMAIN_DY", "m", "Node spacing along y."},
-    {"DOMAIN_GRID_DIR", "degrees", "Rotation of the grid."},
+    {"DOMAIN_GRID_DIR", "degrees", "Rotation of the grid's axes, counter-clockwise."},
     {"DOMAIN_ZREF", "m", "Reference elevation: pillar elevations are relative to it."},
     {"SIM_SEED", "", "Seed of the random stream. A sequence that leaves it unchanged continues the "
                      "stream of the one before."},
@@ -257,7 +363,10 @@ const ParameterText PARAMETER_TEXTS[] = {
     {"CHNL_WAVELENGTH", "m", "Meander wavelength."},
     {"CHNL_MARGIN", "channel widths", "Width of the margins around the domain in which the "
                                       "channel may run."},
-    {"CHNL_FLW_DIR", "degrees", "Mean flow direction."},
+    {"CHNL_FLW_DIR", "degrees", "Mean flow direction: the geographic direction the channel flows "
+                                "towards, turned clockwise from the y axis (north), whatever "
+                                "DOMAIN_GRID_DIR: 0 towards +y, 90 towards +x (east), 180 towards "
+                                "-y, -90 or 270 towards -x."},
     {"CHNL_SCALE_DIST", "0 to 3", "Law of the channel scale drawn at a regional avulsion: 0 "
                                   "constant, 1 uniform, 2 normal, 3 lognormal."},
     {"CHNL_SCALE_CONST", "percent", "Constant channel scale."},
@@ -512,8 +621,8 @@ void keys_ref_templates(std::ostream& out)
 bool keys_ref_write(std::ostream& out, std::vector<std::string>& errors)
 {
   keys_ref_match("global section", NewJournalFile::global_keys(), GLOBAL_KEY_TEXTS, errors);
-  keys_ref_match("sequence section", NewJournalSequence::section_keys(), SEQUENCE_KEY_TEXTS,
-                 errors);
+  const std::vector<SectionKeyText> sequence_texts = sequence_key_texts(errors);
+  keys_ref_match("sequence section", NewJournalSequence::section_keys(), sequence_texts, errors);
   std::vector<std::string> parameter_keys;
   for (ParameterRow const& row : parameter_table()) parameter_keys.push_back(row.key);
   keys_ref_match("parameters", parameter_keys, PARAMETER_TEXTS, errors);
@@ -537,7 +646,7 @@ bool keys_ref_write(std::ostream& out, std::vector<std::string>& errors)
          "What one sequence does: how long it runs, its inputs, an inference, snapshots. The "
          "advanced settings (from `SINUOSITY_INTERVAL` on) are applied at every sequence start, "
          "with their defaults when the section does not give them.\n\n";
-  keys_ref_section(out, std::begin(SEQUENCE_KEY_TEXTS), std::end(SEQUENCE_KEY_TEXTS));
+  keys_ref_section(out, sequence_texts.data(), sequence_texts.data() + sequence_texts.size());
   out << "\n## Parameters, in a sequence section\n\n"
          "Any other key line of a sequence section sets the parameter of that name to its "
          "number (a bool: 0 false, any other number true) before the sequence runs, after an "
