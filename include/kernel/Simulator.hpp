@@ -116,13 +116,13 @@ public:
   // simulator keeps none). Before a save stages a file of the directory (every file it writes,
   // the wells' files and dyparams.txt included), the file, links followed, is compared with each
   // kept file: when both exist as one device and one inode, the save traces its own error of
-  // that file followed by ": " and the reason ("Cannot save centerline into file
-  // data/centerline.txt: it is NEW_CL_FILE data/centerline.txt (sequence #1), a file the batch
-  // reads"; for wells.txt "Cannot save wells into folder <dir>: <dir>/wells.txt: <reason>") and
-  // fails as when that file cannot be written: the files staged before it are dropped, nothing of
-  // the directory changes. A save stages an
-  // optional file (centerline.txt, tecto.txt, zul.txt) only when the simulation holds what it
-  // holds, which a batch cannot always know when it is loaded: the refusal is then made here.
+  // that file followed by ": " and the reason ("Cannot save upper limit into file
+  // data/zul.txt: it is TOPO_FILE data/zul.txt, a file the batch writes"; for wells.txt
+  // "Cannot save wells into folder <dir>: <dir>/wells.txt: <reason>") and fails as when that
+  // file cannot be written: the files staged before it are dropped, nothing of the directory
+  // changes. A save stages an optional file (centerline.txt, tecto.txt, zul.txt) only when the
+  // simulation holds what it holds, which a batch cannot always know when it is loaded: the
+  // refusal is then made here.
   void keep_from_saves(std::vector<KeptFile> files);
   // The wells whose files a save of a simulation restored from directory writes: the names its
   // wells.txt lists, WELL_1 to WELL_<NB_WELLS>, at most max_wells, in the list's order, each a
