@@ -1331,12 +1331,22 @@ TEST(NewJournalFile, AFileAnotherRunHoldsIsRefusedWhateverItsKey)
 // tecto.txt. An optional file of a snapshot is listed as written only when the keys say the save
 // writes it: tecto.txt once a TECTO_FILE is loaded (in the saving sequence or an earlier one,
 // or brought by a restore of a save that wrote it), zul.txt once a constant upper limit
-// (ZUL_TOPO) is. A restore from elsewhere, an upper limit from a file and centerline.txt (a
-// channel at the save) are known only when the save comes: the save refuses then itself.
+// (ZUL_TOPO) is. A restore from elsewhere and an upper limit from a file are known only when the
+// save comes: the save refuses then itself. centerline.txt is listed whenever a channel may
+// exist at the save: a run that is not draping makes one, a new centerline too, draping keeps
+// it, a new topography gives it up, a restore from elsewhere may bring one (regression: with
+// TOPO_FILE = data/centerline.txt and SNAP_SAVE_DIR = data the whole sequence ran, then its save
+// refused to replace the file and left it empty, where the load refused such a batch before).
+// A refused load makes nothing.
 TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
 {
   const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
+  const std::string drape = "AG_TYPE = 1\n";
   const std::string save = "SNAP_SAVE_DIR = data\n";
+  const std::string topo = "TOPO_FILE = data/centerline.txt\n";
+  const std::string centerline_twice =
+      "Output file data/centerline.txt is named twice in the batch: the centerline.txt of "
+      "SNAP_SAVE_DIR data ";
   const std::string twice = " is named twice in the batch: ";
   struct Case {
     const char* name;
@@ -1369,8 +1379,25 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
       {"an upper limit from a file", "TOPO_FILE = data/zul.txt\n",
        sequence + "ZUL_FILE = z.t2q\n" + save, ""},
       {"no upper limit", "TOPO_FILE = data/zul.txt\n", sequence + save, ""},
-      {"a centerline", "STATS_IT = 10\n",
-       sequence + save + sequence + "NEW_CL_FILE = data/centerline.txt\n", ""},
+      {"a centerline read after a save with a channel", "STATS_IT = 10\n",
+       sequence + save + sequence + "NEW_CL_FILE = data/centerline.txt\n",
+       centerline_twice + "(sequence #0) is NEW_CL_FILE data/centerline.txt (sequence #1)"},
+      {"a channel's centerline under TOPO_FILE", topo, sequence + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a draping run's save", topo, sequence + drape + save, ""},
+      {"a channel that draping keeps", topo, sequence + sequence + drape + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt"},
+      {"a centerline loaded for draping", topo,
+       sequence + drape + "NEW_CL_FILE = t.txt\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a new topography before draping", topo,
+       sequence + sequence + drape + "NEW_TOPO = z.t2q\n" + save, ""},
+      {"a draping save restored", topo,
+       sequence + drape + "SNAP_SAVE_DIR = first\n" + sequence + "SNAP_LOAD_DIR = first\n" + save,
+       ""},
+      {"draping after a restore from elsewhere", topo,
+       sequence + "SNAP_LOAD_DIR = snap\n" + drape + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
       {"a file every save writes", "STATS_IT = 10\n",
        sequence + save + sequence + "EMAP_FILE = data/emap.txt\n",
        "Output file data/emap.txt" + twice + "the emap.txt of SNAP_SAVE_DIR data (sequence #0) is "
@@ -1387,8 +1414,13 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
                              "data/emap.txt", "t.txt", "z.t2q"})
       write_text(rig.dir(), file, "the user's file\n");
     write_text(rig.dir(), "a.batch", "[GLOBAL]\n" + c.global + c.sequences);
+    const Lines before = rig.entries();
     EXPECT_EQ(rig.load_path("a.batch"), c.message.empty()) << c.name;
     EXPECT_EQ(rig.lines(), c.message.empty() ? Lines() : Lines{error(c.message)}) << c.name;
     EXPECT_EQ(read_file(rig.dir().path("data/tecto.txt")), "the user's file\n") << c.name;
+    EXPECT_EQ(read_file(rig.dir().path("data/centerline.txt")), "the user's file\n") << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(rig.entries(), before) << c.name << ": nothing created";
+    }
   }
 }

@@ -1130,9 +1130,7 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
        "Cannot read tectonic deformation map from file " + tecto +
            ": Invalid T2Q file: Wrong number of values! We read 10 values (600 expected).",
        false},
-      {"a tectonic map of plain values", "tecto.txt",
-       [](std::string const&) { return std::string("0.001\n0.002\n"); },
-       "Cannot read tectonic deformation map from file " + tecto + ": not a T2Q grid", false},
+      // A map of another format: ATectonicMapOfAnotherFormatGivesTheFormatError.
       {"an upper limit of another grid", "zul.txt",
        [](std::string const& text) {
          return with_line(text, "T2Q_NB_NODES", "T2Q_NB_NODES 20 30");
@@ -1242,6 +1240,55 @@ TEST(SimulatorPersistence, InconsistentSnapshotsAreRefusedBeforeAnythingChanges)
   // Unchanged, it runs on.
   EXPECT_EQ(b->launch(5), STE_NO_ERROR) << b->getLastMessage();
   EXPECT_EQ(b->getAge(), 47u);
+}
+
+// A snapshot's tecto.txt of another format than T2Q is refused by the check before anything
+// changes, and the error that loadTectoMapFromFile gives such a file, "Tectonic file must be of
+// T2Q format", comes first, as it did when the load reached the file (regression: the check's
+// refusal alone, that line lost). Rows: the file's content, as plain values or as a GSLIB grid of
+// the domain's nodes.
+TEST(SimulatorPersistence, ATectonicMapOfAnotherFormatGivesTheFormatError)
+{
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path("base"));
+  ASSERT_TRUE(saved_simulation()->save(dir.path("base")));
+  const std::string gslib = dir.path("gslib.txt");
+  ASSERT_TRUE(TectoMap(10, 10, 30, 20, 0, 0, 1e-3).write(gslib, nullptr, GFF_GSLIB, "+Y +X +Z"));
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"plain values", "0.001\n0.002\n"},
+      {"a GSLIB grid", read_file(gslib)},
+  };
+  const std::string folder = dir.path("case");
+  const std::string tecto = folder + "/tecto.txt";
+  const std::string format = "Tectonic file must be of T2Q format";
+  const std::string message = "Cannot load simulation from folder " + folder +
+                              ": Cannot read tectonic deformation map from file " + tecto +
+                              ": not a T2Q grid";
+  auto b = small_simulation();
+  b->_network->iteration(42);
+  const std::string before = simulator_state(*b, dir);
+  for (Case const& c : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(dir.path("base"), folder);
+    write_text(tecto, c.content);
+    TraceCapture capture(*b->getTracer());
+    EXPECT_FALSE(b->load(folder)) << c.name;
+    EXPECT_EQ(b->getLastMessage(), message) << c.name;
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{traced_line(TL_ERROR, format),
+                                                         traced_line(TL_ERROR, message)}))
+        << c.name;
+    EXPECT_EQ(b->getAge(), 42u) << c.name;
+    EXPECT_TRUE(simulator_state(*b, dir) == before) << c.name << ": the simulator changed";
+    // The line the operation itself gives the same file.
+    auto reader = small_simulation();
+    TraceCapture direct(*reader->getTracer());
+    EXPECT_FALSE(reader->loadTectoMapFromFile(tecto)) << c.name;
+    EXPECT_EQ(direct.lines(), std::vector<std::string>{traced_line(TL_ERROR, format)}) << c.name;
+  }
 }
 
 TEST(SimulatorPersistence, ASnapshotAtTheLimitsOfItsChecksLoads)
@@ -1713,20 +1760,25 @@ std::function<std::string(std::string)> edit_rows(
 // A snapshot's centerline that the load would not take is refused by the check, with its cause,
 // before anything changes (regression: cut to 30 lines or holding a point that is no number, it
 // passed the check, the load rebuilt the simulator and then stopped on "Cannot load centerline
-// from <dir>/centerline.txt", the last message "centerline.txt does not load"). The folder is a
-// fluvial run's of 5 iterations on the small domain (30 x 20 nodes 10 m apart from (0, 0)): its
-// centerline runs across the grid from one margin to the other.
+// from <dir>/centerline.txt", the last message "centerline.txt does not load"). Each refusal
+// under the error that replaceCenterlineFromFile gives it: "Cannot load centerline from " for a
+// file that does not read as a points set, "Cannot replace centerline from " for a points set
+// the network refuses (regression: a centerline of two points was "Cannot load centerline from
+// <file>: Not enough points in the Centerline!"). The folder is a fluvial run's of 5 iterations
+// on the small domain (30 x 20 nodes 10 m apart from (0, 0)): its centerline runs across the
+// grid from one margin to the other.
 TEST(SimulatorPersistence, ACenterlineTheLoadWouldRefuseIsRefusedBeforeAnythingChanges)
 {
   ScratchDir dir;
   std::filesystem::create_directories(dir.path("base"));
   ASSERT_TRUE(fluvial_run(5)->save(dir.path("base")));
   const std::string folder = dir.path("case");
-  const std::string lead = "Cannot load simulation from folder " + folder +
-                           ": Cannot load centerline from " + folder + "/centerline.txt: ";
+  const std::string unread = "Cannot load centerline from ";
+  const std::string refused = "Cannot replace centerline from ";
   struct Case {
     const char* name;
     std::function<std::string(std::string)> edit;
+    std::string error;  // the operation's error, before the file name
     std::string cause;
   };
   const Case cases[] = {
@@ -1738,23 +1790,23 @@ TEST(SimulatorPersistence, ACenterlineTheLoadWouldRefuseIsRefusedBeforeAnythingC
          for (int k = 0; k < 30 && std::getline(in, line); ++k) kept += line + "\n";
          return kept;
        },
-       "Input points set file has not enough samples"},
+       unread, "Input points set file has not enough samples"},
       {"a point that is no number",
-       edit_rows([](std::vector<std::string>& rows) { rows[3] = "nan nan 0"; }),
+       edit_rows([](std::vector<std::string>& rows) { rows[3] = "nan nan 0"; }), unread,
        "Wrong line format for point#3: nan nan 0"},
       {"two points", edit_rows([](std::vector<std::string>& rows) { rows.resize(2); }, true),
-       "Not enough points in the Centerline!"},
+       refused, "Not enough points in the Centerline!"},
       {"a point beyond any node",
-       edit_rows([](std::vector<std::string>& rows) { rows[3] = "1e300 0 0"; }),
+       edit_rows([](std::vector<std::string>& rows) { rows[3] = "1e300 0 0"; }), refused,
        "Centerline point 3 is out of range!"},
       {"a point of infinite elevation",
-       edit_rows([](std::vector<std::string>& rows) { rows[2] = "-300 100 1e999"; }),
+       edit_rows([](std::vector<std::string>& rows) { rows[2] = "-300 100 1e999"; }), unread,
        "Wrong line format for point#2: -300 100 1e999"},
       {"a start inside the domain",
-       edit_rows([](std::vector<std::string>& rows) { rows[0] = "100 100 0"; }),
+       edit_rows([](std::vector<std::string>& rows) { rows[0] = "100 100 0"; }), refused,
        "Centerline beginning is inside the domain!"},
       {"an end inside the domain",
-       edit_rows([](std::vector<std::string>& rows) { rows.back() = "100 100 0"; }),
+       edit_rows([](std::vector<std::string>& rows) { rows.back() = "100 100 0"; }), refused,
        "Centerline ending is inside the domain!"},
   };
 
@@ -1766,10 +1818,12 @@ TEST(SimulatorPersistence, ACenterlineTheLoadWouldRefuseIsRefusedBeforeAnythingC
     std::filesystem::remove_all(folder);
     std::filesystem::copy(dir.path("base"), folder);
     edit_file(folder + "/centerline.txt", c.edit);
+    const std::string message = "Cannot load simulation from folder " + folder + ": " + c.error +
+                                folder + "/centerline.txt: " + c.cause;
     TraceCapture capture(*b->getTracer());
     EXPECT_FALSE(b->load(folder)) << c.name;
-    EXPECT_EQ(b->getLastMessage(), lead + c.cause) << c.name;
-    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, lead + c.cause)) << c.name;
+    EXPECT_EQ(b->getLastMessage(), message) << c.name;
+    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, message)) << c.name;
     EXPECT_EQ(b->getAge(), 42u) << c.name;
     EXPECT_EQ(well_names(*b), std::vector<std::string>{"other"}) << c.name;
     EXPECT_TRUE(simulator_state(*b, dir) == before) << c.name << ": the simulator changed";

@@ -775,21 +775,27 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
     EXPECT_EQ(read_file("data/" + name), "the user's " + name + "\n") << name;
 }
 
-// Whether a snapshot save writes centerline.txt is known at the save only (a channel then), so
-// the load no longer refuses a batch for it (it refused an output there also when the save wrote
-// none, and a batch that would lose nothing stopped). The save refuses instead to replace a file
-// the batch reads (a later sequence's NEW_CL_FILE, the user's centerline) or writes (the
-// topography written at the end over the snapshot's centerline), and the batch fails as on any
-// failed save, the file kept. Without a channel the save writes no centerline.txt: the batch
-// runs.
+// A snapshot save never replaces a file the batch reads or writes. Its centerline.txt counts as
+// written whenever a channel may exist at the save (a run that is not draping makes one), so the
+// load refuses an overlap with it, as it did before (regression: with TOPO_FILE =
+// data/centerline.txt the whole sequence ran, then the save refused and the batch failed). Where
+// the load cannot know what the save writes (an upper limit from ZUL_FILE makes a zul.txt), the
+// save refuses itself and the batch fails as on any failed save: the file kept, nothing of the
+// save left, and the continuation line the simulator's last message as the sequence left it (a
+// failure the save reports itself does not change it). Without a channel the save writes no
+// centerline.txt: the batch runs.
 TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
 {
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  // An upper limit 5000 m above the small domain, which 5 iterations do not reach.
+  ASSERT_TRUE(Topo(10, 10, 30, 20, 0, 0, 5000).write("z.t2q", nullptr, GFF_T2Q, "+Y +X +Z"));
   // The small domain of the fluvial default keys: the run start makes a channel.
   const std::string fluvial = "[NEW_SEQ]\nDOMAIN_NX = 30\nDOMAIN_NY = 20\nDOMAIN_DX = 10\n"
                               "DOMAIN_DY = 10\nLAUNCH_IT = 5\n";
   const std::string save = "SNAP_SAVE_DIR = data\n";
-  const std::string error =
-      "##  ERROR  ## : Cannot save centerline into file data/centerline.txt: ";
+  const std::string twice = "##  ERROR  ## : Output file data/centerline.txt is named twice in the "
+                            "batch: the centerline.txt of SNAP_SAVE_DIR data (sequence #0) is ";
   struct Case {
     const char* name;
     std::string batch;
@@ -800,27 +806,32 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
       {"a centerline the batch reads",
        "[GLOBAL]\nSTATS_IT = 10\n" + fluvial + save +
            "[NEW_SEQ]\nLAUNCH_IT = 5\nNEW_CL_FILE = data/centerline.txt\n",
-       STE_UNKNOWN_ERROR,
-       error + "it is NEW_CL_FILE data/centerline.txt (sequence #1), a file the batch reads\n"
-               "##  ERROR  ## : Cannot save the snapshot\n"},
+       STE_UNKNOWN_ERROR, twice + "NEW_CL_FILE data/centerline.txt (sequence #1)\n"},
       {"a centerline the batch writes",
-       "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + fluvial + save,
+       "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + fluvial + save, STE_UNKNOWN_ERROR,
+       twice + "TOPO_FILE data/centerline.txt\n"},
+      {"an upper limit the load cannot know",
+       "[GLOBAL]\nTOPO_FILE = data/zul.txt\n" + fluvial + "ZUL_FILE = z.t2q\n" + save,
        STE_UNKNOWN_ERROR,
-       error + "it is TOPO_FILE data/centerline.txt, a file the batch writes\n"
-               "##  ERROR  ## : Cannot save the snapshot\n"},
+       "##  ERROR  ## : Cannot save upper limit into file data/zul.txt: it is TOPO_FILE "
+       "data/zul.txt, a file the batch writes\n"
+       "##  ERROR  ## : Cannot save the snapshot\n"
+       "##  ERROR  ## : Problem with simulator action: launch\n"
+       "              : Some parameters are out of the usual range of values:\n"},
       {"no channel at the save",
        "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + output_sequence + save,
        STE_NO_ERROR, ""},
   };
   for (Case const& c : cases) {
-    ScratchDir dir;
-    CurrentDir cwd(dir);
+    std::filesystem::remove_all("data");
     std::filesystem::create_directories("data");
     write_text("data/centerline.txt", "the user's centerline\n");
+    write_text("data/zul.txt", "the user's upper limit\n");
     write_text("a.batch", c.batch);
     const Outcome outcome = run_batch({"a.batch"}, 0, true);
     EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.out;
     EXPECT_EQ(staged_temporaries_in("data"), Lines()) << c.name;
+    EXPECT_EQ(read_file("data/zul.txt"), "the user's upper limit\n") << c.name;
     if (c.status == STE_NO_ERROR) {
       // The topography, written at the end of the batch over a file no save wrote.
       Topo topography;
@@ -829,7 +840,8 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
     }
     EXPECT_NE(outcome.out.find(c.errors), std::string::npos) << c.name << "\n" << outcome.out;
     EXPECT_EQ(read_file("data/centerline.txt"), "the user's centerline\n") << c.name;
-    EXPECT_EQ(entry_names("data"), Lines{"centerline.txt"}) << c.name << ": nothing saved";
+    EXPECT_EQ(entry_names("data"), (Lines{"centerline.txt", "zul.txt"}))
+        << c.name << ": nothing saved";
   }
 }
 

@@ -116,13 +116,13 @@ public:
   // simulator keeps none). Before a save stages a file of the directory (every file it writes,
   // the wells' files and dyparams.txt included), the file, links followed, is compared with each
   // kept file: when both exist as one device and one inode, the save traces its own error of
-  // that file followed by ": " and the reason ("Cannot save centerline into file
-  // data/centerline.txt: it is NEW_CL_FILE data/centerline.txt (sequence #1), a file the batch
-  // reads"; for wells.txt "Cannot save wells into folder <dir>: <dir>/wells.txt: <reason>") and
-  // fails as when that file cannot be written: the files staged before it are dropped, nothing of
-  // the directory changes. A save stages an
-  // optional file (centerline.txt, tecto.txt, zul.txt) only when the simulation holds what it
-  // holds, which a batch cannot always know when it is loaded: the refusal is then made here.
+  // that file followed by ": " and the reason ("Cannot save upper limit into file
+  // data/zul.txt: it is TOPO_FILE data/zul.txt, a file the batch writes"; for wells.txt
+  // "Cannot save wells into folder <dir>: <dir>/wells.txt: <reason>") and fails as when that
+  // file cannot be written: the files staged before it are dropped, nothing of the directory
+  // changes. A save stages an optional file (centerline.txt, tecto.txt, zul.txt) only when the
+  // simulation holds what it holds, which a batch cannot always know when it is loaded: the
+  // refusal is then made here.
   void keep_from_saves(std::vector<KeptFile> files);
   // The wells whose files a save of a simulation restored from directory writes: the names its
   // wells.txt lists, WELL_1 to WELL_<NB_WELLS>, at most max_wells, in the list's order, each a
@@ -629,10 +629,12 @@ protected:
   void count_replacement(bool increment);
   // Traces the error text; false. A failure the operation reports itself: no last message.
   bool refuse(std::string const& text) const;
-  // Whether file holds a T2Q grid; otherwise the error "<kind> file must be of T2Q format" (a
-  // file that cannot be opened included), followed by ": <fault>" for a file that met one
-  // (GridReal::get_format: not a regular file, a line too long, a read error).
+  // Whether file holds a T2Q grid; otherwise the error t2q_refusal(kind, fault) and false.
   bool is_t2q(std::string const& file, char const* kind) const;
+  // "<kind> file must be of T2Q format" (a file that cannot be opened included), followed by
+  // ": <fault>" for a file that met one (GridReal::get_format: not a regular file, a line too
+  // long, a read error).
+  static std::string t2q_refusal(char const* kind, std::string const& fault);
   // read_ok, or the error lead + file + ":" + line end + grid's last error and false.
   bool grid_read(bool read_ok, GridReal const& grid, char const* lead,
                  std::string const& file) const;
@@ -785,17 +787,21 @@ protected:
   static std::string well_list_problem(std::string const& directory);
   // An optional file of the set that the load will read (base the folder with its "/", name
   // centerline.txt, tecto.txt or zul.txt), read as the load reads it into temporaries, "" when
-  // it reads; otherwise the load's error for it followed by ": " and the cause:
+  // it reads; otherwise the error of the operation that reads it followed by ": " and the cause:
   //   "Cannot load centerline from <file>: <the points set's error>" (cut short, a point that is
-  //   no number, not a regular file), or ": <the network's refusal>" on the grid of params.txt
+  //   no number, not a regular file);
+  //   "Cannot replace centerline from <file>: <the network's refusal>" on the grid of params.txt
   //   (Network::centerline_refusal: fewer than 3 points, a point beyond an int's nodes, an end
   //   inside the domain);
   //   "Cannot read tectonic deformation map from file <file>: <the format's fault or the grid's
-  //   error>";
+  //   error>" ("not a T2Q grid" for a file of another format); a file that is no T2Q grid also
+  //   sets reported to the error loadTectoMapFromFile traces first (t2q_refusal), which the load
+  //   traces before its refusal;
   //   "Cannot load upper limit from file <file>: <the grid's error>", or ": <a> x <b> nodes,
   //   params.txt's DOMAIN_NX=<nx> x DOMAIN_NY=<ny>".
+  // reported is left empty otherwise.
   static std::string optional_file_problem(std::string const& base, char const* name,
-                                           SnapshotFacts const& facts);
+                                           SnapshotFacts const& facts, std::string& reported);
   // Wells a simulation takes (addWell refuses more: "Cannot add more than 100 wells!").
   static constexpr std::size_t max_wells = 100;
   // The state loadDynamicParams changes, kept to be put back when the file does not read.

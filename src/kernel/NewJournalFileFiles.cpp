@@ -15,6 +15,7 @@
 #include "BatchSection.hpp"
 #include "MeanderCalculator.hpp"
 #include "NewJournalFile.hpp"
+#include "QvMath.hpp"
 #include "Simulator.hpp"
 #include "SnapshotFiles.hpp"
 
@@ -38,6 +39,32 @@ BlockAge add_ages(BlockAge a, BlockAge b)
   return a > BatchFileList::UNBOUNDED - b ? BatchFileList::UNBOUNDED : a + b;
 }
 
+// What the batch knows at load of the channel a snapshot save meets: whether one may exist, and
+// the aggradation type in force (every batch starts from the defaults, AG_TYPE overbank; unknown
+// after the restore of a snapshot saved elsewhere).
+struct ChannelOutlook {
+  bool may_exist = false;
+  bool type_known = true;
+  int type = AGG_OB;
+};
+
+// The outlook once the sequence has run, from the one after its restore. The steps in the order
+// the sequence takes them: the inferences set AG_TYPE to its default (overbank in both systems),
+// the user parameters after them; a new topography gives the channel up, a new centerline makes
+// one; the run start makes one where there is none unless the aggradation is draping, and
+// draping keeps the one there.
+ChannelOutlook after_run(ChannelOutlook outlook, NewJournalSequence const& sequence)
+{
+  if (sequence.nexus() || sequence.neqsus()) outlook = {outlook.may_exist, true, AGG_OB};
+  const auto given = sequence.user_params().find(KEY_AG_TYPE);
+  if (given != sequence.user_params().end())
+    outlook.type_known = qv_truncate_to_int(given->second, outlook.type);
+  if (sequence.new_topo()) outlook.may_exist = false;
+  if (sequence.new_cl()) outlook.may_exist = true;
+  if (!outlook.type_known || outlook.type != AGG_DR) outlook.may_exist = true;
+  return outlook;
+}
+
 }  // namespace
 
 BatchFileList NewJournalFile::files() const
@@ -59,13 +86,15 @@ BatchFileList NewJournalFile::files() const
   // saved elsewhere). The optional files a save is known to write: tecto.txt once a TECTO_FILE
   // is loaded, zul.txt once a constant upper limit (ZUL_TOPO) is, since the simulation started
   // or was restored (a restore brings those of its save in the batch, none known of another);
-  // centerline.txt never (whether a channel exists at the save is known then only: the save
-  // itself refuses to replace a file of the batch, Simulator::keep_from_saves).
+  // centerline.txt whenever a channel may exist at the save (after_run; the host's channel, when
+  // the batch continues its simulation; any after the restore of a snapshot saved elsewhere).
+  // What the load cannot know, the save itself refuses to replace (Simulator::keep_from_saves).
   using Optional = std::set<std::string>;
   struct Saved {
     std::vector<std::string> wells;
     AgeSpan ages;
     Optional optional;
+    ChannelOutlook channel;
   };
   struct Save {
     std::size_t index;
@@ -75,6 +104,8 @@ BatchFileList NewJournalFile::files() const
   std::map<std::string, Saved> saved;  // by the folder's physical path
   std::vector<std::string> wells;
   Optional optional;
+  ChannelOutlook channel;
+  channel.may_exist = _simulator != nullptr && _simulator->getChannel() != nullptr;
   AgeSpan age{0, 0};
   bool initialised = false;
   std::vector<AgeSpan> block_spans;
@@ -91,6 +122,7 @@ BatchFileList NewJournalFile::files() const
       wells = here ? found->second.wells : Simulator::listed_wells(folder);
       age = here ? found->second.ages : AgeSpan{0, BatchFileList::UNBOUNDED};
       optional = here ? found->second.optional : Optional();
+      channel = here ? found->second.channel : ChannelOutlook{true, false, AGG_OB};
       for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,
                   folder + "/" + name, false, name});
@@ -110,9 +142,13 @@ BatchFileList NewJournalFile::files() const
     if (_t2q && _t2q_it > 0)
       block_spans.push_back({std::max<BlockAge>(static_cast<BlockAge>(_t2q_it), age.first), end.last});
     age = end;
+    channel = after_run(channel, sequence);
     if (sequence.snap_save()) {
-      saved[BatchFileList::physical_path(sequence.snap_save_dir())] = {wells, age, optional};
-      saves.push_back({index, wells, optional});
+      saved[BatchFileList::physical_path(sequence.snap_save_dir())] = {wells, age, optional,
+                                                                       channel};
+      Optional written = optional;
+      if (channel.may_exist) written.insert(SnapshotFiles::CENTERLINE);
+      saves.push_back({index, wells, written});
     }
   }
 

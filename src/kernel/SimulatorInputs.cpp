@@ -101,8 +101,13 @@ bool Simulator::is_t2q(std::string const& file, char const* kind) const
 {
   std::string fault;
   if (GridReal::get_format(file, fault) == GFF_T2Q) return true;
+  return refuse(t2q_refusal(kind, fault));
+}
+
+std::string Simulator::t2q_refusal(char const* kind, std::string const& fault)
+{
   const std::string message = std::string(kind) + " file must be of T2Q format";
-  return refuse(fault.empty() ? message : message + ": " + fault);
+  return fault.empty() ? message : message + ": " + fault;
 }
 
 bool Simulator::grid_read(bool read_ok, GridReal const& grid, char const* lead,

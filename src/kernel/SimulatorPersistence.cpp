@@ -546,26 +546,31 @@ std::string Simulator::snapshot_problem(std::string const& directory, InFile& bl
 }
 
 std::string Simulator::optional_file_problem(std::string const& base, char const* name,
-                                             SnapshotFacts const& facts)
+                                             SnapshotFacts const& facts, std::string& reported)
 {
+  reported.clear();
   const std::string file = base + name;
   DomainGeometry const& g = facts.grid;
   if (std::string(name) == SnapshotFiles::CENTERLINE) {
     // Read as replaceCenterlineFromFile reads it, then taken as the network takes it (elevations
-    // kept), on the grid of params.txt.
-    const std::string lead = "Cannot load centerline from " + file + ": ";
+    // kept), on the grid of params.txt; each failure under that operation's error for it.
     Centerline centerline;
-    if (!centerline.read(file)) return lead + snapshot_one_line(centerline.last_error());
+    if (!centerline.read(file))
+      return "Cannot load centerline from " + file + ": " +
+             snapshot_one_line(centerline.last_error());
     const std::string refusal = Network::centerline_refusal(
         centerline, snapshot_grid(g.dx, g.dy, g.nx, g.ny, g.ox, g.oy, g.rotation, g.zref), true);
-    return refusal.empty() ? "" : lead + refusal;
+    return refusal.empty() ? "" : "Cannot replace centerline from " + file + ": " + refusal;
   }
   if (std::string(name) == SnapshotFiles::TECTO) {
-    // Read as loadTectoMapFromFile reads it: a T2Q grid.
+    // Read as loadTectoMapFromFile reads it: a T2Q grid, its format refused with that
+    // operation's own error first.
     const std::string lead = "Cannot read tectonic deformation map from file " + file + ": ";
     std::string fault;
-    if (GridReal::get_format(file, fault) != GFF_T2Q)
+    if (GridReal::get_format(file, fault) != GFF_T2Q) {
+      reported = t2q_refusal("Tectonic", fault);
       return lead + (fault.empty() ? std::string("not a T2Q grid") : snapshot_one_line(fault));
+    }
     TectoMap map;
     return map.read(file) ? "" : lead + snapshot_one_line(map.last_error());
   }
@@ -603,10 +608,13 @@ bool Simulator::load_directory(std::string const& directory)
   SnapshotFacts facts;
   std::string problem = snapshot_problem(directory, block, facts);
   if (problem.empty()) problem = members_problem(base, members);
+  std::string reported;
   for (char const* name : SnapshotFiles::OPTIONAL)
     if (problem.empty() && members.holds(base, name))
-      problem = optional_file_problem(base, name, facts);
+      problem = optional_file_problem(base, name, facts, reported);
   if (!problem.empty()) {
+    // The error the reading operation gives such a file, as a load that reached it traced it.
+    if (!reported.empty()) trace_message(_tracer.get(), TL_ERROR, reported);
     fail(lead + problem);
     return false;
   }
