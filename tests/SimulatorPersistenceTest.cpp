@@ -1761,10 +1761,10 @@ std::function<std::string(std::string)> edit_rows(
 // before anything changes (regression: cut to 30 lines or holding a point that is no number, it
 // passed the check, the load rebuilt the simulator and then stopped on "Cannot load centerline
 // from <dir>/centerline.txt", the last message "centerline.txt does not load"). Each refusal
-// under the error that replaceCenterlineFromFile gives it: "Cannot load centerline from " for a
-// file that does not read as a points set, "Cannot replace centerline from " for a points set
-// the network refuses (regression: a centerline of two points was "Cannot load centerline from
-// <file>: Not enough points in the Centerline!"). The folder is a fluvial run's of 5 iterations
+// under the error that replaceCenterlineFromFile gives it, traced on its own line first:
+// "Cannot load centerline from " for a file that does not read as a points set, "Cannot replace
+// centerline from " for a points set the network refuses (regression: a centerline of two points
+// was "Cannot load centerline from <file>: Not enough points in the Centerline!"). The folder is a fluvial run's of 5 iterations
 // on the small domain (30 x 20 nodes 10 m apart from (0, 0)): its centerline runs across the
 // grid from one margin to the other.
 TEST(SimulatorPersistence, ACenterlineTheLoadWouldRefuseIsRefusedBeforeAnythingChanges)
@@ -1818,12 +1818,15 @@ TEST(SimulatorPersistence, ACenterlineTheLoadWouldRefuseIsRefusedBeforeAnythingC
     std::filesystem::remove_all(folder);
     std::filesystem::copy(dir.path("base"), folder);
     edit_file(folder + "/centerline.txt", c.edit);
-    const std::string message = "Cannot load simulation from folder " + folder + ": " + c.error +
-                                folder + "/centerline.txt: " + c.cause;
+    const std::string error = c.error + folder + "/centerline.txt: " + c.cause;
+    const std::string message = "Cannot load simulation from folder " + folder + ": " + error;
     TraceCapture capture(*b->getTracer());
     EXPECT_FALSE(b->load(folder)) << c.name;
     EXPECT_EQ(b->getLastMessage(), message) << c.name;
-    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, message)) << c.name;
+    // The operation's own error on its line, as a load that reached the file traced it, then the
+    // load's refusal.
+    EXPECT_EQ(capture.text(), traced_line(TL_ERROR, error) + traced_line(TL_ERROR, message))
+        << c.name;
     EXPECT_EQ(b->getAge(), 42u) << c.name;
     EXPECT_EQ(well_names(*b), std::vector<std::string>{"other"}) << c.name;
     EXPECT_TRUE(simulator_state(*b, dir) == before) << c.name << ": the simulator changed";

@@ -792,7 +792,8 @@ protected:
   //   no number, not a regular file);
   //   "Cannot replace centerline from <file>: <the network's refusal>" on the grid of params.txt
   //   (Network::centerline_refusal: fewer than 3 points, a point beyond an int's nodes, an end
-  //   inside the domain);
+  //   inside the domain); either also sets reported to the same text, the error
+  //   replaceCenterlineFromFile traces, which the load traces before its refusal;
   //   "Cannot read tectonic deformation map from file <file>: <the format's fault or the grid's
   //   error>" ("not a T2Q grid" for a file of another format); a file that is no T2Q grid also
   //   sets reported to the error loadTectoMapFromFile traces first (t2q_refusal), which the load

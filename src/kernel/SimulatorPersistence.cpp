@@ -553,14 +553,18 @@ std::string Simulator::optional_file_problem(std::string const& base, char const
   DomainGeometry const& g = facts.grid;
   if (std::string(name) == SnapshotFiles::CENTERLINE) {
     // Read as replaceCenterlineFromFile reads it, then taken as the network takes it (elevations
-    // kept), on the grid of params.txt; each failure under that operation's error for it.
+    // kept), on the grid of params.txt; each failure under that operation's error for it, which
+    // is also traced on its own line, as the operation traces it.
     Centerline centerline;
-    if (!centerline.read(file))
-      return "Cannot load centerline from " + file + ": " +
-             snapshot_one_line(centerline.last_error());
+    if (!centerline.read(file)) {
+      reported = "Cannot load centerline from " + file + ": " +
+                 snapshot_one_line(centerline.last_error());
+      return reported;
+    }
     const std::string refusal = Network::centerline_refusal(
         centerline, snapshot_grid(g.dx, g.dy, g.nx, g.ny, g.ox, g.oy, g.rotation, g.zref), true);
-    return refusal.empty() ? "" : "Cannot replace centerline from " + file + ": " + refusal;
+    if (!refusal.empty()) reported = "Cannot replace centerline from " + file + ": " + refusal;
+    return reported;
   }
   if (std::string(name) == SnapshotFiles::TECTO) {
     // Read as loadTectoMapFromFile reads it: a T2Q grid, its format refused with that
