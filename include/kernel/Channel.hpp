@@ -794,6 +794,10 @@ protected:
   // to an infinity), is the channel's length limit met (refuse_length), before the segment's
   // own check.
   void check_resampling(double hw) const;
+  // For the segment from p, ds m long (not below 1e30 m, or not a number), after length m of
+  // the channel: refuse_length(length + ds) when ds is 1e30 m or more or p or its next point
+  // lies at an infinity; nothing for a segment that is not a number otherwise.
+  void refuse_far_segment(ChannelPoint const& p, double length, double ds) const;
   // The channel's length limit met at length L (m; "more than 1.79769e+308" when not finite):
   // "channel resampling: the channel measures <L> m over <n> points, more than the 1e+06 m a
   // channel may be; driven by <channel_length_keys>" and moved_by().

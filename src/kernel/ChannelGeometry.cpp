@@ -167,10 +167,10 @@ void Channel::check_resampling(double hw) const
   bool splits = false;
   for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
     const double ds = plan_distance(*p, *p->next());
-    // Points moved beyond any finite distance (a coordinate that overflowed) or 1e30 m apart:
-    // the channel is far beyond its length limit, which speaks before the segment's check.
-    if (ds >= QV_MAX_REAL_VALUE || off_every_position(*p) || off_every_position(*p->next()))
-      refuse_length(length + ds);
+    // Points 1e30 m apart or more, or moved beyond any finite distance (a coordinate that
+    // overflowed): the channel is far beyond its length limit, which speaks before the segment's
+    // check. Looked at only for a segment the check would refuse.
+    if (!(ds < QV_MAX_REAL_VALUE)) refuse_far_segment(*p, length, ds);
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
                  channel_geometry_source, __LINE__);
     length += ds;
@@ -195,6 +195,12 @@ void Channel::check_resampling(double hw) const
          << moved_by();
     throw RecordLimit(text.str());
   }
+}
+
+void Channel::refuse_far_segment(ChannelPoint const& p, double length, double ds) const
+{
+  if (ds >= QV_MAX_REAL_VALUE || off_every_position(p) || off_every_position(*p.next()))
+    refuse_length(length + ds);
 }
 
 void Channel::refuse_length(double length) const
