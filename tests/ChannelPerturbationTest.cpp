@@ -329,7 +329,7 @@ TEST(Channel, PerturbationOfAnyFiniteSizeIsKept)
   {
     // A step that amplifies: cf = 5 over he = 2 m, 2·cf/he·ds = 2·2.5·9.99996 = 49.9998 (ds =
     // 2000·sin(0.005) = 9.99996 m), each step multiplies u1 by 1 − 49.9998 = −48.9998 and adds
-    // the bend's forcing. Over 20 points u1 reaches some 1e27 times the flow's velocity, a
+    // the bend's forcing. Over 20 points u1 reaches some 3e30 times the flow's velocity, a
     // finite number: kept, and the ratio of one point's u1 to the previous one's is the step's
     // factor (the forcing, constant on the arc, is 49^−17 of u1 at the end).
     FlowServices sv(0.001, 5);
