@@ -404,7 +404,8 @@ TEST(Channel, NormalsPointLeftOfTheFlow)
 
 TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
 {
-  // A half-width or a segment no channel has breaks an invariant; a channel longer than 1e6 m,
+  // A half-width no channel has, or a segment that is not a number, breaks an invariant; a
+  // channel longer than 1e6 m (points 1e30 m apart or at an infinity among them),
   // or one that could grow beyond 2^20 points, meets a limit of the record, refused in the
   // user's terms with the keys of the domain and the width (the parameters' defaults here).
   // (Regression: both limits ended on "length <= 1000000. failed at [...]" and "count <=
@@ -448,13 +449,25 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
        "channel resampling: the channel measures 2e+06 m over 3 points, more than the 1e+06" +
            metres,
        true},
+      // Points 1e30 m or more apart, or at an infinity, are far beyond the length limit, which
+      // speaks before the segment's check (regression: they ended on "ds >= 0. && ds <
+      // QV_MAX_REAL_VALUE failed at [...]", points moved there by a growing velocity
+      // perturbation); a length that overflowed reads as the largest number.
       {"a segment of 1e30 m or more", {Point2D(0, 0), Point2D(10, 0), Point2D(2e30, 0)}, 20,
-       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
+       "channel resampling: the channel measures 2e+30 m over 3 points, more than the 1e+06" +
+           metres,
+       true},
       {"a first segment of 1e30 m or more", {Point2D(0, 0), Point2D(2e30, 0), Point2D(2e30, 10)},
-       20, "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
-      {"a coordinate that is not a number", {Point2D(0, 0), Point2D(not_a_number, 0), Point2D(20, 0)}, 20,
-       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
+       20,
+       "channel resampling: the channel measures 2e+30 m over 3 points, more than the 1e+06" +
+           metres,
+       true},
       {"an infinite coordinate", {Point2D(0, 0), Point2D(10, 0), Point2D(infinity, 0)}, 20,
+       "channel resampling: the channel measures more than 1.79769e+308 m over 3 points, more "
+       "than the 1e+06" + metres,
+       true},
+      // No move makes a coordinate that is not a number from finite ones: a broken invariant.
+      {"a coordinate that is not a number", {Point2D(0, 0), Point2D(not_a_number, 0), Point2D(20, 0)}, 20,
        "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
   };
   for (Row const& row : rows) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Fixtures.hpp"
 #include "MeanderCalculator.hpp"
 #include "Parameters.hpp"
+#include "QvConstants.hpp"
+#include "RealText.hpp"
 #include "RecordLimit.hpp"
 #include "Tracer.hpp"
 
@@ -257,42 +260,6 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     EXPECT_NE(capture.text().find("Wavelength cannot be negative or null"), std::string::npos);
   }
   {
-    // A friction of 5: 1 − p2·ds/p1 = 1 − 2·5·10/2 = −49, an explicit step that grows 49 times
-    // per point and overflowed within some 200 points. Regression: the run then ended on
-    // "std::isfinite(u1) failed at [...]" or, the points moved by such perturbations, on the
-    // resampling's "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at [...]"; it is now stopped
-    // once a perturbation passes 1000 times the flow's velocity, at the fourth point here (the
-    // forcing F at the second, −49·F at the third, 2401·F at the fourth), with the keys that
-    // make the friction: cf/he = 5/2 = 2.5 /m, ds = 2000·sin(0.005) = 9.99996 m, their step
-    // 2·2.5·9.99996 = 49.9998.
-    Tracer tracing;
-    Parameters params(nullptr);
-    params.setFrictionCoeff(5);
-    MeanderCalculator calc(&params, &tracing);
-    auto c = channel_on(calc, arc_points(0, 0, 1000, 0, 0.01, 300), 3, 20, 1000, 0.001);
-    const std::string text = record_limit_text([&] { c->compute_velocity_perturbation(); });
-    const std::string head = "velocity perturbation at point 4 of 300: ";
-    const std::string tail =
-        "; it grows from point to point where twice the friction over the flow's depth times "
-        "the spacing exceeds 2 (here 2 x 2.5 /m x 9.99996 m = 49.9998); driven by SCOUR_FACTOR "
-        "not used, FRICTION_COEFF 5, CHNL_MAX_DEPTH 3, CHNL_WAVELENGTH 375, CHNL_WIDTH 30";
-    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
-    ASSERT_GE(text.size(), tail.size()) << text;
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
-    // u1 beyond 1000 times the flow's velocity p1, both as the message gives them.
-    const double u1 = std::stod(text.substr(head.size()));
-    const std::size_t at = text.find("velocity (") + 10;
-    EXPECT_GT(std::abs(u1), 1000 * std::stod(text.substr(at))) << text;
-    EXPECT_TRUE(AllFinite(*c));
-    // The turbidite system names its concentration too; without a parameter set, every name.
-    params.setUsingTurbi();
-    EXPECT_EQ(channel_flow_keys(&params), "SCOUR_FACTOR not used, FRICTION_COEFF not used, "
-                                          "CONCENTRATION not used, CHNL_MAX_DEPTH 40, "
-                                          "CHNL_WAVELENGTH 4000, CHNL_WIDTH 800");
-    EXPECT_EQ(channel_flow_keys(nullptr), "SCOUR_FACTOR, FRICTION_COEFF, CONCENTRATION, "
-                                          "CHNL_MAX_DEPTH, CHNL_WAVELENGTH, CHNL_WIDTH");
-  }
-  {
     DomainServices sv;
     auto c = channel_on(sv.calculator, straight_points(5), 3, 20, 1000, 0.001);
     c->_hmean = std::numeric_limits<double>::quiet_NaN();
@@ -315,6 +282,177 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
         "at least 5 m apart, fewer than the 3 a channel needs; driven by " +
             channel_course_keys(sv.calculator.params())));
     EXPECT_EQ(c->number_of_points(), 2);
+  }
+}
+
+// The channel's parameters as the fixtures below lay it (width 20 m, maximum depth 3 m, so that
+// he = 2 m, wavelength 1000 m, slope s), with the friction cf set when above 0: the keys the
+// messages name then read the values the channel has.
+struct FlowServices : DomainServices {
+  FlowServices(double slope, double cf)
+  {
+    parameters.setParam(KEY_CHNL_WIDTH, 20);
+    parameters.setParam(KEY_CHNL_WAVELENGTH, 1000);
+    parameters.setParam(KEY_DOMAIN_SLOPE, slope);
+    if (cf > 0) parameters.setFrictionCoeff(cf);
+    tracing.setTraceLevel(TL_NONE);
+  }
+  std::unique_ptr<OpenChannel> channel(std::vector<Point3D> const& points, double slope)
+  {
+    return channel_on(calculator, points, 3, 20, 1000, slope);
+  }
+};
+
+// Regression: a perturbation beyond 1000 times the flow's velocity stopped the run ("velocity
+// perturbation at point 134 of 778: 24263.1 m/s, more than 1000 times the flow's velocity
+// (22.9564 m/s) ...") although the run went on to its end without that bound, and its message
+// gave a cause that did not hold (a step factor of 0.17 against "where ... exceeds 2"). A
+// perturbation of any finite size is now kept; only one that is no longer a number stops, with
+// the cause the values show.
+TEST(Channel, PerturbationOfAnyFiniteSizeIsKept)
+{
+  {
+    // A steep slope against a low friction: cf = 0.001, s = 0.1, so that F = u²/(g·he) = s/cf =
+    // 100 and the bends drive u1* = p4·κ/p2 = (F² + A − 1)·u·hw·κ/2 = (10000 + 6)·u·10·κ/2 =
+    // 50030·κ·u, with κ = 0.05 /m 2501.5 times the flow's velocity u = √(s·he·g/cf) =
+    // √(0.1·2·9.81/0.001) = 44.2945 m/s. Each step takes the gap to u1* times 1 − 2·cf/he·ds =
+    // 1 − 0.01 = 0.99: 3000 points from a straight start it is 0.99^3000 ≈ 1e−13 of it.
+    FlowServices sv(0.1, 0.001);
+    auto c = sv.channel(straight_points(3001), 0.1);
+    for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next()) p->curvature(0.05);
+    ASSERT_NO_THROW(c->velocity_perturbations());
+    Flow const& f = c->last_point()->flow();
+    EXPECT_NEAR(f.p1(), 44.2945, 1e-4);
+    EXPECT_NEAR(c->last_point()->flow().u1() / f.p1(), 2501.5, 1e-9 * 2501.5);
+    EXPECT_TRUE(AllFinite(*c));
+  }
+  {
+    // A step that amplifies: cf = 5 over he = 2 m, 2·cf/he·ds = 2·2.5·9.99996 = 49.9998 (ds =
+    // 2000·sin(0.005) = 9.99996 m), each step multiplies u1 by 1 − 49.9998 = −48.9998 and adds
+    // the bend's forcing. Over 20 points u1 reaches some 3e30 times the flow's velocity, a
+    // finite number: kept, and the ratio of one point's u1 to the previous one's is the step's
+    // factor (the forcing, constant on the arc, is 49^−17 of u1 at the end).
+    FlowServices sv(0.001, 5);
+    auto c = sv.channel(arc_points(0, 0, 1000, 0, 0.01, 20), 0.001);
+    ASSERT_NO_THROW(c->compute_velocity_perturbation());
+    ASSERT_EQ(c->number_of_points(), 20);
+    ChannelPoint const* last = c->last_point();
+    EXPECT_GT(std::abs(last->flow().u1()), 1e20 * last->flow().p1());
+    EXPECT_NEAR(last->flow().u1() / last->prev()->flow().u1(), -48.9998, 1e-4);
+    EXPECT_TRUE(AllFinite(*c));
+  }
+}
+
+// What a perturbation of each kind leads to: one of any finite size runs on, one that is no
+// longer a number stops with the cause its values show and the keys of that cause, and the
+// channel's length limit met after its points moved by one names what moved them. Each row lays
+// its channel (width 20 m, he = 2 m) with the slope s and the friction cf (0: the default), sets
+// the curvature κ on every point (0: from the points, through compute_velocity_perturbation),
+// makes a pass, and with a move, moves every point by u1·dt along its normal, dt such that the
+// last point moves that far (m), and makes another pass. The outcome's text holds the pieces in
+// order; none: the passes complete, every value finite.
+//   amplifying: cf = 5, 2·cf/he·ds = 2·2.5·9.99996 = 49.9998 (ds = 2000·sin(0.005) = 9.99996
+//     m on the arc of radius 1000 m), each step multiplies u1 by 1 − 49.9998 = −48.9998 and adds
+//     the forcing ds·p4·κ/p1 = 10·(6·u²/2·10·5)·0.001/u = 1.5·u = 0.094 m/s (u = √(0.001·2·9.81
+//     /5) = 0.0626418 m/s): over 20 points some 1e29 m/s, finite; over 300 it passes the largest
+//     number (1.8e308) ln(1.8e308/0.094)/ln(48.9998) = 183.1 steps after the second point, at
+//     point 186, every step up to there amplifying it.
+//   steep: cf = 0.001, s = 0.1, F = u²/(g·he) = s/cf = 100, u = √(0.1·2·9.81/0.001) = 44.29 m/s;
+//     no step amplifies (2·cf/he·ds = 0.01), the bends drive some 2500 times u (the test above).
+//   forcing: the default cf = round(2π·2/(2.11779·1000), 10000) = 0.0059, 2·cf/he·ds = 0.059,
+//     and κ = 1e308 /m at the third point only: p3·κ/p1 = −hw·u·κ = −10·1.82·1e308 is beyond the
+//     largest number.
+TEST(Channel, PerturbationsOfEachKindRunOnOrStopWithTheirDrivers)
+{
+  struct Row {
+    const char* name;
+    double slope, cf;
+    std::vector<Point3D> points;
+    double kappa;
+    double move;
+    std::vector<std::string> pieces;
+  };
+  const std::string growth =
+      "it grows from point to point where twice the friction over the flow's depth times the "
+      "spacing exceeds 2: at ";
+  const std::string domain = "; driven by DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 251, "
+                             "DOMAIN_NY 201, CHNL_WIDTH 20, CHNL_MARGIN 12; its points move by "
+                             "their velocity perturbation times the erodibility, which reaches ";
+  const std::vector<Row> rows = {
+      {"an amplifying step over 20 points", 0.001, 5, arc_points(0, 0, 1000, 0, 0.01, 20), 0, 0,
+       {}},
+      {"a steep slope against a low friction", 0.1, 0.001, straight_points(400), 0.05, 0, {}},
+      {"an amplifying step over 300 points", 0.001, 5, arc_points(0, 0, 1000, 0, 0.01, 300), 0,
+       0,
+       {"velocity perturbation at point 186 of 300: no longer a finite number, after ",
+        " m/s at point 185; " + growth +
+            "185 of the 185 steps up to here, at most 2 x 2.5 /m x 9.99996 m = 49.9998 at point ",
+        "; driven by FRICTION_COEFF 5, CHNL_MAX_DEPTH 3, CHNL_WIDTH 20"}},
+      {"a forcing beyond the largest number", 0.001, 0, straight_points(5), -1, 0,
+       {"velocity perturbation at point 3 of 5: no longer a finite number, after 0 m/s at point "
+        "2; no step up to here amplifies it (twice the friction over the flow's depth times the "
+        "spacing is at most 0.059): the bends' forcing at this point, from curvatures of 0 and "
+        "1e+308 /m over 10 m, takes it beyond the largest number; driven by DOMAIN_SLOPE 0.001, "
+        "CHNL_MAX_DEPTH 3, CHNL_WIDTH 20, CHNL_WAVELENGTH 1000"}},
+      // The last point moved by 1e7 m, each one before it by 49 times less, alternately left and
+      // right: segments of 1e7·(1 + 1/49)·(1 + 1/49 + 1/49² + ...) = 1e7·50/48 = 1.04167e7 m,
+      // with the arc's own some 1.04168e7 m.
+      {"the length limit after an amplifying step", 0.001, 5,
+       arc_points(0, 0, 1000, 0, 0.01, 20), 0, 1e7,
+       {"channel resampling: the channel measures 1.04168e+07 m over 20 points, more than the "
+        "1e+06 m a channel may be" + domain,
+        " m/s at point 20 of 20 (",
+        " times the flow's velocity there, 0.0626418 m/s); " + growth +
+            "19 of the 19 steps along it, at most 2 x 2.5 /m x 9.99996 m = 49.9998 at point ",
+        "; driven by FRICTION_COEFF 5, CHNL_MAX_DEPTH 3, CHNL_WIDTH 20, EROD_COEF 4e-08"}},
+      // The slope drives its size: the keys of the flow, the slope first.
+      {"the length limit after a steep slope's perturbation", 0.1, 0.001, straight_points(400),
+       0.05, 2e6,
+       {"channel resampling: the channel measures ", " m over 400 points, more than the 1e+06 m a "
+        "channel may be" + domain,
+        " m/s at point 400 of 400 (", " times the flow's velocity there, 44.2945 m/s); driven by "
+        "DOMAIN_SLOPE 0.1, CHNL_MAX_DEPTH 3, CHNL_WIDTH 20, FRICTION_COEFF 0.001, EROD_COEF "
+        "4e-08"}},
+  };
+  for (Row const& row : rows) {
+    FlowServices sv(row.slope, row.cf);
+    auto c = sv.channel(row.points, row.slope);
+    auto pass = [&] {
+      if (row.kappa > 0) {
+        for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next())
+          p->curvature(row.kappa);
+        c->velocity_perturbations();
+      } else if (row.kappa < 0) {
+        for (ChannelPoint* p = c->first_point(); p != nullptr; p = p->next()) p->curvature(0);
+        point_at(*c, 2)->curvature(1e308);
+        c->velocity_perturbations();
+      } else {
+        c->compute_velocity_perturbation();
+      }
+    };
+    const std::string text = record_limit_text([&] {
+      pass();
+      if (row.move > 0) {
+        c->migrate_free(row.move / std::abs(c->last_point()->flow().u1()));
+        c->compute_velocity_perturbation();
+      }
+    });
+    std::size_t at = 0;
+    for (std::string const& piece : row.pieces) {
+      at = text.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << row.name << ": \"" << piece << "\" in " << text;
+      at += piece.size();
+    }
+    if (row.pieces.empty()) {
+      EXPECT_EQ(text, "") << row.name;
+      // Beyond the bound of 1000 times the flow's velocity that stopped such runs.
+      EXPECT_GT(std::abs(c->last_point()->flow().u1()), 1000 * c->last_point()->flow().p1())
+          << row.name;
+    } else {
+      EXPECT_EQ(at, text.size()) << row.name << ": " << text;
+    }
+    // Nothing left not finite: the point that met the limit keeps its u1 of the last pass.
+    EXPECT_TRUE(AllFinite(*c)) << row.name;
   }
 }
 

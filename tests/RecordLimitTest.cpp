@@ -84,6 +84,59 @@ TEST(RecordLimit, KeysWithTheirValuesAndOnlyThoseTheirTypeReads)
   for (Row const& row : rows) EXPECT_EQ(row.text, row.expected) << row.name;
 }
 
+// The keys of the channel's velocity perturbation name only what is used. Regression: they named
+// "SCOUR_FACTOR not used, FRICTION_COEFF not used" and left out the slope, which sets the flow's
+// velocity (23 m/s on a river of slope 0.029) and so the perturbation's size.
+TEST(RecordLimit, KeysOfTheVelocityPerturbationAreThoseUsed)
+{
+  struct Row {
+    const char* name;
+    bool turbidite;
+    double scour, friction, concentration;  // the settings, not used at 0
+    std::string step;                       // channel_step_keys
+    std::string flow;                       // channel_flow_keys
+  };
+  const Row rows[] = {
+      // The friction 2π·he/(β′·wl) from the wavelength, β′ from the system's scour factor.
+      {"no setting", false, 0, 0, 0,
+       "CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, CHNL_WIDTH 30",
+       "DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, CHNL_WIDTH 30, CHNL_WAVELENGTH 375"},
+      // β′ from the setting.
+      {"a scour factor", false, 0.05, 0, 0,
+       "SCOUR_FACTOR 0.05, CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, CHNL_WIDTH 30",
+       "DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, CHNL_WIDTH 30, SCOUR_FACTOR 0.05, "
+       "CHNL_WAVELENGTH 375"},
+      // The friction set: the wavelength no longer counts; the scour factor still drives the
+      // bends' forcing (F² + A − 1), not the step.
+      {"a friction and a scour factor", false, 0.05, 5, 0, "FRICTION_COEFF 5, CHNL_MAX_DEPTH 3, "
+       "CHNL_WIDTH 30",
+       "DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, CHNL_WIDTH 30, FRICTION_COEFF 5, SCOUR_FACTOR 0.05"},
+      // The concentration of a turbidity current sets its reduced gravity, so its velocity.
+      {"a turbidite concentration", true, 0, 0, 0.01,
+       "CHNL_WAVELENGTH 4000, CHNL_MAX_DEPTH 40, CHNL_WIDTH 800",
+       "DOMAIN_SLOPE 0.005, CHNL_MAX_DEPTH 40, CHNL_WIDTH 800, CHNL_WAVELENGTH 4000, "
+       "CONCENTRATION 0.01"},
+      {"a river's concentration is not used", false, 0, 0, 0.01,
+       "CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, CHNL_WIDTH 30",
+       "DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, CHNL_WIDTH 30, CHNL_WAVELENGTH 375"},
+  };
+  for (Row const& row : rows) {
+    Parameters p(nullptr);
+    if (row.turbidite) use_system(p, true);
+    p.setScourFactor(row.scour);
+    p.setFrictionCoeff(row.friction);
+    p.setConcentration(row.concentration);
+    EXPECT_EQ(channel_step_keys(&p), row.step) << row.name;
+    EXPECT_EQ(channel_flow_keys(&p), row.flow) << row.name;
+  }
+  // Without a parameter set, every name.
+  EXPECT_EQ(channel_step_keys(nullptr),
+            "FRICTION_COEFF, SCOUR_FACTOR, CHNL_WAVELENGTH, CHNL_MAX_DEPTH, CHNL_WIDTH");
+  EXPECT_EQ(channel_flow_keys(nullptr), "DOMAIN_SLOPE, CHNL_MAX_DEPTH, CHNL_WIDTH, "
+                                        "FRICTION_COEFF, SCOUR_FACTOR, CHNL_WAVELENGTH, "
+                                        "CONCENTRATION");
+}
+
 TEST(RecordLimit, EventsFromTheGroundAreThoseMeasuredBetweenElevations)
 {
   // The events whose thickness is a difference of elevations (so that a tectonic map or an

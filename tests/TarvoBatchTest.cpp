@@ -324,6 +324,75 @@ TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
   }
 }
 
+// A velocity perturbation of any finite size moves the channel and the run goes on; the channel's
+// length limit met after its points moved by one names what moved them. Regressions: the river
+// below (a flow of 23 m/s on its slope of 0.029) stopped at iteration 0 on "velocity perturbation
+// at point 134 of 778: 24263.1 m/s, more than 1000 times the flow's velocity (22.9564 m/s); it
+// grows from point to point where ... exceeds 2 (here ... = 0.169793) ...", a bound of our own
+// (the run completes without it) with a cause that did not hold; a scour factor of 0.03, whose
+// every step amplifies the perturbation, moved the points 1e30 m apart and ended on "ds >= 0. &&
+// ds < QV_MAX_REAL_VALUE failed at [...]"; with 0.05 the length limit named the domain's keys
+// only. Bounded in time and memory.
+TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrivers)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  struct Case {
+    const char* name;
+    std::string batch;
+    std::vector<std::string> pieces;  // of the first error line, in order; none: it completes
+  };
+  const std::string grid = "[GLOBAL]\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+                           "DOMAIN_NY = 30\nLAUNCH_IT = 20\n";
+  const std::vector<std::string> length = {
+      "Simulator::run : channel resampling: the channel measures ",
+      " m a channel may be; driven by DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 40, DOMAIN_NY 30, "
+      "CHNL_WIDTH 30, CHNL_MARGIN 12; its points move by their velocity perturbation times the "
+      "erodibility, which reaches ",
+      " times the flow's velocity there, ",
+      "; it grows from point to point where twice the friction over the flow's depth times the "
+      "spacing exceeds 2: at "};
+  auto with = [](std::vector<std::string> pieces, std::string const& last) {
+    pieces.push_back(last);
+    return pieces;
+  };
+  const Case cases[] = {
+      {"a river of slope 0.029 on the default grid",
+       "[GLOBAL]\nFORCE_SIMU = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nCHNL_WIDTH = 328.331\n"
+       "CHNL_MAX_DEPTH = 1.0952\nCHNL_WAVELENGTH = 5712.9\nDOMAIN_SLOPE = 0.0294303\n"
+       "LAUNCH_IT = 20\n",
+       {}},
+      {"a scour factor of 0.05", grid + "SCOUR_FACTOR = 0.05\n",
+       with(length, "; driven by SCOUR_FACTOR 0.05, CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, "
+                    "CHNL_WIDTH 30, EROD_COEF 4e-08")},
+      {"a scour factor of 0.03", grid + "SCOUR_FACTOR = 0.03\n",
+       with(length, "; driven by SCOUR_FACTOR 0.03, CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, "
+                    "CHNL_WIDTH 30, EROD_COEF 4e-08")},
+  };
+  for (Case const& c : cases) {
+    write_text("a.batch", c.batch);
+    const Outcome run = run_batch({"a.batch"}, 0, true);
+    EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << c.name << "\n" << run.out;
+    const std::string line = error_line(run.out, "Simulator::run : ");
+    if (c.pieces.empty()) {
+      EXPECT_EQ(run.status, STE_NO_ERROR) << c.name << "\n" << run.out << run.err;
+      EXPECT_EQ(line, "") << c.name;  // the consistency findings alone, FORCE_SIMU going on
+      EXPECT_NE(run.out.find("End of batch!"), std::string::npos) << c.name << "\n" << run.out;
+      EXPECT_FALSE(read_file("topo.t2q").empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << c.name << "\n" << run.out << run.err;
+    ASSERT_NE(line, "") << c.name << "\n" << run.out;
+    std::size_t at = 0;
+    for (std::string const& piece : c.pieces) {
+      at = line.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << c.name << ": \"" << piece << "\" in " << line;
+      at += piece.size();
+    }
+    EXPECT_EQ(at, line.size()) << c.name << ": " << line;
+  }
+}
+
 // The memory budget counts what the run holds: the pillars' buffers (3 B a unit slot) and the one
 // a deposit grows, and what the process holds as read near the budget. (Regression: every slot
 // counted twice and the growing buffer twice more stopped runs that fit, at a third of what the

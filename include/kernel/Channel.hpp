@@ -245,19 +245,20 @@ public:
   // segment's left normal ((0, 1) for a segment of no length). The sixteen shares of a new point
   // are fetched from the parameters on the first insertion only.
   // Refused before anything changes: a half-width that is not positive and finite ("_hw > 0."),
-  // a segment that is not a number or 1e30 long ("ds >= 0. && ds < QV_MAX_REAL_VALUE") and,
-  // when some segment must be split, two limits of the record (a RecordLimit, RecordLimit.hpp,
-  // naming the domain's and the width's keys with their values, reals with 6 significant
-  // digits): a channel longer than max_length, "channel resampling: the channel measures <L> m
-  // over <n> points, more than the 1e+06 m a channel may be; driven by DOMAIN_DX <dx>,
-  // DOMAIN_DY <dy>, DOMAIN_NX <nx>, DOMAIN_NY <ny>, CHNL_WIDTH <w>, CHNL_MARGIN <f>", or one that
-  // could grow beyond max_points, counting 1 + Σ (ds/(0.5·hw) + 1) over the long segments and 1
-  // for the others, "channel resampling: the channel of <L> m over <n> points could grow to <c>
-  // points of half-width <hw> m, more than the 1048576 a channel may hold; driven by ...". An
-  // abscissa outside (0, 1e6] is traced as the error "Error while computing discretization" and
-  // the pass goes on. A channel of
-  // fewer than two points only has its point's ds and s set to 0. Linear in the points;
-  // allocates only for the points it inserts.
+  // a segment that is not a number ("ds >= 0. && ds < QV_MAX_REAL_VALUE") and two limits of the
+  // record (a RecordLimit, RecordLimit.hpp, naming the domain's and the width's keys with their
+  // values, reals with 6 significant digits): a channel longer than max_length when some
+  // segment must be split, or one with a segment of 1e30 m or more or a point at an infinity,
+  // "channel resampling: the channel measures <L> m over <n> points, more than the 1e+06 m a
+  // channel may be; driven by DOMAIN_DX <dx>, DOMAIN_DY <dy>, DOMAIN_NX <nx>, DOMAIN_NY <ny>,
+  // CHNL_WIDTH <w>, CHNL_MARGIN <f>", or one that could grow beyond max_points, counting
+  // 1 + Σ (ds/(0.5·hw) + 1) over the long segments and 1 for the others, "channel resampling:
+  // the channel of <L> m over <n> points could grow to <c> points of half-width <hw> m, more
+  // than the 1048576 a channel may hold; driven by ..."; both followed, once the points carry a
+  // velocity perturbation, by what moved them (moved_by). An abscissa outside (0, 1e6] is traced
+  // as the error "Error while computing discretization" and the pass goes on. A channel of fewer
+  // than two points only has its point's ds and s set to 0. Linear in the points; allocates only
+  // for the points it inserts.
   void discretization();
   // The number of points discretization would leave with half-width hw (m), found on a copy of
   // the points resampled without a tracer: the channel is not changed, nothing is traced or
@@ -325,21 +326,24 @@ public:
   // downstream; the first point's u1 comes from the last but one point's u1 of the previous pass
   // (its sign matched to the curvatures of both when |κ(first)| ≥ 0.2·|κ(last but one)|);
   // _mean_u1 = Σ|u1| / number of points. A point whose p1 is not positive and finite throws
-  // "p1 > 0."; a u1 above max_perturbation_ratio·p1 in size (or not a number) is a limit met, a
-  // RecordLimit (RecordLimit.hpp): "velocity perturbation at point <k> of <n>: <u1> m/s, more
-  // than 1000 times the flow's velocity (<p1> m/s); it grows from point to point where twice
-  // the friction over the flow's depth times the spacing exceeds 2 (here 2 x <cf/he> /m x <ds>
-  // m = <p2·ds/p1>); driven by SCOUR_FACTOR ..., FRICTION_COEFF ..., CHNL_MAX_DEPTH ...,
-  // CHNL_WAVELENGTH ..., CHNL_WIDTH ..." (and
-  // CONCENTRATION in the turbidite system, the settings "not used" when they are not). The points
-  // upstream of it keep this pass's u1 and _mean_u1 its previous value. Needs three points.
+  // "p1 > 0.". A u1 of any finite size is kept: a steep slope against a low friction makes the
+  // bends' forcing, (F² + A − 1)·u²·b·cf/he with F = u²/(g′·he), near s/cf, drive it over a
+  // thousand times the flow's velocity, and the points move by it. A u1 that is no longer a
+  // finite number cannot move them: a limit met, a RecordLimit (RecordLimit.hpp), "velocity
+  // perturbation at point <k> of <n>: no longer a finite number, after <u1> m/s at point
+  // <k − 1>; " and the cause that holds for the values:
+  //   - where a step up to that point amplifies it (p2·ds/p1 = 2·cf/he·ds above 2, the factor
+  //     1 − p2·ds/p1 below −1: friction high against the depth, a scour factor near 0, a short
+  //     wavelength for the width), "it grows from point to point where twice the friction over
+  //     the flow's depth times the spacing exceeds 2: at <c> of the <k − 1> steps up to here, at
+  //     most 2 x <cf/he> /m x <ds> m = <p2·ds/p1> at point <j>; driven by <channel_step_keys>";
+  //   - otherwise (the factor within [−1, 1]), "no step up to here amplifies it (twice the
+  //     friction over the flow's depth times the spacing is at most <r>): the bends' forcing at
+  //     this point, from curvatures of <κprev> and <κ> /m over <ds> m, takes it beyond the
+  //     largest number; driven by <channel_flow_keys>".
+  // The points upstream of it keep this pass's u1 and _mean_u1 its previous value. Needs three
+  // points.
   void velocity_perturbations();
-  // The velocity perturbation a point may reach, in multiples of its flow's velocity p1. The bend
-  // theory gives a fraction of p1 and at most some tens of times it in the tightest bends of a
-  // channel laid on a coarse grid; beyond, the explicit step is amplifying its own error (p2·ds/p1
-  // above 2: friction high against the depth, a scour factor near 0), and the perturbation, the
-  // channel's moves and its length grow without bound within a few iterations.
-  static constexpr double max_perturbation_ratio = 1000.0;
   // False when the sinuosity interval setting n is 0, else whether (it − birth − 1) mod n = 0
   // in unsigned 32-bit arithmetic. dom is not read.
   bool sinuo_occurs(unsigned it, Domain const* dom) const;
@@ -788,8 +792,30 @@ protected:
   // "_first->next() != _last"), and the two end-point ones.
   void require_three_points() const;
   void require_ends() const;
-  // The refusals of discretization for half-width hw, checked before anything changes.
+  // The refusals of discretization for half-width hw, checked before anything changes. A
+  // segment 1e30 m long or more, or a point at no finite position (a coordinate that overflowed
+  // to an infinity), is the channel's length limit met (refuse_length), before the segment's
+  // own check.
   void check_resampling(double hw) const;
+  // For the segment from p, ds m long (not below 1e30 m, or not a number), after length m of
+  // the channel: refuse_length(length + ds) when ds is 1e30 m or more or p or its next point
+  // lies at an infinity; nothing for a segment that is not a number otherwise.
+  void refuse_far_segment(ChannelPoint const& p, double length, double ds) const;
+  // The channel's length limit met at length L (m; "more than 1.79769e+308" when not finite):
+  // "channel resampling: the channel measures <L> m over <n> points, more than the 1e+06 m a
+  // channel may be; driven by <channel_length_keys>" and moved_by().
+  [[noreturn]] void refuse_length(double length) const;
+  // "; " and perturbation_moves() when the points carry a perturbation, "" otherwise.
+  std::string moved_by() const;
+  // What moved the points of a channel that meets its length limits (check_resampling), "" when
+  // no point carries a perturbation yet: "its points move by their velocity perturbation times
+  // the erodibility, which reaches <u1> m/s at point <j> of <n> (<r> times the flow's velocity
+  // there, <u> m/s); " then, where a step along the channel amplifies it, "it grows from point
+  // to point where twice the friction over the flow's depth times the spacing exceeds 2: at <c>
+  // of the <n − 1> steps along it, at most 2 x <cf/he> /m x <ds> m = <p2·ds/p1> at point <i>;
+  // driven by <channel_step_keys>, EROD_COEF <e>", otherwise "driven by <channel_flow_keys>,
+  // EROD_COEF <e>". The flows and spacings read are those of the last perturbation pass.
+  std::string perturbation_moves() const;
   // After a resampling (init_geom, compute_velocity_perturbation): a channel left with fewer
   // than three points, its points closer than the spacing rule allows, is a limit met, a
   // RecordLimit: "channel resampling: the channel of <L> m keeps <k> of its points once
@@ -797,8 +823,23 @@ protected:
   // CHNL_WIDTH ..., DOMAIN_DX ..., DOMAIN_DY ..., DOMAIN_GRID_DIR ..., CHNL_FLW_DIR ..." (the
   // resampled channel stays as it is).
   void require_resampled_points() const;
-  // The limit of velocity_perturbations met at p, the rank-th point, whose step gave u1 (m/s).
-  [[noreturn]] void refuse_perturbation(ChannelPoint const& p, int rank, double u1) const;
+  // The steps of the perturbation from point to point, from the second point down to last
+  // (every point when null): their number, how many amplify it (p2·ds/p1 above 2), and the
+  // largest p2·ds/p1 with its cf/he (1/m), ds (m) and point rank (0 when no point has a step).
+  struct StepGrowth {
+    int steps = 0;
+    int amplifying = 0;
+    double ratio = 0;
+    double rate = 0;
+    double ds = 0;
+    int rank = 0;
+  };
+  StepGrowth step_growth(ChannelPoint const* last) const;
+  // "it grows from point to point where ... at <c> of the <s> steps <steps>, at most ...".
+  static std::string step_growth_text(StepGrowth const& growth, char const* steps);
+  // The limit of velocity_perturbations met at p, the rank-th point, whose u1 is no longer a
+  // finite number.
+  [[noreturn]] void refuse_perturbation(ChannelPoint const& p, int rank) const;
   // The checks of delete_between on the run a..b: "index(a, b) != 0", then "index(a) != 0".
   void require_run(ChannelPoint const* a, ChannelPoint const* b) const;
   // A node's pillar and the section over it (m, relative): depth d, bed zb, bank-full level

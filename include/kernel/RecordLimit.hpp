@@ -2,22 +2,21 @@
 // RecordLimit: the one error of a limit of the deposit record met during a run, and the events
 // that lay or cut deposits, with the keys that drive each.
 //
-// The record holds what any sensible run builds, within bounds that keep one step of it
-// computable: one deposit or erosion moves at most DepositionSet::max_step (1e5 m), one deposit
-// bridges at most DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is
-// at most Channel::max_length (1e6 m) long and holds at most Channel::max_points points, its
-// velocity perturbation stays within Channel::max_perturbation_ratio times its flow's velocity,
-// its meander cutoffs leave it the three points its resampling and curvature need
-// (Network::check_intersections), and the pillars' units and the channel's cutoff search grid stay
-// within the memory budget of the run (Domain::memory_budget). Reaching one is no broken
-// invariant: it is a limit the user's keys or inputs drove the run into. The domain's deposit and
-// erosion operations, the channel's resampling and velocity perturbation, and the network's
-// cutoffs and cutoff grid throw a RecordLimit whose text says, in the user's terms, what was being
-// laid, where, the value, the limit and what drives it: the event's keys, or the input that
-// shaped the ground or the surface being laid (a tectonic map, an imported topography, an upper
-// limit, named by the keys the host gave it); the simulator's operations turn it into their error
-// status and last message ("Simulator::<operation> : <text>"), as they turn any failure, and a
-// limit met during a run ends it with an error. The invariant helper stays for real invariants.
+// The record holds what any sensible run builds, within bounds that keep one step of it computable:
+// one deposit or erosion moves at most DepositionSet::max_step (1e5 m), one deposit bridges at most
+// DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is at most
+// Channel::max_length (1e6 m) long and holds at most Channel::max_points points, its velocity
+// perturbation stays a finite number, its meander cutoffs leave it the three points its resampling
+// and curvature need (Network::check_intersections), and the pillars' units and the channel's
+// cutoff search grid stay within the memory budget of the run (Domain::memory_budget). Reaching one
+// is no broken invariant: it is a limit the user's keys or inputs drove the run into. The domain's
+// deposit and erosion operations, the channel's resampling and velocity perturbation, and the
+// network's cutoffs and cutoff grid throw a RecordLimit whose text says, in the user's terms, what
+// was being laid, where, the value, the limit and what drives it: the event's keys, or the input
+// that shaped the ground or the surface being laid (a tectonic map, an imported topography, an
+// upper limit, named by the keys the host gave it); the simulator's operations turn it into their
+// error status and last message ("Simulator::<operation> : <text>"), as they turn any failure, and
+// a limit met during a run ends it with an error. The invariant helper stays for real invariants.
 //
 // Owns its text only. The key texts read the parameter set they are given for one call.
 
@@ -85,10 +84,21 @@ std::string surface_relief_keys(std::string const& keys, double relief);
 // "DOMAIN_DX 50000, DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 20, CHNL_WIDTH 30, CHNL_MARGIN 2".
 std::string channel_length_keys(iParameters const* params);
 
-// The settings that make the friction of the channel's flow, and so the step of its velocity
-// perturbation along it: "SCOUR_FACTOR 0.05, FRICTION_COEFF not used, CHNL_MAX_DEPTH 3,
-// CHNL_WAVELENGTH 375, CHNL_WIDTH 30" (CONCENTRATION too in the turbidite system; the settings,
-// which are no parameters, "not used" when they are not above 0).
+// The velocity perturbation of the channel's flow (Channel::velocity_perturbations), reals with 6
+// significant digits. The settings SCOUR_FACTOR, FRICTION_COEFF and CONCENTRATION, which are no
+// parameters, are named only when above 0 (below, the system's own value is used). Without a
+// parameter set, every name.
+//   channel_step_keys  what sets the factor 1 − 2·cf/he·ds of its step from point to point: the
+//                      friction cf, "FRICTION_COEFF 5" when set, otherwise the scour factor and
+//                      the wavelength it comes from, "SCOUR_FACTOR 0.01, CHNL_WAVELENGTH 375";
+//                      then the depth and the width (the spacing), "CHNL_MAX_DEPTH 3, CHNL_WIDTH
+//                      30";
+//   channel_flow_keys  what sets its size: the velocity u = √(s·he·g′/cf) and the bends' forcing
+//                      (F² + A − 1)·u²·b·cf/he, F = u²/(g′·he), "DOMAIN_SLOPE 0.0294303,
+//                      CHNL_MAX_DEPTH 1.0952, CHNL_WIDTH 328.331, CHNL_WAVELENGTH 5712.9" with the
+//                      friction's keys as above, SCOUR_FACTOR whenever set and, in the turbidite
+//                      system, CONCENTRATION.
+std::string channel_step_keys(iParameters const* params);
 std::string channel_flow_keys(iParameters const* params);
 
 // The channel's course on the grid, which its meander cutoffs measure against its width: "CHNL_WIDTH

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 #include "Invariant.hpp"
@@ -28,6 +29,13 @@
 #include "iTracer.hpp"
 
 namespace {
+
+// Whether a point lies at no finite position: a coordinate that overflowed to an infinity (a
+// NaN is no position either, but no move makes one from finite numbers: it stays an invariant's).
+bool off_every_position(Point2D const& p)
+{
+  return std::isinf(p.get_abscissa()) || std::isinf(p.get_ordinate());
+}
 
 // Abscissas beyond which (or at and below 0) a resampled point is reported.
 bool abscissa_in_range(double s) { return s > 0 && s <= Channel::max_length; }
@@ -155,6 +163,10 @@ void Channel::check_resampling(double hw) const
   bool splits = false;
   for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
     const double ds = plan_distance(*p, *p->next());
+    // Points 1e30 m apart or more, or moved beyond any finite distance (a coordinate that
+    // overflowed): the channel is far beyond its length limit, which speaks before the segment's
+    // check. Looked at only for a segment the check would refuse.
+    if (!(ds < QV_MAX_REAL_VALUE)) refuse_far_segment(*p, length, ds);
     QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
                  invariant_file, __LINE__);
     length += ds;
@@ -167,23 +179,45 @@ void Channel::check_resampling(double hw) const
   }
   if (!splits) return;
   // A far point or a tiny half-width would otherwise insert points until memory runs out: limits
-  // of the record a run may reach (a domain long along the flow, a channel meandering over it).
-  if (!(length <= max_length)) {
-    std::ostringstream text;
-    text << "channel resampling: the channel measures " << length << " m over " << _nb_points
-         << " points, more than the " << max_length << " m a channel may be; driven by "
-         << channel_length_keys(_mc->params());
-    throw RecordLimit(text.str());
-  }
+  // of the record a run may reach (a domain long along the flow, a channel meandering over it,
+  // or points moved far by their velocity perturbation).
+  if (!(length <= max_length)) refuse_length(length);
   if (!(count <= max_points)) {
     std::ostringstream text;
     text << "channel resampling: the channel of " << length << " m over " << _nb_points
          << " points could grow to " << count << " points of half-width " << hw
          << " m, more than the " << static_cast<long long>(max_points)
-         << " a channel may hold; driven by "
-         << channel_length_keys(_mc->params());
+         << " a channel may hold; driven by " << channel_length_keys(_mc->params())
+         << moved_by();
     throw RecordLimit(text.str());
   }
+}
+
+void Channel::refuse_far_segment(ChannelPoint const& p, double length, double ds) const
+{
+  if (ds >= QV_MAX_REAL_VALUE || off_every_position(p) || off_every_position(*p.next()))
+    refuse_length(length + ds);
+}
+
+void Channel::refuse_length(double length) const
+{
+  std::ostringstream text;
+  text << "channel resampling: the channel measures ";
+  // A length that overflowed reads as what it exceeds.
+  if (std::isfinite(length)) {
+    text << length;
+  } else {
+    text << "more than " << std::numeric_limits<double>::max();
+  }
+  text << " m over " << _nb_points << " points, more than the " << max_length
+       << " m a channel may be; driven by " << channel_length_keys(_mc->params()) << moved_by();
+  throw RecordLimit(text.str());
+}
+
+std::string Channel::moved_by() const
+{
+  const std::string moves = perturbation_moves();
+  return moves.empty() ? moves : "; " + moves;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The ratio p2·ds/p1 above which the step 1 − p2·ds/p1 amplifies the perturbation (below −1).
+constexpr double amplifying_step = 2.0;
+
 // +1 for a curvature of 0 or more, −1 below (a NaN counts as negative).
 double curvature_sign(double k) { return k < 0 ? -1.0 : 1.0; }
 
@@ -136,10 +139,10 @@ void Channel::velocity_perturbations()
     const double ds = p->ds();
     u1 = (flow.p3() * k + (ds * flow.p4() - flow.p3()) * k_prev + (p1 - flow.p2() * ds) * u1) /
          p1;
-    // An unstable step (p2·ds/p1 above 2) multiplies the perturbation by |1 − p2·ds/p1| > 1 at
-    // every such point and, through the moves, from one iteration to the next: stopped before it
-    // is stored, once far beyond anything the bend theory gives (or no number).
-    if (!(std::abs(u1) <= max_perturbation_ratio * p1)) refuse_perturbation(*p, rank, u1);
+    // A perturbation however large is the flow's own (a steep slope against a low friction
+    // drives it over a thousand times the flow's velocity); one that is no longer a finite
+    // number cannot move the points: stopped before it is stored.
+    if (!std::isfinite(u1)) refuse_perturbation(*p, rank);
     flow.u1(u1);
     sum += std::abs(u1);
     k_prev = k;
@@ -147,22 +150,105 @@ void Channel::velocity_perturbations()
   _mean_u1 = sum / _nb_points;
 }
 
-void Channel::refuse_perturbation(ChannelPoint const& p, int rank, double u1) const
+Channel::StepGrowth Channel::step_growth(ChannelPoint const* last) const
 {
-  // p2/p1 = 2·cf/he: twice the friction over the flow's effective depth (1/m).
-  Flow const& flow = p.flow();
-  const double ds = p.ds();
-  const double rate = flow.p2() / flow.p1() / 2;
+  // p2/p1 = 2·cf/he: twice the friction over the flow's effective depth (1/m); a point whose
+  // flow was never initialised (p1 = 0) has no step.
+  StepGrowth growth;
+  int rank = 1;
+  for (ChannelPoint const* p = _first != nullptr ? _first->next() : nullptr; p != nullptr;
+       p = p->next()) {
+    ++rank;
+    ++growth.steps;
+    Flow const& flow = p->flow();
+    if (flow.p1() > 0) {
+      const double rate = flow.p2() / flow.p1() / 2;
+      const double ratio = 2 * rate * p->ds();
+      if (ratio > amplifying_step) ++growth.amplifying;
+      if (ratio > growth.ratio) {
+        growth.ratio = ratio;
+        growth.rate = rate;
+        growth.ds = p->ds();
+        growth.rank = rank;
+      }
+    }
+    if (p == last) break;
+  }
+  return growth;
+}
+
+std::string Channel::step_growth_text(StepGrowth const& growth, char const* steps)
+{
   std::ostringstream text;
-  text << "velocity perturbation at point " << rank << " of " << _nb_points << ": "
-       << real_with_digits(u1) << " m/s, more than " << max_perturbation_ratio
-       << " times the flow's velocity (" << real_with_digits(flow.p1())
-       << " m/s); it grows from point to point where twice the friction over the flow's depth "
-          "times the spacing exceeds 2 (here 2 x "
-       << real_with_digits(rate) << " /m x " << real_with_digits(ds)
-       << " m = " << real_with_digits(2 * rate * ds) << "); driven by "
-       << channel_flow_keys(_mc->params());
+  text << "it grows from point to point where twice the friction over the flow's depth times "
+          "the spacing exceeds 2: at "
+       << growth.amplifying << " of the " << growth.steps << " steps " << steps << ", at most 2 x "
+       << real_with_digits(growth.rate) << " /m x " << real_with_digits(growth.ds)
+       << " m = " << real_with_digits(growth.ratio) << " at point " << growth.rank;
+  return text.str();
+}
+
+void Channel::refuse_perturbation(ChannelPoint const& p, int rank) const
+{
+  // The previous point's u1 is finite (stored by this pass, or the boundary's from the last
+  // one). The step multiplies it by 1 − p2·ds/p1, which lies in [−1, 1] while p2·ds/p1 is at
+  // most 2: then only the bends' forcing, (p3·κ + (ds·p4 − p3)·κprev)/p1, can take it beyond the
+  // largest number.
+  ChannelPoint const* before = p.prev();
+  const StepGrowth growth = step_growth(&p);
+  std::ostringstream text;
+  text << "velocity perturbation at point " << rank << " of " << _nb_points
+       << ": no longer a finite number, after " << real_with_digits(before->flow().u1())
+       << " m/s at point " << rank - 1 << "; ";
+  if (growth.amplifying > 0) {
+    text << step_growth_text(growth, "up to here") << "; driven by "
+         << channel_step_keys(_mc->params());
+  } else {
+    text << "no step up to here amplifies it (twice the friction over the flow's depth times "
+            "the spacing is at most "
+         << real_with_digits(growth.ratio)
+         << "): the bends' forcing at this point, from curvatures of "
+         << real_with_digits(before->curvature()) << " and " << real_with_digits(p.curvature())
+         << " /m over " << real_with_digits(p.ds())
+         << " m, takes it beyond the largest number; driven by "
+         << channel_flow_keys(_mc->params());
+  }
   throw RecordLimit(text.str());
+}
+
+std::string Channel::perturbation_moves() const
+{
+  // The largest |u1| and the flow's velocity at that point.
+  ChannelPoint const* top = nullptr;
+  int rank = 0;
+  int top_rank = 0;
+  for (ChannelPoint const* p = _first; p != nullptr; p = p->next()) {
+    ++rank;
+    if (top == nullptr || std::abs(p->flow().u1()) > std::abs(top->flow().u1())) {
+      top = p;
+      top_rank = rank;
+    }
+  }
+  // No perturbation yet (points just laid): they have not moved by one.
+  if (top == nullptr || !(std::abs(top->flow().u1()) > 0)) return std::string();
+  std::ostringstream text;
+  Flow const& flow = top->flow();
+  text << "its points move by their velocity perturbation times the erodibility, which reaches "
+       << real_with_digits(flow.u1()) << " m/s at point " << top_rank << " of " << _nb_points;
+  if (flow.u0() > 0)
+    text << " (" << real_with_digits(std::abs(flow.u1()) / flow.u0())
+         << " times the flow's velocity there, " << real_with_digits(flow.u0()) << " m/s)";
+  iParameters const* params = _mc->params();
+  const StepGrowth growth = step_growth(nullptr);
+  if (growth.amplifying > 0) {
+    text << "; " << step_growth_text(growth, "along it") << "; driven by "
+         << channel_step_keys(params);
+  } else {
+    text << "; driven by " << channel_flow_keys(params);
+  }
+  text << ", " << KEY_EROD_COEF;
+  if (params != nullptr) text << " " << real_with_digits(params->getParamDouble(KEY_EROD_COEF));
+  return text.str();
 }
 
 void Channel::max_depth_limits(double& min, double& max) const

@@ -191,30 +191,65 @@ std::string channel_length_keys(iParameters const* params)
   return text.str();
 }
 
-std::string channel_flow_keys(iParameters const* params)
+namespace {
+
+// The settings of the flow (no parameters) count only above 0: below, the system's own value is
+// used, which no key sets, and they are not named.
+void flow_setting(std::ostringstream& text, bool& first, char const* name, double value)
 {
-  std::ostringstream text;
-  // The advanced settings count only above 0.
-  auto setting = [&](char const* name, double value) {
-    text << name << " ";
-    if (value > 0) {
-      text << real_with_digits(value);
-    } else {
-      text << "not used";
-    }
-    text << ", ";
-  };
-  if (params != nullptr) {
-    setting("SCOUR_FACTOR", params->getScourFactor());
-    setting("FRICTION_COEFF", params->getFrictionCoeff());
-    if (params->usingTurbi()) setting("CONCENTRATION", params->getConcentration());
-  } else {
-    text << "SCOUR_FACTOR, FRICTION_COEFF, CONCENTRATION, ";
+  if (!(value > 0)) return;
+  text << (first ? "" : ", ") << name << " " << real_with_digits(value);
+  first = false;
+}
+
+// The friction cf: FRICTION_COEFF when set, otherwise 2π·he/(β′·wl), with β′ from SCOUR_FACTOR
+// when set; keys named after those already written (first: none yet).
+void friction_keys(iParameters const* params, std::ostringstream& text, bool& first)
+{
+  if (params->getFrictionCoeff() > 0) {
+    flow_setting(text, first, "FRICTION_COEFF", params->getFrictionCoeff());
+    return;
   }
+  flow_setting(text, first, "SCOUR_FACTOR", params->getScourFactor());
+  text << (first ? "" : ", ") << KEY_CHNL_WAVELENGTH << " "
+       << real_with_digits(params->getParamDouble(KEY_CHNL_WAVELENGTH));
+  first = false;
+}
+
+}  // namespace
+
+std::string channel_step_keys(iParameters const* params)
+{
+  if (params == nullptr)
+    return "FRICTION_COEFF, SCOUR_FACTOR, CHNL_WAVELENGTH, CHNL_MAX_DEPTH, CHNL_WIDTH";
+  std::ostringstream text;
+  bool first = true;
+  friction_keys(params, text, first);
+  text << ", ";
   KeyWriter keys(params, text);
   keys.real_key(KEY_CHNL_MAX_DEPTH);
-  keys.real_key(KEY_CHNL_WAVELENGTH);
   keys.real_key(KEY_CHNL_WIDTH);
+  return text.str();
+}
+
+std::string channel_flow_keys(iParameters const* params)
+{
+  if (params == nullptr)
+    return "DOMAIN_SLOPE, CHNL_MAX_DEPTH, CHNL_WIDTH, FRICTION_COEFF, SCOUR_FACTOR, "
+           "CHNL_WAVELENGTH, CONCENTRATION";
+  std::ostringstream text;
+  KeyWriter keys(params, text);
+  keys.real_key(KEY_DOMAIN_SLOPE);
+  keys.real_key(KEY_CHNL_MAX_DEPTH);
+  keys.real_key(KEY_CHNL_WIDTH);
+  bool first = false;
+  friction_keys(params, text, first);
+  // The scour factor A also enters the forcing, (F² + A − 1), whatever makes the friction.
+  if (params->getFrictionCoeff() > 0)
+    flow_setting(text, first, "SCOUR_FACTOR", params->getScourFactor());
+  // The reduced gravity c·R·g of a turbidity current.
+  if (params->usingTurbi())
+    flow_setting(text, first, "CONCENTRATION", params->getConcentration());
   return text.str();
 }
 
