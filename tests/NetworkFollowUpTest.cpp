@@ -434,6 +434,66 @@ TEST(NetworkFollowUp, ACourseTooShortIsCompletedFirst)
   }
 }
 
+// Regression: a channel that its migration moved past a border line whole (thousands of metres
+// in one iteration: a fast flow, a high erodibility, a domain tens of metres along the flow) was
+// trimmed a point per restart of the follow-up down to two, and the geometry set-up ended the run
+// on "_first->next() != _last failed at [...]". Each restart now checks the points the set-up
+// needs, as the creation of a course does: ends are completed again, and a channel still short
+// is refused with where it lies and the keys that place the border lines and move the channel.
+// On the tilted rig (nodes x = 0 to 290, border lines x = −60 and 350, CHNL_WIDTH 30: points at
+// least 7.5 m apart):
+//   past the downstream line    2000, 2010, .. 2040 along y = 100, trimmed from its last point
+//                               while the one before lies past too: 2000 is left, 1650 m past
+//                               (no course starts that far off the grid);
+//   upstream of the upstream    −2040 .. −2000, trimmed from its first point: −2000 is left,
+//                               1940 m upstream;
+//   two points 420 m apart      −80, −70 and 350: −80 goes, −70 (upstream of the line, its
+//                               completion refused there) and 350 (on its line) stay; resampled
+//                               they would hold 29 points, but the set-up starts from three;
+//   near the grid               400 .. 440, 50 m past the line: the restart completes it back
+//                               upstream from the grid's edge, and the run goes on.
+TEST(NetworkFollowUp, EndsTrimmedBelowThreePointsAreCompletedOrEndTheRunOnALimit)
+{
+  struct Row {
+    char const* name;
+    std::vector<Point2D> points;
+    std::string text;  // before "; driven by "; empty: the follow-up goes on
+    bool drift;        // the keys of the border lines and the migration, else the course's
+  };
+  const std::string one = "channel course at iteration 4: 1 points over 0 m would keep 1 once "
+                          "resampled to points at least 7.5 m apart, fewer than the 3 a channel "
+                          "needs: the channel lies ";
+  const std::string trimming = " border line, whose trimming of its ends takes its points one by "
+                               "one";
+  const std::vector<Row> rows = {
+      {"past the downstream line", point_row(2000, 100, 5),
+       one + "1650 m past the downstream" + trimming, true},
+      {"upstream of the upstream line", point_row(-2040, 100, 5),
+       one + "1940 m upstream of the upstream" + trimming, true},
+      {"two points 420 m apart", {Point2D(-80, 100), Point2D(-70, 100), Point2D(350, 100)},
+       "channel course at iteration 4: 2 points over 420 m, fewer than the 3 a channel needs",
+       false},
+      {"near the grid", point_row(400, 100, 5), "", false},
+  };
+  for (Row const& row : rows) {
+    FollowUpGround g;
+    NetworkRig& rig = *g.rig;
+    rig.network.iteration(4);
+    rig.network._ch = raw_channel(rig, row.points).release();
+    if (row.text.empty()) {
+      EXPECT_NO_THROW(rig.network.channel_points_moved()) << row.name;
+      EXPECT_GE(rig.network.channel()->number_of_points(), 3) << row.name;
+      EXPECT_LE(rig.network.channel()->first_point()->getX(), 350.0) << row.name;
+      continue;
+    }
+    const std::string keys =
+        row.drift ? channel_drift_keys(&rig.params()) : channel_course_keys(&rig.params());
+    EXPECT_TRUE(ThrowsRecordLimit([&] { rig.network.channel_points_moved(); },
+                                  row.text + "; driven by " + keys))
+        << row.name;
+  }
+}
+
 TEST(NetworkFollowUp, NothingWithoutChannel)
 {
   auto rig = NetworkRig::small();

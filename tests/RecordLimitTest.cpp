@@ -77,6 +77,11 @@ TEST(RecordLimit, KeysWithTheirValuesAndOnlyThoseTheirTypeReads)
            ", DOMAIN_NX 20, DOMAIN_NY " + std::to_string(p.getParamInt(KEY_DOMAIN_NY)) +
            ", CHNL_WIDTH " + real_with_digits(p.getParamDouble(KEY_CHNL_WIDTH)) +
            ", CHNL_MARGIN " + real_with_digits(p.getParamDouble(KEY_CHNL_MARGIN))},
+      // The length's keys, then the flow's direction and what moves the channel (fluvial
+      // defaults).
+      {"the channel's drift past the border lines", channel_drift_keys(&p),
+       channel_length_keys(&p) + ", DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 4e-08, "
+                                 "DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, CHNL_WAVELENGTH 375"},
       // The fluvial defaults but DOMAIN_DX.
       {"the channel's course", channel_course_keys(&p),
        "CHNL_WIDTH 30, DOMAIN_DX 52631, DOMAIN_DY 10, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90"},

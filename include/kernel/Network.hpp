@@ -269,14 +269,15 @@ public:
   // grid, then channel_points_moved.
   void channel_points_created();
   // For a channel whose points moved. First the ends: complete_upstream, complete_downstream and
-  // constrain_extremities all run; when any changed the channel, it takes its geometry and flow
-  // from the parameters again, and the ends are treated again, until a pass changes nothing or
-  // max_follow_up_passes passes have changed them (then the warning "Channel ends still
-  // changing after 100 passes" and the rest goes on with the channel as it is); after such
-  // passes, one new cutoff grid (the one the last pass would have built). Then: meander
-  // cutoffs (check_intersections), the flow refresh when the sinuosity clock fires, the velocity
-  // perturbation, the bounding box and elevation range, the point bars (update_domain) and the
-  // wet cells. Nothing without a channel or a domain.
+  // constrain_extremities all run; when any changed the channel, it is checked for the points the
+  // set-up needs (complete_short_course), takes its geometry and flow from the parameters again,
+  // and the ends are treated again, until a pass changes nothing or max_follow_up_passes passes
+  // have changed them (then the warning "Channel ends still changing after 100 passes" and the
+  // rest goes on with the channel as it is); after such passes, one new cutoff grid (the one the
+  // last pass would have built). Then: meander cutoffs (check_intersections), the flow refresh
+  // when the sinuosity clock fires, the velocity perturbation, the bounding box and elevation
+  // range, the point bars (update_domain) and the wet cells. Nothing without a channel or a
+  // domain.
   void channel_points_moved();
   // Extends channel upstream along the steepest ascent from its first point F until the course
   // leaves beyond the upstream margin, the course prepended (it ends at F's position); true when
@@ -970,8 +971,28 @@ protected:
   // <n> points over <L> m would keep <k> once resampled to points at least <d> m apart, fewer
   // than the 3 a channel needs, and its ends reach no margin; driven by CHNL_WIDTH ...,
   // DOMAIN_DX ..., DOMAIN_DY ..., DOMAIN_GRID_DIR ..., CHNL_FLW_DIR ...". Nothing without a
-  // channel or a domain; nothing changes for a channel long enough.
+  // channel or a domain; nothing changes for a channel long enough. The follow-up's restarts
+  // (channel_points_moved) call it too, before each geometry set-up: ends trimmed at a border
+  // line below three points (a channel that migrated past it whole) are completed again, or
+  // refused as above; when every point lies beyond one border line, the text says where instead
+  // of "and its ends reach no margin", with the keys that place the lines and move the channel:
+  // "...: the channel lies <a> to <b> m past the downstream border line, whose trimming of its
+  // ends takes its points one by one; driven by <channel_drift_keys>" ("upstream of the upstream
+  // border line" at the other end). Fewer than three points are refused even when the resampling
+  // would insert more (the set-up starts from three): "<n> points over <L> m, fewer than the 3 a
+  // channel needs; driven by <channel_course_keys>".
   void complete_short_course();
+  // The refusal of complete_short_course for the current channel, resampled with half-width hw.
+  [[noreturn]] void refuse_short_course(double hw) const;
+  // Where the current channel's points lie against the border lines when all of them lie beyond
+  // one: side "past the downstream" or "upstream of the upstream", least and most their
+  // distances to that line along the flow (m, > 0); side null otherwise.
+  struct BorderSpan {
+    char const* side;
+    double least;
+    double most;
+  };
+  BorderSpan span_past_border() const;
 
 public:
   // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).

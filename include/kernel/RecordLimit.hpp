@@ -104,3 +104,10 @@ std::string channel_flow_keys(iParameters const* params);
 // The channel's course on the grid, which its meander cutoffs measure against its width: "CHNL_WIDTH
 // 800, DOMAIN_DX 1, DOMAIN_DY 200, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90".
 std::string channel_course_keys(iParameters const* params);
+
+// The border lines across the flow and what moves the channel past them: the domain's extent,
+// the margins and the flow's direction, then the migration's erodibility and the flow it scales
+// (slope, depth, wavelength): "DOMAIN_DX 1, DOMAIN_DY 76.6333, DOMAIN_NX 26, DOMAIN_NY 25,
+// CHNL_WIDTH 30, CHNL_MARGIN 1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 1.688e-07,
+// DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, CHNL_WAVELENGTH 8796.72".
+std::string channel_drift_keys(iParameters const* params);

@@ -88,24 +88,70 @@ void Network::channel_points_created()
 void Network::complete_short_course()
 {
   if (_ch == nullptr || _domain == nullptr) return;
-  // The set-up resamples with hw = CHNL_WIDTH / 2 and needs a point before and after each one.
+  // The set-up resamples with hw = CHNL_WIDTH / 2 and needs a point before and after each one,
+  // before the resampling and after it.
   const double hw = _params->getParamDouble(KEY_CHNL_WIDTH) * 0.5;
-  if (_ch->keeps_three_points(hw)) return;
+  auto enough = [&] {
+    return _ch->number_of_points() >= kept_points_needed && _ch->keeps_three_points(hw);
+  };
+  if (enough()) return;
   treat_ends(_ch);
-  if (_ch->keeps_three_points(hw)) return;
+  if (enough()) return;
+  refuse_short_course(hw);
+}
+
+void Network::refuse_short_course(double hw) const
+{
+  const int points = _ch->number_of_points();
   const int kept = _ch->resampled_size(hw);
   double length = 0;
   for (ChannelPoint const* p = _ch->first_point(); p != nullptr && p->next() != nullptr;
        p = p->next())
     length += plan_point(p).distance(plan_point(p->next()));
   std::ostringstream text;
-  text << "channel course at iteration " << _iteration << ": " << _ch->number_of_points()
-       << " points over " << real_with_digits(length) << " m would keep " << kept
-       << " once resampled to points at least " << real_with_digits(hw * Channel::short_spacing)
-       << " m apart, fewer than the " << kept_points_needed
-       << " a channel needs, and its ends reach no margin; driven by "
-       << channel_course_keys(_params);
+  text << "channel course at iteration " << _iteration << ": " << points << " points over "
+       << real_with_digits(length) << " m";
+  // Two points far apart would resample to more, but the set-up needs three to start from.
+  if (kept < kept_points_needed)
+    text << " would keep " << kept << " once resampled to points at least "
+         << real_with_digits(hw * Channel::short_spacing) << " m apart";
+  text << ", fewer than the " << kept_points_needed << " a channel needs";
+  // Beyond a border line the trimming of the ends takes a point per pass, down to one, where no
+  // completion finds a course back from off the grid: the channel moved there whole, by its
+  // migration (which its erodibility and its flow drive) or a course laid there.
+  const BorderSpan past = span_past_border();
+  if (past.side != nullptr) {
+    text << ": the channel lies " << real_with_digits(past.least);
+    if (past.most > past.least) text << " to " << real_with_digits(past.most);
+    text << " m " << past.side << " border line, whose trimming of its ends takes its points "
+         << "one by one; driven by " << channel_drift_keys(_params);
+  } else if (kept < kept_points_needed) {
+    text << ", and its ends reach no margin; driven by " << channel_course_keys(_params);
+  } else {
+    text << "; driven by " << channel_course_keys(_params);
+  }
   throw RecordLimit(text.str());
+}
+
+Network::BorderSpan Network::span_past_border() const
+{
+  // Along the flow d: a = (upstream corner − p)·d, above 0 upstream of the upstream border line;
+  // b = (p − downstream corner)·d, above 0 past the downstream one.
+  const Point2D d(_domain->cos_flow(), _domain->sin_flow());
+  BorderSpan upstream{"upstream of the upstream", QV_MAX_REAL_VALUE, 0};
+  BorderSpan downstream{"past the downstream", QV_MAX_REAL_VALUE, 0};
+  if (_ch->first_point() == nullptr) return BorderSpan{nullptr, 0, 0};
+  for (ChannelPoint const* p = _ch->first_point(); p != nullptr; p = p->next()) {
+    const double a = (_domain->up_margin_corner() - plan_point(p)).scalar(d);
+    const double b = (plan_point(p) - _domain->down_margin_corner()).scalar(d);
+    upstream.least = std::min(upstream.least, a);
+    upstream.most = std::max(upstream.most, a);
+    downstream.least = std::min(downstream.least, b);
+    downstream.most = std::max(downstream.most, b);
+  }
+  if (upstream.least > 0) return upstream;
+  if (downstream.least > 0) return downstream;
+  return BorderSpan{nullptr, 0, 0};
 }
 
 bool Network::treat_ends(Channel* channel)
@@ -128,6 +174,9 @@ void Network::channel_points_moved()
   // point per restart, and a grid per restart cost its whole size each time.
   bool restarted = false;
   for (int pass = 1; treat_ends(_ch); ++pass) {
+    // The restart takes the geometry as channel_points_created does: ends trimmed below the
+    // points the set-up needs are completed again, or refused with the keys that drive them.
+    complete_short_course();
     refresh_from_parameters();
     restarted = true;
     if (pass == max_follow_up_passes) {

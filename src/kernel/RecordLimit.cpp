@@ -264,3 +264,17 @@ std::string channel_course_keys(iParameters const* params)
   keys.real_key(KEY_CHNL_FLW_DIR);
   return text.str();
 }
+
+std::string channel_drift_keys(iParameters const* params)
+{
+  std::ostringstream text;
+  text << channel_length_keys(params) << ", ";
+  KeyWriter keys(params, text);
+  keys.real_key(KEY_DOMAIN_GRID_DIR);
+  keys.real_key(KEY_CHNL_FLW_DIR);
+  keys.real_key(KEY_EROD_COEF);
+  keys.real_key(KEY_DOMAIN_SLOPE);
+  keys.real_key(KEY_CHNL_MAX_DEPTH);
+  keys.real_key(KEY_CHNL_WAVELENGTH);
+  return text.str();
+}
