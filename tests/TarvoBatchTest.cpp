@@ -1235,6 +1235,39 @@ TEST(TarvoBatch, InRangeBatchesThatEndedOnAnInvariant)
   }
 }
 
+// Regression: an in-range batch (FORCE_SIMU = 1 lets its consistency errors pass) ended at its
+// second iteration on "_first->next() != _last failed at [src/kernel/ChannelGeometry.cpp, line:
+// 116]". Its domain is 26 m along the flow (border lines 30 m beyond it), its slope and
+// erodibility high: the first migration moves the channel some 3 km across the flow, the second
+// past the downstream border line whole, and the trimming of its ends took it a point per
+// restart down to two, which the geometry set-up refused. The run now ends on the limit, with
+// where the channel lies and the keys that place the lines and move it.
+TEST(TarvoBatch, AChannelMigratedPastTheBorderLineEndsOnALimit)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text("a.batch",
+             "[GLOBAL]\nFORCE_SIMU = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 26\n"
+             "DOMAIN_NY = 25\nDOMAIN_DX = 1\nDOMAIN_DY = 76.6333\nCHNL_MAX_DEPTH = 1.61035\n"
+             "CHNL_WAVELENGTH = 8796.72\nDOMAIN_SLOPE = 0.0336612\nCHNL_MARGIN = 1\n"
+             "EROD_COEF = 1.688e-07\nLAUNCH_IT = 50\n");
+  const Outcome run = run_batch({"a.batch"}, 0, true);
+  EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out;
+  EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << run.out;
+  const std::vector<std::string> errors = error_lines(run.out);
+  // The consistency report, which FORCE_SIMU lets pass, then the end of the run.
+  ASSERT_GE(errors.size(), 2u) << run.out;
+  EXPECT_EQ(errors[0], "Some parameters are out of the usual range of values:");
+  EXPECT_EQ(errors[1],
+            "Simulator::run : channel course at iteration 2: 1 points over 0 m would keep 1 once "
+            "resampled to points at least 7.5 m apart, fewer than the 3 a channel needs: the "
+            "channel lies 2516.1 m past the downstream border line, whose trimming of its ends "
+            "takes its points one by one; driven by DOMAIN_DX 1, DOMAIN_DY 76.6333, DOMAIN_NX 26, "
+            "DOMAIN_NY 25, CHNL_WIDTH 30, CHNL_MARGIN 1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, "
+            "EROD_COEF 1.688e-07, DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, "
+            "CHNL_WAVELENGTH 8796.72");
+}
+
 namespace {
 
 // The draws of one batch of the sweep: splitmix64 started from the batch's number mixed once
@@ -1290,12 +1323,15 @@ std::string sweep_real(double v)
 
 // Batch number k of the sweep: a small domain (20 to 60 nodes a side), at most 50 iterations,
 // the keys drawn within the ranges of the key reference (docs/batch-keys.md), each key given
-// with some chance and its default otherwise: both systems, every aggradation type, the event
-// clocks periodic, Poisson or never with short periods so that events come within the run,
-// their laws, the channel's size and scale, the grid's lags and rotation, the statistics rows,
-// and the advanced settings of the sequence. The grids built over the channel are kept small
-// (below) so that a batch runs in a second; the depth and wavelength follow the width most of
-// the time, so that most batches pass the consistency check and run.
+// with some chance and its default otherwise: both systems, FORCE_SIMU, every aggradation type
+// (incision and, in the turbidite system, channel fill among them), the event clocks periodic,
+// Poisson or never with short periods so that events come within the run, their laws, the
+// equilibrium profile rising or falling, the channel's size and scale, the grid's lags and
+// rotation, the statistics rows, the advanced settings of the sequence, the turbidite system's
+// concentration and sediment load, and at times a second sequence with another aggradation
+// type. The grids built over the channel are kept small (below) so that a batch runs in a
+// second; the depth and wavelength follow the width most of the time, so that most batches pass
+// the consistency check and run, and with FORCE_SIMU they are at times drawn apart from it.
 SweepBatch sweep_batch(std::uint64_t k)
 {
   SweepDraws d(k);
@@ -1304,6 +1340,10 @@ SweepBatch sweep_batch(std::uint64_t k)
   const bool t = b.turbidite;
   std::string global = "[GLOBAL]\nTRACE_LEVEL = 3\nTOPO_FILE = topo.t2q\n";
   if (t) global += "USE_TURBIDITE = 1\n";
+  // The guide advises it for parameters its consistency check finds apart: the batch then runs
+  // on where the check alone would have stopped it.
+  const bool force = d.chance(0.5);
+  if (force) global += "FORCE_SIMU = 1\n";
   if (d.chance(0.5)) {
     global += "STATS_IT = " + std::to_string(d.whole(1, 20)) + "\n";
     if (d.chance(0.2)) global += "STATS_CL = 1\n";
@@ -1347,14 +1387,22 @@ SweepBatch sweep_batch(std::uint64_t k)
   maybe(0.2, "DOMAIN_GRID_DIR", d.uniform(-360, 360));
   maybe(0.2, "CHNL_FLW_DIR", d.uniform(-360, 360));
   maybe(0.3, "DOMAIN_SLOPE", d.log_uniform(1e-4, t ? 0.5 : 0.1));
-  if (own_width) {
-    key("CHNL_WIDTH", width);
+  if (own_width) key("CHNL_WIDTH", width);
+  const double least_depth = t ? 10.0 : 1.0;
+  const double most_depth = t ? 500.0 : 15.0;
+  const double least_wavelength = t ? 100.0 : 10.0;
+  const double most_wavelength = t ? 20000.0 : 10000.0;
+  if (force && d.chance(0.4)) {
+    // FORCE_SIMU lets through what the consistency check finds apart: the depth and the
+    // wavelength anywhere in their ranges, whatever the width.
+    maybe(0.7, "CHNL_MAX_DEPTH", d.log_uniform(least_depth, most_depth));
+    maybe(0.7, "CHNL_WAVELENGTH", d.log_uniform(least_wavelength, most_wavelength));
+  } else if (own_width) {
     if (d.chance(0.8))
-      key("CHNL_MAX_DEPTH", std::clamp(width / d.uniform(8, 30) * 1.5, t ? 10.0 : 1.0,
-                                       t ? 500.0 : 15.0));
+      key("CHNL_MAX_DEPTH", std::clamp(width / d.uniform(8, 30) * 1.5, least_depth, most_depth));
     if (d.chance(0.8))
-      key("CHNL_WAVELENGTH", std::clamp(width * d.uniform(6, 15), t ? 100.0 : 10.0,
-                                        t ? 20000.0 : 10000.0));
+      key("CHNL_WAVELENGTH",
+          std::clamp(width * d.uniform(6, 15), least_wavelength, most_wavelength));
   }
   // Margins of CHNL_MARGIN widths (1 at least), narrowed until the grid holds max_nodes nodes.
   double margin = d.chance(0.3) ? d.uniform(1, 100) : (t ? 5 : 12);
@@ -1391,11 +1439,16 @@ SweepBatch sweep_batch(std::uint64_t k)
   maybe(0.3, "AV_LOC_PROB1", d.unit());
   maybe(0.3, "AV_LOC_PROB2", d.unit());
   maybe(0.2, "AV_LV_OB", d.whole(0, 1));
-  if (d.chance(0.6)) {
-    const std::vector<int> types = t ? std::vector<int>{0, 1, 2, 2, 3, 3, 4}
-                                     : std::vector<int>{0, 1, 2, 2, 4};
-    key("AG_TYPE", types[static_cast<std::size_t>(d.whole(0, int(types.size()) - 1))]);
-  }
+  // The aggradation type, incision (4) as often as floods, channel fill (3) in the turbidite
+  // system.
+  auto aggradation_type = [&] {
+    const std::vector<int> types = t ? std::vector<int>{AGG_NONE, AGG_DR, AGG_OB, AGG_OB, AGG_CF,
+                                                        AGG_CF, AGG_ER, AGG_ER}
+                                     : std::vector<int>{AGG_NONE, AGG_DR, AGG_OB, AGG_OB, AGG_ER,
+                                                        AGG_ER};
+    return types[static_cast<std::size_t>(d.whole(0, int(types.size()) - 1))];
+  };
+  if (d.chance(0.7)) key("AG_TYPE", aggradation_type());
   if (d.chance(0.2)) key("AG_DRAP", std::vector<int>{0, 12, 13}[d.whole(0, 2)]);
   maybe(0.3, "AG_EXP_DEC_THICK", d.log_uniform(t ? 100 : 5, 20000));
   maybe(0.3, "AG_LV_WIDTH", d.log_uniform(0.05, 20));
@@ -1428,11 +1481,13 @@ SweepBatch sweep_batch(std::uint64_t k)
   }
   maybe(0.2, "AG_OB_PEAT", d.uniform(0, 99));
   maybe(0.2, "AG_OB_PEL_DRAP_INT", d.uniform(0, 100));
-  if (d.chance(0.3)) {
+  // The equilibrium profile's moves, a fall (imposed erosion) as often as a rise: 1 cm to 5 m.
+  if (d.chance(0.4)) {
     clock("AG_EP_FREQ", "AG_EP_PERIOD", "AG_EP_POISSON", 30);
+    const double rise = (d.chance(0.5) ? -1 : 1) * d.log_uniform(0.01, 5);
     law("AG_EP_DIST", "AG_EP_CONST", "AG_EP_MIN", "AG_EP_MAX", "AG_EP_NORM_MEAN",
-        "AG_EP_NORM_STDEV", "AG_EP_LOGNORM_MEAN", "AG_EP_LOGNORM_STDEV", d.uniform(-2, 2), 0.5,
-        -1e30);
+        "AG_EP_NORM_STDEV", "AG_EP_LOGNORM_MEAN", "AG_EP_LOGNORM_STDEV", rise,
+        std::abs(rise) / 2, -1e30);
     maybe(0.5, "AG_EP_INIT_ELEV", d.uniform(-5, 5));
   }
   // The sequence's advanced settings, not parameters.
@@ -1442,27 +1497,60 @@ SweepBatch sweep_batch(std::uint64_t k)
   if (d.chance(0.1)) key("BANK_EROD_COEFF", d.unit(), false);
   if (d.chance(0.1)) key("SCOUR_FACTOR", d.log_uniform(0.01, 20), false);
   if (d.chance(0.1)) key("FRICTION_COEFF", d.log_uniform(0.001, 0.1), false);
-  if (t && d.chance(0.1)) key("CONCENTRATION", d.log_uniform(0.001, 0.1), false);
+  // The turbidite system's own settings: the flow's concentration, the sediment load and its
+  // shares among the grain-size classes (a few classes given, the others at their template's).
+  if (t && d.chance(0.3)) key("CONCENTRATION", d.log_uniform(0.001, 0.1), false);
+  if (t && d.chance(0.3)) key("SED_LOAD_MEAN", d.log_uniform(0.001, 10));
+  if (t && d.chance(0.2)) {
+    for (int n = d.whole(1, 4); n > 0; --n) {
+      const std::string share = "SED_LOAD_VOL_" + std::to_string(d.whole(0, 15));
+      key(share.c_str(), d.uniform(0, 60));
+    }
+  }
   key("SIM_SEED", d.chance(0.7) ? d.whole(1, 2147483647) : d.whole(1, 20));
   key("LAUNCH_IT", d.whole(1, 50), false);
+  // At times a second sequence that changes the aggradation type: the end of a channel fill,
+  // an incision after floods.
+  if (d.chance(0.2)) {
+    sequence += "[NEW_SEQ]\n";
+    key("AG_TYPE", aggradation_type());
+    key("LAUNCH_IT", d.whole(1, 20), false);
+  }
   b.text = global + sequence;
   return b;
 }
 
-// Whether a failed batch says why in the user's terms: a limit with the keys that drive it, the
-// consistency check's findings, a refusal that names a key, the memory a domain would need, or
-// the channel's creation that found no route.
-bool names_its_cause(std::string const& out)
+// The first line of the consistency check's findings.
+const std::string consistency_report = "Some parameters are out of the usual range of values:";
+
+// The error lines of a batch that ended with status that tell why: without "Problem with
+// simulator action" (the action that failed, the cause repeated after it), and without the
+// consistency check's findings when the batch went on past them (FORCE_SIMU = 1) to end
+// otherwise.
+std::vector<std::string> end_errors(std::string const& out, int status)
+{
+  std::vector<std::string> lines;
+  for (std::string const& line : error_lines(out)) {
+    if (line.rfind("Problem with simulator action", 0) == 0) continue;
+    if (line == consistency_report && status != STE_CONSISTENCY_ERROR) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Whether the errors that end a failed batch (end_errors) say why in the user's terms: a limit
+// with the keys that drive it, the consistency check's findings, a refusal that names a key, the
+// memory a domain would need, or the channel's creation that found no route.
+bool names_its_cause(std::vector<std::string> const& errors)
 {
   static const std::vector<std::string> keys = [] {
     std::vector<std::string> names;
     for (ParameterRow const& row : parameter_table()) names.emplace_back(row.key);
     return names;
   }();
-  for (std::string const& line : error_lines(out)) {
-    if (line.rfind("Problem with simulator action", 0) == 0) continue;
+  for (std::string const& line : errors) {
     if (line.find("driven by ") != std::string::npos ||
-        line == "Some parameters are out of the usual range of values:" ||
+        line == consistency_report ||
         line.find("Cannot build a domain of ") != std::string::npos ||
         line.find("Cannot construct initial route for the channel") != std::string::npos)
       return true;
@@ -1513,12 +1601,12 @@ TEST(TarvoBatch, BatchesWithinTheRangesEndWithoutAnInvariantText)
     EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << what;
     EXPECT_EQ(run.err.find("failed at ["), std::string::npos) << what;
     EXPECT_GE(run.status, 0) << what;  // killed: it hung or outgrew its memory
+    const std::vector<std::string> errors = end_errors(run.out, run.status);
     if (run.status > 0) {
-      EXPECT_TRUE(names_its_cause(run.out)) << what;
+      EXPECT_TRUE(names_its_cause(errors)) << what;
     }
     // The outcome's kind for the summary: the status and the first error, its numbers as "#".
     std::string outcome = "exit " + std::to_string(run.status);
-    const std::vector<std::string> errors = error_lines(run.out);
     if (run.status > 0 && !errors.empty()) {
       outcome += ": ";
       bool number = false;
@@ -1531,7 +1619,8 @@ TEST(TarvoBatch, BatchesWithinTheRangesEndWithoutAnInvariantText)
     }
     ++outcomes[outcome];
   }
-  // Not a sweep of refusals alone: most in-range batches run to their end (about three in four).
+  // Not a sweep of refusals alone: most in-range batches run to their end (2363 of batches 0 to
+  // 2999, 34 of the first 48), and at least a quarter must.
   EXPECT_GE(outcomes["exit 0"], static_cast<int>(count / 4));
   if (std::getenv("TARVO_SWEEP_BATCHES") != nullptr) {
     std::cout << "Sweep of batches " << first << " to " << first + count - 1 << ":\n";
