@@ -77,11 +77,16 @@ TEST(RecordLimit, KeysWithTheirValuesAndOnlyThoseTheirTypeReads)
            ", DOMAIN_NX 20, DOMAIN_NY " + std::to_string(p.getParamInt(KEY_DOMAIN_NY)) +
            ", CHNL_WIDTH " + real_with_digits(p.getParamDouble(KEY_CHNL_WIDTH)) +
            ", CHNL_MARGIN " + real_with_digits(p.getParamDouble(KEY_CHNL_MARGIN))},
-      // The length's keys, then the flow's direction and what moves the channel (fluvial
-      // defaults).
+      // Where the border lines lie, then what moves the channel: the fluvial defaults but
+      // DOMAIN_DX and DOMAIN_NX, the perturbation's keys those of no setting.
       {"the channel's drift past the border lines", channel_drift_keys(&p),
-       channel_length_keys(&p) + ", DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 4e-08, "
-                                 "DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, CHNL_WAVELENGTH 375"},
+       "DOMAIN_DX 52631, DOMAIN_DY 10, DOMAIN_NX 20, DOMAIN_NY 201, CHNL_MARGIN 12, "
+       "DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 4e-08, DOMAIN_SLOPE 0.001, "
+       "CHNL_MAX_DEPTH 3, CHNL_WIDTH 30, CHNL_WAVELENGTH 375"},
+      {"the channel's drift without a parameter set", channel_drift_keys(nullptr),
+       "DOMAIN_DX, DOMAIN_DY, DOMAIN_NX, DOMAIN_NY, CHNL_MARGIN, DOMAIN_GRID_DIR, CHNL_FLW_DIR, "
+       "EROD_COEF, DOMAIN_SLOPE, CHNL_MAX_DEPTH, CHNL_WIDTH, FRICTION_COEFF, SCOUR_FACTOR, "
+       "CHNL_WAVELENGTH, CONCENTRATION"},
       // The fluvial defaults but DOMAIN_DX.
       {"the channel's course", channel_course_keys(&p),
        "CHNL_WIDTH 30, DOMAIN_DX 52631, DOMAIN_DY 10, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90"},

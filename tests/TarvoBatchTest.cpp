@@ -1263,8 +1263,8 @@ TEST(TarvoBatch, AChannelMigratedPastTheBorderLineEndsOnALimit)
             "resampled to points at least 7.5 m apart, fewer than the 3 a channel needs: the "
             "channel lies 2516.1 m past the downstream border line, whose trimming of its ends "
             "takes its points one by one; driven by DOMAIN_DX 1, DOMAIN_DY 76.6333, DOMAIN_NX 26, "
-            "DOMAIN_NY 25, CHNL_WIDTH 30, CHNL_MARGIN 1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, "
-            "EROD_COEF 1.688e-07, DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, "
+            "DOMAIN_NY 25, CHNL_MARGIN 1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF "
+            "1.688e-07, DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, CHNL_WIDTH 30, "
             "CHNL_WAVELENGTH 8796.72");
 }
 

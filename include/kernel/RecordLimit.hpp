@@ -106,8 +106,9 @@ std::string channel_flow_keys(iParameters const* params);
 std::string channel_course_keys(iParameters const* params);
 
 // The border lines across the flow and what moves the channel past them: the domain's extent,
-// the margins and the flow's direction, then the migration's erodibility and the flow it scales
-// (slope, depth, wavelength): "DOMAIN_DX 1, DOMAIN_DY 76.6333, DOMAIN_NX 26, DOMAIN_NY 25,
-// CHNL_WIDTH 30, CHNL_MARGIN 1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 1.688e-07,
-// DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, CHNL_WAVELENGTH 8796.72".
+// the margins and the flow's direction, then the migration's erodibility and the keys of the
+// velocity perturbation it multiplies (channel_flow_keys): "DOMAIN_DX 1, DOMAIN_DY 76.6333,
+// DOMAIN_NX 26, DOMAIN_NY 25, CHNL_MARGIN 1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF
+// 1.688e-07, DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, CHNL_WIDTH 30, CHNL_WAVELENGTH
+// 8796.72". Without a parameter set, every name.
 std::string channel_drift_keys(iParameters const* params);

@@ -268,13 +268,18 @@ std::string channel_course_keys(iParameters const* params)
 std::string channel_drift_keys(iParameters const* params)
 {
   std::ostringstream text;
-  text << channel_length_keys(params) << ", ";
   KeyWriter keys(params, text);
+  // The border lines: the domain's extent along the flow and the margins (in widths; the width
+  // comes with the flow's keys).
+  keys.real_key(KEY_DOMAIN_DX);
+  keys.real_key(KEY_DOMAIN_DY);
+  keys.int_key(KEY_DOMAIN_NX);
+  keys.int_key(KEY_DOMAIN_NY);
+  keys.real_key(KEY_CHNL_MARGIN);
   keys.real_key(KEY_DOMAIN_GRID_DIR);
   keys.real_key(KEY_CHNL_FLW_DIR);
+  // The move: the erodibility times the velocity perturbation.
   keys.real_key(KEY_EROD_COEF);
-  keys.real_key(KEY_DOMAIN_SLOPE);
-  keys.real_key(KEY_CHNL_MAX_DEPTH);
-  keys.real_key(KEY_CHNL_WAVELENGTH);
+  text << ", " << channel_flow_keys(params);
   return text.str();
 }
