@@ -450,6 +450,8 @@ TEST(NetworkFollowUp, ACourseTooShortIsCompletedFirst)
 //   two points 420 m apart      −80, −70 and 350: −80 goes, −70 (upstream of the line, its
 //                               completion refused there) and 350 (on its line) stay; resampled
 //                               they would hold 29 points, but the set-up starts from three;
+//   two points 1e9 m apart      the same with 1e9 for 350: refused for their number without a
+//                               copy resampled (it would hold some 7e7 points);
 //   near the grid               400 .. 440, 50 m past the line: the restart completes it back
 //                               upstream from the grid's edge, and the run goes on.
 TEST(NetworkFollowUp, EndsTrimmedBelowThreePointsAreCompletedOrEndTheRunOnALimit)
@@ -472,6 +474,9 @@ TEST(NetworkFollowUp, EndsTrimmedBelowThreePointsAreCompletedOrEndTheRunOnALimit
        one + "1940 m upstream of the upstream" + trimming, true},
       {"two points 420 m apart", {Point2D(-80, 100), Point2D(-70, 100), Point2D(350, 100)},
        "channel course at iteration 4: 2 points over 420 m, fewer than the 3 a channel needs",
+       false},
+      {"two points 1e9 m apart", {Point2D(-80, 100), Point2D(-70, 100), Point2D(1e9, 100)},
+       "channel course at iteration 4: 2 points over 1e+09 m, fewer than the 3 a channel needs",
        false},
       {"near the grid", point_row(400, 100, 5), "", false},
   };

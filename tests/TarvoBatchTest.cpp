@@ -1619,7 +1619,7 @@ TEST(TarvoBatch, BatchesWithinTheRangesEndWithoutAnInvariantText)
     }
     ++outcomes[outcome];
   }
-  // Not a sweep of refusals alone: most in-range batches run to their end (2363 of batches 0 to
+  // Not a sweep of refusals alone: most in-range batches run to their end (2369 of batches 0 to
   // 2999, 34 of the first 48), and at least a quarter must.
   EXPECT_GE(outcomes["exit 0"], static_cast<int>(count / 4));
   if (std::getenv("TARVO_SWEEP_BATCHES") != nullptr) {

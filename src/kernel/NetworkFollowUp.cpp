@@ -103,7 +103,9 @@ void Network::complete_short_course()
 void Network::refuse_short_course(double hw) const
 {
   const int points = _ch->number_of_points();
-  const int kept = _ch->resampled_size(hw);
+  // Counted on a copy only for a channel that spreads over a few half-widths: two points far
+  // apart (refused for their number) would take a copy as long as their distance.
+  const bool resampled_short = !_ch->keeps_three_points(hw);
   double length = 0;
   for (ChannelPoint const* p = _ch->first_point(); p != nullptr && p->next() != nullptr;
        p = p->next())
@@ -112,8 +114,8 @@ void Network::refuse_short_course(double hw) const
   text << "channel course at iteration " << _iteration << ": " << points << " points over "
        << real_with_digits(length) << " m";
   // Two points far apart would resample to more, but the set-up needs three to start from.
-  if (kept < kept_points_needed)
-    text << " would keep " << kept << " once resampled to points at least "
+  if (resampled_short)
+    text << " would keep " << _ch->resampled_size(hw) << " once resampled to points at least "
          << real_with_digits(hw * Channel::short_spacing) << " m apart";
   text << ", fewer than the " << kept_points_needed << " a channel needs";
   // Beyond a border line the trimming of the ends takes a point per pass, down to one, where no
@@ -125,7 +127,7 @@ void Network::refuse_short_course(double hw) const
     if (past.most > past.least) text << " to " << real_with_digits(past.most);
     text << " m " << past.side << " border line, whose trimming of its ends takes its points "
          << "one by one; driven by " << channel_drift_keys(_params);
-  } else if (kept < kept_points_needed) {
+  } else if (resampled_short) {
     text << ", and its ends reach no margin; driven by " << channel_course_keys(_params);
   } else {
     text << "; driven by " << channel_course_keys(_params);
