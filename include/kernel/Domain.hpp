@@ -729,9 +729,10 @@ public:
   //              keys>"  (a deposit that makes units more than DepositionSet::max_span
   //              iterations after the top's age);
   //   memory     "<event> deposit at node (<i>, <j>) at age <a>: the pillars' units would
-  //              need up to <need> MiB, more than the <budget> MiB the run may take (<what> of
-  //              <limit> MiB less <in use> MiB in use at initialisation); they grew by <g> MiB
-  //              <when>; driven by <keys>"  (see memory_budget; MiB with one decimal; <g> the
+  //              need up to <need>, more than the <budget> the run may take (<origin>); they
+  //              grew by <g> <when>; driven by <keys>"  (see memory_budget; the figures as
+  //              SystemMemory::in_units gives them, need and budget as in_units_apart tells
+  //              them apart; <origin> SystemMemory::Budget::origin; <g> the
   //              units laid less those removed, 3 B each; <when> is "in iteration <k>", the last
   //              whole age of deposits, or "so far in iteration <a>" during the first).
   // A deposit older than the pillar's top is no limit but a broken invariant: the pillar's "a >=
@@ -765,8 +766,9 @@ public:
   // The memory budget of the run (SystemMemory::Budget, set by the simulator when it builds the
   // domain; none by default) and the probe that reads what the process holds (SystemMemory::
   // in_use unless given; a test gives its own figures). U below is the figure of the process
-  // the budget's limit bounds (SystemMemory::held: its address space under RLIMIT_AS, its
-  // resident memory otherwise), U0 the budget's in_use, the one at initialisation.
+  // the budget's limit bounds (SystemMemory::held: its address space under RLIMIT_AS, its data
+  // under RLIMIT_DATA, its resident memory otherwise), U0 the budget's in_use, the one at
+  // initialisation. The budget already keeps its margin back (SystemMemory::margin_bytes).
   //
   // The ledger counts what the pillars' buffers really hold: 3 B per unit slot, S the slots of
   // every pillar (the capacities of their unit buffers, kept up to date by every operation above
@@ -1274,9 +1276,9 @@ private:
   // Why the lists of a regular read-out cannot take its cells (count cells of a box of nodes,
   // nz per column of dz m) within readout_room: each list, of elements of e bytes holding h
   // (kept when append), needs e·(2·h + cells) bytes while it grows; "" when they fit, else
-  // "<cells> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) would take <x> MiB in the
-  // lists, more than the <room> MiB the memory budget leaves (<what> of <limit> MiB less <in
-  // use> MiB in use at initialisation, less the piles' units)" (MiB with one decimal). ages and
+  // "<cells> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) would take <x> in the lists,
+  // more than the <room> the memory budget leaves (<origin>, less the piles' units)" (x and room
+  // as SystemMemory::in_units_apart tells them apart; SystemMemory::Budget::origin). ages and
   // granulo may be null (not asked).
   std::string lists_refusal(QV_int cells, double dz, int ix_min, int ix_max, int iy_min,
                             int iy_max, int nz, FaciesList const* facies, AgeList const* ages,

@@ -302,9 +302,9 @@ public:
   // a channel or a domain. Its cells (12 B each) count against the run's memory budget
   // (Domain::admit_storage); cells beyond it throw, the old grid dropped and none built, the
   // RecordLimit "cutoff search grid: <nx> x <ny> cells of one channel width (<W> m) over <ex> m
-  // x <ey> m take <g> MiB: the run would need up to <need> MiB, more than the <budget> MiB it may
-  // take (<what> of <limit> MiB less <in use> MiB in use at initialisation); driven by
-  // <channel_length_keys>" (ex = xmax − x0, ey = ymax − y0; MiB with one decimal).
+  // x <ey> m take <g>: the run would need up to <need>, more than the <budget> it may take
+  // (<origin>); driven by <channel_length_keys>" (ex = xmax − x0, ey = ymax − y0; the figures
+  // as refuse_storage gives them).
   void create_intersection_grid();
   // Entry points recalculated and the cutoff grid rebuilt.
   void flow_dir_changed();
@@ -938,8 +938,10 @@ protected:
   [[noreturn]] void refuse_cutoff_grid(double cx, double cy, double width, double ex, double ey,
                                        double bytes, double need) const;
   // Throws the budget's RecordLimit for a store of the channel's that would not fit: "<what>
-  // take <bytes> MiB: the run would need up to <need> MiB, more than the <budget> MiB it may take
-  // (<origin>); driven by" the keys of the domain's extent and the channel's width and margin.
+  // take <bytes>: the run would need up to <need>, more than the <budget> it may take
+  // (<origin>); driven by" the keys of the domain's extent and the channel's width and margin
+  // (SystemMemory::in_units, need and budget as in_units_apart tells them apart;
+  // SystemMemory::Budget::origin).
   [[noreturn]] void refuse_storage(std::string const& what, double bytes, double need) const;
   // The channel's geometry and flow from a maximum depth, width, wavelength and slope:
   // init_geom, _birth = _iteration, init_flow, update_flow_sinuosity.
