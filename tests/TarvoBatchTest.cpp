@@ -420,6 +420,40 @@ TEST(TarvoBatch, DrapesUnderAnyLimitStopOnTheBudgetNotTheAllocator)
   }
 }
 
+// A plain of 150 × 120 nodes flooded every iteration, with a block, a histogram and statistics
+// (about 38 MiB of address space at its peak), under address-space limits from 18 to 23 MiB,
+// about half its peak: each run stops during its iterations on the budget's message, with what
+// it would need, the limit and the keys, whichever store meets the limit first (a flood's
+// deposits, its map, a levee breach's steepest-path search). (Regression: they ended on
+// "Simulator::run : Not enough memory (std::bad_alloc)": a deposit admitted within the
+// allocator's heap step of the limit, or a breach's route grid, which nothing counted.) Bounded
+// in time and memory.
+TEST(TarvoBatch, AFloodedPlainUnderHalfItsPeakStopsOnTheBudget)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "floods.batch",
+             "[GLOBAL]\nT2Q_DZ = 0.25\nT2Q_FACIES = 1\nT2Q_AGE = 1\nHISTO_DZ = 0.2\n"
+             "STATS_IT = 10\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 150\nDOMAIN_NY = 120\n"
+             "AG_OB_FREQ = 1\nAG_OB_PERIOD = 1\nSIM_SEED = 5\nLAUNCH_IT = 100\n");
+  for (int mib = 18; mib <= 23; ++mib) {
+    const Outcome run = run_batch({"floods.batch"}, rlim_t(mib) << 20, true);
+    const std::string at = std::to_string(mib);
+    EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << at << " MiB\n" << run.out << run.err;
+    const std::string line = error_line(run.out, "Simulator::run : ");
+    const std::string parts[] = {
+        " would need up to ",
+        " may take (the address-space limit (RLIMIT_AS) of " + at + ".0 MiB less ",
+        " in use at initialisation and 1.0 MiB kept for what the budget does not count); ",
+        "; driven by "};
+    for (const std::string& part : parts)
+      EXPECT_NE(line.find(part), std::string::npos) << at << ": " << part << "\n" << run.out;
+    EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << at << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << at;
+  }
+}
+
 namespace {
 
 // A run stopped by a store of the channel's beyond the budget under an address space of limit

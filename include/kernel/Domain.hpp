@@ -361,6 +361,9 @@ public:
 
   // One node of a path and the true topography with water there (m, relative), in walking order.
   using SteepestPath = std::vector<std::pair<IPos, double>>;
+  // Told the bytes a search's buffer is about to take, before it takes them; it may throw (the
+  // search then ends, its marks cleared, the path as walked so far).
+  using SearchRoom = std::function<void(double bytes)>;
 
   // True when both margins are set (not 2147483647) and not negative: before that there is no
   // extended grid to walk over or to enter from.
@@ -390,10 +393,17 @@ public:
   // Failures: "uniform != NULL" (nothing changed); the extrapolated read-outs' refusal before
   // the border elevations exist; a route grid smaller than the extended grid fails its cell
   // checks. Linear in the path length; allocates the two candidate lists once per search and
-  // the visited marks once per extended-grid size.
+  // the visited marks once per extended-grid size (steepest_marks_growth). With admit, the path
+  // that must grow to take a node tells it first the bytes of its new buffer (twice its size,
+  // one node at least, 16 B a node; the old one is still held while the nodes move).
   bool find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGenerator* uniform, int i0,
                      int j0, int i1, int j1, ChannelPoint*& join, SteepestPath& path,
-                     SteepestError& error, double tolerance, bool reverse) const;
+                     SteepestError& error, double tolerance, bool reverse,
+                     SearchRoom const& admit = SearchRoom()) const;
+  // The bytes the visited marks of the next search will take beyond what they hold now (1 B a
+  // node of the extended grid, a new buffer while the old one is held), 0 when they hold room for
+  // the extended grid already or the margins are not set.
+  double steepest_marks_growth() const;
 
   // The admissible next nodes from cur (node indices as reals, truncated), with z_cur and p_cur
   // its true topography and pseudo-topography (m, relative) and prev the node before it. Each
@@ -1323,6 +1333,10 @@ private:
   // The node that ended the walk: STEEP_SHORT for an empty path, STEEP_UP_OR_DOWN inside the
   // start-side margin, else appended with STEEP_OK (true) and the last debug line.
   bool steepest_end(SteepestWalk const& walk, SteepestPath& path, SteepestError& error) const;
+  // Appends node (i, j) with true topography z to path, telling the walk's admit first when the
+  // path must grow (see find_steepest).
+  static void steepest_append(SteepestWalk const& walk, SteepestPath& path, QV_int i, QV_int j,
+                              double z);
   // The index of the candidate taken: the only one, or the first whose partial weight sum
   // reaches one draw of uniform (the last when none does).
   static std::size_t steepest_choice(std::vector<double> const& weights,
