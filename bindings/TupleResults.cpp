@@ -194,12 +194,13 @@ std::string tuple_refusal(std::string const& what, double bytes)
   const SystemMemory::Budget budget = SystemMemory::budget();
   if (!budget.known || bytes <= static_cast<double>(budget.bytes)) return std::string();
   // Measured now: what is in use is today's figure, not the one at initialisation.
-  return what + " would take " + SystemMemory::in_mib(bytes) +
-         " MiB in the tuple returned to Python, more than the " +
-         SystemMemory::in_mib(static_cast<double>(budget.bytes)) +
-         " MiB the memory budget leaves (" + budget.what + " of " +
-         SystemMemory::in_mib(static_cast<double>(budget.limit)) + " MiB less " +
-         SystemMemory::in_mib(static_cast<double>(budget.in_use)) + " MiB in use)";
+  const auto figures = SystemMemory::in_units_apart(bytes, static_cast<double>(budget.bytes));
+  return what + " would take " + figures.first +
+         " in the tuple returned to Python, more than the " + figures.second +
+         " the memory budget leaves (" + budget.what + " of " +
+         SystemMemory::in_units(static_cast<double>(budget.limit)) + " less " +
+         SystemMemory::in_units(static_cast<double>(budget.in_use)) + " in use" + budget.kept() +
+         ")";
 }
 
 PyObject* tuple_of(char const* entry, FaciesList const& list)

@@ -30,10 +30,11 @@ double tuple_bytes(RealList const& list);
 double tuple_bytes(std::vector<int> const& list);
 
 // Why a tuple of count values taking bytes cannot be made within the memory the process may
-// still take: "<what> would take <x> MiB in the tuple returned to Python, more than the <room> MiB
-// the memory budget leaves (<limit's name> of <limit> MiB less <in use> MiB in use)" (MiB with
-// one decimal), what being the caller's description of the values; empty when it fits, when no
-// limit is known, or, unmeasured, for a tuple below 1 MiB.
+// still take: "<what> would take <x> in the tuple returned to Python, more than the <room> the
+// memory budget leaves (<limit's name> of <limit> less <in use> in use<kept>)" (figures as
+// SystemMemory::in_units and in_units_apart give them, kept as Budget::kept), what being the
+// caller's description of the values; empty when it fits, when no limit is known, or,
+// unmeasured, for a tuple below 1 MiB.
 std::string tuple_refusal(std::string const& what, double bytes);
 
 // A new tuple of the list's values, or null with a Python error set:
@@ -50,7 +51,7 @@ PyObject* tuple_of(char const* entry, std::vector<int> const& list);
 // The regular read-outs of the whole grid of domain in cells dz m high: as tuple_of, but a tuple
 // beyond the memory left is refused as the domain refuses lists beyond it: the error "Error in
 // getRegular!" traced through the domain's tracer with the reason on its own line, "<n> cells
-// (<nx> x <ny> columns of <nz> cells of <dz> m) would take <x> MiB in the tuple returned to
+// (<nx> x <ny> columns of <nz> cells of <dz> m) would take <x> in the tuple returned to
 // Python, more than ..." (tuple_refusal), and an empty tuple, as for the domain's own refusals.
 PyObject* regular_tuple_of(char const* entry, iDomain const* domain, double dz,
                            FaciesList const& list);

@@ -509,9 +509,10 @@ TEST(Domain, ADepositBeyondTheMemoryBudgetStopsWithItsGrowthAndKeys)
           driven_by(d, RE_OVERBANK)));
   EXPECT_EQ(readings, 4);
   // A refusal in the first age of deposits names what that age laid so far. 1000 B of budget:
-  // 1 m of Draping, f = 9 B × 17 = 153 B ≤ 250 B, laid unread (one unit, one slot); then 99999 m
-  // on the same pillar, f = 9 B × (1 + 39232) = 353097 B, read: nothing grown, need = 353097 B =
-  // 0.3 MiB.
+  // 1 m of Draping, f = 9 B × 17 = 153 B ≤ 250 B, laid unread (one unit, one slot: 3 B); then
+  // 99999 m on the same pillar, f = 9 B × (1 + 39232) = 353097 B, read: nothing grown, need =
+  // 353097 B = 0.3 MiB. The figures below 0.1 MiB in KiB or bytes: 1000 B = 0.98 KiB, 2000 B =
+  // 1.95 KiB.
   TestDomain fresh(domain_grid(10, 10, 2, 1));
   held.resident = 1000;
   fresh.memory_budget(SystemMemory::Budget{true, 1000, 2000, 1000, "a test limit"}, probe);
@@ -520,8 +521,8 @@ TEST(Domain, ADepositBeyondTheMemoryBudgetStopsWithItsGrowthAndKeys)
   EXPECT_TRUE(ThrowsRecordLimit(
       [&] { fresh.deposit_uniform_thickness(99999, OB, 5, RE_DRAPING); },
       "draping deposit at node (0, 0) at age 5: the pillars' units would need up to 0.3 MiB, "
-      "more than the 0.0 MiB the run may take (a test limit of 0.0 MiB less 0.0 MiB in use at "
-      "initialisation); they grew by 0.0 MiB so far in iteration 5" +
+      "more than the 1.0 KiB the run may take (a test limit of 2.0 KiB less 1.0 KiB in use at "
+      "initialisation); they grew by 3 B so far in iteration 5" +
           driven_by(fresh, RE_DRAPING)));
   EXPECT_EQ(readings, 5);
 }

@@ -346,7 +346,8 @@ TEST(Domain, RegularCellsOfOnePillarRefused)
                                "cells of 1e-12 m) exceed the limit of 2147483647 cells\n"}));
   // Lists beyond what the run's memory budget leaves: 4 cells in three lists, 4·(1 + 4 + 8) =
   // 52 B; the process, as read now, has grown by 1000 B since initialisation: refused by a budget
-  // of 1051 B, taken with 1052 B.
+  // of 1051 B, which leaves 51 B, taken with 1052 B. The figures in bytes, below 0.1 KiB.
+  // (Regression: they read "0.0 MiB in the lists, more than the 0.0 MiB".)
   const auto grown = [] { return SystemMemory::InUse{1000, 0}; };
   d.memory_budget(SystemMemory::Budget{true, 1051, 1 << 20, 0, "a test limit"}, grown);
   capture.clear();
@@ -356,9 +357,9 @@ TEST(Domain, RegularCellsOfOnePillarRefused)
   EXPECT_EQ(capture.lines(),
             std::vector<std::string>{
                 error_prefix + "Error in getRegularPile!\n4 cells (1 x 1 columns of 4 cells of 1 "
-                               "m) would take 0.0 MiB in the lists, more than the 0.0 MiB the "
-                               "memory budget leaves (a test limit of 1.0 MiB less 0.0 MiB in use "
-                               "at initialisation, less the piles' units)\n"});
+                               "m) would take 52 B in the lists, more than the 51 B the memory "
+                               "budget leaves (a test limit of 1.0 MiB less 0 B in use at "
+                               "initialisation, less the piles' units)\n"});
   d.memory_budget(SystemMemory::Budget{true, 1052, 1 << 20, 0, "a test limit"}, grown);
   EXPECT_TRUE(d.getRegularPile(0, 0, 1, &facies, &ages, &granulo));
   EXPECT_EQ(facies.size(), 4u);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -864,6 +865,48 @@ TEST(DomainSteepest, DebugLinesWithTheSteepestCategoryAtDebugLevel)
 }
 
 // --- Scratch between searches --------------------------------------------------------------------
+
+// A search's buffers are told before they grow, so that the run can count them against its
+// memory budget. The corridor of PathHoldsTheTrueTopographyWithWater, margins 2 and 1: its marks
+// cover (6 + 4) × (5 + 2) = 70 nodes, 1 B each, until they are sized; its path of 8 nodes, from an
+// empty buffer, doubles at 0, 1, 2 and 4 nodes: 16, 32, 64 and 128 B (16 B a node). A check that
+// throws at the third growth ends the search with 2 nodes, its marks cleared: the next search
+// walks the whole corridor.
+TEST(DomainSteepest, BuffersThatGrowAreToldFirst)
+{
+  SteepestGround g;
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 6; ++i) {
+      g.top(i, j, 3 + i / 10.0);
+      g.pseudo(i, j, descending(i, j));
+      g.erodibility(i, j, corridor(i, j) ? 1 : 0);
+    }
+  EXPECT_EQ(g.steepest_marks_growth(), 0.0);  // no margins yet: no grid to mark
+  g.ready(2, 1);
+  EXPECT_EQ(g.steepest_marks_growth(), 70.0);
+  ASSERT_EQ(sizeof(Domain::SteepestPath::value_type), 16u);
+  std::vector<double> told;
+  auto run = [&g](Search& search, Domain::SearchRoom const& admit) {
+    return g.find_steepest(nullptr, &search.uniform, 0, 2, 1, 2, search.join, search.path,
+                           search.error, 5, false, admit);
+  };
+  Search search;
+  ASSERT_TRUE(run(search, [&told](double bytes) { told.push_back(bytes); }));
+  EXPECT_EQ(search.path.size(), 8u);
+  EXPECT_EQ(told, (std::vector<double>{16, 32, 64, 128}));
+  EXPECT_EQ(g.steepest_marks_growth(), 0.0);  // sized by the search
+
+  Search refused;
+  EXPECT_THROW(run(refused,
+                   [](double bytes) {
+                     if (bytes > 32) throw std::runtime_error("no room");
+                   }),
+               std::runtime_error);
+  EXPECT_EQ(refused.path.size(), 2u);
+  Search again;
+  ASSERT_TRUE(run(again, Domain::SearchRoom()));
+  EXPECT_EQ(again.nodes(), search.nodes());
+}
 
 TEST(DomainSteepest, EverySearchStartsWithoutMarks)
 {

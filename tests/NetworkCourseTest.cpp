@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@
 #include "Fixtures.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
 #include "Simulator.hpp"
 #include "SnapshotContainer.hpp"
+#include "SystemMemory.hpp"
 #include "iTracer.hpp"
 
 namespace {
@@ -120,6 +123,80 @@ TEST(NetworkCourse, CourseMeetingTheChannelStopsShortOfIt)
   const std::vector<Point3D> v = chain_points(head);
   EXPECT_EQ(v.back().get_abscissa(), 140.0);  // the node before the channel's column
   delete_chain(head);
+}
+
+// A search's storage counts against the run's memory budget before it grows. The small ground
+// and its margins: (30 + 2·6) × (20 + 2·6) = 42 × 32 = 1344 nodes, 8 B of route grid and 1 B of
+// marks each: G = 12096 B = 11.8 KiB; the path's room for 2·30 + 20 = 80 nodes of 16 B: P = 1280
+// B; the course's points, one per node and the start's: C = n·sizeof(ChannelPoint), n the points
+// of the course found without a budget. The probe tells nothing, so what the budget admitted
+// stays counted: a budget of G − 1 refuses the grids, G + P − 1 the path, G + P + C − 1 the
+// points, each with the search's size, what the run would need and the keys; with G + P + C the
+// course is the one found without a budget. (Regression: a levee breach's search past the limit
+// ended the run on "Not enough memory (std::bad_alloc)", with no size, limit or key.)
+TEST(NetworkCourse, ASearchBeyondTheBudgetStopsTheRun)
+{
+  const double G = 1344.0 * 9;
+  const double P = 80.0 * 16;
+  ASSERT_EQ(sizeof(Domain::SteepestPath::value_type), 16u);
+  ASSERT_EQ(sizeof(ChannelPoint*), 8u);
+  auto course = [](NetworkRig& rig) {
+    ChannelPoint* join = nullptr;
+    SteepestError error = STEEP_UNKNOWN;
+    Grid2D<ChannelPoint*>& route = rig.network.route_grid(nullptr);
+    ChannelPoint* head = rig.network.find_new_course(Point2D(52, 101), Point2D(5, 10),
+                                                     Point2D(6, 10), join, error, route, nullptr,
+                                                     false);
+    const std::vector<Point3D> points = chain_points(head);
+    delete_chain(head);
+    return points;
+  };
+  const std::vector<Point3D> unbounded = course(*NetworkRig::small_tilted());
+  ASSERT_GT(unbounded.size(), 2u);
+  ASSERT_LT(unbounded.size(), 80u);  // the path keeps within its room
+  const double C = static_cast<double>(unbounded.size() * sizeof(ChannelPoint));
+  auto budgeted = [](double budget) {
+    auto rig = NetworkRig::small_tilted();
+    const auto bytes = static_cast<std::uint64_t>(budget);
+    rig->domain.memory_budget(SystemMemory::Budget{true, bytes, bytes, 0, "a test limit"},
+                              [] { return SystemMemory::InUse{}; });
+    return rig;
+  };
+  const std::string search =
+      "steepest-path search over 42 x 32 nodes of 10 m x 10 m (the domain with its margins), ";
+  {
+    // 12096 B = 11.8125 KiB against 12095 B = 11.81152 KiB: both read 11.8, 11.81 and 11.812
+    // KiB, told apart in bytes.
+    auto rig = budgeted(G - 1);
+    EXPECT_TRUE(ThrowsRecordLimit(
+        [&] { course(*rig); },
+        search + "its route grid and visited marks, take 11.8 KiB: the run would need up to "
+                 "12096 B, more than the 12095 B it may take (a test limit of 11.8 KiB less 0 B in "
+                 "use at initialisation); driven by " +
+            channel_length_keys(&rig->params())));
+  }
+  struct Case {
+    double budget;
+    char const* part;
+    double bytes;
+  };
+  const Case cases[] = {{G + P - 1, "the nodes of its path", P},
+                        {G + P + C - 1, "the points of its course", C}};
+  double held = G;
+  for (Case const& c : cases) {
+    auto rig = budgeted(c.budget);
+    const auto figures = SystemMemory::in_units_apart(held + c.bytes, c.budget);
+    EXPECT_TRUE(ThrowsRecordLimit(
+        [&] { course(*rig); },
+        search + c.part + ", take " + SystemMemory::in_units(c.bytes) +
+            ": the run would need up to " + figures.first + ", more than the " + figures.second +
+            " it may take (a test limit of " + SystemMemory::in_units(c.budget) +
+            " less 0 B in use at initialisation); driven by " +
+            channel_length_keys(&rig->params())))
+        << c.part;
+    held += c.bytes;
+  }
+  EXPECT_EQ(course(*budgeted(G + P + C)), unbounded);
 }
 
 TEST(NetworkCourse, FailedSearchGivesNoCourse)

@@ -630,20 +630,21 @@ TEST(NetworkFlood, AFloodMapBeyondTheBudgetStopsTheRun)
     OpenNetwork const& net = rig.network;
     const auto bytes = static_cast<std::uint64_t>(budget);
     rig.domain.memory_budget(
-        SystemMemory::Budget{true, bytes, bytes + 1000, 1000, "a test limit", false}, [&net] {
+        SystemMemory::Budget{true, bytes, bytes + 1000, 1000, "a test limit"}, [&net] {
           const std::size_t room = net._flood_map ? net._flood_map->capacity() : 0;
           return SystemMemory::InUse{
               1000 + room * sizeof(AggradInfo) + net._flood_flows.capacity() * sizeof(Flow), 0};
         });
   };
   auto refusal = [](NetworkRig& rig, char const* part, double bytes, double need, double budget) {
+    const auto figures = SystemMemory::in_units_apart(need, budget);
     return "overbank flood map of 42 x 22 cells of 10 m x 10 m (the domain with its margins and "
            "the channel's extent), " +
-           std::string(part) + ", take " + SystemMemory::in_mib(bytes) +
-           " MiB: the run would need up to " + SystemMemory::in_mib(need) +
-           " MiB, more than the " + SystemMemory::in_mib(budget) + " MiB it may take (a test " +
-           "limit of " + SystemMemory::in_mib(budget + 1000) + " MiB less 0.0 MiB in use at " +
-           "initialisation); driven by " + channel_length_keys(&rig.params());
+           std::string(part) + ", take " + SystemMemory::in_units(bytes) +
+           ": the run would need up to " + figures.first + ", more than the " + figures.second +
+           " it may take (a test limit of " + SystemMemory::in_units(budget + 1000) +
+           " less 1.0 KiB in use at initialisation); driven by " +
+           channel_length_keys(&rig.params());
   };
   struct Case {
     double budget;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Fixtures.hpp"
@@ -133,56 +134,132 @@ TEST(SystemMemory, ThisProcessHasABound)
 
 TEST(SystemMemory, BudgetIsTheLowestLimitLessWhatIsInUse)
 {
-  // budget = min(machine bound − resident, RLIMIT_AS − address space), each limit when known;
-  // the figure a reading compares with its limit: the address space under RLIMIT_AS, resident
-  // memory under the machine's bound.
+  // budget = min(machine bound − resident, RLIMIT_AS − address space, RLIMIT_DATA − data) −
+  // margin, each limit when known; the figure a reading compares with its limit: the address
+  // space under RLIMIT_AS, the data under RLIMIT_DATA, resident memory under the machine's bound.
+  using Figure = SystemMemory::Figure;
   struct Case {
     const char* name;
     SystemMemory::Bound machine;
-    std::uint64_t address_limit;
-    SystemMemory::InUse used;  // resident, address space
+    std::uint64_t address_limit, data_limit;
+    SystemMemory::InUse used;  // resident, address space, data
+    std::uint64_t margin;
     SystemMemory::Budget budget;
   };
   const SystemMemory::Bound swap{1000, "physical memory and swap"};
   const char* rlimit = "the address-space limit (RLIMIT_AS)";
+  const char* data = "the data-segment limit (RLIMIT_DATA)";
   const Case cases[] = {
       // 1000 − 300 = 700.
-      {"the machine alone", swap, 0, {300, 900}, {true, 700, 1000, 300, swap.what, false}},
+      {"the machine alone", swap, 0, 0, {300, 900, 200}, 0,
+       {true, 700, 1000, 300, swap.what, Figure::resident}},
       // 800 − 500 = 300 below 1000 − 300 = 700.
-      {"a lower address-space limit", swap, 800, {300, 500},
-       {true, 300, 800, 500, rlimit, true}},
+      {"a lower address-space limit", swap, 800, 0, {300, 500, 200}, 0,
+       {true, 300, 800, 500, rlimit, Figure::address_space}},
       // 2000 − 100 = 1900 above 700: the machine's.
-      {"a higher address-space limit", swap, 2000, {300, 100},
-       {true, 700, 1000, 300, swap.what, false}},
+      {"a higher address-space limit", swap, 2000, 0, {300, 100, 50}, 0,
+       {true, 700, 1000, 300, swap.what, Figure::resident}},
       // 600 − 50 = 550 below 700, though the limit itself is above the machine's left.
-      {"the address space left counts", swap, 600, {300, 50}, {true, 550, 600, 50, rlimit, true}},
-      {"the address-space limit alone", {}, 400, {0, 150}, {true, 250, 400, 150, rlimit, true}},
+      {"the address space left counts", swap, 600, 0, {300, 50, 20}, 0,
+       {true, 550, 600, 50, rlimit, Figure::address_space}},
+      {"the address-space limit alone", {}, 400, 0, {0, 150, 100}, 0,
+       {true, 250, 400, 150, rlimit, Figure::address_space}},
+      // 500 − 200 = 300 below 800 − 450 = 350 and 700: the data's, though its limit is lowest
+      // only after what is in use.
+      {"a lower data-segment limit", swap, 800, 500, {300, 450, 200}, 0,
+       {true, 300, 500, 200, data, Figure::data}},
+      {"the data-segment limit alone", {}, 0, 400, {0, 150, 100}, 0,
+       {true, 300, 400, 100, data, Figure::data}},
+      // 900 − 150 = 750 above 800 − 500 = 300: the address space's.
+      {"a higher data-segment limit", swap, 800, 900, {300, 500, 150}, 0,
+       {true, 300, 800, 500, rlimit, Figure::address_space}},
+      // The margin comes off the lowest: 800 − 500 − 100 = 200.
+      {"a margin kept", swap, 800, 0, {300, 500, 200}, 100,
+       {true, 200, 800, 500, rlimit, Figure::address_space, 100}},
+      // 1000 − 950 = 50 left, within a margin of 100: nothing.
+      {"a limit within the margin", swap, 0, 0, {950, 1300, 400}, 100,
+       {true, 0, 1000, 950, swap.what, Figure::resident, 100}},
       // A limit already passed leaves nothing: every growth is refused.
-      {"a limit already reached", swap, 0, {1200, 1300}, {true, 0, 1000, 1200, swap.what, false}},
-      {"nothing known", {}, 0, {300, 900}, {false, 0, 0, 0, "", false}},
+      {"a limit already reached", swap, 0, 0, {1200, 1300, 400}, 0,
+       {true, 0, 1000, 1200, swap.what, Figure::resident}},
+      {"nothing known", {}, 0, 0, {300, 900, 200}, 100, {false, 0, 0, 0, "", Figure::resident}},
   };
   for (Case const& c : cases) {
-    const SystemMemory::Budget b = SystemMemory::budget(c.machine, c.address_limit, c.used);
+    const SystemMemory::Budget b =
+        SystemMemory::budget(c.machine, c.address_limit, c.data_limit, c.used, c.margin);
     EXPECT_EQ(b.known, c.budget.known) << c.name;
     EXPECT_EQ(b.bytes, c.budget.bytes) << c.name;
     EXPECT_EQ(b.limit, c.budget.limit) << c.name;
     EXPECT_EQ(b.in_use, c.budget.in_use) << c.name;
     EXPECT_EQ(b.what, c.budget.what) << c.name;
-    EXPECT_EQ(b.address_space, c.budget.address_space) << c.name;
-    EXPECT_EQ(SystemMemory::held(b, c.used), c.budget.address_space ? c.used.address_space
-                                                                       : c.used.resident)
-        << c.name;
+    EXPECT_EQ(b.figure, c.budget.figure) << c.name;
+    EXPECT_EQ(b.margin, c.budget.margin) << c.name;
+    const std::uint64_t held = c.budget.figure == Figure::address_space ? c.used.address_space
+                               : c.budget.figure == Figure::data        ? c.used.data
+                                                                        : c.used.resident;
+    EXPECT_EQ(SystemMemory::held(b, c.used), held) << c.name;
   }
+  // Without a data-segment limit or a margin, as the budget was first given.
+  const SystemMemory::Budget old = SystemMemory::budget(swap, 800, {300, 500, 200});
+  EXPECT_EQ(old.bytes, 300u);
+  EXPECT_EQ(old.margin, 0u);
 }
 
-// The budget's figures in a message: MiB with one decimal, and where the budget comes from.
+// The budget's figures in a message, one rule for all: MiB with one decimal from 0.1 MiB
+// (104857.6 B) up, KiB with one decimal from 0.1 KiB (102.4 B) up, whole bytes below. Two
+// figures of a comparison that read the same get one or two more decimals, or else whole bytes.
+// (Regression: a slice of 1,680 cells refused under a limit at the run's peak read "would take
+// 0.0 MiB in the lists, more than the 0.0 MiB the memory budget leaves".)
 TEST(SystemMemory, BudgetInAMessage)
 {
+  struct Size {
+    double bytes;
+    const char* text;
+  };
+  const Size sizes[] = {
+      {0, "0 B"},
+      {102, "102 B"},                // below 0.1 KiB
+      {102.4, "0.1 KiB"},            // 0.1 KiB exactly
+      {13440, "13.1 KiB"},           // 13440 / 1024 = 13.125
+      {104857, "102.4 KiB"},         // 104857 / 1024 = 102.399, below 0.1 MiB
+      {104858, "0.1 MiB"},           // 0.100000 MiB
+      {1536 * 1024, "1.5 MiB"},      // 1.5 MiB
+      {41523609.6, "39.6 MiB"},      // 39.6 MiB
+  };
+  for (Size const& size : sizes) EXPECT_EQ(SystemMemory::in_units(size.bytes), size.text);
+  struct Pair {
+    double more, less;
+    const char* more_text;
+    const char* less_text;
+  };
+  const Pair pairs[] = {
+      // Apart as they are, whatever their units.
+      {41523609.6, 41313894.4, "39.6 MiB", "39.4 MiB"},
+      {353097, 1000, "0.3 MiB", "1.0 KiB"},
+      {13440, 0, "13.1 KiB", "0 B"},
+      // 36.72 and 36.69 MiB both read 36.7 MiB: one decimal more.
+      {36.72 * 1048576, 36.69 * 1048576, "36.72 MiB", "36.69 MiB"},
+      // 10.0912 and 10.0897 MiB read 10.1, then 10.09 MiB: three decimals.
+      {10.0912 * 1048576, 10.0897 * 1048576, "10.091 MiB", "10.090 MiB"},
+      // One byte apart: 1.7, 1.66 and 1.658 MiB both (1738689 / 1048576 = 1.658142); whole
+      // bytes.
+      {1738689, 1738688, "1738689 B", "1738688 B"},
+      {52, 51, "52 B", "51 B"},
+  };
+  for (Pair const& p : pairs) {
+    const auto texts = SystemMemory::in_units_apart(p.more, p.less);
+    EXPECT_EQ(texts.first, p.more_text) << p.more << " " << p.less;
+    EXPECT_EQ(texts.second, p.less_text) << p.more << " " << p.less;
+  }
   EXPECT_EQ(SystemMemory::in_mib(0), "0.0");
   EXPECT_EQ(SystemMemory::in_mib(1536 * 1024), "1.5");  // 1.5 MiB
   EXPECT_EQ(SystemMemory::in_mib(104857), "0.1");       // 0.099999 MiB, rounded
-  const SystemMemory::Budget b{true, 3 << 20, 5 << 20, 2 << 20, "a test limit", false};
+  const SystemMemory::Budget b{true, 3 << 20, 5 << 20, 2 << 20, "a test limit"};
   EXPECT_EQ(b.origin(), "a test limit of 5.0 MiB less 2.0 MiB in use at initialisation");
+  const SystemMemory::Budget kept{true,           2 << 20, 5 << 20, 2 << 20, "a test limit",
+                                  SystemMemory::Figure::resident, 1 << 20};
+  EXPECT_EQ(kept.origin(), "a test limit of 5.0 MiB less 2.0 MiB in use at initialisation and "
+                           "1.0 MiB kept for what the budget does not count");
 }
 
 // Buffers grown one after another: each adds its new size less its old one, and the largest
@@ -205,7 +282,7 @@ TEST(SystemMemory, GrowthOfBuffersOneAfterAnother)
   EXPECT_EQ(fresh.bytes(), 80.0);
 }
 
-TEST(SystemMemory, TheProcessFiguresAndItsAddressSpaceLimit)
+TEST(SystemMemory, TheProcessFiguresAndItsLimits)
 {
   // What this process holds: a resident part of its address space.
   const SystemMemory::InUse used = SystemMemory::in_use();
@@ -215,16 +292,21 @@ TEST(SystemMemory, TheProcessFiguresAndItsAddressSpaceLimit)
   // Its own reading of statm (no heap) gives what a plain read gives: the address space and the
   // resident memory in pages (the first two fields), to within the pages that read itself may
   // map and touch.
-  std::uint64_t pages = 0;
-  std::uint64_t resident_pages = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident_pages;
+  // The data (the sixth field, "size resident shared text lib data dt") is part of the address
+  // space.
+  std::uint64_t fields[6] = {};
+  std::ifstream statm("/proc/self/statm");
+  for (std::uint64_t& field : fields) statm >> field;
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGE_SIZE));
   const SystemMemory::InUse own = SystemMemory::in_use();
   const auto apart = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; };
-  EXPECT_LE(apart(own.address_space, pages * page), std::uint64_t(1) << 20);
-  EXPECT_LE(apart(own.resident, resident_pages * page), std::uint64_t(1) << 20);
+  EXPECT_LE(apart(own.address_space, fields[0] * page), std::uint64_t(1) << 20);
+  EXPECT_LE(apart(own.resident, fields[1] * page), std::uint64_t(1) << 20);
+  EXPECT_LE(apart(own.data, fields[5] * page), std::uint64_t(1) << 20);
+  EXPECT_GT(own.data, 0u);
+  EXPECT_LE(own.data, own.address_space);
   // A limit set in a child is the one read back, and the budget the child's own: the limit less
-  // its address space.
+  // its address space (or its data) and the margin.
   if (!address_space_limit_possible) return;
   const int code = in_child_within(64u << 20, [] {
     const std::uint64_t limit = SystemMemory::address_space_limit();
@@ -232,8 +314,27 @@ TEST(SystemMemory, TheProcessFiguresAndItsAddressSpaceLimit)
     rlimit set{};
     ::getrlimit(RLIMIT_AS, &set);
     if (limit != set.rlim_cur) return 1;
-    if (!budget.known || budget.limit != limit || budget.bytes > (64u << 20)) return 2;
+    if (!budget.known || budget.limit != limit || budget.bytes > (63u << 20)) return 2;
+    if (budget.figure != SystemMemory::Figure::address_space) return 3;
+    if (budget.margin != SystemMemory::margin_bytes) return 4;
     return 0;
   });
   EXPECT_EQ(code, 0);
+  // A data-segment limit 16 MiB above the data in use (ulimit -d) is read back and binds the
+  // budget below the 64 MiB of address space: at most 16 MiB less the margin, the data's figure.
+  const int data_code = in_child_within(64u << 20, [] {
+    const std::uint64_t data = SystemMemory::in_use().data;
+    const rlimit set{data + (16u << 20), RLIM_INFINITY};
+    if (data == 0 || ::setrlimit(RLIMIT_DATA, &set) != 0) return 1;
+    if (SystemMemory::data_limit() != set.rlim_cur) return 2;
+    const SystemMemory::Budget budget = SystemMemory::budget();
+    if (!budget.known || budget.limit != set.rlim_cur) return 3;
+    if (budget.figure != SystemMemory::Figure::data) return 3;
+    if (budget.what != "the data-segment limit (RLIMIT_DATA)") return 4;
+    if (budget.bytes > (15u << 20)) return 5;
+    const SystemMemory::InUse now = SystemMemory::in_use();
+    if (SystemMemory::held(budget, now) != now.data) return 6;
+    return 0;
+  });
+  EXPECT_EQ(data_code, 0);
 }

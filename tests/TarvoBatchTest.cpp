@@ -41,12 +41,13 @@ struct Outcome {
 // Runs tarvo-batch with args in the current directory (no shell: the arguments reach it as
 // they are), its standard output and error sent to files of the current directory; with
 // address_space (bytes), the program's address space is limited to it (RLIMIT_AS), with
-// file_size (bytes), the size of the files it writes (RLIMIT_FSIZE). bounded: the program's
-// time is bounded by bound_child_time (the limit and the alarm outlive the exec) and its address
-// space limited to address_space, or BOUNDED_CHILD_MEMORY without one (not under
-// AddressSanitizer), so that a run that hangs or grows fails the test instead of hanging it.
+// file_size (bytes), the size of the files it writes (RLIMIT_FSIZE), with data (bytes), its data
+// segment (RLIMIT_DATA). bounded: the program's time is bounded by bound_child_time (the limit
+// and the alarm outlive the exec) and its address space limited to address_space, or
+// BOUNDED_CHILD_MEMORY without one (not under AddressSanitizer), so that a run that hangs or
+// grows fails the test instead of hanging it.
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
-                  bool bounded = false, rlim_t file_size = 0)
+                  bool bounded = false, rlim_t file_size = 0, rlim_t data = 0)
 {
   std::vector<std::string> argv_text = {TARVO_BATCH_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -68,6 +69,10 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
     if (file_size != 0) {
       const rlimit limit{file_size, file_size};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (data != 0) {
+      const rlimit limit{data, data};
+      if (::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(126);
     }
     if (bounded) {
       bound_child_time();
@@ -425,12 +430,97 @@ TEST(TarvoBatch, DrapesWithinTheAddressSpaceRunAndBeyondItStopOnTheBudget)
   ASSERT_NE(line, "") << beyond.out;
   for (const char* part :
        {") at age 17: the pillars' units would need up to ", " MiB the run may take (the "
-        "address-space limit (RLIMIT_AS) of 128.0 MiB less ", " MiB in use at initialisation); "
-        "they grew by 4.5 MiB in iteration 16; driven by AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST "
+        "address-space limit (RLIMIT_AS) of 128.0 MiB less ", " MiB in use at initialisation "
+        "and 1.0 MiB kept for what the budget does not count); they grew by 4.5 MiB in iteration "
+        "16; driven by AG_TYPE 1, AG_OB_DIST 0, AG_OB_CONST "
         "9999, AG_OB_FREQ 1, AG_OB_PERIOD 1"})
     EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
   EXPECT_EQ(beyond.out.find("bad_alloc"), std::string::npos) << beyond.out;
   EXPECT_EQ(beyond.err, "");
+}
+
+// The budget keeps a margin for what it does not count (the allocator's own steps beyond each
+// request, a pile's buffer doubled several times in one deposit, the refusal's message), so that
+// under any limit a run stops on the budget's message before an allocation fails. Drapes of
+// 99999 m on 40 × 30 nodes, under address-space limits (ulimit -v) from 44 to 52 MiB and under
+// data-segment limits (ulimit -d) from 36 to 44 MiB, every 512 KiB: each run stops at its first
+// drape on the budget's message naming its limit. (Regression: without the margin, one limit in
+// six ended on "Simulator::run : Not enough memory (std::bad_alloc)" in a plain build and in a
+// unity build alike, where the budget had admitted a growth with less than the allocator's 132
+// KiB heap step left; and the budget read RLIMIT_AS only, so that under ulimit -d every such run
+// ended so.) Bounded in time and memory.
+TEST(TarvoBatch, DrapesUnderAnyLimitStopOnTheBudgetNotTheAllocator)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "drapes.batch",
+             "[GLOBAL]\nSTATS_IT = 5\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+             "DOMAIN_NY = 30\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\nAG_OB_DIST = 0\n"
+             "AG_OB_CONST = 99999\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\nLAUNCH_IT = 1000\n");
+  struct Limit {
+    const char* name;
+    rlim_t from_kib;
+    bool data;  // RLIMIT_DATA, else RLIMIT_AS
+  };
+  const Limit limits[] = {{"the address-space limit (RLIMIT_AS)", 44 << 10, false},
+                          {"the data-segment limit (RLIMIT_DATA)", 36 << 10, true}};
+  for (Limit const& limit : limits) {
+    for (rlim_t kib = limit.from_kib; kib <= limit.from_kib + (8 << 10); kib += 512) {
+      const rlim_t bytes = kib << 10;
+      const Outcome run = run_batch({"drapes.batch"}, limit.data ? 0 : bytes, true, 0,
+                                    limit.data ? bytes : 0);
+      const std::string at = std::string(limit.name) + " of " + std::to_string(kib) + " KiB";
+      EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << at << "\n" << run.out << run.err;
+      const std::string line =
+          error_line(run.out, "Simulator::run : draping deposit at node (");
+      EXPECT_NE(line.find(") at age 1: the pillars' units would need up to "), std::string::npos)
+          << at << "\n" << run.out;
+      EXPECT_NE(line.find(" the run may take (" + std::string(limit.name) + " of "),
+                std::string::npos)
+          << at << "\n" << line;
+      EXPECT_NE(line.find(" in use at initialisation and 1.0 MiB kept for what the budget does "
+                          "not count); they grew by "),
+                std::string::npos)
+          << at << "\n" << line;
+      EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << at << "\n" << run.out;
+      EXPECT_EQ(run.err, "") << at;
+    }
+  }
+}
+
+// A plain of 150 × 120 nodes flooded every iteration, with a block, a histogram and statistics
+// (about 38 MiB of address space at its peak), under address-space limits from 18 to 23 MiB,
+// about half its peak: each run stops during its iterations on the budget's message, with what
+// it would need, the limit and the keys, whichever store meets the limit first (a flood's
+// deposits, its map, a levee breach's steepest-path search). (Regression: they ended on
+// "Simulator::run : Not enough memory (std::bad_alloc)": a deposit admitted within the
+// allocator's heap step of the limit, or a breach's route grid, which nothing counted.) Bounded
+// in time and memory.
+TEST(TarvoBatch, AFloodedPlainUnderHalfItsPeakStopsOnTheBudget)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  write_text(dir, "floods.batch",
+             "[GLOBAL]\nT2Q_DZ = 0.25\nT2Q_FACIES = 1\nT2Q_AGE = 1\nHISTO_DZ = 0.2\n"
+             "STATS_IT = 10\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 150\nDOMAIN_NY = 120\n"
+             "AG_OB_FREQ = 1\nAG_OB_PERIOD = 1\nSIM_SEED = 5\nLAUNCH_IT = 100\n");
+  for (int mib = 18; mib <= 23; ++mib) {
+    const Outcome run = run_batch({"floods.batch"}, rlim_t(mib) << 20, true);
+    const std::string at = std::to_string(mib);
+    EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << at << " MiB\n" << run.out << run.err;
+    const std::string line = error_line(run.out, "Simulator::run : ");
+    const std::string parts[] = {
+        " would need up to ",
+        " may take (the address-space limit (RLIMIT_AS) of " + at + ".0 MiB less ",
+        " in use at initialisation and 1.0 MiB kept for what the budget does not count); ",
+        "; driven by "};
+    for (const std::string& part : parts)
+      EXPECT_NE(line.find(part), std::string::npos) << at << ": " << part << "\n" << run.out;
+    EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << at << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << at;
+  }
 }
 
 namespace {
@@ -448,7 +538,8 @@ void expect_budget_refusal(Outcome const& run, std::string const& what, int limi
   for (const std::string& part :
        {" MiB it may take (the address-space limit (RLIMIT_AS) of " + std::to_string(limit) +
             ".0 MiB less ",
-        " MiB in use at initialisation); driven by " + keys})
+        " MiB in use at initialisation and 1.0 MiB kept for what the budget does not count); "
+        "driven by " + keys})
     EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
   EXPECT_EQ(run.out.find("bad_alloc"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");

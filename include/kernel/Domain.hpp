@@ -363,6 +363,9 @@ public:
 
   // One node of a path and the true topography with water there (m, relative), in walking order.
   using SteepestPath = std::vector<std::pair<IPos, double>>;
+  // Told the bytes a search's buffer is about to take, before it takes them; it may throw (the
+  // search then ends, its marks cleared, the path as walked so far).
+  using SearchRoom = std::function<void(double bytes)>;
 
   // True when both margins are set (not 2147483647) and not negative: before that there is no
   // extended grid to walk over or to enter from.
@@ -392,10 +395,17 @@ public:
   // Failures: "uniform != NULL" (nothing changed); the extrapolated read-outs' refusal before
   // the border elevations exist; a route grid smaller than the extended grid fails its cell
   // checks. Linear in the path length; allocates the two candidate lists once per search and
-  // the visited marks once per extended-grid size.
+  // the visited marks once per extended-grid size (steepest_marks_growth). With admit, the path
+  // that must grow to take a node tells it first the bytes of its new buffer (twice its size,
+  // one node at least, 16 B a node; the old one is still held while the nodes move).
   bool find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGenerator* uniform, int i0,
                      int j0, int i1, int j1, ChannelPoint*& join, SteepestPath& path,
-                     SteepestError& error, double tolerance, bool reverse) const;
+                     SteepestError& error, double tolerance, bool reverse,
+                     SearchRoom const& admit = SearchRoom()) const;
+  // The bytes the visited marks of the next search will take beyond what they hold now (1 B a
+  // node of the extended grid, a new buffer while the old one is held), 0 when they hold room for
+  // the extended grid already or the margins are not set.
+  double steepest_marks_growth() const;
 
   // The admissible next nodes from cur (node indices as reals, truncated), with z_cur and p_cur
   // its true topography and pseudo-topography (m, relative) and prev the node before it. Each
@@ -731,9 +741,10 @@ public:
   //              keys>"  (a deposit that makes units more than DepositionSet::max_span
   //              iterations after the top's age);
   //   memory     "<event> deposit at node (<i>, <j>) at age <a>: the pillars' units would
-  //              need up to <need> MiB, more than the <budget> MiB the run may take (<what> of
-  //              <limit> MiB less <in use> MiB in use at initialisation); they grew by <g> MiB
-  //              <when>; driven by <keys>"  (see memory_budget; MiB with one decimal; <g> the
+  //              need up to <need>, more than the <budget> the run may take (<origin>); they
+  //              grew by <g> <when>; driven by <keys>"  (see memory_budget; the figures as
+  //              SystemMemory::in_units gives them, need and budget as in_units_apart tells
+  //              them apart; <origin> SystemMemory::Budget::origin; <g> the
   //              units laid less those removed, 3 B each; <when> is "in iteration <k>", the last
   //              whole age of deposits, or "so far in iteration <a>" during the first).
   // A deposit older than the pillar's top is no limit but a broken invariant: the pillar's "a >=
@@ -767,8 +778,9 @@ public:
   // The memory budget of the run (SystemMemory::Budget, set by the simulator when it builds the
   // domain; none by default) and the probe that reads what the process holds (SystemMemory::
   // in_use unless given; a test gives its own figures). U below is the figure of the process
-  // the budget's limit bounds (SystemMemory::held: its address space under RLIMIT_AS, its
-  // resident memory otherwise), U0 the budget's in_use, the one at initialisation.
+  // the budget's limit bounds (SystemMemory::held: its address space under RLIMIT_AS, its data
+  // under RLIMIT_DATA, its resident memory otherwise), U0 the budget's in_use, the one at
+  // initialisation. The budget already keeps its margin back (SystemMemory::margin_bytes).
   //
   // The ledger counts what the pillars' buffers really hold: 3 B per unit slot, S the slots of
   // every pillar (the capacities of their unit buffers, kept up to date by every operation above
@@ -1277,9 +1289,9 @@ private:
   // Why the lists of a regular read-out cannot take its cells (count cells of a box of nodes,
   // nz per column of dz m) within readout_room: each list, of elements of e bytes holding h
   // (kept when append), needs e·(2·h + cells) bytes while it grows; "" when they fit, else
-  // "<cells> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) would take <x> MiB in the
-  // lists, more than the <room> MiB the memory budget leaves (<what> of <limit> MiB less <in
-  // use> MiB in use at initialisation, less the piles' units)" (MiB with one decimal). ages and
+  // "<cells> cells (<nx'> x <ny'> columns of <nz> cells of <dz> m) would take <x> in the lists,
+  // more than the <room> the memory budget leaves (<origin>, less the piles' units)" (x and room
+  // as SystemMemory::in_units_apart tells them apart; SystemMemory::Budget::origin). ages and
   // granulo may be null (not asked).
   std::string lists_refusal(QV_int cells, double dz, int ix_min, int ix_max, int iy_min,
                             int iy_max, int nz, FaciesList const* facies, AgeList const* ages,
@@ -1324,6 +1336,10 @@ private:
   // The node that ended the walk: STEEP_SHORT for an empty path, STEEP_UP_OR_DOWN inside the
   // start-side margin, else appended with STEEP_OK (true) and the last debug line.
   bool steepest_end(SteepestWalk const& walk, SteepestPath& path, SteepestError& error) const;
+  // Appends node (i, j) with true topography z to path, telling the walk's admit first when the
+  // path must grow (see find_steepest).
+  static void steepest_append(SteepestWalk const& walk, SteepestPath& path, QV_int i, QV_int j,
+                              double z);
   // The index of the candidate taken: the only one, or the first whose partial weight sum
   // reaches one draw of uniform (the last when none does).
   static std::size_t steepest_choice(std::vector<double> const& weights,

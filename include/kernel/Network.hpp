@@ -250,7 +250,8 @@ public:
   // Success", true. With the construction category, the debug lines "   Attempt for Creating
   // New Channel Iter <it> #<attempt> from <i>, <j> to <ni>, <nj>" and "     Steepest Channel
   // Creation Failure: <reason>" or "     Steepest Channel Creation Attempt: OK". False without a
-  // domain.
+  // domain. The walk's marks and path count against the run's memory budget before they grow
+  // (admit_search_room).
   bool construct_steepest_channel();
   // A new channel takes its geometry and flow from CHNL_MAX_DEPTH, CHNL_WIDTH, CHNL_WAVELENGTH
   // and DOMAIN_SLOPE, both ends are completed and trimmed once, channel_points_created runs, and
@@ -306,9 +307,9 @@ public:
   // a channel or a domain. Its cells (12 B each) count against the run's memory budget
   // (Domain::admit_storage); cells beyond it throw, the old grid dropped and none built, the
   // RecordLimit "cutoff search grid: <nx> x <ny> cells of one channel width (<W> m) over <ex> m
-  // x <ey> m take <g> MiB: the run would need up to <need> MiB, more than the <budget> MiB it may
-  // take (<what> of <limit> MiB less <in use> MiB in use at initialisation); driven by
-  // <channel_length_keys>" (ex = xmax − x0, ey = ymax − y0; MiB with one decimal).
+  // x <ey> m take <g>: the run would need up to <need>, more than the <budget> it may take
+  // (<origin>); driven by <channel_length_keys>" (ex = xmax − x0, ey = ymax − y0; the figures
+  // as refuse_storage gives them).
   void create_intersection_grid();
   // Entry points recalculated and the cutoff grid rebuilt.
   void flow_dir_changed();
@@ -373,8 +374,27 @@ public:
   // (ny + 2·my) cells from (−mx·dx, −my·dy), every cell null but those holding a point of
   // channel (Channel::put_route_on_grid; none for a null channel). A scratch grid of the network,
   // valid until the next call; its cells are reused while the extended grid keeps its size.
-  // Needs the margins set.
+  // Needs the margins set. A new grid (8 B a cell, made while the old one is held) and the
+  // growth of the walk's visited marks (Domain::steepest_marks_growth) are counted first
+  // (admit_search_room; the old grid kept when they are refused).
   Grid2D<ChannelPoint*>& route_grid(Channel const* channel);
+
+  // The storage of a steepest-path search counted against the run's memory budget before it
+  // grows (Domain::admit_storage): nothing when bytes fit (or are not above 0, or there is no
+  // domain), otherwise the RecordLimit "steepest-path search over <W> x <H> nodes of <dx> m x
+  // <dy> m (the domain with its margins), <part>, take <bytes>: the run would need up to <need>,
+  // more than the <budget> it may take (<origin>); driven by <channel_length_keys>"
+  // (refuse_storage; W = nx + 2·mx, H = ny + 2·my). The parts: search_grids, search_path,
+  // search_course.
+  void admit_search_room(double bytes, char const* part);
+  static constexpr char search_grids[] = "its route grid and visited marks";
+  static constexpr char search_path[] = "the nodes of its path";
+  static constexpr char search_course[] = "the points of its course";
+  // admit_search_room for the path's nodes, as Domain::find_steepest tells their growth.
+  Domain::SearchRoom path_room();
+  // The network's path (_path) emptied, with room for count nodes (16 B each) counted first
+  // (admit_search_room) when it must grow.
+  void prepare_path(std::size_t count);
 
   // A new course along the steepest path of the pseudo-topography, as a chain of channel points
   // that runs downstream, owned by the caller (until appended to a channel or deleted), or null.
@@ -389,7 +409,9 @@ public:
   // empty channel and receives a copy of the course. Null without a domain. Null with
   // STEEP_OUT_EXT, no search made, when a node's coordinates are no int (NaN, or beyond the int
   // range: a channel thrown far off the grid). A search that met the channel (STEEP_CUTOFF)
-  // without naming the point throws "cp_join != NULL".
+  // without naming the point throws "cp_join != NULL". The path's growth, and the points before
+  // they are built (sizeof(ChannelPoint) each, twice with target), count against the run's
+  // memory budget (admit_search_room: search_path, search_course).
   ChannelPoint* find_new_course(Point2D const& start, Point2D const& start_node,
                                 Point2D const& next_node, ChannelPoint*& cp_join,
                                 SteepestError& error, Grid2D<ChannelPoint*>& route,
@@ -525,7 +547,8 @@ protected:
   bool regional_attempt(RegionalSearch& search, PairTopoIndex const& entry, int attempt,
                         ChannelPoint*& join, SteepestError& error);
   // The candidate channel: the entry node at its true topography with water, then the path's
-  // nodes, with the current channel's settings.
+  // nodes, with the current channel's settings; its points counted first (admit_search_room,
+  // search_course).
   Channel* regional_course(RegionalSearch const& search, PairTopoIndex const& entry);
   // The candidate becomes the channel: the old channel from join downstream appended to it (the
   // rest abandoned with a downstream plug; join the old first point: nothing abandoned), or the
@@ -942,8 +965,10 @@ protected:
   [[noreturn]] void refuse_cutoff_grid(double cx, double cy, double width, double ex, double ey,
                                        double bytes, double need) const;
   // Throws the budget's RecordLimit for a store of the channel's that would not fit: "<what>
-  // take <bytes> MiB: the run would need up to <need> MiB, more than the <budget> MiB it may take
-  // (<origin>); driven by" the keys of the domain's extent and the channel's width and margin.
+  // take <bytes>: the run would need up to <need>, more than the <budget> it may take
+  // (<origin>); driven by" the keys of the domain's extent and the channel's width and margin
+  // (SystemMemory::in_units, need and budget as in_units_apart tells them apart;
+  // SystemMemory::Budget::origin).
   [[noreturn]] void refuse_storage(std::string const& what, double bytes, double need) const;
   // The channel's geometry and flow from a maximum depth, width, wavelength and slope:
   // init_geom, _birth = _iteration, init_flow, update_flow_sinuosity.

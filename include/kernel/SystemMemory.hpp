@@ -1,8 +1,10 @@
 #pragma once
 // SystemMemory: how much memory this process may take, and what sets that bound: the machine's
 // physical memory with its swap, or the memory limit of the process's control group when that is
-// lower (a container, a job scheduler). The simulator refuses a domain beyond it before building
-// one, rather than being ended by the system after minutes of paging.
+// lower (a container, a job scheduler), and the process's own limits on its address space and
+// its data (ulimit -v, ulimit -d). The simulator refuses a domain beyond it before building one,
+// rather than being ended by the system after minutes of paging, and a run's growth beyond it
+// (the budget) before the allocator fails.
 //
 // Owns nothing; every figure is read from the system when asked (bytes; 0 where the system does
 // not tell).
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class SystemMemory {
 public:
@@ -41,29 +44,58 @@ public:
   static std::uint64_t cgroup_limit(std::string const& cgroups, std::string const& mountinfo,
                                     std::string const& root, std::string& file);
 
+  // The figure of the process a limit bounds: its resident memory (the machine's bound or the
+  // control group's), its whole address space (RLIMIT_AS), or its data (RLIMIT_DATA: the heap
+  // and the private writable mappings; statm's data field, which also counts the stack).
+  enum class Figure { resident, address_space, data };
+
+  // What the budget keeps back for what it does not count (bytes): the allocator's own step
+  // beyond any request (glibc extends its heap by the request plus 132 KiB, and maps at least
+  // 1 MiB when the heap cannot grow in place); a deposit larger than its pile, whose buffer
+  // doubles several times at once and may take 12 B per unit of the pile (s + u) where the
+  // ledger counts 9 B: 3 B × (s + u) < 6 B × u more, at most 0.45 MiB (u ≤ 78448 units, a
+  // deposit of 1e5 m bridging 1e7 iterations); the message and exception of a refusal. Measured:
+  // without it, a growth the budget admitted within a few hundred KiB of the limit ended on the
+  // allocator's failure in about one run in six; 256 KiB still let one through; 1 MiB none.
+  static constexpr std::uint64_t margin_bytes = std::uint64_t(1) << 20;
+
   // What a run may still take as it grows, after what it already holds:
   //   budget = the lowest of  (physical memory + swap, or the control group's limit when lower)
   //                           less the resident memory in use,
-  //                           and the address-space limit (RLIMIT_AS, ulimit -v) less the
-  //                           address space in use,
-  // each limit taken only when known (0 and RLIM_INFINITY are none). A limit already reached
-  // leaves a budget of 0 bytes (known: every growth is refused). limit and in_use are the figures
-  // of the lowest, what names its limit (a Bound's what, or "the address-space limit
-  // (RLIMIT_AS)"), address_space tells which figure of the process that limit bounds (held): its
-  // address space under RLIMIT_AS, its resident memory under the others. With no limit known,
-  // known is false and nothing is refused.
+  //                           the address-space limit (RLIMIT_AS, ulimit -v) less the address
+  //                           space in use,
+  //                           and the data-segment limit (RLIMIT_DATA, ulimit -d) less the data
+  //                           in use,
+  //            less the margin,
+  // each limit taken only when known (0 and RLIM_INFINITY are none). A limit already reached, or
+  // within the margin, leaves a budget of 0 bytes (known: every growth is refused). limit and
+  // in_use are the figures of the lowest, what names its limit (a Bound's what, "the
+  // address-space limit (RLIMIT_AS)" or "the data-segment limit (RLIMIT_DATA)"), figure tells
+  // which figure of the process that limit bounds (held), margin the bytes kept back. With no
+  // limit known, known is false and nothing is refused.
   struct Budget {
     bool known = false;
     std::uint64_t bytes = 0;
     std::uint64_t limit = 0;
     std::uint64_t in_use = 0;
     std::string what;
-    bool address_space = false;
-    // Where the budget comes from, for a message: "<what> of <limit> MiB less <in_use> MiB in
-    // use at initialisation".
+    Figure figure = Figure::resident;
+    std::uint64_t margin = 0;
+    // Where the budget comes from, for a message: "<what> of <limit> less <in_use> in use at
+    // initialisation", then kept() (figures as in_units gives them).
     std::string origin() const;
+    // " and <margin> kept for what the budget does not count", "" without a margin.
+    std::string kept() const;
   };
-  // Bytes in MiB with one decimal, as the budget's messages give them.
+  // Bytes as the budget's messages give them, one rule for all: MiB with one decimal from 0.1
+  // MiB up ("39.6 MiB"), KiB with one decimal from 0.1 KiB up ("21.3 KiB"), whole bytes below
+  // ("100 B").
+  static std::string in_units(double bytes);
+  // The two figures of a comparison, more and less ("<more>, more than the <less>"), each as
+  // in_units gives it; when both read the same, with one or two decimals more, the fewest that
+  // tell them apart, or else both in whole bytes ("1738689 B", "1738688 B").
+  static std::pair<std::string, std::string> in_units_apart(double more, double less);
+  // Bytes in MiB with one decimal ("39.6"), without the unit.
   static std::string in_mib(double bytes);
 
   // What buffers growing one after another add to the memory the process holds at most: each
@@ -85,17 +117,23 @@ public:
     double _added = 0;
     double _moved = 0;
   };
-  // The memory the process holds (bytes): resident, and its whole address space (both 0 where
-  // /proc/self/statm cannot be read).
+  // The memory the process holds (bytes): resident, its whole address space, and its data (the
+  // heap, the private writable mappings and the stack) (all 0 where /proc/self/statm cannot be
+  // read).
   struct InUse {
     std::uint64_t resident = 0;
     std::uint64_t address_space = 0;
+    std::uint64_t data = 0;
   };
-  // The figure of used that budget's limit bounds: used.address_space when budget.address_space,
-  // used.resident otherwise (0 when it could not be read).
+  // The figure of used that budget's limit bounds (budget.figure; 0 when it could not be read).
   static std::uint64_t held(Budget const& budget, InUse const& used)
   {
-    return budget.address_space ? used.address_space : used.resident;
+    switch (budget.figure) {
+      case Figure::address_space: return used.address_space;
+      case Figure::data: return used.data;
+      case Figure::resident: break;
+    }
+    return used.resident;
   }
 
   // The bound from the system's figures.
@@ -108,11 +146,20 @@ public:
 
   // The soft address-space limit of the process (getrlimit RLIMIT_AS), 0 when there is none.
   static std::uint64_t address_space_limit();
-  // The figures of /proc/self/statm (its first two fields, in pages), read without allocating
-  // (a run near its limit reads them): one read of at most 255 bytes into the stack.
+  // The soft data-segment limit of the process (getrlimit RLIMIT_DATA), 0 when there is none.
+  static std::uint64_t data_limit();
+  // The figures of /proc/self/statm ("size resident shared text lib data dt", in pages: the
+  // first, second and sixth), read without allocating (a run near its limit reads them): one
+  // read of at most 255 bytes into the stack.
   static InUse in_use();
-  // The budget from the system's figures now.
+  // The budget from the system's figures now, with the margin.
   static Budget budget();
-  // The budget from given figures (see Budget).
-  static Budget budget(Bound const& machine, std::uint64_t address_limit, InUse const& used);
+  // The budget from given figures (see Budget), margin the bytes kept back.
+  static Budget budget(Bound const& machine, std::uint64_t address_limit,
+                       std::uint64_t data_limit, InUse const& used, std::uint64_t margin);
+  // The same without a data-segment limit or a margin.
+  static Budget budget(Bound const& machine, std::uint64_t address_limit, InUse const& used)
+  {
+    return budget(machine, address_limit, 0, used, 0);
+  }
 };

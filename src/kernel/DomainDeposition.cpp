@@ -186,20 +186,18 @@ bool Domain::admit_storage(double bytes, double& need)
 
 void Domain::refuse_memory(RecordEvent event, std::size_t cell, unsigned age, double need) const
 {
+  const auto figures = SystemMemory::in_units_apart(need, static_cast<double>(_budget.bytes));
   std::ostringstream text;
   text << record_event_name(event) << " deposit at node (" << cell_i(cell) << ", "
-       << cell_j(cell) << ") at age "
-       << age << ": the pillars' units would need up to " << SystemMemory::in_mib(need)
-       << " MiB, more than the "
-       << SystemMemory::in_mib(static_cast<double>(_budget.bytes)) << " MiB the run may take ("
+       << cell_j(cell) << ") at age " << age << ": the pillars' units would need up to "
+       << figures.first << ", more than the " << figures.second << " the run may take ("
        << _budget.origin() << "); they grew by ";
   if (_growth_age != 0)
-    text << SystemMemory::in_mib(unit_bytes * static_cast<double>(_last_growth))
-         << " MiB in iteration "
-         << _growth_age;
+    text << SystemMemory::in_units(unit_bytes * static_cast<double>(_last_growth))
+         << " in iteration " << _growth_age;
   else
-    text << SystemMemory::in_mib(unit_bytes * static_cast<double>(_units_held - _units_at_age))
-         << " MiB so far in iteration " << age;
+    text << SystemMemory::in_units(unit_bytes * static_cast<double>(_units_held - _units_at_age))
+         << " so far in iteration " << age;
   text << "; driven by " << keys_of(_calc, event, false, age);
   throw RecordLimit(text.str());
 }

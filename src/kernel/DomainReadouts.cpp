@@ -442,12 +442,13 @@ std::string Domain::lists_refusal(QV_int cells, double dz, int ix_min, int ix_ma
   const double need = bytes(facies) + bytes(ages) + bytes(granulo);
   const std::uint64_t room = readout_room();
   if (need <= static_cast<double>(room)) return std::string();
+  const auto figures = SystemMemory::in_units_apart(need, static_cast<double>(room));
   std::ostringstream text;
   text << cells << " cells (" << static_cast<long long>(span(ix_min, ix_max)) << " x "
        << static_cast<long long>(span(iy_min, iy_max)) << " columns of " << std::max(nz, 0)
-       << " cells of " << real_to_text(dz) << " m) would take " << SystemMemory::in_mib(need)
-       << " MiB in the lists, more than the " << SystemMemory::in_mib(static_cast<double>(room))
-       << " MiB the memory budget leaves (" << _budget.origin() << ", less the piles' units)";
+       << " cells of " << real_to_text(dz) << " m) would take " << figures.first
+       << " in the lists, more than the " << figures.second << " the memory budget leaves ("
+       << _budget.origin() << ", less the piles' units)";
   return text.str();
 }
 

@@ -10,6 +10,7 @@
 // m relative to the reference elevation); tol the tolerance (m), dz_max = 2·tol.
 #include "Domain.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -252,7 +253,8 @@ std::size_t Domain::steepest_choice(std::vector<double> const& weights,
 // The walk's state from one node to the next: the current node (i, j) with its true topography
 // z, the previous node with z_prev, the running extreme of the pseudo-topography of the strict
 // steps (lowest; reverse: highest), the way, the largest true-topography change of a step
-// (2·tolerance), whether the debug lines are written, and the candidates of the current node.
+// (2·tolerance), whether the debug lines are written, the candidates of the current node, and
+// what the path's growth is told to (find_steepest's admit).
 struct Domain::SteepestWalk {
   int prev_i;
   int prev_j;
@@ -266,12 +268,34 @@ struct Domain::SteepestWalk {
   bool debug;
   std::vector<IPos> nodes;
   std::vector<double> weights;
+  SearchRoom const& admit;
 };
+
+void Domain::steepest_append(SteepestWalk const& walk, SteepestPath& path, QV_int i, QV_int j,
+                             double z)
+{
+  if (walk.admit && path.size() == path.capacity()) {
+    // A full path doubles (one node at least), its old buffer held while the nodes move.
+    const std::size_t grown = std::max<std::size_t>(2 * path.size(), 1);
+    walk.admit(static_cast<double>(grown * sizeof(SteepestPath::value_type)));
+    path.reserve(grown);
+  }
+  path.emplace_back(IPos(i, j), z);
+}
+
+double Domain::steepest_marks_growth() const
+{
+  if (!margins_set()) return 0;
+  // (nx + 2·mx) × (ny + 2·my) bytes, in doubles: a margin of any size gives a finite figure.
+  const double area = (_nx + 2.0 * _margin_x) * (_ny + 2.0 * _margin_y);
+  const auto held = static_cast<double>(_steepest_marks.capacity());
+  return area > held ? area : 0;
+}
 
 bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGenerator* uniform,
                            int i0, int j0, int i1, int j1, ChannelPoint*& join,
                            SteepestPath& path, SteepestError& error, double tolerance,
-                           bool reverse) const
+                           bool reverse, SearchRoom const& admit) const
 {
   QV_ASSERT_IN(uniform != NULL, invariant_file);
   path.clear();
@@ -281,7 +305,8 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
   // and any memory: there is no margin to walk to yet.
   if (!margins_set()) return false;
 
-  SteepestWalk walk{i0, j0, i1, j1, 0, 0, 0, reverse, 2 * tolerance, steepest_debug(), {}, {}};
+  SteepestWalk walk{i0, j0, i1, j1, 0, 0, 0, reverse, 2 * tolerance, steepest_debug(), {}, {},
+                    admit};
   if (!steepest_start(walk)) {
     error = STEEP_SHORT;
     return false;
@@ -309,7 +334,7 @@ bool Domain::find_steepest(Grid2D<ChannelPoint*>* route, UniformDistributionGene
                       false))
         return steepest_meets_route(join, path.size(), reverse, error);
     }
-    path.emplace_back(IPos(walk.i, walk.j), walk.z);
+    steepest_append(walk, path, walk.i, walk.j, walk.z);
     if (inside) marks.mark(walk.i, walk.j);
     if (!steepest_step(walk, uniform)) {
       error = STEEP_TRAP;
@@ -401,7 +426,7 @@ bool Domain::steepest_end(SteepestWalk const& walk, SteepestPath& path,
     error = STEEP_UP_OR_DOWN;
     return false;
   }
-  path.emplace_back(IPos(walk.i, walk.j), walk.z);
+  steepest_append(walk, path, walk.i, walk.j, walk.z);
   error = STEEP_OK;
   if (walk.debug) trace_end(_tracer, walk.i, walk.j, walk.z);
   return true;

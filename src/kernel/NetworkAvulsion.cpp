@@ -125,8 +125,7 @@ Network::RegionalSearch Network::start_regional_search()
   search.dy = d.getMeshY();
   search.route = &route_grid(_ch);
   search.old_route = route_in_domain(*search.route, search.mx, search.my, search.nx, search.ny);
-  _path.clear();
-  _path.reserve(static_cast<std::size_t>(2 * (search.nx + search.mx + search.ny + search.my)));
+  prepare_path(static_cast<std::size_t>(2 * (search.nx + search.mx + search.ny + search.my)));
   _entry_points.valuate(d, search.hmax);
   search.debug = trace_avulsions();
   search.new_path = false;
@@ -149,7 +148,7 @@ bool Network::regional_attempt(RegionalSearch& search, PairTopoIndex const& entr
   }
   ChannelPoint* cp_join = nullptr;
   const bool ok = d.find_steepest(search.route, _uniform, i0, j0, i1, j1, cp_join, _path, error,
-                                  search.hmax, false);
+                                  search.hmax, false, path_room());
   for (auto const& node : _path) {
     const int i = node.first.i;
     const int j = node.first.j;
@@ -176,7 +175,8 @@ bool Network::regional_attempt(RegionalSearch& search, PairTopoIndex const& entr
 Channel* Network::regional_course(RegionalSearch const& search, PairTopoIndex const& entry)
 {
   // The entry node at its true topography with water, then the path's nodes, with the current
-  // channel's settings.
+  // channel's settings; counted first.
+  admit_search_room(static_cast<double>(_path.size() + 1) * sizeof(ChannelPoint), search_course);
   ChannelPoint* head = new ChannelPoint(
       _calc, search.vols, search.width,
       Point3D(entry.i * search.dx, entry.j * search.dy,

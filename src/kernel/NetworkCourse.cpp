@@ -9,6 +9,8 @@
 //   fx, fy     the fractional parts of gx, gy (0 ≤ f < 1);
 //   v(i, j)    a value read at a node (true topography with water, or erodibility).
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <sstream>
 
 #include "Channel.hpp"
@@ -18,6 +20,7 @@
 #include "Network.hpp"
 #include "QvConstants.hpp"
 #include "QvMath.hpp"
+#include "RealText.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -50,11 +53,44 @@ Grid2D<ChannelPoint*>& Network::route_grid(Channel const* channel)
   if (_route == nullptr || _route->getNx() != nx || _route->getNy() != ny ||
       _route->getDx() != dx || _route->getDy() != dy || _route->getOrigin().get_abscissa() != ox ||
       _route->getOrigin().get_ordinate() != oy) {
+    // The new grid is made while the old one is held; the marks grow with it.
+    const double cells = static_cast<double>(nx) * static_cast<double>(ny);
+    admit_search_room(cells * sizeof(ChannelPoint*) + _domain->steepest_marks_growth(),
+                      search_grids);
     _route = std::make_unique<Grid2D<ChannelPoint*>>(dx, dy, nx, ny, ox, oy, 1);
   }
   _route->initialize(nullptr);
   if (channel != nullptr) channel->put_route_on_grid(*_route);
   return *_route;
+}
+
+void Network::admit_search_room(double bytes, char const* part)
+{
+  double need = 0;
+  if (_domain == nullptr || !(bytes > 0) || _domain->admit_storage(bytes, need)) return;
+  Domain const& d = *_domain;
+  // The extended grid's node counts, in 64 bits: margins of any size.
+  const std::int64_t w = std::int64_t(d.getNbNodeX()) + 2 * std::int64_t(d.margin_x());
+  const std::int64_t h = std::int64_t(d.getNbNodeY()) + 2 * std::int64_t(d.margin_y());
+  std::ostringstream text;
+  text << "steepest-path search over " << w << " x " << h << " nodes of "
+       << real_with_digits(d.getMeshX()) << " m x " << real_with_digits(d.getMeshY())
+       << " m (the domain with its margins), " << part << ",";
+  refuse_storage(text.str(), bytes, need);
+}
+
+Domain::SearchRoom Network::path_room()
+{
+  return [this](double bytes) { admit_search_room(bytes, search_path); };
+}
+
+void Network::prepare_path(std::size_t count)
+{
+  _path.clear();
+  if (count > _path.capacity())
+    admit_search_room(static_cast<double>(count * sizeof(Domain::SteepestPath::value_type)),
+                      search_path);
+  _path.reserve(count);
 }
 
 ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& start_node,
@@ -69,8 +105,7 @@ ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& star
   error = STEEP_UNKNOWN;
   const int nx = _domain->getNbNodeX();
   const int ny = _domain->getNbNodeY();
-  _path.clear();
-  _path.reserve(static_cast<std::size_t>(2 * nx + ny));
+  prepare_path(static_cast<std::size_t>(2 * nx + ny));
 
   if (_tracer != nullptr && _tracer->traceSteepest()) {
     trace_parts(_tracer, TL_DEBUG,
@@ -96,12 +131,15 @@ ChannelPoint* Network::find_new_course(Point2D const& start, Point2D const& star
   const double z0 = _domain->get_topo_extrapolated(true, true, i0, j0, QV_MAX_INT_VALUE,
                                                    QV_MAX_INT_VALUE, true);
   const bool ok = _domain->find_steepest(&route, _uniform, i0, j0, i1, j1, cp_join, _path, error,
-                                         hmax, reverse);
+                                         hmax, reverse, path_room());
 
   // The course runs downstream whichever way it was searched: upstream, the path is taken
   // backwards and the start position closes it.
   ChannelPoint* head = nullptr;
   if (!_path.empty()) {
+    // One point per node and the start's, twice when target takes a copy.
+    const double points = static_cast<double>(_path.size() + 1) * (target != nullptr ? 2 : 1);
+    admit_search_room(points * sizeof(ChannelPoint), search_course);
     const std::vector<double> vols = _params->getSedVolumes();
     const double dx = _domain->getMeshX();
     const double dy = _domain->getMeshY();

@@ -37,9 +37,10 @@ bool Network::construct_steepest_channel()
   Domain const& d = *_domain;
   const double hmax = channel_max_depth();
   compute_pseudo_topo();
-  _path.clear();
-  _path.reserve(static_cast<std::size_t>(
+  prepare_path(static_cast<std::size_t>(
       2 * (d.getNbNodeX() + d.getNbNodeY() + d.margin_x() + d.margin_y())));
+  // The walk's visited marks, without a route grid here.
+  admit_search_room(d.steepest_marks_growth(), search_grids);
   _entry_points.valuate(d, hmax);
   const bool debug = _tracer != nullptr && _tracer->traceConstruct();
 
@@ -65,7 +66,7 @@ bool Network::construct_steepest_channel()
     SteepestError error = STEEP_UNKNOWN;
     ChannelPoint* end = nullptr;
     const bool ok = d.find_steepest(nullptr, _uniform, i, j, ni, nj, end, _path, error, hmax,
-                                    false);
+                                    false, path_room());
     // A search that succeeds lists at least the node beyond the margin.
     if (!ok || _path.empty()) {
       if (debug) {

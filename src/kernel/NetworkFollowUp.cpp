@@ -321,11 +321,11 @@ void Network::refuse_cutoff_grid(double cx, double cy, double width, double ex, 
 void Network::refuse_storage(std::string const& what, double bytes, double need) const
 {
   SystemMemory::Budget const& budget = _domain->memory_budget();
-  throw RecordLimit(what + " take " + SystemMemory::in_mib(bytes) +
-                    " MiB: the run would need up to " + SystemMemory::in_mib(need) +
-                    " MiB, more than the " +
-                    SystemMemory::in_mib(static_cast<double>(budget.bytes)) + " MiB it may take (" +
-                    budget.origin() + "); driven by " + channel_length_keys(_params));
+  const auto figures = SystemMemory::in_units_apart(need, static_cast<double>(budget.bytes));
+  throw RecordLimit(what + " take " + SystemMemory::in_units(bytes) +
+                    ": the run would need up to " + figures.first + ", more than the " +
+                    figures.second + " it may take (" + budget.origin() + "); driven by " +
+                    channel_length_keys(_params));
 }
 
 void Network::drop_cutoff_grid()

@@ -1,13 +1,15 @@
-// The memory this process may take: physical memory, swap, the control group's limit and the
-// address-space limit, and what the process holds.
+// The memory this process may take: physical memory, swap, the control group's limit, the
+// address-space and data-segment limits, and what the process holds.
 #include "SystemMemory.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -190,12 +192,21 @@ SystemMemory::Bound SystemMemory::bound(std::uint64_t physical, std::uint64_t sw
   return machine;
 }
 
-std::uint64_t SystemMemory::address_space_limit()
+namespace {
+
+// The soft limit of resource, 0 when there is none.
+std::uint64_t soft_limit(int resource)
 {
   struct rlimit limit {};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
   return static_cast<std::uint64_t>(limit.rlim_cur);
 }
+
+}  // namespace
+
+std::uint64_t SystemMemory::address_space_limit() { return soft_limit(RLIMIT_AS); }
+
+std::uint64_t SystemMemory::data_limit() { return soft_limit(RLIMIT_DATA); }
 
 SystemMemory::InUse SystemMemory::in_use()
 {
@@ -209,7 +220,7 @@ SystemMemory::InUse SystemMemory::in_use()
   const long page_size = ::sysconf(_SC_PAGE_SIZE);
   if (n <= 0 || page_size <= 0) return InUse{};
   text[n] = '\0';
-  std::uint64_t fields[2] = {0, 0};
+  std::uint64_t fields[6] = {0, 0, 0, 0, 0, 0};
   char const* c = text;
   for (std::uint64_t& field : fields) {
     while (*c == ' ') ++c;
@@ -217,12 +228,66 @@ SystemMemory::InUse SystemMemory::in_use()
     for (; *c >= '0' && *c <= '9'; ++c) field = field * 10 + static_cast<std::uint64_t>(*c - '0');
   }
   const auto page = static_cast<std::uint64_t>(page_size);
-  return InUse{fields[1] * page, fields[0] * page};
+  return InUse{fields[1] * page, fields[0] * page, fields[5] * page};
 }
 
 SystemMemory::Budget SystemMemory::budget()
 {
-  return budget(bound(), address_space_limit(), in_use());
+  return budget(bound(), address_space_limit(), data_limit(), in_use(), margin_bytes);
+}
+
+namespace {
+
+// The units of in_units, largest first: each is used from a tenth of it up (bytes from 0), with
+// the decimals a message gives.
+struct SizeUnit {
+  double bytes;  // one of it
+  char const* name;
+  int decimals;
+};
+constexpr SizeUnit size_units[] = {
+    {1024.0 * 1024.0, "MiB", 1},
+    {1024.0, "KiB", 1},
+    {1.0, "B", 0},
+};
+// Two figures that read the same are given with up to this many decimals more, then in bytes.
+constexpr int more_decimals = 2;
+
+SizeUnit const& unit_of(double bytes)
+{
+  for (SizeUnit const& unit : size_units)
+    if (bytes >= unit.bytes / 10) return unit;
+  return size_units[std::size(size_units) - 1];
+}
+
+std::string in_unit(double bytes, SizeUnit const& unit, int decimals)
+{
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(decimals) << bytes / unit.bytes << ' ' << unit.name;
+  return text.str();
+}
+
+}  // namespace
+
+std::string SystemMemory::in_units(double bytes)
+{
+  SizeUnit const& unit = unit_of(bytes);
+  return in_unit(bytes, unit, unit.decimals);
+}
+
+std::pair<std::string, std::string> SystemMemory::in_units_apart(double more, double less)
+{
+  SizeUnit const& more_unit = unit_of(more);
+  SizeUnit const& less_unit = unit_of(less);
+  std::pair<std::string, std::string> texts{in_unit(more, more_unit, more_unit.decimals),
+                                            in_unit(less, less_unit, less_unit.decimals)};
+  // Texts that read the same share their unit: more decimals, then whole bytes.
+  for (int extra = 1; texts.first == texts.second && extra <= more_decimals; ++extra)
+    texts = {in_unit(more, more_unit, more_unit.decimals + extra),
+             in_unit(less, less_unit, less_unit.decimals + extra)};
+  SizeUnit const& byte = size_units[std::size(size_units) - 1];
+  if (texts.first == texts.second) texts = {in_unit(more, byte, 0), in_unit(less, byte, 0)};
+  return texts;
 }
 
 std::string SystemMemory::in_mib(double bytes)
@@ -234,22 +299,33 @@ std::string SystemMemory::in_mib(double bytes)
 
 std::string SystemMemory::Budget::origin() const
 {
-  return what + " of " + in_mib(static_cast<double>(limit)) + " MiB less " +
-         in_mib(static_cast<double>(in_use)) + " MiB in use at initialisation";
+  return what + " of " + in_units(static_cast<double>(limit)) + " less " +
+         in_units(static_cast<double>(in_use)) + " in use at initialisation" + kept();
+}
+
+std::string SystemMemory::Budget::kept() const
+{
+  if (margin == 0) return std::string();
+  return " and " + in_units(static_cast<double>(margin)) +
+         " kept for what the budget does not count";
 }
 
 SystemMemory::Budget SystemMemory::budget(Bound const& machine, std::uint64_t address_limit,
-                                          InUse const& used)
+                                          std::uint64_t data_limit, InUse const& used,
+                                          std::uint64_t margin)
 {
   Budget lowest;
-  auto consider = [&lowest](std::uint64_t limit, std::uint64_t in_use, std::string const& what,
-                            bool address_space) {
+  auto consider = [&lowest, margin](std::uint64_t limit, std::uint64_t in_use,
+                                    std::string const& what, Figure figure) {
     if (limit == 0) return;
     const std::uint64_t left = limit > in_use ? limit - in_use : 0;
-    if (lowest.known && left >= lowest.bytes) return;
-    lowest = Budget{true, left, limit, in_use, what, address_space};
+    const std::uint64_t bytes = left > margin ? left - margin : 0;
+    if (lowest.known && bytes >= lowest.bytes) return;
+    lowest = Budget{true, bytes, limit, in_use, what, figure, margin};
   };
-  consider(machine.bytes, used.resident, machine.what, false);
-  consider(address_limit, used.address_space, "the address-space limit (RLIMIT_AS)", true);
+  consider(machine.bytes, used.resident, machine.what, Figure::resident);
+  consider(address_limit, used.address_space, "the address-space limit (RLIMIT_AS)",
+           Figure::address_space);
+  consider(data_limit, used.data, "the data-segment limit (RLIMIT_DATA)", Figure::data);
   return lowest;
 }

@@ -887,7 +887,8 @@ class TestGridReal:
                       "take 228.9 MiB in the tuple returned to Python, more than the ")
             + r"\d+\.\d" + re.escape(" MiB the memory budget leaves (the address-space limit "
                                     "(RLIMIT_AS) of ")
-            + r"\d+\.\d MiB less \d+\.\d MiB in use\)\)\n"
+            + r"\d+\.\d MiB less \d+\.\d MiB in use and 1\.0 MiB kept for what the budget does "
+            r"not count\)\)\n"
             + re.escape("(0.5, 0.5, 0.5, 0.5, 0.5, 0.5)\n"), output), output
 
     # Regression: a text argument whose copy for the kernel could not be allocated ended the

@@ -670,7 +670,8 @@ class TestIDomainMemory:
                              "2680000 cells of 1e-06 m) would take ") + r"(\d+\.\d) MiB in the "
                    r"lists, more than the (\d+\.\d) MiB the memory budget leaves \(the "
                    r"address-space limit \(RLIMIT_AS\) of \d+\.\d MiB less \d+\.\d MiB in use "
-                   r"at initialisation, less the piles' units\)")
+                   r"at initialisation and 1\.0 MiB kept for what the budget does not count, "
+                   r"less the piles' units\)")
         found = re.findall(pattern, out)
         assert [size for size, _ in found] == ["1533.5", "19935.6", "1533.5"]
         assert all(float(room) < 256 for _, room in found)
@@ -700,7 +701,8 @@ class TestIDomainMemory:
         pattern = (re.escape(ERROR + "Error in getRegular!\n") + r"(\d+) cells \(30 x 20 columns "
                    r"of (\d+) cells of 1e-06 m\) would take (\d+\.\d) MiB in the tuple returned "
                    r"to Python, more than the (\d+\.\d) MiB the memory budget leaves \(the "
-                   r"address-space limit \(RLIMIT_AS\) of \d+\.\d MiB less \d+\.\d MiB in use\)")
+                   r"address-space limit \(RLIMIT_AS\) of \d+\.\d MiB less \d+\.\d MiB in use "
+                   r"and 1\.0 MiB kept for what the budget does not count\)")
         found = re.findall(pattern, out)
         # 30·20 = 600 columns; a tuple of n values takes 24 B and 8 B a slot, plus 32 B a float:
         #   facies 600·100000 = 6e7 cells:  24 + 8·6e7 = 480000024 B = 457.8 MiB
