@@ -583,9 +583,9 @@ protected:
   bool run_guarded(char const* operation, std::string const& other_message, Body&& body,
                    bool standard_is_text = false, std::string const& subject = std::string());
   // "Not enough memory <subject> (<what>)", or "Not enough memory (<what>)" without subject, then
-  // what was being done and the limit in force: " " and doing() when set, " at iteration <age>"
-  // when the simulation exists, ", " and MemoryShortage::limit_clause() ("under the
-  // address-space limit (RLIMIT_AS) of 40.9 MiB with 40.8 MiB in use"): "Not enough memory
+  // what was being done and the limit in force: " " and the text given to doing when set, " at
+  // iteration <age>" when the simulation exists, ", " and MemoryShortage::limit_clause() ("under
+  // the address-space limit (RLIMIT_AS) of 40.9 MiB with 40.8 MiB in use"): "Not enough memory
   // (std::bad_alloc) in sequence #0 at iteration 176, under ...". The figures are left out when
   // they cannot be read.
   std::string memory_text(std::string const& subject, char const* what) const;

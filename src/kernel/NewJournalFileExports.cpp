@@ -102,8 +102,8 @@ bool NewJournalFile::guarded_export(std::string const& what, std::string const& 
 {
   // The reserve a failure's message needs, taken again after an earlier failure gave it up.
   MemoryShortage::reserve();
-  doing("in the export of " + what);
   try {
+    doing("in the export of " + what);
     return body();
   } catch (...) {
     // Given up before anything is made: the text of the failure needs room.
