@@ -9,7 +9,9 @@
 // usage line on standard error and exits 64 (a usage error). An exception that escapes (the
 // simulator's own creation failing: launchBatch lets nothing through) prints its text on
 // standard error, "Not enough memory to run the batch file <file> (<what>)" for a failed
-// allocation, and exits 1.
+// allocation, followed by what was being done and the limit in force (" while creating the
+// simulator, under the address-space limit (RLIMIT_AS) of 4.0 MiB with 3.9 MiB in use"), and
+// exits 1.
 // Standard output is line-buffered so that progress shows while a long run goes on.
 // Every signal that ends a program by default and comes from outside it (SIGHUP, SIGINT,
 // SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGIO, SIGVTALRM, SIGPROF, SIGXCPU,
@@ -23,7 +25,9 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <string>
 
+#include "MemoryShortage.hpp"
 #include "StagedFiles.hpp"
 #include "iSimulator.hpp"
 
@@ -46,12 +50,19 @@ int main(int argc, char* argv[])
     std::cerr << "Usage: tarvo-batch <batch file>\n";
     return EXIT_USAGE;
   }
+  // Whether the simulator was made: launchBatch lets nothing through but a failure of its own
+  // report.
+  bool created = false;
   try {
     const std::unique_ptr<iSimulator, SimulatorDeleter> simulator(iSimulator::createSimulator());
+    created = true;
     return simulator->launchBatch(argv[1]);
   } catch (std::bad_alloc const& e) {
-    std::cerr << "Not enough memory to run the batch file " << argv[1] << " (" << e.what()
-              << ")\n";
+    const std::string limit = MemoryShortage::limit_clause();
+    std::cerr << "Not enough memory to run the batch file " << argv[1] << " (" << e.what() << ")"
+              << (created ? " while reporting a failure of the batch"
+                          : " while creating the simulator")
+              << (limit.empty() ? "" : ", ") << limit << "\n";
   } catch (std::exception const& e) {
     std::cerr << e.what() << "\n";
   } catch (std::string const& text) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "BlockSampler.hpp"
 #include "CenterlineDisc.hpp"
 #include "iChannel.hpp"
 #include "Domain.hpp"
@@ -21,6 +23,7 @@
 #include "TraceMessage.hpp"
 #include "GridReal.hpp"
 #include "PointsSet.hpp"
+#include "SystemMemory.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 
@@ -483,14 +486,63 @@ TEST(Domain, ExportWithoutRoomForItsBuffers)
     const rlimit limit{room, room};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
     const bool written = d.saveT2Q(path, 0.001, true, true, true, -10, 10);
-    return std::string(written ? "written" : "refused") + "\n" + capture.text();
+    // The limit, as its message gives it, on the line after.
+    return std::string(written ? "written" : "refused") + "\n" + capture.text() +
+           SystemMemory::in_mib(static_cast<double>(room));
   });
   // 1600 columns of 20000 cells: S = 1048576 / 1600 = 655 levels, 31 slabs;
-  // 1600 · (24 + 655 · 13) + 31 · 8 = 13662648 bytes, 13.0 MiB.
-  EXPECT_EQ(outcome, "refused\n" + error_prefix +
-                         "Error in saveSimu!\nnot enough memory for the 13.0 MiB of the export's "
-                         "buffers\n");
+  // 1600 · (24 + 655 · 13) + 31 · 8 = 13662648 bytes, 13.0 MiB. Then the limit in force and the
+  // memory in use.
+  const std::string::size_type end = outcome.rfind('\n');
+  ASSERT_NE(end, std::string::npos) << outcome;
+  EXPECT_TRUE(ends_with_address_space_clause(
+      outcome.substr(0, end), outcome.substr(end + 1),
+      "refused\n" + error_prefix +
+          "Error in saveSimu!\nnot enough memory for the 13.0 MiB of the export's buffers"))
+      << outcome;
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+namespace {
+
+// Throws std::bad_alloc at the first node line of a write, as the writer's line buffer that
+// cannot grow does, part of the file written.
+bool throw_at_first_line(int step)
+{
+  if (step > 0) throw std::bad_alloc();
+  return true;
+}
+
+}  // namespace
+
+// Regression: an allocation that failed while the block was written (the writer's lines under
+// ulimit -v) left the temporary file beside the target ("meander_000500.t2q.XXXXXXXX.tmp") and
+// said only "not enough memory (std::bad_alloc)". The temporary file goes, the target keeps what
+// it held, and the cause gives the cells, the buffers and the limit in force with the memory in
+// use.
+TEST(Domain, AnExportThatRunsOutOfMemoryWhileWritingLeavesNoTemporaryFile)
+{
+  ScratchDir dir;
+  const std::string path = dir.path("block.t2q");
+  write_text(path, "an earlier block\n");
+  TestDomain d(domain_grid(10, 10, 5, 4));
+  fill_varied_piles(d, 8);
+  TraceCapture capture(d.tracing);
+  d.tracing.setProgressFunction(&throw_at_first_line);
+  EXPECT_FALSE(d.saveT2Q(path, 0.5, true, false, true, -2, 3));
+  d.tracing.setProgressFunction(nullptr);
+  EXPECT_EQ(read_file(path), "an earlier block\n");
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
+  // 5 x 4 columns of (3 − (−2)) / 0.5 = 10 cells.
+  const std::string buffers = SystemMemory::in_mib(
+      static_cast<double>(BlockSampler::bytes_for(5, 4, 10, "+Y +X +Z", true, false)));
+  std::string lead = error_prefix + "Error in saveSimu!\nnot enough memory (std::bad_alloc) while "
+                     "writing 200 cells (5 x 4 columns of 10 cells of 0.5 m), the export's "
+                     "buffers holding " + buffers + " MiB";
+  std::string text = capture.text();
+  ASSERT_FALSE(text.empty());
+  text.pop_back();  // its line end
+  EXPECT_TRUE(ends_with_limit_clause(text, lead)) << text;
 }
 
 TEST(Domain, CellsOfABlockExportJudgedBeforeAnyIsMade)

@@ -101,6 +101,53 @@ inline std::uint64_t address_space_in_use()
   return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGE_SIZE));
 }
 
+// Whether text is lead followed by what MemoryShortage::limit_clause gives: ", under <what> of
+// <x> MiB with <y> MiB in use", or ", with <y> MiB in use and no memory limit known"; x and y
+// numbers with one decimal (the memory in use is the process's own, which a test cannot know).
+// what and limit_mib (x), when given, are what the text must name.
+inline bool ends_with_limit_clause(std::string const& text, std::string const& lead,
+                                   std::string const& what = std::string(),
+                                   std::string const& limit_mib = std::string())
+{
+  if (text.compare(0, lead.size(), lead) != 0) return false;
+  std::string::size_type k = lead.size();
+  // Digits, ".", one digit; empty when there is no such number at k.
+  auto number = [&text, &k]() {
+    const std::string::size_type start = k;
+    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+    if (k == start || k + 1 >= text.size() || text[k] != '.' ||
+        !std::isdigit(static_cast<unsigned char>(text[k + 1])))
+      return std::string();
+    k += 2;
+    return text.substr(start, k - start);
+  };
+  auto words = [&text, &k](std::string const& expected) {
+    if (text.compare(k, expected.size(), expected) != 0) return false;
+    k += expected.size();
+    return true;
+  };
+  if (words(", with ")) {
+    return what.empty() && limit_mib.empty() && !number().empty() &&
+           words(" MiB in use and no memory limit known") && k == text.size();
+  }
+  if (!words(", under ")) return false;
+  // The limit's name runs to the last " of " before the figures.
+  const std::string::size_type of = text.rfind(" of ", text.rfind(" MiB with "));
+  if (of == std::string::npos || of < k || (!what.empty() && text.substr(k, of - k) != what))
+    return false;
+  k = of + 4;
+  const std::string limit = number();
+  if (limit.empty() || (!limit_mib.empty() && limit != limit_mib)) return false;
+  return words(" MiB with ") && !number().empty() && words(" MiB in use") && k == text.size();
+}
+
+// The same under an address-space limit (RLIMIT_AS) of limit_mib, when given.
+inline bool ends_with_address_space_clause(std::string const& text, std::string const& limit_mib,
+                                           std::string const& lead)
+{
+  return ends_with_limit_clause(text, lead, "the address-space limit (RLIMIT_AS)", limit_mib);
+}
+
 // What a forked child reported: its exit status (-1 when it did not exit normally, by a signal
 // for instance) and the text it wrote.
 struct ChildReport {
@@ -1468,6 +1515,7 @@ struct OpenSimulator : Simulator {
   using Simulator::physical_memory;
   using Simulator::pillar_bytes_per_node;
   using Simulator::route_bytes_per_node;
+  using Simulator::run_guarded;
   using Simulator::write_domain;
   using Simulator::write_dynamic_params;
   using Simulator::write_params;

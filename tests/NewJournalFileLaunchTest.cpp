@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "BlockSampler.hpp"
 #include "Core.hpp"
 #include "Fixtures.hpp"
 #include "GridReal.hpp"
 #include "NewJournalFile.hpp"
 #include "ScriptedSimulator.hpp"
+#include "SystemMemory.hpp"
 #include "Tracer.hpp"
 #include "iDomain.hpp"
 #include "iParameters.hpp"
@@ -439,6 +442,150 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
       }
     }
     EXPECT_FALSE(has_line(rig.lines(), info("End of batch!"))) << c.message;
+  }
+}
+
+namespace {
+
+// The write (counted from 1, each write starting its progress with a negative step) during which
+// throw_at_write throws std::bad_alloc, as a writer's buffer that cannot grow does; 0: none.
+int throwing_write = 0;
+int writes_started = 0;
+bool throw_at_write(int step)
+{
+  if (step < 0 && ++writes_started == throwing_write) throw std::bad_alloc();
+  return true;
+}
+
+// Whether line is expected, or expected's lead and the limit clause when expected ends with
+// "<limit>" (the limit in force and the memory in use, which the test cannot know).
+bool line_as_expected(std::string const& line, std::string const& expected)
+{
+  const std::string mark = "<limit>";
+  if (expected.size() < mark.size() ||
+      expected.compare(expected.size() - mark.size(), mark.size(), mark) != 0)
+    return line == error(expected);
+  std::string lead = error(expected.substr(0, expected.size() - mark.size()));
+  lead.pop_back();  // its line end
+  std::string text = line;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return ends_with_limit_clause(text, lead);
+}
+
+}  // namespace
+
+// Regression: an end-of-batch export that threw (std::bad_alloc under an address-space limit)
+// skipped every export after it and ended the batch on "Simulator::launchBatch : Not enough memory
+// to run the batch file ... (std::bad_alloc)". Each row: what throws (a scripted operation, or the
+// n-th file write, mid-way) and the errors of the batch: its export's error, then on the next line
+// what it was making, with its figures, and the limit in force with the memory in use (<limit>);
+// an invariant's text as it is. Every other export is tried all the same and written, no
+// temporary file is left, the batch ends with 1 and without "End of batch!".
+TEST(NewJournalFileLaunch, FinalExportsThatThrow)
+{
+  struct Case {
+    const char* name;
+    const char* op;      // the scripted operation that throws, or ""
+    const char* thrown;  // what it throws (ScriptedSimulator::throwing)
+    int write;           // or the write that throws std::bad_alloc (throw_at_write), or 0
+    const char* missing;  // the output not written, or ""
+    Lines errors;
+  };
+  // 20 x 20 columns of 10 cells of 1 m from −5 m to 5 m.
+  const std::string block_buffers = SystemMemory::in_mib(
+      static_cast<double>(BlockSampler::bytes_for(20, 20, 10, "+Y +X +Z", false, false)));
+  const Case cases[] = {
+      {"the block", "", "", 1, "a.t2q",
+       {"Error in saveSimu!\nnot enough memory (std::bad_alloc) while writing 4000 cells (20 x 20 "
+        "columns of 10 cells of 1 m), the export's buffers holding " +
+            block_buffers + " MiB<limit>",
+        "Cannot save the simulation in a.t2q"}},
+      {"the topography", "saveTopo", "bad_alloc", 0, "",
+       {"Cannot save the topography in t.t2q\nnot enough memory (std::bad_alloc) for the "
+        "topography of 20 x 20 nodes<limit>"}},
+      {"the topography, a container", "saveTopo", "length_error", 0, "",
+       {"Cannot save the topography in t.t2q\nnot enough memory (vector::reserve) for the "
+        "topography of 20 x 20 nodes<limit>"}},
+      {"a slice", "", "", 2, "s.t2q",
+       {"Cannot save the slice in s.t2q:\nnot enough memory (std::bad_alloc) for the slice at 1 m "
+        "of 20 x 20 nodes<limit>"}},
+      {"the histogram", "saveHistogram", "bad_alloc", 0, "",
+       {"Cannot save histogram in h.txt\nnot enough memory (std::bad_alloc) for the histogram of "
+        "the sand bodies of 20 x 20 pillars holding 0 deposit units<limit>"}},
+      {"the histogram, an invariant", "saveHistogram", "x > 0 failed at [Histogram.cpp, line: 1]",
+       0, "", {"Cannot save histogram in h.txt\nx > 0 failed at [Histogram.cpp, line: 1]"}},
+      // The inference needs every extracted well: its histogram is not written either.
+      {"an extracted well", "getWell", "bad_alloc", 0, "w_3_7.tvk",
+       {"Cannot retrieve the well w_3_7.tvk\nnot enough memory (std::bad_alloc) for the well at "
+        "indices [3;7]<limit>"}},
+  };
+  const std::string files[] = {"a_inw_histo.csv", "a.t2q", "s.t2q", "w_3_7.tvk",
+                               "a_outw_histo.csv"};
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    write_sandy_well(rig.dir().path("w.tvk"));
+    ASSERT_TRUE(rig.load(batch_head(TL_WARNING,
+                                    "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+                                    "TOPO_FILE = t.t2q\nSLICE_Z = 1\nSLICE_FILE = s.t2q\n"
+                                    "HISTO_NZ = 5\nHISTO_FILE = h.txt\nEXP_WELL = 3;7;1e30;1e30\n"
+                                    "WELL_FILE = w.tvk\nWELL_NAME = w\n") +
+                         "LAUNCH_IT = 10\n"))
+        << c.name;
+    if (*c.op != '\0') rig.simulator().throwing[c.op] = c.thrown;
+    throwing_write = c.write;
+    writes_started = 0;
+    rig.simulator().getTracer()->setProgressFunction(&throw_at_write);
+    EXPECT_EQ(rig.file().launch(), STE_UNKNOWN_ERROR) << c.name;
+    rig.simulator().getTracer()->setProgressFunction(nullptr);
+    const Lines errors = lines_led_by(rig.lines(), TRACE_PREFIX_ERROR);
+    std::string all;
+    for (std::string const& line : errors) all += line;
+    ASSERT_EQ(errors.size(), c.errors.size()) << c.name << ":\n" << all;
+    for (std::size_t k = 0; k < errors.size(); ++k)
+      EXPECT_TRUE(line_as_expected(errors[k], c.errors[k])) << c.name << ":\n" << errors[k];
+    for (const char* op : {"saveTopo", "saveHistogram", "getWell"})
+      EXPECT_EQ(rig.simulator().calls_of(op).size(), 1u) << c.name << ", then " << op;
+    const bool well_lost = std::string(c.missing) == "w_3_7.tvk";
+    for (std::string const& file : files) {
+      const bool unwritten =
+          file == c.missing || (well_lost && file == "a_outw_histo.csv");
+      EXPECT_EQ(read_file(rig.dir().path(file)).empty(), unwritten) << c.name << ", " << file;
+    }
+    EXPECT_EQ(staged_temporaries_in(rig.dir().path("")), Lines()) << c.name;
+    EXPECT_FALSE(has_line(rig.lines(), info("End of batch!"))) << c.name;
+  }
+}
+
+// Regression: what reached the batch's catch-all ended it on "Simulator::launchBatch : Not enough
+// memory to run the batch file a.batch (std::bad_alloc)" alone. It now says what the batch was
+// doing and at which iteration, then the limit in force with the memory in use.
+TEST(NewJournalFileLaunch, WhatReachesTheCatchAllSaysWhatTheBatchWasDoing)
+{
+  struct Case {
+    const char* op;  // the scripted operation that throws std::bad_alloc
+    std::string age;
+    std::string lead;
+  };
+  const Case cases[] = {
+      {"newSequence", "0", "Simulator::launchBatch : Not enough memory to run the batch file "
+                           "a.batch (std::bad_alloc) in sequence #0 at iteration 0"},
+      {"endSequence", "10", "Simulator::launchBatch : Not enough memory to run the batch file "
+                            "a.batch (std::bad_alloc) in sequence #0 at iteration 10"},
+  };
+  for (Case const& c : cases) {
+    BatchRunRig rig;
+    write_text(rig.dir(), "a.batch", batch_head(TL_WARNING) + "LAUNCH_IT = 10\n");
+    rig.simulator().throwing[c.op] = "bad_alloc";
+    EXPECT_EQ(rig.simulator().launchBatch("a.batch"), STE_UNKNOWN_ERROR) << c.op;
+    std::string const& text = rig.simulator().getLastMessage();
+    EXPECT_TRUE(ends_with_limit_clause(text, c.lead)) << c.op << ": " << text;
+    EXPECT_EQ(lines_led_by(rig.lines(), TRACE_PREFIX_ERROR), Lines{error(text)}) << c.op;
+    // Forgotten once the batch ended: a failure of the host's own says nothing of it.
+    rig.simulator().run_guarded("run", "other", [] { throw std::bad_alloc(); });
+    EXPECT_TRUE(ends_with_limit_clause(
+        rig.simulator().getLastMessage(),
+        "Simulator::run : Not enough memory (std::bad_alloc) at iteration " + c.age))
+        << c.op << ": " << rig.simulator().getLastMessage();
   }
 }
 

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <memory>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,18 @@
 
 class ScriptedSimulator : public Simulator {
 public:
+  // The guard of the operations that change the simulation, for a test to run a body under it.
+  using Simulator::run_guarded;
   // The calls, in order, as "name(arguments)" (reals in the default stream format).
   mutable std::vector<std::string> calls;
   // The calls made under keys (Simulator::keyed_input), in order, as "name: keys".
   mutable std::vector<std::string> keyed;
   // Operations (by name) that answer false.
   std::set<std::string> failing;
+  // Operations (by name) that throw once recorded, as a real one meets a failure: "bad_alloc"
+  // throws std::bad_alloc, "length_error" std::length_error("vector::reserve"), any other text
+  // itself (an invariant's text).
+  std::map<std::string, std::string> throwing;
   // Status codes of newSequence, run, endSequence and checkConsistency (0 when not given); a
   // scripted run code other than 0 leaves the age as it is.
   std::map<std::string, int> codes;
@@ -177,6 +185,12 @@ private:
     text << ")";
     calls.push_back(text.str());
     if (!_input_keys.empty()) keyed.push_back(name + ": " + _input_keys);
+    const auto thrown = throwing.find(name);
+    if (thrown != throwing.end()) {
+      if (thrown->second == "bad_alloc") throw std::bad_alloc();
+      if (thrown->second == "length_error") throw std::length_error("vector::reserve");
+      throw thrown->second;
+    }
     return name;
   }
   bool answer(std::string const& name) const { return failing.count(name) == 0; }

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "Fixtures.hpp"
 #include "MassBalance.hpp"
 #include "MeanderCalculator.hpp"
+#include "MemoryShortage.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "QvConstants.hpp"
@@ -613,9 +616,67 @@ TEST(Simulator, InitThatRunsOutOfMemoryReportsItAndLeavesNothingBuilt)
     return 0;
   });
   EXPECT_EQ(report.status, 0) << report.text;
-  EXPECT_EQ(report.text,
-            "Simulator::init : Not enough memory to build a domain of 2000 x 2000 nodes "
-            "(std::bad_alloc)");
+  // Then the limit in force and the memory in use when it failed.
+  EXPECT_TRUE(ends_with_address_space_clause(
+      report.text, "",
+      "Simulator::init : Not enough memory to build a domain of 2000 x 2000 nodes "
+      "(std::bad_alloc)"))
+      << report.text;
+}
+
+// Regression: an allocation that failed where no budget counts it ended a run on "Simulator::run
+// : Not enough memory (std::bad_alloc)" and a batch on "... to run the batch file <file>
+// (std::bad_alloc)", without what was being done, the limit or the memory in use. Each text keeps
+// its beginning, then says what the batch was doing, the iteration, and the limit in force with
+// the memory in use. The reserve that leaves room for the text is given up with the failure and
+// taken again by the next guarded operation.
+TEST(Simulator, AFailedAllocationSaysWhatWasBeingDoneAndTheLimit)
+{
+  struct Case {
+    const char* name;
+    const char* operation;
+    std::string subject;
+    std::string doing;  // what a batch says it is doing
+    bool ready;         // the simulation built, at age 42
+    bool length_error;  // std::length_error("vector::reserve") rather than std::bad_alloc
+    std::string lead;   // the limit clause follows
+  };
+  const Case cases[] = {
+      {"a run", "run", "", "", true, false,
+       "Simulator::run : Not enough memory (std::bad_alloc) at iteration 42"},
+      {"a run of a batch", "run", "", "in sequence #1", true, false,
+       "Simulator::run : Not enough memory (std::bad_alloc) in sequence #1 at iteration 42"},
+      {"a batch's export", "launchBatch", "to run the batch file a.batch",
+       "in the export of the histogram (HISTO_FILE h.txt)", true, false,
+       "Simulator::launchBatch : Not enough memory to run the batch file a.batch "
+       "(std::bad_alloc) in the export of the histogram (HISTO_FILE h.txt) at iteration 42"},
+      {"a container sized beyond its limit", "run", "", "", true, true,
+       "Simulator::run : Not enough memory (vector::reserve) at iteration 42"},
+      {"no simulation yet", "init", "to build a domain of 30 x 20 nodes", "", false, false,
+       "Simulator::init : Not enough memory to build a domain of 30 x 20 nodes "
+       "(std::bad_alloc)"},
+  };
+  for (Case const& c : cases) {
+    std::unique_ptr<OpenSimulator> s =
+        c.ready ? ready_simulator() : std::make_unique<OpenSimulator>();
+    if (c.ready) s->setAge(42);
+    s->doing(c.doing);
+    TraceCapture capture(*s->getTracer());
+    const bool normal = s->run_guarded(
+        c.operation, "other",
+        [&c] {
+          if (c.length_error) throw std::length_error("vector::reserve");
+          throw std::bad_alloc();
+        },
+        true, c.subject);
+    EXPECT_FALSE(normal) << c.name;
+    std::string const& text = s->getLastMessage();
+    EXPECT_TRUE(ends_with_limit_clause(text, c.lead)) << c.name << ": " << text;
+    EXPECT_EQ(capture.lines(), Lines{traced_line(TL_ERROR, text)}) << c.name;
+    EXPECT_FALSE(MemoryShortage::reserved()) << c.name << ": given up for the message";
+    EXPECT_TRUE(s->run_guarded("clear", "other", [] {})) << c.name;
+    EXPECT_TRUE(MemoryShortage::reserved()) << c.name << ": taken again";
+  }
 }
 
 TEST(Simulator, InitLooseWithKeysFarOutOfRangeStillBuilds)

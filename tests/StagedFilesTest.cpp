@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -183,21 +184,31 @@ TEST(StagedFiles, AStageThatCannotMakeItsFileSaysWhy)
 }
 
 // One file written through its temporary name: the rows say what is at the target before, what
-// the writer answers, and what the target and its folder hold afterwards.
+// the writer does once it wrote "new" (answers true or false, or throws), and what the target and
+// its folder hold afterwards. Regression: a writer that threw (std::bad_alloc from a grid's line
+// buffer under an address-space limit) left its temporary file beside the target, and the name
+// noted as live, so that a later signal would have removed whatever took that name since.
 TEST(StagedFiles, WriteThroughReplacesAPlainFileOnlyWhenTheWriterSucceeds)
 {
+  enum Writer { ANSWERS_TRUE, ANSWERS_FALSE, THROWS_BAD_ALLOC, THROWS_TEXT };
   struct Case {
     const char* name;
     const char* before;  // nullptr: no file
-    bool writes;
-    bool result;
-    const char* after;  // nullptr: no file
+    Writer writer;
+    const char* outcome;  // the result, or what reached the caller
+    const char* after;    // nullptr: no file
   };
   const Case cases[] = {
-      {"a new file", nullptr, true, true, "new"},
-      {"a file replaced", "old", true, true, "new"},
-      {"a failed write leaves no file", nullptr, false, false, nullptr},
-      {"a failed write keeps the old file", "old", false, false, "old"},
+      {"a new file", nullptr, ANSWERS_TRUE, "true", "new"},
+      {"a file replaced", "old", ANSWERS_TRUE, "true", "new"},
+      {"a failed write leaves no file", nullptr, ANSWERS_FALSE, "false", nullptr},
+      {"a failed write keeps the old file", "old", ANSWERS_FALSE, "false", "old"},
+      {"a write out of memory leaves no file", nullptr, THROWS_BAD_ALLOC, "std::bad_alloc",
+       nullptr},
+      {"a write out of memory keeps the old file", "old", THROWS_BAD_ALLOC, "std::bad_alloc",
+       "old"},
+      {"a write that meets an invariant keeps the old file", "old", THROWS_TEXT, "invariant",
+       "old"},
   };
   for (Case const& c : cases) {
     ScratchDir dir;
@@ -205,15 +216,25 @@ TEST(StagedFiles, WriteThroughReplacesAPlainFileOnlyWhenTheWriterSucceeds)
     if (c.before != nullptr) write_text(target, c.before);
     std::string written_at;
     std::string message = "untouched";
-    const bool result = StagedFiles::write_through(
-        target,
-        [&](std::string const& temporary) {
-          written_at = temporary;
-          write_text(temporary, "new");
-          return c.writes;
-        },
-        message);
-    EXPECT_EQ(result, c.result) << c.name;
+    std::string outcome;
+    try {
+      const bool result = StagedFiles::write_through(
+          target,
+          [&](std::string const& temporary) {
+            written_at = temporary;
+            write_text(temporary, "new");
+            if (c.writer == THROWS_BAD_ALLOC) throw std::bad_alloc();
+            if (c.writer == THROWS_TEXT) throw std::string("invariant");
+            return c.writer == ANSWERS_TRUE;
+          },
+          message);
+      outcome = result ? "true" : "false";
+    } catch (std::bad_alloc const& e) {
+      outcome = e.what();
+    } catch (std::string const& text) {
+      outcome = text;
+    }
+    EXPECT_EQ(outcome, c.outcome) << c.name;
     EXPECT_EQ(written_at.rfind(target + ".", 0), 0u) << c.name << ": " << written_at;
     EXPECT_TRUE(is_staged_temporary(std::filesystem::path(written_at).filename().string()))
         << c.name << ": " << written_at;
@@ -223,6 +244,10 @@ TEST(StagedFiles, WriteThroughReplacesAPlainFileOnlyWhenTheWriterSucceeds)
       EXPECT_EQ(read_file(target), c.after) << c.name;
     }
     EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines()) << c.name;
+    // The name is forgotten too: a file made under it since is nobody's temporary of ours.
+    write_text(written_at, "made by someone else since");
+    StagedFiles::remove_live_temporaries();
+    EXPECT_EQ(read_file(written_at), "made by someone else since") << c.name;
   }
 }
 

@@ -204,9 +204,13 @@ TEST(TarvoBatch, DomainBeyondTheAddressSpaceEndsWithTheInitStatus)
              "DOMAIN_NY = 2000\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 1\n");
   const Outcome large = run_batch({"large.batch"}, rlim_t(512) << 20);
   EXPECT_EQ(large.status, STE_INIT_ERROR) << large.out << large.err;
-  EXPECT_NE(large.out.find(traced_line(TL_ERROR, "Simulator::init : Not enough memory to build a "
-                                                 "domain of 2000 x 2000 nodes (std::bad_alloc)")),
-            std::string::npos)
+  // Then what the batch was doing, the limit in force (512 MiB) and the memory in use when it
+  // failed.
+  const std::string lead = "Simulator::init : Not enough memory to build a domain of 2000 x 2000 "
+                           "nodes (std::bad_alloc) in sequence #0";
+  std::string traced_lead = traced_line(TL_ERROR, lead);
+  traced_lead.pop_back();  // its line end
+  EXPECT_TRUE(ends_with_address_space_clause(error_line(large.out, lead), "512.0", traced_lead))
       << large.out;
   EXPECT_EQ(large.err, "");
 }

@@ -24,8 +24,11 @@
 // carries a text sets the last message "Simulator::<operation> : <text>", traced as an error; a
 // failed allocation (std::bad_alloc, or std::length_error from a container sized beyond its
 // limit) sets "Simulator::<operation> : Not enough memory[ <what was being built or read>]
-// (<exception text>)", traced as an error (for example "Simulator::loadDomain : Not enough memory
-// to read <file> (std::bad_alloc)"); any other sets "Exception thrown: look at message window for
+// (<exception text>)", then what was being done and the limit in force ("[ <what a batch was
+// doing>][ at iteration <age>], under <limit> of <L> MiB with <H> MiB in use"), traced as an
+// error (for example "Simulator::loadDomain : Not enough memory to read <file> (std::bad_alloc)
+// at iteration 40, under the address-space limit (RLIMIT_AS) of 512.0 MiB with 511.2 MiB in
+// use"); any other sets "Exception thrown: look at message window for
 // more details"; the result is then false or STE_UNKNOWN_ERROR (1), init's STE_INIT_ERROR. The
 // read-outs and the save and get operations catch nothing.
 //
@@ -432,7 +435,8 @@ public:
   // clears an existing simulation and builds the mass balance, the domain (DOMAIN_ keys), the
   // network, the event clocks, the generators and resets the statistics files: STE_NO_ERROR.
   // Catches: STE_INIT_ERROR, the simulator left cleared; an allocation that fails gives the error
-  // "Simulator::init : Not enough memory to build a domain of <nx> x <ny> nodes (<what>)".
+  // "Simulator::init : Not enough memory to build a domain of <nx> x <ny> nodes (<what>)" and
+  // the limit in force (", under <limit> of <L> MiB with <H> MiB in use").
   // Margins the grid cannot hold (the grid of a new course, the domain with CHNL_MARGIN widths
   // of CHNL_WIDTH on every side, beyond 2147483647 nodes) are refused after the grid's check,
   // before anything changes: error "Simulator::init : CHNL_MARGIN <f> with CHNL_WIDTH <W> m on
@@ -501,6 +505,9 @@ public:
   // STE_UNKNOWN_ERROR (1) when the file fails to load, or when a final export or the input
   // wells' histogram fails (the run and every other export go on all the same). Catches (as
   // launch does, a standard exception's text included): STE_UNKNOWN_ERROR; a failed allocation
-  // gives "Simulator::launchBatch : Not enough memory to run the batch file <file> (<what>)".
+  // gives "Simulator::launchBatch : Not enough memory to run the batch file <file> (<what>)"
+  // followed by what the batch was doing, the iteration, the limit and the memory in use (" in
+  // sequence #0 at iteration 176, under the address-space limit (RLIMIT_AS) of 30.7 MiB with
+  // 30.6 MiB in use").
   virtual int launchBatch(std::string const& file) = 0;
 };

@@ -618,6 +618,11 @@ public:
   // them but without making any (the reasons of box_cells over the whole grid); empty when it
   // would make them. Nothing is traced. A batch asks it before its run, for an export at its end.
   std::string t2q_cells_refusal(QV_real dz, QV_real min_z, QV_real max_z) const;
+  // The cause of the exception being handled, for a read-out's or an export's message (the
+  // batch's exports use it too): an invariant's text, "not enough memory (std::bad_alloc)"
+  // followed by the limit in force (", under <limit> of <L> MiB with <H> MiB in use",
+  // MemoryShortage), another exception's own text, "an exception of unknown type".
+  static std::string failure_cause();
 
   // Exports the nodes ix_min to ix_max by iy_min to iy_max (inclusive, 0-based) in regular cells
   // of height dz (m) as one grid file of the given format and axis order, na the text of an
@@ -644,10 +649,13 @@ public:
   //   the box reaches off the grid: "the box of nodes [<ix_min>, <ix_max>] x [<iy_min>,
   //   <iy_max>] reaches off the grid of <nx> x <ny> nodes";
   //   the sampler's buffers cannot be allocated: "not enough memory for the <x> MiB of the
-  //   export's buffers";
+  //   export's buffers, under <limit> of <L> MiB with <H> MiB in use" (MemoryShortage);
   //   the host's progress function answers false: "the host stopped the export";
-  //   an exception is met: its text (an invariant's text, "not enough memory
-  //   (std::bad_alloc)", ...).
+  //   an allocation fails once the cells are known (the writer's lines, the file's buffer):
+  //   "not enough memory (<what>) while writing <n> cells (<nx'> x <ny'> columns of <nz> cells
+  //   of <dz> m), the export's buffers holding <x> MiB, under <limit> of <L> MiB with <H> MiB in
+  //   use"; the temporary file goes (the file is left as it was);
+  //   another exception is met: its text (an invariant's text, failure_cause).
   // False with "Error while writing simulation file:", a line end and the grid's reason, when
   // the writer fails (GridReal::write).
   bool save_simu(std::string const& path, GridFileFormat const& format, double dz, int ix_min,
@@ -1275,6 +1283,13 @@ private:
   bool export_cells(ExportBox& box, double min_z, double max_z, std::string& message) const;
   // The geometry of the exported grid (see save_simu).
   GridParams export_geometry(ExportBox const& box) const;
+  // The bytes of the sampler's buffers of an export of the box (BlockSampler::bytes_for).
+  static double export_buffer_bytes(GridFileFormat const& format, std::string const& order,
+                                    ExportBox const& box, ExportChoice const& chosen);
+  // The cause of the exception being handled by an export whose cells are known (see save_simu):
+  // a failed allocation with the cells and buffers, otherwise failure_cause().
+  static std::string export_failure_cause(GridFileFormat const& format, std::string const& order,
+                                          ExportBox const& box, ExportChoice const& chosen);
   // Samples and writes the chosen variables of the box; false with the error message of
   // save_simu when the buffers cannot be allocated, the host stops or the writer fails.
   bool write_export(std::string const& path, GridFileFormat const& format,
@@ -1296,9 +1311,6 @@ private:
   std::string lists_refusal(QV_int cells, double dz, int ix_min, int ix_max, int iy_min,
                             int iy_max, int nz, FaciesList const* facies, AgeList const* ages,
                             RealList const* granulo, bool append) const;
-  // The cause of the exception being handled, for a read-out's or an export's message: an
-  // invariant's text, "not enough memory (std::bad_alloc)", another exception's own text.
-  static std::string failure_cause();
   // getRegular over the whole grid into the given lists.
   bool regular_of_grid(QV_real zStep, QV_real zBot, QV_int nbSample, FaciesList& facies,
                        AgeList* ages, RealList* granulo) const;

@@ -50,6 +50,7 @@
 #include "QvTypes.hpp"
 
 class CoreList;
+class iDomain;
 class iSimulator;
 class iTracer;
 
@@ -243,7 +244,10 @@ public:
   // message as a continuation line when it has one; nothing after it runs); STE_UNKNOWN_ERROR (1)
   // when an end-of-batch export fails or the input wells' histogram was not written (initialize),
   // without "End of batch!": every export is tried all the same, also after one that failed
-  // (each slice and each extracted well too), each failure traced; STE_NO_ERROR otherwise. Files
+  // (each slice and each extracted well too), each failure traced; an exception met by an export
+  // (an allocation that fails) fails it the same way, its error followed on the next line by
+  // its cause (guarded_export); STE_NO_ERROR otherwise. While a sequence runs, the simulator is
+  // told "in sequence #<k>", and "in the export of ..." during an export (Simulator::doing). Files
   // written before a failure stay; each output is written whole or not at all (under a temporary
   // name, renamed into place once complete), so that the outputs a failure did not reach keep
   // their earlier content and none is left empty or half-written.
@@ -455,6 +459,27 @@ private:
   int run_exports();
   int export_slices();
   int export_wells();
+  // One slice of export_slices: true when written, otherwise false after its error.
+  bool export_slice(double z, std::string const& file, int nx, int ny) const;
+  // Runs one export (or one slice, one extracted well, the inference from them): body answers
+  // whether it was written, after tracing its own error when not. An exception it lets through
+  // fails it the same way (false), traced as the Error error followed on its own line by
+  // export_cause(making). While it runs, the simulator is told "in the export of <what>" (doing),
+  // for a failure that reaches launchBatch; the memory reserve is taken again before it
+  // (MemoryShortage).
+  bool guarded_export(std::string const& what, std::string const& error,
+                      std::string const& making, std::function<bool()> const& body) const;
+  // The cause of the exception being handled by an export making making ("the topography of
+  // 150 x 120 nodes"): "not enough memory (<what>) for <making>, under <limit> of <L> MiB with
+  // <H> MiB in use" for a failed allocation (std::bad_alloc, std::length_error), otherwise
+  // Domain::failure_cause().
+  static std::string export_cause(std::string const& making);
+  // Tells a kernel simulator what the batch is doing (Simulator::doing); nothing for another.
+  void doing(std::string const& text) const;
+  // "<nx> x <ny>" of the domain, and " holding <n> deposit units" (the piles' units; empty for a
+  // domain that is not the kernel's), for the messages of the exports.
+  static std::string nodes_text(iDomain const* domain);
+  static std::string units_text(iDomain const* domain);
 
   // Applies one key line of the global section; false on an error that ends the load.
   bool apply_key(std::string const& key, KeyLine const& k);

@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "MemoryShortage.hpp"
 #include "QvConstants.hpp"
 #include "RecordLimit.hpp"
 #include "UserClassList.hpp"
@@ -445,6 +446,11 @@ public:
                        double z1) const override;
   int launchBatch(std::string const& file) override;
 
+  // What a batch is doing, for the message of an allocation that fails ("in sequence #0", "in
+  // the export of the histogram (HISTO_FILE h.txt)"; see memory_text): kept until set again, and
+  // emptied when launchBatch ends. A host that sets nothing is told the operation and iteration.
+  void doing(std::string text) { _doing = std::move(text); }
+
 protected:
   // The geometry of a domain: lags (m), node counts, location of node (0, 0) (m, geographic),
   // rotation (degrees) and reference elevation (m, geographic).
@@ -568,15 +574,23 @@ protected:
   // standard exception's description set the last message "Simulator::<operation> : <text>",
   // traced as an error; an allocation that fails
   // (std::bad_alloc, or std::length_error from a container sized beyond its limit) sets
-  // "Simulator::<operation> : Not enough memory <subject> (<what>)", traced as an error (subject
-  // tells what was being built or read, "to build ..." or "to read <file>"; without it
-  // "Not enough memory (<what>)"); any other sets other_message, not traced. True when body
+  // "Simulator::<operation> : " and memory_text(subject, what), traced as an error (subject
+  // tells what was being built or read, "to build ..." or "to read <file>"), the memory reserve
+  // given up first so that the message can be made (MemoryShortage); any other sets
+  // other_message, not traced. The reserve is taken again as body starts. True when body
   // returned normally.
   template <class Body>
   bool run_guarded(char const* operation, std::string const& other_message, Body&& body,
                    bool standard_is_text = false, std::string const& subject = std::string());
-  // "Not enough memory <subject> (<what>)", or "Not enough memory (<what>)" without subject.
-  static std::string memory_text(std::string const& subject, char const* what);
+  // "Not enough memory <subject> (<what>)", or "Not enough memory (<what>)" without subject, then
+  // what was being done and the limit in force: " " and the text given to doing when set, " at
+  // iteration <age>" when the simulation exists, ", " and MemoryShortage::limit_clause() ("under
+  // the address-space limit (RLIMIT_AS) of 40.9 MiB with 40.8 MiB in use"): "Not enough memory
+  // (std::bad_alloc) in sequence #0 at iteration 176, under ...". The figures are left out when
+  // they cannot be read.
+  std::string memory_text(std::string const& subject, char const* what) const;
+  // The guard's answer to a failed allocation (see run_guarded).
+  void memory_failure(char const* operation, std::string const& subject, char const* what);
   // age + ⌊interval / 2⌋ (iterations), held at the largest age rather than wrapping around: the
   // first age at which the wells may force an avulsion after a new or restarted avulsion clock
   // of that mean interval.
@@ -850,12 +864,15 @@ protected:
   // upper limit in force, "the upper limit" until one is loaded (copied by resetFrom).
   std::string _input_keys;
   std::string _zul_keys = "the upper limit";
+  // What a batch is doing (doing), for memory_text.
+  std::string _doing;
 };
 
 template <class Body>
 bool Simulator::run_guarded(char const* operation, std::string const& other_message, Body&& body,
                             bool standard_is_text, std::string const& subject)
 {
+  MemoryShortage::reserve();
   try {
     body();
     return true;
@@ -864,9 +881,9 @@ bool Simulator::run_guarded(char const* operation, std::string const& other_mess
   } catch (RecordLimit const& limit) {
     fail(std::string("Simulator::") + operation + " : " + limit.what());
   } catch (std::bad_alloc const& e) {
-    fail(std::string("Simulator::") + operation + " : " + memory_text(subject, e.what()));
+    memory_failure(operation, subject, e.what());
   } catch (std::length_error const& e) {
-    fail(std::string("Simulator::") + operation + " : " + memory_text(subject, e.what()));
+    memory_failure(operation, subject, e.what());
   } catch (std::exception const& e) {
     if (standard_is_text)
       fail(std::string("Simulator::") + operation + " : " + e.what());

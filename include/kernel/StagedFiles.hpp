@@ -28,7 +28,7 @@
 // others old.
 //
 // Failures are reported by the result with the reason in a message (the target named, and the
-// system's reason); nothing throws.
+// system's reason); nothing throws but what a caller's writer throws (write_through).
 
 #include <cstddef>
 #include <functional>
@@ -77,9 +77,10 @@ public:
   // One file written through a temporary file: write(temporary) fills the temporary file made
   // beside target's real file, which is then renamed onto it. True when both succeed. When write
   // answers false the temporary file is removed, target stays as it was and message is left
-  // alone (the writer reports its own failure); when the rename fails, false with commit's
-  // message; when no temporary file can be made for a reason other than the folder's refusal,
-  // false with stage's failure text and target untouched.
+  // alone (the writer reports its own failure); when write throws, the temporary file is removed
+  // the same way and the exception goes on to the caller; when the rename fails, false with
+  // commit's message; when no temporary file can be made for a reason other than the folder's
+  // refusal, false with stage's failure text and target untouched.
   // Written in place instead, write(target), so that the writer meets the target as it is (see
   // replaceable): what is not a regular file (a device such as /dev/null is written; a FIFO or a
   // socket is refused by OutFile, "not a regular file"), an empty path or one holding a NUL byte

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <exception>
-#include <iomanip>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,11 @@
 #include "Channel.hpp"
 #include "EMap.hpp"
 #include "Invariant.hpp"
+#include "MemoryShortage.hpp"
 #include "PointsSet.hpp"
+#include "RealText.hpp"
 #include "SampledGrid.hpp"
+#include "SystemMemory.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -138,16 +141,20 @@ bool Domain::save_simu(std::string const& path, GridFileFormat const& format, do
                        std::string const& order, std::string const& na) const
 {
   std::string message;
+  ExportBox box{ix_min, ix_max, iy_min, iy_max, dz, 0, 0};
+  const ExportChoice chosen{save_facies, save_grain, save_age};
+  // Whether the box's cells are known: a failure after it names them.
+  bool sized = false;
   try {
-    ExportBox box{ix_min, ix_max, iy_min, iy_max, dz, 0, 0};
-    if (!save_facies && !save_grain && !save_age)
+    if (!save_facies && !save_grain && !save_age) {
       message = SAVE_SIMU_ERROR + "no variable to write";
-    else if (export_cells(box, min_z, max_z, message) &&
-             write_export(path, format, order, na, box, {save_facies, save_grain, save_age},
-                          message))
-      return true;
+    } else if (export_cells(box, min_z, max_z, message)) {
+      sized = true;
+      if (write_export(path, format, order, na, box, chosen, message)) return true;
+    }
   } catch (...) {
-    message = SAVE_SIMU_ERROR + failure_cause();
+    message = SAVE_SIMU_ERROR + (sized ? export_failure_cause(format, order, box, chosen)
+                                       : failure_cause());
   }
   trace_message(_tracer, TL_ERROR, message);
   return false;
@@ -189,6 +196,41 @@ bool Domain::export_cells(ExportBox& box, double min_z, double max_z, std::strin
   return true;
 }
 
+double Domain::export_buffer_bytes(GridFileFormat const& format, std::string const& order,
+                                  ExportBox const& box, ExportChoice const& chosen)
+{
+  return static_cast<double>(BlockSampler::bytes_for(
+      box.ix_max - box.ix_min + 1, box.iy_max - box.iy_min + 1, box.nz,
+      GridReal::lines_order(format, order), chosen.age, chosen.grain));
+}
+
+std::string Domain::export_failure_cause(GridFileFormat const& format, std::string const& order,
+                                         ExportBox const& box, ExportChoice const& chosen)
+{
+  std::string what;
+  try {
+    throw;
+  } catch (std::bad_alloc const& e) {
+    what = e.what();
+  } catch (std::length_error const& e) {
+    what = e.what();
+  } catch (...) {
+    return failure_cause();
+  }
+  // The sizes the export works with: its cells, and the buffers it holds while it writes them
+  // (the writer's lines and the file's own buffer come on top of them).
+  const std::string limit = MemoryShortage::limit_clause();
+  const long long nx = box.ix_max - box.ix_min + 1;
+  const long long ny = box.iy_max - box.iy_min + 1;
+  std::ostringstream text;
+  text << "not enough memory (" << what << ") while writing " << nx * ny * box.nz << " cells ("
+       << nx << " x " << ny << " columns of " << box.nz << " cells of " << real_to_text(box.dz)
+       << " m), the export's buffers holding "
+       << SystemMemory::in_mib(export_buffer_bytes(format, order, box, chosen)) << " MiB";
+  if (!limit.empty()) text << ", " << limit;
+  return text.str();
+}
+
 GridParams Domain::export_geometry(ExportBox const& box) const
 {
   // nx' × ny' × nz nodes at the geographic position of node (ix_min, iy_min) and the centre of
@@ -215,12 +257,10 @@ bool Domain::write_export(std::string const& path, GridFileFormat const& format,
     sampler = std::make_unique<BlockSampler>(*this, box.ix_min, box.iy_min, nx, ny, box.z0,
                                              box.nz, box.dz, lines, chosen.age, chosen.grain);
   } catch (std::bad_alloc const&) {
-    const double bytes = static_cast<double>(
-        BlockSampler::bytes_for(nx, ny, box.nz, lines, chosen.age, chosen.grain));
-    std::ostringstream why;
-    why << "not enough memory for the " << std::fixed << std::setprecision(1)
-        << bytes / (1024.0 * 1024.0) << " MiB of the export's buffers";
-    message = SAVE_SIMU_ERROR + why.str();
+    const std::string limit = MemoryShortage::limit_clause();
+    message = SAVE_SIMU_ERROR + "not enough memory for the " +
+              SystemMemory::in_mib(export_buffer_bytes(format, order, box, chosen)) +
+              " MiB of the export's buffers" + (limit.empty() ? "" : ", " + limit);
     return false;
   }
   // The grids, the first chosen the main one and the others its added variables.

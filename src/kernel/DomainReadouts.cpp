@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "Invariant.hpp"
+#include "MemoryShortage.hpp"
 #include "QvMath.hpp"
 #include "RealText.hpp"
 #include "TraceMessage.hpp"
@@ -477,7 +478,8 @@ std::string Domain::failure_cause()
   } catch (std::string const& invariant) {
     return invariant;
   } catch (std::bad_alloc const&) {
-    return "not enough memory (std::bad_alloc)";
+    const std::string limit = MemoryShortage::limit_clause();
+    return "not enough memory (std::bad_alloc)" + (limit.empty() ? "" : ", " + limit);
   } catch (std::exception const& e) {
     return e.what();
   } catch (...) {

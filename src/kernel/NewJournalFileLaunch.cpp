@@ -76,6 +76,7 @@ int NewJournalFile::launch()
   if (!apply_run_settings()) return STE_UNKNOWN_ERROR;
   iTracer const* t = tracer();
   for (NewJournalSequence& sequence : _sequences) {
+    doing("in sequence #" + std::to_string(sequence.index()));
     const int code = sequence.launch(this);
     if (code == STE_NO_ERROR || code == STE_ZUL_REACHED) continue;
     trace_message(t, TL_ERROR, "Problem with simulator action: launch");
@@ -83,6 +84,7 @@ int NewJournalFile::launch()
     if (!last.empty()) trace_continuation(t, last);
     return code;
   }
+  doing(std::string());
   trace_message(t, TL_INFO, "End of the simulation...");
   // An output lost on the way (each said why as it failed) fails the batch once all is written.
   if (run_exports() != STE_NO_ERROR || _output_failed) return STE_UNKNOWN_ERROR;

@@ -10,6 +10,7 @@
 #include "Domain.hpp"
 #include "MassBalance.hpp"
 #include "MeanderCalculator.hpp"
+#include "MemoryShortage.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "SeedGenerator.hpp"
@@ -54,6 +55,8 @@ Simulator::Simulator()
       _overbank_decay_length(0.0)
 {
   allocate();
+  // Room for the message of an allocation that fails (see run_guarded).
+  MemoryShortage::reserve();
 }
 
 Simulator::~Simulator()
@@ -241,11 +244,24 @@ void Simulator::fail(std::string const& text)
   trace_message(_tracer.get(), TL_ERROR, _last_message);
 }
 
-std::string Simulator::memory_text(std::string const& subject, char const* what)
+std::string Simulator::memory_text(std::string const& subject, char const* what) const
 {
+  // The figures first, the reserve given back before anything else is made.
+  const std::string limit = MemoryShortage::limit_clause();
   std::string text = "Not enough memory";
   if (!subject.empty()) text += " " + subject;
-  return text + " (" + what + ")";
+  text += std::string(" (") + what + ")";
+  if (!_doing.empty()) text += " " + _doing;
+  if (ready(false)) text += " at iteration " + std::to_string(getAge());
+  if (!limit.empty()) text += ", " + limit;
+  return text;
+}
+
+void Simulator::memory_failure(char const* operation, std::string const& subject,
+                               char const* what)
+{
+  MemoryShortage::release();
+  fail(std::string("Simulator::") + operation + " : " + memory_text(subject, what));
 }
 
 std::unique_ptr<TimeProcess> Simulator::clone_clock(std::unique_ptr<TimeProcess> const& c) const

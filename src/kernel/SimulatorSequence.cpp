@@ -244,6 +244,8 @@ int Simulator::launchBatch(std::string const& file)
         status = journal.load(file) ? journal.launch() : STE_UNKNOWN_ERROR;
       },
       true, "to run the batch file " + file);
+  // What the batch was doing is said once it failed, then forgotten.
+  _doing.clear();
   return normal ? status : STE_UNKNOWN_ERROR;
 }
 

@@ -406,7 +406,16 @@ bool StagedFiles::write_through(std::string const& target,
     message = "Cannot create a temporary file beside " + target + ": " + staged_system_text(error);
     return false;
   }
-  if (!write(temporary)) {
+  // Whatever ends the write, a false or an exception (a buffer that cannot grow), the temporary
+  // file goes; the exception goes on to the caller, which reports it.
+  bool written = false;
+  try {
+    written = write(temporary);
+  } catch (...) {
+    drop(temporary, slot);
+    throw;
+  }
+  if (!written) {
     drop(temporary, slot);
     return false;
   }

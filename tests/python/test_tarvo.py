@@ -179,10 +179,16 @@ class TestTarvo:
             resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
             print(Tarvo(30, 20, 10.0).getDomain().getNbNodeX())
         """))
+        # The reason then gives the limit in force and the memory in use, which the interpreter
+        # sets (in use when it started, and 256 MiB).
         reason = ("Simulator::init : Not enough memory to build a domain of 2000 x 2000 nodes "
-                  "(std::bad_alloc)")
-        assert out == (traced(ERROR + reason) + error("Error while initializing Tarvo:", reason)
-                       + "None\n30\n")
+                  "(std::bad_alloc), under the address-space limit (RLIMIT_AS) of "
+                  "<limit> MiB with <in use> MiB in use")
+        figures = r"\d+\.\d"
+        expected = (traced(ERROR + reason) + error("Error while initializing Tarvo:", reason)
+                    + "None\n30\n")
+        assert re.fullmatch(re.escape(expected).replace(re.escape("<limit>"), figures)
+                            .replace(re.escape("<in use>"), figures), out), out
 
     # --- launch refusals -------------------------------------------------------------------------
 

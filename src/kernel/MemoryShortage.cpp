@@ -1,0 +1,63 @@
+// What a message says when an allocation fails where no budget counted it, and the reserve that
+// leaves room to say it (see MemoryShortage.hpp).
+#include "MemoryShortage.hpp"
+
+#include <atomic>
+#include <new>
+
+namespace {
+
+// The reserve: null when not held.
+std::atomic<char*> reserve_block{nullptr};
+
+}  // namespace
+
+void MemoryShortage::reserve() noexcept
+{
+  if (reserve_block.load(std::memory_order_acquire) != nullptr) return;
+  char* block = new (std::nothrow) char[RESERVE_BYTES];
+  if (block == nullptr) return;
+  char* none = nullptr;
+  // Another thread may have taken one meanwhile: then that one is the reserve.
+  if (!reserve_block.compare_exchange_strong(none, block, std::memory_order_acq_rel))
+    delete[] block;
+}
+
+void MemoryShortage::release() noexcept
+{
+  delete[] reserve_block.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+bool MemoryShortage::reserved() noexcept
+{
+  return reserve_block.load(std::memory_order_acquire) != nullptr;
+}
+
+std::string MemoryShortage::limit_clause() noexcept
+{
+  release();
+  try {
+    SystemMemory::Budget budget;
+    try {
+      budget = SystemMemory::budget();
+    } catch (std::bad_alloc const&) {
+      // The files of the machine's bound could not be read: the address-space limit, which
+      // needs no allocation to read, is the one a process meets in practice.
+      budget = SystemMemory::budget(SystemMemory::Bound{}, SystemMemory::address_space_limit(),
+                                    SystemMemory::in_use());
+    }
+    return limit_clause(budget, SystemMemory::in_use());
+  } catch (...) {
+    return std::string();
+  }
+}
+
+std::string MemoryShortage::limit_clause(SystemMemory::Budget const& budget,
+                                         SystemMemory::InUse const& used)
+{
+  if (!budget.known)
+    return "with " + SystemMemory::in_mib(static_cast<double>(used.resident)) +
+           " MiB in use and no memory limit known";
+  return "under " + budget.what + " of " + SystemMemory::in_mib(static_cast<double>(budget.limit)) +
+         " MiB with " + SystemMemory::in_mib(static_cast<double>(budget.in_use)) + " MiB in use";
+}
