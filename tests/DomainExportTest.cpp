@@ -534,11 +534,11 @@ TEST(Domain, AnExportThatRunsOutOfMemoryWhileWritingLeavesNoTemporaryFile)
   EXPECT_EQ(read_file(path), "an earlier block\n");
   EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
   // 5 x 4 columns of (3 − (−2)) / 0.5 = 10 cells.
-  const std::string buffers = SystemMemory::in_mib(
+  const std::string buffers = SystemMemory::in_units(
       static_cast<double>(BlockSampler::bytes_for(5, 4, 10, "+Y +X +Z", true, false)));
   std::string lead = error_prefix + "Error in saveSimu!\nnot enough memory (std::bad_alloc) while "
                      "writing 200 cells (5 x 4 columns of 10 cells of 0.5 m), the export's "
-                     "buffers holding " + buffers + " MiB";
+                     "buffers holding " + buffers;
   std::string text = capture.text();
   ASSERT_FALSE(text.empty());
   text.pop_back();  // its line end

@@ -102,43 +102,54 @@ inline std::uint64_t address_space_in_use()
 }
 
 // Whether text is lead followed by what MemoryShortage::limit_clause gives: ", under <what> of
-// <x> MiB with <y> MiB in use", or ", with <y> MiB in use and no memory limit known"; x and y
-// numbers with one decimal (the memory in use is the process's own, which a test cannot know).
-// what and limit_mib (x), when given, are what the text must name.
+// <x> with <y> in use", or ", with <y> in use and no memory limit known"; x and y sizes as
+// SystemMemory::in_units writes them ("40.9 MiB", "40.86 MiB", "21.3 KiB", "100 B"; the memory
+// in use is the process's own, which a test cannot know). what and limit_mib (x in MiB with one
+// decimal, as SystemMemory::in_mib gives it), when given, are what the text must name.
 inline bool ends_with_limit_clause(std::string const& text, std::string const& lead,
                                    std::string const& what = std::string(),
                                    std::string const& limit_mib = std::string())
 {
   if (text.compare(0, lead.size(), lead) != 0) return false;
   std::string::size_type k = lead.size();
-  // Digits, ".", one digit; empty when there is no such number at k.
-  auto number = [&text, &k]() {
-    const std::string::size_type start = k;
-    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
-    if (k == start || k + 1 >= text.size() || text[k] != '.' ||
-        !std::isdigit(static_cast<unsigned char>(text[k + 1])))
-      return std::string();
-    k += 2;
-    return text.substr(start, k - start);
-  };
   auto words = [&text, &k](std::string const& expected) {
     if (text.compare(k, expected.size(), expected) != 0) return false;
     k += expected.size();
     return true;
   };
+  // A size at k, in bytes: digits, optionally "." and digits, then " MiB", " KiB" or " B";
+  // -1 when there is none.
+  auto size = [&text, &k, &words]() {
+    const std::string::size_type start = k;
+    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+    if (k == start) return -1.0;
+    if (k + 1 < text.size() && text[k] == '.' &&
+        std::isdigit(static_cast<unsigned char>(text[k + 1]))) {
+      ++k;
+      while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+    }
+    const double value = std::stod(text.substr(start, k - start));
+    if (words(" MiB")) return value * 1048576.0;
+    if (words(" KiB")) return value * 1024.0;
+    if (words(" B")) return value;
+    return -1.0;
+  };
   if (words(", with ")) {
-    return what.empty() && limit_mib.empty() && !number().empty() &&
-           words(" MiB in use and no memory limit known") && k == text.size();
+    return what.empty() && limit_mib.empty() && size() >= 0 &&
+           words(" in use and no memory limit known") && k == text.size();
   }
   if (!words(", under ")) return false;
   // The limit's name runs to the last " of " before the figures.
-  const std::string::size_type of = text.rfind(" of ", text.rfind(" MiB with "));
+  const std::string::size_type of = text.rfind(" of ", text.rfind(" with "));
   if (of == std::string::npos || of < k || (!what.empty() && text.substr(k, of - k) != what))
     return false;
   k = of + 4;
-  const std::string limit = number();
-  if (limit.empty() || (!limit_mib.empty() && limit != limit_mib)) return false;
-  return words(" MiB with ") && !number().empty() && words(" MiB in use") && k == text.size();
+  const double limit = size();
+  if (limit < 0) return false;
+  // The limit as in_mib rounds it: within half a tenth of a MiB of what the text says.
+  if (!limit_mib.empty() && !(std::abs(limit / 1048576.0 - std::stod(limit_mib)) <= 0.05 + 1e-9))
+    return false;
+  return words(" with ") && size() >= 0 && words(" in use") && k == text.size();
 }
 
 // The same under an address-space limit (RLIMIT_AS) of limit_mib, when given.

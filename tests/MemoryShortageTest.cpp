@@ -37,6 +37,15 @@ TEST(MemoryShortage, TheLimitClauseGivesTheLimitInForceAndTheMemoryItBounds)
        "under physical memory of 8192.0 MiB with 3.1 MiB in use"},
       {"no limit known", {0, ""}, 0, {10 * MiB, 90 * MiB},
        "with 10.0 MiB in use and no memory limit known"},
+      // A process ended by its limit holds nearly all of it: 40 MiB − 30 KiB = 39.9707 MiB reads
+      // 40.0 as the limit does, so both take two decimals.
+      {"near its limit", {16384 * MiB, "physical memory and swap"}, 40 * MiB,
+       {12 * MiB, 40 * MiB - 30 * 1024},
+       "under the address-space limit (RLIMIT_AS) of 40.00 MiB with 39.97 MiB in use"},
+      // Below 0.1 MiB in KiB: 60 KiB of a cgroup's 64 KiB.
+      {"a tiny limit", {64 * 1024, "the control group's memory limit (memory.max)"}, 0,
+       {60 * 1024, 90 * MiB},
+       "under the control group's memory limit (memory.max) of 64.0 KiB with 60.0 KiB in use"},
   };
   for (Case const& c : cases) {
     const SystemMemory::Budget budget = SystemMemory::budget(c.machine, c.address_limit, c.used);

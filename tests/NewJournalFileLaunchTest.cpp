@@ -492,13 +492,13 @@ TEST(NewJournalFileLaunch, FinalExportsThatThrow)
     Lines errors;
   };
   // 20 x 20 columns of 10 cells of 1 m from −5 m to 5 m.
-  const std::string block_buffers = SystemMemory::in_mib(
+  const std::string block_buffers = SystemMemory::in_units(
       static_cast<double>(BlockSampler::bytes_for(20, 20, 10, "+Y +X +Z", false, false)));
   const Case cases[] = {
       {"the block", "", "", 1, "a.t2q",
        {"Error in saveSimu!\nnot enough memory (std::bad_alloc) while writing 4000 cells (20 x 20 "
         "columns of 10 cells of 1 m), the export's buffers holding " +
-            block_buffers + " MiB<limit>",
+            block_buffers + "<limit>",
         "Cannot save the simulation in a.t2q"}},
       {"the topography", "saveTopo", "bad_alloc", 0, "",
        {"Cannot save the topography in t.t2q\nnot enough memory (std::bad_alloc) for the "

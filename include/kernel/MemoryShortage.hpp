@@ -39,9 +39,10 @@ public:
   // SystemMemory::budget (from the address-space limit alone when that cannot be read):
   // limit_clause(budget, in use). Empty when not even that text can be made.
   static std::string limit_clause() noexcept;
-  // "under <what> of <limit> MiB with <held> MiB in use" for a known budget (what, limit and held
-  // as the budget gives them: the figure of the process that its limit bounds); "with <resident>
-  // MiB in use and no memory limit known" otherwise. MiB with one decimal (SystemMemory::in_mib).
+  // "under <what> of <limit> with <held> in use" for a known budget (what, limit and held as the
+  // budget gives them: the figure of the process that its limit bounds; the two as
+  // SystemMemory::in_units_apart tells them apart); "with <resident> in use and no memory limit
+  // known" otherwise (SystemMemory::in_units).
   static std::string limit_clause(SystemMemory::Budget const& budget,
                                   SystemMemory::InUse const& used);
 };

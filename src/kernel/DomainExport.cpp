@@ -226,7 +226,7 @@ std::string Domain::export_failure_cause(GridFileFormat const& format, std::stri
   text << "not enough memory (" << what << ") while writing " << nx * ny * box.nz << " cells ("
        << nx << " x " << ny << " columns of " << box.nz << " cells of " << real_to_text(box.dz)
        << " m), the export's buffers holding "
-       << SystemMemory::in_mib(export_buffer_bytes(format, order, box, chosen)) << " MiB";
+       << SystemMemory::in_units(export_buffer_bytes(format, order, box, chosen));
   if (!limit.empty()) text << ", " << limit;
   return text.str();
 }
@@ -259,8 +259,8 @@ bool Domain::write_export(std::string const& path, GridFileFormat const& format,
   } catch (std::bad_alloc const&) {
     const std::string limit = MemoryShortage::limit_clause();
     message = SAVE_SIMU_ERROR + "not enough memory for the " +
-              SystemMemory::in_mib(export_buffer_bytes(format, order, box, chosen)) +
-              " MiB of the export's buffers" + (limit.empty() ? "" : ", " + limit);
+              SystemMemory::in_units(export_buffer_bytes(format, order, box, chosen)) +
+              " of the export's buffers" + (limit.empty() ? "" : ", " + limit);
     return false;
   }
   // The grids, the first chosen the main one and the others its added variables.

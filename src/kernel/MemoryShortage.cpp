@@ -44,7 +44,7 @@ std::string MemoryShortage::limit_clause() noexcept
       // The files of the machine's bound could not be read: the address-space limit, which
       // needs no allocation to read, is the one a process meets in practice.
       budget = SystemMemory::budget(SystemMemory::Bound{}, SystemMemory::address_space_limit(),
-                                    SystemMemory::in_use());
+                                    SystemMemory::data_limit(), SystemMemory::in_use(), 0);
     }
     return limit_clause(budget, SystemMemory::in_use());
   } catch (...) {
@@ -56,8 +56,10 @@ std::string MemoryShortage::limit_clause(SystemMemory::Budget const& budget,
                                          SystemMemory::InUse const& used)
 {
   if (!budget.known)
-    return "with " + SystemMemory::in_mib(static_cast<double>(used.resident)) +
-           " MiB in use and no memory limit known";
-  return "under " + budget.what + " of " + SystemMemory::in_mib(static_cast<double>(budget.limit)) +
-         " MiB with " + SystemMemory::in_mib(static_cast<double>(budget.in_use)) + " MiB in use";
+    return "with " + SystemMemory::in_units(static_cast<double>(used.resident)) +
+           " in use and no memory limit known";
+  // A process ended by its limit holds nearly all of it: the two figures told apart.
+  const auto [limit, in_use] = SystemMemory::in_units_apart(static_cast<double>(budget.limit),
+                                                            static_cast<double>(budget.in_use));
+  return "under " + budget.what + " of " + limit + " with " + in_use + " in use";
 }
