@@ -381,6 +381,28 @@ TEST(NewJournalFileLaunch, FinalBlockTopographyAndHistogram)
   }
 }
 
+namespace {
+
+// The batch of the final-export tests: every export at the end of the run (a block, the
+// topography, a slice, a histogram, an extracted well and the histograms of the input and
+// extracted wells), with one input well, w.tvk, written in the rig's folder.
+bool load_every_final_export(BatchRunRig& rig)
+{
+  write_sandy_well(rig.dir().path("w.tvk"));
+  return rig.load(batch_head(TL_WARNING,
+                             "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+                             "TOPO_FILE = t.t2q\nSLICE_Z = 1\nSLICE_FILE = s.t2q\n"
+                             "HISTO_NZ = 5\nHISTO_FILE = h.txt\nEXP_WELL = 3;7;1e30;1e30\n"
+                             "WELL_FILE = w.tvk\nWELL_NAME = w\n") +
+                  "LAUNCH_IT = 10\n");
+}
+
+// The files that batch's exports write (the others are scripted).
+const std::string final_export_files[] = {"a_inw_histo.csv", "a.t2q", "s.t2q", "w_3_7.tvk",
+                                          "a_outw_histo.csv"};
+
+}  // namespace
+
 // Regression: an end-of-batch export that failed skipped every export after it, and the input
 // wells' histogram that could not be written stopped the batch before its first iteration. Each
 // row: what fails and its error; every other export is tried all the same and written (the
@@ -405,18 +427,9 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
       // Regression: the extracted wells' histogram went nowhere, the batch ending with 0.
       {"", "a_outw_histo.csv", "Cannot save histogram into file a_outw_histo.csv: Is a directory"},
   };
-  // The files the exports write (the others are scripted).
-  const std::string files[] = {"a_inw_histo.csv", "a.t2q", "s.t2q", "w_3_7.tvk",
-                               "a_outw_histo.csv"};
   for (Case const& c : cases) {
     BatchRunRig rig;
-    write_sandy_well(rig.dir().path("w.tvk"));
-    ASSERT_TRUE(rig.load(batch_head(TL_WARNING,
-                                    "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
-                                    "TOPO_FILE = t.t2q\nSLICE_Z = 1\nSLICE_FILE = s.t2q\n"
-                                    "HISTO_NZ = 5\nHISTO_FILE = h.txt\nEXP_WELL = 3;7;1e30;1e30\n"
-                                    "WELL_FILE = w.tvk\nWELL_NAME = w\n") +
-                         "LAUNCH_IT = 10\n"))
+    ASSERT_TRUE(load_every_final_export(rig))
         << c.message;
     if (*c.folder != '\0') {
       fs::remove(rig.dir().path(c.folder));
@@ -431,7 +444,7 @@ TEST(NewJournalFileLaunch, FinalExportsThatFail)
     EXPECT_EQ(rig.simulator().calls_of("run"), (Lines{"run(10)"})) << c.message;
     for (const char* op : {"saveTopo", "saveHistogram", "getWell"})
       EXPECT_EQ(rig.simulator().calls_of(op).size(), 1u) << c.message << ", then " << op;
-    for (std::string const& file : files) {
+    for (std::string const& file : final_export_files) {
       // A well not retrieved writes no file, and the extracted wells' inference needs them all.
       const bool not_retrieved = std::string(c.failing) == "getWell";
       const bool unwritten =
@@ -519,17 +532,9 @@ TEST(NewJournalFileLaunch, FinalExportsThatThrow)
        {"Cannot retrieve the well w_3_7.tvk\nnot enough memory (std::bad_alloc) for the well at "
         "indices [3;7]<limit>"}},
   };
-  const std::string files[] = {"a_inw_histo.csv", "a.t2q", "s.t2q", "w_3_7.tvk",
-                               "a_outw_histo.csv"};
   for (Case const& c : cases) {
     BatchRunRig rig;
-    write_sandy_well(rig.dir().path("w.tvk"));
-    ASSERT_TRUE(rig.load(batch_head(TL_WARNING,
-                                    "T2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
-                                    "TOPO_FILE = t.t2q\nSLICE_Z = 1\nSLICE_FILE = s.t2q\n"
-                                    "HISTO_NZ = 5\nHISTO_FILE = h.txt\nEXP_WELL = 3;7;1e30;1e30\n"
-                                    "WELL_FILE = w.tvk\nWELL_NAME = w\n") +
-                         "LAUNCH_IT = 10\n"))
+    ASSERT_TRUE(load_every_final_export(rig))
         << c.name;
     if (*c.op != '\0') rig.simulator().throwing[c.op] = c.thrown;
     throwing_write = c.write;
@@ -546,7 +551,7 @@ TEST(NewJournalFileLaunch, FinalExportsThatThrow)
     for (const char* op : {"saveTopo", "saveHistogram", "getWell"})
       EXPECT_EQ(rig.simulator().calls_of(op).size(), 1u) << c.name << ", then " << op;
     const bool well_lost = std::string(c.missing) == "w_3_7.tvk";
-    for (std::string const& file : files) {
+    for (std::string const& file : final_export_files) {
       const bool unwritten =
           file == c.missing || (well_lost && file == "a_outw_histo.csv");
       EXPECT_EQ(read_file(rig.dir().path(file)).empty(), unwritten) << c.name << ", " << file;

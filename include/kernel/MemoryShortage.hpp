@@ -15,6 +15,7 @@
 // Owns the reserve; borrows nothing. Every figure is read when asked (SystemMemory).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "SystemMemory.hpp"
@@ -45,4 +46,8 @@ public:
   // known" otherwise (SystemMemory::in_units).
   static std::string limit_clause(SystemMemory::Budget const& budget,
                                   SystemMemory::InUse const& used);
+
+  // Called from a catch block: the text of the exception being handled when it is a failed
+  // allocation (std::bad_alloc, std::length_error), nothing for any other exception.
+  static std::optional<std::string> current_failure();
 };

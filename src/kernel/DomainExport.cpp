@@ -13,7 +13,6 @@
 #include <memory>
 #include <new>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -207,23 +206,15 @@ double Domain::export_buffer_bytes(GridFileFormat const& format, std::string con
 std::string Domain::export_failure_cause(GridFileFormat const& format, std::string const& order,
                                          ExportBox const& box, ExportChoice const& chosen)
 {
-  std::string what;
-  try {
-    throw;
-  } catch (std::bad_alloc const& e) {
-    what = e.what();
-  } catch (std::length_error const& e) {
-    what = e.what();
-  } catch (...) {
-    return failure_cause();
-  }
+  const std::optional<std::string> what = MemoryShortage::current_failure();
+  if (!what) return failure_cause();
   // The sizes the export works with: its cells, and the buffers it holds while it writes them
   // (the writer's lines and the file's own buffer come on top of them).
   const std::string limit = MemoryShortage::limit_clause();
   const long long nx = box.ix_max - box.ix_min + 1;
   const long long ny = box.iy_max - box.iy_min + 1;
   std::ostringstream text;
-  text << "not enough memory (" << what << ") while writing " << nx * ny * box.nz << " cells ("
+  text << "not enough memory (" << *what << ") while writing " << nx * ny * box.nz << " cells ("
        << nx << " x " << ny << " columns of " << box.nz << " cells of " << real_to_text(box.dz)
        << " m), the export's buffers holding "
        << SystemMemory::in_units(export_buffer_bytes(format, order, box, chosen));

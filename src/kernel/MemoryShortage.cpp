@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -62,4 +63,17 @@ std::string MemoryShortage::limit_clause(SystemMemory::Budget const& budget,
   const auto [limit, in_use] = SystemMemory::in_units_apart(static_cast<double>(budget.limit),
                                                             static_cast<double>(budget.in_use));
   return "under " + budget.what + " of " + limit + " with " + in_use + " in use";
+}
+
+std::optional<std::string> MemoryShortage::current_failure()
+{
+  try {
+    throw;
+  } catch (std::bad_alloc const& e) {
+    return std::string(e.what());
+  } catch (std::length_error const& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::nullopt;
+  }
 }

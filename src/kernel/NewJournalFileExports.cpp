@@ -5,7 +5,6 @@
 #include <iomanip>
 #include <new>
 #include <sstream>
-#include <stdexcept>
 
 #include "Core.hpp"
 #include "CoreList.hpp"
@@ -116,18 +115,10 @@ bool NewJournalFile::guarded_export(std::string const& what, std::string const& 
 
 std::string NewJournalFile::export_cause(std::string const& making)
 {
-  std::string what;
-  try {
-    throw;
-  } catch (std::bad_alloc const& e) {
-    what = e.what();
-  } catch (std::length_error const& e) {
-    what = e.what();
-  } catch (...) {
-    return Domain::failure_cause();
-  }
+  const std::optional<std::string> what = MemoryShortage::current_failure();
+  if (!what) return Domain::failure_cause();
   const std::string limit = MemoryShortage::limit_clause();
-  return "not enough memory (" + what + ") for " + making + (limit.empty() ? "" : ", " + limit);
+  return "not enough memory (" + *what + ") for " + making + (limit.empty() ? "" : ", " + limit);
 }
 
 void NewJournalFile::doing(std::string const& text) const
