@@ -442,8 +442,9 @@ inline std::vector<std::pair<std::string, std::string>> hostile_rows(HostilePath
 // Address space (bytes) a bounded child may use: the test program itself takes well under half.
 constexpr rlim_t BOUNDED_CHILD_MEMORY = 512ull << 20;
 // Processor seconds after which a bounded child is killed (SIGXCPU): a reader that loops fails
-// the test instead of hanging it.
-constexpr unsigned BOUNDED_CHILD_SECONDS = 10;
+// the test instead of hanging it. Code built with AddressSanitizer runs several times slower (a
+// block of 12 million cells written in a child took more than 10 s there): four times as long.
+constexpr unsigned BOUNDED_CHILD_SECONDS = built_with_address_sanitizer ? 40 : 10;
 // Seconds of the clock after which a bounded child is killed (SIGALRM): one that blocks fails the
 // test too. Wider than the processor's bound, so that a machine loaded by other work (a parallel
 // build, ctest -j) does not fail a child that would have finished.

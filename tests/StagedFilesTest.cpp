@@ -539,7 +539,7 @@ TEST(StagedFiles, TheHandledSignalsAreEveryOneThatEndsAProgramFromOutside)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ::alarm(BOUNDED_CHILD_SECONDS);
+      ::alarm(BOUNDED_CHILD_WALL_SECONDS);
       const rlimit no_core{0, 0};
       ::setrlimit(RLIMIT_CORE, &no_core);
       ::signal(n, SIG_DFL);

@@ -797,9 +797,9 @@ const std::string output_sequence =
     "LAUNCH_IT = 20\n";
 
 // Starts tarvo-batch on batch in the current directory, its output sent to run.out and run.err,
-// killed after BOUNDED_CHILD_SECONDS (SIGALRM), with no core dump and every signal it handles at
-// its default action; with ignored not 0, that signal ignored, as a caller such as nohup leaves
-// it. Its process id.
+// killed after BOUNDED_CHILD_WALL_SECONDS (SIGALRM), with no core dump and every signal it
+// handles at its default action; with ignored not 0, that signal ignored, as a caller such as
+// nohup leaves it. Its process id.
 pid_t start_batch(std::string const& batch, int ignored = 0)
 {
   const pid_t child = ::fork();
@@ -809,7 +809,7 @@ pid_t start_batch(std::string const& batch, int ignored = 0)
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
     default_stop_signals_without_core();
     if (ignored != 0) ::signal(ignored, SIG_IGN);
-    ::alarm(BOUNDED_CHILD_SECONDS);
+    ::alarm(BOUNDED_CHILD_WALL_SECONDS);
     std::string program = TARVO_BATCH_PATH;
     std::string argument = batch;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -1013,7 +1013,7 @@ namespace {
 
 // Runs script with sh under `unshare -m` (a mount namespace of the run's own, its mounts ending
 // with it) in the current directory, "$0" and "$1" given as zero and one, its output sent to
-// run.out and run.err, killed after BOUNDED_CHILD_SECONDS. The exit status, -1 when it did not
+// run.out and run.err, killed after BOUNDED_CHILD_WALL_SECONDS. The exit status, -1 when it did not
 // exit normally.
 int run_unshared(std::string const& script, std::string zero, std::string one)
 {
@@ -1022,7 +1022,7 @@ int run_unshared(std::string const& script, std::string zero, std::string one)
     const int out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-    ::alarm(BOUNDED_CHILD_SECONDS);
+    ::alarm(BOUNDED_CHILD_WALL_SECONDS);
     std::string program = "unshare";
     std::string mount = "-m";
     std::string shell = "sh";
