@@ -201,7 +201,9 @@ int NewJournalFile::export_wells()
   bool every_well = true;
   CoreList cores;
   for (std::size_t k = 0; k < _exp_nodes.size(); ++k) {
-    const auto [i, j] = _exp_nodes[k];
+    // Named copies, not structured bindings, which a lambda of C++17 cannot capture.
+    const int i = _exp_nodes[k].first;
+    const int j = _exp_nodes[k].second;
     std::string const& file = _exp_files[k];
     const std::string well = "the well at indices [" + std::to_string(i) + ";" +
                              std::to_string(j) + "]";
