@@ -25,7 +25,7 @@
 // failed allocation (std::bad_alloc, or std::length_error from a container sized beyond its
 // limit) sets "Simulator::<operation> : Not enough memory[ <what was being built or read>]
 // (<exception text>)", then what was being done and the limit in force ("[ <what a batch was
-// doing>][ at iteration <age>], under <limit> of <L> MiB with <H> MiB in use"), traced as an
+// doing>][ at iteration <age>], under <limit> of <L> with <H> in use"), traced as an
 // error (for example "Simulator::loadDomain : Not enough memory to read <file> (std::bad_alloc)
 // at iteration 40, under the address-space limit (RLIMIT_AS) of 512.0 MiB with 511.2 MiB in
 // use"); any other sets "Exception thrown: look at message window for
@@ -436,7 +436,7 @@ public:
   // network, the event clocks, the generators and resets the statistics files: STE_NO_ERROR.
   // Catches: STE_INIT_ERROR, the simulator left cleared; an allocation that fails gives the error
   // "Simulator::init : Not enough memory to build a domain of <nx> x <ny> nodes (<what>)" and
-  // the limit in force (", under <limit> of <L> MiB with <H> MiB in use").
+  // the limit in force (", under <limit> of <L> with <H> in use").
   // Margins the grid cannot hold (the grid of a new course, the domain with CHNL_MARGIN widths
   // of CHNL_WIDTH on every side, beyond 2147483647 nodes) are refused after the grid's check,
   // before anything changes: error "Simulator::init : CHNL_MARGIN <f> with CHNL_WIDTH <W> m on

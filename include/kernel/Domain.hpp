@@ -620,7 +620,7 @@ public:
   std::string t2q_cells_refusal(QV_real dz, QV_real min_z, QV_real max_z) const;
   // The cause of the exception being handled, for a read-out's or an export's message (the
   // batch's exports use it too): an invariant's text, "not enough memory (std::bad_alloc)"
-  // followed by the limit in force (", under <limit> of <L> MiB with <H> MiB in use",
+  // followed by the limit in force (", under <limit> of <L> with <H> in use",
   // MemoryShortage), another exception's own text, "an exception of unknown type".
   static std::string failure_cause();
 
@@ -648,13 +648,13 @@ public:
   //   no cell of <dz> m)", "no cell to write (the box holds no column)";
   //   the box reaches off the grid: "the box of nodes [<ix_min>, <ix_max>] x [<iy_min>,
   //   <iy_max>] reaches off the grid of <nx> x <ny> nodes";
-  //   the sampler's buffers cannot be allocated: "not enough memory for the <x> MiB of the
-  //   export's buffers, under <limit> of <L> MiB with <H> MiB in use" (MemoryShortage);
+  //   the sampler's buffers cannot be allocated: "not enough memory for the <x> of the
+  //   export's buffers, under <limit> of <L> with <H> in use" (MemoryShortage);
   //   the host's progress function answers false: "the host stopped the export";
   //   an allocation fails once the cells are known (the writer's lines, the file's buffer):
   //   "not enough memory (<what>) while writing <n> cells (<nx'> x <ny'> columns of <nz> cells
-  //   of <dz> m), the export's buffers holding <x> MiB, under <limit> of <L> MiB with <H> MiB in
-  //   use"; the temporary file goes (the file is left as it was);
+  //   of <dz> m), the export's buffers holding <x>, under <limit> of <L> with <H> in use";
+  //   the temporary file goes (the file is left as it was);
   //   another exception is met: its text (an invariant's text, failure_cause).
   // False with "Error while writing simulation file:", a line end and the grid's reason, when
   // the writer fails (GridReal::write).

@@ -470,8 +470,8 @@ private:
   bool guarded_export(std::string const& what, std::string const& error,
                       std::string const& making, std::function<bool()> const& body) const;
   // The cause of the exception being handled by an export making making ("the topography of
-  // 150 x 120 nodes"): "not enough memory (<what>) for <making>, under <limit> of <L> MiB with
-  // <H> MiB in use" for a failed allocation (std::bad_alloc, std::length_error), otherwise
+  // 150 x 120 nodes"): "not enough memory (<what>) for <making>, under <limit> of <L> with <H>
+  // in use" for a failed allocation (std::bad_alloc, std::length_error), otherwise
   // Domain::failure_cause().
   static std::string export_cause(std::string const& making);
   // Tells a kernel simulator what the batch is doing (Simulator::doing); nothing for another.
