@@ -757,29 +757,48 @@ TEST(NewJournalSequenceRun, ChunksAndPeriodicExports)
   }
 }
 
-TEST(NewJournalSequenceRun, FailedPeriodicExportStopsTheRunAndTheBatch)
+// A periodic block that cannot be written stops the run of its sequence at its age; the sequence
+// is still ended, summarised and finished (its erase), the later sequences run and the
+// end-of-batch exports are written, and the batch ends with 1, without "End of batch!".
+// (Regression: the failure ended the sequence with 1, which skipped every later sequence and
+// export and left the topography as the empty file made at load.)
+TEST(NewJournalSequenceRun, FailedPeriodicExportStopsTheRunOfItsSequenceAndFailsTheBatch)
 {
   BatchRunRig rig;
-  // A folder in the way of the second export.
+  // A folder in the way of the export at age 200.
   fs::create_directories(rig.dir().path("a_000200.t2q"));
   const int result =
-      rig.run(batch_head(TL_WARNING, "T2Q_IT = 100\nT2Q_DZ = 1\nT2Q_FACIES = 1\n"
-                                     "T2Q_ZBOT = -5\nT2Q_ZTOP = 5\n") +
-              "LAUNCH_IT = 500\nERASE_FACIES_FK = 1\n[NEW_SEQ]\nLAUNCH_IT = 10\n");
+      rig.run(batch_head(TL_INFO, "T2Q_IT = 100\nT2Q_DZ = 1\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\n"
+                                  "T2Q_ZTOP = 5\nTOPO_FILE = t.t2q\n") +
+              "LAUNCH_IT = 500\nERASE_FACIES_FK = 1\n[NEW_SEQ]\nLAUNCH_IT = 150\n");
   EXPECT_EQ(result, STE_UNKNOWN_ERROR);
   ScriptedSimulator const& s = rig.simulator();
-  // The sequence is ended and finished; the next one does not run.
-  EXPECT_EQ(s.calls, (Lines{"loadEMapFromCst(" + streamed_text(s.getParameters()->getParamDouble(
-                                                     "EROD_COEF")) +
-                                ")",
-                            "checkConsistency()", "newSequence()", "run(100)", "run(100)",
-                            "endSequence()", "eraseFacies" "Fake(1)"}));
+  const std::string emap =
+      "loadEMapFromCst(" + streamed_text(s.getParameters()->getParamDouble("EROD_COEF")) + ")";
+  // The first sequence stops at 200 (exports 100 done, 200 failed) and is ended and finished.
+  // The second starts on the multiple 200: run(0) and its export, which fails again and stops
+  // it at once. Then the topography.
+  EXPECT_EQ(s.calls, (Lines{emap, "checkConsistency()", "newSequence()", "run(100)", "run(100)",
+                            "endSequence()", "eraseFaciesFake(1)", emap, "checkConsistency()",
+                            "newSequence()", "run(0)", "endSequence()",
+                            "saveTopo(t.t2q, 0, +Y +X +Z, 1, 2147483647)"}));
   const Lines errors = lines_led_by_any(rig.lines(), {TRACE_PREFIX_ERROR});
-  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(rig.lines());
-  EXPECT_EQ(errors[0].rfind(TRACE_PREFIX_ERROR + std::string("Error while writing simulation"), 0),
-            0u);
+  ASSERT_EQ(errors.size(), 4u) << ::testing::PrintToString(rig.lines());
+  for (std::size_t k : {0u, 2u})
+    EXPECT_EQ(errors[k].rfind(TRACE_PREFIX_ERROR + std::string("Error while writing simulation"),
+                              0),
+              0u)
+        << errors[k];
   EXPECT_EQ(errors[1], error("Cannot save the simulation in T2Q file"));
-  EXPECT_EQ(errors[2], error("Problem with simulator action: launch"));
+  EXPECT_EQ(errors[3], error("Cannot save the simulation in T2Q file"));
+  // Both sequences summarised, the batch's end reached, its success not claimed.
+  const Lines infos = lines_led_by_any(rig.lines(), {TRACE_PREFIX_INFO});
+  for (char const* line : {"End of sequence #0", "End of sequence #1", "End of the simulation..."})
+    EXPECT_NE(std::find(infos.begin(), infos.end(), traced_line(TL_INFO, line)), infos.end())
+        << line;
+  EXPECT_EQ(std::find(infos.begin(), infos.end(), traced_line(TL_INFO, "End of batch!")),
+            infos.end());
+  EXPECT_TRUE(fs::exists(rig.dir().path("a_000100.t2q")));
 }
 
 TEST(NewJournalSequenceRun, AgesBeyondTheIntRange)

@@ -242,8 +242,9 @@ public:
   // Result: STE_NOT_READY (3) without a simulator; the code of the first sequence that ends with
   // neither 0 nor 7 (Error "Problem with simulator action: launch", then the simulator's last
   // message as a continuation line when it has one; nothing after it runs); STE_UNKNOWN_ERROR (1)
-  // when an end-of-batch export fails or the input wells' histogram was not written (initialize),
-  // without "End of batch!": every export is tried all the same, also after one that failed
+  // when an end-of-batch export fails, the input wells' histogram was not written (initialize)
+  // or a periodic block was not (the sequence's run stopped at its age, the sequence ended and
+  // the batch gone on), without "End of batch!": every export is tried all the same, also after one that failed
   // (each slice and each extracted well too), each failure traced; an exception met by an export
   // (an allocation that fails) fails it the same way, its error followed on the next line by
   // its cause (guarded_export); STE_NO_ERROR otherwise. While a sequence runs, the simulator is
@@ -298,6 +299,10 @@ public:
   // <dz>m...". False without a simulator, before it is ready (nothing written) or when the
   // domain cannot write the file (its own error).
   bool exportSimuT2Q(bool with_age);
+  // Records an output of the run that a sequence could not write (a periodic block): the run
+  // goes on, and launch ends with STE_UNKNOWN_ERROR, without "End of batch!", once every
+  // end-of-batch export was tried.
+  void output_failed() { _output_failed = true; }
   // Makes sure something exists at path: true when it exists (directory or not) or mkdir (mode
   // 0775, the last component only) created it; otherwise "Cannot create directory <path>" on
   // standard output and false. The path never reaches a shell.
@@ -550,7 +555,8 @@ private:
   std::string _topo_file;
   iSimulator* _simulator;
   // An output of the run that was not written while the run went on (the input wells'
-  // histogram): launch then ends with STE_UNKNOWN_ERROR once every export was tried.
+  // histogram, a periodic block): launch then ends with STE_UNKNOWN_ERROR once every export was
+  // tried.
   bool _output_failed = false;
   // An output that passed its writability test, with the label that names it (in messages and
   // in the list of the batch's files), whether the run appends to it, and for a default name

@@ -120,8 +120,12 @@ public:
   // sequence without a count of iterations while no upper limit is in force: endless_message());
   // the code of the initialisation; the code of checkConsistency (other than 0 and 5, without the
   // force flag); the code of newSequence, run or endSequence when neither 0 nor 7 (a failed run
-  // is not ended); 1 when the sequence was ended but a periodic export, a facies erase, the
-  // snapshot directory or the snapshot save failed; otherwise the code of endSequence (0 or 7).
+  // is not ended); 1 when the sequence was ended but a facies erase, the snapshot directory or
+  // the snapshot save failed; otherwise the code of endSequence (0 or 7). A periodic export that
+  // fails (Error "Cannot save the simulation in T2Q file") stops the run of the sequence at its
+  // age; the sequence is still ended, summarised, erased and saved as asked, and the failure is
+  // told to file (NewJournalFile::output_failed), which ends the batch with 1 once all is
+  // written.
   // The only fields written are the adapt_grid flags of the inference targets, cleared on every
   // sequence but the first.
   //

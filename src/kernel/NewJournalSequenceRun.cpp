@@ -91,8 +91,10 @@ int NewJournalSequence::launch(NewJournalFile* file)
   bool export_failed = false;
   code = run_sequence(file, export_failed);
   if (!goes_on(code)) return code;
-  // The iterations after a failed export are missing: the batch must not report success.
-  return erase_and_save(export_failed ? STE_UNKNOWN_ERROR : code);
+  // The iterations after a failed export are missing: the sequence is ended and the batch goes
+  // on, but it must not report success once all is written.
+  if (export_failed) file->output_failed();
+  return erase_and_save(code);
 }
 
 // ---- preparation ----------------------------------------------------------------------------
