@@ -408,6 +408,8 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
   // channel longer than 1e6 m (points 1e30 m apart or at an infinity among them),
   // or one that could grow beyond 2^20 points, meets a limit of the record, refused in the
   // user's terms with the keys of the domain and the width (the parameters' defaults here).
+  // A segment after the first of 1e30 m or more breaks the pass's own check of every such
+  // segment, and its text stands, the limit following as its cause.
   // (Regression: both limits ended on "length <= 1000000. failed at [...]" and "count <=
   // 1048576 failed at [...]".)
   struct Row {
@@ -416,6 +418,7 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
     double width;
     std::string expression;  // an invariant's expression, or the whole text of a record limit
     bool limit;
+    std::string cause = "";  // what follows an invariant's text
   };
   const std::string keys = "; driven by DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 251, DOMAIN_NY 201, "
                            "CHNL_WIDTH 30, CHNL_MARGIN 12";
@@ -449,20 +452,32 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
        "channel resampling: the channel measures 2e+06 m over 3 points, more than the 1e+06" +
            metres,
        true},
-      // Points 1e30 m or more apart, or at an infinity, are far beyond the length limit, which
-      // speaks before the segment's check (regression: they ended on "ds >= 0. && ds <
-      // QV_MAX_REAL_VALUE failed at [...]", points moved there by a growing velocity
-      // perturbation); a length that overflowed reads as the largest number.
+      // Points 1e30 m or more apart, or at an infinity, are far beyond the length limit. After
+      // the first segment the pass's check of the segment speaks, the limit following as its
+      // cause; the first segment, which the pass does not check, meets the limit alone
+      // (regression: a point moved there by a growing velocity perturbation ended on the bare
+      // "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at [...]"); a length that overflowed reads as
+      // the largest number.
       {"a segment of 1e30 m or more", {Point2D(0, 0), Point2D(10, 0), Point2D(2e30, 0)}, 20,
+       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false,
        "channel resampling: the channel measures 2e+30 m over 3 points, more than the 1e+06" +
-           metres,
-       true},
+           metres},
+      {"a segment of 1e31 m after one of 10 m",
+       {Point2D(0, 0), Point2D(10, 0), Point2D(1e31, 0)}, 20,
+       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false,
+       "channel resampling: the channel measures 1e+31 m over 3 points, more than the 1e+06" +
+           metres},
       {"a first segment of 1e30 m or more", {Point2D(0, 0), Point2D(2e30, 0), Point2D(2e30, 10)},
        20,
        "channel resampling: the channel measures 2e+30 m over 3 points, more than the 1e+06" +
            metres,
        true},
       {"an infinite coordinate", {Point2D(0, 0), Point2D(10, 0), Point2D(infinity, 0)}, 20,
+       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false,
+       "channel resampling: the channel measures more than 1.79769e+308 m over 3 points, more "
+       "than the 1e+06" + metres},
+      {"an infinite coordinate at the first segment's end",
+       {Point2D(0, 0), Point2D(infinity, 0), Point2D(20, 0)}, 20,
        "channel resampling: the channel measures more than 1.79769e+308 m over 3 points, more "
        "than the 1e+06" + metres,
        true},
@@ -474,7 +489,7 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
     DomainServices sv;
     auto refused = [&row](auto&& call) {
       return row.limit ? ThrowsRecordLimit(call, row.expression)
-                       : ThrowsInvariant(call, row.expression, channel_source);
+                       : ThrowsInvariant(call, row.expression, channel_source, row.cause);
     };
     // Through init_geom: the scalars of an earlier set-up stay.
     OpenChannel c(&sv.calculator, plane(row.points));

@@ -720,21 +720,26 @@ inline int in_child_within(std::size_t extra, std::function<int()> const& body)
 }
 
 // Whether f throws the kernel's invariant text for `expression` in `file`:
-// "<expression> failed at [<file>, line: <n>]".
+// "<expression> failed at [<file>, line: <n>]", followed by ": <cause>" when a cause is given.
 template <class F>
 ::testing::AssertionResult ThrowsInvariant(F&& f, const std::string& expression,
-                                           const std::string& file)
+                                           const std::string& file, const std::string& cause = "")
 {
   const std::string prefix = expression + " failed at [" + file + ", line: ";
+  const std::string suffix = cause.empty() ? std::string("]") : "]: " + cause;
   try {
     f();
   } catch (const std::string& text) {
-    if (text.rfind(prefix, 0) == 0 && text.size() > prefix.size() + 1 && text.back() == ']')
+    const std::size_t digits = prefix.size();
+    const std::size_t end = text.find_first_not_of("0123456789", digits);
+    if (text.rfind(prefix, 0) == 0 && end != std::string::npos && end > digits &&
+        text.compare(end, std::string::npos, suffix) == 0)
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "threw \"" << text << "\", expected \"" << prefix
-                                         << "<n>]\"";
+                                         << "<n>" << suffix << "\"";
   }
-  return ::testing::AssertionFailure() << "no throw, expected \"" << prefix << "<n>]\"";
+  return ::testing::AssertionFailure() << "no throw, expected \"" << prefix << "<n>" << suffix
+                                       << "\"";
 }
 
 // Whether f throws a RecordLimit (a limit of the deposit record met) whose text is text.

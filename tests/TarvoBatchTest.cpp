@@ -102,6 +102,23 @@ std::string error_line(std::string const& out, std::string const& start)
   return out.substr(at, out.find('\n', at) - at);
 }
 
+// Whether text holds an invariant's text, "<expression> failed at [<file>, line: <n>]", that no
+// cause follows. The resampling's own check of a segment after the first may end a run whose
+// points moved 1e30 m apart, but always with the limit they broke after it (": channel
+// resampling: ..."); any other invariant's text is a fault.
+bool bare_invariant(std::string const& text)
+{
+  static const std::string failed = " failed at [";
+  static const std::string resampling = "]: channel resampling: ";
+  for (std::string::size_type at = text.find(failed); at != std::string::npos;
+       at = text.find(failed, at + 1)) {
+    const std::string::size_type end = text.find(']', at);
+    if (end == std::string::npos || text.compare(end, resampling.size(), resampling) != 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(TarvoBatch, WrongArgumentCount)
@@ -339,9 +356,10 @@ TEST(TarvoBatch, LimitsOfTheRecordMetDuringARunEndItWithTheirKeys)
 // at point 134 of 778: 24263.1 m/s, more than 1000 times the flow's velocity (22.9564 m/s); it
 // grows from point to point where ... exceeds 2 (here ... = 0.169793) ...", a bound of our own
 // (the run completes without it) with a cause that did not hold; a scour factor of 0.03, whose
-// every step amplifies the perturbation, moved the points 1e30 m apart and ended on "ds >= 0. &&
-// ds < QV_MAX_REAL_VALUE failed at [...]"; with 0.05 the length limit named the domain's keys
-// only. Bounded in time and memory.
+// every step amplifies the perturbation, moved the points 1e30 m apart and ended on the bare
+// "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at [...]", the resampling's own check of a segment
+// after the first, which now stands with the length limit and its drivers after it; with 0.05
+// the length limit named the domain's keys only. Bounded in time and memory.
 TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrivers)
 {
   ScratchDir dir;
@@ -361,6 +379,13 @@ TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrive
       " times the flow's velocity there, ",
       "; it grows from point to point where twice the friction over the flow's depth times the "
       "spacing exceeds 2: at "};
+  // Points 1e30 m apart after the first segment: the resampling's check of the segment, then the
+  // same limit as its cause.
+  std::vector<std::string> segment = length;
+  segment.front() = "channel resampling: the channel measures ";
+  segment.insert(segment.begin(),
+                 "Simulator::run : ds >= 0. && ds < QV_MAX_REAL_VALUE failed at "
+                 "[src/kernel/Channel.cpp, line: ");
   auto with = [](std::vector<std::string> pieces, std::string const& last) {
     pieces.push_back(last);
     return pieces;
@@ -375,13 +400,13 @@ TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrive
        with(length, "; driven by SCOUR_FACTOR 0.05, CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, "
                     "CHNL_WIDTH 30, EROD_COEF 4e-08")},
       {"a scour factor of 0.03", grid + "SCOUR_FACTOR = 0.03\n",
-       with(length, "; driven by SCOUR_FACTOR 0.03, CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, "
-                    "CHNL_WIDTH 30, EROD_COEF 4e-08")},
+       with(segment, "; driven by SCOUR_FACTOR 0.03, CHNL_WAVELENGTH 375, CHNL_MAX_DEPTH 3, "
+                     "CHNL_WIDTH 30, EROD_COEF 4e-08")},
   };
   for (Case const& c : cases) {
     write_text("a.batch", c.batch);
     const Outcome run = run_batch({"a.batch"}, 0, true);
-    EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << c.name << "\n" << run.out;
+    EXPECT_FALSE(bare_invariant(run.out)) << c.name << "\n" << run.out;
     const std::string line = error_line(run.out, "Simulator::run : ");
     if (c.pieces.empty()) {
       EXPECT_EQ(run.status, STE_NO_ERROR) << c.name << "\n" << run.out << run.err;
@@ -911,6 +936,40 @@ TEST(TarvoBatch, AFileTooLargeIsAFailedExport)
       << outcome.out;
   EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
   EXPECT_EQ(read_file(dir.path("block.t2q")), "") << "as the load made it";
+}
+
+// A periodic block past the file size limit stops the run of its sequence at its age; the
+// sequence is ended with its summary, the next sequence runs and the topography is written, and
+// the batch exits 1 without "End of batch!". (Regression: the failure stopped the batch, skipped
+// every later sequence and export, and left the topography as the empty file the load made.)
+TEST(TarvoBatch, AFailedPeriodicBlockEndsItsSequenceAndTheBatchGoesOn)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  // Blocks of 100 x 100 columns of 1000 cells each, far past 1 MiB; a topography of 10000 nodes
+  // within it. Ages: the first block due at 1 fails and stops the first sequence there; the
+  // second sequence starts on that multiple and tries it again at once, which stops it too.
+  write_text(dir, "big.batch",
+             "[GLOBAL]\nT2Q_DZ = 0.01\nT2Q_FACIES = 1\nT2Q_ZBOT = -5\nT2Q_ZTOP = 5\n"
+             "T2Q_FILE = block\nT2Q_IT = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 100\n"
+             "DOMAIN_NY = 100\nDOMAIN_DX = 10\nDOMAIN_DY = 10\nAG_TYPE = 1\nLAUNCH_IT = 2\n"
+             "[NEW_SEQ]\nLAUNCH_IT = 2\n");
+  const Outcome outcome = run_batch({"big.batch"}, 0, true, rlim_t(1) << 20);
+  EXPECT_EQ(outcome.status, STE_UNKNOWN_ERROR) << outcome.out << outcome.err;
+  const std::string failed = traced_line(TL_ERROR, "Cannot save the simulation in T2Q file");
+  const std::string::size_type first = outcome.out.find(failed);
+  ASSERT_NE(first, std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find(failed, first + 1), std::string::npos) << outcome.out;
+  for (std::string const& line :
+       {traced_line(TL_INFO, "End of sequence #0"), traced_line(TL_INFO, "End of sequence #1"),
+        traced_line(TL_ALL, "  Oldest Age (# it): 1"),
+        traced_line(TL_INFO, "End of the simulation...")})
+    EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
+  EXPECT_EQ(outcome.out.find("End of batch!"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("Problem with simulator action"), std::string::npos) << outcome.out;
+  Topo topography;
+  EXPECT_TRUE(topography.read(dir.path("topo.t2q"))) << topography.last_error();
+  EXPECT_EQ(staged_temporaries_in(dir.path("")), Lines());
 }
 
 // Regression: a draping run saving its snapshot into the user's folder removed the user's
@@ -1659,8 +1718,8 @@ bool names_its_cause(std::vector<std::string> const& errors)
 
 // Random batches whose every value lies within its range (each drawn value checked by the
 // parameter set itself) run through the program, each bounded in time and memory. None may end
-// on an invariant's text ("... failed at [file, line: n]"); a batch that fails says why, in the
-// user's terms. TARVO_SWEEP_BATCHES (count, default 48) and TARVO_SWEEP_FIRST (the first
+// on an invariant's text ("... failed at [file, line: n]") without its cause in the user's terms
+// (bare_invariant); a batch that fails says why, in the user's terms. TARVO_SWEEP_BATCHES (count, default 48) and TARVO_SWEEP_FIRST (the first
 // batch's number, default 0) widen the sweep outside the suite; it then prints a summary, and
 // TARVO_SWEEP_DUMP names a folder that receives every batch as <number>.batch.
 // Regressions it guards: a channel without a whole meander asked for its tortuosity, cutoffs that
@@ -1693,8 +1752,8 @@ TEST(TarvoBatch, BatchesWithinTheRangesEndWithoutAnInvariantText)
     const std::string what = "batch " + std::to_string(k) + ", exit " +
                              std::to_string(run.status) + ":\n" + b.text + "---\n" + run.out +
                              run.err;
-    EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << what;
-    EXPECT_EQ(run.err.find("failed at ["), std::string::npos) << what;
+    EXPECT_FALSE(bare_invariant(run.out)) << what;
+    EXPECT_FALSE(bare_invariant(run.err)) << what;
     EXPECT_GE(run.status, 0) << what;  // killed: it hung or outgrew its memory
     const std::vector<std::string> errors = end_errors(run.out, run.status);
     if (run.status > 0) {

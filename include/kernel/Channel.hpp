@@ -793,18 +793,25 @@ protected:
   void require_three_points() const;
   void require_ends() const;
   // The refusals of discretization for half-width hw, checked before anything changes. A
-  // segment 1e30 m long or more, or a point at no finite position (a coordinate that overflowed
-  // to an infinity), is the channel's length limit met (refuse_length), before the segment's
-  // own check.
+  // segment 1e30 m long or more, or one not a number: after the first, the pass's own check
+  // "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at [src/kernel/Channel.cpp, line: <n>]",
+  // followed by ": " and the channel's length limit (length_text) when the segment is that long
+  // or ends at no finite position (a coordinate that overflowed to an infinity); the first
+  // segment, which the pass leaves unchecked, meets the length limit alone (refuse_length), or
+  // the same check when it is not a number otherwise.
   void check_resampling(double hw) const;
   // For the segment from p, ds m long (not below 1e30 m, or not a number), after length m of
-  // the channel: refuse_length(length + ds) when ds is 1e30 m or more or p or its next point
-  // lies at an infinity; nothing for a segment that is not a number otherwise.
+  // the channel: refuse_length(length + ds) when far_segment_cause has one; nothing otherwise.
   void refuse_far_segment(ChannelPoint const& p, double length, double ds) const;
-  // The channel's length limit met at length L (m; "more than 1.79769e+308" when not finite):
+  // length_text(length + ds) when ds is 1e30 m or more or p or its next point lies at an
+  // infinity; "" otherwise (a segment that is not a number between finite points).
+  std::string far_segment_cause(ChannelPoint const& p, double length, double ds) const;
+  // The channel's length limit met at length L (m; "more than 1.79769e+308" when not finite),
+  // thrown as a RecordLimit of length_text(L).
+  [[noreturn]] void refuse_length(double length) const;
   // "channel resampling: the channel measures <L> m over <n> points, more than the 1e+06 m a
   // channel may be; driven by <channel_length_keys>" and moved_by().
-  [[noreturn]] void refuse_length(double length) const;
+  std::string length_text(double length) const;
   // "; " and perturbation_moves() when the points carry a perturbation, "" otherwise.
   std::string moved_by() const;
   // What moved the points of a channel that meets its length limits (check_resampling), "" when

@@ -19,6 +19,10 @@ std::string invariant_text(const std::string& expression, const std::string& fil
 
 // Throws invariant_text(expression, file, line).
 [[noreturn]] void invariant_failure(const char* expression, const char* file, int line);
+// Throws invariant_text(expression, file, line), followed by ": " and cause when cause is not
+// empty: what broke the invariant, in the user's terms, after the text the check gives.
+[[noreturn]] void invariant_failure(const char* expression, const char* file, int line,
+                                    const std::string& cause);
 
 // Checks cond; on failure throws with the expression as written, the given project-relative file
 // and the line.

@@ -164,11 +164,15 @@ void Channel::check_resampling(double hw) const
   for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
     const double ds = plan_distance(*p, *p->next());
     // Points 1e30 m apart or more, or moved beyond any finite distance (a coordinate that
-    // overflowed): the channel is far beyond its length limit, which speaks before the segment's
-    // check. Looked at only for a segment the check would refuse.
-    if (!(ds < QV_MAX_REAL_VALUE)) refuse_far_segment(*p, length, ds);
-    QV_ASSERT_AT(ds >= 0. && ds < QV_MAX_REAL_VALUE, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
-                 invariant_file, __LINE__);
+    // overflowed): the channel is far beyond its length limit. The pass checks every segment
+    // after the first itself, and its text stands there, the limit following as its cause; the
+    // first segment it leaves unchecked, and the limit speaks alone. Looked at only for a
+    // segment the check would refuse.
+    if (!(ds < QV_MAX_REAL_VALUE)) {
+      if (p == _first) refuse_far_segment(*p, length, ds);
+      invariant_failure("ds >= 0. && ds < QV_MAX_REAL_VALUE", invariant_file, __LINE__,
+                        far_segment_cause(*p, length, ds));
+    }
     length += ds;
     if (ds > long_spacing * hw) {
       splits = true;
@@ -195,11 +199,20 @@ void Channel::check_resampling(double hw) const
 
 void Channel::refuse_far_segment(ChannelPoint const& p, double length, double ds) const
 {
-  if (ds >= QV_MAX_REAL_VALUE || off_every_position(p) || off_every_position(*p.next()))
-    refuse_length(length + ds);
+  const std::string cause = far_segment_cause(p, length, ds);
+  if (!cause.empty()) throw RecordLimit(cause);
 }
 
-void Channel::refuse_length(double length) const
+std::string Channel::far_segment_cause(ChannelPoint const& p, double length, double ds) const
+{
+  if (ds >= QV_MAX_REAL_VALUE || off_every_position(p) || off_every_position(*p.next()))
+    return length_text(length + ds);
+  return std::string();
+}
+
+void Channel::refuse_length(double length) const { throw RecordLimit(length_text(length)); }
+
+std::string Channel::length_text(double length) const
 {
   std::ostringstream text;
   text << "channel resampling: the channel measures ";
@@ -211,7 +224,7 @@ void Channel::refuse_length(double length) const
   }
   text << " m over " << _nb_points << " points, more than the " << max_length
        << " m a channel may be; driven by " << channel_length_keys(_mc->params()) << moved_by();
-  throw RecordLimit(text.str());
+  return text.str();
 }
 
 std::string Channel::moved_by() const
