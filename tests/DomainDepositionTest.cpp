@@ -527,6 +527,52 @@ TEST(Domain, ADepositBeyondTheMemoryBudgetStopsWithItsGrowthAndKeys)
   EXPECT_EQ(readings, 5);
 }
 
+TEST(Domain, AMemoryRefusalNamesTheLastIterationThatGrewThePillars)
+{
+  // Erosion may leave an iteration with fewer units than it found: the refusal names the last
+  // iteration that grew them, or says that none did, never a negative growth. (Regression: the
+  // showcase under ulimit -v 36000 stopped on "they grew by -2472 B in iteration 474".)
+  // Budget 1000 B of a 2000 B limit, the probe reporting nothing grown. 1 m of Overbank is one
+  // unit bounded by u = 17: f = 9 B × 17 = 153 B, laid unread while 3 B a slot gained plus f
+  // stays within R / 4 = 250 B. The refused 99999 m: f = 9 B × 39232 = 353088 B > 250 B, read,
+  // need ≥ 353088 B = 0.3 MiB > 1000 B.
+  //   age 1: (0, 0) and (1, 0), 2 units;  age 2: (2, 0), then all three eroded: 0 units;
+  //   age 3: (0, 0) again, which closes age 2 at 0 − 2 units; then the refused 99999 m on (3, 0).
+  // Age 1 grew them by 2 units, 6 B; age 2 shrank them and is passed over.
+  constexpr std::uint64_t limit = 2000;
+  SystemMemory::InUse held{1000, 0};
+  auto probe = [&held] { return held; };
+  const SystemMemory::Budget budget{true, 1000, limit, 1000, "a test limit"};
+  const std::string head = "overbank deposit at node (3, 0) at age 3: the pillars' units would "
+                           "need up to 0.3 MiB, more than the 1.0 KiB the run may take (a test "
+                           "limit of 2.0 KiB less 1.0 KiB in use at initialisation); they ";
+  {
+    TestDomain d(domain_grid(10, 10, 4, 1));
+    MassBalance* mb = d.mass_balance();
+    d.memory_budget(budget, probe);
+    d.deposit(RE_OVERBANK, 0, 0, 1.0, OB, 1, mb);
+    d.deposit(RE_OVERBANK, 1, 0, 1.0, OB, 1, mb);
+    d.deposit(RE_OVERBANK, 2, 0, 1.0, OB, 2, mb);
+    for (int i = 0; i < 3; ++i) d.erode(RE_OVERBANK, i, 0, 1.0, mb);
+    ASSERT_EQ(d.units_held(), 0);
+    d.deposit(RE_OVERBANK, 0, 0, 1.0, OB, 3, mb);
+    const std::string text =
+        record_limit_text([&] { d.deposit(RE_OVERBANK, 3, 0, 99999, OB, 3, mb); });
+    EXPECT_EQ(text, head + "grew by 6 B in iteration 1" + driven_by(d, RE_OVERBANK));
+  }
+  // No iteration grew them and the current one has not either: (0, 0) laid and eroded at age 3.
+  {
+    TestDomain d(domain_grid(10, 10, 4, 1));
+    MassBalance* mb = d.mass_balance();
+    d.memory_budget(budget, probe);
+    d.deposit(RE_OVERBANK, 0, 0, 1.0, OB, 3, mb);
+    d.erode(RE_OVERBANK, 0, 0, 1.0, mb);
+    const std::string text =
+        record_limit_text([&] { d.deposit(RE_OVERBANK, 3, 0, 99999, OB, 3, mb); });
+    EXPECT_EQ(text, head + "grew in no iteration so far" + driven_by(d, RE_OVERBANK));
+  }
+}
+
 TEST(Domain, StorageBesideThePillarsCountsAgainstTheBudget)
 {
   // admit_storage: the same rule with f = the bytes asked; admitted bytes count as held until the

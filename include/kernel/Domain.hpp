@@ -753,8 +753,11 @@ public:
   //              grew by <g> <when>; driven by <keys>"  (see memory_budget; the figures as
   //              SystemMemory::in_units gives them, need and budget as in_units_apart tells
   //              them apart; <origin> SystemMemory::Budget::origin; <g> the
-  //              units laid less those removed, 3 B each; <when> is "in iteration <k>", the last
-  //              whole age of deposits, or "so far in iteration <a>" during the first).
+  //              units laid less those removed, 3 B each, above 0; <when> is "in iteration <k>",
+  //              the last whole age of deposits that grew them (an age whose erosion removed
+  //              more than it laid is passed over), or "so far in iteration <a>" before any
+  //              did; "they grew in no iteration so far" instead when none did and the current
+  //              one has not either).
   // A deposit older than the pillar's top is no limit but a broken invariant: the pillar's "a >=
   // _age". water, when given, becomes the pillar's water depth once the checks passed, before
   // the deposit or erosion (the well hears of the deposit with it). (i, j) must be a node of the
@@ -1076,7 +1079,7 @@ protected:
 private:
   // The memory budget and the ledger of the pillars' units (see memory_budget). The growth of the
   // units is measured by the age of the deposits: units_at_age the units held when the first
-  // deposit of ledger_age came, last_growth the units the deposits of the age before added
+  // deposit of ledger_age came, last_growth the units the last age that grew them added, above 0
   // (growth_age; 0 while there is none).
   // reading_use and reading_slots: Ur and Sr of memory_budget (bytes, slots).
   SystemMemory::Budget _budget;

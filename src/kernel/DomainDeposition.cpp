@@ -109,9 +109,10 @@ void Domain::admit_deposit(RecordEvent event, std::size_t cell, DepositionSet co
                            double th, Facies const& f, unsigned age)
 {
   if (!pillar.deposit_fits(th, f, age)) refuse_deposit(event, cell, pillar, th, age);
-  // The growth of the units, by the age of the deposits: a new age closes the last one.
+  // The growth of the units, by the age of the deposits: a new age closes the last one, kept only
+  // when it grew them (erosion may leave an age with fewer units than it found).
   if (age != _ledger_age) {
-    if (age > _ledger_age) {
+    if (age > _ledger_age && _units_held > _units_at_age) {
       _last_growth = _units_held - _units_at_age;
       _growth_age = _ledger_age;
     }
@@ -191,13 +192,16 @@ void Domain::refuse_memory(RecordEvent event, std::size_t cell, unsigned age, do
   text << record_event_name(event) << " deposit at node (" << cell_i(cell) << ", "
        << cell_j(cell) << ") at age " << age << ": the pillars' units would need up to "
        << figures.first << ", more than the " << figures.second << " the run may take ("
-       << _budget.origin() << "); they grew by ";
+       << _budget.origin() << "); they ";
+  const std::int64_t so_far = _units_held - _units_at_age;
   if (_growth_age != 0)
-    text << SystemMemory::in_units(unit_bytes * static_cast<double>(_last_growth))
+    text << "grew by " << SystemMemory::in_units(unit_bytes * static_cast<double>(_last_growth))
          << " in iteration " << _growth_age;
-  else
-    text << SystemMemory::in_units(unit_bytes * static_cast<double>(_units_held - _units_at_age))
+  else if (so_far > 0)
+    text << "grew by " << SystemMemory::in_units(unit_bytes * static_cast<double>(so_far))
          << " so far in iteration " << age;
+  else
+    text << "grew in no iteration so far";
   text << "; driven by " << keys_of(_calc, event, false, age);
   throw RecordLimit(text.str());
 }
