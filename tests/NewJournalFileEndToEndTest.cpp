@@ -743,6 +743,67 @@ TEST(NewJournalFileEndToEnd, TheGuidesSnapshotOfTheOtherSystemReportsItsRangesFi
     EXPECT_NE(at, std::string::npos) << line;  // in the order the guide gives
     if (at == std::string::npos) break;
   }
+
+  // A snapshot with a channel (the turbidite default, overbank aggradation): the load of its
+  // centerline comes between that of its deposits and the warning, as the guide's second block
+  // gives it.
+  std::string with_channel = small_domain;
+  with_channel.replace(with_channel.find("AG_TYPE = 1\n"), 12, "");
+  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nUSE_TURBIDITE = 1\n[NEW_SEQ]\n" +
+                                     with_channel + "LAUNCH_IT = 2\nSNAP_SAVE_DIR = snap\n"),
+            STE_NO_ERROR);
+  ASSERT_TRUE(std::filesystem::exists(dir.path("snap/centerline.txt")));
+  Lines channel_lines;
+  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
+                                 "LAUNCH_IT = 2\n",
+                   &channel_lines),
+            STE_CONSISTENCY_ERROR);
+  const std::string channel_text = joined(channel_lines);
+  const std::vector<std::string> channel_quoted =
+      guide_block("    Info      : Iteration 2 : Load simulation block");
+  ASSERT_EQ(channel_quoted.size(), 3u) << "the guide quotes the restore of a channel";
+  EXPECT_EQ(channel_quoted[1], "    Info      : Iteration 2 : Load centerline from file");
+  std::string consecutive;
+  for (std::string const& line : channel_quoted) consecutive += line + "\n";
+  EXPECT_NE(channel_text.find(consecutive), std::string::npos) << channel_text;
+}
+
+// The guide: a turbidite sequence that fills its channel cannot be saved; the save fails with
+// the simulator's text and stops the batch (no later sequence, no end-of-batch export). The
+// next sequence of another aggradation type ends the fill at its first iteration and saves; a
+// fluvial AG_TYPE 3 fills no second channel and saves too.
+TEST(NewJournalFileEndToEnd, TheGuidesChannelFillSequenceCannotBeSaved)
+{
+  ScratchDir dir;
+  std::string domain = small_domain;
+  domain.replace(domain.find("AG_TYPE = 1\n"), 12, "");
+  const std::string fill = domain + "AG_TYPE = 3\nLAUNCH_IT = 2\n";
+  const std::string head = "[GLOBAL]\nSTATS_IT = 10\nTOPO_FILE = t.t2q\n";
+  Lines lines;
+  EXPECT_EQ(run_in(dir.path("turbidite"),
+                   head + "USE_TURBIDITE = 1\n[NEW_SEQ]\n" + fill +
+                       "SNAP_SAVE_DIR = s\n[NEW_SEQ]\nAG_TYPE = 2\nLAUNCH_IT = 2\n",
+                   &lines),
+            STE_UNKNOWN_ERROR);
+  Lines errors;
+  for (std::string const& line : lines)
+    if (line.rfind(error_prefix, 0) == 0) errors.push_back(line);
+  ASSERT_GE(errors.size(), 3u) << joined(lines);
+  EXPECT_EQ(Lines(errors.end() - 3, errors.end()),
+            (Lines{error("Cannot save simulation while Channel Fill option."),
+                   error("Cannot save the snapshot"),
+                   error("Problem with simulator action: launch")}));
+  EXPECT_EQ(joined(lines).find("Preparing sequence #1"), std::string::npos);
+  EXPECT_EQ(read_file(dir.path("turbidite/t.t2q")), "") << "no end-of-batch export";
+
+  EXPECT_EQ(run_in(dir.path("next"), head + "USE_TURBIDITE = 1\n[NEW_SEQ]\n" + fill +
+                                         "[NEW_SEQ]\nAG_TYPE = 2\nLAUNCH_IT = 2\n"
+                                         "SNAP_SAVE_DIR = s\n"),
+            STE_NO_ERROR);
+  EXPECT_TRUE(fs::exists(dir.path("next/s/simu.dat")));
+  EXPECT_EQ(run_in(dir.path("fluvial"), head + "[NEW_SEQ]\n" + fill + "SNAP_SAVE_DIR = s\n"),
+            STE_NO_ERROR);
+  EXPECT_TRUE(fs::exists(dir.path("fluvial/s/simu.dat")));
 }
 
 // The key reference said of CHNL_FLW_DIR "Mean flow direction" only: it is the geographic
