@@ -9,6 +9,7 @@
 
 #include "Fixtures.hpp"
 #include "NewJournalFile.hpp"
+#include "Topo.hpp"
 
 namespace {
 
@@ -1330,14 +1331,18 @@ TEST(NewJournalFile, AFileAnotherRunHoldsIsRefusedWhateverItsKey)
 // user's TECTO_FILE = data/tecto.txt, were refused as "named twice", although that save writes no
 // tecto.txt. An optional file of a snapshot is listed as written only when the keys say the save
 // writes it: tecto.txt once a TECTO_FILE is loaded (in the saving sequence or an earlier one,
-// or brought by a restore of a save that wrote it), zul.txt once a constant upper limit
-// (ZUL_TOPO) is. A restore from elsewhere and an upper limit from a file are known only when the
-// save comes: the save refuses then itself. centerline.txt is listed whenever a channel may
-// exist at the save: a run that is not draping makes one, a new centerline too, draping keeps
-// it, a new topography gives it up, a restore from elsewhere may bring one (regression: with
-// TOPO_FILE = data/centerline.txt and SNAP_SAVE_DIR = data the whole sequence ran, then its save
-// refused to replace the file and left it empty, where the load refused such a batch before).
-// A refused load makes nothing.
+// or brought by a restore of a save that wrote it), zul.txt once an upper limit is, from
+// ZUL_TOPO or ZUL_FILE (regression: with ZUL_FILE and TOPO_FILE = data/zul.txt the whole run
+// went through, then its save refused to replace the file and the run's work was lost).
+// centerline.txt is listed whenever a channel may exist at the save: a run that is not draping
+// makes one, a new centerline too, draping keeps it, a new topography gives it up (regression:
+// with TOPO_FILE = data/centerline.txt and SNAP_SAVE_DIR = data the whole sequence ran, then its
+// save refused to replace the file and left it empty, where the load refused such a batch
+// before). A snapshot restored from elsewhere brings the optional files its folder holds as the
+// restore takes them (regression: a draping restore of a folder without centerline.txt was
+// refused, although its save writes none): held, the "held" folder's three; listed as none by
+// its dyparams.txt, the "stale" folder's three are left there; a zul.txt of no defined limit
+// gives no pillar one. A refused load makes nothing.
 TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
 {
   const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
@@ -1372,12 +1377,37 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
        "is TOPO_FILE data/tecto.txt"},
       {"a snapshot restored from elsewhere", "TOPO_FILE = data/tecto.txt\n",
        sequence + "SNAP_LOAD_DIR = snap\n" + save, ""},
+      {"a map restored from elsewhere", "TOPO_FILE = data/tecto.txt\n",
+       sequence + "SNAP_LOAD_DIR = held\n" + save,
+       "Output file data/tecto.txt" + twice + "the tecto.txt of SNAP_SAVE_DIR data (sequence #0) "
+       "is TOPO_FILE data/tecto.txt"},
+      {"a map a restore from elsewhere does not take", "TOPO_FILE = data/tecto.txt\n",
+       sequence + "SNAP_LOAD_DIR = stale\n" + save, ""},
       {"a constant upper limit", "TOPO_FILE = data/zul.txt\n",
        sequence + "ZUL_TOPO = 5\n" + save,
        "Output file data/zul.txt" + twice + "the zul.txt of SNAP_SAVE_DIR data (sequence #0) is "
        "TOPO_FILE data/zul.txt"},
       {"an upper limit from a file", "TOPO_FILE = data/zul.txt\n",
-       sequence + "ZUL_FILE = z.t2q\n" + save, ""},
+       sequence + "ZUL_FILE = z.t2q\n" + save,
+       "Output file data/zul.txt" + twice + "the zul.txt of SNAP_SAVE_DIR data (sequence #0) is "
+       "TOPO_FILE data/zul.txt"},
+      {"an upper limit of an earlier sequence", "TOPO_FILE = data/zul.txt\n",
+       sequence + "ZUL_FILE = z.t2q\nZUL_TYPE = 3\n" + sequence + save,
+       "Output file data/zul.txt" + twice + "the zul.txt of SNAP_SAVE_DIR data (sequence #1) is "
+       "TOPO_FILE data/zul.txt"},
+      {"an upper limit restored from a save of the batch", "TOPO_FILE = data/zul.txt\n",
+       sequence + "ZUL_FILE = z.t2q\nSNAP_SAVE_DIR = first\n" + sequence +
+           "SNAP_LOAD_DIR = first\n" + save,
+       "Output file data/zul.txt" + twice + "the zul.txt of SNAP_SAVE_DIR data (sequence #1) is "
+       "TOPO_FILE data/zul.txt"},
+      {"an upper limit a restore from elsewhere gives up", "TOPO_FILE = data/zul.txt\n",
+       sequence + "ZUL_FILE = z.t2q\n" + sequence + "SNAP_LOAD_DIR = snap\n" + save, ""},
+      {"an upper limit restored from elsewhere", "TOPO_FILE = data/zul.txt\n",
+       sequence + "SNAP_LOAD_DIR = held\n" + save,
+       "Output file data/zul.txt" + twice + "the zul.txt of SNAP_SAVE_DIR data (sequence #0) is "
+       "TOPO_FILE data/zul.txt"},
+      {"a restored zul.txt of no limit", "TOPO_FILE = data/zul.txt\n",
+       sequence + "SNAP_LOAD_DIR = blank\n" + save, ""},
       {"no upper limit", "TOPO_FILE = data/zul.txt\n", sequence + save, ""},
       {"a centerline read after a save with a channel", "STATS_IT = 10\n",
        sequence + save + sequence + "NEW_CL_FILE = data/centerline.txt\n",
@@ -1395,8 +1425,15 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
       {"a draping save restored", topo,
        sequence + drape + "SNAP_SAVE_DIR = first\n" + sequence + "SNAP_LOAD_DIR = first\n" + save,
        ""},
-      {"draping after a restore from elsewhere", topo,
-       sequence + "SNAP_LOAD_DIR = snap\n" + drape + save,
+      {"draping after a restore from elsewhere without a channel", topo,
+       sequence + "SNAP_LOAD_DIR = snap\n" + drape + save, ""},
+      {"draping after a restore of a channel from elsewhere", topo,
+       sequence + "SNAP_LOAD_DIR = held\n" + drape + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"draping after a restore that leaves a centerline.txt", topo,
+       sequence + "SNAP_LOAD_DIR = stale\n" + drape + save, ""},
+      {"a restore from elsewhere of an unknown aggradation type", topo,
+       sequence + "SNAP_LOAD_DIR = snap\n" + save,
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
       {"a file every save writes", "STATS_IT = 10\n",
        sequence + save + sequence + "EMAP_FILE = data/emap.txt\n",
@@ -1406,13 +1443,22 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
   for (Case const& c : cases) {
     BatchRig rig;
     // A folder restored must hold its parameters at load, also one saved earlier in the batch.
-    for (const char* folder : {"data", "snap", "first"}) {
+    for (const char* folder : {"data", "snap", "first", "held", "stale", "blank"}) {
       std::filesystem::create_directories(rig.dir().path(folder));
       write_text(rig.dir(), std::string(folder) + "/params.txt", "SIM_SEED=1\n");
     }
     for (const char* file : {"data/tecto.txt", "data/zul.txt", "data/centerline.txt",
-                             "data/emap.txt", "t.txt", "z.t2q"})
+                             "data/emap.txt", "t.txt", "z.t2q", "held/centerline.txt",
+                             "held/tecto.txt", "stale/centerline.txt", "stale/tecto.txt"})
       write_text(rig.dir(), file, "the user's file\n");
+    // Upper limits of a 3 x 2 grid: 5 m at every node, or none defined (1e30).
+    ASSERT_TRUE(Topo(10, 10, 3, 2, 0, 0, 5).write(rig.dir().path("held/zul.txt"), nullptr,
+                                                  GFF_T2Q, "+Y +X +Z"));
+    ASSERT_TRUE(Topo(10, 10, 3, 2, 0, 0, QV_UNKNOWN_REAL_VALUE)
+                    .write(rig.dir().path("blank/zul.txt"), nullptr, GFF_T2Q, "+Y +X +Z"));
+    std::filesystem::copy_file(rig.dir().path("held/zul.txt"), rig.dir().path("stale/zul.txt"));
+    // The list of a save that wrote none of the optional files beside older ones.
+    write_text(rig.dir(), "stale/dyparams.txt", "AGE=1\nOPTIONAL_FILES=\n");
     write_text(rig.dir(), "a.batch", "[GLOBAL]\n" + c.global + c.sequences);
     const Lines before = rig.entries();
     EXPECT_EQ(rig.load_path("a.batch"), c.message.empty()) << c.name;

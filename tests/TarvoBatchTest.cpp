@@ -1001,12 +1001,13 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
 // A snapshot save never replaces a file the batch reads or writes. Its centerline.txt counts as
 // written whenever a channel may exist at the save (a run that is not draping makes one), so the
 // load refuses an overlap with it, as it did before (regression: with TOPO_FILE =
-// data/centerline.txt the whole sequence ran, then the save refused and the batch failed). Where
-// the load cannot know what the save writes (an upper limit from ZUL_FILE makes a zul.txt), the
-// save refuses itself and the batch fails as on any failed save: the file kept, nothing of the
-// save left, and the continuation line the simulator's last message as the sequence left it (a
-// failure the save reports itself does not change it). Without a channel the save writes no
-// centerline.txt: the batch runs.
+// data/centerline.txt the whole sequence ran, then the save refused and the batch failed); so
+// does its zul.txt once an upper limit is loaded, from ZUL_FILE too (regression: the whole run
+// went through, then "Cannot save upper limit into file data/zul.txt: it is TOPO_FILE
+// data/zul.txt, a file the batch writes", and the run's work was lost). A refused load runs
+// nothing and writes nothing. Without a channel the save writes no centerline.txt: the batch
+// runs, also after the restore of a draping snapshot saved by another batch (regression: it was
+// refused at load), and writes the bytes of the same run whose topography has another name.
 TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
 {
   ScratchDir dir;
@@ -1033,14 +1034,11 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
       {"a centerline the batch writes",
        "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + fluvial + save, STE_UNKNOWN_ERROR,
        twice + "TOPO_FILE data/centerline.txt\n"},
-      {"an upper limit the load cannot know",
+      {"an upper limit from a file",
        "[GLOBAL]\nTOPO_FILE = data/zul.txt\n" + fluvial + "ZUL_FILE = z.t2q\n" + save,
        STE_UNKNOWN_ERROR,
-       "##  ERROR  ## : Cannot save upper limit into file data/zul.txt: it is TOPO_FILE "
-       "data/zul.txt, a file the batch writes\n"
-       "##  ERROR  ## : Cannot save the snapshot\n"
-       "##  ERROR  ## : Problem with simulator action: launch\n"
-       "              : Some parameters are out of the usual range of values:\n"},
+       "##  ERROR  ## : Output file data/zul.txt is named twice in the batch: the zul.txt of "
+       "SNAP_SAVE_DIR data (sequence #0) is TOPO_FILE data/zul.txt\n"},
       {"no channel at the save",
        "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + output_sequence + save,
        STE_NO_ERROR, ""},
@@ -1062,9 +1060,41 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
       continue;
     }
     EXPECT_NE(outcome.out.find(c.errors), std::string::npos) << c.name << "\n" << outcome.out;
+    EXPECT_EQ(outcome.out.find("Preparing sequence"), std::string::npos) << c.name << ": ran";
     EXPECT_EQ(read_file("data/centerline.txt"), "the user's centerline\n") << c.name;
     EXPECT_EQ(entry_names("data"), (Lines{"centerline.txt", "zul.txt"}))
         << c.name << ": nothing saved";
+  }
+
+  // A draping snapshot saved by another batch: no channel, no centerline.txt.
+  write_text("d.batch", "[GLOBAL]\nSTATS_IT = 10\n" + output_sequence + "SNAP_SAVE_DIR = D\n");
+  std::filesystem::create_directories("D");
+  const Outcome saved = run_batch({"d.batch"}, 0, true);
+  ASSERT_EQ(saved.status, STE_NO_ERROR) << saved.out;
+  ASSERT_FALSE(std::filesystem::exists("D/centerline.txt"));
+  // Restored, draped on, and saved into a folder where the user's centerline.txt (kept) or the
+  // batch's topography lies: the save lists OPTIONAL_FILES in both.
+  const std::string restore = "[NEW_SEQ]\nSNAP_LOAD_DIR = D\nAG_TYPE = 1\nLAUNCH_IT = 5\n";
+  for (const char* folder : {"data", "other"}) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  write_text("other/centerline.txt", "the user's centerline\n");
+  write_text("a.batch", "[GLOBAL]\nTOPO_FILE = data/centerline.txt\n" + restore + save);
+  const Outcome kept = run_batch({"a.batch"}, 0, true);
+  ASSERT_EQ(kept.status, STE_NO_ERROR) << kept.out;
+  write_text("b.batch", "[GLOBAL]\nTOPO_FILE = other/t.t2q\n" + restore +
+                            "SNAP_SAVE_DIR = other\n");
+  const Outcome named = run_batch({"b.batch"}, 0, true);
+  ASSERT_EQ(named.status, STE_NO_ERROR) << named.out;
+  EXPECT_EQ(read_file("other/centerline.txt"), "the user's centerline\n");
+  EXPECT_EQ(read_file("data/centerline.txt"), read_file("other/t.t2q")) << "the topography";
+  Lines snapshot = entry_names("other");
+  snapshot.erase(std::remove(snapshot.begin(), snapshot.end(), "t.t2q"), snapshot.end());
+  EXPECT_EQ(entry_names("data"), snapshot);
+  for (std::string const& name : snapshot) {
+    if (name == "centerline.txt") continue;
+    EXPECT_EQ(read_file("data/" + name), read_file("other/" + name)) << name;
   }
 }
 

@@ -154,13 +154,14 @@ public:
   // extracted), each snapshot folder saved with its files (the wells' being those the simulation
   // holds then: WELL_NAME from the sequence that initialises it, or a restored snapshot's; the
   // optional ones only when the keys say the save writes them: tecto.txt once a TECTO_FILE is
-  // loaded and zul.txt once a constant ZUL_TOPO is, in the saving sequence or an earlier one
-  // since the simulation started or was restored, or brought by a restore of a save of the
-  // batch that wrote them; centerline.txt whenever a channel may exist at the save: the run of
-  // a sequence whose AG_TYPE is not draping (1) makes one where there is none, a NEW_CL_FILE or
-  // NEW_CL_POINT makes one, a NEW_TOPO gives it up, draping keeps it, and so does a batch that
-  // continues the host's simulation with its channel; a restore brings the state of its save in
-  // the batch, and may bring a channel from another; what the load cannot know the save refuses
+  // loaded and zul.txt once an upper limit is (ZUL_TOPO or ZUL_FILE, whatever ZUL_TYPE), in the
+  // saving sequence or an earlier one since the simulation started or was restored;
+  // centerline.txt whenever a channel may exist at the save: the run of a sequence whose AG_TYPE
+  // is not draping (1) makes one where there is none, a NEW_CL_FILE or NEW_CL_POINT makes one, a
+  // NEW_TOPO gives it up, draping keeps it, and so does a batch that continues the host's
+  // simulation with its channel; a restore brings the state of its save in the batch, or of a
+  // folder saved elsewhere what it holds at load (Simulator::restored_optional_files: a
+  // centerline.txt, a channel; its AG_TYPE unknown); what the load cannot know the save refuses
   // itself, keep_from_saves),
   // and with T2Q_IT above 0 the periodic blocks "<prefix>_<age>.t2q" of the ages the sequences
   // can reach (from 0, or a restored snapshot's age when an earlier sequence saved it, any age
@@ -229,9 +230,10 @@ public:
   // Runs the loaded batch (NewJournalFileLaunch.cpp). For the whole run the simulator (the
   // kernel's own) is told the files its snapshot saves keep (keep_from_saves, emptied at the
   // end): a save that would replace a file the batch reads or another file it writes, which the
-  // load could not know (files()), fails with its own error of that file and the reason ("Cannot
-  // save upper limit into file data/zul.txt: it is TOPO_FILE data/zul.txt, a file the batch
-  // writes"), then "Cannot save the snapshot", as any failed save. The run: the parameters
+  // load could not know (files(): a link made since, a tectonic map or an upper limit of the
+  // host's simulation), fails with its own error of that file and the reason ("Cannot save upper
+  // limit into file data/zul.txt: it is TOPO_FILE data/zul.txt, a file the batch writes"), then
+  // "Cannot save the snapshot", as any failed save. The run: the parameters
   // switched to the fluvial or turbidite system (every key back to that system's defaults), the
   // trace level set, and with statistics asked the tracer's statistics settings applied and its
   // files started afresh, each truncated with its header line (this run's rows only under one

@@ -132,6 +132,15 @@ public:
   // WELL_<i> missing), which the restore then refuses itself. Only the list is read (InDataFile:
   // a FIFO is never waited on), once, line by line: a count of 1599156820 allocates nothing.
   static std::vector<std::string> listed_wells(std::string const& directory);
+  // The optional files (SnapshotFiles::OPTIONAL, in that order) that a restore of directory
+  // brings into the simulation, and that a save after it therefore writes again unless the run
+  // changes what they hold: the files the load takes (listed by dyparams.txt's OPTIONAL_FILES,
+  // or there when it has no such line), centerline.txt (a channel) and tecto.txt (a tectonic
+  // map) whenever the load takes them, zul.txt (the upper limits) when it also gives a pillar a
+  // limit (a value other than 1e30: a save writes zul.txt only then). Only dyparams.txt's line
+  // and zul.txt's grid are read; a folder the restore refuses (a list naming another file, a
+  // zul.txt that does not read) brings what this says, no save following such a restore.
+  static std::vector<std::string> restored_optional_files(std::string const& directory);
 
   // --- Event clocks and generators (SimulatorInit.cpp) ---------------------------------------
   // Clock records: _ep_process AG_EP_FREQ/_PERIOD/_POISSON; _agg_process AG_OB_... (period and

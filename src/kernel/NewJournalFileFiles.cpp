@@ -83,12 +83,15 @@ BatchFileList NewJournalFile::files() const
   // the sequence that initialises the simulation, those of a restored snapshot (as an earlier
   // save of the batch leaves them, or as the folder's wells.txt lists them). The ages run the
   // same way: from 0, or from the end of the sequence whose snapshot is restored (any age for one
-  // saved elsewhere). The optional files a save is known to write: tecto.txt once a TECTO_FILE
-  // is loaded, zul.txt once a constant upper limit (ZUL_TOPO) is, since the simulation started
-  // or was restored (a restore brings those of its save in the batch, none known of another);
-  // centerline.txt whenever a channel may exist at the save (after_run; the host's channel, when
-  // the batch continues its simulation; any after the restore of a snapshot saved elsewhere).
-  // What the load cannot know, the save itself refuses to replace (Simulator::keep_from_saves).
+  // saved elsewhere). The optional files a save is known to write, since the simulation started
+  // or was restored: tecto.txt once a TECTO_FILE is loaded; zul.txt once an upper limit is
+  // (ZUL_TOPO or ZUL_FILE, whatever ZUL_TYPE: the save writes zul.txt while a pillar has a limit,
+  // and a loaded limit gives every pillar one, a file resampled without a node left undefined,
+  // which nothing in a batch but a restore takes away); centerline.txt whenever a channel may
+  // exist at the save (after_run; the host's channel, when the batch continues its simulation).
+  // A restore brings those of its save in the batch, or those the folder, read at load, brings
+  // (Simulator::restored_optional_files: a centerline.txt makes a channel). What the load cannot
+  // know, the save itself refuses to replace (Simulator::keep_from_saves).
   using Optional = std::set<std::string>;
   struct Saved {
     std::vector<std::string> wells;
@@ -121,8 +124,16 @@ BatchFileList NewJournalFile::files() const
       const bool here = found != saved.end();
       wells = here ? found->second.wells : Simulator::listed_wells(folder);
       age = here ? found->second.ages : AgeSpan{0, BatchFileList::UNBOUNDED};
-      optional = here ? found->second.optional : Optional();
-      channel = here ? found->second.channel : ChannelOutlook{true, false, AGG_OB};
+      if (here) {
+        optional = found->second.optional;
+        channel = found->second.channel;
+      } else {
+        // A snapshot saved elsewhere: its optional files as the restore takes them, its
+        // aggradation type unknown (params.txt is read only then).
+        const std::vector<std::string> brought = Simulator::restored_optional_files(folder);
+        optional = Optional(brought.begin(), brought.end());
+        channel = ChannelOutlook{optional.erase(SnapshotFiles::CENTERLINE) != 0, false, AGG_OB};
+      }
       for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,
                   folder + "/" + name, false, name});
@@ -131,8 +142,9 @@ BatchFileList NewJournalFile::files() const
     }
     initialised = true;
     if (sequence.tecto()) optional.insert(SnapshotFiles::TECTO);
-    if (sequence.zul() && sequence.zul_topo() != QV_UNKNOWN_REAL_VALUE)
-      optional.insert(SnapshotFiles::ZUL);
+    // The load's checks leave zul() only with a ZUL_TOPO or a ZUL_FILE: the run loads either, or
+    // fails before any save.
+    if (sequence.zul()) optional.insert(SnapshotFiles::ZUL);
     // A run of n iterations ends between a0 and a0 + n (an upper limit may stop it first);
     // without LAUNCH_IT only the upper limit ends it. Its exports fall on the multiples of the
     // interval from max(I, a0) to that end.

@@ -197,6 +197,23 @@ bool persistence_has_key_line(std::string const& file, std::string const& key)
   return false;
 }
 
+// Whether the upper-limit file (zul.txt) gives a pillar a limit when read_zul loads it: a node of
+// its grid whose value is not the undefined 1e30 (Domain::has_zul asks the same of the pillars).
+// A file that does not read gives none.
+bool holds_a_limit(std::string const& file)
+{
+  Topo map;
+  if (!map.read(file)) return false;
+  for (int i = 0; i < map.getNx(); ++i) {
+    for (int j = 0; j < map.getNy(); ++j) {
+      double z = QV_UNKNOWN_REAL_VALUE;
+      map.get_at(i, j, z);
+      if (z != QV_UNKNOWN_REAL_VALUE) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // --- Writing through a temporary name ------------------------------------------------------------
@@ -590,6 +607,23 @@ std::string Simulator::optional_file_problem(std::string const& base, char const
     return text.str();
   }
   return "";
+}
+
+// --- What a restore brings ------------------------------------------------------------------------
+
+std::vector<std::string> Simulator::restored_optional_files(std::string const& directory)
+{
+  const std::string base = directory + "/";
+  std::vector<std::string> brought;
+  SnapshotMembers members;
+  // A list that names another file: the restore refuses the folder, and no save follows it.
+  if (!members_problem(base, members).empty()) return brought;
+  for (char const* name : SnapshotFiles::OPTIONAL) {
+    if (!members.holds(base, name)) continue;
+    if (std::string(name) == SnapshotFiles::ZUL && !holds_a_limit(base + name)) continue;
+    brought.emplace_back(name);
+  }
+  return brought;
 }
 
 // --- Loading the directory -------------------------------------------------------------------------
