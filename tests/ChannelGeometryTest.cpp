@@ -179,6 +179,36 @@ TEST(Channel, InitFlowGivesEveryPointTheReferenceFlow)
   }
 }
 
+// Regression: FRICTION_COEFF 1e-05 (kept to 4 decimals: 1e-05 × 10000 = 0.1 rounds to 0) gave
+// the flow a velocity of 0, and the next perturbation, dividing by it, ended on "p1 > 0. failed
+// at [...]": at the run start, or during a run whenever the channel was set up again from the
+// keys. The set-up refuses that flow with the keys, every point's flow as it was.
+TEST(Channel, InitFlowRefusesAFlowWithoutVelocityBeforeAnyPointChanges)
+{
+  DomainServices sv;
+  auto c = channel_on(sv.calculator, three_bend_centerline(), 3, 340, 1000, 0.001);
+  const double cf = c->friction();
+  const double u0 = c->u0();
+  ASSERT_GT(u0, 0);
+  sv.parameters.setFrictionCoeff(1e-05);
+  TraceCapture capture(sv.tracing);
+  EXPECT_TRUE(ThrowsRecordLimit(
+      [&] { c->init_flow(); },
+      "Friction coefficient cannot be negative or null: FRICTION_COEFF 1e-05 gives the flow a "
+      "friction coefficient of 0 once kept to 4 decimals (as any below 5e-05), where its velocity "
+      "needs at least 1e-06; set FRICTION_COEFF to 5e-05 or more"));
+  // The velocity relation's own message stays, traced once where it was.
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{
+                traced_line(TL_ERROR, "Friction coefficient cannot be negative or null")});
+  EXPECT_EQ(c->friction(), cf);
+  EXPECT_EQ(c->u0(), u0);
+  for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next()) {
+    EXPECT_EQ(p->flow().u0(), u0);
+    EXPECT_EQ(p->flow().cf(), cf);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Resampling
 

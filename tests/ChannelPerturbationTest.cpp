@@ -248,15 +248,22 @@ TEST(Channel, PerturbationRefusesWhatWouldStoreNaN)
     EXPECT_TRUE(AllFinite(c));
   }
   {
-    // A wavelength of 0: the calculator answers a friction and a velocity of 0.
+    // A wavelength of 0: the calculator answers a friction and a velocity of 0 (its message
+    // traced), and the flow set-up refuses that flow with the keys before any point's flow is
+    // set, so that no step divides by it. (It used to set the flows and end the next
+    // perturbation on "p1 > 0.".)
     DomainServices sv;
     TraceCapture capture(sv.tracing);
-    auto c = channel_on(sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10), 3, 20, 0, 0.001);
-    EXPECT_EQ(c->u0(), 0);
-    EXPECT_TRUE(
-        ThrowsInvariant([&] { c->compute_velocity_perturbation(); }, "p1 > 0.",
-                        channel_source));
-    EXPECT_TRUE(AllFinite(*c));
+    OpenChannel c(&sv.calculator, arc_points(0, 0, 100, 0, 0.1, 10));
+    c.init_geom(3, 20, 0, 0.001);
+    EXPECT_TRUE(ThrowsRecordLimit(
+        [&] { c.init_flow(); },
+        "Friction coefficient cannot be negative or null: CHNL_WAVELENGTH 0 m, not above 1e-06, "
+        "gives the flow a friction coefficient of 0, where its velocity needs at least 1e-06; "
+        "set CHNL_WAVELENGTH above 1e-06"));
+    for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next())
+      EXPECT_EQ(p->flow().p1(), 0);
+    EXPECT_TRUE(AllFinite(c));
     EXPECT_NE(capture.text().find("Wavelength cannot be negative or null"), std::string::npos);
   }
   {

@@ -1,7 +1,9 @@
 // The consistency check of MeanderCalculator: every rule with its exact text, the bounds, the
-// status, the message and the untouched random stream.
+// status, the message and the untouched random stream; and the flow a channel starts with, its
+// refusals at the bounds of the friction and the scour factor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Fixtures.hpp"
 #include "MeanderCalculator.hpp"
 #include "Parameters.hpp"
+#include "RealText.hpp"
 #include "SeedGenerator.hpp"
 
 // Stock fluvial table: width 30, maximum depth 3 (mean depth 2), wavelength 375, lags 10,
@@ -329,4 +332,117 @@ TEST_F(MeanderCalculatorConsistency, RepeatsItselfWithoutDrawingOrChanging)
   // Without a seed generator the clocks and the law are built all the same.
   EXPECT_EQ(calc.check_consistency(nullptr), first);
   EXPECT_EQ(MeanderCalculator::_msg, first_text);
+}
+
+// The flow a channel starts with: its friction, kept to 4 decimals, and its velocity
+// u0 = √(s·he·g′/cf) must leave it a velocity above 0 and finite. Stock tables: fluvial
+// h = 3 × 0.6666666666666666 = 2 (the product rounds to 2), he = h = 2, wl 375, slope 0.001,
+// g′ = 9.81, β′ = 2.1178482887682417, cf = round(2π × 2 / (β′ × 375), 10000) = 0.0158; turbidite
+// h = 26.666666666666664, he = 40, wl 4000, slope 0.005, cf = round(251.327412 / (β′ × 4000),
+// 10000) = round(0.0296678, 10000) = 0.0297. The friction kept to 4 decimals is 0 below half a
+// step, 5e-05, and the velocity relation refuses it (below 1e-06).
+//   FRICTION_COEFF 4e-05: 4e-05 × 10000 = 0.4 → 0; the double below 5e-05: 0.49999999999999994
+//     → 0; 5e-05: 5e-05 × 10000 = 0.5 exactly → 1 (halves away from zero): 0.0001, kept.
+//   SCOUR_FACTOR 30012990000 = 2 × (122501² − 1): 1 + A/2 = 15006495001 = 122501², β′ =
+//     √(4 × 122501 − 4) = √490000 = 700; cf = 2π × 2 / (700 × 375) = 12.5663706 / 262500 =
+//     4.78719e-05 → 0.479 of a step → 0. Turbidite 480201960000 = 2 × (490001² − 1): β′ =
+//     √1960000 = 1400; cf = 2π × 40 / (1400 × 4000) = 251.327412 / 5600000 = 4.48799e-05 → 0.
+//   No scour factor, CHNL_WAVELENGTH 1e6: cf = 12.5663706 / (2.11785 × 1e6) = 5.93356e-06 → 0.
+//   FRICTION_COEFF 1.8e304: × 10000 = 1.8e308, beyond the largest double (1.7976931e308): inf;
+//     1.79769e304 × 10000 = 1.79769e308 stays finite, and u0 = √(0.001 × 2 × 9.81 / 1.79769e304)
+//     ≈ 1e-153 > 0.
+//   SCOUR_FACTOR below 3·2^-52 = 6.661338147750939e-16: 1 + A/2 rounds to 1 + 2^-52 or 1, whose
+//     root rounds to 1: β′ = 0 and cf = 2π × 2 / 0 = inf (6e-16: A/2 = 3e-16, 1.35 steps of
+//     2^-52 = 2.220446e-16). At 3·2^-52, A/2 = 1.5 steps, a tie rounded to 1 + 2·2^-52 (even),
+//     root 1 + 2^-52, β′ = √(4 × 2^-52) = 2^-25, cf = 12.5663706 / (2^-25 × 375) = 1.12e6, finite.
+//   DOMAIN_SLOPE 0: u0 = √0 = 0. Turbidite CONCENTRATION 1e308: g′ = 1e308 × 1.65 × 9.81 = inf,
+//     u0 = inf.
+TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBound)
+{
+  struct Case {
+    const char* name;
+    bool turbidite;
+    double wavelength;      // m
+    double slope;
+    double friction;        // FRICTION_COEFF, −1: not set
+    double scour;           // SCOUR_FACTOR, −1: not set
+    double concentration;   // CONCENTRATION, −1: not set
+    std::string text;       // "": the flow is accepted
+  };
+  const std::string null = "Friction coefficient cannot be negative or null: ";
+  const std::string kept = " once kept to 4 decimals (as any below 5e-05), where its velocity "
+                           "needs at least 1e-06; ";
+  const std::string scoured = " 0 once kept to 4 decimals (as any below 5e-05), where its "
+                              "velocity needs at least 1e-06; reduce SCOUR_FACTOR or "
+                              "CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH";
+  const std::string infinite_scour =
+      " gives the flow an infinite friction coefficient, and so a velocity of 0: beta' = sqrt(4 "
+      "sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + SCOUR_FACTOR / 2 being 1 to double precision; "
+      "set SCOUR_FACTOR to 6.66134e-16 or more";
+  const double below_half_step = std::nextafter(5e-05, 0.0);
+  const Case cases[] = {
+      {"stock river", false, 375, 0.001, -1, -1, -1, ""},
+      {"stock turbidite channel", true, 4000, 0.005, -1, -1, -1, ""},
+      {"a friction of 4e-05", false, 375, 0.001, 4e-05, -1, -1,
+       null + "FRICTION_COEFF 4e-05 gives the flow a friction coefficient of 0" + kept +
+           "set FRICTION_COEFF to 5e-05 or more"},
+      {"the friction just below 5e-05", false, 375, 0.001, below_half_step, -1, -1,
+       null + "FRICTION_COEFF 4.9999999999999996e-05 gives the flow a friction coefficient of 0" +
+           kept + "set FRICTION_COEFF to 5e-05 or more"},
+      {"a friction of 5e-05", false, 375, 0.001, 5e-05, -1, -1, ""},
+      {"a river's beta' of 700", false, 375, 0.001, -1, 30012990000.0, -1,
+       null + "SCOUR_FACTOR 3.001299e+10, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the "
+              "flow a friction coefficient of 4.78719e-05 (2 pi x the flow depth 2 m / (beta' "
+              "700 x the wavelength 375 m)),"
+           + scoured},
+      {"a turbidite beta' of 1400", true, 4000, 0.005, -1, 480201960000.0, -1,
+       null + "SCOUR_FACTOR 4.8020196e+11, CHNL_WAVELENGTH 4000 m and CHNL_MAX_DEPTH 40 m give "
+              "the flow a friction coefficient of 4.48799e-05 (2 pi x the flow depth 40 m / "
+              "(beta' 1400 x the wavelength 4000 m)),"
+           + scoured},
+      {"a wavelength of 1e6", false, 1e6, 0.001, -1, -1, -1,
+       null + "SCOUR_FACTOR not set (7), CHNL_WAVELENGTH 1e+06 m and CHNL_MAX_DEPTH 3 m give the "
+              "flow a friction coefficient of 5.93356e-06 (2 pi x the flow depth 2 m / (beta' "
+              "2.11785 x the wavelength 1e+06 m)),"
+           + scoured},
+      {"a wavelength of 0", false, 0, 0.001, -1, -1, -1,
+       null + "CHNL_WAVELENGTH 0 m, not above 1e-06, gives the flow a friction coefficient of 0, "
+              "where its velocity needs at least 1e-06; set CHNL_WAVELENGTH above 1e-06"},
+      {"a friction of 1.8e304", false, 375, 0.001, 1.8e304, -1, -1,
+       "FRICTION_COEFF 1.8e+304 gives the flow an infinite friction coefficient once kept to 4 "
+       "decimals, and so a velocity of 0; set FRICTION_COEFF to at most 1.79769e+304"},
+      {"a friction of 1.79769e304", false, 375, 0.001, 1.79769e304, -1, -1, ""},
+      {"a scour factor of 6e-16", false, 375, 0.001, -1, 6e-16, -1,
+       "SCOUR_FACTOR 6e-16" + infinite_scour},
+      {"the scour factor just below 3·2^-52", true, 4000, 0.005, -1,
+       std::nextafter(MeanderCalculator::smallest_scour_factor, 0.0), -1,
+       "SCOUR_FACTOR " + real_to_text(std::nextafter(0x3p-52, 0.0)) + infinite_scour},
+      {"a scour factor of 3·2^-52", false, 375, 0.001, -1, 0x3p-52, -1, ""},
+      {"a scour factor of 3·2^-52, turbidite", true, 4000, 0.005, -1, 0x3p-52, -1, ""},
+      {"the scour factor the text advises", false, 375, 0.001, -1, 6.66134e-16, -1, ""},
+      {"a slope of 0", false, 375, 0, -1, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+       "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH 3 m), the "
+       "gravity g' 9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE above 0"},
+      {"a concentration of 1e308", true, 4000, 0.005, -1, -1, 1e308,
+       "the flow's velocity sqrt(s he g' / cf) would be inf m/s, where it must be above 0 and "
+       "finite: the slope s 0.005 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), "
+       "the reduced gravity g' inf m/s2 (CONCENTRATION 1e+308), the friction coefficient cf "
+       "0.0297; reduce CONCENTRATION"},
+  };
+  for (Case const& c : cases) {
+    use_system(params, c.turbidite);
+    params.setFrictionCoeff(c.friction);
+    params.setScourFactor(c.scour);
+    params.setConcentration(c.concentration);
+    const double h = calc.hmean_from_hmax(c.turbidite ? 40 : 3);
+    capture.clear();
+    EXPECT_EQ(calc.flow_refusal(h, c.wavelength, c.slope), c.text) << c.name;
+    EXPECT_TRUE(capture.lines().empty()) << c.name << ": " << capture.text();
+    // The same arithmetic as the relations: a refusal exactly where the channel's velocity is not
+    // above 0 and finite.
+    const double u0 = calc.velocity_from_hmean_and_cf(
+        h, calc.cf_from_hmean_and_wavelength(h, c.wavelength), c.slope, 1.0);
+    EXPECT_EQ(c.text.empty(), u0 > 0 && std::isfinite(u0)) << c.name << ": " << u0;
+  }
 }

@@ -1107,11 +1107,33 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
   //   the age 10000000 with every top at age 0: the next deposits 10000001 iterations later.
   // The accepted rows pass the same checks: a draping run holds no channel, a normal law's draws
   // are judged where they are laid, a clock that never fires has no event, an age 9999999.
+  // The flow of the channel the run start creates, from the stock tables (river: CHNL_MAX_DEPTH
+  // 3, flow depth he = 2 m, CHNL_WAVELENGTH 375; turbidite: 40, he = 40 m, 4000), with its
+  // friction kept to 4 decimals: 0 below 5e-05, where the velocity relation accepts no friction
+  // below 1e-06 ("Friction coefficient cannot be negative or null"), and infinite where β′ is 0.
+  // Regression: these ended the run on "p1 > 0. failed at [...]". β′ = √(4·√(1 + A/2) − 4),
+  // cf = 2π·he/(β′·wl), 2π = 6.2831853:
+  //   FRICTION_COEFF: the double below 5e-05 × 10000 = 0.49999999999999994 → 0; 5e-05 × 10000 =
+  //     0.5 → 1 step, 0.0001; 1.8e304 × 10000 beyond the largest double → inf; 1.79769e304 kept.
+  //   river, A = 2.53e10: √(1.265e10 + 1) = 112472.219, β′ = √(449884.88) = 670.7346, cf =
+  //     12.5663706 / (670.7346 × 375) = 4.99606e-05 → 0.4996 of a step → 0; A = 2.52e10:
+  //     √(1.26e10 + 1) = 112249.722, β′ = 670.0708, cf = 5.00101e-05 → 0.0001 (the bound,
+  //     from cf = 5e-05: β′ = 670.2064, A = 2·((β′²/4 + 1)² − 1) = 2.52204e10);
+  //   turbidite, A = 3.12e11: √(1.56e11 + 1) = 394968.354, β′ = 1256.928, cf = 251.327412 /
+  //     (1256.928 × 4000) = 4.99884e-05 → 0; A = 3.11e11: β′ = 1255.920, cf = 5.00285e-05 →
+  //     0.0001 (the bound: β′ = 1256.637, A = 3.11711e11);
+  //   A = 6.6e-16: A/2 = 3.3e-16, below 1.5 steps of 2^-52 (3.330669e-16): 1 + A/2 rounds to
+  //     1 + 2^-52, whose root rounds to 1, β′ = 0, cf infinite and the velocity 0, in both
+  //     systems; A = 6.7e-16: A/2 = 3.35e-16 rounds to 1 + 2·2^-52, β′ = 2^-25, cf finite;
+  //   no scour factor and CHNL_WAVELENGTH 1e6 (beyond its range, init(false)): cf = 12.5663706 /
+  //     (2.11785 × 1e6) = 5.93356e-06 → 0;
+  //   draping creates no channel: its flow is not judged.
   struct Case {
     const char* name;
     std::function<void(iParameters&)> before_init;
     std::function<void(SequenceSimulator&)> after_init;
     std::string message;  // after "Simulator::newSequence : "; empty: accepted
+    bool run = false;     // accepted: then one iteration, whose run start creates the channel
   };
   auto keys = [](std::vector<std::pair<const char*, double>> const& values) {
     return [values](iParameters& p) {
@@ -1119,6 +1141,26 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
     };
   };
   auto none = [](SequenceSimulator&) {};
+  auto turbidite = [](iParameters& p) {
+    p.setUsingTurbi();
+    use_small_domain(p);
+  };
+  auto friction = [](double f) {
+    return [f](SequenceSimulator& s) { s.getParameters()->setFrictionCoeff(f); };
+  };
+  auto scour = [](double a) {
+    return [a](SequenceSimulator& s) { s.getParameters()->setScourFactor(a); };
+  };
+  const std::string null = "Friction coefficient cannot be negative or null: ";
+  const std::string kept = " once kept to 4 decimals (as any below 5e-05), where its velocity "
+                           "needs at least 1e-06; ";
+  const std::string scoured = "0 once kept to 4 decimals (as any below 5e-05), where its "
+                              "velocity needs at least 1e-06; reduce SCOUR_FACTOR or "
+                              "CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH";
+  const std::string infinite =
+      " gives the flow an infinite friction coefficient, and so a velocity of 0: beta' = sqrt(4 "
+      "sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + SCOUR_FACTOR / 2 being 1 to double precision; "
+      "set SCOUR_FACTOR to 6.66134e-16 or more";
   const std::string along =
       " m along the flow (CHNL_FLW_DIR 90), and a channel across it would be longer than the "
       "1e+06 m a channel of CHNL_WIDTH 30 m may be; reduce DOMAIN_DX, DOMAIN_DY or the node "
@@ -1195,6 +1237,42 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
        },
        ""},
       {"an age just within", keys({}), [](SequenceSimulator& s) { s.setAge(9999999); }, ""},
+      {"a friction just below 5e-05", keys({}), friction(std::nextafter(5e-05, 0.0)),
+       null + "FRICTION_COEFF 4.9999999999999996e-05 gives the flow a friction coefficient of 0" +
+           kept + "set FRICTION_COEFF to 5e-05 or more"},
+      {"a friction of 4e-05", keys({}), friction(4e-05),
+       null + "FRICTION_COEFF 4e-05 gives the flow a friction coefficient of 0" + kept +
+           "set FRICTION_COEFF to 5e-05 or more"},
+      {"a friction of 5e-05", keys({}), friction(5e-05), "", true},
+      {"a friction of 1.8e304", keys({}), friction(1.8e304),
+       "FRICTION_COEFF 1.8e+304 gives the flow an infinite friction coefficient once kept to 4 "
+       "decimals, and so a velocity of 0; set FRICTION_COEFF to at most 1.79769e+304"},
+      {"a friction of 1.79769e304", keys({}), friction(1.79769e304), "", true},
+      {"a river's scour factor of 2.53e10", keys({}), scour(2.53e10),
+       null + "SCOUR_FACTOR 2.53e+10, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the flow a "
+              "friction coefficient of 4.99606e-05 (2 pi x the flow depth 2 m / (beta' 670.735 x "
+              "the wavelength 375 m)), " +
+           scoured},
+      {"a river's scour factor of 2.52e10", keys({}), scour(2.52e10), "", true},
+      {"a turbidite scour factor of 3.12e11", turbidite, scour(3.12e11),
+       null + "SCOUR_FACTOR 3.12e+11, CHNL_WAVELENGTH 4000 m and CHNL_MAX_DEPTH 40 m give the "
+              "flow a friction coefficient of 4.99884e-05 (2 pi x the flow depth 40 m / (beta' "
+              "1256.93 x the wavelength 4000 m)), " +
+           scoured},
+      {"a turbidite scour factor of 3.11e11", turbidite, scour(3.11e11), "", true},
+      {"a river's scour factor of 6.6e-16", keys({}), scour(6.6e-16),
+       "SCOUR_FACTOR 6.6e-16" + infinite},
+      {"a river's scour factor of 6.7e-16", keys({}), scour(6.7e-16), "", true},
+      {"a turbidite scour factor of 6.6e-16", turbidite, scour(6.6e-16),
+       "SCOUR_FACTOR 6.6e-16" + infinite},
+      {"a turbidite scour factor of 6.7e-16", turbidite, scour(6.7e-16), "", true},
+      {"a wavelength of 1e6", keys({}),
+       [](SequenceSimulator& s) { s.getParameters()->setParam(KEY_CHNL_WAVELENGTH, 1e6); },
+       null + "SCOUR_FACTOR not set (7), CHNL_WAVELENGTH 1e+06 m and CHNL_MAX_DEPTH 3 m give the "
+              "flow a friction coefficient of 5.93356e-06 (2 pi x the flow depth 2 m / (beta' "
+              "2.11785 x the wavelength 1e+06 m)), " +
+           scoured},
+      {"draping with a friction of 1e-05", keys({{KEY_AG_TYPE, AGG_DR}}), friction(1e-05), ""},
   };
   for (Case const& c : cases) {
     auto s = std::make_unique<SequenceSimulator>();
@@ -1211,6 +1289,20 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
     const int status = s->newSequence();
     if (c.message.empty()) {
       EXPECT_EQ(status, STE_NO_ERROR) << c.name << ": " << s->getLastMessage();
+      if (!c.run) continue;
+      // The channel the run start creates takes its flow: the friction of 5e-05 runs on; a
+      // flow so far from a river's that its velocity perturbation outgrows the numbers (a
+      // friction of 1.79769e304, β′ of 2^-25) or its points the channel's length (a scour
+      // factor of 2.52e10 or 3.11e11) stops on that limit of the run, with its keys.
+      const int ran = s->run(1);
+      std::string const& last = s->getLastMessage();
+      EXPECT_EQ(last.find("failed at ["), std::string::npos) << c.name << ": " << last;
+      if (ran == STE_NO_ERROR) continue;
+      EXPECT_EQ(ran, STE_UNKNOWN_ERROR) << c.name << ": " << last;
+      const bool limit = last.rfind("Simulator::run : velocity perturbation at point ", 0) == 0 ||
+                         last.rfind("Simulator::run : channel resampling: ", 0) == 0;
+      EXPECT_TRUE(limit) << c.name << ": " << last;
+      EXPECT_NE(std::string(c.name), "a friction of 5e-05") << last;
       continue;
     }
     EXPECT_EQ(status, STE_CONSISTENCY_ERROR) << c.name;

@@ -427,6 +427,126 @@ TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrive
   }
 }
 
+// Regression: FRICTION_COEFF 0.00001 or 0.00004, SCOUR_FACTOR 3e10 or 1e-20, documented as
+// "> 0", gave the flow of a new channel a velocity of 0: "Friction coefficient cannot be
+// negative or null" four times, then exit 1 on "Simulator::run : p1 > 0. failed at [...]". The
+// keys decide it before any iteration: the sequence start refuses them (exit 6, also with
+// FORCE_SIMU) with the key, its value, the friction the flow would take and the bound, the
+// velocity relation's own line still traced by the forecasts. On the 40 x 30 river of the fault
+// (CHNL_MAX_DEPTH 3: flow depth he 2 m; CHNL_WAVELENGTH 375), cf = 2π·he/(β′·wl) kept to 4
+// decimals, 0 below 5e-05:
+//   FRICTION_COEFF 1e-05 × 10000 = 0.1 and 4e-05 × 10000 = 0.4 round to 0; 5e-05 × 10000 = 0.5
+//     rounds to 1 (halves away from zero), 0.0001: the smallest setting that runs;
+//   SCOUR_FACTOR 3e10: β′ = √(4·√(1.5e10 + 1) − 4) = √(4 × 122474.487 − 4) = 699.924, cf =
+//     12.5663706 / (699.924 × 375) = 4.78771e-05 → 0; 1e4: β′ = √(4·√5001 − 4) = 16.6994, cf =
+//     0.0020067 → 0.002, runs;
+//   SCOUR_FACTOR 1e-20: 1 + 0.5e-20 is 1 in doubles, β′ = 0, an infinite friction;
+//   CHNL_WAVELENGTH 1e6 (out of range, FORCE_SIMU): β′ = 2.11785, cf = 12.5663706 / (2.11785 ×
+//     1e6) = 5.93356e-06 → 0;
+//   turbidite (he 40 m, wl 4000) SCOUR_FACTOR 3.12e11: β′ = √(4·√(1.56e11 + 1) − 4) = 1256.93,
+//     cf = 251.327412 / (1256.93 × 4000) = 4.99884e-05 → 0.
+// A later sequence that keeps its channel at its size keeps the flow it has (the run completes,
+// as it did); one that lowers it sets it up from the keys at its start: refused; an avulsion
+// during the run that sets a new channel up from them stops the run with the same text, exit 1.
+TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
+{
+  ScratchDir dir;
+  CurrentDir cwd(dir);
+  struct Case {
+    const char* name;
+    std::string batch;
+    int status;
+    std::string error;  // the first error of the refusal, without its level prefix; "": none
+  };
+  const std::string river = "[GLOBAL]\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+                            "DOMAIN_NY = 30\nLAUNCH_IT = 20\n";
+  const std::string start = "Simulator::newSequence : ";
+  const std::string null = "Friction coefficient cannot be negative or null: ";
+  const std::string kept = " gives the flow a friction coefficient of 0 once kept to 4 decimals "
+                           "(as any below 5e-05), where its velocity needs at least 1e-06; set "
+                           "FRICTION_COEFF to 5e-05 or more";
+  const std::string scoured = "0 once kept to 4 decimals (as any below 5e-05), where its "
+                              "velocity needs at least 1e-06; reduce SCOUR_FACTOR or "
+                              "CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH";
+  const Case cases[] = {
+      {"FRICTION_COEFF 0.00001", river + "FRICTION_COEFF = 0.00001\n", STE_CONSISTENCY_ERROR,
+       start + null + "FRICTION_COEFF 1e-05" + kept},
+      {"FRICTION_COEFF 0.00004", river + "FRICTION_COEFF = 0.00004\n", STE_CONSISTENCY_ERROR,
+       start + null + "FRICTION_COEFF 4e-05" + kept},
+      {"FRICTION_COEFF 0.00005", river + "FRICTION_COEFF = 0.00005\n", STE_NO_ERROR, ""},
+      {"SCOUR_FACTOR 3e10", river + "SCOUR_FACTOR = 3e10\n", STE_CONSISTENCY_ERROR,
+       start + null +
+           "SCOUR_FACTOR 3e+10, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the flow a "
+           "friction coefficient of 4.78771e-05 (2 pi x the flow depth 2 m / (beta' 699.924 x the "
+           "wavelength 375 m)), " +
+           scoured},
+      {"SCOUR_FACTOR 1e-20", river + "SCOUR_FACTOR = 1e-20\n", STE_CONSISTENCY_ERROR,
+       start + "SCOUR_FACTOR 1e-20 gives the flow an infinite friction coefficient, and so a "
+               "velocity of 0: beta' = sqrt(4 sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + "
+               "SCOUR_FACTOR / 2 being 1 to double precision; set SCOUR_FACTOR to 6.66134e-16 "
+               "or more"},
+      {"SCOUR_FACTOR 1e4", river + "SCOUR_FACTOR = 1e4\n", STE_NO_ERROR, ""},
+      {"CHNL_WAVELENGTH 1e6 with FORCE_SIMU",
+       "[GLOBAL]\nFORCE_SIMU = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+       "DOMAIN_NY = 30\nLAUNCH_IT = 20\nCHNL_WAVELENGTH = 1e6\n",
+       STE_CONSISTENCY_ERROR,
+       start + null +
+           "SCOUR_FACTOR not set (7), CHNL_WAVELENGTH 1e+06 m and CHNL_MAX_DEPTH 3 m give the flow "
+           "a friction coefficient of 5.93356e-06 (2 pi x the flow depth 2 m / (beta' 2.11785 x "
+           "the wavelength 1e+06 m)), " +
+           scoured},
+      {"turbidite SCOUR_FACTOR 3.12e11",
+       "[GLOBAL]\nUSE_TURBIDITE = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+       "DOMAIN_NY = 30\nDOMAIN_DX = 100\nDOMAIN_DY = 100\nLAUNCH_IT = 20\n"
+       "SCOUR_FACTOR = 3.12e11\n",
+       STE_CONSISTENCY_ERROR,
+       start + null +
+           "SCOUR_FACTOR 3.12e+11, CHNL_WAVELENGTH 4000 m and CHNL_MAX_DEPTH 40 m give the flow a "
+           "friction coefficient of 4.99884e-05 (2 pi x the flow depth 40 m / (beta' 1256.93 x "
+           "the wavelength 4000 m)), " +
+           scoured},
+      {"a second sequence that keeps its channel",
+       river + "[NEW_SEQ]\nLAUNCH_IT = 20\nFRICTION_COEFF = 0.00001\n", STE_NO_ERROR, ""},
+      {"a second sequence that lowers its channel",
+       river + "[NEW_SEQ]\nLAUNCH_IT = 20\nCHNL_MAX_DEPTH = 4\nFRICTION_COEFF = 0.00001\n",
+       STE_CONSISTENCY_ERROR,
+       start + null + "FRICTION_COEFF 1e-05" + kept},
+      {"a regional avulsion during the run",
+       river + "[NEW_SEQ]\nLAUNCH_IT = 20\nAV_REG_FREQ = 1\nAV_REG_PERIOD = 5\n"
+               "FRICTION_COEFF = 0.00001\n",
+       STE_UNKNOWN_ERROR, "Simulator::run : " + null + "FRICTION_COEFF 1e-05" + kept},
+  };
+  for (Case const& c : cases) {
+    write_text("a.batch", c.batch);
+    const Outcome run = run_batch({"a.batch"}, 0, true);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.out << run.err;
+    EXPECT_EQ(run.out.find("failed at ["), std::string::npos) << c.name << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << c.name;
+    if (c.error.empty()) {
+      EXPECT_NE(run.out.find("End of batch!"), std::string::npos) << c.name << "\n" << run.out;
+      continue;
+    }
+    const std::string head = c.error.substr(0, c.error.find(" : ") + 3);
+    std::string expected = traced_line(TL_ERROR, c.error);
+    expected.pop_back();  // its line end
+    EXPECT_EQ(error_line(run.out, head), expected) << c.name << "\n" << run.out;
+    if (c.status == STE_CONSISTENCY_ERROR) {
+      EXPECT_NE(run.out.find(traced_line(
+                    TL_ERROR, "Problem with simulator action: New Sequence Preparation")),
+                std::string::npos)
+          << c.name << "\n" << run.out;
+    }
+  }
+  // The velocity relation's own text stays where it is traced: the forecasts before the run.
+  write_text("a.batch", river + "FRICTION_COEFF = 0.00001\n");
+  const Outcome forecast = run_batch({"a.batch"}, 0, true);
+  const std::string relation =
+      traced_line(TL_ERROR, "Friction coefficient cannot be negative or null");
+  const std::string::size_type first = forecast.out.find(relation);
+  EXPECT_NE(first, std::string::npos) << forecast.out;
+  EXPECT_LT(first, forecast.out.find("Simulator::newSequence : ")) << forecast.out;
+}
+
 // The memory budget counts what the run holds: the pillars' buffers (3 B a unit slot) and the one
 // a deposit grows, and what the process holds as read near the budget. (Regression: every slot
 // counted twice and the growing buffer twice more stopped runs that fit, at a third of what the

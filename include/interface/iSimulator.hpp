@@ -469,7 +469,12 @@ public:
   // message) "Simulator::newSequence : <refusal>" naming the keys, the value reached, the limit
   // and what to change: margins whose grid exceeds 2147483647 nodes; a domain longer along the
   // flow than the longest channel (1e6 m), or wider than 2147483645 channel widths, unless
-  // AG_TYPE is draping; draping or incision events whose every thickness exceeds 1e5 m; an age
+  // AG_TYPE is draping; a channel that the run start would set up (created, or lowered to a new
+  // size) whose flow would have no velocity above 0 and finite: a friction coefficient 0 once
+  // kept to 4 decimals (FRICTION_COEFF below 5e-05, or a SCOUR_FACTOR, CHNL_WAVELENGTH or
+  // CHNL_MAX_DEPTH that give a friction below it; the error then begins with "Friction
+  // coefficient cannot be negative or null: ") or infinite (SCOUR_FACTOR below 3·2^-52), a
+  // slope of 0; draping or incision events whose every thickness exceeds 1e5 m; an age
   // 1e7 iterations or more past the newest deposit (see Simulator::sequence_refusal). A
   // statistics file that cannot be opened again for the sequence (its folder gone) fails it with
   // STE_UNKNOWN_ERROR and the last message "Simulator::newSequence : Cannot open statistics file

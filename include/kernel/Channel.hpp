@@ -282,7 +282,10 @@ public:
                           double& ds);
   // Friction cf_from_hmean_and_wavelength(hmean0, wavelength), reference velocity
   // velocity_from_hmean_and_cf(hmean0, cf, slope, 1), discharge from the width, hmean0 and u0;
-  // every point's flow init_flow(width, hmean0, u0, 0, cf, shares): no perturbation.
+  // every point's flow init_flow(width, hmean0, u0, 0, cf, shares): no perturbation. A velocity
+  // u0 that is not above 0 and finite (a friction rounded to 0 or infinite, a slope of 0), by
+  // which every point's bend flow would divide, is a limit the keys drove the channel into: a
+  // RecordLimit with MeanderCalculator::flow_refusal's text, nothing changed.
   void init_flow();
   // Grows the bounding box over the points (strict comparisons), then marks the caches stale
   // (also for a channel without points).

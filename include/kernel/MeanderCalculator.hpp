@@ -451,6 +451,50 @@ public:
                                             ClusteringResults& results, bool* ok,
                                             bool channelized);
 
+  // ---- The flow a channel starts with (MeanderCalculatorConsistency.cpp) ---------------------
+  // The reference flow of a straight channel of mean depth h (m), wavelength wl (m) and slope
+  // (m/m), as Channel::init_flow takes it: cf = cf_from_hmean_and_wavelength(h, wl) and u0 =
+  // velocity_from_hmean_and_cf(h, cf, slope, 1). The bend flow of every point divides by u0 (its
+  // p1), which must be above 0 and finite. Empty when it is; otherwise the refusal, naming the
+  // keys and their values (the settings exactly, the other figures with 6 significant digits),
+  // the friction or velocity the flow would take and the bound:
+  //   cf 0 once kept to 4 decimals (any friction below 5e-05), below the 1e-06 the velocity
+  //   relation accepts: "Friction coefficient cannot be negative or null: " and
+  //     "FRICTION_COEFF 4e-05 gives the flow a friction coefficient of 0 once kept to 4 decimals
+  //     (as any below 5e-05), where its velocity needs at least 1e-06; set FRICTION_COEFF to
+  //     5e-05 or more", or, without the setting,
+  //     "SCOUR_FACTOR 3e+10, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the flow a
+  //     friction coefficient of 4.78764e-05 (2 pi x the flow depth 2 m / (beta' 699.925 x the
+  //     wavelength 375 m)), 0 once kept to 4 decimals (as any below 5e-05), where its velocity
+  //     needs at least 1e-06; reduce SCOUR_FACTOR or CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH"
+  //     ("SCOUR_FACTOR not set (7)" without a scour factor), or, for a wavelength below 1e-6,
+  //     "CHNL_WAVELENGTH 0 m, not above 1e-06, gives the flow a friction coefficient of 0, where
+  //     its velocity needs at least 1e-06; set CHNL_WAVELENGTH above 1e-06";
+  //   cf infinite, and u0 0: "FRICTION_COEFF 1e+305 gives the flow an infinite friction
+  //     coefficient once kept to 4 decimals, and so a velocity of 0; set FRICTION_COEFF to at
+  //     most 1.79769e+304", or "SCOUR_FACTOR 1e-20 gives the flow an infinite friction
+  //     coefficient, and so a velocity of 0: beta' = sqrt(4 sqrt(1 + SCOUR_FACTOR / 2) - 4) is
+  //     0, 1 + SCOUR_FACTOR / 2 being 1 to double precision; set SCOUR_FACTOR to 6.66134e-16 or
+  //     more" (smallest_scour_factor);
+  //   cf accepted, u0 not above 0 and finite (a slope of 0 or less, a reduced gravity beyond the
+  //     largest number): "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be
+  //     above 0 and finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH
+  //     3 m), the gravity g' 9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE
+  //     above 0" (turbidite: "the reduced gravity g' <g> m/s2 (CONCENTRATION <c>)", or
+  //     SED_LOAD_MEAN without the setting, and for a gravity that is not finite "; reduce
+  //     CONCENTRATION" or "; reduce SED_LOAD_MEAN"; otherwise, with a slope above 0, "; reduce
+  //     DOMAIN_SLOPE or CHNL_MAX_DEPTH").
+  // CHNL_MAX_DEPTH is hmax_from_hmean(h). The same arithmetic as the two relations, without
+  // their messages: traces nothing, changes nothing.
+  std::string flow_refusal(double h, double wl, double slope) const;
+  // The friction coefficient is kept to 1 / friction_steps: 4 decimals.
+  static constexpr double friction_steps = 10000.0;
+  // The smallest scour factor A whose β′ = √(4 √(1 + A/2) − 4) is above 0 in doubles: the
+  // square root of 1 + 2^-52 rounds to 1, that of 1 + 2·2^-52 above it, and 1 + A/2 rounds to
+  // 1 + 2·2^-52 from A/2 = 1.5·2^-52 on (a tie, to the even neighbour): A = 3·2^-52, about
+  // 6.661338e-16, the same in both systems.
+  static constexpr double smallest_scour_factor = 0x3p-52;
+
   // Last message of the checking and inference operations (empty at start).
   static std::string _msg;
 
@@ -508,6 +552,15 @@ private:
 
   // The relations above for a system already looked up: one mode query per public call.
   double hfloweff(double h, Laws const& s) const;
+  // Their arithmetic without a message: the effective flow depth of h (the default mean depth
+  // for h below 1e-6 or NaN), the friction of an effective depth he kept to 4 decimals (0 for a
+  // wavelength below 1e-6) and before its rounding (the setting, or 2π × he / (β′ × wl)), and
+  // the velocity √(s × (he × g′) / cf) of an effective depth he.
+  double flow_depth(double h, Laws const& s) const;
+  double rounded_friction(double he, double wl) const;
+  double unrounded_friction(double he, double wl) const;
+  double chezy_velocity(double he, double cf, double slope, double sinuosity,
+                        Laws const& s) const;
   double sinuosity_or_default(double sinuosity, Laws const& s) const;
   double slope_along(double slope, double sinuosity, Laws const& s) const;
   double reduced_gravity(double c, Laws const& s) const;

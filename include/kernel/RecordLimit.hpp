@@ -5,18 +5,20 @@
 // The record holds what any sensible run builds, within bounds that keep one step of it computable:
 // one deposit or erosion moves at most DepositionSet::max_step (1e5 m), one deposit bridges at most
 // DepositionSet::max_span (1e7 iterations) since the top it lands on, a channel is at most
-// Channel::max_length (1e6 m) long and holds at most Channel::max_points points, its velocity
+// Channel::max_length (1e6 m) long and holds at most Channel::max_points points, its flow has a
+// velocity above 0 and finite (Channel::init_flow, MeanderCalculator::flow_refusal), its velocity
 // perturbation stays a finite number, its meander cutoffs leave it the three points its resampling
 // and curvature need (Network::check_intersections), and the pillars' units and the channel's
 // cutoff search grid stay within the memory budget of the run (Domain::memory_budget). Reaching one
 // is no broken invariant: it is a limit the user's keys or inputs drove the run into. The domain's
-// deposit and erosion operations, the channel's resampling and velocity perturbation, and the
-// network's cutoffs and cutoff grid throw a RecordLimit whose text says, in the user's terms, what
-// was being laid, where, the value, the limit and what drives it: the event's keys, or the input
-// that shaped the ground or the surface being laid (a tectonic map, an imported topography, an
-// upper limit, named by the keys the host gave it); the simulator's operations turn it into their
-// error status and last message ("Simulator::<operation> : <text>"), as they turn any failure, and
-// a limit met during a run ends it with an error. The invariant helper stays for real invariants.
+// deposit and erosion operations, the channel's flow set-up, resampling and velocity perturbation,
+// and the network's cutoffs and cutoff grid throw a RecordLimit whose text says, in the user's
+// terms, what was being laid, where, the value, the limit and what drives it: the event's keys, or
+// the input that shaped the ground or the surface being laid (a tectonic map, an imported
+// topography, an upper limit, named by the keys the host gave it); the simulator's operations turn
+// it into their error status and last message ("Simulator::<operation> : <text>"), as they turn
+// any failure, and a limit met during a run ends it with an error. The invariant helper stays for
+// real invariants.
 //
 // Owns its text only. The key texts read the parameter set they are given for one call.
 

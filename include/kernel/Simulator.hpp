@@ -53,6 +53,7 @@
 #include "UserClassList.hpp"
 #include "iSimulator.hpp"
 
+class Channel;
 class DistributionGenerator;
 class Domain;
 class GridReal;
@@ -180,6 +181,14 @@ public:
   // or width differs from CHNL_MAX_DEPTH or CHNL_WIDTH by more than a relative 1e-9 is lowered
   // to them (the network's move_channel_down, factor 4). STE_NO_ERROR.
   int prepareRun();
+  // Whether the channel's maximum depth and width are CHNL_MAX_DEPTH and CHNL_WIDTH within a
+  // relative 1e-9, so that prepareRun keeps it as it is. Needs ready.
+  bool channel_keeps_its_size(Channel const& channel) const;
+  // Whether the next prepareRun sets a channel up from the parameters (its flow then taken from
+  // them by Channel::init_flow): no upper limit already reached (ZUL_TYPE 0, or the domain's
+  // upper_limit_zul() above 0), and no channel with AG_TYPE not draping, or a channel that does
+  // not keep its size. Needs ready.
+  bool run_start_sets_channel_up() const;
   // One iteration (one year), the age increased by one; every event of the year in the fixed
   // order (see SimulatorSequence.cpp), each clock asked at most once. STE_NO_ERROR, or
   // STE_ZUL_REACHED when the upper limit is reached at its end (information "Upper limit has
@@ -558,8 +567,18 @@ protected:
   // (1e7) iterations since a top at age top: age ≥ top and age − top ≥ max_span. The limit
   // age_refusal and the snapshot check apply.
   static bool bridges_beyond_span(QV_age age, QV_age top);
+  // The flow of the channel the run start sets up (run_start_sets_channel_up) from
+  // CHNL_MAX_DEPTH, CHNL_WAVELENGTH, DOMAIN_SLOPE and the flow's settings (FRICTION_COEFF,
+  // SCOUR_FACTOR, CONCENTRATION) that has no velocity above 0 and finite:
+  // MeanderCalculator::flow_refusal of hmean_from_hmax(CHNL_MAX_DEPTH), CHNL_WAVELENGTH and
+  // DOMAIN_SLOPE, e.g. "Friction coefficient cannot be negative or null: FRICTION_COEFF 4e-05
+  // gives the flow a friction coefficient of 0 once kept to 4 decimals (as any below 5e-05),
+  // where its velocity needs at least 1e-06; set FRICTION_COEFF to 5e-05 or more". A channel kept
+  // at its size keeps its flow: not judged (a later set-up during the run is refused by
+  // Channel::init_flow with the same text).
+  std::string flow_refusal() const;
   // What newSequence refuses before it changes anything (needs ready): margins_refusal with the
-  // margins the sequence will use, channel_refusal unless AG_TYPE is draping (1),
+  // margins the sequence will use, channel_refusal unless AG_TYPE is draping (1), flow_refusal,
   // aggradation_refusal, age_refusal; the first refusal found.
   std::string sequence_refusal() const;
 

@@ -291,9 +291,15 @@ bool Channel::keeps_three_points(double hw) const
 
 void Channel::init_flow()
 {
-  _cf = _mc->cf_from_hmean_and_wavelength(_hmean0, _wavelength);
+  const double cf = _mc->cf_from_hmean_and_wavelength(_hmean0, _wavelength);
   // The reference velocity of a straight channel (sinuosity 1).
-  _u0 = _mc->velocity_from_hmean_and_cf(_hmean0, _cf, _slope, 1.0);
+  const double u0 = _mc->velocity_from_hmean_and_cf(_hmean0, cf, _slope, 1.0);
+  // Every point's bend flow divides by its velocity: a flow the keys leave without one above 0
+  // and finite cannot run, and is refused with them before any point changes.
+  if (!(u0 > 0 && std::isfinite(u0)))
+    throw RecordLimit(_mc->flow_refusal(_hmean0, _wavelength, _slope));
+  _cf = cf;
+  _u0 = u0;
   _discharge = _mc->flow_from_width_hmean_and_velocity(width(), _hmean0, _u0);
   const std::vector<double> vols = _mc->params()->getSedVolumes();
   // Every point with the classes of the one before (one table for the channel).

@@ -185,10 +185,15 @@ double MeanderCalculator::hfloweff_from_hmean(double h) const { return hfloweff(
 // the maximum flow depth, to the effective flow depth (h fluvial, 1.5 h turbidite).
 double MeanderCalculator::hfloweff(double h, Laws const& s) const
 {
-  if (!(h >= QV_EPSILON)) {
-    report(TL_ERROR, MSG_DEPTH);
+  if (!(h >= QV_EPSILON)) report(TL_ERROR, MSG_DEPTH);
+  return flow_depth(h, s);
+}
+
+// hfloweff without its message: a depth below 1e-6 (or NaN) stands for the default mean depth.
+double MeanderCalculator::flow_depth(double h, Laws const& s) const
+{
+  if (!(h >= QV_EPSILON))
     h = _params->getParamDefDouble(KEY_CHNL_MAX_DEPTH) * QV_PARAB_MAX_TO_MEAN_FACTOR;
-  }
   const double hf = h * QV_PARAB_MEAN_TO_MAX_FACTOR * s.hmax_to_max_hflow;
   return hf / s.eff_to_max_hflow;
 }
@@ -353,13 +358,23 @@ double MeanderCalculator::cf_from_hmean_and_wavelength(double h, double wl) cons
 double MeanderCalculator::friction(double h, double wl, Laws const& s) const
 {
   const double he = hfloweff(h, s);
-  if (!(wl >= QV_EPSILON)) {
-    report(TL_ERROR, MSG_WAVELENGTH);
-    return 0.0;
-  }
+  if (!(wl >= QV_EPSILON)) report(TL_ERROR, MSG_WAVELENGTH);
+  return rounded_friction(he, wl);
+}
+
+// friction without its messages, from the effective flow depth he: 0 for a wavelength below
+// 1e-6 (or NaN).
+double MeanderCalculator::rounded_friction(double he, double wl) const
+{
+  if (!(wl >= QV_EPSILON)) return 0.0;
+  return qv_round(unrounded_friction(he, wl), friction_steps);
+}
+
+// The setting when set, else 2π × he / (β′ × wl).
+double MeanderCalculator::unrounded_friction(double he, double wl) const
+{
   const double setting = _params->getFrictionCoeff();
-  const double cf = setting > 0 ? setting : QV_2PI * he / (beta_prime() * wl);
-  return qv_round(cf, 10000.0);
+  return setting > 0 ? setting : QV_2PI * he / (beta_prime() * wl);
 }
 
 double MeanderCalculator::velocity_from_hmean_and_cf(double h, double cf, double slope,
@@ -368,7 +383,7 @@ double MeanderCalculator::velocity_from_hmean_and_cf(double h, double cf, double
   return velocity(h, cf, slope, sinuosity, laws());
 }
 
-// u = √(s × (he × g′) / cf): the uniform-flow (Chézy) balance of friction and driving weight.
+// u = chezy_velocity(he, cf, slope, S) once he and cf are accepted.
 double MeanderCalculator::velocity(double h, double cf, double slope, double sinuosity,
                                    Laws const& s) const
 {
@@ -377,6 +392,14 @@ double MeanderCalculator::velocity(double h, double cf, double slope, double sin
     report(TL_ERROR, MSG_FRICTION);
     return 0.0;
   }
+  return chezy_velocity(he, cf, slope, sinuosity, s);
+}
+
+// u = √(s × (he × g′) / cf), s = slope / S: the uniform-flow (Chézy) balance of friction and
+// driving weight.
+double MeanderCalculator::chezy_velocity(double he, double cf, double slope, double sinuosity,
+                                         Laws const& s) const
+{
   const double along = slope_along(slope, sinuosity, s);
   return std::sqrt(along * (he * reduced_gravity(QV_UNKNOWN_REAL_VALUE, s)) / cf);
 }

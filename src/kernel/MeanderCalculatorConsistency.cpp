@@ -13,16 +13,27 @@
 //                                  clocks (0: never)
 // Each finding is a line of the report, written after a newline in the stream's default format;
 // a rule never stops the check.
+//
+// Beside it, the flow a channel starts with (flow_refusal): its reference velocity
+//   u0 = √(s·he·g′ / cf),  cf = round(2π·he / (β′·wl), 10000) or round(FRICTION_COEFF, 10000),
+//   β′ = √(4·√(1 + A/2) − 4)
+// (he the effective flow depth, m; s the slope; g′ the gravity, m/s², reduced by the
+// concentration in a turbidity current; A the scour factor) must be above 0 and finite: the
+// channel's bend flow divides by it. It is not, whatever the geometry, when cf rounds to 0 (a
+// friction below 5e-05 before the rounding), when cf is infinite (β′ = 0, or a setting beyond
+// the largest number once multiplied by 10000), or when s·he·g′ is 0 or less or infinite.
 #include "MeanderCalculator.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 
 #include "DistributionGenerator.hpp"
 #include "EventKeys.hpp"
+#include "RealText.hpp"
 #include "TimeProcess.hpp"
 
 namespace {
@@ -281,4 +292,88 @@ StatusError MeanderCalculator::check_consistency(SeedGenerator* seeds) const
   check_levee(p, g.w, f);
   _msg = f.text();
   return f.status();
+}
+
+// ---- The flow a channel starts with ----------------------------------------------------------
+
+std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) const
+{
+  // The friction and velocity as the channel takes them (Channel::init_flow: the two relations),
+  // without their messages.
+  Laws const& s = laws();
+  const double he = flow_depth(h, s);
+  const double cf = rounded_friction(he, wl);
+  const double setting = _params->getFrictionCoeff();
+  const bool set = setting > 0;
+  // The least a friction may be before its rounding and stay above 0 once rounded (half a step:
+  // rounded half away from zero), and the largest setting whose rounding stays finite.
+  const double least = 0.5 / friction_steps;
+  const double largest = std::numeric_limits<double>::max() / friction_steps;
+  const std::string velocity_needs =
+      ", where its velocity needs at least " + real_to_text(QV_EPSILON);
+  std::ostringstream text;
+  if (std::isinf(cf)) {
+    if (set) {
+      text << "FRICTION_COEFF " << real_to_text(setting)
+           << " gives the flow an infinite friction coefficient once kept to 4 decimals, and so "
+              "a velocity of 0; set FRICTION_COEFF to at most "
+           << real_with_digits(largest);
+    } else {
+      text << "SCOUR_FACTOR " << real_to_text(scour())
+           << " gives the flow an infinite friction coefficient, and so a velocity of 0: beta' = "
+              "sqrt(4 sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + SCOUR_FACTOR / 2 being 1 to "
+              "double precision; set SCOUR_FACTOR to "
+           << real_with_digits(smallest_scour_factor) << " or more";
+    }
+    return text.str();
+  }
+  if (!(cf >= QV_EPSILON)) {
+    text << MSG_FRICTION << ": ";
+    if (!(wl >= QV_EPSILON)) {
+      text << KEY_CHNL_WAVELENGTH << " " << real_with_digits(wl) << " m, not above "
+           << real_to_text(QV_EPSILON) << ", gives the flow a friction coefficient of 0"
+           << velocity_needs << "; set " << KEY_CHNL_WAVELENGTH << " above "
+           << real_to_text(QV_EPSILON);
+    } else if (set) {
+      text << "FRICTION_COEFF " << real_to_text(setting)
+           << " gives the flow a friction coefficient of 0 once kept to 4 decimals (as any below "
+           << real_to_text(least) << ")" << velocity_needs << "; set FRICTION_COEFF to "
+           << real_to_text(least) << " or more";
+    } else {
+      const double a = _params->getScourFactor();
+      const std::string scour_text =
+          a > 0 ? real_to_text(a) : "not set (" + real_to_text(scour()) + ")";
+      text << "SCOUR_FACTOR " << scour_text << ", " << KEY_CHNL_WAVELENGTH << " " << real_with_digits(wl) << " m and "
+           << KEY_CHNL_MAX_DEPTH << " " << real_with_digits(hmax_from_hmean(h))
+           << " m give the flow a friction coefficient of "
+           << real_with_digits(unrounded_friction(he, wl)) << " (2 pi x the flow depth "
+           << real_with_digits(he) << " m / (beta' " << real_with_digits(beta_prime())
+           << " x the wavelength " << real_with_digits(wl)
+           << " m)), 0 once kept to 4 decimals (as any below " << real_to_text(least) << ")"
+           << velocity_needs << "; reduce SCOUR_FACTOR or " << KEY_CHNL_WAVELENGTH << ", or deepen "
+           << KEY_CHNL_MAX_DEPTH;
+    }
+    return text.str();
+  }
+  const double u = chezy_velocity(he, cf, slope, 1.0, s);
+  if (u > 0 && std::isfinite(u)) return std::string();
+  // s·he·g′ is 0 or less, or not finite: the slope, or the gravity of a turbidity current.
+  const double c = global_concentration();
+  char const* c_key = _params->getConcentration() > 0 ? "CONCENTRATION" : KEY_SED_LOAD_MEAN;
+  const double g = reduced_gravity(QV_UNKNOWN_REAL_VALUE, s);
+  text << "the flow's velocity sqrt(s he g' / cf) would be " << real_with_digits(u)
+       << " m/s, where it must be above 0 and finite: the slope s " << real_with_digits(slope)
+       << " (" << KEY_DOMAIN_SLOPE << "), the flow depth he " << real_with_digits(he) << " m ("
+       << KEY_CHNL_MAX_DEPTH << " " << real_with_digits(hmax_from_hmean(h)) << " m), the "
+       << (s.turbidite ? "reduced gravity" : "gravity") << " g' "
+       << real_with_digits(g) << " m/s2";
+  if (s.turbidite) text << " (" << c_key << " " << real_to_text(c) << ")";
+  text << ", the friction coefficient cf " << real_with_digits(cf) << "; ";
+  if (!(slope > 0))
+    text << "set " << KEY_DOMAIN_SLOPE << " above 0";
+  else if (!(g > 0 && std::isfinite(g)))
+    text << "reduce " << c_key;
+  else
+    text << "reduce " << KEY_DOMAIN_SLOPE << " or " << KEY_CHNL_MAX_DEPTH;
+  return text.str();
 }

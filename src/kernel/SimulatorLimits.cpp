@@ -202,6 +202,16 @@ std::string Simulator::age_refusal() const
   return text.str();
 }
 
+std::string Simulator::flow_refusal() const
+{
+  // A channel kept at its size keeps the flow it has; the keys' flow comes with the next channel
+  // set up, which Channel::init_flow refuses then, during the run.
+  if (!run_start_sets_channel_up()) return std::string();
+  const double hmean = _calc->hmean_from_hmax(_params->getParamDouble(KEY_CHNL_MAX_DEPTH));
+  return _calc->flow_refusal(hmean, _params->getParamDouble(KEY_CHNL_WAVELENGTH),
+                             _params->getParamDouble(KEY_DOMAIN_SLOPE));
+}
+
 std::string Simulator::sequence_refusal() const
 {
   const DomainGeometry g = geometry_of(*_domain);
@@ -219,6 +229,7 @@ std::string Simulator::sequence_refusal() const
   // Every sequence but draping creates or keeps a channel across the domain.
   if (refusal.empty() && _params->getParamInt(KEY_AG_TYPE) != AGG_DR)
     refusal = channel_refusal(g, width, mx, my, _params->getParamDouble(KEY_CHNL_FLW_DIR));
+  if (refusal.empty()) refusal = flow_refusal();
   if (refusal.empty()) refusal = aggradation_refusal();
   if (refusal.empty()) refusal = age_refusal();
   return refusal;

@@ -281,13 +281,30 @@ int Simulator::prepareRun()
   if (!_wells.empty() && channel->get_nb_well() == 0)
     for (auto const& entry : _wells) channel->add_well(entry.second.get());
 
-  const double hmax = _params->getParamDouble(K_CHNL_MAX_DEPTH);
-  const double width = _params->getParamDouble(K_CHNL_WIDTH);
-  if (!nearly_equal(_network->channel_max_depth(), hmax, MATCH_TOLERANCE) ||
-      !nearly_equal(channel->width(), width, MATCH_TOLERANCE))
-    _network->move_channel_down(hmax, width, _params->getParamDouble(K_CHNL_WAVELENGTH),
-                              _params->getParamDouble(K_DOMAIN_SLOPE), LOWERING_FACTOR);
+  if (!channel_keeps_its_size(*channel))
+    _network->move_channel_down(_params->getParamDouble(K_CHNL_MAX_DEPTH),
+                                _params->getParamDouble(K_CHNL_WIDTH),
+                                _params->getParamDouble(K_CHNL_WAVELENGTH),
+                                _params->getParamDouble(K_DOMAIN_SLOPE), LOWERING_FACTOR);
   return STE_NO_ERROR;
+}
+
+bool Simulator::channel_keeps_its_size(Channel const& channel) const
+{
+  return nearly_equal(_network->channel_max_depth(), _params->getParamDouble(K_CHNL_MAX_DEPTH),
+                      MATCH_TOLERANCE) &&
+         nearly_equal(channel.width(), _params->getParamDouble(K_CHNL_WIDTH), MATCH_TOLERANCE);
+}
+
+bool Simulator::run_start_sets_channel_up() const
+{
+  // As prepareRun goes: an upper limit already reached stops it before any channel; then a
+  // channel is created unless draping, or the one there is lowered when its size changed.
+  if (_params->getParamInt(K_ZUL_TYPE) != ZUL_NONE && _domain->upper_limit_zul() <= 0)
+    return false;
+  Channel const* channel = _network->channel();
+  if (channel == nullptr) return _params->getParamInt(K_AG_TYPE) != AGG_DR;
+  return !channel_keeps_its_size(*channel);
 }
 
 // --- The iteration -------------------------------------------------------------------------------

@@ -325,8 +325,16 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
      "How often the channel's sinuosity is measured; above 1000 switches it off, 0 keeps the "
      "current setting."},
     {"CURVATURE_PTS_NB", "1 to 20", "3", "The number of centerline points of a curvature."},
-    {"SCOUR_FACTOR", "> 0", "not used", "The scour factor of the flow, when above 0."},
-    {"FRICTION_COEFF", "> 0", "not used", "The friction coefficient of the flow, when above 0."},
+    {"SCOUR_FACTOR", "> 0", "not used",
+     "The scour factor of the flow, when above 0. With the depth and the wavelength it sets the "
+     "flow's friction coefficient, kept to 4 decimals: a scour factor that makes it 0 (from "
+     "about 2.522e10 for the default river, 3.117e11 for the default turbidite channel) or "
+     "infinite (below 3 x 2^-52, 6.661338e-16) leaves the flow no velocity, and a sequence "
+     "that would set a channel up with it is refused at its start."},
+    {"FRICTION_COEFF", "5e-05 to 1.79769e+304", "not used",
+     "The friction coefficient of the flow, when above 0, kept to 4 decimals: below 5e-05 it is "
+     "kept as 0, above 1.79769e+304 as infinite, the flow then has no velocity, and a sequence "
+     "that would set a channel up with it is refused at its start."},
     {"CONCENTRATION", "> 0", "not used",
      "The sediment concentration of a turbidite flow, when above 0."},
     {"BANK_EROD_COEFF", "0 to 1", "not used", "The bank erodibility coefficient."},
