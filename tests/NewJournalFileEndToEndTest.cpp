@@ -713,15 +713,20 @@ TEST(NewJournalFileEndToEnd, TheGuidesTurbiditeDepthBound)
 TEST(NewJournalFileEndToEnd, TheGuidesSnapshotOfTheOtherSystemReportsItsRangesFirst)
 {
   ScratchDir dir;
-  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nUSE_TURBIDITE = 1\n[NEW_SEQ]\n" +
-                                     small_domain + "LAUNCH_IT = 2\nSNAP_SAVE_DIR = snap\n"),
-            STE_NO_ERROR);
-  Lines lines;
-  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
-                                 "LAUNCH_IT = 2\n",
-                   &lines),
-            STE_CONSISTENCY_ERROR);
-  const std::string text = joined(lines);
+  // A turbidite snapshot of the domain keys given, saved and restored by a fluvial batch: the
+  // messages of the restore.
+  auto restored = [&dir](std::string const& domain) {
+    EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nUSE_TURBIDITE = 1\n[NEW_SEQ]\n" +
+                                       domain + "LAUNCH_IT = 2\nSNAP_SAVE_DIR = snap\n"),
+              STE_NO_ERROR);
+    Lines lines;
+    EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
+                                   "LAUNCH_IT = 2\n",
+                     &lines),
+              STE_CONSISTENCY_ERROR);
+    return joined(lines);
+  };
+  const std::string text = restored(small_domain);
   const std::string ranges = error_prefix + "Following parameters are out of range:\n";
   const std::string::size_type first = text.find(ranges);
   const std::string::size_type load = text.find(info("Iteration 2 : Load simulation block"));
@@ -749,16 +754,8 @@ TEST(NewJournalFileEndToEnd, TheGuidesSnapshotOfTheOtherSystemReportsItsRangesFi
   // gives it.
   std::string with_channel = small_domain;
   with_channel.replace(with_channel.find("AG_TYPE = 1\n"), 12, "");
-  ASSERT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\nUSE_TURBIDITE = 1\n[NEW_SEQ]\n" +
-                                     with_channel + "LAUNCH_IT = 2\nSNAP_SAVE_DIR = snap\n"),
-            STE_NO_ERROR);
+  const std::string channel_text = restored(with_channel);
   ASSERT_TRUE(std::filesystem::exists(dir.path("snap/centerline.txt")));
-  Lines channel_lines;
-  EXPECT_EQ(run_in(dir.path(""), "[GLOBAL]\nSTATS_IT = 10\n[NEW_SEQ]\nSNAP_LOAD_DIR = snap\n"
-                                 "LAUNCH_IT = 2\n",
-                   &channel_lines),
-            STE_CONSISTENCY_ERROR);
-  const std::string channel_text = joined(channel_lines);
   const std::vector<std::string> channel_quoted =
       guide_block("    Info      : Iteration 2 : Load simulation block");
   ASSERT_EQ(channel_quoted.size(), 3u) << "the guide quotes the restore of a channel";
