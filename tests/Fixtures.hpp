@@ -159,6 +159,87 @@ inline bool ends_with_address_space_clause(std::string const& text, std::string 
   return ends_with_limit_clause(text, lead, "the address-space limit (RLIMIT_AS)", limit_mib);
 }
 
+// A size as SystemMemory::in_units and in_units_apart write it: the number as written, the bytes
+// of its unit (1048576 for "MiB", 1024 for "KiB", 1 for "B") and its count of decimals.
+struct SizeText {
+  double number = 0;
+  double unit = 0;
+  int decimals = 0;
+};
+
+// The size written in text from k on (digits, optionally "." and decimals, then " MiB", " KiB" or
+// " B"), k moved past it; false, and k as it was, when none is there.
+inline bool read_size_text(std::string const& text, std::string::size_type& k, SizeText& size)
+{
+  auto digit = [&text](std::string::size_type at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+  };
+  std::string::size_type at = k;
+  while (digit(at)) ++at;
+  if (at == k) return false;
+  int decimals = 0;
+  if (at + 1 < text.size() && text[at] == '.' && digit(at + 1)) {
+    ++at;
+    for (; digit(at); ++at) ++decimals;
+  }
+  const double number = std::stod(text.substr(k, at - k));
+  static const std::pair<const char*, double> units[] = {
+      {" MiB", 1048576.0}, {" KiB", 1024.0}, {" B", 1.0}};
+  for (auto const& [name, bytes] : units) {
+    const std::string word = name;
+    if (text.compare(at, word.size(), word) != 0) continue;
+    size = SizeText{number, bytes, decimals};
+    k = at + word.size();
+    return true;
+  }
+  return false;
+}
+
+// Whether text holds, right after its first `lead`, "<more>, more than the <less>" as
+// SystemMemory::in_units_apart writes a figure above less_bytes that the test cannot know (the
+// memory a process reads as it runs, a few KiB above the budget or hundreds of MiB): in one unit
+// both with as many decimals (one or two more than the unit's one where that one reads the same,
+// none in bytes) and the first above the second, or the first in a larger unit, each with its
+// unit's decimals; and the second less_bytes within half its last digit (when the test knows it:
+// not a NaN). Whatever follows is the caller's to check.
+inline ::testing::AssertionResult ReadsAbove(std::string const& text, std::string const& lead,
+                                             double less_bytes = not_a_number)
+{
+  std::string::size_type k = text.find(lead);
+  if (k == std::string::npos)
+    return ::testing::AssertionFailure() << "no \"" << lead << "\" in " << text;
+  k += lead.size();
+  SizeText more;
+  SizeText less;
+  const std::string between = ", more than the ";
+  if (!read_size_text(text, k, more) || text.compare(k, between.size(), between) != 0)
+    return ::testing::AssertionFailure() << "no \"<size>" << between << "\" after the lead in "
+                                         << text;
+  k += between.size();
+  if (!read_size_text(text, k, less))
+    return ::testing::AssertionFailure() << "no size after \"" << between << "\" in " << text;
+  // The unit's own decimals: one in MiB and KiB, none in bytes.
+  auto usual = [](SizeText const& size) { return size.unit > 1 ? 1 : 0; };
+  if (more.unit == less.unit) {
+    if (!(more.decimals == less.decimals))
+      return ::testing::AssertionFailure() << "the two sizes differ in decimals in " << text;
+    if (!(more.number > less.number))
+      return ::testing::AssertionFailure() << "the first size is not above the second in "
+                                           << text;
+  } else if (!(more.unit > less.unit && more.decimals == usual(more) &&
+               less.decimals == usual(less))) {
+    return ::testing::AssertionFailure() << "the first size is not in a larger unit, or a size "
+                                         << "has not its unit's decimals, in " << text;
+  }
+  // Half the last digit written, with a part in 1e12 for the number's own rounding in binary.
+  const double half_digit = 0.5 * less.unit * std::pow(10.0, -less.decimals);
+  if (!std::isnan(less_bytes) &&
+      !(std::abs(less.number * less.unit - less_bytes) <= half_digit * (1 + 1e-12)))
+    return ::testing::AssertionFailure() << "the second size is not " << less_bytes
+                                         << " B within its digits in " << text;
+  return ::testing::AssertionSuccess();
+}
+
 // What a forked child reported: its exit status (-1 when it did not exit normally, by a signal
 // for instance) and the text it wrote.
 struct ChildReport {
