@@ -523,12 +523,19 @@ inline std::vector<std::pair<std::string, std::string>> hostile_rows(HostilePath
 // Address space (bytes) a bounded child may use: the test program itself takes well under half.
 constexpr rlim_t BOUNDED_CHILD_MEMORY = 512ull << 20;
 // Processor seconds after which a bounded child is killed (SIGXCPU): a reader that loops fails
-// the test instead of hanging it. Code built with AddressSanitizer runs several times slower (a
-// block of 12 million cells written in a child took more than 10 s there): four times as long.
-constexpr unsigned BOUNDED_CHILD_SECONDS = built_with_address_sanitizer ? 40 : 10;
+// the test instead of hanging it. The processor time of one child is not the same from machine to
+// machine, nor from run to run on a loaded one (its page faults, its caches shared with other
+// work): the heaviest child of the plain build, the drapes of 45 MiB per iteration up to a budget
+// of 170 MiB, took 4.9 s of it with the other tests around it and 8.3 s on two cores shared with
+// two busy loops and four other tests, within reach of the 10 s this bound was: some three times
+// that is its bound. Code built with AddressSanitizer runs several times slower (a block of 12
+// million cells written in a child took more than 10 s there; its children took at most 5 s on
+// those two cores): 40 s.
+constexpr unsigned BOUNDED_CHILD_SECONDS = built_with_address_sanitizer ? 40 : 30;
 // Seconds of the clock after which a bounded child is killed (SIGALRM): one that blocks fails the
 // test too. Wider than the processor's bound, so that a machine loaded by other work (a parallel
-// build, ctest -j) does not fail a child that would have finished.
+// build, ctest -j) does not fail a child that would have finished: the drapes' child above took
+// 42 s of the clock for its 8.3 s of processor time.
 constexpr unsigned BOUNDED_CHILD_WALL_SECONDS = 6 * BOUNDED_CHILD_SECONDS;
 
 // Bounds the time of the calling child: BOUNDED_CHILD_SECONDS of processor time, and
