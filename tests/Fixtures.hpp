@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +29,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,7 +57,6 @@
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "StagedFiles.hpp"
-#include "SystemMemory.hpp"
 #include "TimeProcess.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
@@ -541,40 +538,14 @@ constexpr unsigned BOUNDED_CHILD_SECONDS = built_with_address_sanitizer ? 40 : 3
 // 42 s of the clock for its 8.3 s of processor time.
 constexpr unsigned BOUNDED_CHILD_WALL_SECONDS = 6 * BOUNDED_CHILD_SECONDS;
 
-// Resident memory (bytes) a bounded child may add to what it holds when it starts, under
-// AddressSanitizer, whose shadow memory takes terabytes of address space, so that no address-space
-// limit can bound it: its children held at most 220 MiB in all (with what they share with the test
-// program, the blocks the sanitizer keeps back after they are freed and their shadow), and the
-// batch runner's at most 100 MiB, on two loaded cores as on eight; a child that grows without
-// bound is stopped at 1 GiB more, before it takes the machine's memory.
-constexpr std::uint64_t BOUNDED_CHILD_GROWTH = std::uint64_t(1) << 30;
-// The exit status of a child stopped for its growth.
-constexpr int BOUNDED_CHILD_GROWTH_EXIT = 124;
-
-// Under AddressSanitizer: a thread of the calling child that reads the resident memory it holds
-// every 10 ms (SystemMemory::in_use, which does not allocate) and ends the child with
-// BOUNDED_CHILD_GROWTH_EXIT once it holds more than BOUNDED_CHILD_GROWTH beyond what it held at
-// the call. The thread blocks every signal, so that those sent to the child (its bounds' SIGXCPU
-// and SIGALRM, a test's own) reach the child's code as they would without it. Nothing where statm
-// cannot be read, nor in other builds (the address-space limit bounds them).
-inline void watch_child_growth()
-{
-  if (!built_with_address_sanitizer) return;
-  const std::uint64_t start = SystemMemory::in_use().resident;
-  if (start == 0) return;
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread([start] {
-    for (;;) {
-      const std::uint64_t now = SystemMemory::in_use().resident;
-      if (now > start + BOUNDED_CHILD_GROWTH) ::_exit(BOUNDED_CHILD_GROWTH_EXIT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }).detach();
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
+// Resident memory (bytes) the batch runner may hold in a bounded run under AddressSanitizer, whose
+// shadow memory takes terabytes of address space, so that no address-space limit can bound it:
+// the sanitizer's own watch (hard_rss_limit_mb) ends it there, before a run that grows without
+// bound takes the machine's memory. Its bounded runs held at most 100 MiB, on two loaded cores as
+// on eight. (The forked children of run_bounded have no such watch: a thread of theirs that
+// watched them deadlocked a child's own children, forked while it held the sanitizer's allocator
+// lock.)
+constexpr std::uint64_t BOUNDED_BATCH_RESIDENT = std::uint64_t(1) << 30;
 
 // Bounds the time of the calling child: BOUNDED_CHILD_SECONDS of processor time, and
 // BOUNDED_CHILD_WALL_SECONDS of the clock.
@@ -585,13 +556,11 @@ inline void bound_child_time()
   ::alarm(BOUNDED_CHILD_WALL_SECONDS);
 }
 
-// Runs body in a forked child, its address space limited to BOUNDED_CHILD_MEMORY (under
-// AddressSanitizer its growth to BOUNDED_CHILD_GROWTH, watch_child_growth) and its time by
-// bound_child_time, and gives back the text body returned. A child that does not end normally
-// gives "<killed by signal n>" (SIGXCPU or SIGALRM: it looped or hung; SIGSEGV or SIGABRT: it
-// ran out of memory or crashed) or "<exit n>" ("<exit 124>": it outgrew its bound under
-// AddressSanitizer). The child shares nothing with the test but the files: body's text is its
-// only answer.
+// Runs body in a forked child, its address space limited to BOUNDED_CHILD_MEMORY (not under
+// AddressSanitizer) and its time by bound_child_time, and gives back the text body returned. A
+// child that does not end normally gives "<killed by signal n>" (SIGXCPU or SIGALRM: it looped
+// or hung; SIGSEGV or SIGABRT: it ran out of memory or crashed) or "<exit n>". The child shares nothing
+// with the test but the files: body's text is its only answer.
 inline std::string run_bounded(std::function<std::string()> const& body)
 {
   int channel[2];
@@ -605,7 +574,6 @@ inline std::string run_bounded(std::function<std::string()> const& body)
       const rlimit limit{BOUNDED_CHILD_MEMORY, BOUNDED_CHILD_MEMORY};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
-    watch_child_growth();
     const std::string text = body();
     for (std::size_t sent = 0; sent < text.size();) {
       const ssize_t n = ::write(channel[1], text.data() + sent, text.size() - sent);

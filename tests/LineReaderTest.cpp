@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <ios>
-#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -310,35 +308,15 @@ TEST(LineReader, EndlessDeviceStaysWithinMemoryAndTime)
 
 TEST(LineReader, BoundedChildOfTheseTestsCannotGrowUnbounded)
 {
-  // The bounds the reader tests run under bite: a child asking for 1 GiB at once is refused
-  // (its address-space limit: not under AddressSanitizer, which grants it); one that keeps taking
-  // 64 MiB more, each block written, is refused as well, or under AddressSanitizer ended by the
-  // watch of its growth, at 1 GiB more, long before the 64 GiB it asks for in all.
-  if (!built_with_address_sanitizer) {
-    EXPECT_EQ(run_bounded([] {
-                try {
-                  std::vector<char> huge(std::size_t{1} << 30, 'x');
-                  return std::string("allocated ") + huge.back();
-                } catch (std::bad_alloc const&) {
-                  return std::string("refused");
-                }
-              }),
-              "refused");
-  }
-  const std::string growing = run_bounded([] {
-    constexpr std::size_t block = std::size_t{64} << 20;
-    std::vector<std::unique_ptr<char[]>> held;
-    try {
-      for (int k = 0; k < 1024; ++k) {
-        held.emplace_back(new char[block]);
-        std::memset(held.back().get(), 'x', block);
-      }
-      return std::string("allocated 64 GiB");
-    } catch (std::bad_alloc const&) {
-      return std::string("refused");
-    }
-  });
-  EXPECT_EQ(growing, built_with_address_sanitizer
-                         ? "<exit " + std::to_string(BOUNDED_CHILD_GROWTH_EXIT) + ">"
-                         : std::string("refused"));
+  // The limit the reader tests run under bites: a child asking for 1 GiB at once is refused.
+  if (built_with_address_sanitizer) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  EXPECT_EQ(run_bounded([] {
+              try {
+                std::vector<char> huge(std::size_t{1} << 30, 'x');
+                return std::string("allocated ") + huge.back();
+              } catch (std::bad_alloc const&) {
+                return std::string("refused");
+              }
+            }),
+            "refused");
 }

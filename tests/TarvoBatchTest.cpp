@@ -47,7 +47,7 @@ struct Outcome {
 // and the alarm outlive the exec) and its address space limited to address_space, or
 // BOUNDED_CHILD_MEMORY without one, so that a run that hangs or grows fails the test instead of
 // hanging it; under AddressSanitizer, where no address-space limit can be set, the sanitizer's
-// own watch ends the program once it holds BOUNDED_CHILD_GROWTH (hard_rss_limit_mb: a report on
+// own watch ends the program once it holds BOUNDED_BATCH_RESIDENT (hard_rss_limit_mb: a report on
 // its standard error and a status that is not the batch's).
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
                   bool bounded = false, rlim_t file_size = 0, rlim_t data = 0)
@@ -85,7 +85,7 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
       if (built_with_address_sanitizer) {
         char const* given = std::getenv("ASAN_OPTIONS");
         std::string options = given != nullptr && *given != 0 ? std::string(given) + ":" : "";
-        options += "hard_rss_limit_mb=" + std::to_string(BOUNDED_CHILD_GROWTH >> 20);
+        options += "hard_rss_limit_mb=" + std::to_string(BOUNDED_BATCH_RESIDENT >> 20);
         if (::setenv("ASAN_OPTIONS", options.c_str(), 1) != 0) ::_exit(126);
       }
     }
