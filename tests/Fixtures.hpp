@@ -159,6 +159,87 @@ inline bool ends_with_address_space_clause(std::string const& text, std::string 
   return ends_with_limit_clause(text, lead, "the address-space limit (RLIMIT_AS)", limit_mib);
 }
 
+// A size as SystemMemory::in_units and in_units_apart write it: the number as written, the bytes
+// of its unit (1048576 for "MiB", 1024 for "KiB", 1 for "B") and its count of decimals.
+struct SizeText {
+  double number = 0;
+  double unit = 0;
+  int decimals = 0;
+};
+
+// The size written in text from k on (digits, optionally "." and decimals, then " MiB", " KiB" or
+// " B"), k moved past it; false, and k as it was, when none is there.
+inline bool read_size_text(std::string const& text, std::string::size_type& k, SizeText& size)
+{
+  auto digit = [&text](std::string::size_type at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+  };
+  std::string::size_type at = k;
+  while (digit(at)) ++at;
+  if (at == k) return false;
+  int decimals = 0;
+  if (at + 1 < text.size() && text[at] == '.' && digit(at + 1)) {
+    ++at;
+    for (; digit(at); ++at) ++decimals;
+  }
+  const double number = std::stod(text.substr(k, at - k));
+  static const std::pair<const char*, double> units[] = {
+      {" MiB", 1048576.0}, {" KiB", 1024.0}, {" B", 1.0}};
+  for (auto const& [name, bytes] : units) {
+    const std::string word = name;
+    if (text.compare(at, word.size(), word) != 0) continue;
+    size = SizeText{number, bytes, decimals};
+    k = at + word.size();
+    return true;
+  }
+  return false;
+}
+
+// Whether text holds, right after its first `lead`, "<more>, more than the <less>" as
+// SystemMemory::in_units_apart writes a figure above less_bytes that the test cannot know (the
+// memory a process reads as it runs, a few KiB above the budget or hundreds of MiB): in one unit
+// both with as many decimals (one or two more than the unit's one where that one reads the same,
+// none in bytes) and the first above the second, or the first in a larger unit, each with its
+// unit's decimals; and the second less_bytes within half its last digit (when the test knows it:
+// not a NaN). Whatever follows is the caller's to check.
+inline ::testing::AssertionResult ReadsAbove(std::string const& text, std::string const& lead,
+                                             double less_bytes = not_a_number)
+{
+  std::string::size_type k = text.find(lead);
+  if (k == std::string::npos)
+    return ::testing::AssertionFailure() << "no \"" << lead << "\" in " << text;
+  k += lead.size();
+  SizeText more;
+  SizeText less;
+  const std::string between = ", more than the ";
+  if (!read_size_text(text, k, more) || text.compare(k, between.size(), between) != 0)
+    return ::testing::AssertionFailure() << "no \"<size>" << between << "\" after the lead in "
+                                         << text;
+  k += between.size();
+  if (!read_size_text(text, k, less))
+    return ::testing::AssertionFailure() << "no size after \"" << between << "\" in " << text;
+  // The unit's own decimals: one in MiB and KiB, none in bytes.
+  auto usual = [](SizeText const& size) { return size.unit > 1 ? 1 : 0; };
+  if (more.unit == less.unit) {
+    if (!(more.decimals == less.decimals))
+      return ::testing::AssertionFailure() << "the two sizes differ in decimals in " << text;
+    if (!(more.number > less.number))
+      return ::testing::AssertionFailure() << "the first size is not above the second in "
+                                           << text;
+  } else if (!(more.unit > less.unit && more.decimals == usual(more) &&
+               less.decimals == usual(less))) {
+    return ::testing::AssertionFailure() << "the first size is not in a larger unit, or a size "
+                                         << "has not its unit's decimals, in " << text;
+  }
+  // Half the last digit written, with a part in 1e12 for the number's own rounding in binary.
+  const double half_digit = 0.5 * less.unit * std::pow(10.0, -less.decimals);
+  if (!std::isnan(less_bytes) &&
+      !(std::abs(less.number * less.unit - less_bytes) <= half_digit * (1 + 1e-12)))
+    return ::testing::AssertionFailure() << "the second size is not " << less_bytes
+                                         << " B within its digits in " << text;
+  return ::testing::AssertionSuccess();
+}
+
 // What a forked child reported: its exit status (-1 when it did not exit normally, by a signal
 // for instance) and the text it wrote.
 struct ChildReport {
@@ -442,13 +523,29 @@ inline std::vector<std::pair<std::string, std::string>> hostile_rows(HostilePath
 // Address space (bytes) a bounded child may use: the test program itself takes well under half.
 constexpr rlim_t BOUNDED_CHILD_MEMORY = 512ull << 20;
 // Processor seconds after which a bounded child is killed (SIGXCPU): a reader that loops fails
-// the test instead of hanging it. Code built with AddressSanitizer runs several times slower (a
-// block of 12 million cells written in a child took more than 10 s there): four times as long.
-constexpr unsigned BOUNDED_CHILD_SECONDS = built_with_address_sanitizer ? 40 : 10;
+// the test instead of hanging it. The processor time of one child is not the same from machine to
+// machine, nor from run to run on a loaded one (its page faults, its caches shared with other
+// work): the heaviest child of the plain build, the drapes of 45 MiB per iteration up to a budget
+// of 170 MiB, took 4.9 s of it with the other tests around it and 8.3 s on two cores shared with
+// two busy loops and four other tests, within reach of the 10 s this bound was: some three times
+// that is its bound. Code built with AddressSanitizer runs several times slower (a block of 12
+// million cells written in a child took more than 10 s there; its children took at most 5 s on
+// those two cores): 40 s.
+constexpr unsigned BOUNDED_CHILD_SECONDS = built_with_address_sanitizer ? 40 : 30;
 // Seconds of the clock after which a bounded child is killed (SIGALRM): one that blocks fails the
 // test too. Wider than the processor's bound, so that a machine loaded by other work (a parallel
-// build, ctest -j) does not fail a child that would have finished.
+// build, ctest -j) does not fail a child that would have finished: the drapes' child above took
+// 42 s of the clock for its 8.3 s of processor time.
 constexpr unsigned BOUNDED_CHILD_WALL_SECONDS = 6 * BOUNDED_CHILD_SECONDS;
+
+// Resident memory (bytes) the batch runner may hold in a bounded run under AddressSanitizer, whose
+// shadow memory takes terabytes of address space, so that no address-space limit can bound it:
+// the sanitizer's own watch (hard_rss_limit_mb) ends it there, before a run that grows without
+// bound takes the machine's memory. Its bounded runs held at most 100 MiB, on two loaded cores as
+// on eight. (The forked children of run_bounded have no such watch: a thread of theirs that
+// watched them deadlocked a child's own children, forked while it held the sanitizer's allocator
+// lock.)
+constexpr std::uint64_t BOUNDED_BATCH_RESIDENT = std::uint64_t(1) << 30;
 
 // Bounds the time of the calling child: BOUNDED_CHILD_SECONDS of processor time, and
 // BOUNDED_CHILD_WALL_SECONDS of the clock.

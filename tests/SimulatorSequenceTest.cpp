@@ -1084,10 +1084,16 @@ TEST(SimulatorSequence, RecordLimitsMetDuringARunStopItInTheUsersTerms)
       const std::string when = " MiB in iteration " + std::to_string(age - 1) + ";";
       EXPECT_NE(m.find(when, grew), std::string::npos) << c.name << ": " << m;
     }
-    std::ostringstream bound;
-    bound << "more than the " << c.budget_mib << ".0 MiB the run may take (a test limit of "
-          << c.budget_mib + 30 << ".0 MiB less 30.0 MiB in use at initialisation)";
-    EXPECT_NE(m.find(bound.str()), std::string::npos) << c.name << ": " << m;
+    // The need, read from the child's resident growth, may end a few KiB above the budget
+    // (under AddressSanitizer): the two figures then take the decimals that tell them apart
+    // ("170.001 MiB, more than the 170.000 MiB"), so their relation is checked, not a count of
+    // digits. (Regression: "more than the 170.0 MiB" failed 4 runs in 6 there.)
+    EXPECT_TRUE(ReadsAbove(m, "the pillars' units would need up to ", static_cast<double>(budget)))
+        << c.name;
+    std::ostringstream origin;
+    origin << " the run may take (a test limit of " << c.budget_mib + 30
+           << ".0 MiB less 30.0 MiB in use at initialisation); they grew by ";
+    EXPECT_NE(m.find(origin.str()), std::string::npos) << c.name << ": " << m;
   }
 }
 

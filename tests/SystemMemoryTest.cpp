@@ -262,6 +262,43 @@ TEST(SystemMemory, BudgetInAMessage)
                            "1.0 MiB kept for what the budget does not count");
 }
 
+// A comparison of a figure the tests cannot know (what a run reads of its own memory) with a
+// budget they set is checked by its relation, not its digits: every text in_units_apart writes
+// for a figure above the budget passes the tests' check, and texts that break the rule fail it.
+// (Regression: a test expected "more than the 170.0 MiB" where the need, a few KiB above the
+// budget, made it "170.001 MiB, more than the 170.000 MiB".) The budget 170 MiB = 178257920 B:
+//   + 1 KiB:   170.00098 MiB, 170.0 and 170.00 read the same: "170.001 MiB" against "170.000";
+//   + 100 KiB: 170.0977 MiB: "170.1 MiB" against "170.0";
+//   + 300 B:   170.00029 MiB reads 170.000 too: whole bytes, 178258220 B against 178257920 B;
+//   + 1 GiB:   1194.0 MiB against 170.0.
+TEST(SystemMemory, AComparisonInAMessageReadsAboveItsBudget)
+{
+  const double budget = 170.0 * 1048576;
+  for (double more : {1024.0, 102400.0, 300.0, 1073741824.0}) {
+    const auto texts = SystemMemory::in_units_apart(budget + more, budget);
+    const std::string message = "would need up to " + texts.first + ", more than the " +
+                                texts.second + " the run may take";
+    EXPECT_TRUE(ReadsAbove(message, "would need up to ", budget)) << message;
+    EXPECT_TRUE(ReadsAbove(message, "would need up to ")) << message;
+  }
+  // Different units, each with its own decimals: 0.3 MiB against 1.0 KiB.
+  EXPECT_TRUE(ReadsAbove("up to 0.3 MiB, more than the 1.0 KiB", "up to ", 1000));
+  struct Wrong {
+    const char* name;
+    const char* text;
+  };
+  const Wrong wrongs[] = {
+      {"reading the same", "up to 170.0 MiB, more than the 170.0 MiB"},
+      {"decimals that differ", "up to 170.01 MiB, more than the 170.0 MiB"},
+      {"below the budget", "up to 169.9 MiB, more than the 170.0 MiB"},
+      {"another budget", "up to 171.2 MiB, more than the 171.0 MiB"},
+      {"the budget beyond its digits", "up to 170.002 MiB, more than the 170.001 MiB"},
+      {"the smaller unit first", "up to 900.0 KiB, more than the 0.1 MiB"},
+      {"no unit", "up to 170.1, more than the 170.0 MiB"},
+  };
+  for (Wrong const& w : wrongs) EXPECT_FALSE(ReadsAbove(w.text, "up to ", budget)) << w.name;
+}
+
 // Buffers grown one after another: each adds its new size less its old one, and the largest
 // old one is held twice while it moves. 100 → 250 and 40 → 90 add 150 + 50 = 200; the 100 B
 // buffer is the largest that moves: 300 B at most. A buffer that does not grow (300 → 300, or

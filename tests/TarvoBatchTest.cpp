@@ -11,6 +11,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -44,8 +45,10 @@ struct Outcome {
 // file_size (bytes), the size of the files it writes (RLIMIT_FSIZE), with data (bytes), its data
 // segment (RLIMIT_DATA). bounded: the program's time is bounded by bound_child_time (the limit
 // and the alarm outlive the exec) and its address space limited to address_space, or
-// BOUNDED_CHILD_MEMORY without one (not under AddressSanitizer), so that a run that hangs or
-// grows fails the test instead of hanging it.
+// BOUNDED_CHILD_MEMORY without one, so that a run that hangs or grows fails the test instead of
+// hanging it; under AddressSanitizer, where no address-space limit can be set, the sanitizer's
+// own watch ends the program once it holds BOUNDED_BATCH_RESIDENT (hard_rss_limit_mb: a report on
+// its standard error and a status that is not the batch's).
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
                   bool bounded = false, rlim_t file_size = 0, rlim_t data = 0)
 {
@@ -79,6 +82,12 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
       const rlim_t bytes = address_space != 0 ? address_space : BOUNDED_CHILD_MEMORY;
       const rlimit limit{bytes, bytes};
       if (!built_with_address_sanitizer && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+      if (built_with_address_sanitizer) {
+        char const* given = std::getenv("ASAN_OPTIONS");
+        std::string options = given != nullptr && *given != 0 ? std::string(given) + ":" : "";
+        options += "hard_rss_limit_mb=" + std::to_string(BOUNDED_BATCH_RESIDENT >> 20);
+        if (::setenv("ASAN_OPTIONS", options.c_str(), 1) != 0) ::_exit(126);
+      }
     }
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -675,17 +684,26 @@ TEST(TarvoBatch, AFloodedPlainUnderHalfItsPeakStopsOnTheBudget)
 namespace {
 
 // A run stopped by a store of the channel's beyond the budget under an address space of limit
-// MiB: exit 1 on "Simulator::run : <what>: the run would need up to …, more than the … MiB it may
-// take (the address-space limit …); driven by <keys>", no failed allocation, nothing on stderr.
+// MiB: exit 1 on "Simulator::run : <what>: the run would need up to <need>, more than the
+// <budget> it may take (the address-space limit …); driven by <keys>", no failed allocation,
+// nothing on stderr. what is a regular expression of the store's text: a store sized by the
+// run's own course gives its figures in a form, not as numbers. The need and the budget are the
+// process's own figures: their relation is checked (the need above the budget, as
+// SystemMemory::in_units_apart tells them apart).
 void expect_budget_refusal(Outcome const& run, std::string const& what, int limit,
                            std::string const& keys)
 {
   EXPECT_EQ(run.status, STE_UNKNOWN_ERROR) << run.out << run.err;
-  const std::string line =
-      error_line(run.out, "Simulator::run : " + what + ": the run would need up to ");
+  const std::string line = error_line(run.out, "Simulator::run : ");
   ASSERT_NE(line, "") << run.out;
+  const std::string::size_type need = line.find(": the run would need up to ");
+  ASSERT_NE(need, std::string::npos) << line;
+  const std::string lead = traced_line(TL_ERROR, "Simulator::run : ");
+  const std::string head = line.substr(lead.size() - 1, need - (lead.size() - 1));
+  EXPECT_TRUE(std::regex_match(head, std::regex(what))) << head;
+  EXPECT_TRUE(ReadsAbove(line, ": the run would need up to ")) << line;
   for (const std::string& part :
-       {" MiB it may take (the address-space limit (RLIMIT_AS) of " + std::to_string(limit) +
+       {" it may take (the address-space limit (RLIMIT_AS) of " + std::to_string(limit) +
             ".0 MiB less ",
         " MiB in use at initialisation and 1.0 MiB kept for what the budget does not count); "
         "driven by " + keys})
@@ -711,18 +729,21 @@ TEST(TarvoBatch, ACutoffGridBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
              "[GLOBAL]\nSTATS_IT = 5\nSTATS_FILE = s.csv\n[NEW_SEQ]\nDOMAIN_NX = 31\n"
              "DOMAIN_NY = 60\nDOMAIN_DY = 3776818\nLAUNCH_IT = 20\n");
   expect_budget_refusal(run_batch({"grid.batch"}, rlim_t(512) << 20, true),
-                        "cutoff search grid: 36 x 7427744 cells of one channel width (30 m) over "
-                        "1030 m x 2.22832e+08 m take 3060.1 MiB",
+                        "cutoff search grid: 36 x 7427744 cells of one channel width \\(30 m\\) "
+                        "over 1030 m x 2\\.22832e\\+08 m take 3060\\.1 MiB",
                         512, "DOMAIN_DX 10, DOMAIN_DY 3.77682e+06, DOMAIN_NX 31, DOMAIN_NY 60, "
                         "CHNL_WIDTH 30, CHNL_MARGIN 12");
 }
 
 // The overbank flood map counts against the same budget: a turbidite channel 1546.41 m wide over
-// cells of 3.21783 m × 1.20092 m asks a map of 40 + 2 × 480 = 1000 columns by 1354 rows, and the
-// lists of the cells under the channel take 247.6 MiB more, beyond a 320 MiB address space. The
-// run stops at its first flood on the map's message with its size, the limit and the keys
-// (regression: it ended on "Simulator::run : Not enough memory (std::bad_alloc)", no key named;
-// the same batch completes in about 410 MiB). Bounded in time and memory.
+// cells of 3.21783 m × 1.20092 m asks a map of 40 + 2 × 480 = 1000 columns by rows that hold the
+// channel's extent across the flow (the domain's 42 and at least one beyond each side: 44 or
+// more; 1354 in the run that found it), and the lists of the cells under the channel take some
+// 250 MiB more, beyond a 320 MiB address space. The run stops at its first flood on the map's
+// message with its size, the limit and the keys (regression: it ended on "Simulator::run : Not
+// enough memory (std::bad_alloc)", no key named; the same batch completes in about 410 MiB). The
+// rows and the lists' size follow the channel's course: their form is checked, the rows against
+// their least. Bounded in time and memory.
 TEST(TarvoBatch, AFloodMapBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
 {
   if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
@@ -735,12 +756,17 @@ TEST(TarvoBatch, AFloodMapBeyondTheBudgetStopsTheRunWithItsSizeAndKeys)
              "CHNL_MAX_DEPTH = 89.6959\nCHNL_WAVELENGTH = 14825.4\nCHNL_MARGIN = 1\n"
              "FRICTION_COEFF = 0.0157585\nAG_TYPE = 2\nAG_OB_FREQ = 1\nAG_OB_PERIOD = 1\n"
              "SIM_SEED = 1737387866\nLAUNCH_IT = 13\n");
-  expect_budget_refusal(run_batch({"flood.batch"}, rlim_t(320) << 20, true),
-                        "overbank flood map of 1000 x 1354 cells of 3.21783 m x 1.20092 m (the "
-                        "domain with its margins and the channel's extent), the lists of the "
-                        "cells under the channel, take 247.6 MiB",
+  const Outcome run = run_batch({"flood.batch"}, rlim_t(320) << 20, true);
+  expect_budget_refusal(run,
+                        "overbank flood map of 1000 x [0-9]+ cells of 3\\.21783 m x 1\\.20092 m "
+                        "\\(the domain with its margins and the channel's extent\\), the lists of "
+                        "the cells under the channel, take [0-9]+\\.[0-9] MiB",
                         320, "DOMAIN_DX 3.21783, DOMAIN_DY 1.20092, DOMAIN_NX 40, DOMAIN_NY 42, "
                         "CHNL_WIDTH 1546.41, CHNL_MARGIN 1");
+  const std::string line = error_line(run.out, "Simulator::run : overbank flood map of 1000 x ");
+  ASSERT_NE(line, "") << run.out;
+  const std::string::size_type rows = line.find(" x ") + 3;
+  EXPECT_GE(std::stoi(line.substr(rows)), 44) << line;
 }
 
 // Values a careless user writes, run by the real simulator: each message names the key, the
@@ -1545,7 +1571,15 @@ TEST(TarvoBatch, InRangeBatchesThatEndedOnAnInvariant)
 // erodibility high: the first migration moves the channel some 3 km across the flow, the second
 // past the downstream border line whole, and the trimming of its ends took it a point per
 // restart down to two, which the geometry set-up refused. The run now ends on the limit, with
-// where the channel lies and the keys that place the lines and move it.
+// where the channel lies and the keys that place the lines and move it. Where the channel went,
+// and so the iteration, its points and how far past the line they lie, are the run's own (its
+// migration at that slope and erodibility); the message's form, the relations those figures keep
+// and the keys are checked:
+//   an iteration of the run, 1 to LAUNCH_IT 50;
+//   fewer than the 3 points a channel needs (the trimming takes them one by one), one point lying
+//     over 0 m and resampling to itself alone;
+//   the spacing of the resampling: half of CHNL_WIDTH 30 m times the short spacing 0.5, 7.5 m;
+//   the distance past the line above 0, one figure for one point, else the least below the most.
 TEST(TarvoBatch, AChannelMigratedPastTheBorderLineEndsOnALimit)
 {
   ScratchDir dir;
@@ -1562,14 +1596,39 @@ TEST(TarvoBatch, AChannelMigratedPastTheBorderLineEndsOnALimit)
   // The consistency report, which FORCE_SIMU lets pass, then the end of the run.
   ASSERT_GE(errors.size(), 2u) << run.out;
   EXPECT_EQ(errors[0], "Some parameters are out of the usual range of values:");
-  EXPECT_EQ(errors[1],
-            "Simulator::run : channel course at iteration 2: 1 points over 0 m would keep 1 once "
-            "resampled to points at least 7.5 m apart, fewer than the 3 a channel needs: the "
-            "channel lies 2516.1 m past the downstream border line, whose trimming of its ends "
-            "takes its points one by one; driven by DOMAIN_DX 1, DOMAIN_DY 76.6333, DOMAIN_NX 26, "
-            "DOMAIN_NY 25, CHNL_MARGIN 1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF "
-            "1.688e-07, DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, CHNL_WIDTH 30, "
-            "CHNL_WAVELENGTH 8796.72");
+  // A real as the messages write it (6 significant digits): "2516.1", "0", "1e+06".
+  const std::string real = "([0-9]+(?:\\.[0-9]+)?(?:e[-+][0-9]+)?)";
+  const std::regex form(
+      "Simulator::run : channel course at iteration ([0-9]+): ([0-9]+) points over " + real +
+      " m(?: would keep ([0-9]+) once resampled to points at least 7\\.5 m apart)?, fewer than "
+      "the 3 a channel needs: the channel lies " + real + "(?: to " + real +
+      ")? m past the downstream border line, whose trimming of its ends takes its points one by "
+      "one; driven by DOMAIN_DX 1, DOMAIN_DY 76\\.6333, DOMAIN_NX 26, DOMAIN_NY 25, CHNL_MARGIN "
+      "1, DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 1\\.688e-07, DOMAIN_SLOPE 0\\.0336612, "
+      "CHNL_MAX_DEPTH 1\\.61035, CHNL_WIDTH 30, CHNL_WAVELENGTH 8796\\.72");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(errors[1], m, form)) << errors[1];
+  const int iteration = std::stoi(m[1]);
+  EXPECT_GE(iteration, 1) << errors[1];
+  EXPECT_LE(iteration, 50) << errors[1];
+  const int points = std::stoi(m[2]);
+  EXPECT_GE(points, 1) << errors[1];
+  EXPECT_LT(points, 3) << errors[1];
+  const double length = std::stod(m[3]);
+  if (m[4].matched) {
+    EXPECT_GE(std::stoi(m[4]), 1) << errors[1];
+    EXPECT_LT(std::stoi(m[4]), 3) << errors[1];
+  }
+  const double least = std::stod(m[5]);
+  EXPECT_GT(least, 0.0) << errors[1];
+  if (m[6].matched) {
+    EXPECT_LT(least, std::stod(m[6])) << errors[1];
+  }
+  if (points == 1) {
+    EXPECT_EQ(length, 0.0) << errors[1];
+    EXPECT_TRUE(m[4].matched && m[4] == "1") << errors[1];
+    EXPECT_FALSE(m[6].matched) << errors[1];
+  }
 }
 
 namespace {

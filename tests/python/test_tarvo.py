@@ -355,25 +355,32 @@ class TestTarvoInterrupt:
     @staticmethod
     def run_bounded(code):
         """code in a fresh interpreter, its address space limited (but under AddressSanitizer)
-        and its time bounded: a launch that ignores the signal would run for ever."""
+        and its time bounded: a launch that ignores the signal would run for ever. The bound is
+        the clock's, so it leaves room for a loaded machine: under AddressSanitizer on two cores
+        shared with two busy loops and other tests, the interpreter that launches 5000
+        iterations took 31 s of it, half the 60 s this bound was; 300 s still stop a launch of
+        2**31 - 1 iterations."""
         import subprocess
         import sys
         limit = "" if "libasan" in os.environ.get("LD_PRELOAD", "") else LIMIT_ADDRESS_SPACE
         done = subprocess.run([sys.executable, "-c", limit + textwrap.dedent(code)],
-                              env=dict(os.environ), capture_output=True, text=True, timeout=60)
+                              env=dict(os.environ), capture_output=True, text=True, timeout=300)
         assert done.returncode == 0, done.stderr
         return done.stdout
 
     # Regression: SIGINT was ignored until the launch ended (2**31 - 1 iterations: never).
+    # The timers count the interpreter's own processor time (ITIMER_VIRTUAL, SIGVTALRM), not the
+    # clock's: on a loaded machine a clock's timer could fire before the launch has started.
     def test_ctrl_c_stops_a_launch_and_the_simulation_goes_on(self):
-        # SIGALRM's handler raises SIGINT, whose default handler raises KeyboardInterrupt: both
+        # SIGVTALRM's handler raises SIGINT, whose default handler raises KeyboardInterrupt: both
         # run only because the launch lets the handlers run while it runs.
         out = self.run_bounded("""
             import signal
             from tarvo import Tarvo
             made = Tarvo(20, 20, 10.0)
-            signal.signal(signal.SIGALRM, lambda signum, frame: signal.raise_signal(signal.SIGINT))
-            signal.setitimer(signal.ITIMER_REAL, 0.3)
+            signal.signal(signal.SIGVTALRM,
+                          lambda signum, frame: signal.raise_signal(signal.SIGINT))
+            signal.setitimer(signal.ITIMER_VIRTUAL, 0.3)
             try:
                 made.launch(1, 3.0, 100, 40.0, niter=2**31 - 1)
                 print("not interrupted")
@@ -472,14 +479,16 @@ class TestTarvoInterrupt:
             """)
         assert out == "ValueError: closed 0 True\n", out
 
+    # The timer fires after 0.05 s of the interpreter's processor time, inside the launch: 5000
+    # iterations take some 0.4 s of it in the plain build, more under AddressSanitizer.
     def test_handler_that_does_not_raise_lets_the_launch_go_on(self):
         out = self.run_bounded("""
             import signal
             from tarvo import Tarvo
             made = Tarvo(20, 20, 10.0)
             seen = []
-            signal.signal(signal.SIGALRM, lambda signum, frame: seen.append(made.getAge()))
-            signal.setitimer(signal.ITIMER_REAL, 0.05)
+            signal.signal(signal.SIGVTALRM, lambda signum, frame: seen.append(made.getAge()))
+            signal.setitimer(signal.ITIMER_VIRTUAL, 0.05)
             print(made.launch(1, 3.0, 100, 40.0, niter=5000), made.getAge())
             print(len(seen), 0 < seen[0] < 5000)
             """)
