@@ -7,8 +7,9 @@
 // compared, captured trace messages and their levels, small conditioning wells (one that asks for
 // avulsions), a real domain with the services it borrows, the clocks' firing ages, the system of
 // a parameter set, centerlines (arcs, sampled sines) and channels built on them, the plugs' bytes,
-// a network on a real domain and grounds for it, traced lines and their prefixes, a batch reader
-// on a tracer-only simulator, and simulators whose members a test may read and set.
+// a network on a real domain and grounds for it, the fixed parts of a flow's refusal, traced
+// lines and their prefixes, a batch reader on a tracer-only simulator, and simulators whose
+// members a test may read and set.
 //
 // Test sources may be compiled together, several as one: a name a test source declares at
 // namespace scope is unique among them, and what several need is declared here once.
@@ -1493,6 +1494,25 @@ struct NetworkRig {
 
 // The top of the rig's pillar (i, j) (m, relative).
 inline double top(NetworkRig& rig, int i, int j) { return rig.domain.getObject(i, j).getZTopRel(); }
+
+// The fixed parts of the refusal of a flow without velocity (MeanderCalculator::flow_refusal),
+// which the tests of the relation, of the sequence start and of the batch build their texts from.
+namespace flow_text {
+// What a friction kept as 0 begins with: the velocity relation's own message.
+inline const std::string null = "Friction coefficient cannot be negative or null: ";
+// After "<setting> gives the flow a friction coefficient of 0": its rounding and the bound.
+inline const std::string kept = " once kept to 4 decimals (as any below 5e-05), where its velocity "
+                                "needs at least 1e-06; ";
+// After a scoured friction, its figure and its formula ("... x the wavelength 375 m)),").
+inline const std::string scoured = " 0 once kept to 4 decimals (as any below 5e-05), where its "
+                                   "velocity needs at least 1e-06; reduce SCOUR_FACTOR or "
+                                   "CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH";
+// After "SCOUR_FACTOR <value>" of a β′ that is 0.
+inline const std::string infinite_scour =
+    " gives the flow an infinite friction coefficient, and so a velocity of 0: beta' = sqrt(4 "
+    "sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + SCOUR_FACTOR / 2 being 1 to double precision; "
+    "set SCOUR_FACTOR to 6.66134e-16 or more";
+}  // namespace flow_text
 
 // The message a tracer receives for text at level: its prefix, the text and a newline.
 inline std::string traced_line(TraceLevel level, std::string const& text)

@@ -369,16 +369,10 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
     double concentration;   // CONCENTRATION, −1: not set
     std::string text;       // "": the flow is accepted
   };
-  const std::string null = "Friction coefficient cannot be negative or null: ";
-  const std::string kept = " once kept to 4 decimals (as any below 5e-05), where its velocity "
-                           "needs at least 1e-06; ";
-  const std::string scoured = " 0 once kept to 4 decimals (as any below 5e-05), where its "
-                              "velocity needs at least 1e-06; reduce SCOUR_FACTOR or "
-                              "CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH";
-  const std::string infinite_scour =
-      " gives the flow an infinite friction coefficient, and so a velocity of 0: beta' = sqrt(4 "
-      "sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + SCOUR_FACTOR / 2 being 1 to double precision; "
-      "set SCOUR_FACTOR to 6.66134e-16 or more";
+  using flow_text::infinite_scour;
+  using flow_text::kept;
+  using flow_text::null;
+  using flow_text::scoured;
   const double below_half_step = std::nextafter(5e-05, 0.0);
   const Case cases[] = {
       {"stock river", false, 375, 0.001, -1, -1, -1, ""},

@@ -1157,16 +1157,10 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
   auto scour = [](double a) {
     return [a](SequenceSimulator& s) { s.getParameters()->setScourFactor(a); };
   };
-  const std::string null = "Friction coefficient cannot be negative or null: ";
-  const std::string kept = " once kept to 4 decimals (as any below 5e-05), where its velocity "
-                           "needs at least 1e-06; ";
-  const std::string scoured = "0 once kept to 4 decimals (as any below 5e-05), where its "
-                              "velocity needs at least 1e-06; reduce SCOUR_FACTOR or "
-                              "CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH";
-  const std::string infinite =
-      " gives the flow an infinite friction coefficient, and so a velocity of 0: beta' = sqrt(4 "
-      "sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + SCOUR_FACTOR / 2 being 1 to double precision; "
-      "set SCOUR_FACTOR to 6.66134e-16 or more";
+  using flow_text::kept;
+  using flow_text::null;
+  using flow_text::scoured;
+  const std::string& infinite = flow_text::infinite_scour;
   const std::string along =
       " m along the flow (CHNL_FLW_DIR 90), and a channel across it would be longer than the "
       "1e+06 m a channel of CHNL_WIDTH 30 m may be; reduce DOMAIN_DX, DOMAIN_DY or the node "
@@ -1257,14 +1251,14 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
       {"a river's scour factor of 2.53e10", keys({}), scour(2.53e10),
        null + "SCOUR_FACTOR 2.53e+10, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the flow a "
               "friction coefficient of 4.99606e-05 (2 pi x the flow depth 2 m / (beta' 670.735 x "
-              "the wavelength 375 m)), " +
-           scoured},
+              "the wavelength 375 m)),"
+           + scoured},
       {"a river's scour factor of 2.52e10", keys({}), scour(2.52e10), "", true},
       {"a turbidite scour factor of 3.12e11", turbidite, scour(3.12e11),
        null + "SCOUR_FACTOR 3.12e+11, CHNL_WAVELENGTH 4000 m and CHNL_MAX_DEPTH 40 m give the "
               "flow a friction coefficient of 4.99884e-05 (2 pi x the flow depth 40 m / (beta' "
-              "1256.93 x the wavelength 4000 m)), " +
-           scoured},
+              "1256.93 x the wavelength 4000 m)),"
+           + scoured},
       {"a turbidite scour factor of 3.11e11", turbidite, scour(3.11e11), "", true},
       {"a river's scour factor of 6.6e-16", keys({}), scour(6.6e-16),
        "SCOUR_FACTOR 6.6e-16" + infinite},
@@ -1276,8 +1270,8 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
        [](SequenceSimulator& s) { s.getParameters()->setParam(KEY_CHNL_WAVELENGTH, 1e6); },
        null + "SCOUR_FACTOR not set (7), CHNL_WAVELENGTH 1e+06 m and CHNL_MAX_DEPTH 3 m give the "
               "flow a friction coefficient of 5.93356e-06 (2 pi x the flow depth 2 m / (beta' "
-              "2.11785 x the wavelength 1e+06 m)), " +
-           scoured},
+              "2.11785 x the wavelength 1e+06 m)),"
+           + scoured},
       {"draping with a friction of 1e-05", keys({{KEY_AG_TYPE, AGG_DR}}), friction(1e-05), ""},
   };
   for (Case const& c : cases) {

@@ -470,13 +470,10 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
   const std::string river = "[GLOBAL]\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
                             "DOMAIN_NY = 30\nLAUNCH_IT = 20\n";
   const std::string start = "Simulator::newSequence : ";
-  const std::string null = "Friction coefficient cannot be negative or null: ";
-  const std::string kept = " gives the flow a friction coefficient of 0 once kept to 4 decimals "
-                           "(as any below 5e-05), where its velocity needs at least 1e-06; set "
-                           "FRICTION_COEFF to 5e-05 or more";
-  const std::string scoured = "0 once kept to 4 decimals (as any below 5e-05), where its "
-                              "velocity needs at least 1e-06; reduce SCOUR_FACTOR or "
-                              "CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH";
+  using flow_text::null;
+  using flow_text::scoured;
+  const std::string kept = " gives the flow a friction coefficient of 0" + flow_text::kept +
+                           "set FRICTION_COEFF to 5e-05 or more";
   const Case cases[] = {
       {"FRICTION_COEFF 0.00001", river + "FRICTION_COEFF = 0.00001\n", STE_CONSISTENCY_ERROR,
        start + null + "FRICTION_COEFF 1e-05" + kept},
@@ -487,13 +484,10 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
        start + null +
            "SCOUR_FACTOR 3e+10, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the flow a "
            "friction coefficient of 4.78771e-05 (2 pi x the flow depth 2 m / (beta' 699.924 x the "
-           "wavelength 375 m)), " +
-           scoured},
+           "wavelength 375 m)),"
+           + scoured},
       {"SCOUR_FACTOR 1e-20", river + "SCOUR_FACTOR = 1e-20\n", STE_CONSISTENCY_ERROR,
-       start + "SCOUR_FACTOR 1e-20 gives the flow an infinite friction coefficient, and so a "
-               "velocity of 0: beta' = sqrt(4 sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + "
-               "SCOUR_FACTOR / 2 being 1 to double precision; set SCOUR_FACTOR to 6.66134e-16 "
-               "or more"},
+       start + "SCOUR_FACTOR 1e-20" + flow_text::infinite_scour},
       {"SCOUR_FACTOR 1e4", river + "SCOUR_FACTOR = 1e4\n", STE_NO_ERROR, ""},
       {"CHNL_WAVELENGTH 1e6 with FORCE_SIMU",
        "[GLOBAL]\nFORCE_SIMU = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
@@ -502,8 +496,8 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
        start + null +
            "SCOUR_FACTOR not set (7), CHNL_WAVELENGTH 1e+06 m and CHNL_MAX_DEPTH 3 m give the flow "
            "a friction coefficient of 5.93356e-06 (2 pi x the flow depth 2 m / (beta' 2.11785 x "
-           "the wavelength 1e+06 m)), " +
-           scoured},
+           "the wavelength 1e+06 m)),"
+           + scoured},
       {"turbidite SCOUR_FACTOR 3.12e11",
        "[GLOBAL]\nUSE_TURBIDITE = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
        "DOMAIN_NY = 30\nDOMAIN_DX = 100\nDOMAIN_DY = 100\nLAUNCH_IT = 20\n"
@@ -512,8 +506,8 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
        start + null +
            "SCOUR_FACTOR 3.12e+11, CHNL_WAVELENGTH 4000 m and CHNL_MAX_DEPTH 40 m give the flow a "
            "friction coefficient of 4.99884e-05 (2 pi x the flow depth 40 m / (beta' 1256.93 x "
-           "the wavelength 4000 m)), " +
-           scoured},
+           "the wavelength 4000 m)),"
+           + scoured},
       {"a second sequence that keeps its channel",
        river + "[NEW_SEQ]\nLAUNCH_IT = 20\nFRICTION_COEFF = 0.00001\n", STE_NO_ERROR, ""},
       {"a second sequence that lowers its channel",

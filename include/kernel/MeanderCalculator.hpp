@@ -464,7 +464,7 @@ public:
   //     (as any below 5e-05), where its velocity needs at least 1e-06; set FRICTION_COEFF to
   //     5e-05 or more", or, without the setting,
   //     "SCOUR_FACTOR 3e+10, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the flow a
-  //     friction coefficient of 4.78764e-05 (2 pi x the flow depth 2 m / (beta' 699.925 x the
+  //     friction coefficient of 4.78771e-05 (2 pi x the flow depth 2 m / (beta' 699.924 x the
   //     wavelength 375 m)), 0 once kept to 4 decimals (as any below 5e-05), where its velocity
   //     needs at least 1e-06; reduce SCOUR_FACTOR or CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH"
   //     ("SCOUR_FACTOR not set (7)" without a scour factor), or, for a wavelength below 1e-6,

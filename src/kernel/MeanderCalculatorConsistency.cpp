@@ -343,15 +343,15 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
       const double a = _params->getScourFactor();
       const std::string scour_text =
           a > 0 ? real_to_text(a) : "not set (" + real_to_text(scour()) + ")";
-      text << "SCOUR_FACTOR " << scour_text << ", " << KEY_CHNL_WAVELENGTH << " " << real_with_digits(wl) << " m and "
-           << KEY_CHNL_MAX_DEPTH << " " << real_with_digits(hmax_from_hmean(h))
-           << " m give the flow a friction coefficient of "
+      text << "SCOUR_FACTOR " << scour_text << ", " << KEY_CHNL_WAVELENGTH << " "
+           << real_with_digits(wl) << " m and " << KEY_CHNL_MAX_DEPTH << " "
+           << real_with_digits(hmax_from_hmean(h)) << " m give the flow a friction coefficient of "
            << real_with_digits(unrounded_friction(he, wl)) << " (2 pi x the flow depth "
            << real_with_digits(he) << " m / (beta' " << real_with_digits(beta_prime())
            << " x the wavelength " << real_with_digits(wl)
            << " m)), 0 once kept to 4 decimals (as any below " << real_to_text(least) << ")"
-           << velocity_needs << "; reduce SCOUR_FACTOR or " << KEY_CHNL_WAVELENGTH << ", or deepen "
-           << KEY_CHNL_MAX_DEPTH;
+           << velocity_needs << "; reduce SCOUR_FACTOR or " << KEY_CHNL_WAVELENGTH
+           << ", or deepen " << KEY_CHNL_MAX_DEPTH;
     }
     return text.str();
   }
