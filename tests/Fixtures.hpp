@@ -1423,6 +1423,7 @@ struct OpenNetwork : Network {
   using Network::_wet_levels;
   using Network::_wet_sides;
   using Network::_wet_flows;
+  using Network::_wet_graded;
   using Network::_entry_points;
 };
 

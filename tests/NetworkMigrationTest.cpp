@@ -664,6 +664,93 @@ TEST(NetworkMigration, CopyContinuesLikeItsSource)
   EXPECT_EQ(copy->domain.seed_generator.get_next(), source->domain.seed_generator.get_next());
 }
 
+// Variable point-bar grain size switched on between two sequences, where the next one changes the
+// channel before its first migration (a new depth lowers it, a new width or centerline re-creates
+// it): the follow-up lays the footprint the channel leaves as the last refresh recorded it,
+// without levels, sides and flows. It used to hand those empty lists to the graded point bars,
+// whose check of their lengths ended the run ("levels.size() == nodes.size() && ... failed").
+// Here the channel is moved 40 m across by hand, then followed up as the run's start does; the
+// cells it left carry exactly the plain point bars of a twin that kept the switch off, and the
+// refresh at the end of the follow-up takes the values the switch now asks for.
+TEST(NetworkMigration, AFootprintRecordedWithoutVariableGrainSizeIsLaidPlain)
+{
+  auto twin = [](bool variable_after) {
+    auto rig = fast_rig();
+    create(*rig, 31);
+    run(*rig, 3);  // the wet cells recorded without levels, sides and flows
+    rig->params().setVariablePBGrainsize(variable_after);
+    return rig;
+  };
+  auto switched = twin(true);
+  auto kept = twin(false);
+  OpenNetwork& n = switched->network;
+  ASSERT_FALSE(n._wet_graded);
+  const std::vector<IPos> left = n.wet_cells();
+  ASSERT_FALSE(left.empty());
+  ASSERT_TRUE(n._wet_levels.empty());
+  for (NetworkRig* rig : {switched.get(), kept.get()}) {
+    for (ChannelPoint* p = rig->network.channel()->first_point(); p != nullptr; p = p->next())
+      p->set_ordinate(p->get_ordinate() + 40);
+    rig->network.iteration(4);
+    ASSERT_NO_THROW(rig->network.channel_points_moved());
+  }
+  // The cells left and not entered again: the same pillars in both, point bar on top.
+  std::set<std::pair<int, int>> entered;
+  for (IPos const& c : n.wet_cells()) entered.insert({c.i, c.j});
+  int bars = 0;
+  for (IPos const& c : left) {
+    if (entered.count({c.i, c.j}) != 0) continue;
+    DepositionSet const& a = switched->domain.getObject(c.i, c.j);
+    EXPECT_EQ(a.water_depth(), 0.0) << c.i << " " << c.j;
+    EXPECT_TRUE(binary_record(a) == binary_record(kept->domain.getObject(c.i, c.j)))
+        << c.i << " " << c.j;
+    if (!a._units.empty() && a._units.back().facies().family() == FACIES_PB_ID) ++bars;
+  }
+  EXPECT_GT(bars, 0);
+  // The new footprint is recorded with its values, and the next moves grade their bars.
+  EXPECT_TRUE(n._wet_graded);
+  EXPECT_EQ(n._wet_levels.size(), n.wet_cells().size());
+  EXPECT_NO_THROW(run(*switched, 3));
+  EXPECT_EQ(n._wet_flows.size(), n.wet_cells().size());
+}
+
+// A copy takes its source's wet cells as the source recorded them, with or without their levels,
+// sides and flows, whatever the switch says when it is made: after the switch was turned on and
+// the channel changed, the copy lays the same point bars as its source.
+TEST(NetworkMigration, ACopyRecordsItsWetCellsAsItsSourceDid)
+{
+  for (bool recorded : {false, true}) {
+    const std::string name = recorded ? "recorded with values" : "recorded plain";
+    auto source = fast_rig();
+    source->params().setVariablePBGrainsize(recorded);
+    create(*source, 77);
+    run(*source, 5);
+    source->params().setVariablePBGrainsize(true);
+
+    auto copy = std::make_unique<NetworkRig>(GridParams(10, 10, 81, 61));
+    copy->params().setParam(KEY_CHNL_MARGIN, 3);
+    copy->params().setVariablePBGrainsize(true);
+    copy->domain.resetFrom(source->domain);
+    copy->domain.seed_generator.resetFrom(source->domain.seed_generator);
+    copy->domain.balance = source->domain.balance;
+    copy->init();
+    copy->network.resetFrom(source->network);
+    EXPECT_EQ(copy->network._wet_graded, recorded) << name;
+    EXPECT_EQ(copy->network._wet_levels.size(), source->network._wet_levels.size()) << name;
+
+    for (NetworkRig* rig : {source.get(), copy.get()}) {
+      for (ChannelPoint* p = rig->network.channel()->first_point(); p != nullptr; p = p->next())
+        p->set_ordinate(p->get_ordinate() + 40);
+      rig->network.iteration(6);
+      ASSERT_NO_THROW(rig->network.channel_points_moved()) << name;
+    }
+    run(*source, 5);
+    run(*copy, 5);
+    EXPECT_EQ(positions(*copy->network.channel()), positions(*source->network.channel())) << name;
+    EXPECT_EQ(pillar_records(copy->domain), pillar_records(source->domain)) << name;
+  }
+}
+
 // The invariants of the follow-up, checked on rig after a migration; a text naming the first
 // broken one, empty when all hold.
 std::string follow_up_invariants(NetworkRig& rig)

@@ -452,6 +452,55 @@ Lines names_in(ScratchDir const& folder)
 
 }  // namespace
 
+// Variable point-bar grain size switched on by a sequence whose run starts by changing the channel
+// (lowered to a new depth, re-created at a new width or from a new centerline): the point bars of
+// that first change are laid on the footprint the sequence before recorded without the switch.
+// Each of these batches used to end on "levels.size() == nodes.size() && sides.size() ==
+// nodes.size() && flows.size() == nodes.size() failed at [src/kernel/Domain.cpp, line: 425]"
+// (exit 1; exit 2 for the new centerline); each now runs to its end. The default grid, keys
+// within their ranges, no FORCE_SIMU.
+TEST(NewJournalSequenceRun, VariableGrainSizeSwitchedOnWithAChangeOfTheChannelRuns)
+{
+  struct Case {
+    const char* name;
+    std::string global;
+    std::string first;  // the keys of the first sequence (LAUNCH_IT = 1)
+    std::string later;  // the later sequences, whole; "snap" holds a run of one iteration
+  };
+  const std::string on = "[NEW_SEQ]\nLAUNCH_IT = 10\nVARIABLE_SAND_GRAIN = 1\n";
+  const Case cases[] = {
+      {"width", "", "", on + "CHNL_WIDTH = 40\n"},
+      {"depth", "", "", on + "CHNL_MAX_DEPTH = 4\n"},
+      {"turbidite depth", "USE_TURBIDITE = 1\n", "", on + "CHNL_MAX_DEPTH = 50\n"},
+      {"NEW_CL_POINT", "", "", on + "NEW_CL_POINT = 1000;1000\n"},
+      {"restore of a snapshot saved without the switch", "", "",
+       "[NEW_SEQ]\nLAUNCH_IT = 10\nSNAP_LOAD_DIR = snap\nVARIABLE_SAND_GRAIN = 1\n"
+       "CHNL_MAX_DEPTH = 4\n"},
+      {"on, off, on again", "", "VARIABLE_SAND_GRAIN = 1\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 10\nCHNL_MAX_DEPTH = 4\n" + on + "CHNL_MAX_DEPTH = 3\n"},
+  };
+  for (Case const& c : cases) {
+    ScratchDir folder;
+    Lines lines;
+    // The snapshot restored: a batch of its own, one iteration without the switch.
+    ASSERT_EQ(run_real_batch(folder,
+                             "[GLOBAL]\nTRACE_LEVEL = 2\nTOPO_FILE = saved.t2q\n[NEW_SEQ]\n"
+                             "LAUNCH_IT = 1\nSNAP_SAVE_DIR = snap\n",
+                             lines),
+              STE_NO_ERROR)
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(run_real_batch(folder,
+                             "[GLOBAL]\nTRACE_LEVEL = 2\nTOPO_FILE = topo.t2q\n" + c.global +
+                                 "[NEW_SEQ]\nLAUNCH_IT = 1\n" + c.first + c.later,
+                             lines),
+              STE_NO_ERROR)
+        << c.name << ::testing::PrintToString(lines);
+    for (std::string const& line : lines)
+      EXPECT_EQ(line.find("failed at ["), std::string::npos) << c.name << ": " << line;
+    EXPECT_NE(read_file(folder.path("topo.t2q")), "") << c.name;
+  }
+}
+
 TEST(NewJournalSequenceRun, AnInconsistentSnapshotStopsTheBatchWithItsReason)
 {
   ScratchDir folder;

@@ -173,7 +173,8 @@ public:
   // filled thickness; copies of other's channel and fill channel with their points (no point
   // linked to a well; the channel's well list copied); the pending value of other's normal
   // generator; an empty cutoff grid of the geometry of other's (none when other has none); no
-  // aggradation map. Then, with a channel, the wet cells as collect_wet_cells. The domain, the
+  // aggradation map. Then, with a channel, the wet cells as collect_wet_cells, their levels,
+  // sides and flows taken when other's were (whatever the switch says now). The domain, the
   // generators and the borrowed services stay this network's own, so that with a copied seed
   // generator the copy draws, cuts off and deposits as other would.
   void resetFrom(Network const& other);
@@ -354,8 +355,11 @@ public:
   // sections laid (Channel::make_point_bar over its footprint, found once and kept for the
   // follow-up's wet cells; eroding unless a channel fill is under way); every
   // wet cell of the footprint left that is still wet and unvisited filled with point bar
-  // (Domain::make_point_bar, or make_point_bar_new with variable grain size); the flags cleared
-  // again. Nothing without domain or channel.
+  // (Domain::make_point_bar, or make_point_bar_new with variable grain size when the last
+  // refresh of the wet cells took their levels, sides and flows; a sequence that switches the
+  // grain size on and changes the channel at its start finds the footprint of the sequence
+  // before, recorded without them, and lays it plain); the flags cleared again. Nothing without
+  // domain or channel.
   void update_domain();
   // The channel's velocity perturbation; its flow refreshed when the sinuosity clock fires.
   void compute_velocity_perturbations();
@@ -1044,6 +1048,9 @@ protected:
   std::vector<double> _wet_levels; // per wet cell, the channel elevation there (variable grain)
   std::vector<int> _wet_sides;     // per wet cell, its side of the centerline (variable grain)
   std::vector<Flow> _wet_flows;    // per wet cell, the flow there (variable grain)
+  // Whether the last refresh took the wet cells' levels, sides and flows (it ran with variable
+  // grain size): the three lists then hold one entry per wet cell, otherwise none.
+  bool _wet_graded;
   bool _not_filling;          // false while a turbidite channel fill is under way
   int _nb_cutoff;             // counted meander cutoffs
   int _nb_chute_cutoff;       // chute cutoffs
@@ -1090,8 +1097,11 @@ protected:
 private:
   // The nine generators at their ranges on _seeds.
   void make_generators();
-  // Empties the four wet-cell lists (capacity kept).
+  // Empties the four wet-cell lists (capacity kept); the cells are no longer graded.
   void clear_wet_cells();
+  // collect_wet_cells with the cells' levels, sides and flows taken (graded) or not, whatever the
+  // switch says.
+  void collect_wet_cells(bool graded);
   // The wet cells (and their values, with variable grain size) from _footprint, which
   // update_domain has just found with the channel as it is: what collect_wet_cells would give,
   // without a second search. _footprint's cells are taken.

@@ -45,6 +45,7 @@ Network::Network(MeanderCalculator const* calc, iParameters* params, Domain* dom
       _domain(dom),
       _cutoff_grid(nullptr),
       _ch(nullptr),
+      _wet_graded(false),
       _not_filling(true),
       _nb_cutoff(0),
       _nb_chute_cutoff(0),
@@ -161,7 +162,9 @@ void Network::resetFrom(Network const& other)
   delete _fill_channel;
   _fill_channel = nullptr;
   if (other._fill_channel != nullptr) _fill_channel = new Channel(_calc, *other._fill_channel, true);
-  collect_wet_cells();
+  // As the source recorded them: with their levels, sides and flows only when it did, so that the
+  // copy lays its next point bars as the source would (update_domain).
+  collect_wet_cells(other._wet_graded);
 }
 
 void Network::init_network()
@@ -280,15 +283,18 @@ void Network::clear_channel(AddPlug const& plug)
   _ch = nullptr;
 }
 
-void Network::collect_wet_cells()
+void Network::collect_wet_cells() { collect_wet_cells(_params->usingVariablePBGrainsize()); }
+
+void Network::collect_wet_cells(bool graded)
 {
   if (_ch == nullptr) return;
-  if (_params->usingVariablePBGrainsize()) {
+  if (graded) {
     // Levels, sides and flows follow the elevations and the hydraulics too: always refreshed.
     _footprint_key.clear();
     clear_wet_cells();
     _ch->find_grid_points_new(*_domain, _wet_cells, &_wet_sides, &_wet_flows, &_wet_levels,
                               nullptr);
+    _wet_graded = true;
     return;
   }
   // The nodes under a segment depend only on its two points' plan positions and unit normals
@@ -310,6 +316,7 @@ void Network::install_footprint()
     _footprint_key.clear();
     _ch->footprint_values(*_domain, _footprint, &_wet_sides, &_wet_flows, &_wet_levels, nullptr);
     _wet_cells.swap(_footprint.cells);
+    _wet_graded = true;
     return;
   }
   _wet_cells.swap(_footprint.cells);
@@ -322,6 +329,7 @@ void Network::clear_wet_cells()
   _wet_levels.clear();
   _wet_sides.clear();
   _wet_flows.clear();
+  _wet_graded = false;
 }
 
 bool Network::footprint_unchanged() const

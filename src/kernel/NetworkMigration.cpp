@@ -154,7 +154,11 @@ void Network::update_domain()
   // them here, and the follow-up makes them the wet cells (install_footprint).
   _ch->find_footprint(*_domain, _footprint);
   _ch->make_point_bar(_domain, _mb, _iteration, _not_filling, _footprint);
-  if (_params->usingVariablePBGrainsize()) {
+  // The footprint left is laid as the last refresh recorded it: graded from its levels, sides
+  // and flows when that refresh took them. A sequence that switches variable grain size on and
+  // changes the channel at its start (a new depth, width or centerline) comes here with the
+  // footprint the previous sequence recorded without them: its bars are laid plain, once.
+  if (_params->usingVariablePBGrainsize() && _wet_graded) {
     _domain->make_point_bar_new(_wet_cells, _wet_levels, _wet_sides, _wet_flows, _iteration);
   } else {
     _domain->make_point_bar(_wet_cells, _iteration);
