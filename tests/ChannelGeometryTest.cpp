@@ -438,7 +438,7 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
   // channel longer than 1e6 m (points 1e30 m apart or at an infinity among them),
   // or one that could grow beyond 2^20 points, meets a limit of the record, refused in the
   // user's terms with the keys of the domain and the width (the parameters' defaults here).
-  // A segment after the first of 1e30 m or more breaks the pass's own check of every such
+  // A segment of 1e30 m or more, the first one too, breaks the pass's own check of every such
   // segment, and its text stands, the limit following as its cause.
   // (Regression: both limits ended on "length <= 1000000. failed at [...]" and "count <=
   // 1048576 failed at [...]".)
@@ -482,12 +482,13 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
        "channel resampling: the channel measures 2e+06 m over 3 points, more than the 1e+06" +
            metres,
        true},
-      // Points 1e30 m or more apart, or at an infinity, are far beyond the length limit. After
-      // the first segment the pass's check of the segment speaks, the limit following as its
-      // cause; the first segment, which the pass does not check, meets the limit alone
-      // (regression: a point moved there by a growing velocity perturbation ended on the bare
-      // "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at [...]"); a length that overflowed reads as
-      // the largest number.
+      // Points 1e30 m or more apart, or at an infinity, are far beyond the length limit: the
+      // pass's check of the segment speaks, the limit following as its cause (regression: a
+      // point moved there by a growing velocity perturbation ended on the bare "ds >= 0. && ds <
+      // QV_MAX_REAL_VALUE failed at [...]"); a length that overflowed reads as the largest
+      // number. The first segment is no exception (regression: it met the limit alone): the
+      // pass puts a point one half-width along it, 10 m from (0, 0), and checks the rest,
+      // 2e30 − 10 = 2e30 m in doubles, as any later segment.
       {"a segment of 1e30 m or more", {Point2D(0, 0), Point2D(10, 0), Point2D(2e30, 0)}, 20,
        "ds >= 0. && ds < QV_MAX_REAL_VALUE", false,
        "channel resampling: the channel measures 2e+30 m over 3 points, more than the 1e+06" +
@@ -498,19 +499,18 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
        "channel resampling: the channel measures 1e+31 m over 3 points, more than the 1e+06" +
            metres},
       {"a first segment of 1e30 m or more", {Point2D(0, 0), Point2D(2e30, 0), Point2D(2e30, 10)},
-       20,
+       20, "ds >= 0. && ds < QV_MAX_REAL_VALUE", false,
        "channel resampling: the channel measures 2e+30 m over 3 points, more than the 1e+06" +
-           metres,
-       true},
+           metres},
       {"an infinite coordinate", {Point2D(0, 0), Point2D(10, 0), Point2D(infinity, 0)}, 20,
        "ds >= 0. && ds < QV_MAX_REAL_VALUE", false,
        "channel resampling: the channel measures more than 1.79769e+308 m over 3 points, more "
        "than the 1e+06" + metres},
       {"an infinite coordinate at the first segment's end",
        {Point2D(0, 0), Point2D(infinity, 0), Point2D(20, 0)}, 20,
+       "ds >= 0. && ds < QV_MAX_REAL_VALUE", false,
        "channel resampling: the channel measures more than 1.79769e+308 m over 3 points, more "
-       "than the 1e+06" + metres,
-       true},
+       "than the 1e+06" + metres},
       // No move makes a coordinate that is not a number from finite ones: a broken invariant.
       {"a coordinate that is not a number", {Point2D(0, 0), Point2D(not_a_number, 0), Point2D(20, 0)}, 20,
        "ds >= 0. && ds < QV_MAX_REAL_VALUE", false},
@@ -539,6 +539,25 @@ TEST(Channel, ResamplingRefusesWhatWouldExhaustMemoryBeforeChangingAnything)
           << row.name << ", point " << k;
     }
   }
+  // The first segment's text is a later segment's, to the line the check names. Half-width
+  // 10 m: (0, 0), (2e30, 0), (2e30, 10) is refused at its first segment, the channel measuring
+  // 2e30 m so far; (0, 0), (10, 0), (2e30, 0) at its second, 10 + 2e30 = 2e30 m in doubles;
+  // 3 points both.
+  auto text_of = [](std::vector<Point2D> const& course) {
+    DomainServices sv;
+    OpenChannel c(&sv.calculator, plane(course));
+    c._hw = 10;
+    return thrown_text([&] { c.discretization(); });
+  };
+  const std::string first = text_of({Point2D(0, 0), Point2D(2e30, 0), Point2D(2e30, 10)});
+  EXPECT_EQ(first, text_of({Point2D(0, 0), Point2D(10, 0), Point2D(2e30, 0)}));
+  EXPECT_TRUE(ThrowsInvariant([&] { throw first; }, "ds >= 0. && ds < QV_MAX_REAL_VALUE",
+                              channel_source,
+                              "channel resampling: the channel measures 2e+30 m over 3 points, "
+                              "more than the 1e+06 m a channel may be; driven by DOMAIN_DX 10, "
+                              "DOMAIN_DY 10, DOMAIN_NX 251, DOMAIN_NY 201, CHNL_WIDTH 30, "
+                              "CHNL_MARGIN 12"))
+      << first;
 }
 
 TEST(Channel, ResamplingALongChannelReportsAbscissasBeyondItsLimit)

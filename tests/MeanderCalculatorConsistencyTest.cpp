@@ -357,6 +357,24 @@ TEST_F(MeanderCalculatorConsistency, RepeatsItselfWithoutDrawingOrChanging)
 //     root 1 + 2^-52, β′ = √(4 × 2^-52) = 2^-25, cf = 12.5663706 / (2^-25 × 375) = 1.12e6, finite.
 //   DOMAIN_SLOPE 0: u0 = √0 = 0. Turbidite CONCENTRATION 1e308: g′ = 1e308 × 1.65 × 9.81 = inf,
 //     u0 = inf.
+// Figures compared with a bound show their side of it (regression: the first two read "5e-05"
+// and "1e-06", the bound itself):
+//   SCOUR_FACTOR 25220408330.54261: 1 + A/2 = 12610204166.271305, √ = 112295.16537354271, β′ =
+//     √(4 × 112295.16537354271 − 4) = 670.2064320000002, cf = 12.5663706 / (670.206432 × 375) =
+//     4.999999999999999e-05 (× 10000 = 0.4999999999999999 → 0): "5e-05" to 15 digits, the
+//     bound; 16 digits read back below it.
+//   CHNL_WAVELENGTH the double below 1e-06, 9.9999999999999974e-07: "1e-06" to 15 digits, 16
+//     read "9.999999999999997e-07", below.
+// The square of the velocity, s·he·g′/cf, without a NaN (regression: "would be -nan m/s"):
+//   DOMAIN_SLOPE -0.002: −0.002 × (2 × 9.81) / 0.0158 = −0.03924 / 0.0158 = −2.48354 m²/s²,
+//     whose root is none;
+//   turbidite DOMAIN_SLOPE 0 with CONCENTRATION 1e308: 0 × (40 × inf) = 0 × inf, no value.
+// The turbidite gravity's concentration, named as the relation takes it (regression:
+// "(SED_LOAD_MEAN 0.1)" for SED_LOAD_MEAN 0.02, a value not given):
+//   no CONCENTRATION: the key default 0.1 of SED_LOAD_MEAN whatever the key holds, g′ = 0.1 ×
+//     1.65 × 9.81 = 0.165 × 9.81 = 1.61865; with DOMAIN_SLOPE 0, u0 = √(0 × 40 × 1.61865 /
+//     0.0297) = 0;
+//   CONCENTRATION 0.02: g′ = 0.02 × 1.65 × 9.81 = 0.033 × 9.81 = 0.32373.
 TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBound)
 {
   struct Case {
@@ -368,6 +386,7 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
     double scour;           // SCOUR_FACTOR, −1: not set
     double concentration;   // CONCENTRATION, −1: not set
     std::string text;       // "": the flow is accepted
+    double sed_load = 0;    // SED_LOAD_MEAN, 0: its default
   };
   using flow_text::infinite_scour;
   using flow_text::kept;
@@ -423,15 +442,50 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
        "finite: the slope s 0.005 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), "
        "the reduced gravity g' inf m/s2 (CONCENTRATION 1e+308), the friction coefficient cf "
        "0.0297; reduce CONCENTRATION"},
+      {"a river's scour factor at the bound", false, 375, 0.001, -1, 25220408330.54261, -1,
+       null + "SCOUR_FACTOR 25220408330.54261, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give "
+              "the flow a friction coefficient of 4.999999999999999e-05 (2 pi x the flow depth 2 "
+              "m / (beta' 670.206 x the wavelength 375 m)),"
+           + scoured},
+      {"the wavelength just below 1e-06", false, std::nextafter(1e-06, 0.0), 0.001, -1, -1, -1,
+       null + "CHNL_WAVELENGTH 9.999999999999997e-07 m, not above 1e-06, gives the flow a friction "
+              "coefficient of 0, where its velocity needs at least 1e-06; set CHNL_WAVELENGTH "
+              "above 1e-06"},
+      {"a slope of -0.002", false, 375, -0.002, -1, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, s "
+       "he g' / cf = -2.48354 m2/s2, where it must be above 0 and finite: the slope s -0.002 "
+       "(DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH 3 m), the gravity g' 9.81 m/s2, "
+       "the friction coefficient cf 0.0158; set DOMAIN_SLOPE above 0"},
+      {"a turbidite slope of 0 under an infinite gravity", true, 4000, 0, -1, -1, 1e308,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of s he g' / cf, which "
+       "has no value, where it must be above 0 and finite: the slope s 0 (DOMAIN_SLOPE), the "
+       "flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the reduced gravity g' inf m/s2 "
+       "(CONCENTRATION 1e+308), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
+      {"a turbidite slope of 0, SED_LOAD_MEAN 0.02", true, 4000, 0, -1, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+       "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
+       "reduced gravity g' 1.61865 m/s2 (CONCENTRATION not set: the default 0.1 of "
+       "SED_LOAD_MEAN), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0",
+       0.02},
+      {"a turbidite slope of 0, CONCENTRATION 0.02", true, 4000, 0, -1, -1, 0.02,
+       "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+       "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
+       "reduced gravity g' 0.32373 m/s2 (CONCENTRATION 0.02), the friction coefficient cf "
+       "0.0297; set DOMAIN_SLOPE above 0"},
   };
   for (Case const& c : cases) {
     use_system(params, c.turbidite);
     params.setFrictionCoeff(c.friction);
     params.setScourFactor(c.scour);
     params.setConcentration(c.concentration);
+    if (c.sed_load != 0) {
+      ASSERT_TRUE(params.setParam(KEY_SED_LOAD_MEAN, c.sed_load)) << c.name;
+    }
     const double h = calc.hmean_from_hmax(c.turbidite ? 40 : 3);
     capture.clear();
-    EXPECT_EQ(calc.flow_refusal(h, c.wavelength, c.slope), c.text) << c.name;
+    const std::string text = calc.flow_refusal(h, c.wavelength, c.slope);
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << c.name;
     EXPECT_TRUE(capture.lines().empty()) << c.name << ": " << capture.text();
     // The same arithmetic as the relations: a refusal exactly where the channel's velocity is not
     // above 0 and finite.

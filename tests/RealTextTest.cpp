@@ -94,3 +94,44 @@ TEST(RealText, FiguresWithFixedDigitsAreWrittenAsTheStreamWritesThem)
   }
   EXPECT_EQ(real_with_digits(0.705291234), "0.705291") << "6 digits by default";
 }
+
+// A figure reported against a bound it lies below keeps 6 digits where they show it below, and
+// takes the fewest more that do otherwise (regression: a friction of 4.999999999999999e-05 read
+// "5e-05", the bound it lies below).
+TEST(RealText, FiguresBelowABoundShowThemselvesBelowIt)
+{
+  struct Case {
+    const char* name;
+    double value;
+    double bound;
+    const char* text;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      // 4.78719e-05 < 5e-05 at 6 digits already.
+      {"six digits show it", 4.787188e-05, 5e-05, "4.78719e-05"},
+      // 4.999999999999999e-05 rounds to 5e-05 up to 15 digits; 16 read back below.
+      {"sixteen digits", 4.999999999999999e-05, 5e-05, "4.999999999999999e-05"},
+      // The double just below 5e-05, 4.9999999999999996e-05, needs all 17.
+      {"the double below the bound", std::nextafter(5e-05, 0.0), 5e-05,
+       "4.9999999999999996e-05"},
+      // 9.99999e-07 < 1e-06 at 6 digits; 9.9999999e-07 needs 8 (6 and 7 round to 1e-06).
+      {"just below 1e-06 at 6", 9.99999e-07, 1e-06, "9.99999e-07"},
+      {"eight digits", 9.9999999e-07, 1e-06, "9.9999999e-07"},
+      {"-0.002 below 0", -0.002, 0.0, "-0.002"},
+      // Not below the bound: the 6 digits alone.
+      {"at the bound", 5e-05, 5e-05, "5e-05"},
+      {"above the bound", 0.30000000000000004, 0.1, "0.3"},
+      {"not a number", nan, 1.0, "nan"},
+  };
+  for (Case const& c : cases) {
+    const std::string text = real_below_text(c.value, c.bound);
+    EXPECT_EQ(text, c.text) << c.name;
+    if (c.value < c.bound) {
+      EXPECT_LT(std::strtod(text.c_str(), nullptr), c.bound) << c.name;
+    }
+  }
+  // Another digit count: the same rule from there.
+  EXPECT_EQ(real_below_text(4.787188e-05, 5e-05, 3), "4.79e-05");
+  EXPECT_EQ(real_below_text(4.999e-05, 5e-05, 3), "4.999e-05");
+}

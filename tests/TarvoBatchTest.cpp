@@ -454,6 +454,15 @@ TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrive
 //     1e6) = 5.93356e-06 → 0;
 //   turbidite (he 40 m, wl 4000) SCOUR_FACTOR 3.12e11: β′ = √(4·√(1.56e11 + 1) − 4) = 1256.93,
 //     cf = 251.327412 / (1256.93 × 4000) = 4.99884e-05 → 0.
+// Figures that showed no fault (regressions):
+//   SCOUR_FACTOR 25220408330.54261 (the bound): √(12610204166.271305) = 112295.16537354271,
+//     β′ = 670.2064320000002, cf = 12.5663706 / (670.206432 × 375) = 4.999999999999999e-05 → 0,
+//     written "5e-05" to 15 digits, the bound itself: now with the 16 that show it below;
+//   DOMAIN_SLOPE -0.002 (FORCE_SIMU): u0² = −0.002 × (2 × 9.81) / 0.0158 = −2.48354 m²/s², whose
+//     root was written "-nan": now the negative number it is;
+//   turbidite SED_LOAD_MEAN 0.02 and DOMAIN_SLOPE 0 (FORCE_SIMU): the gravity takes the key
+//     default 0.1 whatever the key holds, g′ = 0.1 × 1.65 × 9.81 = 1.61865 m/s², u0 = 0; the text
+//     named "SED_LOAD_MEAN 0.1", a value not given: now where the 0.1 comes from.
 // A later sequence that keeps its channel at its size keeps the flow it has (the run completes,
 // as it did); one that lowers it sets it up from the keys at its start: refused; an avulsion
 // during the run that sets a new channel up from them stops the run with the same text, exit 1.
@@ -508,6 +517,32 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
            "friction coefficient of 4.99884e-05 (2 pi x the flow depth 40 m / (beta' 1256.93 x "
            "the wavelength 4000 m)),"
            + scoured},
+      {"SCOUR_FACTOR at the bound", river + "SCOUR_FACTOR = 25220408330.54261\n",
+       STE_CONSISTENCY_ERROR,
+       start + null +
+           "SCOUR_FACTOR 25220408330.54261, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give the "
+           "flow a friction coefficient of 4.999999999999999e-05 (2 pi x the flow depth 2 m / "
+           "(beta' 670.206 x the wavelength 375 m)),"
+           + scoured},
+      {"DOMAIN_SLOPE -0.002 with FORCE_SIMU",
+       "[GLOBAL]\nFORCE_SIMU = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+       "DOMAIN_NY = 30\nLAUNCH_IT = 20\nDOMAIN_SLOPE = -0.002\n",
+       STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, "
+           "s he g' / cf = -2.48354 m2/s2, where it must be above 0 and finite: the slope s "
+           "-0.002 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH 3 m), the gravity g' "
+           "9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE above 0"},
+      {"turbidite SED_LOAD_MEAN 0.02 and DOMAIN_SLOPE 0 with FORCE_SIMU",
+       "[GLOBAL]\nFORCE_SIMU = 1\nUSE_TURBIDITE = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\n"
+       "DOMAIN_NX = 40\nDOMAIN_NY = 30\nDOMAIN_DX = 100\nDOMAIN_DY = 100\nLAUNCH_IT = 20\n"
+       "SED_LOAD_MEAN = 0.02\nDOMAIN_SLOPE = 0\n",
+       STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+           "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), "
+           "the reduced gravity g' 1.61865 m/s2 (CONCENTRATION not set: the default 0.1 of "
+           "SED_LOAD_MEAN), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
       {"a second sequence that keeps its channel",
        river + "[NEW_SEQ]\nLAUNCH_IT = 20\nFRICTION_COEFF = 0.00001\n", STE_NO_ERROR, ""},
       {"a second sequence that lowers its channel",

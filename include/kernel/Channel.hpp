@@ -245,10 +245,11 @@ public:
   // segment's left normal ((0, 1) for a segment of no length). The sixteen shares of a new point
   // are fetched from the parameters on the first insertion only.
   // Refused before anything changes: a half-width that is not positive and finite ("_hw > 0."),
-  // a segment that is not a number ("ds >= 0. && ds < QV_MAX_REAL_VALUE") and two limits of the
-  // record (a RecordLimit, RecordLimit.hpp, naming the domain's and the width's keys with their
-  // values, reals with 6 significant digits): a channel longer than max_length when some
-  // segment must be split, or one with a segment of 1e30 m or more or a point at an infinity,
+  // a segment, the first one included, that is not a number or is 1e30 m long or more
+  // ("ds >= 0. && ds < QV_MAX_REAL_VALUE", followed by the length limit below as its cause when
+  // the segment is that long or ends at an infinity) and two limits of the record (a RecordLimit,
+  // RecordLimit.hpp, naming the domain's and the width's keys with their values, reals with 6
+  // significant digits): a channel longer than max_length when some segment must be split,
   // "channel resampling: the channel measures <L> m over <n> points, more than the 1e+06 m a
   // channel may be; driven by DOMAIN_DX <dx>, DOMAIN_DY <dy>, DOMAIN_NX <nx>, DOMAIN_NY <ny>,
   // CHNL_WIDTH <w>, CHNL_MARGIN <f>", or one that could grow beyond max_points, counting
@@ -796,16 +797,14 @@ protected:
   void require_three_points() const;
   void require_ends() const;
   // The refusals of discretization for half-width hw, checked before anything changes. A
-  // segment 1e30 m long or more, or one not a number: after the first, the pass's own check
-  // "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at [src/kernel/Channel.cpp, line: <n>]",
-  // followed by ": " and the channel's length limit (length_text) when the segment is that long
-  // or ends at no finite position (a coordinate that overflowed to an infinity); the first
-  // segment, which the pass leaves unchecked, meets the length limit alone (refuse_length), or
-  // the same check when it is not a number otherwise.
+  // segment 1e30 m long or more, or one not a number, the first segment as every other: the
+  // pass's own check of the segment "ds >= 0. && ds < QV_MAX_REAL_VALUE failed at
+  // [src/kernel/Channel.cpp, line: <n>]" (one line for every segment), followed by ": " and the
+  // channel's length limit (length_text) when the segment is that long or ends at no finite
+  // position (a coordinate that overflowed to an infinity). The pass checks the first segment
+  // too: a long one gains a point one half-width along it, and the check falls on the rest of
+  // it, from that point to the next.
   void check_resampling(double hw) const;
-  // For the segment from p, ds m long (not below 1e30 m, or not a number), after length m of
-  // the channel: refuse_length(length + ds) when far_segment_cause has one; nothing otherwise.
-  void refuse_far_segment(ChannelPoint const& p, double length, double ds) const;
   // length_text(length + ds) when ds is 1e30 m or more or p or its next point lies at an
   // infinity; "" otherwise (a segment that is not a number between finite points).
   std::string far_segment_cause(ChannelPoint const& p, double length, double ds) const;

@@ -456,7 +456,8 @@ public:
   // (m/m), as Channel::init_flow takes it: cf = cf_from_hmean_and_wavelength(h, wl) and u0 =
   // velocity_from_hmean_and_cf(h, cf, slope, 1). The bend flow of every point divides by u0 (its
   // p1), which must be above 0 and finite. Empty when it is; otherwise the refusal, naming the
-  // keys and their values (the settings exactly, the other figures with 6 significant digits),
+  // keys and their values (the settings exactly, the other figures with 6 significant digits,
+  // more for a figure compared with a bound when 6 would not show it below: real_below_text),
   // the friction or velocity the flow would take and the bound:
   //   cf 0 once kept to 4 decimals (any friction below 5e-05), below the 1e-06 the velocity
   //   relation accepts: "Friction coefficient cannot be negative or null: " and
@@ -467,7 +468,10 @@ public:
   //     friction coefficient of 4.78771e-05 (2 pi x the flow depth 2 m / (beta' 699.924 x the
   //     wavelength 375 m)), 0 once kept to 4 decimals (as any below 5e-05), where its velocity
   //     needs at least 1e-06; reduce SCOUR_FACTOR or CHNL_WAVELENGTH, or deepen CHNL_MAX_DEPTH"
-  //     ("SCOUR_FACTOR not set (7)" without a scour factor), or, for a wavelength below 1e-6,
+  //     ("SCOUR_FACTOR not set (7)" without a scour factor; a friction just below the bound
+  //     with the digits that show it, "... a friction coefficient of 4.999999999999999e-05 ...
+  //     (as any below 5e-05)" for SCOUR_FACTOR 25220408330.54261), or, for a wavelength below
+  //     1e-6,
   //     "CHNL_WAVELENGTH 0 m, not above 1e-06, gives the flow a friction coefficient of 0, where
   //     its velocity needs at least 1e-06; set CHNL_WAVELENGTH above 1e-06";
   //   cf infinite, and u0 0: "FRICTION_COEFF 1e+305 gives the flow an infinite friction
@@ -480,10 +484,14 @@ public:
   //     largest number): "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be
   //     above 0 and finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH
   //     3 m), the gravity g' 9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE
-  //     above 0" (turbidite: "the reduced gravity g' <g> m/s2 (CONCENTRATION <c>)", or
-  //     SED_LOAD_MEAN without the setting, and for a gravity that is not finite "; reduce
-  //     CONCENTRATION" or "; reduce SED_LOAD_MEAN"; otherwise, with a slope above 0, "; reduce
-  //     DOMAIN_SLOPE or CHNL_MAX_DEPTH").
+  //     above 0"; for a slope below 0, "would be the square root of a negative number, s he g' /
+  //     cf = -2.48354 m2/s2, where ..." (DOMAIN_SLOPE -0.002), and for a slope of 0 under an
+  //     infinite reduced gravity "would be the square root of s he g' / cf, which has no value,
+  //     where ..."; turbidite: "the reduced gravity g' <g> m/s2 (CONCENTRATION <c>)", or without
+  //     the setting "(CONCENTRATION not set: the default 0.1 of SED_LOAD_MEAN)", the key default
+  //     the gravity takes whatever SED_LOAD_MEAN holds; for a gravity that is not finite (a
+  //     CONCENTRATION beyond the largest number over 16.1865) "; reduce CONCENTRATION";
+  //     otherwise, with a slope above 0, "; reduce DOMAIN_SLOPE or CHNL_MAX_DEPTH").
   // CHNL_MAX_DEPTH is hmax_from_hmean(h). The same arithmetic as the two relations, without
   // their messages: traces nothing, changes nothing.
   std::string flow_refusal(double h, double wl, double slope) const;
@@ -555,12 +563,16 @@ private:
   // Their arithmetic without a message: the effective flow depth of h (the default mean depth
   // for h below 1e-6 or NaN), the friction of an effective depth he kept to 4 decimals (0 for a
   // wavelength below 1e-6) and before its rounding (the setting, or 2π × he / (β′ × wl)), and
-  // the velocity √(s × (he × g′) / cf) of an effective depth he.
+  // the velocity √(s × (he × g′) / cf) of an effective depth he, the root of its square
+  // s × (he × g′) / cf (m²/s²; below 0 for a slope below 0, not a number for a slope of 0 times
+  // an infinite he × g′).
   double flow_depth(double h, Laws const& s) const;
   double rounded_friction(double he, double wl) const;
   double unrounded_friction(double he, double wl) const;
   double chezy_velocity(double he, double cf, double slope, double sinuosity,
                         Laws const& s) const;
+  double squared_velocity(double he, double cf, double slope, double sinuosity,
+                          Laws const& s) const;
   double sinuosity_or_default(double sinuosity, Laws const& s) const;
   double slope_along(double slope, double sinuosity, Laws const& s) const;
   double reduced_gravity(double c, Laws const& s) const;

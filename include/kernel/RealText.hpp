@@ -26,3 +26,10 @@ inline constexpr int MAX_FIXED_DECIMALS = 341;
 // not be computed is written as the stream writes it ("nan", "-nan", "inf", "-inf"). The text of
 // reported figures whose digits are fixed (a sequence's forecasts and summary).
 std::string real_with_digits(double value, int digits = 6);
+
+// Text of a figure reported against a bound it lies below: real_with_digits(value, digits) when
+// that text reads back below bound, otherwise the fewest digits beyond, up to 17, whose text does:
+// against 5e-05, "4.9999999999999996e-05" for the double just below it, which 16 digits or fewer
+// write as the bound itself, and "4.78719e-05" as real_with_digits writes it. A value not below
+// bound (or NaN) is written as real_with_digits(value, digits) writes it.
+std::string real_below_text(double value, double bound, int digits = 6);

@@ -163,13 +163,13 @@ void Channel::check_resampling(double hw) const
   bool splits = false;
   for (ChannelPoint const* p = _first; p != nullptr && p->next() != nullptr; p = p->next()) {
     const double ds = plan_distance(*p, *p->next());
-    // Points 1e30 m apart or more, or moved beyond any finite distance (a coordinate that
-    // overflowed): the channel is far beyond its length limit. The pass checks every segment
-    // after the first itself, and its text stands there, the limit following as its cause; the
-    // first segment it leaves unchecked, and the limit speaks alone. Looked at only for a
-    // segment the check would refuse.
+    // The pass's check of every segment, made here before anything changes. The first segment
+    // is checked too: one longer than 1.5·hw gains a point one half-width along it, and the
+    // check then falls on the rest of it, from that point to the next. Points 1e30 m apart or
+    // more, or moved beyond any finite distance (a coordinate that overflowed), put the channel
+    // far beyond its length limit: the check's text stands, the limit following as its cause.
+    // Looked at only for a segment the check refuses.
     if (!(ds < QV_MAX_REAL_VALUE)) {
-      if (p == _first) refuse_far_segment(*p, length, ds);
       invariant_failure("ds >= 0. && ds < QV_MAX_REAL_VALUE", invariant_file, __LINE__,
                         far_segment_cause(*p, length, ds));
     }
@@ -195,12 +195,6 @@ void Channel::check_resampling(double hw) const
          << moved_by();
     throw RecordLimit(text.str());
   }
-}
-
-void Channel::refuse_far_segment(ChannelPoint const& p, double length, double ds) const
-{
-  const std::string cause = far_segment_cause(p, length, ds);
-  if (!cause.empty()) throw RecordLimit(cause);
 }
 
 std::string Channel::far_segment_cause(ChannelPoint const& p, double length, double ds) const

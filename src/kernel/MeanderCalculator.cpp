@@ -400,8 +400,15 @@ double MeanderCalculator::velocity(double h, double cf, double slope, double sin
 double MeanderCalculator::chezy_velocity(double he, double cf, double slope, double sinuosity,
                                          Laws const& s) const
 {
+  return std::sqrt(squared_velocity(he, cf, slope, sinuosity, s));
+}
+
+// u² = s × (he × g′) / cf, the quantity under the root, multiplied in that order.
+double MeanderCalculator::squared_velocity(double he, double cf, double slope, double sinuosity,
+                                           Laws const& s) const
+{
   const double along = slope_along(slope, sinuosity, s);
-  return std::sqrt(along * (he * reduced_gravity(QV_UNKNOWN_REAL_VALUE, s)) / cf);
+  return along * (he * reduced_gravity(QV_UNKNOWN_REAL_VALUE, s)) / cf;
 }
 
 // Linearised bend flow, b = w / 2:

@@ -18,10 +18,12 @@
 //   u0 = √(s·he·g′ / cf),  cf = round(2π·he / (β′·wl), 10000) or round(FRICTION_COEFF, 10000),
 //   β′ = √(4·√(1 + A/2) − 4)
 // (he the effective flow depth, m; s the slope; g′ the gravity, m/s², reduced by the
-// concentration in a turbidity current; A the scour factor) must be above 0 and finite: the
-// channel's bend flow divides by it. It is not, whatever the geometry, when cf rounds to 0 (a
-// friction below 5e-05 before the rounding), when cf is infinite (β′ = 0, or a setting beyond
-// the largest number once multiplied by 10000), or when s·he·g′ is 0 or less or infinite.
+// concentration in a turbidity current: CONCENTRATION, or else the key default of
+// SED_LOAD_MEAN; A the scour factor) must be above 0 and finite: the channel's bend flow divides
+// by it. It is not, whatever the geometry, when cf rounds to 0 (a friction below 5e-05 before
+// the rounding), when cf is infinite (β′ = 0, or a setting beyond the largest number once
+// multiplied by 10000), or when s·he·g′ is 0 or less, infinite or without value (0 × ∞).
+// A figure the text compares with a bound carries the digits that show it on its side.
 #include "MeanderCalculator.hpp"
 
 #include <algorithm>
@@ -330,7 +332,7 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
   if (!(cf >= QV_EPSILON)) {
     text << MSG_FRICTION << ": ";
     if (!(wl >= QV_EPSILON)) {
-      text << KEY_CHNL_WAVELENGTH << " " << real_with_digits(wl) << " m, not above "
+      text << KEY_CHNL_WAVELENGTH << " " << real_below_text(wl, QV_EPSILON) << " m, not above "
            << real_to_text(QV_EPSILON) << ", gives the flow a friction coefficient of 0"
            << velocity_needs << "; set " << KEY_CHNL_WAVELENGTH << " above "
            << real_to_text(QV_EPSILON);
@@ -346,7 +348,7 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
       text << "SCOUR_FACTOR " << scour_text << ", " << KEY_CHNL_WAVELENGTH << " "
            << real_with_digits(wl) << " m and " << KEY_CHNL_MAX_DEPTH << " "
            << real_with_digits(hmax_from_hmean(h)) << " m give the flow a friction coefficient of "
-           << real_with_digits(unrounded_friction(he, wl)) << " (2 pi x the flow depth "
+           << real_below_text(unrounded_friction(he, wl), least) << " (2 pi x the flow depth "
            << real_with_digits(he) << " m / (beta' " << real_with_digits(beta_prime())
            << " x the wavelength " << real_with_digits(wl)
            << " m)), 0 once kept to 4 decimals (as any below " << real_to_text(least) << ")"
@@ -355,24 +357,42 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
     }
     return text.str();
   }
-  const double u = chezy_velocity(he, cf, slope, 1.0, s);
+  const double u2 = squared_velocity(he, cf, slope, 1.0, s);
+  const double u = std::sqrt(u2);
   if (u > 0 && std::isfinite(u)) return std::string();
-  // s·he·g′ is 0 or less, or not finite: the slope, or the gravity of a turbidity current.
-  const double c = global_concentration();
-  char const* c_key = _params->getConcentration() > 0 ? "CONCENTRATION" : KEY_SED_LOAD_MEAN;
+  // s·he·g′ is 0 or less, or not finite: the slope, or the gravity of a turbidity current. The
+  // root of a number below 0 (a slope below 0), or of a product that has no value (a slope of 0
+  // times an infinite he·g′), is no velocity: the text says what lies under it instead.
+  const double c = _params->getConcentration();
   const double g = reduced_gravity(QV_UNKNOWN_REAL_VALUE, s);
-  text << "the flow's velocity sqrt(s he g' / cf) would be " << real_with_digits(u)
-       << " m/s, where it must be above 0 and finite: the slope s " << real_with_digits(slope)
+  text << "the flow's velocity sqrt(s he g' / cf) would be ";
+  if (u2 < 0)
+    text << "the square root of a negative number, s he g' / cf = " << real_with_digits(u2)
+         << " m2/s2";
+  else if (std::isnan(u2))
+    text << "the square root of s he g' / cf, which has no value";
+  else
+    text << real_with_digits(u) << " m/s";
+  text << ", where it must be above 0 and finite: the slope s " << real_with_digits(slope)
        << " (" << KEY_DOMAIN_SLOPE << "), the flow depth he " << real_with_digits(he) << " m ("
        << KEY_CHNL_MAX_DEPTH << " " << real_with_digits(hmax_from_hmean(h)) << " m), the "
        << (s.turbidite ? "reduced gravity" : "gravity") << " g' "
        << real_with_digits(g) << " m/s2";
-  if (s.turbidite) text << " (" << c_key << " " << real_to_text(c) << ")";
+  // The gravity's concentration (global_concentration): the setting, or else the key default
+  // of SED_LOAD_MEAN, whatever that key holds.
+  if (s.turbidite) {
+    if (c > 0)
+      text << " (CONCENTRATION " << real_to_text(c) << ")";
+    else
+      text << " (CONCENTRATION not set: the default "
+           << real_to_text(_params->getParamDefDouble(KEY_SED_LOAD_MEAN)) << " of "
+           << KEY_SED_LOAD_MEAN << ")";
+  }
   text << ", the friction coefficient cf " << real_with_digits(cf) << "; ";
   if (!(slope > 0))
     text << "set " << KEY_DOMAIN_SLOPE << " above 0";
   else if (!(g > 0 && std::isfinite(g)))
-    text << "reduce " << c_key;
+    text << "reduce CONCENTRATION";
   else
     text << "reduce " << KEY_DOMAIN_SLOPE << " or " << KEY_CHNL_MAX_DEPTH;
   return text.str();

@@ -45,3 +45,15 @@ std::string real_with_digits(double value, int digits)
   // Beyond 17 digits a double has nothing more to show (and the text stays within the buffer).
   return with_digits(value, std::min(std::max(digits, 1), MAX_DIGITS));
 }
+
+std::string real_below_text(double value, double bound, int digits)
+{
+  digits = std::min(std::max(digits, 1), MAX_DIGITS);
+  std::string text = with_digits(value, digits);
+  if (!(value < bound)) return text;
+  // At 17 digits the text reads back as value itself, below bound: the loop ends there at the
+  // latest.
+  while (!(std::strtod(text.c_str(), nullptr) < bound) && digits < MAX_DIGITS)
+    text = with_digits(value, ++digits);
+  return text;
+}

@@ -336,7 +336,8 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
      "kept as 0, above 1.79769e+304 as infinite, the flow then has no velocity, and a sequence "
      "that would set a channel up with it is refused at its start."},
     {"CONCENTRATION", "> 0", "not used",
-     "The sediment concentration of a turbidite flow, when above 0."},
+     "The sediment concentration of a turbidite flow, when above 0; without it the flow takes "
+     "the default of SED_LOAD_MEAN, 0.1, whatever that key holds."},
     {"BANK_EROD_COEFF", "0 to 1", "not used", "The bank erodibility coefficient."},
     {"VARIABLE_SAND_GRAIN", "0 or 1", "0", "1 lets the point-bar grain size vary."},
     {"COND_MIG_WELLS_FACTOR", "channel widths, > 0", "not used",
