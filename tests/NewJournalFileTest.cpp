@@ -1342,7 +1342,13 @@ TEST(NewJournalFile, AFileAnotherRunHoldsIsRefusedWhateverItsKey)
 // restore takes them (regression: a draping restore of a folder without centerline.txt was
 // refused, although its save writes none): held, the "held" folder's three; listed as none by
 // its dyparams.txt, the "stale" folder's three are left there; a zul.txt of no defined limit
-// gives no pillar one. A refused load makes nothing.
+// gives no pillar one. It brings the AG_TYPE of its params.txt as the restore reads it
+// (regression: a draping snapshot without centerline.txt, restored by a sequence that does not
+// restate AG_TYPE, was refused as named twice, although the restored draping makes no channel
+// and its save writes none): "drape" gives 1, "channel" 1 with a centerline.txt, "river" 2;
+// the other folders give none, so the default, overbank; "garbled" does not read ("AG_TYPE=one":
+// no number) and "beyond" gives 7, no aggradation type: a channel may exist in both. A refused
+// load makes nothing.
 TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
 {
   const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
@@ -1432,8 +1438,30 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
       {"draping after a restore that leaves a centerline.txt", topo,
        sequence + "SNAP_LOAD_DIR = stale\n" + drape + save, ""},
-      {"a restore from elsewhere of an unknown aggradation type", topo,
+      {"a restore from elsewhere whose params.txt gives no AG_TYPE (overbank)", topo,
        sequence + "SNAP_LOAD_DIR = snap\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a restored draping folder without centerline.txt", topo,
+       sequence + "SNAP_LOAD_DIR = drape\n" + save, ""},
+      {"a restored draping folder of the turbidite system", "USE_TURBIDITE = 1\n" + topo,
+       sequence + "SNAP_LOAD_DIR = drape\n" + save, ""},
+      {"a restored draping folder with a centerline.txt", topo,
+       sequence + "SNAP_LOAD_DIR = channel\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a restored overbank folder", topo, sequence + "SNAP_LOAD_DIR = river\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a restored draping folder, then a sequence of AG_TYPE 2", topo,
+       sequence + "SNAP_LOAD_DIR = drape\n" + sequence + "AG_TYPE = 2\n" + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt"},
+      {"a restored draping folder, then a Nexus inference (AG_TYPE overbank)", topo,
+       sequence + "SNAP_LOAD_DIR = drape\nNEXUS_HMAX = 5\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a restored overbank folder, then draping", topo,
+       sequence + "SNAP_LOAD_DIR = river\n" + drape + save, ""},
+      {"a restored params.txt that does not read", topo,
+       sequence + "SNAP_LOAD_DIR = garbled\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a restored AG_TYPE out of range", topo, sequence + "SNAP_LOAD_DIR = beyond\n" + save,
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
       {"a file every save writes", "STATS_IT = 10\n",
        sequence + save + sequence + "EMAP_FILE = data/emap.txt\n",
@@ -1447,6 +1475,17 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
       std::filesystem::create_directories(rig.dir().path(folder));
       write_text(rig.dir(), std::string(folder) + "/params.txt", "SIM_SEED=1\n");
     }
+    // Folders whose params.txt gives an aggradation type, as a save writes it.
+    for (auto const& [folder, type] : {std::pair<const char*, const char*>{"drape", "1"},
+                                       {"channel", "1"},
+                                       {"river", "2"},
+                                       {"garbled", "one"},
+                                       {"beyond", "7"}}) {
+      std::filesystem::create_directories(rig.dir().path(folder));
+      write_text(rig.dir(), std::string(folder) + "/params.txt",
+                 "SIM_SEED=1\nAG_TYPE=" + std::string(type) + "\n");
+    }
+    write_text(rig.dir(), "channel/centerline.txt", "the user's file\n");
     for (const char* file : {"data/tecto.txt", "data/zul.txt", "data/centerline.txt",
                              "data/emap.txt", "t.txt", "z.t2q", "held/centerline.txt",
                              "held/tecto.txt", "stale/centerline.txt", "stale/tecto.txt"})

@@ -2216,6 +2216,56 @@ TEST(SimulatorPersistence, TheWellsAListNamesAreReadFromTheListAlone)
             "0 wells");
 }
 
+// The aggradation type a restore sets (restored_aggradation_type), which a batch reads at load
+// to know whether the restored simulation may make a channel: params.txt read as loadParams
+// reads it, the keys it does not hold at the defaults of the batch's system (AG_TYPE overbank,
+// 2, in both), any int taken as it is; false, the type untouched (-5 here), when the file does
+// not read. The first row is the file a draping simulation's save writes.
+TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters)
+{
+  Parameters draping(nullptr);
+  ASSERT_TRUE(draping.setParamInt(KEY_AG_TYPE, AGG_DR));
+  struct Case {
+    const char* name;
+    const char* params;  // null: the draping set as a save writes it; "": no params.txt
+    bool turbidite;
+    bool read;
+    int type;
+  };
+  const Case cases[] = {
+      {"a draping save", nullptr, false, true, AGG_DR},
+      {"incision", "SIM_SEED=1\nAG_TYPE=4\n", false, true, AGG_ER},
+      {"no AG_TYPE: the fluvial default", "SIM_SEED=1\n", false, true, AGG_OB},
+      {"no AG_TYPE: the turbidite default", "SIM_SEED=1\n", true, true, AGG_OB},
+      {"a type beyond the five", "AG_TYPE=7\n", false, true, 7},
+      // 1.9 truncates to 1, as every int key of a parameter file does.
+      {"a real", "AG_TYPE=1.9\n", false, true, AGG_DR},
+      {"the last line wins", "AG_TYPE=1\nAG_TYPE=2\n", false, true, AGG_OB},
+      {"no number", "AG_TYPE=one\n", false, false, -5},
+      {"an unknown key", "AG_TYPE=1\nNO_SUCH_KEY=1\n", false, false, -5},
+      {"beyond an int", "AG_TYPE=1e10\n", false, false, -5},
+      {"no params.txt", "", false, false, -5},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    if (c.params == nullptr) ASSERT_TRUE(draping.write(dir.path("params.txt"))) << c.name;
+    else if (*c.params != 0) write_text(dir, "params.txt", c.params);
+    int type = -5;
+    EXPECT_EQ(Simulator::restored_aggradation_type(dir.path(""), c.turbidite, type), c.read)
+        << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+  }
+  // A FIFO in the file's place is refused unopened: no wait for a writer (bounded).
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.path("params.txt").c_str(), 0600), 0);
+  EXPECT_EQ(run_bounded([&dir] {
+              int type = -5;
+              const bool read = Simulator::restored_aggradation_type(dir.path(""), false, type);
+              return std::string(read ? "read " : "refused ") + std::to_string(type);
+            }),
+            "refused -5");
+}
+
 // Regression: a batch's snapshot save replaced a file the batch reads or writes, which the batch
 // could not know at load the save writes (centerline.txt: a channel at the save): a later
 // sequence then read the snapshot's centerline as the user's, exit 0. A save told to keep files

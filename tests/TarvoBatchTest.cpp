@@ -1182,7 +1182,11 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
 // data/zul.txt, a file the batch writes", and the run's work was lost). A refused load runs
 // nothing and writes nothing. Without a channel the save writes no centerline.txt: the batch
 // runs, also after the restore of a draping snapshot saved by another batch (regression: it was
-// refused at load), and writes the bytes of the same run whose topography has another name.
+// refused at load), and writes the bytes of the same run whose topography has another name. The
+// restored snapshot's own AG_TYPE counts (regression: restored by a sequence that did not restate
+// AG_TYPE = 1, with TOPO_FILE = B4/centerline.txt and SNAP_SAVE_DIR = B4, it was refused at load
+// as named twice): the run is the one that restates it, byte for byte, its save lists no
+// centerline.txt, and the next restore of B4 takes the topography for no channel.
 TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
 {
   ScratchDir dir;
@@ -1271,6 +1275,27 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
     if (name == "centerline.txt") continue;
     EXPECT_EQ(read_file("data/" + name), read_file("other/" + name)) << name;
   }
+
+  // The draping snapshot restored without AG_TYPE restated: the same run as with it.
+  std::filesystem::create_directories("B4");
+  write_text("c.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = D\n"
+                        "LAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
+  const Outcome drape = run_batch({"c.batch"}, 0, true);
+  ASSERT_EQ(drape.status, STE_NO_ERROR) << drape.out;
+  EXPECT_EQ(drape.out.find("named twice"), std::string::npos) << drape.out;
+  EXPECT_EQ(entry_names("B4"), entry_names("data"));
+  for (std::string const& name : entry_names("data"))
+    EXPECT_EQ(read_file("B4/" + name), read_file("data/" + name)) << name;
+  // B4/centerline.txt is the topography alone; the save, which found it there, lists the
+  // optional files it wrote: none.
+  Topo topography;
+  EXPECT_TRUE(topography.read("B4/centerline.txt")) << topography.last_error();
+  EXPECT_NE(read_file("B4/dyparams.txt").find("\nOPTIONAL_FILES=\n"), std::string::npos)
+      << read_file("B4/dyparams.txt");
+  write_text("e.batch", "[GLOBAL]\nTOPO_FILE = e.t2q\n[NEW_SEQ]\nSNAP_LOAD_DIR = B4\n"
+                        "LAUNCH_IT = 5\n");
+  const Outcome again = run_batch({"e.batch"}, 0, true);
+  EXPECT_EQ(again.status, STE_NO_ERROR) << again.out;
 }
 
 namespace {

@@ -161,8 +161,10 @@ public:
   // NEW_TOPO gives it up, draping keeps it, and so does a batch that continues the host's
   // simulation with its channel; a restore brings the state of its save in the batch, or of a
   // folder saved elsewhere what it holds at load (Simulator::restored_optional_files: a
-  // centerline.txt, a channel; its AG_TYPE unknown); what the load cannot know the save refuses
-  // itself, keep_from_saves),
+  // centerline.txt, a channel; its AG_TYPE as the restore reads it from its params.txt,
+  // Simulator::restored_aggradation_type, the key's default when the file does not give it, and
+  // unknown, so a channel possible, when the file does not read); what the load cannot know the
+  // save refuses itself, keep_from_saves),
   // and with T2Q_IT above 0 the periodic blocks "<prefix>_<age>.t2q" of the ages the sequences
   // can reach (from 0, or a restored snapshot's age when an earlier sequence saved it, any age
   // otherwise; a sequence of n iterations reaches its start plus n at most, one without

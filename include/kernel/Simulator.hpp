@@ -142,6 +142,15 @@ public:
   // and zul.txt's grid are read; a folder the restore refuses (a list naming another file, a
   // zul.txt that does not read) brings what this says, no save following such a restore.
   static std::vector<std::string> restored_optional_files(std::string const& directory);
+  // The aggradation type (AG_TYPE, an AggType value or any other int the file gives) that a
+  // restore of directory sets, read from its params.txt as loadParams reads it (Parameters::read
+  // into a set of the fluvial system, or of the turbidite one when turbidite is true: the keys
+  // the file does not hold keep that system's defaults, AG_TYPE overbank in both): true with
+  // type set; false, type unchanged, when the file does not read as a parameter file (missing,
+  // no regular file, a key line of an unknown key or of no number, a line too long), which the
+  // restore then refuses itself. Only params.txt is read, once (InDataFile: a FIFO is never
+  // waited on).
+  static bool restored_aggradation_type(std::string const& directory, bool turbidite, int& type);
 
   // --- Event clocks and generators (SimulatorInit.cpp) ---------------------------------------
   // Clock records: _ep_process AG_EP_FREQ/_PERIOD/_POISSON; _agg_process AG_OB_... (period and

@@ -40,8 +40,9 @@ BlockAge add_ages(BlockAge a, BlockAge b)
 }
 
 // What the batch knows at load of the channel a snapshot save meets: whether one may exist, and
-// the aggradation type in force (every batch starts from the defaults, AG_TYPE overbank; unknown
-// after the restore of a snapshot saved elsewhere).
+// the aggradation type in force (every batch starts from the defaults, AG_TYPE overbank; after
+// the restore of a snapshot saved elsewhere, the one its params.txt gives, unknown when that file
+// does not read).
 struct ChannelOutlook {
   bool may_exist = false;
   bool type_known = true;
@@ -90,8 +91,9 @@ BatchFileList NewJournalFile::files() const
   // which nothing in a batch but a restore takes away); centerline.txt whenever a channel may
   // exist at the save (after_run; the host's channel, when the batch continues its simulation).
   // A restore brings those of its save in the batch, or those the folder, read at load, brings
-  // (Simulator::restored_optional_files: a centerline.txt makes a channel). What the load cannot
-  // know, the save itself refuses to replace (Simulator::keep_from_saves).
+  // (Simulator::restored_optional_files: a centerline.txt makes a channel) with the aggradation
+  // type of its params.txt (Simulator::restored_aggradation_type). What the load cannot know, the
+  // save itself refuses to replace (Simulator::keep_from_saves).
   using Optional = std::set<std::string>;
   struct Saved {
     std::vector<std::string> wells;
@@ -128,11 +130,16 @@ BatchFileList NewJournalFile::files() const
         optional = found->second.optional;
         channel = found->second.channel;
       } else {
-        // A snapshot saved elsewhere: its optional files as the restore takes them, its
-        // aggradation type unknown (params.txt is read only then).
+        // A snapshot saved elsewhere: its optional files as the restore takes them (a
+        // centerline.txt is a channel), its aggradation type as the restore reads it from
+        // params.txt. A file that does not read leaves the type unknown, and so a channel
+        // possible; the restore refuses such a folder before any save.
         const std::vector<std::string> brought = Simulator::restored_optional_files(folder);
         optional = Optional(brought.begin(), brought.end());
-        channel = ChannelOutlook{optional.erase(SnapshotFiles::CENTERLINE) != 0, false, AGG_OB};
+        channel.may_exist = optional.erase(SnapshotFiles::CENTERLINE) != 0;
+        channel.type = AGG_OB;
+        channel.type_known = Simulator::restored_aggradation_type(
+            folder, _use_turbidite == 1 || _use_turbidite == 2, channel.type);
       }
       for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,

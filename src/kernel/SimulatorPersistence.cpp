@@ -626,6 +626,19 @@ std::vector<std::string> Simulator::restored_optional_files(std::string const& d
   return brought;
 }
 
+bool Simulator::restored_aggradation_type(std::string const& directory, bool turbidite,
+                                          int& type)
+{
+  // A set of the batch's system reads the file as loadParams will read it into the simulation's
+  // own: reset to that system's defaults, then the file's lines. (A later restore after one of
+  // the other system reads with that system's defaults; AG_TYPE has one default in both.)
+  Parameters probe(nullptr);
+  if (turbidite) probe.setUsingTurbi();
+  if (!probe.read(directory + "/" + SnapshotFiles::PARAMS)) return false;
+  type = probe.getParamInt(KEY_AG_TYPE);
+  return true;
+}
+
 // --- Loading the directory -------------------------------------------------------------------------
 
 bool Simulator::load_directory(std::string const& directory)
