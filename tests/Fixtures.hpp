@@ -200,9 +200,10 @@ inline bool read_size_text(std::string const& text, std::string::size_type& k, S
 // SystemMemory::in_units_apart writes a figure above less_bytes that the test cannot know (the
 // memory a process reads as it runs, a few KiB above the budget or hundreds of MiB): in one unit
 // both with as many decimals (one or two more than the unit's one where that one reads the same,
-// none in bytes) and the first above the second, or the first in a larger unit, each with its
-// unit's decimals; and the second less_bytes within half its last digit (when the test knows it:
-// not a NaN). Whatever follows is the caller's to check.
+// none in bytes), or the first in a larger unit, each with its unit's decimals; in either case
+// the first above the second in bytes, each number times its unit (not "0.1 MiB, more than the
+// 900.0 KiB": 104857.6 B against 921600 B); and the second less_bytes within half its last digit
+// (when the test knows it: not a NaN). Whatever follows is the caller's to check.
 inline ::testing::AssertionResult ReadsAbove(std::string const& text, std::string const& lead,
                                              double less_bytes = not_a_number)
 {
@@ -224,14 +225,17 @@ inline ::testing::AssertionResult ReadsAbove(std::string const& text, std::strin
   if (more.unit == less.unit) {
     if (!(more.decimals == less.decimals))
       return ::testing::AssertionFailure() << "the two sizes differ in decimals in " << text;
-    if (!(more.number > less.number))
-      return ::testing::AssertionFailure() << "the first size is not above the second in "
-                                           << text;
   } else if (!(more.unit > less.unit && more.decimals == usual(more) &&
                less.decimals == usual(less))) {
     return ::testing::AssertionFailure() << "the first size is not in a larger unit, or a size "
                                          << "has not its unit's decimals, in " << text;
   }
+  // The bytes each text says, whatever its unit (in one unit, the same order as the numbers: the
+  // units are powers of 2, so the products are exact).
+  if (!(more.number * more.unit > less.number * less.unit))
+    return ::testing::AssertionFailure() << "the first size is not above the second in bytes ("
+                                         << more.number * more.unit << " B against "
+                                         << less.number * less.unit << " B) in " << text;
   // Half the last digit written, with a part in 1e12 for the number's own rounding in binary.
   const double half_digit = 0.5 * less.unit * std::pow(10.0, -less.decimals);
   if (!std::isnan(less_bytes) &&
@@ -547,6 +551,11 @@ constexpr unsigned BOUNDED_CHILD_WALL_SECONDS = 6 * BOUNDED_CHILD_SECONDS;
 // watched them deadlocked a child's own children, forked while it held the sanitizer's allocator
 // lock.)
 constexpr std::uint64_t BOUNDED_BATCH_RESIDENT = std::uint64_t(1) << 30;
+// The status with which the sanitizer ends such a bounded run (its exitcode option), for the
+// watch above as for any report of its own: none of the batch's statuses (0 to 8, 64), nor one
+// that the tests' children give for their own failures (125 to 127), so that a test can tell
+// the sanitizer's end from the batch's. (Its default, 1, is the batch's own error status.)
+constexpr int SANITIZER_EXIT_STATUS = 99;
 
 // Bounds the time of the calling child: BOUNDED_CHILD_SECONDS of processor time, and
 // BOUNDED_CHILD_WALL_SECONDS of the clock.

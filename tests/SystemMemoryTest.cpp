@@ -281,22 +281,47 @@ TEST(SystemMemory, AComparisonInAMessageReadsAboveItsBudget)
     EXPECT_TRUE(ReadsAbove(message, "would need up to ", budget)) << message;
     EXPECT_TRUE(ReadsAbove(message, "would need up to ")) << message;
   }
-  // Different units, each with its own decimals: 0.3 MiB against 1.0 KiB.
-  EXPECT_TRUE(ReadsAbove("up to 0.3 MiB, more than the 1.0 KiB", "up to ", 1000));
+  // Different units, each with its own decimals, compared in bytes: 0.3 MiB = 314572.8 B
+  // against 1.0 KiB = 1024 B (the budget 1000 B within half the last digit, 51.2 B); 1.0 MiB =
+  // 1048576 B against 900.0 KiB = 921600 B.
+  struct Right {
+    const char* name;
+    const char* text;
+    double less_bytes;
+  };
+  const Right rights[] = {
+      {"0.3 MiB against 1.0 KiB", "up to 0.3 MiB, more than the 1.0 KiB", 1000},
+      {"1.0 MiB against 900.0 KiB", "up to 1.0 MiB, more than the 900.0 KiB", 900.0 * 1024},
+  };
+  for (Right const& r : rights) {
+    EXPECT_TRUE(ReadsAbove(r.text, "up to ", r.less_bytes)) << r.name;
+    EXPECT_TRUE(ReadsAbove(r.text, "up to ")) << r.name;
+  }
+  // Checked against the 170 MiB budget, but the last row against its own second size (900 KiB =
+  // 921600 B), so that only its bytes can fail it; the reason is checked too.
   struct Wrong {
     const char* name;
     const char* text;
+    double less_bytes;
   };
   const Wrong wrongs[] = {
-      {"reading the same", "up to 170.0 MiB, more than the 170.0 MiB"},
-      {"decimals that differ", "up to 170.01 MiB, more than the 170.0 MiB"},
-      {"below the budget", "up to 169.9 MiB, more than the 170.0 MiB"},
-      {"another budget", "up to 171.2 MiB, more than the 171.0 MiB"},
-      {"the budget beyond its digits", "up to 170.002 MiB, more than the 170.001 MiB"},
-      {"the smaller unit first", "up to 900.0 KiB, more than the 0.1 MiB"},
-      {"no unit", "up to 170.1, more than the 170.0 MiB"},
+      {"reading the same", "up to 170.0 MiB, more than the 170.0 MiB", budget},
+      {"decimals that differ", "up to 170.01 MiB, more than the 170.0 MiB", budget},
+      {"below the budget", "up to 169.9 MiB, more than the 170.0 MiB", budget},
+      {"another budget", "up to 171.2 MiB, more than the 171.0 MiB", budget},
+      {"the budget beyond its digits", "up to 170.002 MiB, more than the 170.001 MiB", budget},
+      {"the smaller unit first", "up to 900.0 KiB, more than the 0.1 MiB", budget},
+      {"no unit", "up to 170.1, more than the 170.0 MiB", budget},
+      // Regression: sizes in two units were not compared at all. 0.1 MiB = 104857.6 B, below
+      // 900.0 KiB = 921600 B.
+      {"a larger unit, fewer bytes", "up to 0.1 MiB, more than the 900.0 KiB", 900.0 * 1024},
   };
-  for (Wrong const& w : wrongs) EXPECT_FALSE(ReadsAbove(w.text, "up to ", budget)) << w.name;
+  for (Wrong const& w : wrongs) EXPECT_FALSE(ReadsAbove(w.text, "up to ", w.less_bytes)) << w.name;
+  const ::testing::AssertionResult fewer =
+      ReadsAbove("up to 0.1 MiB, more than the 900.0 KiB", "up to ");
+  EXPECT_FALSE(fewer);
+  EXPECT_NE(std::string(fewer.message()).find("not above the second in bytes"), std::string::npos)
+      << fewer.message();
 }
 
 // Buffers grown one after another: each adds its new size less its old one, and the largest

@@ -48,7 +48,7 @@ struct Outcome {
 // BOUNDED_CHILD_MEMORY without one, so that a run that hangs or grows fails the test instead of
 // hanging it; under AddressSanitizer, where no address-space limit can be set, the sanitizer's
 // own watch ends the program once it holds BOUNDED_BATCH_RESIDENT (hard_rss_limit_mb: a report on
-// its standard error and a status that is not the batch's).
+// its standard error and SANITIZER_EXIT_STATUS, a status that is not the batch's).
 Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0,
                   bool bounded = false, rlim_t file_size = 0, rlim_t data = 0)
 {
@@ -85,7 +85,8 @@ Outcome run_batch(std::vector<std::string> const& args, rlim_t address_space = 0
       if (built_with_address_sanitizer) {
         char const* given = std::getenv("ASAN_OPTIONS");
         std::string options = given != nullptr && *given != 0 ? std::string(given) + ":" : "";
-        options += "hard_rss_limit_mb=" + std::to_string(BOUNDED_BATCH_RESIDENT >> 20);
+        options += "hard_rss_limit_mb=" + std::to_string(BOUNDED_BATCH_RESIDENT >> 20) +
+                   ":exitcode=" + std::to_string(SANITIZER_EXIT_STATUS);
         if (::setenv("ASAN_OPTIONS", options.c_str(), 1) != 0) ::_exit(126);
       }
     }
@@ -2018,6 +2019,7 @@ TEST(TarvoBatch, BatchesWithinTheRangesEndWithoutAnInvariantText)
     EXPECT_FALSE(bare_invariant(run.out)) << what;
     EXPECT_FALSE(bare_invariant(run.err)) << what;
     EXPECT_GE(run.status, 0) << what;  // killed: it hung or outgrew its memory
+    EXPECT_NE(run.status, SANITIZER_EXIT_STATUS) << what;  // outgrew it under the sanitizer
     const std::vector<std::string> errors = end_errors(run.out, run.status);
     if (run.status > 0) {
       EXPECT_TRUE(names_its_cause(errors)) << what;
