@@ -624,6 +624,22 @@ TEST(NetworkMigration, SameSeedSameRun)
   EXPECT_EQ(a->domain.seed_generator.get_next(), b->domain.seed_generator.get_next());
 }
 
+// A copy of a fast_rig source made as the simulator duplicates itself: the domain, the seed
+// stream and the mass balance copied, the network initialised, then reset from the source's;
+// variable grain size as the source has it.
+std::unique_ptr<NetworkRig> copy_of(NetworkRig& source)
+{
+  auto copy = std::make_unique<NetworkRig>(GridParams(10, 10, 81, 61));
+  copy->params().setParam(KEY_CHNL_MARGIN, 3);
+  copy->params().setVariablePBGrainsize(source.params().usingVariablePBGrainsize());
+  copy->domain.resetFrom(source.domain);
+  copy->domain.seed_generator.resetFrom(source.domain.seed_generator);
+  copy->domain.balance = source.domain.balance;
+  copy->init();
+  copy->network.resetFrom(source.network);
+  return copy;
+}
+
 // A copy made by resetFrom (on a copy of the domain, the seed generator and the mass balance,
 // as the simulator duplicates itself) continues exactly as its source: the same cutoffs from
 // the next iteration on (it has a cutoff grid of the source's geometry), the same normal draws.
@@ -634,13 +650,7 @@ TEST(NetworkMigration, CopyContinuesLikeItsSource)
   run(*source, 150);
   source->network._gauss();  // leaves a normal value pending
 
-  auto copy = std::make_unique<NetworkRig>(GridParams(10, 10, 81, 61));
-  copy->params().setParam(KEY_CHNL_MARGIN, 3);
-  copy->domain.resetFrom(source->domain);
-  copy->domain.seed_generator.resetFrom(source->domain.seed_generator);
-  copy->domain.balance = source->domain.balance;
-  copy->init();
-  copy->network.resetFrom(source->network);
+  auto copy = copy_of(*source);
 
   ASSERT_NE(copy->network.cutoff_grid(), nullptr);
   ChannelGrid const& g = *copy->network.cutoff_grid();
@@ -727,14 +737,7 @@ TEST(NetworkMigration, ACopyRecordsItsWetCellsAsItsSourceDid)
     run(*source, 5);
     source->params().setVariablePBGrainsize(true);
 
-    auto copy = std::make_unique<NetworkRig>(GridParams(10, 10, 81, 61));
-    copy->params().setParam(KEY_CHNL_MARGIN, 3);
-    copy->params().setVariablePBGrainsize(true);
-    copy->domain.resetFrom(source->domain);
-    copy->domain.seed_generator.resetFrom(source->domain.seed_generator);
-    copy->domain.balance = source->domain.balance;
-    copy->init();
-    copy->network.resetFrom(source->network);
+    auto copy = copy_of(*source);
     EXPECT_EQ(copy->network._wet_graded, recorded) << name;
     EXPECT_EQ(copy->network._wet_levels.size(), source->network._wet_levels.size()) << name;
 
