@@ -473,6 +473,7 @@ TEST(NewJournalSequenceRun, VariableGrainSizeSwitchedOnWithAChangeOfTheChannelRu
       {"depth", "", "", on + "CHNL_MAX_DEPTH = 4\n"},
       {"turbidite depth", "USE_TURBIDITE = 1\n", "", on + "CHNL_MAX_DEPTH = 50\n"},
       {"NEW_CL_POINT", "", "", on + "NEW_CL_POINT = 1000;1000\n"},
+      {"NEW_CL_FILE", "", "", on + "NEW_CL_FILE = snap/centerline.txt\n"},
       {"restore of a snapshot saved without the switch", "", "",
        "[NEW_SEQ]\nLAUNCH_IT = 10\nSNAP_LOAD_DIR = snap\nVARIABLE_SAND_GRAIN = 1\n"
        "CHNL_MAX_DEPTH = 4\n"},
