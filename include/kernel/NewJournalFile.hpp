@@ -377,6 +377,7 @@ public:
   std::string const& title() const { return _title; }            // [the batch name]
   TraceLevel trace_level() const { return _trace_level; }        // [TL_INFO]
   int use_turbidite() const { return _use_turbidite; }           // [0] 0 fluvial, 1 or 2 turbidite
+  bool turbidite() const { return _use_turbidite == 1 || _use_turbidite == 2; }
   bool force_simu() const { return _force_simu; }                // [false]
   std::vector<NewJournalSequence> const& sequences() const { return _sequences; }
   std::vector<std::string> const& well_files() const { return _well_files; }  // resolved paths

@@ -363,7 +363,6 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
   // s·he·g′ is 0 or less, or not finite: the slope, or the gravity of a turbidity current. The
   // root of a number below 0 (a slope below 0), or of a product that has no value (a slope of 0
   // times an infinite he·g′), is no velocity: the text says what lies under it instead.
-  const double c = _params->getConcentration();
   const double g = reduced_gravity(QV_UNKNOWN_REAL_VALUE, s);
   text << "the flow's velocity sqrt(s he g' / cf) would be ";
   if (u2 < 0)
@@ -378,15 +377,14 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
        << KEY_CHNL_MAX_DEPTH << " " << real_with_digits(hmax_from_hmean(h)) << " m), the "
        << (s.turbidite ? "reduced gravity" : "gravity") << " g' "
        << real_with_digits(g) << " m/s2";
-  // The gravity's concentration (global_concentration): the setting, or else the key default
-  // of SED_LOAD_MEAN, whatever that key holds.
+  // The gravity's concentration as the relation takes it (global_concentration): the setting,
+  // or else the key default of SED_LOAD_MEAN, whatever that key holds.
   if (s.turbidite) {
-    if (c > 0)
-      text << " (CONCENTRATION " << real_to_text(c) << ")";
+    const std::string c = real_to_text(global_concentration());
+    if (_params->getConcentration() > 0)
+      text << " (CONCENTRATION " << c << ")";
     else
-      text << " (CONCENTRATION not set: the default "
-           << real_to_text(_params->getParamDefDouble(KEY_SED_LOAD_MEAN)) << " of "
-           << KEY_SED_LOAD_MEAN << ")";
+      text << " (CONCENTRATION not set: the default " << c << " of " << KEY_SED_LOAD_MEAN << ")";
   }
   text << ", the friction coefficient cf " << real_with_digits(cf) << "; ";
   if (!(slope > 0))

@@ -138,8 +138,8 @@ BatchFileList NewJournalFile::files() const
         optional = Optional(brought.begin(), brought.end());
         channel.may_exist = optional.erase(SnapshotFiles::CENTERLINE) != 0;
         channel.type = AGG_OB;
-        channel.type_known = Simulator::restored_aggradation_type(
-            folder, _use_turbidite == 1 || _use_turbidite == 2, channel.type);
+        channel.type_known =
+            Simulator::restored_aggradation_type(folder, turbidite(), channel.type);
       }
       for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,

@@ -96,7 +96,7 @@ bool NewJournalFile::apply_run_settings()
 {
   // Either call puts every parameter back to that system's defaults: each batch starts afresh.
   iParameters* parameters = _simulator->getParameters();
-  if (_use_turbidite == 1 || _use_turbidite == 2)
+  if (turbidite())
     parameters->setUsingTurbi();
   else
     parameters->setUsingFluvi();
