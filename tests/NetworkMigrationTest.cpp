@@ -625,8 +625,8 @@ TEST(NetworkMigration, SameSeedSameRun)
 }
 
 // A copy of a fast_rig source made as the simulator duplicates itself: the domain, the seed
-// stream and the mass balance copied, the network initialised, then reset from the source's;
-// variable grain size as the source has it.
+// stream and the mass balance copied, then the network, not initialised from the parameters,
+// reset from the source's; the parameters and variable grain size as the source has them.
 std::unique_ptr<NetworkRig> copy_of(NetworkRig& source)
 {
   auto copy = std::make_unique<NetworkRig>(GridParams(10, 10, 81, 61));
@@ -635,7 +635,6 @@ std::unique_ptr<NetworkRig> copy_of(NetworkRig& source)
   copy->domain.resetFrom(source.domain);
   copy->domain.seed_generator.resetFrom(source.domain.seed_generator);
   copy->domain.balance = source.domain.balance;
-  copy->init();
   copy->network.resetFrom(source.network);
   return copy;
 }

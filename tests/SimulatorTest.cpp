@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -22,6 +25,7 @@
 #include "DepositionSet.hpp"
 #include "DistributionGenerator.hpp"
 #include "Fixtures.hpp"
+#include "iChannel.hpp"
 #include "MassBalance.hpp"
 #include "MeanderCalculator.hpp"
 #include "MemoryShortage.hpp"
@@ -1328,3 +1332,130 @@ TEST(Simulator, DuplicateListsAndLinksItsOwnWells)
   copy._network->migrate_conditioning(1);
   EXPECT_TRUE(copy.clear());
 }
+
+namespace {
+
+// The host program: 70 x 60 nodes 8 m apart, margins of 3 channel widths, seed 424242.
+void use_copy_domain(iParameters& p)
+{
+  p.setParam(KEY_DOMAIN_NX, 70);
+  p.setParam(KEY_DOMAIN_NY, 60);
+  p.setParam(KEY_DOMAIN_DX, 8);
+  p.setParam(KEY_DOMAIN_DY, 8);
+  p.setParam(KEY_CHNL_MARGIN, 3);
+  p.setParam(KEY_SIM_SEED, 424242);
+  p.setParam(KEY_EROD_COEF, 2e-7);
+}
+
+// The files of a simulation directory saved from s, by name.
+std::map<std::string, std::string> saved_files(iSimulator& s, std::string const& folder)
+{
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(s.save(folder)) << s.getLastMessage();
+  std::map<std::string, std::string> files;
+  for (std::string const& name : entry_names(folder)) files[name] = read_file(folder + "/" + name);
+  return files;
+}
+
+}  // namespace
+
+TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
+{
+  // Each row: the settings of the simulation, then 150 years (one sequence, or the first 150 of
+  // a sequence left open), a change or an event, the copy, then the same calls on both: 50 more
+  // years (the open sequence's, or a new one's), and the two saves compared byte for byte. A
+  // copy used to rebuild what its network takes from the parameters at its sequence start (the
+  // margins of CHNL_MARGIN x CHNL_WIDTH, the slope and flow direction) from the parameters as
+  // they were at the copy, and to find its wet cells again from its channel: it parted from its
+  // source wherever these had changed since. The controls part from no source.
+  using Act = std::function<void(iSimulator&)>;
+  auto set = [](char const* key, double value) {
+    return [=](iSimulator& s) { s.getParameters()->setParam(key, value); };
+  };
+  auto nothing = [](iSimulator&) {};
+  // Periodic regional avulsions every 40 years, each scaling the channel to 120 %: the thirteen
+  // scaled keys hold 120 % of their values (CHNL_WIDTH 36 m) until the sequence ends.
+  Act scaled_avulsions = [](iSimulator& s) {
+    iParameters& p = *s.getParameters();
+    p.setParam(KEY_AV_REG_FREQ, 1);
+    p.setParam(KEY_AV_REG_PERIOD, 40);
+    p.setParam(KEY_CHNL_SCALE_DIST, 0);
+    p.setParam(KEY_CHNL_SCALE_CONST, 120);
+  };
+  Act turbidite = [](iSimulator& s) { s.getParameters()->setUsingTurbi(); };
+  struct Row {
+    char const* name;
+    Act settings;     // before init
+    bool open;        // the copy made between two run calls of one sequence
+    Act change;       // on the source, just before the copy
+  };
+  const std::vector<Row> rows = {
+      // The margins of 3 x 30 m (11 cells of 8 m): 3 x 24 m makes 9, 3 x 36 m makes 13.
+      {"a width of 24 m between two sequences", nothing, false, set(KEY_CHNL_WIDTH, 24)},
+      {"a width of 36 m between two sequences", nothing, false, set(KEY_CHNL_WIDTH, 36)},
+      {"a width of 36 m within a sequence", nothing, true, set(KEY_CHNL_WIDTH, 36)},
+      {"a flow direction of 100 degrees within a sequence", nothing, true,
+       set(KEY_CHNL_FLW_DIR, 100)},
+      {"a CHNL_MARGIN of 5 within a sequence", nothing, true, set(KEY_CHNL_MARGIN, 5)},
+      {"a turbidite channel, a slope of 0.002 within a sequence", turbidite, true,
+       set(KEY_DOMAIN_SLOPE, 0.002)},
+      // The keys the last avulsion scaled are the copy's parameters, its margins the source's.
+      {"regional avulsions scaled to 120 %, nothing changed within the sequence",
+       scaled_avulsions, true, nothing},
+      // The source keeps the wet cells of the channel it abandoned: the follow-up of the next
+      // channel's creation lays point bars on them.
+      {"an abandoned channel, the next sequence making another", nothing, false,
+       [](iSimulator& s) { EXPECT_TRUE(s.abandonChannel()) << s.getLastMessage(); }},
+      // Controls: 3 x 31 m is still 11 cells; a depth moves no margin.
+      {"control: a width of 31 m between two sequences", nothing, false, set(KEY_CHNL_WIDTH, 31)},
+      {"control: a CHNL_MAX_DEPTH of 4 m between two sequences", nothing, false,
+       set(KEY_CHNL_MAX_DEPTH, 4)},
+  };
+  ScratchDir dir;
+  int k = 0;
+  for (Row const& row : rows) {
+    SCOPED_TRACE(row.name);
+    SimulatorPtr source = create_simulator();
+    source->getTracer()->setTraceLevel(TL_NONE);
+    use_copy_domain(*source->getParameters());
+    row.settings(*source);
+    ASSERT_EQ(source->init(true), STE_NO_ERROR) << source->getLastMessage();
+    if (row.open) {
+      ASSERT_EQ(source->newSequence(), STE_NO_ERROR) << source->getLastMessage();
+      ASSERT_EQ(source->run(150), STE_NO_ERROR) << source->getLastMessage();
+    } else {
+      ASSERT_EQ(source->launch(150), STE_NO_ERROR) << source->getLastMessage();
+    }
+    row.change(*source);
+    SimulatorPtr copy(iSimulator::duplicateSimulator(source.get()));
+    ASSERT_NE(copy, nullptr);
+    // The extent the channel has covered (its elevation range only grows) is the source's.
+    iChannel const* from = source->getChannel();
+    if (from != nullptr) {
+      ASSERT_NE(copy->getChannel(), nullptr);
+      EXPECT_EQ(copy->getChannel()->min_elevation(), from->min_elevation());
+      EXPECT_EQ(copy->getChannel()->max_elevation(), from->max_elevation());
+    }
+    for (iSimulator* s : {source.get(), copy.get()}) {
+      if (row.open) {
+        EXPECT_EQ(s->run(50), STE_NO_ERROR) << s->getLastMessage();
+        EXPECT_EQ(s->endSequence(), STE_NO_ERROR) << s->getLastMessage();
+      } else {
+        EXPECT_EQ(s->launch(50), STE_NO_ERROR) << s->getLastMessage();
+      }
+    }
+    EXPECT_EQ(copy->getParameters()->getParamDouble(KEY_CHNL_WIDTH),
+              source->getParameters()->getParamDouble(KEY_CHNL_WIDTH));
+    ASSERT_EQ(copy->getAge(), 200u);
+    const std::string folder = dir.path(std::to_string(k++));
+    const auto expected = saved_files(*source, folder + "_source");
+    const auto copied = saved_files(*copy, folder + "_copy");
+    ASSERT_FALSE(expected.empty());
+    for (auto const& [name, bytes] : expected) {
+      ASSERT_EQ(copied.count(name), 1u) << name;
+      EXPECT_TRUE(copied.at(name) == bytes) << name << " differs";
+    }
+    EXPECT_EQ(copied.size(), expected.size());
+  }
+}
+

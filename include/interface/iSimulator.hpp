@@ -75,11 +75,17 @@ public:
   // Clears and destroys the simulator with everything it owns; nothing for a null pointer.
   static void deleteSimulator(iSimulator* simulator);
   // A new simulator that is a deep copy of an initialised source: tracer settings, parameters,
-  // seed state, mass balance, domain, network, clocks with their schedules, generators with
-  // their pending draws, wells and counters, so that it continues as the source would. The
-  // copy's statistics files stay closed until its next sequence start (the source's files are
-  // not touched). Null when source is null, is not a Simulator, or is not ready (the last after
-  // the readiness warning through the source's tracer).
+  // seed state, mass balance, domain with the margins, slope and flow direction the source
+  // applied, network with its channel and its record of the cells under it, clocks with their
+  // schedules, generators with their pending draws, wells and counters, so that it continues as
+  // the source would, between two sequences or between two run calls of one, whatever
+  // parameter changed since the source's sequence start: given the same calls, it makes the
+  // same deposits, events and saves. Where it may still part: its statistics files stay closed
+  // until its next sequence start (the source's files are not touched), so a copy made within
+  // a sequence writes none of that sequence's later rows; and its memory budget is measured at
+  // the copy, from what the process then holds, so that a run near the memory limit may stop
+  // in one of the two and not in the other. Null when source is null, is not a Simulator, or is
+  // not ready (the last after the readiness warning through the source's tracer).
   static iSimulator* duplicateSimulator(iSimulator const* source);
 
   // Slots 0, 1. Clears the simulation, then destroys what the simulator owns.

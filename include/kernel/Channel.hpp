@@ -293,6 +293,10 @@ public:
   void update_bounding_box();
   // Grows the elevation range over the point elevations.
   void update_min_max_elevations();
+  // The bounding box and the elevation range become the model's: both only grow over a channel's
+  // life, so a copy of its points alone would cover less than the model has covered (the copy
+  // of a duplicated simulation takes them, Network::resetFrom).
+  void take_extent(Channel const& model);
   // The side of p with respect to the directed line a→b: the sign of (p − a)×(b − a): −1 left,
   // +1 right, 0 on the line or for a result that is not a number.
   int get_side(Point2D const& a, Point2D const& b, Point2D const& p) const;

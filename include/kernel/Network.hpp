@@ -167,16 +167,18 @@ public:
   // thickness 0, map bounds 2147483647.
   void clear();
 
-  // Takes over the state of other (a network on a copy of other's domain, constructed and
-  // initialised just before): margin factor, counters, statistics, _iteration, _last_ob,
-  // _last_av, _ep, _not_filling, scale bases, map bounds, entry points with their weights,
-  // filled thickness; copies of other's channel and fill channel with their points (no point
-  // linked to a well; the channel's well list copied); the pending value of other's normal
+  // Takes over the state of other (a network on a copy of other's domain, constructed just
+  // before and not initialised from the parameters: what init_network sets is other's here):
+  // margin factor, counters, statistics, _iteration, _last_ob, _last_av, _ep, _not_filling,
+  // scale bases, map bounds, entry points with their weights, filled thickness; copies of
+  // other's channel and fill channel with their points, bounding boxes and elevation ranges (no
+  // point linked to a well; the channel's well list copied); the pending value of other's normal
   // generator; an empty cutoff grid of the geometry of other's (none when other has none); no
-  // aggradation map. Then, with a channel, the wet cells as collect_wet_cells, their levels,
-  // sides and flows taken when other's were (whatever the switch says now). The domain, the
-  // generators and the borrowed services stay this network's own, so that with a copied seed
-  // generator the copy draws, cuts off and deposits as other would.
+  // aggradation map; other's record of its wet cells as it stands (the cells, their levels,
+  // sides and flows when other took them, what they were found from), even when it no longer
+  // matches the channel (after an abandonment, other keeps the cells of the channel it gave
+  // up). The domain, the generators and the borrowed services stay this network's own, so that
+  // with a copied seed generator the copy draws, cuts off and deposits as other would.
   void resetFrom(Network const& other);
 
   // update_margins(), update_slope_and_flow_direction(), update_scaled_params(), in this order.

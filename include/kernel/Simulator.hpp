@@ -91,13 +91,16 @@ public:
   // Makes this simulator, fresh from its constructor, a deep copy of source, which must be ready
   // (its mass balance, domain and network exist): tracer settings (its statistics files are not
   // touched: closed until the copy's next sequence start), parameters, seed state, profile
-  // level, mass balance, domain (of the source domain's own geometry), network, upper-limit ratio
-  // and keys, and tectonic flag, the five clocks with their schedules and the three generators
-  // with their pending normal value and non-negative switch (clones, drawing from this
-  // simulator's seed generator), last message, isbx history, user classes, _next_rav, _next_lav,
-  // _processes_dirty, _overbank_decay_length, and copies of the wells by name, attached to the
-  // new domain; the copied channels list the copies of the wells in the source's order and their
-  // points are linked with them as the source's are. Nothing of the source is shared or changed.
+  // level, mass balance, domain (of the source domain's own geometry, with the margins, slope
+  // and flow direction the source applied), network (not initialised from the parameters, which
+  // may have changed since the source's sequence start: its state is the source's), upper-limit
+  // ratio and keys, and tectonic flag, the five clocks with their schedules and the three
+  // generators with their pending normal value and non-negative switch (clones, drawing from
+  // this simulator's seed generator), last message, isbx history, user classes, _next_rav,
+  // _next_lav, _processes_dirty, _overbank_decay_length, and copies of the wells by name,
+  // attached to the new domain; the copied channels list the copies of the wells in the source's
+  // order and their points are linked with them as the source's are. Nothing of the source is
+  // shared or changed.
   void resetFrom(Simulator const* source);
 
   // clear() through the interface, then the five construction-time objects are deleted (as by the
@@ -598,8 +601,11 @@ protected:
   // A new domain of that geometry on this simulator's calculator, seeds and mass balance, every
   // pillar at age 0 with the undefined facies.
   std::unique_ptr<Domain> make_domain(DomainGeometry const& g) const;
-  // The network on this simulator's services and the given domain, initialised (init_network).
-  std::unique_ptr<Network> make_network();
+  // The network on this simulator's services and its domain, initialised from the parameters
+  // (init_network) unless initialised is false: a copy's network takes its margins, flow frame,
+  // scale bases and entry points from its source instead (resetFrom), whatever the parameters
+  // say since the source applied them.
+  std::unique_ptr<Network> make_network(bool initialised = true);
   // The steps of init after the parameter and domain checks (may throw).
   void build(DomainGeometry const& g);
   // Copies of source's wells under the same names, attached to the domain; the copied channels'

@@ -335,6 +335,14 @@ void Channel::update_min_max_elevations()
   }
 }
 
+void Channel::take_extent(Channel const& model)
+{
+  _bbox_min = model._bbox_min;
+  _bbox_max = model._bbox_max;
+  _zmin = model._zmin;
+  _zmax = model._zmax;
+}
+
 int Channel::get_side(Point2D const& a, Point2D const& b, Point2D const& p) const
 {
   // (p − a) × (b − a) < 0 when p lies counter-clockwise of a→b, its left.

@@ -156,15 +156,32 @@ void Network::resetFrom(Network const& other)
                                    g.getOrigin().get_abscissa(), g.getOrigin().get_ordinate());
   }
 
+  // The channels with the extent they have covered, as the source's next cutoff grid and
+  // elevation read-outs see them.
   delete _ch;
   _ch = nullptr;
-  if (other._ch != nullptr) _ch = new Channel(_calc, *other._ch, true);
+  if (other._ch != nullptr) {
+    _ch = new Channel(_calc, *other._ch, true);
+    _ch->take_extent(*other._ch);
+  }
   delete _fill_channel;
   _fill_channel = nullptr;
-  if (other._fill_channel != nullptr) _fill_channel = new Channel(_calc, *other._fill_channel, true);
-  // As the source recorded them: with their levels, sides and flows only when it did, so that the
-  // copy lays its next point bars as the source would (update_domain).
-  collect_wet_cells(other._wet_graded);
+  if (other._fill_channel != nullptr) {
+    _fill_channel = new Channel(_calc, *other._fill_channel, true);
+    _fill_channel->take_extent(*other._fill_channel);
+  }
+  // The wet cells as the source recorded them at its last refresh, with their levels, sides and
+  // flows only when it took them, so that the copy lays its next point bars and clears the
+  // flags of the cells the source would (update_domain). Taken, not found again: the record need
+  // not match the channel (after an abandonment it holds the cells of the channel given up, on
+  // which the follow-up of the next channel's creation lays point bars), and the source goes on
+  // with it.
+  _wet_cells = other._wet_cells;
+  _wet_levels = other._wet_levels;
+  _wet_sides = other._wet_sides;
+  _wet_flows = other._wet_flows;
+  _wet_graded = other._wet_graded;
+  _footprint_key = other._footprint_key;
 }
 
 void Network::init_network()

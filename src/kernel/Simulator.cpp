@@ -106,7 +106,12 @@ void Simulator::resetFrom(Simulator const* source)
   // The budget of the copy's units from what the process holds before they are copied.
   _domain->memory_budget(SystemMemory::budget());
   _domain->resetFrom(*s._domain);
-  _network = make_network();
+  // Not initialised from the parameters: the margins, the slope and flow direction the copied
+  // domain holds, and the network's scale bases, margin factor and entry points, are those the
+  // source applied, which a parameter changed since (a new CHNL_WIDTH, DOMAIN_SLOPE or
+  // CHNL_FLW_DIR, the keys a regional avulsion scaled) does not move until the next sequence
+  // start, in the source as in the copy.
+  _network = make_network(false);
   _network->resetFrom(*s._network);
 
   _upper_limit_ratio = s._upper_limit_ratio;

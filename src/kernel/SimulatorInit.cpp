@@ -133,11 +133,11 @@ std::unique_ptr<Domain> Simulator::make_domain(DomainGeometry const& g) const
                                   Point2D(g.ox, g.oy), g.rotation, g.zref, 0u, Facies());
 }
 
-std::unique_ptr<Network> Simulator::make_network()
+std::unique_ptr<Network> Simulator::make_network(bool initialised)
 {
   auto network = std::make_unique<Network>(_calc.get(), _params.get(), _domain.get(),
                                            _seeds.get(), _mb.get(), _uniform.get());
-  network->init_network();
+  if (initialised) network->init_network();
   return network;
 }
 
