@@ -1239,7 +1239,10 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
 // restored snapshot's own AG_TYPE counts (regression: restored by a sequence that did not restate
 // AG_TYPE = 1, with TOPO_FILE = B4/centerline.txt and SNAP_SAVE_DIR = B4, it was refused at load
 // as named twice): the run is the one that restates it, byte for byte, its save lists no
-// centerline.txt, and the next restore of B4 takes the topography for no channel.
+// centerline.txt, and the next restore of B4 takes the topography for no channel. A copy of that
+// folder whose params.txt does not read (AG_TYPE=x) leaves the type unknown, and so a channel
+// possible: the load still refuses it, with that cause (regression: the refusal named the
+// overlap alone, and the cause showed only once the centerline.txt had another name).
 TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
 {
   ScratchDir dir;
@@ -1349,6 +1352,30 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
                         "LAUNCH_IT = 5\n");
   const Outcome again = run_batch({"e.batch"}, 0, true);
   EXPECT_EQ(again.status, STE_NO_ERROR) << again.out;
+
+  std::filesystem::remove_all("B4");
+  std::filesystem::create_directories("B4");
+  std::filesystem::copy("D", "Dx");
+  std::string params = read_file("D/params.txt");
+  const std::string::size_type type = params.find("\nAG_TYPE=1\n");
+  ASSERT_NE(type, std::string::npos) << params;
+  params.replace(type, 11, "\nAG_TYPE=x\n");
+  write_text("Dx/params.txt", params);
+  write_text("B4/centerline.txt", "the user's centerline\n");
+  write_text("x.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = Dx\n"
+                        "LAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
+  const Outcome unread = run_batch({"x.batch"}, 0, true);
+  EXPECT_EQ(unread.status, STE_UNKNOWN_ERROR) << unread.out;
+  EXPECT_NE(unread.out.find(
+                "##  ERROR  ## : Output file B4/centerline.txt is named twice in the batch: the "
+                "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE B4/centerline.txt; "
+                "a channel may exist at that save, the AG_TYPE restored from SNAP_LOAD_DIR Dx "
+                "(sequence #0) being unknown: params.txt does not read as a parameter file\n"),
+            std::string::npos)
+      << unread.out;
+  EXPECT_EQ(unread.out.find("Preparing sequence"), std::string::npos) << "ran";
+  EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
+  EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
 }
 
 namespace {
