@@ -31,6 +31,13 @@ Entry read(std::string const& label, std::string const& path, std::string const&
   return {Use::READ, label, path, false, share};
 }
 
+// entry, listed for cause.
+Entry because(Entry entry, std::string const& cause)
+{
+  entry.cause = cause;
+  return entry;
+}
+
 }  // namespace
 
 // Physical paths, from a scratch folder holding: file, folder/, link -> file, dangling -> new,
@@ -82,7 +89,8 @@ TEST(BatchFileList, PhysicalPathsFollowEveryLink)
 // (with a hard link h.t2q), alias -> t.t2q, new_alias -> new.t2q (not made), out -> sub/,
 // null -> /dev/null. The message alone only for two outputs named by their keys; an input, a
 // derived name, a link or a hard link says which entries meet (a regression: an output named
-// like an input or the batch file said only "is named twice").
+// like an input or the batch file said only "is named twice"). An entry listed for a cause its
+// label does not give adds it, in either place of the pair (and with a block, below).
 TEST(BatchFileList, OverlapsThatWouldLoseDataAreRefused)
 {
   ScratchDir dir;
@@ -131,6 +139,16 @@ TEST(BatchFileList, OverlapsThatWouldLoseDataAreRefused)
         written("the params.txt of S", "snap/params.txt", true, "params.txt")},
        "Output file snap/params.txt is named twice in the batch: the params.txt of S is TOPO_FILE "
        "snap/params.txt"},
+      {"a derived name and why it is listed",
+       {written("TOPO_FILE snap/c.txt", "snap/c.txt"),
+        because(written("the c.txt of S", "snap/c.txt", true, "c.txt"), "S may hold one")},
+       "Output file snap/c.txt is named twice in the batch: the c.txt of S is TOPO_FILE "
+       "snap/c.txt; S may hold one"},
+      {"why the earlier entry is listed",
+       {because(written("the c.txt of S", "snap/c.txt", true, "c.txt"), "S may hold one"),
+        read("NEW_CL_FILE snap/c.txt", "snap/c.txt")},
+       "Output file snap/c.txt is named twice in the batch: NEW_CL_FILE snap/c.txt is the c.txt "
+       "of S; S may hold one"},
       {"one share", {written("save 1", "snap/a", true, "a"), written("save 2", "snap/a", true, "a")},
        ""},
       {"a share read, then written",
@@ -195,6 +213,11 @@ TEST(BatchFileList, PeriodicBlocksStandForTheAgesTheRunReaches)
     list.add_blocks("runs/a", 10, spans, "T2Q_IT 10");
     EXPECT_EQ(list.overlap(), c.message) << c.name;
   }
+  BatchFileList listed;
+  listed.add(because(written("TOPO_FILE", "runs/a_000010.t2q"), "a cause"));
+  listed.add_blocks("runs/a", 10, spans, "T2Q_IT 10");
+  EXPECT_EQ(listed.overlap(), "Output file runs/a_000010.t2q is named twice in the batch: "
+                              "TOPO_FILE is the block at age 10 of T2Q_IT 10; a cause");
   // A block of an earlier run that is a link to an input: the block's write would replace the
   // input.
   std::filesystem::create_symlink("../input.t2q", "runs/a_000020.t2q");

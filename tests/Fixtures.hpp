@@ -1522,6 +1522,21 @@ inline const std::string infinite_scour =
     " gives the flow an infinite friction coefficient, and so a velocity of 0: beta' = sqrt(4 "
     "sqrt(1 + SCOUR_FACTOR / 2) - 4) is 0, 1 + SCOUR_FACTOR / 2 being 1 to double precision; "
     "set SCOUR_FACTOR to 6.66134e-16 or more";
+// The figure a refusal must never write: "inf", "nan" (signed or not) standing as a number, a
+// word of its own, or a velocity of "-0 m/s". Empty when there is none; otherwise the first.
+inline std::string unwritable_figure(std::string const& text)
+{
+  auto letter = [&text](std::size_t at) {
+    return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+  };
+  for (std::string word : {"inf", "nan"}) {
+    for (std::size_t at = text.find(word); at != std::string::npos;
+         at = text.find(word, at + 1)) {
+      if ((at == 0 || !letter(at - 1)) && !letter(at + word.size())) return word;
+    }
+  }
+  return text.find("-0 m/s") == std::string::npos ? std::string() : "-0 m/s";
+}
 }  // namespace flow_text
 
 // The message a tracer receives for text at level: its prefix, the text and a newline.

@@ -355,8 +355,7 @@ TEST_F(MeanderCalculatorConsistency, RepeatsItselfWithoutDrawingOrChanging)
 //     root rounds to 1: β′ = 0 and cf = 2π × 2 / 0 = inf (6e-16: A/2 = 3e-16, 1.35 steps of
 //     2^-52 = 2.220446e-16). At 3·2^-52, A/2 = 1.5 steps, a tie rounded to 1 + 2·2^-52 (even),
 //     root 1 + 2^-52, β′ = √(4 × 2^-52) = 2^-25, cf = 12.5663706 / (2^-25 × 375) = 1.12e6, finite.
-//   DOMAIN_SLOPE 0: u0 = √0 = 0. Turbidite CONCENTRATION 1e308: g′ = 1e308 × 1.65 × 9.81 = inf,
-//     u0 = inf.
+//   DOMAIN_SLOPE 0: u0 = √0 = 0.
 // Figures compared with a bound show their side of it (regression: the first two read "5e-05"
 // and "1e-06", the bound itself):
 //   SCOUR_FACTOR 25220408330.54261: 1 + A/2 = 12610204166.271305, √ = 112295.16537354271, β′ =
@@ -368,13 +367,31 @@ TEST_F(MeanderCalculatorConsistency, RepeatsItselfWithoutDrawingOrChanging)
 // The square of the velocity, s·he·g′/cf, without a NaN (regression: "would be -nan m/s"):
 //   DOMAIN_SLOPE -0.002: −0.002 × (2 × 9.81) / 0.0158 = −0.03924 / 0.0158 = −2.48354 m²/s²,
 //     whose root is none;
-//   turbidite DOMAIN_SLOPE 0 with CONCENTRATION 1e308: 0 × (40 × inf) = 0 × inf, no value.
+//   turbidite DOMAIN_SLOPE 0 with CONCENTRATION 1e308: 0 × (40 × inf) = 0 × inf, no value (and
+//     g′ overflows, below).
+// A figure beyond the largest number, 1.79769e+308, named by the product it overflows from
+// (regression: "would be inf m/s", "g' inf m/s2"):
+//   turbidite CONCENTRATION 1e308: g′ = c × R × g = (1e308 × 1.65) × 9.81 = 1.65e308 × 9.81 =
+//     1.61865e309, beyond it; u0² = 0.005 × (40 × g′) / 0.0297 cannot be computed;
+//   turbidite CONCENTRATION 1e307: g′ = 1.65e307 × 9.81 = 1.61865e308, below it, but u0² =
+//     0.005 × (40 × 1.61865e308) / 0.0297: 40 × 1.61865e308 = 6.4746e309, beyond it;
+//   river DOMAIN_SLOPE 1e306 under FRICTION_COEFF 0.01: u0² = 1e306 × (2 × 9.81) / 0.01 =
+//     1.962e307 / 0.01 = 1.962e309, beyond it;
+//   turbidite CHNL_MAX_DEPTH 1e308 under FRICTION_COEFF 0.01 (the friction then finite): h =
+//     1e308 × 0.6666666666666666 = 6.666666666666666e307, hmax = h × 1.5 = 1e308, hf = hmax × 3 =
+//     3e308, beyond it, and so he = hf / 3.
+// A velocity of 0 is written 0 (regression: "would be -0 m/s" for DOMAIN_SLOPE -0: −0 × 19.62 /
+// 0.0158 = −0, whose root is −0); the slope is named as set, "-0".
 // The turbidite gravity's concentration, named as the relation takes it (regression:
 // "(SED_LOAD_MEAN 0.1)" for SED_LOAD_MEAN 0.02, a value not given):
 //   no CONCENTRATION: the key default 0.1 of SED_LOAD_MEAN whatever the key holds, g′ = 0.1 ×
 //     1.65 × 9.81 = 0.165 × 9.81 = 1.61865; with DOMAIN_SLOPE 0, u0 = √(0 × 40 × 1.61865 /
 //     0.0297) = 0;
 //   CONCENTRATION 0.02: g′ = 0.02 × 1.65 × 9.81 = 0.033 × 9.81 = 0.32373.
+// A concentration given but not above 0 is named with its value, not as "not set" (regression:
+// CONCENTRATION 0 or -0.1 read "(CONCENTRATION not set: ...)"): the set's own 0, or the -0.1 a
+// sequence gave and did not apply (note_unused_concentration), which a setting above 0 in the set
+// overrides, as it does the gravity: g′ 0.32373 of the set's 0.02.
 TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBound)
 {
   struct Case {
@@ -387,6 +404,8 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
     double concentration;   // CONCENTRATION, −1: not set
     std::string text;       // "": the flow is accepted
     double sed_load = 0;    // SED_LOAD_MEAN, 0: its default
+    double hmax = 0;        // CHNL_MAX_DEPTH (m), 0: the stock 3 or 40
+    double unused = -1;     // the CONCENTRATION a sequence gave and did not apply, −1: none
   };
   using flow_text::infinite_scour;
   using flow_text::kept;
@@ -438,10 +457,11 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
        "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH 3 m), the "
        "gravity g' 9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE above 0"},
       {"a concentration of 1e308", true, 4000, 0.005, -1, -1, 1e308,
-       "the flow's velocity sqrt(s he g' / cf) would be inf m/s, where it must be above 0 and "
-       "finite: the slope s 0.005 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), "
-       "the reduced gravity g' inf m/s2 (CONCENTRATION 1e+308), the friction coefficient cf "
-       "0.0297; reduce CONCENTRATION"},
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of s he g' / cf, which "
+       "cannot be computed as g' overflows, where it must be above 0 and finite: the slope s "
+       "0.005 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the reduced gravity "
+       "g' overflows: c R g = 1e+308 x 1.65 x 9.81, beyond 1.79769e+308 m/s2 (CONCENTRATION "
+       "1e+308), the friction coefficient cf 0.0297; reduce CONCENTRATION"},
       {"a river's scour factor at the bound", false, 375, 0.001, -1, 25220408330.54261, -1,
        null + "SCOUR_FACTOR 25220408330.54261, CHNL_WAVELENGTH 375 m and CHNL_MAX_DEPTH 3 m give "
               "the flow a friction coefficient of 4.999999999999999e-05 (2 pi x the flow depth 2 "
@@ -458,9 +478,10 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
        "the friction coefficient cf 0.0158; set DOMAIN_SLOPE above 0"},
       {"a turbidite slope of 0 under an infinite gravity", true, 4000, 0, -1, -1, 1e308,
        "the flow's velocity sqrt(s he g' / cf) would be the square root of s he g' / cf, which "
-       "has no value, where it must be above 0 and finite: the slope s 0 (DOMAIN_SLOPE), the "
-       "flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the reduced gravity g' inf m/s2 "
-       "(CONCENTRATION 1e+308), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
+       "has no value as g' overflows, where it must be above 0 and finite: the slope s 0 "
+       "(DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the reduced gravity g' "
+       "overflows: c R g = 1e+308 x 1.65 x 9.81, beyond 1.79769e+308 m/s2 (CONCENTRATION "
+       "1e+308), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
       {"a turbidite slope of 0, SED_LOAD_MEAN 0.02", true, 4000, 0, -1, -1, -1,
        "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
        "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
@@ -472,6 +493,52 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
        "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
        "reduced gravity g' 0.32373 m/s2 (CONCENTRATION 0.02), the friction coefficient cf "
        "0.0297; set DOMAIN_SLOPE above 0"},
+      {"a concentration of 1e307, a square beyond the largest number", true, 4000, 0.005, -1,
+       -1, 1e307,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of s he g' / cf, which "
+       "overflows: s he g' / cf = 0.005 x 40 x 1.61865e+308 / 0.0297, beyond 1.79769e+308 m2/s2, "
+       "where it must be above 0 and finite: the slope s 0.005 (DOMAIN_SLOPE), the flow depth he "
+       "40 m (CHNL_MAX_DEPTH 40 m), the reduced gravity g' 1.61865e+308 m/s2 (CONCENTRATION "
+       "1e+307), the friction coefficient cf 0.0297; reduce DOMAIN_SLOPE or CHNL_MAX_DEPTH, or "
+       "CONCENTRATION"},
+      {"a river's slope of 1e306", false, 375, 1e306, 0.01, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of s he g' / cf, which "
+       "overflows: s he g' / cf = 1e+306 x 2 x 9.81 / 0.01, beyond 1.79769e+308 m2/s2, where it "
+       "must be above 0 and finite: the slope s 1e+306 (DOMAIN_SLOPE), the flow depth he 2 m "
+       "(CHNL_MAX_DEPTH 3 m), the gravity g' 9.81 m/s2, the friction coefficient cf 0.01; reduce "
+       "DOMAIN_SLOPE or CHNL_MAX_DEPTH"},
+      {"a turbidite depth of 1e308", true, 4000, 0.005, 0.01, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of s he g' / cf, which "
+       "cannot be computed as he overflows, where it must be above 0 and finite: the slope s "
+       "0.005 (DOMAIN_SLOPE), the flow depth he overflows: hmax x hf/hmax = 1e+308 x 3, beyond "
+       "1.79769e+308 m (CHNL_MAX_DEPTH 1e+308 m), the reduced gravity g' 1.61865 m/s2 "
+       "(CONCENTRATION not set: the default 0.1 of SED_LOAD_MEAN), the friction coefficient cf "
+       "0.01; reduce CHNL_MAX_DEPTH",
+       0, 1e308},
+      {"a slope of -0", false, 375, -0.0, -1, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+       "finite: the slope s -0 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH 3 m), the "
+       "gravity g' 9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE above 0"},
+      {"a turbidite slope of 0, CONCENTRATION 0 in the set", true, 4000, 0, -1, -1, 0,
+       "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+       "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
+       "reduced gravity g' 1.61865 m/s2 (CONCENTRATION 0, not above 0 and so not used: the "
+       "default 0.1 of SED_LOAD_MEAN), the friction coefficient cf 0.0297; set DOMAIN_SLOPE "
+       "above 0"},
+      {"a turbidite slope of 0, CONCENTRATION -0.1 given by a sequence", true, 4000, 0, -1, -1,
+       -1,
+       "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+       "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
+       "reduced gravity g' 1.61865 m/s2 (CONCENTRATION -0.1, not above 0 and so not used: the "
+       "default 0.1 of SED_LOAD_MEAN), the friction coefficient cf 0.0297; set DOMAIN_SLOPE "
+       "above 0",
+       0, 0, -0.1},
+      {"a sequence's -0.1 under the set's 0.02", true, 4000, 0, -1, -1, 0.02,
+       "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+       "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
+       "reduced gravity g' 0.32373 m/s2 (CONCENTRATION 0.02), the friction coefficient cf "
+       "0.0297; set DOMAIN_SLOPE above 0",
+       0, 0, -0.1},
   };
   for (Case const& c : cases) {
     use_system(params, c.turbidite);
@@ -481,11 +548,12 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
     if (c.sed_load != 0) {
       ASSERT_TRUE(params.setParam(KEY_SED_LOAD_MEAN, c.sed_load)) << c.name;
     }
-    const double h = calc.hmean_from_hmax(c.turbidite ? 40 : 3);
+    calc.note_unused_concentration(c.unused);
+    const double h = calc.hmean_from_hmax(c.hmax != 0 ? c.hmax : c.turbidite ? 40 : 3);
     capture.clear();
     const std::string text = calc.flow_refusal(h, c.wavelength, c.slope);
     EXPECT_EQ(text, c.text) << c.name;
-    EXPECT_EQ(text.find("nan"), std::string::npos) << c.name;
+    EXPECT_EQ(flow_text::unwritable_figure(text), "") << c.name;
     EXPECT_TRUE(capture.lines().empty()) << c.name << ": " << capture.text();
     // The same arithmetic as the relations: a refusal exactly where the channel's velocity is not
     // above 0 and finite.

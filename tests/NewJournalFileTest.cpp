@@ -1347,8 +1347,13 @@ TEST(NewJournalFile, AFileAnotherRunHoldsIsRefusedWhateverItsKey)
 // restate AG_TYPE, was refused as named twice, although the restored draping makes no channel
 // and its save writes none): "drape" gives 1, "channel" 1 with a centerline.txt, "river" 2;
 // the other folders give none, so the default, overbank; "garbled" does not read ("AG_TYPE=one":
-// no number) and "beyond" gives 7, no aggradation type: a channel may exist in both. A refused
-// load makes nothing.
+// no number) and "beyond" gives 7, no aggradation type: a channel may exist in both. Where only
+// the unread type makes the channel possible, the refusal says so, with the restore's own words
+// of the file (regression: it named the overlap alone, and the cause showed only once the
+// centerline.txt had another name): "garbled", "long" (a line of 70000 characters), from the run
+// after the restore to the save that meets it, a draping one too; not where the channel exists
+// anyway, a run of overbank after it, or "knotted"'s centerline.txt. A refused load makes
+// nothing.
 TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
 {
   const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
@@ -1359,6 +1364,9 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
       "Output file data/centerline.txt is named twice in the batch: the centerline.txt of "
       "SNAP_SAVE_DIR data ";
   const std::string twice = " is named twice in the batch: ";
+  const std::string unread = "; a channel may exist at that save, the AG_TYPE restored from "
+                             "SNAP_LOAD_DIR garbled (sequence #0) being unknown: params.txt does "
+                             "not read as a parameter file";
   struct Case {
     const char* name;
     std::string global;
@@ -1460,6 +1468,21 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
        sequence + "SNAP_LOAD_DIR = river\n" + drape + save, ""},
       {"a restored params.txt that does not read", topo,
        sequence + "SNAP_LOAD_DIR = garbled\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt" + unread},
+      {"a restored params.txt of a line too long", topo,
+       sequence + "SNAP_LOAD_DIR = long\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt; a channel may exist "
+                          "at that save, the AG_TYPE restored from SNAP_LOAD_DIR long (sequence "
+                          "#0) being unknown: params.txt does not read as a parameter file: line "
+                          "2 longer than 65536 characters"},
+      {"a restored params.txt that does not read, then draping", topo,
+       sequence + "SNAP_LOAD_DIR = garbled\n" + sequence + drape + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt" + unread},
+      {"a restored params.txt that does not read, then overbank", topo,
+       sequence + "SNAP_LOAD_DIR = garbled\n" + sequence + "AG_TYPE = 2\n" + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt"},
+      {"a restored params.txt that does not read, with a centerline.txt", topo,
+       sequence + "SNAP_LOAD_DIR = knotted\n" + save,
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
       {"a restored AG_TYPE out of range", topo, sequence + "SNAP_LOAD_DIR = beyond\n" + save,
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
@@ -1480,12 +1503,17 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
                                        {"channel", "1"},
                                        {"river", "2"},
                                        {"garbled", "one"},
+                                       {"knotted", "one"},
                                        {"beyond", "7"}}) {
       std::filesystem::create_directories(rig.dir().path(folder));
       write_text(rig.dir(), std::string(folder) + "/params.txt",
                  "SIM_SEED=1\nAG_TYPE=" + std::string(type) + "\n");
     }
     write_text(rig.dir(), "channel/centerline.txt", "the user's file\n");
+    write_text(rig.dir(), "knotted/centerline.txt", "the user's file\n");
+    std::filesystem::create_directories(rig.dir().path("long"));
+    write_text(rig.dir(), "long/params.txt",
+               "SIM_SEED=1\n" + std::string(70000, 'x') + "\nAG_TYPE=1\n");
     for (const char* file : {"data/tecto.txt", "data/zul.txt", "data/centerline.txt",
                              "data/emap.txt", "t.txt", "z.t2q", "held/centerline.txt",
                              "held/tecto.txt", "stale/centerline.txt", "stale/tecto.txt"})

@@ -2220,7 +2220,8 @@ TEST(SimulatorPersistence, TheWellsAListNamesAreReadFromTheListAlone)
 // to know whether the restored simulation may make a channel: params.txt read as loadParams
 // reads it, the keys it does not hold at the defaults of the batch's system (AG_TYPE overbank,
 // 2, in both), any int taken as it is; false, the type untouched (-5 here), when the file does
-// not read. The first row is the file a draping simulation's save writes.
+// not read, and why, in the words of the restore's own check. The first row is the file a
+// draping simulation's save writes.
 TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters)
 {
   Parameters draping(nullptr);
@@ -2231,7 +2232,9 @@ TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters
     bool turbidite;
     bool read;
     int type;
+    std::string problem = std::string();  // why it does not read
   };
+  const std::string unread = "params.txt does not read as a parameter file";
   const Case cases[] = {
       {"a draping save", nullptr, false, true, AGG_DR},
       {"incision", "SIM_SEED=1\nAG_TYPE=4\n", false, true, AGG_ER},
@@ -2241,10 +2244,10 @@ TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters
       // 1.9 truncates to 1, as every int key of a parameter file does.
       {"a real", "AG_TYPE=1.9\n", false, true, AGG_DR},
       {"the last line wins", "AG_TYPE=1\nAG_TYPE=2\n", false, true, AGG_OB},
-      {"no number", "AG_TYPE=one\n", false, false, -5},
-      {"an unknown key", "AG_TYPE=1\nNO_SUCH_KEY=1\n", false, false, -5},
-      {"beyond an int", "AG_TYPE=1e10\n", false, false, -5},
-      {"no params.txt", "", false, false, -5},
+      {"no number", "AG_TYPE=one\n", false, false, -5, unread},
+      {"an unknown key", "AG_TYPE=1\nNO_SUCH_KEY=1\n", false, false, -5, unread},
+      {"beyond an int", "AG_TYPE=1e10\n", false, false, -5, unread},
+      {"no params.txt", "", false, false, -5, "params.txt is missing"},
   };
   for (Case const& c : cases) {
     ScratchDir dir;
@@ -2254,16 +2257,32 @@ TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters
     EXPECT_EQ(Simulator::restored_aggradation_type(dir.path(""), c.turbidite, type), c.read)
         << c.name;
     EXPECT_EQ(type, c.type) << c.name;
+    std::string problem = "an earlier text";
+    type = -5;
+    EXPECT_EQ(Simulator::restored_aggradation_type(dir.path(""), c.turbidite, type, &problem),
+              c.read)
+        << c.name;
+    EXPECT_EQ(problem, c.problem) << c.name;
   }
+  // A line too long: the reader's fault follows.
+  ScratchDir long_line;
+  write_text(long_line, "params.txt", "SIM_SEED=1\n" + std::string(70000, 'x') + "\n");
+  int kept = -5;
+  std::string fault;
+  EXPECT_FALSE(Simulator::restored_aggradation_type(long_line.path(""), false, kept, &fault));
+  EXPECT_EQ(fault, unread + ": line 2 longer than 65536 characters");
   // A FIFO in the file's place is refused unopened: no wait for a writer (bounded).
   ScratchDir dir;
   ASSERT_EQ(::mkfifo(dir.path("params.txt").c_str(), 0600), 0);
   EXPECT_EQ(run_bounded([&dir] {
               int type = -5;
-              const bool read = Simulator::restored_aggradation_type(dir.path(""), false, type);
-              return std::string(read ? "read " : "refused ") + std::to_string(type);
+              std::string problem;
+              const bool read =
+                  Simulator::restored_aggradation_type(dir.path(""), false, type, &problem);
+              return std::string(read ? "read " : "refused ") + std::to_string(type) + ": " +
+                     problem;
             }),
-            "refused -5");
+            "refused -5: " + unread + ": not a regular file");
 }
 
 // Regression: a batch's snapshot save replaced a file the batch reads or writes, which the batch

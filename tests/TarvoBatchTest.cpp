@@ -463,7 +463,18 @@ TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrive
 //     root was written "-nan": now the negative number it is;
 //   turbidite SED_LOAD_MEAN 0.02 and DOMAIN_SLOPE 0 (FORCE_SIMU): the gravity takes the key
 //     default 0.1 whatever the key holds, g′ = 0.1 × 1.65 × 9.81 = 1.61865 m/s², u0 = 0; the text
-//     named "SED_LOAD_MEAN 0.1", a value not given: now where the 0.1 comes from.
+//     named "SED_LOAD_MEAN 0.1", a value not given: now where the 0.1 comes from;
+//   turbidite CONCENTRATION 1e308: g′ = 1e308 × 1.65 × 9.81 = 1.61865e309, beyond the largest
+//     number, was written "inf", and the velocity "inf m/s": now the product that overflows, and
+//     the velocity that cannot be computed from it;
+//   turbidite CONCENTRATION -0.1 and DOMAIN_SLOPE 0 (FORCE_SIMU): the sequence applies a
+//     concentration only above 0, the gravity takes the default 0.1, 1.61865 m/s²; the text said
+//     "not set": now the value given, not used; a second sequence's CONCENTRATION 0 keeps the
+//     first one's 0.02 (g′ = 0.02 × 1.65 × 9.81 = 0.32373), which the text names (its channel
+//     of 50 m: cf = 2π × 50 / (2.11785 × 4000) = 314.159 / 8471.4 = 0.0370847 → 0.0371);
+//   DOMAIN_SLOPE -0 (FORCE_SIMU): u0 = √(−0 × 19.62 / 0.0158) = −0, written "-0 m/s": now 0 m/s,
+//     the slope named as set.
+// No refusal writes "inf", "nan" or "-0 m/s".
 // A later sequence that keeps its channel at its size keeps the flow it has (the run completes,
 // as it did); one that lowers it sets it up from the keys at its start: refused; an avulsion
 // during the run that sets a new channel up from them stops the run with the same text, exit 1.
@@ -479,6 +490,12 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
   };
   const std::string river = "[GLOBAL]\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
                             "DOMAIN_NY = 30\nLAUNCH_IT = 20\n";
+  const std::string turbidite_sequence = "[NEW_SEQ]\nDOMAIN_NX = 40\nDOMAIN_NY = 30\n"
+                                         "DOMAIN_DX = 100\nDOMAIN_DY = 100\nLAUNCH_IT = 20\n";
+  const std::string turbidite =
+      "[GLOBAL]\nUSE_TURBIDITE = 1\nTOPO_FILE = topo.t2q\n" + turbidite_sequence;
+  const std::string forced_turbidite =
+      "[GLOBAL]\nFORCE_SIMU = 1\nUSE_TURBIDITE = 1\nTOPO_FILE = topo.t2q\n" + turbidite_sequence;
   const std::string start = "Simulator::newSequence : ";
   using flow_text::null;
   using flow_text::scoured;
@@ -544,6 +561,40 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
            "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), "
            "the reduced gravity g' 1.61865 m/s2 (CONCENTRATION not set: the default 0.1 of "
            "SED_LOAD_MEAN), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
+      {"turbidite CONCENTRATION 1e308", turbidite + "CONCENTRATION = 1e308\n",
+       STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be the square root of s he g' / cf, "
+           "which cannot be computed as g' overflows, where it must be above 0 and finite: the "
+           "slope s 0.005 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
+           "reduced gravity g' overflows: c R g = 1e+308 x 1.65 x 9.81, beyond 1.79769e+308 m/s2 "
+           "(CONCENTRATION 1e+308), the friction coefficient cf 0.0297; reduce CONCENTRATION"},
+      {"turbidite CONCENTRATION -0.1 and DOMAIN_SLOPE 0 with FORCE_SIMU",
+       forced_turbidite + "CONCENTRATION = -0.1\nDOMAIN_SLOPE = 0\n", STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+           "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), "
+           "the reduced gravity g' 1.61865 m/s2 (CONCENTRATION -0.1, not above 0 and so not "
+           "used: the default 0.1 of SED_LOAD_MEAN), the friction coefficient cf 0.0297; set "
+           "DOMAIN_SLOPE above 0"},
+      {"a second sequence's CONCENTRATION 0 after 0.02",
+       forced_turbidite + "CONCENTRATION = 0.02\n[NEW_SEQ]\nLAUNCH_IT = 20\n"
+                          "CHNL_MAX_DEPTH = 50\nCONCENTRATION = 0\nDOMAIN_SLOPE = 0\n",
+       STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+           "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 50 m (CHNL_MAX_DEPTH 50 m), "
+           "the reduced gravity g' 0.32373 m/s2 (CONCENTRATION 0.02), the friction coefficient "
+           "cf 0.0371; set DOMAIN_SLOPE above 0"},
+      {"DOMAIN_SLOPE -0 with FORCE_SIMU",
+       "[GLOBAL]\nFORCE_SIMU = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+       "DOMAIN_NY = 30\nLAUNCH_IT = 20\nDOMAIN_SLOPE = -0\n",
+       STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
+           "finite: the slope s -0 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH 3 m), "
+           "the gravity g' 9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE above "
+           "0"},
       {"a second sequence that keeps its channel",
        river + "[NEW_SEQ]\nLAUNCH_IT = 20\nFRICTION_COEFF = 0.00001\n", STE_NO_ERROR, ""},
       {"a second sequence that lowers its channel",
@@ -569,6 +620,7 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
     std::string expected = traced_line(TL_ERROR, c.error);
     expected.pop_back();  // its line end
     EXPECT_EQ(error_line(run.out, head), expected) << c.name << "\n" << run.out;
+    EXPECT_EQ(flow_text::unwritable_figure(error_line(run.out, head)), "") << c.name;
     if (c.status == STE_CONSISTENCY_ERROR) {
       EXPECT_NE(run.out.find(traced_line(
                     TL_ERROR, "Problem with simulator action: New Sequence Preparation")),
@@ -1187,7 +1239,10 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
 // restored snapshot's own AG_TYPE counts (regression: restored by a sequence that did not restate
 // AG_TYPE = 1, with TOPO_FILE = B4/centerline.txt and SNAP_SAVE_DIR = B4, it was refused at load
 // as named twice): the run is the one that restates it, byte for byte, its save lists no
-// centerline.txt, and the next restore of B4 takes the topography for no channel.
+// centerline.txt, and the next restore of B4 takes the topography for no channel. A copy of that
+// folder whose params.txt does not read (AG_TYPE=x) leaves the type unknown, and so a channel
+// possible: the load still refuses it, with that cause (regression: the refusal named the
+// overlap alone, and the cause showed only once the centerline.txt had another name).
 TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
 {
   ScratchDir dir;
@@ -1297,6 +1352,30 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
                         "LAUNCH_IT = 5\n");
   const Outcome again = run_batch({"e.batch"}, 0, true);
   EXPECT_EQ(again.status, STE_NO_ERROR) << again.out;
+
+  std::filesystem::remove_all("B4");
+  std::filesystem::create_directories("B4");
+  std::filesystem::copy("D", "Dx");
+  std::string params = read_file("D/params.txt");
+  const std::string::size_type type = params.find("\nAG_TYPE=1\n");
+  ASSERT_NE(type, std::string::npos) << params;
+  params.replace(type, 11, "\nAG_TYPE=x\n");
+  write_text("Dx/params.txt", params);
+  write_text("B4/centerline.txt", "the user's centerline\n");
+  write_text("x.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = Dx\n"
+                        "LAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
+  const Outcome unread = run_batch({"x.batch"}, 0, true);
+  EXPECT_EQ(unread.status, STE_UNKNOWN_ERROR) << unread.out;
+  EXPECT_NE(unread.out.find(
+                "##  ERROR  ## : Output file B4/centerline.txt is named twice in the batch: the "
+                "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE B4/centerline.txt; "
+                "a channel may exist at that save, the AG_TYPE restored from SNAP_LOAD_DIR Dx "
+                "(sequence #0) being unknown: params.txt does not read as a parameter file\n"),
+            std::string::npos)
+      << unread.out;
+  EXPECT_EQ(unread.out.find("Preparing sequence"), std::string::npos) << "ran";
+  EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
+  EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
 }
 
 namespace {

@@ -38,7 +38,9 @@
 // "is the same file as <B> (through a link)" for a link in a folder part, "is the same file as
 // <B> (hard link)" for two names of one inode, and "is the same file as <B> (a folder mounted
 // twice)" for one name of one folder under two paths. <file> is the written entry's path as the
-// run opens it (the later of the two in the list's order, or the block's own name).
+// run opens it (the later of the two in the list's order, or the block's own name). An entry
+// listed for a reason its label does not give (Entry::cause) adds it: "; " and the cause, the
+// later entry's first.
 
 #include <cstdint>
 #include <string>
@@ -51,13 +53,15 @@ public:
   // One file: what the batch does with it, how a message names it (label, e.g. "TOPO_FILE t.t2q",
   // "the params.txt of SNAP_SAVE_DIR snap (sequence #0)"), its path as the run opens it, whether
   // its name is derived by the run (a snapshot's file, a debug file, an output's default name)
-  // rather than given by a key, and its share (empty: none).
+  // rather than given by a key, its share (empty: none), and why the batch lists it when the
+  // keys alone do not say so (empty: they do), e.g. "a channel may exist at that save, ...".
   struct Entry {
     Use use;
     std::string label;
     std::string path;
     bool derived;
     std::string share;
+    std::string cause = std::string();
   };
 
   // An interval of ages (iterations), both ends included; UNBOUNDED as the last: no end.

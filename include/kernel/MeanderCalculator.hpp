@@ -484,17 +484,40 @@ public:
   //     largest number): "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be
   //     above 0 and finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH
   //     3 m), the gravity g' 9.81 m/s2, the friction coefficient cf 0.0158; set DOMAIN_SLOPE
-  //     above 0"; for a slope below 0, "would be the square root of a negative number, s he g' /
-  //     cf = -2.48354 m2/s2, where ..." (DOMAIN_SLOPE -0.002), and for a slope of 0 under an
-  //     infinite reduced gravity "would be the square root of s he g' / cf, which has no value,
-  //     where ..."; turbidite: "the reduced gravity g' <g> m/s2 (CONCENTRATION <c>)", or without
-  //     the setting "(CONCENTRATION not set: the default 0.1 of SED_LOAD_MEAN)", the key default
-  //     the gravity takes whatever SED_LOAD_MEAN holds; for a gravity that is not finite (a
-  //     CONCENTRATION beyond the largest number over 16.1865) "; reduce CONCENTRATION";
-  //     otherwise, with a slope above 0, "; reduce DOMAIN_SLOPE or CHNL_MAX_DEPTH").
+  //     above 0" (a velocity of 0 is written 0, also from a slope of -0, which is named as it is
+  //     set, "the slope s -0"); for a slope below 0, "would be the square root of a negative
+  //     number, s he g' / cf = -2.48354 m2/s2, where ..." (DOMAIN_SLOPE -0.002); turbidite: "the
+  //     reduced gravity g' <g> m/s2 (CONCENTRATION <c>)", or without the setting "(CONCENTRATION
+  //     not set: the default 0.1 of SED_LOAD_MEAN)", the key default the gravity takes whatever
+  //     SED_LOAD_MEAN holds, or with a setting not above 0, which the gravity does not use (the
+  //     set's own 0, or else the value note_unused_concentration keeps) "(CONCENTRATION -0.1, not
+  //     above 0 and so not used: the default 0.1 of SED_LOAD_MEAN)"; otherwise, with a slope
+  //     above 0, "; reduce DOMAIN_SLOPE or CHNL_MAX_DEPTH" (", or CONCENTRATION" after it for a
+  //     turbidite flow of that setting).
+  //   A figure beyond the largest number (1.79769e+308) is never written: the text says which
+  //     one overflows and from what product, and the velocity that cannot be computed from it.
+  //     A reduced gravity c R g (a CONCENTRATION beyond the largest number over 16.1865): "would
+  //     be the square root of s he g' / cf, which cannot be computed as g' overflows, where ...
+  //     the reduced gravity g' overflows: c R g = 1e+308 x 1.65 x 9.81, beyond 1.79769e+308 m/s2
+  //     (CONCENTRATION 1e+308), ...; reduce CONCENTRATION" ("which has no value as g'
+  //     overflows" for a slope of 0, 0 times it); a flow depth he, from the flow's maximum depth
+  //     CHNL_MAX_DEPTH x hf/hmax (x 3 in a turbidity current): "... as he overflows, where ...
+  //     the flow depth he overflows: hmax x hf/hmax = 1e+308 x 3, beyond 1.79769e+308 m
+  //     (CHNL_MAX_DEPTH 1e+308 m), ...; reduce CHNL_MAX_DEPTH" (under a FRICTION_COEFF:
+  //     without it the friction 2 pi he / (beta' wl) is infinite first); the square s he g' / cf
+  //     of finite factors: "would be the square root of s he g' / cf, which overflows: s he g' /
+  //     cf = 0.005 x 40 x 1.61865e+308 / 0.0297, beyond 1.79769e+308 m2/s2, where ...".
   // CHNL_MAX_DEPTH is hmax_from_hmean(h). The same arithmetic as the two relations, without
   // their messages: traces nothing, changes nothing.
   std::string flow_refusal(double h, double wl, double slope) const;
+  // The CONCENTRATION a batch sequence gives and does not apply, being not above 0 (a sequence
+  // applies only a value above 0 to the set, whose concentration stays as it was), for
+  // flow_refusal to name while the set holds none: -1, any value above 0, or NaN, notes none.
+  // Kept until the next note (each sequence notes its own); changes no computation.
+  void note_unused_concentration(double c) { _unused_concentration = c <= 0 ? c : not_used; }
+  // The value of an advanced real setting (scour factor, friction coefficient, concentration)
+  // that is not used, as iParameters gives it.
+  static constexpr double not_used = -1.0;
   // The friction coefficient is kept to 1 / friction_steps: 4 decimals.
   static constexpr double friction_steps = 10000.0;
   // The smallest scour factor A whose β′ = √(4 √(1 + A/2) − 4) is above 0 in doubles: the
@@ -618,4 +641,5 @@ private:
 
   const iParameters* _params;
   const iTracer* _tracer;
+  double _unused_concentration = not_used;  // see note_unused_concentration
 };

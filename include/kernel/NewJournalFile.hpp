@@ -122,7 +122,12 @@ public:
   //     TOPO_FILE a_000010.t2q is the block at age 10 of T2Q_IT 10", "Output file c3.batch is
   //     named twice in the batch: TOPO_FILE c3.batch is the batch file itself", "Output file
   //     w_11_16.tvk is named twice in the batch: Extracted well file w_11_16.tvk (named after
-  //     EXP_WELL 11;16) is WELL_FILE w_11_16.tvk";
+  //     EXP_WELL 11;16) is WELL_FILE w_11_16.tvk"; a snapshot's centerline.txt listed only
+  //     because the aggradation type of a restore from elsewhere is unknown adds why: "Output
+  //     file B4/centerline.txt is named twice in the batch: the centerline.txt of SNAP_SAVE_DIR
+  //     B4 (sequence #0) is TOPO_FILE B4/centerline.txt; a channel may exist at that save, the
+  //     AG_TYPE restored from SNAP_LOAD_DIR D (sequence #0) being unknown: params.txt does not
+  //     read as a parameter file" (the restore's own words, Simulator::restored_aggradation_type);
   //   - a file the batch writes that exists and that another run holds (held_by_another_run: the
   //     statistics files of a run, locked as below), whatever the key: "<label> is not writable:
   //     it is in use by another run" for an output of the global section ("TOPO_FILE s.csv is not

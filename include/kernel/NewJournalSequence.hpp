@@ -98,7 +98,9 @@ public:
   // Runs the sequence on the simulator for file, the batch that holds it (its first-run
   // initialisation and periodic grid exports are called back). In this order: the announcement
   // (Info "Preparing sequence #<index>..."), the snapshot restore, the Nexus or Neqsus inference,
-  // the user parameters (key order), the advanced settings, the first-run initialisation when the
+  // the user parameters (key order), the advanced settings (the four reals only when above 0;
+  // a CONCENTRATION not above 0 is noted for the flow's refusal to name,
+  // MeanderCalculator::note_unused_concentration), the first-run initialisation when the
   // simulator is not ready, the erodibility map (a constant one of EROD_COEF without EMAP_FILE),
   // the tectonic map, the topography, the centerline, the upper limit, the consistency check,
   // then newSequence, the iterations and endSequence with its summary, the facies erases and the

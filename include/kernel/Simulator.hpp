@@ -151,9 +151,12 @@ public:
   // the file does not hold keep that system's defaults, AG_TYPE overbank in both): true with
   // type set; false, type unchanged, when the file does not read as a parameter file (missing,
   // no regular file, a key line of an unknown key or of no number, a line too long), which the
-  // restore then refuses itself. Only params.txt is read, once (InDataFile: a FIFO is never
-  // waited on).
-  static bool restored_aggradation_type(std::string const& directory, bool turbidite, int& type);
+  // restore then refuses itself. problem, when given, receives why, as the restore's check
+  // words it ("params.txt is missing", "params.txt does not read as a parameter file" with ": "
+  // and the reader's fault when it gives one, "... file: not a regular file"), empty when the
+  // file reads. Only params.txt is read, once (InDataFile: a FIFO is never waited on).
+  static bool restored_aggradation_type(std::string const& directory, bool turbidite, int& type,
+                                        std::string* problem = nullptr);
 
   // --- Event clocks and generators (SimulatorInit.cpp) ---------------------------------------
   // Clock records: _ep_process AG_EP_FREQ/_PERIOD/_POISSON; _agg_process AG_OB_... (period and

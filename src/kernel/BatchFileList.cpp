@@ -184,6 +184,15 @@ std::string overlap_message(std::string const& written, std::string const& later
   return std::string();
 }
 
+// "; " and the cause of each entry that gives one (Entry::cause), first's first.
+std::string causes(BatchFileList::Entry const& first, BatchFileList::Entry const* second)
+{
+  std::string text;
+  for (BatchFileList::Entry const* entry : {&first, second})
+    if (entry != nullptr && !entry->cause.empty()) text += "; " + entry->cause;
+  return text;
+}
+
 std::string block_label(std::uint64_t age, std::string const& label)
 {
   return "the block at age " + std::to_string(age) + " of " + label;
@@ -328,7 +337,8 @@ std::string BatchFileList::overlap() const
       // The message alone only for two outputs named by their keys: any other pair says which.
       const bool plain = later.use == Use::WRITE && earlier.use == Use::WRITE && !later.derived &&
                          !earlier.derived;
-      return overlap_message(written, later.label, earlier.label, plain, relation);
+      return overlap_message(written, later.label, earlier.label, plain, relation) +
+             causes(later, &earlier);
     }
   }
   // Every entry against the names of the blocks not made yet.
@@ -361,7 +371,8 @@ std::string BatchFileList::overlap() const
         relation = relate(known[i], block_known);
       }
       return overlap_message(entry.use == Use::WRITE ? entry.path : block, entry.label,
-                             block_label(age, blocks.label), false, relation);
+                             block_label(age, blocks.label), false, relation) +
+             causes(entry, nullptr);
     }
   }
   return std::string();

@@ -23,7 +23,9 @@
 // by it. It is not, whatever the geometry, when cf rounds to 0 (a friction below 5e-05 before
 // the rounding), when cf is infinite (β′ = 0, or a setting beyond the largest number once
 // multiplied by 10000), or when s·he·g′ is 0 or less, infinite or without value (0 × ∞).
-// A figure the text compares with a bound carries the digits that show it on its side.
+// A figure the text compares with a bound carries the digits that show it on its side; one
+// beyond the largest number (g′ = c·R·g, he = hmax·hf/hmax / (hf/he), s·he·g′/cf) is named by
+// the product it overflows from, never written as "inf".
 #include "MeanderCalculator.hpp"
 
 #include <algorithm>
@@ -362,36 +364,71 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
   if (u > 0 && std::isfinite(u)) return std::string();
   // s·he·g′ is 0 or less, or not finite: the slope, or the gravity of a turbidity current. The
   // root of a number below 0 (a slope below 0), or of a product that has no value (a slope of 0
-  // times an infinite he·g′), is no velocity: the text says what lies under it instead.
+  // times an infinite he·g′), is no velocity: the text says what lies under it instead. A
+  // factor beyond the largest number (he, g′) or the square itself is named with the product it
+  // comes from, never written as a figure.
   const double g = reduced_gravity(QV_UNKNOWN_REAL_VALUE, s);
+  const bool he_overflows = !std::isfinite(he);
+  const bool g_overflows = !std::isfinite(g);
+  const std::string beyond = ", beyond " + real_with_digits(std::numeric_limits<double>::max());
   text << "the flow's velocity sqrt(s he g' / cf) would be ";
-  if (u2 < 0)
+  if (he_overflows || g_overflows)
+    text << "the square root of s he g' / cf, which "
+         << (std::isnan(u2) ? "has no value" : "cannot be computed") << " as "
+         << (he_overflows ? "he" : "g'") << " overflows";
+  else if (u2 < 0)
     text << "the square root of a negative number, s he g' / cf = " << real_with_digits(u2)
          << " m2/s2";
   else if (std::isnan(u2))
     text << "the square root of s he g' / cf, which has no value";
-  else
-    text << real_with_digits(u) << " m/s";
+  else if (std::isinf(u2))
+    text << "the square root of s he g' / cf, which overflows: s he g' / cf = "
+         << real_with_digits(slope) << " x " << real_with_digits(he) << " x "
+         << real_with_digits(g) << " / " << real_with_digits(cf) << beyond << " m2/s2";
+  else  // 0, or −0 from a slope of −0: a velocity of 0 either way
+    text << real_with_digits(0.0) << " m/s";
   text << ", where it must be above 0 and finite: the slope s " << real_with_digits(slope)
-       << " (" << KEY_DOMAIN_SLOPE << "), the flow depth he " << real_with_digits(he) << " m ("
-       << KEY_CHNL_MAX_DEPTH << " " << real_with_digits(hmax_from_hmean(h)) << " m), the "
-       << (s.turbidite ? "reduced gravity" : "gravity") << " g' "
-       << real_with_digits(g) << " m/s2";
+       << " (" << KEY_DOMAIN_SLOPE << "), the flow depth he ";
+  // he = hmax × hf/hmax / (hf/he) (flow_depth): the product overflows before the division.
+  const double hmax = hmax_from_hmean(h);
+  if (he_overflows)
+    text << "overflows: hmax x hf/hmax = " << real_with_digits(hmax) << " x "
+         << real_with_digits(s.hmax_to_max_hflow) << beyond << " m";
+  else
+    text << real_with_digits(he) << " m";
+  text << " (" << KEY_CHNL_MAX_DEPTH << " " << real_with_digits(hmax) << " m), the "
+       << (s.turbidite ? "reduced gravity" : "gravity") << " g' ";
+  // g′ = c × R × g (reduced_gravity), multiplied in that order.
+  if (g_overflows)
+    text << "overflows: c R g = " << real_to_text(global_concentration()) << " x "
+         << real_with_digits(QV_R) << " x " << real_with_digits(QV_G) << beyond << " m/s2";
+  else
+    text << real_with_digits(g) << " m/s2";
   // The gravity's concentration as the relation takes it (global_concentration): the setting,
-  // or else the key default of SED_LOAD_MEAN, whatever that key holds.
+  // or else the key default of SED_LOAD_MEAN, whatever that key holds. A setting not above 0 is
+  // named as given: the set's own (0), or else the one a sequence gave and did not apply.
   if (s.turbidite) {
     const std::string c = real_to_text(global_concentration());
-    if (_params->getConcentration() > 0)
+    const double given = _params->getConcentration();
+    const double unused = given != not_used ? given : _unused_concentration;
+    if (given > 0)
       text << " (CONCENTRATION " << c << ")";
+    else if (unused != not_used)
+      text << " (CONCENTRATION " << real_to_text(unused)
+           << ", not above 0 and so not used: the default " << c << " of " << KEY_SED_LOAD_MEAN
+           << ")";
     else
       text << " (CONCENTRATION not set: the default " << c << " of " << KEY_SED_LOAD_MEAN << ")";
   }
   text << ", the friction coefficient cf " << real_with_digits(cf) << "; ";
   if (!(slope > 0))
     text << "set " << KEY_DOMAIN_SLOPE << " above 0";
-  else if (!(g > 0 && std::isfinite(g)))
+  else if (he_overflows)
+    text << "reduce " << KEY_CHNL_MAX_DEPTH;
+  else if (g_overflows)
     text << "reduce CONCENTRATION";
   else
-    text << "reduce " << KEY_DOMAIN_SLOPE << " or " << KEY_CHNL_MAX_DEPTH;
+    text << "reduce " << KEY_DOMAIN_SLOPE << " or " << KEY_CHNL_MAX_DEPTH
+         << (s.turbidite && _params->getConcentration() > 0 ? ", or CONCENTRATION" : "");
   return text.str();
 }

@@ -42,27 +42,49 @@ BlockAge add_ages(BlockAge a, BlockAge b)
 // What the batch knows at load of the channel a snapshot save meets: whether one may exist, and
 // the aggradation type in force (every batch starts from the defaults, AG_TYPE overbank; after
 // the restore of a snapshot saved elsewhere, the one its params.txt gives, unknown when that file
-// does not read).
+// does not read). Where the restore leaves the type unknown, why (unread: "the AG_TYPE restored
+// from SNAP_LOAD_DIR <dir> (sequence #<i>) being unknown: params.txt does not read as a parameter
+// file"); and where a channel may exist only because the type was unknown at a run, that cause
+// (cause, "a channel may exist at that save, " and unread), which the message of an overlap with
+// the save's centerline.txt gives.
 struct ChannelOutlook {
   bool may_exist = false;
   bool type_known = true;
   int type = AGG_OB;
+  std::string unread;
+  std::string cause;
 };
 
 // The outlook once the sequence has run, from the one after its restore. The steps in the order
 // the sequence takes them: the inferences set AG_TYPE to its default (overbank in both systems),
 // the user parameters after them; a new topography gives the channel up, a new centerline makes
 // one; the run start makes one where there is none unless the aggradation is draping, and
-// draping keeps the one there.
+// draping keeps the one there. A channel the run may make only for want of a known type has that
+// cause until a known step decides it.
 ChannelOutlook after_run(ChannelOutlook outlook, NewJournalSequence const& sequence)
 {
-  if (sequence.nexus() || sequence.neqsus()) outlook = {outlook.may_exist, true, AGG_OB};
+  if (sequence.nexus() || sequence.neqsus()) {
+    outlook.type_known = true;
+    outlook.type = AGG_OB;
+    outlook.unread.clear();
+  }
   const auto given = sequence.user_params().find(KEY_AG_TYPE);
-  if (given != sequence.user_params().end())
+  if (given != sequence.user_params().end()) {
     outlook.type_known = qv_truncate_to_int(given->second, outlook.type);
-  if (sequence.new_topo()) outlook.may_exist = false;
-  if (sequence.new_cl()) outlook.may_exist = true;
-  if (!outlook.type_known || outlook.type != AGG_DR) outlook.may_exist = true;
+    outlook.unread.clear();
+  }
+  if (sequence.new_topo() || sequence.new_cl()) {
+    outlook.may_exist = sequence.new_cl();
+    outlook.cause.clear();
+  }
+  if (outlook.type_known && outlook.type != AGG_DR) {
+    outlook.may_exist = true;
+    outlook.cause.clear();
+  } else if (!outlook.type_known && !outlook.may_exist) {
+    outlook.may_exist = true;
+    if (!outlook.unread.empty())
+      outlook.cause = "a channel may exist at that save, " + outlook.unread;
+  }
   return outlook;
 }
 
@@ -105,6 +127,7 @@ BatchFileList NewJournalFile::files() const
     std::size_t index;
     std::vector<std::string> wells;
     Optional optional;
+    std::string channel_cause;  // ChannelOutlook::cause
   };
   std::map<std::string, Saved> saved;  // by the folder's physical path
   std::vector<std::string> wells;
@@ -136,10 +159,14 @@ BatchFileList NewJournalFile::files() const
         // possible; the restore refuses such a folder before any save.
         const std::vector<std::string> brought = Simulator::restored_optional_files(folder);
         optional = Optional(brought.begin(), brought.end());
+        channel = ChannelOutlook();
         channel.may_exist = optional.erase(SnapshotFiles::CENTERLINE) != 0;
-        channel.type = AGG_OB;
+        std::string unread;
         channel.type_known =
-            Simulator::restored_aggradation_type(folder, turbidite(), channel.type);
+            Simulator::restored_aggradation_type(folder, turbidite(), channel.type, &unread);
+        if (!channel.type_known)
+          channel.unread = "the AG_TYPE restored from SNAP_LOAD_DIR " + folder + tag +
+                           " being unknown: " + unread;
       }
       for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,
@@ -167,7 +194,7 @@ BatchFileList NewJournalFile::files() const
                                                                        channel};
       Optional written = optional;
       if (channel.may_exist) written.insert(SnapshotFiles::CENTERLINE);
-      saves.push_back({index, wells, written});
+      saves.push_back({index, wells, written, channel.may_exist ? channel.cause : ""});
     }
   }
 
@@ -192,8 +219,9 @@ BatchFileList NewJournalFile::files() const
     list.add({Use::WRITE, "SNAP_SAVE_DIR " + folder + tag, folder, true, FOLDER_SHARE});
     for (std::string const& name : SnapshotFiles::names(save.wells)) {
       if (SnapshotFiles::is_optional(name) && save.optional.count(name) == 0) continue;
+      const bool centerline = name == SnapshotFiles::CENTERLINE;
       list.add({Use::WRITE, "the " + name + " of SNAP_SAVE_DIR " + folder + tag,
-                folder + "/" + name, true, name});
+                folder + "/" + name, true, name, centerline ? save.channel_cause : ""});
     }
   }
   if (_t2q && _t2q_it > 0)

@@ -235,6 +235,9 @@ void NewJournalSequence::apply_advanced() const
   if (_scour_factor > 0) p->setScourFactor(_scour_factor);
   if (_friction_coeff > 0) p->setFrictionCoeff(_friction_coeff);
   if (_concentration > 0) p->setConcentration(_concentration);
+  // One not above 0 stays out of the set; the flow's refusal names it all the same.
+  if (MeanderCalculator* calc = _simulator->getMeanderCalculator())
+    calc->note_unused_concentration(_concentration);
   if (_bank_erod_coeff >= 0 && _bank_erod_coeff != QV_UNKNOWN_REAL_VALUE)
     p->setBankErodCoeff(_bank_erod_coeff);
   p->setCondMigWells(_cond_mig_wells_factor > 0 ? _cond_mig_wells_factor : QV_UNKNOWN_INT_VALUE);

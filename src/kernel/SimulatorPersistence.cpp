@@ -93,6 +93,19 @@ bool can_open(std::string const& path)
   return probe.is_open() || !probe.refusal().empty();
 }
 
+// Why the params.txt at file does not read into probe, as the restore's check words it:
+// "params.txt is missing", "params.txt does not read as a parameter file", with ": " and the
+// reader's fault when it gives one ("not a regular file", "line 2 longer than 65536
+// characters"); empty when it reads.
+std::string params_read_problem(std::string const& file, Parameters& probe)
+{
+  if (!can_open(file)) return std::string(SnapshotFiles::PARAMS) + " is missing";
+  if (probe.read(file)) return std::string();
+  const std::string text =
+      std::string(SnapshotFiles::PARAMS) + " does not read as a parameter file";
+  return probe.read_fault().empty() ? text : text + ": " + probe.read_fault();
+}
+
 // The optional files that belong to a snapshot (see the top of this file).
 struct SnapshotMembers {
   bool listed = false;             // dyparams.txt has the OPTIONAL_FILES line
@@ -464,14 +477,10 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
 {
   // A copy of this set reads the file as loadParams will: the mode current when reading begins
   // gives the defaults of the keys the file does not hold.
-  if (!can_open(file)) return std::string(SnapshotFiles::PARAMS) + " is missing";
   Parameters probe(nullptr);
   probe.resetFrom(*_params);
-  if (!probe.read(file)) {
-    const std::string text =
-        std::string(SnapshotFiles::PARAMS) + " does not read as a parameter file";
-    return probe.read_fault().empty() ? text : text + ": " + probe.read_fault();
-  }
+  const std::string unread = params_read_problem(file, probe);
+  if (!unread.empty()) return unread;
   for (char const* key : {KEY_DOMAIN_NX, KEY_DOMAIN_NY})
     if (!persistence_has_key_line(file, key))
       return std::string(SnapshotFiles::PARAMS) + ": " + key + " missing";
@@ -627,14 +636,17 @@ std::vector<std::string> Simulator::restored_optional_files(std::string const& d
 }
 
 bool Simulator::restored_aggradation_type(std::string const& directory, bool turbidite,
-                                          int& type)
+                                          int& type, std::string* problem)
 {
   // A set of the batch's system reads the file as loadParams will read it into the simulation's
   // own: reset to that system's defaults, then the file's lines. (A later restore after one of
   // the other system reads with that system's defaults; AG_TYPE has one default in both.)
   Parameters probe(nullptr);
   if (turbidite) probe.setUsingTurbi();
-  if (!probe.read(directory + "/" + SnapshotFiles::PARAMS)) return false;
+  const std::string unread =
+      params_read_problem(directory + "/" + SnapshotFiles::PARAMS, probe);
+  if (problem != nullptr) *problem = unread;
+  if (!unread.empty()) return false;
   type = probe.getParamInt(KEY_AG_TYPE);
   return true;
 }

@@ -337,7 +337,8 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
      "that would set a channel up with it is refused at its start."},
     {"CONCENTRATION", "> 0", "not used",
      "The sediment concentration of a turbidite flow, when above 0; without it the flow takes "
-     "the default of SED_LOAD_MEAN, 0.1, whatever that key holds."},
+     "the default of SED_LOAD_MEAN, 0.1, whatever that key holds. A value not above 0 is not "
+     "used: the sequence keeps the concentration in force."},
     {"BANK_EROD_COEFF", "0 to 1", "not used", "The bank erodibility coefficient."},
     {"VARIABLE_SAND_GRAIN", "0 or 1", "0", "1 lets the point-bar grain size vary."},
     {"COND_MIG_WELLS_FACTOR", "channel widths, > 0", "not used",
