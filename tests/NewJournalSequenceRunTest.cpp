@@ -454,7 +454,8 @@ Lines names_in(ScratchDir const& folder)
 
 // Variable point-bar grain size switched on by a sequence whose run starts by changing the channel
 // (lowered to a new depth, re-created at a new width or from a new centerline): the point bars of
-// that first change are laid on the footprint the sequence before recorded without the switch.
+// that first change are laid on the footprint recorded without the switch, by the sequence before
+// or by the restore of a snapshot.
 // Each of these batches used to end on "levels.size() == nodes.size() && sides.size() ==
 // nodes.size() && flows.size() == nodes.size() failed at [src/kernel/Domain.cpp, line: 425]"
 // (exit 1; exit 2 for the new centerline); each now runs to its end. The default grid, keys
@@ -474,7 +475,11 @@ TEST(NewJournalSequenceRun, VariableGrainSizeSwitchedOnWithAChangeOfTheChannelRu
       {"turbidite depth", "USE_TURBIDITE = 1\n", "", on + "CHNL_MAX_DEPTH = 50\n"},
       {"NEW_CL_POINT", "", "", on + "NEW_CL_POINT = 1000;1000\n"},
       {"NEW_CL_FILE", "", "", on + "NEW_CL_FILE = snap/centerline.txt\n"},
-      {"restore of a snapshot saved without the switch", "", "",
+      // The restore re-creates the channel from the snapshot's centerline before the sequence's
+      // switch applies, with the switch off (no file of a snapshot holds VARIABLE_SAND_GRAIN):
+      // its recorded footprint has no levels, sides and flows, whatever the batch that saved it
+      // or the sequence before set. The new depth then lowers the channel at the run's start.
+      {"a restore, the switch on in the restoring sequence, a new depth", "", "",
        "[NEW_SEQ]\nLAUNCH_IT = 10\nSNAP_LOAD_DIR = snap\nVARIABLE_SAND_GRAIN = 1\n"
        "CHNL_MAX_DEPTH = 4\n"},
       {"on, off, on again", "", "VARIABLE_SAND_GRAIN = 1\n",

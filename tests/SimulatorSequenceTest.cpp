@@ -1138,8 +1138,9 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
     const char* name;
     std::function<void(iParameters&)> before_init;
     std::function<void(SequenceSimulator&)> after_init;
-    std::string message;  // after "Simulator::newSequence : "; empty: accepted
-    bool run = false;     // accepted: then one iteration, whose run start creates the channel
+    std::string message;   // after "Simulator::newSequence : "; empty: accepted
+    bool run = false;      // accepted: then one iteration, whose run start creates the channel
+    bool checked = false;  // run: its limit follows the resampling's check of a segment
   };
   auto keys = [](std::vector<std::pair<const char*, double>> const& values) {
     return [values](iParameters& p) {
@@ -1265,7 +1266,7 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
       {"a river's scour factor of 6.7e-16", keys({}), scour(6.7e-16), "", true},
       {"a turbidite scour factor of 6.6e-16", turbidite, scour(6.6e-16),
        "SCOUR_FACTOR 6.6e-16" + infinite},
-      {"a turbidite scour factor of 6.7e-16", turbidite, scour(6.7e-16), "", true},
+      {"a turbidite scour factor of 6.7e-16", turbidite, scour(6.7e-16), "", true, true},
       {"a wavelength of 1e6", keys({}),
        [](SequenceSimulator& s) { s.getParameters()->setParam(KEY_CHNL_WAVELENGTH, 1e6); },
        null + "SCOUR_FACTOR not set (7), CHNL_WAVELENGTH 1e+06 m and CHNL_MAX_DEPTH 3 m give the "
@@ -1292,16 +1293,18 @@ TEST(SimulatorSequence, NewSequenceRefusesParametersWhoseRunCannotBeComputed)
       if (!c.run) continue;
       // The channel the run start creates takes its flow: the friction of 5e-05 runs on; a
       // flow so far from a river's that its velocity perturbation outgrows the numbers (a
-      // friction of 1.79769e304, β′ of 2^-25) or its points the channel's length (a scour
-      // factor of 2.52e10 or 3.11e11) stops on that limit of the run, with its keys. Points
-      // moved 1e30 m apart or more, at the first segment as at any other, break the resampling's
-      // check of the segment, whose text comes first, that limit after it as its cause
-      // (regression: at the first segment the limit stood alone).
+      // friction of 1.79769e304, the river's β′ of 2^-25) or its points the channel's length (a
+      // scour factor of 2.52e10 or 3.11e11, the turbidite's β′ of 2^-25) stops on that limit of
+      // the run, with its keys. Points moved 1e30 m apart or more, at the first segment as at
+      // any other, break the resampling's check of the segment, whose text comes first, that
+      // limit after it as its cause (regression: at the first segment the limit stood alone):
+      // the turbidite's β′ of 2^-25 moves them so (checked), no other row holds that text.
       const int ran = s->run(1);
       std::string last = s->getLastMessage();
       const std::string check = "Simulator::run : ds >= 0. && ds < QV_MAX_REAL_VALUE failed at "
                                 "[src/kernel/Channel.cpp, line: ";
-      if (last.rfind(check, 0) == 0) {
+      if (c.checked) {
+        ASSERT_EQ(last.rfind(check, 0), 0u) << c.name << ": " << last;
         const std::string::size_type cause = last.find("]: channel resampling: ", check.size());
         ASSERT_NE(cause, std::string::npos) << c.name << ": " << last;
         last = "Simulator::run : " + last.substr(cause + 3);
