@@ -1151,6 +1151,8 @@ TEST(Simulator, DuplicateIsASeparateReadyCopy)
   source->_next_lav = 30;
   source->_next_rav = 31;
   source->_overbank_decay_length = 304.47;
+  // A CONCENTRATION a batch sequence gave and did not apply, which the flow's refusal names.
+  source->getMeanderCalculator()->note_unused_concentration(-0.1);
   source->_processes_dirty = true;
   // The DOMAIN_ keys changed after init: the copy still takes the source domain's geometry.
   p.setParam(KEY_DOMAIN_NX, 40);
@@ -1171,6 +1173,7 @@ TEST(Simulator, DuplicateIsASeparateReadyCopy)
   EXPECT_EQ(copy->getLastMessage(), "last");
   EXPECT_EQ(copy->getUpperLimitRatio(), 42);
   EXPECT_EQ(copy->getCurrentSeed(), source->getCurrentSeed());
+  EXPECT_EQ(copy->getMeanderCalculator()->unused_concentration(), -0.1);
 
   // The same members, read through a copy made the way duplicate makes it.
   OpenSimulator open;

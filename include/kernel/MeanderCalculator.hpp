@@ -515,6 +515,8 @@ public:
   // flow_refusal to name while the set holds none: -1, any value above 0, or NaN, notes none.
   // Kept until the next note (each sequence notes its own); changes no computation.
   void note_unused_concentration(double c) { _unused_concentration = c <= 0 ? c : not_used; }
+  // The value noted last (not_used: none), which a duplicated simulation's calculator takes.
+  double unused_concentration() const { return _unused_concentration; }
   // The value of an advanced real setting (scour factor, friction coefficient, concentration)
   // that is not used, as iParameters gives it.
   static constexpr double not_used = -1.0;

@@ -90,7 +90,8 @@ public:
 
   // Makes this simulator, fresh from its constructor, a deep copy of source, which must be ready
   // (its mass balance, domain and network exist): tracer settings (its statistics files are not
-  // touched: closed until the copy's next sequence start), parameters, seed state, profile
+  // touched: closed until the copy's next sequence start), parameters, the concentration its
+  // calculator noted as given and not used (the flow's refusal names it), seed state, profile
   // level, mass balance, domain (of the source domain's own geometry, with the margins, slope
   // and flow direction the source applied), network (not initialised from the parameters, which
   // may have changed since the source's sequence start: its state is the source's), upper-limit

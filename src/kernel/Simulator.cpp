@@ -98,6 +98,8 @@ void Simulator::resetFrom(Simulator const* source)
   _tracer->resetSettingsFrom(*s._tracer);
   _params->resetFrom(*s._params);
   _seeds->resetFrom(*s._seeds);
+  // The concentration a batch sequence gave and did not apply, which the flow's refusal names.
+  _calc->note_unused_concentration(s._calc->unused_concentration());
   _current_ep = s._current_ep;
 
   _mb = std::make_unique<MassBalance>(*s._mb);
