@@ -1338,7 +1338,7 @@ TEST(Simulator, DuplicateListsAndLinksItsOwnWells)
 
 namespace {
 
-// The host program: 70 x 60 nodes 8 m apart, margins of 3 channel widths, seed 424242.
+// A host program's simulation: 70 x 60 nodes 8 m apart, margins of 3 channel widths, seed 424242.
 void use_copy_domain(iParameters& p)
 {
   p.setParam(KEY_DOMAIN_NX, 70);
