@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Channel.hpp"
@@ -1386,11 +1387,20 @@ TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
     p.setParam(KEY_CHNL_SCALE_CONST, 120);
   };
   Act turbidite = [](iSimulator& s) { s.getParameters()->setUsingTurbi(); };
+  // Two conditioning wells of 1 m of overbank fines over 2 m of point-bar sand, headed at 1 m.
+  Act wells = [](iSimulator& s) {
+    for (auto const& [name, x, y] : {std::tuple<char const*, double, double>{"W1", 280, 240},
+                                     {"W2", 200, 300}}) {
+      const Core core = stacked_core(1, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, x, y);
+      EXPECT_TRUE(s.addWell(name, core)) << s.getLastMessage();
+    }
+  };
   struct Row {
     char const* name;
     Act settings;     // before init
     bool open;        // the copy made between two run calls of one sequence
     Act change;       // on the source, just before the copy
+    Act ready = {};   // after init, before the first year
   };
   const std::vector<Row> rows = {
       // The margins of 3 x 30 m (11 cells of 8 m): 3 x 24 m makes 9, 3 x 36 m makes 13.
@@ -1409,6 +1419,9 @@ TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
       // channel's creation lays point bars on them.
       {"an abandoned channel, the next sequence making another", nothing, false,
        [](iSimulator& s) { EXPECT_TRUE(s.abandonChannel()) << s.getLastMessage(); }},
+      // The wells keep the channel's depth and width of the sequence start, the copy's too.
+      {"two conditioning wells, a width of 36 m within a sequence", nothing, true,
+       set(KEY_CHNL_WIDTH, 36), wells},
       // Controls: 3 x 31 m is still 11 cells; a depth moves no margin.
       {"control: a width of 31 m between two sequences", nothing, false, set(KEY_CHNL_WIDTH, 31)},
       {"control: a CHNL_MAX_DEPTH of 4 m between two sequences", nothing, false,
@@ -1423,6 +1436,7 @@ TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
     use_copy_domain(*source->getParameters());
     row.settings(*source);
     ASSERT_EQ(source->init(true), STE_NO_ERROR) << source->getLastMessage();
+    if (row.ready) row.ready(*source);
     if (row.open) {
       ASSERT_EQ(source->newSequence(), STE_NO_ERROR) << source->getLastMessage();
       ASSERT_EQ(source->run(150), STE_NO_ERROR) << source->getLastMessage();

@@ -384,7 +384,9 @@ TEST(Well, ResetFrom)
   EXPECT_EQ(copy.channel_point(), nullptr);
   EXPECT_EQ(copy.parent(), nullptr);
   EXPECT_EQ(copy.params(), &other_params);
-  EXPECT_EQ(copy.channel_settings().max_depth, 7) << "settings stay the copy's own";
+  // The settings the model took last, whatever the copy had (a duplicate's parameters may have
+  // changed since its source's sequence start).
+  EXPECT_EQ(copy.channel_settings().max_depth, 4) << "the model's settings";
 
   model.set_al(9, nullptr);
   ASSERT_TRUE(model.completely_honored());
@@ -406,6 +408,7 @@ TEST(Well, ResetFromCopiesTheChildWells)
   Well* child = model.add_child(std::make_unique<Well>(&params, nullptr, &model));
   fill_well(*child, "M_1", {{PB, 1.5}, {OB, 1}}, -2.0);
   child->set_al(-0.25, nullptr);
+  model.channel_settings(well_settings(5, 0.3));  // the child's too
 
   Parameters other_params(nullptr);
   Well copy(&other_params, nullptr, nullptr);
@@ -420,7 +423,8 @@ TEST(Well, ResetFromCopiesTheChildWells)
   EXPECT_EQ(c.active_brick(), 1u);
   EXPECT_EQ(c.al(), -0.25);
   EXPECT_EQ(c.params(), &other_params);
-  EXPECT_EQ(c.channel_settings().closure, 0.2) << "the copy's settings";
+  EXPECT_EQ(c.channel_settings().closure, 0.3) << "its model's settings";
+  EXPECT_EQ(c.channel_settings().max_depth, 5) << "its model's settings";
 
   copy.resetFrom(model);  // again: the children are replaced, not added
   EXPECT_EQ(copy.children_count(), 1u);

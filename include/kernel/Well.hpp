@@ -169,11 +169,12 @@ public:
   bool init(Point2D const& geo, Point2D const& rel);
 
   // Makes this well a copy of other (for a duplicated simulation): column, bricks, honouring
-  // state, name, grid node, facies, wet flag, and copies of other's child wells (each built on
-  // this well's parameters and tracer with this well as parent). Parent and channel point become
-  // null (a point that still named this well, or one of its former children, is unlinked as on
-  // destruction); parameters, tracer and settings stay this well's (the children take them too).
-  // Copying a well onto itself changes nothing.
+  // state, name, grid node, facies, wet flag, the channel settings other took last (not those
+  // the parameters give now), and copies of other's child wells (each built on this well's
+  // parameters and tracer with this well as parent, with its model's settings). Parent and
+  // channel point become null (a point that still named this well, or one of its former
+  // children, is unlinked as on destruction); parameters and tracer stay this well's (the
+  // children take them too). Copying a well onto itself changes nothing.
   void resetFrom(Well const& other);
 
   // --- State -------------------------------------------------------------------------------

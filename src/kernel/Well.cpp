@@ -88,6 +88,9 @@ void Well::resetFrom(Well const& other)
   _neutral = other._neutral;
   _thin_sand = other._thin_sand;
   _wet = other._wet;
+  // The channel's settings as other took them (at its sequence start, or from the keys a
+  // regional avulsion scaled), not as the parameters read now.
+  _settings = other._settings;
   _parent = nullptr;
   if (_channel_point != nullptr) _channel_point->drop_well(this);
   _channel_point = nullptr;
