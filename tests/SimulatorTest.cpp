@@ -1475,4 +1475,3 @@ TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
     EXPECT_EQ(copied.size(), expected.size());
   }
 }
-

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "Parameters.hpp"
 #include "QvConstants.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -514,12 +515,13 @@ public:
   // applies only a value above 0 to the set, whose concentration stays as it was), for
   // flow_refusal to name while the set holds none: -1, any value above 0, or NaN, notes none.
   // Kept until the next note (each sequence notes its own); changes no computation.
-  void note_unused_concentration(double c) { _unused_concentration = c <= 0 ? c : not_used; }
-  // The value noted last (not_used: none), which a duplicated simulation's calculator takes.
+  void note_unused_concentration(double c)
+  {
+    _unused_concentration = c <= 0 ? c : Parameters::SETTING_NOT_USED;
+  }
+  // The value noted last (Parameters::SETTING_NOT_USED: none), which a duplicated simulation's
+  // calculator takes.
   double unused_concentration() const { return _unused_concentration; }
-  // The value of an advanced real setting (scour factor, friction coefficient, concentration)
-  // that is not used, as iParameters gives it.
-  static constexpr double not_used = -1.0;
   // The friction coefficient is kept to 1 / friction_steps: 4 decimals.
   static constexpr double friction_steps = 10000.0;
   // The smallest scour factor A whose β′ = √(4 √(1 + A/2) − 4) is above 0 in doubles: the
@@ -643,5 +645,6 @@ private:
 
   const iParameters* _params;
   const iTracer* _tracer;
-  double _unused_concentration = not_used;  // see note_unused_concentration
+  // See note_unused_concentration.
+  double _unused_concentration = Parameters::SETTING_NOT_USED;
 };

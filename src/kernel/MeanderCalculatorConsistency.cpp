@@ -410,10 +410,11 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
   if (s.turbidite) {
     const std::string c = real_to_text(global_concentration());
     const double given = _params->getConcentration();
-    const double unused = given != not_used ? given : _unused_concentration;
+    const double unused =
+        given != Parameters::SETTING_NOT_USED ? given : _unused_concentration;
     if (given > 0)
       text << " (CONCENTRATION " << c << ")";
-    else if (unused != not_used)
+    else if (unused != Parameters::SETTING_NOT_USED)
       text << " (CONCENTRATION " << real_to_text(unused)
            << ", not above 0 and so not used: the default " << c << " of " << KEY_SED_LOAD_MEAN
            << ")";
