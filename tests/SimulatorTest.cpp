@@ -1583,3 +1583,118 @@ TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
     }
   }
 }
+
+namespace {
+
+// The ages of the rows of a statistics file, each once, in the order of the file (a centerline
+// file has a row per point of each dump), the header line checked first; none when the file
+// does not exist.
+std::vector<int> row_ages(std::string const& path, std::string const& header)
+{
+  if (!std::filesystem::exists(path)) return {};
+  const std::vector<std::string> lines = lines_of(path);
+  EXPECT_FALSE(lines.empty()) << path;
+  if (lines.empty()) return {};
+  EXPECT_EQ(lines[0], header) << path;
+  std::vector<int> ages;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const int age = std::stoi(lines[k].substr(0, lines[k].find(';')));
+    if (ages.empty() || ages.back() != age) ages.push_back(age);
+  }
+  return ages;
+}
+
+}  // namespace
+
+TEST(Simulator, DuplicateWritesItsStatisticsWhereItsHostSays)
+{
+  // A source writing a general row and the centerline's rows every 4 years into s.csv and
+  // s_cl.csv runs 11 years (rows of ages 4 and 8), in one sequence or the first 11 years of one
+  // left open; the host then does something on the copy's tracer; the copy runs 12 more years
+  // (the rest of the open sequence, or a sequence of its own), then a sequence of 4 (age 27). The
+  // source is not run again: every row after age 8 is the copy's. The copy keeps its source's
+  // file names and writes nothing until its next sequence start, which reopens the files for
+  // appending; named files of its own (or the statistics switched off) before that leave the
+  // source's untouched, and resetStatsFiles opens the files named at once, header first, so that
+  // the rest of an open sequence goes there too (with the source's names it empties the
+  // source's files).
+  using Host = std::function<void(iTracer&, ScratchDir const&)>;
+  Host nothing = [](iTracer&, ScratchDir const&) {};
+  Host own_files = [](iTracer& t, ScratchDir const& dir) {
+    t.setStatsFile(dir.path("c.csv"));
+    t.setCenterlineStatsFile(dir.path("c_cl.csv"));
+  };
+  Host own_files_opened = [own_files](iTracer& t, ScratchDir const& dir) {
+    own_files(t, dir);
+    EXPECT_TRUE(t.resetStatsFiles());
+  };
+  Host switched_off = [](iTracer& t, ScratchDir const&) {
+    t.setGenerateStatsIteration(false);
+    t.setGenerateCenterlineStats(false);
+  };
+  Host source_files_opened = [](iTracer& t, ScratchDir const&) {
+    EXPECT_TRUE(t.resetStatsFiles());
+  };
+  struct Row {
+    char const* name;
+    bool open;                    // the copy made within a sequence
+    Host host;                    // on the copy's tracer, just after the copy
+    std::vector<int> source_ages; // rows of s.csv and s_cl.csv at the end
+    std::vector<int> copy_ages;   // rows of c.csv and c_cl.csv at the end (none: no file)
+  };
+  const std::vector<Row> rows = {
+      {"nothing said, between two sequences", false, nothing, {4, 8, 12, 16, 20, 24}, {}},
+      {"nothing said, within a sequence: the rest of it writes no row", true, nothing,
+       {4, 8, 24}, {}},
+      {"files of its own named, between two sequences", false, own_files, {4, 8},
+       {12, 16, 20, 24}},
+      {"files of its own named, within a sequence: written from the next sequence", true,
+       own_files, {4, 8}, {24}},
+      {"files of its own named and opened at once, within a sequence", true, own_files_opened,
+       {4, 8}, {12, 16, 20, 24}},
+      {"statistics switched off, within a sequence", true, switched_off, {4, 8}, {}},
+      {"the source's files opened again: emptied", false, source_files_opened, {12, 16, 20, 24},
+       {}},
+  };
+  for (Row const& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    SimulatorPtr source = create_simulator();
+    iTracer& tracer = *source->getTracer();
+    tracer.setTraceLevel(TL_NONE);
+    tracer.setGenerateStatsIteration(true);
+    tracer.setStatsInterval(4);
+    tracer.setStatsFile(dir.path("s.csv"));
+    tracer.setGenerateCenterlineStats(true);
+    tracer.setCenterlineStatsFile(dir.path("s_cl.csv"));
+    use_small_domain(*source->getParameters());
+    source->getParameters()->setParam(KEY_SIM_SEED, 2024);
+    ASSERT_EQ(source->init(true), STE_NO_ERROR) << source->getLastMessage();
+    if (row.open) {
+      ASSERT_EQ(source->newSequence(), STE_NO_ERROR) << source->getLastMessage();
+      ASSERT_EQ(source->run(11), STE_NO_ERROR) << source->getLastMessage();
+    } else {
+      ASSERT_EQ(source->launch(11), STE_NO_ERROR) << source->getLastMessage();
+    }
+    ASSERT_EQ(row_ages(dir.path("s.csv"), Tracer::stats_header(false)), (std::vector<int>{4, 8}));
+
+    SimulatorPtr copy(iSimulator::duplicateSimulator(source.get()));
+    ASSERT_NE(copy, nullptr);
+    row.host(*copy->getTracer(), dir);
+    if (row.open) {
+      EXPECT_EQ(copy->run(12), STE_NO_ERROR) << copy->getLastMessage();
+      EXPECT_EQ(copy->endSequence(), STE_NO_ERROR) << copy->getLastMessage();
+    } else {
+      EXPECT_EQ(copy->launch(12), STE_NO_ERROR) << copy->getLastMessage();
+    }
+    EXPECT_EQ(copy->launch(4), STE_NO_ERROR) << copy->getLastMessage();
+    ASSERT_EQ(copy->getAge(), 27u);
+
+    const std::string general = Tracer::stats_header(false);
+    const std::string centerline = Tracer::CENTERLINE_STATS_HEADER;
+    EXPECT_EQ(row_ages(dir.path("s.csv"), general), row.source_ages);
+    EXPECT_EQ(row_ages(dir.path("s_cl.csv"), centerline), row.source_ages);
+    EXPECT_EQ(row_ages(dir.path("c.csv"), general), row.copy_ages);
+    EXPECT_EQ(row_ages(dir.path("c_cl.csv"), centerline), row.copy_ages);
+  }
+}
