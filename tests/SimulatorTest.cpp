@@ -1,6 +1,7 @@
 // The simulator's ownership and life cycle: creation and release through the factory, init and
 // clear, the event clocks and generators, readiness, the consistency check, the parameter
-// listing, and duplicates that continue as their source.
+// listing, and duplicates that continue as their source (also alone, their source deleted) and
+// the statistics files they write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
