@@ -753,6 +753,46 @@ TEST(NetworkMigration, ACopyRecordsItsWetCellsAsItsSourceDid)
   }
 }
 
+// A copy computes with its own calculator only: its channel's points, their flows and the flows
+// of its wet cells (variable point-bar grain size) name the copy's calculator, so that the copy
+// goes on when its source is gone. The wet cells' flows used to keep the source's calculator;
+// the point bars of the copy's next follow-up (a lowering, a tectonic move) read it after the
+// source was deleted. The copy, alone, lays the same bars as a twin of its source.
+TEST(NetworkMigration, ACopyComputesWithItsOwnCalculatorOnly)
+{
+  auto made = [] {
+    auto rig = fast_rig();
+    rig->params().setVariablePBGrainsize(true);
+    create(*rig, 77);
+    run(*rig, 5);
+    return rig;
+  };
+  auto source = made();
+  ASSERT_TRUE(source->network._wet_graded);
+  ASSERT_FALSE(source->network._wet_flows.empty());
+  auto copy = copy_of(*source);
+  MeanderCalculator const* own = &copy->domain.calculator;
+  Channel const* channel = copy->network.channel();
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->calculator(), own);
+  for (ChannelPoint const* p = channel->first_point(); p != nullptr; p = p->next()) {
+    EXPECT_EQ(p->calculator(), own);
+    EXPECT_EQ(p->flow().calculator(), own);
+  }
+  ASSERT_EQ(copy->network._wet_flows.size(), source->network._wet_flows.size());
+  for (Flow const& flow : copy->network._wet_flows) EXPECT_EQ(flow.calculator(), own);
+
+  source.reset();
+  auto twin = made();
+  for (NetworkRig* rig : {twin.get(), copy.get()}) {
+    rig->network.iteration(6);
+    ASSERT_NO_THROW(rig->network.channel_points_moved());  // lays the footprint left, graded
+    run(*rig, 5);
+  }
+  EXPECT_EQ(positions(*copy->network.channel()), positions(*twin->network.channel()));
+  EXPECT_EQ(pillar_records(copy->domain), pillar_records(twin->domain));
+}
+
 // The invariants of the follow-up, checked on rig after a migration; a text naming the first
 // broken one, empty when all hold.
 std::string follow_up_invariants(NetworkRig& rig)

@@ -1,6 +1,7 @@
 // The simulator's ownership and life cycle: creation and release through the factory, init and
 // clear, the event clocks and generators, readiness, the consistency check, the parameter
-// listing, and duplicates that continue as their source.
+// listing, and duplicates that continue as their source (also alone, their source deleted) and
+// the statistics files they write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1361,48 +1362,151 @@ std::map<std::string, std::string> saved_files(iSimulator& s, std::string const&
   return files;
 }
 
+// One row of the duplicate table (DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy).
+using SimulatorAct = std::function<void(iSimulator&)>;
+struct CopyRow {
+  char const* name;
+  SimulatorAct settings;     // before init
+  bool open;                 // the copy made between two run calls of one sequence
+  SimulatorAct change;       // on the source, just before the copy
+  SimulatorAct ready = {};   // after init, before the first year
+  int copies = 1;            // 2: a copy of a copy of the source
+  // What the source holds at the copy that the row is about (a fill channel, graded wet cells...).
+  std::function<void(OpenSimulator&)> reached = {};
+};
+
+// A simulation of row up to its copy: made, set, initialised, 150 years (one sequence, or the
+// first 150 of a sequence left open), then the row's change.
+void run_to_copy(CopyRow const& row, SimulatorPtr& made)
+{
+  made.reset(new OpenSimulator());
+  iSimulator& s = *made;
+  s.getTracer()->setTraceLevel(TL_NONE);
+  use_copy_domain(*s.getParameters());
+  row.settings(s);
+  ASSERT_EQ(s.init(true), STE_NO_ERROR) << s.getLastMessage();
+  if (row.ready) row.ready(s);
+  if (row.open) {
+    ASSERT_EQ(s.newSequence(), STE_NO_ERROR) << s.getLastMessage();
+    ASSERT_EQ(s.run(150), STE_NO_ERROR) << s.getLastMessage();
+  } else {
+    ASSERT_EQ(s.launch(150), STE_NO_ERROR) << s.getLastMessage();
+  }
+  row.change(s);
+  if (row.reached) row.reached(static_cast<OpenSimulator&>(s));
+}
+
+// The calls of row after the copy: 50 more years (the open sequence's, or a new one's).
+void run_after_copy(CopyRow const& row, iSimulator& s)
+{
+  if (row.open) {
+    EXPECT_EQ(s.run(50), STE_NO_ERROR) << s.getLastMessage();
+    EXPECT_EQ(s.endSequence(), STE_NO_ERROR) << s.getLastMessage();
+  } else {
+    EXPECT_EQ(s.launch(50), STE_NO_ERROR) << s.getLastMessage();
+  }
+}
+
+// The copy's state and saves are those of reference, file for file, byte for byte.
+void expect_same_run(iSimulator& reference, iSimulator& copy, std::string const& folder)
+{
+  EXPECT_EQ(copy.getParameters()->getParamDouble(KEY_CHNL_WIDTH),
+            reference.getParameters()->getParamDouble(KEY_CHNL_WIDTH));
+  ASSERT_EQ(copy.getAge(), 200u);
+  const auto expected = saved_files(reference, folder + "_reference");
+  const auto copied = saved_files(copy, folder + "_copy");
+  ASSERT_FALSE(expected.empty());
+  for (auto const& [name, bytes] : expected) {
+    ASSERT_EQ(copied.count(name), 1u) << name;
+    EXPECT_TRUE(copied.at(name) == bytes) << name << " differs";
+  }
+  EXPECT_EQ(copied.size(), expected.size());
+}
+
+// Whether the wet cells of s's network were recorded with their levels, sides and flows.
+bool graded_wet_cells(OpenSimulator& s)
+{
+  auto const& network = static_cast<OpenNetwork const&>(*s._network);
+  return network._wet_graded && !network._wet_flows.empty();
+}
+
 }  // namespace
 
 TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
 {
   // Each row: the settings of the simulation, then 150 years (one sequence, or the first 150 of
-  // a sequence left open), a change or an event, the copy, then the same calls on both: 50 more
-  // years (the open sequence's, or a new one's), and the two saves compared byte for byte. A
-  // copy used to rebuild what its network takes from the parameters at its sequence start (the
+  // a sequence left open), a change or an event, the copy (or a copy of that copy), then the
+  // same calls on each: 50 more years (the open sequence's, or a new one's), and the saves
+  // compared byte for byte. Each row runs two ways, the copy
+  // - alone: the source (and the copy between, for a copy of a copy) deleted as soon as its copy
+  //   exists; a twin of the source, built and run the same way after that, on the memory they
+  //   gave back, and never deleted, runs its 50 years first; the copy gives what the twin gives;
+  // - beside its source: a copy of the twin, the twin (and the copy between) kept to the end;
+  //   the copy gives what the twin gives.
+  // A copy used to rebuild what its network takes from the parameters at its sequence start (the
   // margins of CHNL_MARGIN x CHNL_WIDTH, the slope and flow direction) from the parameters as
   // they were at the copy, and to find its wet cells again from its channel: it parted from its
-  // source wherever these had changed since. The controls part from no source.
-  using Act = std::function<void(iSimulator&)>;
+  // source wherever these had changed since. It also used to take the flows of its wet cells
+  // (variable point-bar grain size) with the source's meander calculator: alone, its first
+  // point bars read the freed calculator (a new width lowers the channel at the next run start,
+  // whose follow-up lays them). The controls part from no source.
   auto set = [](char const* key, double value) {
     return [=](iSimulator& s) { s.getParameters()->setParam(key, value); };
   };
   auto nothing = [](iSimulator&) {};
   // Periodic regional avulsions every 40 years, each scaling the channel to 120 %: the thirteen
   // scaled keys hold 120 % of their values (CHNL_WIDTH 36 m) until the sequence ends.
-  Act scaled_avulsions = [](iSimulator& s) {
+  SimulatorAct scaled_avulsions = [](iSimulator& s) {
     iParameters& p = *s.getParameters();
     p.setParam(KEY_AV_REG_FREQ, 1);
     p.setParam(KEY_AV_REG_PERIOD, 40);
     p.setParam(KEY_CHNL_SCALE_DIST, 0);
     p.setParam(KEY_CHNL_SCALE_CONST, 120);
   };
-  Act turbidite = [](iSimulator& s) { s.getParameters()->setUsingTurbi(); };
-  // Two conditioning wells of 1 m of overbank fines over 2 m of point-bar sand, headed at 1 m.
-  Act wells = [](iSimulator& s) {
-    for (auto const& [name, x, y] : {std::tuple<char const*, double, double>{"W1", 280, 240},
-                                     {"W2", 200, 300}}) {
-      const Core core = stacked_core(1, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, x, y);
-      EXPECT_TRUE(s.addWell(name, core)) << s.getLastMessage();
-    }
+  SimulatorAct turbidite = [](iSimulator& s) { s.getParameters()->setUsingTurbi(); };
+  SimulatorAct variable_grain = [](iSimulator& s) {
+    s.getParameters()->setVariablePBGrainsize(true);
   };
-  struct Row {
-    char const* name;
-    Act settings;     // before init
-    bool open;        // the copy made between two run calls of one sequence
-    Act change;       // on the source, just before the copy
-    Act ready = {};   // after init, before the first year
+  // A turbidite channel filled 0.5 m every 10 years: from its first year on, the channel stays
+  // in place and fills while its copy, the fill channel, migrates on.
+  SimulatorAct channel_fill = [](iSimulator& s) {
+    iParameters& p = *s.getParameters();
+    p.setUsingTurbi();
+    p.setParam(KEY_AG_TYPE, AGG_CF);
+    p.setParam(KEY_AG_OB_FREQ, FREQ_PERIODIC);
+    p.setParam(KEY_AG_OB_PERIOD, 10);
+    p.setParam(KEY_AG_OB_DIST, DIST_CONSTANT);
+    p.setParam(KEY_AG_OB_CONST, 0.5);
   };
-  const std::vector<Row> rows = {
+  // A vertical conditioning well of 1 m of overbank fines over 2 m of point-bar sand, headed at
+  // 1 m at (x, y) (m).
+  auto vertical_well = [](iSimulator& s, char const* name, double x, double y) {
+    const Core core = stacked_core(1, {{FACIES_OB_ID, 1.0}, {FACIES_PB_ID, 2.0}}, x, y);
+    EXPECT_TRUE(s.addWell(name, core)) << s.getLastMessage();
+  };
+  SimulatorAct wells = [vertical_well](iSimulator& s) {
+    vertical_well(s, "W1", 280, 240);
+    vertical_well(s, "W2", 200, 300);
+  };
+  // W1, and a deviated well D headed at (200, 300, 1) m whose hole runs 24 m along x as it goes
+  // 3 m down, through the cells of four nodes: the well and its child wells.
+  SimulatorAct deviated_wells = [vertical_well](iSimulator& s) {
+    vertical_well(s, "W1", 280, 240);
+    Core core(200, 300, 1);
+    ASSERT_TRUE(core.add(FACIES_OB_ID, 208, 300, 0, 0, 0, "OB", QV_UNKNOWN_REAL_VALUE, ""));
+    ASSERT_TRUE(core.add(FACIES_PB_ID, 224, 300, -2, 0, 0, "PB", QV_UNKNOWN_REAL_VALUE, ""));
+    EXPECT_TRUE(s.addWell("D", core)) << s.getLastMessage();
+  };
+  auto graded = [](OpenSimulator& s) { EXPECT_TRUE(graded_wet_cells(s)); };
+  auto filling = [](OpenSimulator& s) {
+    ASSERT_NE(s._network->fill_channel(), nullptr);
+    EXPECT_EQ(s._network->fill_channel()->wells().size(), 2u);
+  };
+  auto children = [](OpenSimulator& s) {
+    ASSERT_EQ(s._wells.count("D"), 1u);
+    EXPECT_GT(s._wells.at("D")->children().size(), 0u);
+  };
+  const std::vector<CopyRow> rows = {
       // The margins of 3 x 30 m (11 cells of 8 m): 3 x 24 m makes 9, 3 x 36 m makes 13.
       {"a width of 24 m between two sequences", nothing, false, set(KEY_CHNL_WIDTH, 24)},
       {"a width of 36 m between two sequences", nothing, false, set(KEY_CHNL_WIDTH, 36)},
@@ -1422,6 +1526,17 @@ TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
       // The wells keep the channel's depth and width of the sequence start, the copy's too.
       {"two conditioning wells, a width of 36 m within a sequence", nothing, true,
        set(KEY_CHNL_WIDTH, 36), wells},
+      {"a deviated and a vertical conditioning well, a width of 36 m within a sequence", nothing,
+       true, set(KEY_CHNL_WIDTH, 36), deviated_wells, 1, children},
+      // The copy holds the fill channel, which lists the wells; its first year ends the fill
+      // (a simulation is saved only then), the channel taking the course the fill channel reached.
+      {"a turbidite channel fill under way with two conditioning wells, ended at the copy",
+       channel_fill, true, set(KEY_AG_TYPE, AGG_NONE), wells, 1, filling},
+      // The wet cells' flows lay the point bars of the channel's lowering at the next run start.
+      {"variable point-bar grain size, a width of 20 m between two sequences", variable_grain,
+       false, set(KEY_CHNL_WIDTH, 20), {}, 1, graded},
+      {"a copy of a copy, two conditioning wells, nothing changed within a sequence", nothing,
+       true, nothing, wells, 2},
       // Controls: 3 x 31 m is still 11 cells; a depth moves no margin.
       {"control: a width of 31 m between two sequences", nothing, false, set(KEY_CHNL_WIDTH, 31)},
       {"control: a CHNL_MAX_DEPTH of 4 m between two sequences", nothing, false,
@@ -1429,49 +1544,158 @@ TEST(Simulator, DuplicateContinuesAsItsSourceWhateverChangedBeforeTheCopy)
   };
   ScratchDir dir;
   int k = 0;
-  for (Row const& row : rows) {
+  for (CopyRow const& row : rows) {
     SCOPED_TRACE(row.name);
-    SimulatorPtr source = create_simulator();
-    source->getTracer()->setTraceLevel(TL_NONE);
-    use_copy_domain(*source->getParameters());
-    row.settings(*source);
-    ASSERT_EQ(source->init(true), STE_NO_ERROR) << source->getLastMessage();
-    if (row.ready) row.ready(*source);
-    if (row.open) {
-      ASSERT_EQ(source->newSequence(), STE_NO_ERROR) << source->getLastMessage();
-      ASSERT_EQ(source->run(150), STE_NO_ERROR) << source->getLastMessage();
-    } else {
-      ASSERT_EQ(source->launch(150), STE_NO_ERROR) << source->getLastMessage();
+    // Alone: each simulator deleted as soon as its copy exists.
+    SimulatorPtr alone;
+    ASSERT_NO_FATAL_FAILURE(run_to_copy(row, alone));
+    for (int n = 0; n < row.copies; ++n) {
+      SimulatorPtr copy(iSimulator::duplicateSimulator(alone.get()));
+      ASSERT_NE(copy, nullptr);
+      alone = std::move(copy);
     }
-    row.change(*source);
-    SimulatorPtr copy(iSimulator::duplicateSimulator(source.get()));
-    ASSERT_NE(copy, nullptr);
+    // Beside: the twin of the source and every copy made kept to the end.
+    SimulatorPtr twin;
+    ASSERT_NO_FATAL_FAILURE(run_to_copy(row, twin));
+    std::vector<SimulatorPtr> line;
+    iSimulator* beside = twin.get();
+    for (int n = 0; n < row.copies; ++n) {
+      line.emplace_back(iSimulator::duplicateSimulator(beside));
+      ASSERT_NE(line.back(), nullptr);
+      beside = line.back().get();
+    }
     // The extent the channel has covered (its elevation range only grows) is the source's.
-    iChannel const* from = source->getChannel();
-    if (from != nullptr) {
+    iChannel const* from = twin->getChannel();
+    for (iSimulator* copy : {beside, alone.get()}) {
+      if (from == nullptr) break;
       ASSERT_NE(copy->getChannel(), nullptr);
       EXPECT_EQ(copy->getChannel()->min_elevation(), from->min_elevation());
       EXPECT_EQ(copy->getChannel()->max_elevation(), from->max_elevation());
     }
-    for (iSimulator* s : {source.get(), copy.get()}) {
-      if (row.open) {
-        EXPECT_EQ(s->run(50), STE_NO_ERROR) << s->getLastMessage();
-        EXPECT_EQ(s->endSequence(), STE_NO_ERROR) << s->getLastMessage();
-      } else {
-        EXPECT_EQ(s->launch(50), STE_NO_ERROR) << s->getLastMessage();
-      }
-    }
-    EXPECT_EQ(copy->getParameters()->getParamDouble(KEY_CHNL_WIDTH),
-              source->getParameters()->getParamDouble(KEY_CHNL_WIDTH));
-    ASSERT_EQ(copy->getAge(), 200u);
+    for (iSimulator* s : {twin.get(), beside, alone.get()}) run_after_copy(row, *s);
     const std::string folder = dir.path(std::to_string(k++));
-    const auto expected = saved_files(*source, folder + "_source");
-    const auto copied = saved_files(*copy, folder + "_copy");
-    ASSERT_FALSE(expected.empty());
-    for (auto const& [name, bytes] : expected) {
-      ASSERT_EQ(copied.count(name), 1u) << name;
-      EXPECT_TRUE(copied.at(name) == bytes) << name << " differs";
+    {
+      SCOPED_TRACE("the copy beside its source");
+      expect_same_run(*twin, *beside, folder + "_beside");
     }
-    EXPECT_EQ(copied.size(), expected.size());
+    {
+      SCOPED_TRACE("the copy alone, its source deleted at the copy");
+      expect_same_run(*twin, *alone, folder + "_alone");
+    }
+  }
+}
+
+namespace {
+
+// The ages of the rows of a statistics file, each once, in the order of the file (a centerline
+// file has a row per point of each dump), the header line checked first; none when the file
+// does not exist.
+std::vector<int> row_ages(std::string const& path, std::string const& header)
+{
+  if (!std::filesystem::exists(path)) return {};
+  const std::vector<std::string> lines = lines_of(path);
+  EXPECT_FALSE(lines.empty()) << path;
+  if (lines.empty()) return {};
+  EXPECT_EQ(lines[0], header) << path;
+  std::vector<int> ages;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const int age = std::stoi(lines[k].substr(0, lines[k].find(';')));
+    if (ages.empty() || ages.back() != age) ages.push_back(age);
+  }
+  return ages;
+}
+
+}  // namespace
+
+TEST(Simulator, DuplicateWritesItsStatisticsWhereItsHostSays)
+{
+  // A source writing a general row and the centerline's rows every 4 years into s.csv and
+  // s_cl.csv runs 11 years (rows of ages 4 and 8), in one sequence or the first 11 years of one
+  // left open; the host then does something on the copy's tracer; the copy runs 12 more years
+  // (the rest of the open sequence, or a sequence of its own), then a sequence of 4 (age 27). The
+  // source is not run again: every row after age 8 is the copy's. The copy keeps its source's
+  // file names and writes nothing until its next sequence start, which reopens the files for
+  // appending; named files of its own (or the statistics switched off) before that leave the
+  // source's untouched, and resetStatsFiles opens the files named at once, header first, so that
+  // the rest of an open sequence goes there too (with the source's names it empties the
+  // source's files).
+  using Host = std::function<void(iTracer&, ScratchDir const&)>;
+  Host nothing = [](iTracer&, ScratchDir const&) {};
+  Host own_files = [](iTracer& t, ScratchDir const& dir) {
+    t.setStatsFile(dir.path("c.csv"));
+    t.setCenterlineStatsFile(dir.path("c_cl.csv"));
+  };
+  Host own_files_opened = [own_files](iTracer& t, ScratchDir const& dir) {
+    own_files(t, dir);
+    EXPECT_TRUE(t.resetStatsFiles());
+  };
+  Host switched_off = [](iTracer& t, ScratchDir const&) {
+    t.setGenerateStatsIteration(false);
+    t.setGenerateCenterlineStats(false);
+  };
+  Host source_files_opened = [](iTracer& t, ScratchDir const&) {
+    EXPECT_TRUE(t.resetStatsFiles());
+  };
+  struct Row {
+    char const* name;
+    bool open;                    // the copy made within a sequence
+    Host host;                    // on the copy's tracer, just after the copy
+    std::vector<int> source_ages; // rows of s.csv and s_cl.csv at the end
+    std::vector<int> copy_ages;   // rows of c.csv and c_cl.csv at the end (none: no file)
+  };
+  const std::vector<Row> rows = {
+      {"nothing said, between two sequences", false, nothing, {4, 8, 12, 16, 20, 24}, {}},
+      {"nothing said, within a sequence: the rest of it writes no row", true, nothing,
+       {4, 8, 24}, {}},
+      {"files of its own named, between two sequences", false, own_files, {4, 8},
+       {12, 16, 20, 24}},
+      {"files of its own named, within a sequence: written from the next sequence", true,
+       own_files, {4, 8}, {24}},
+      {"files of its own named and opened at once, within a sequence", true, own_files_opened,
+       {4, 8}, {12, 16, 20, 24}},
+      {"statistics switched off, within a sequence", true, switched_off, {4, 8}, {}},
+      {"the source's files opened again: emptied", false, source_files_opened, {12, 16, 20, 24},
+       {}},
+  };
+  for (Row const& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    SimulatorPtr source = create_simulator();
+    iTracer& tracer = *source->getTracer();
+    tracer.setTraceLevel(TL_NONE);
+    tracer.setGenerateStatsIteration(true);
+    tracer.setStatsInterval(4);
+    tracer.setStatsFile(dir.path("s.csv"));
+    tracer.setGenerateCenterlineStats(true);
+    tracer.setCenterlineStatsFile(dir.path("s_cl.csv"));
+    use_small_domain(*source->getParameters());
+    source->getParameters()->setParam(KEY_SIM_SEED, 2024);
+    ASSERT_EQ(source->init(true), STE_NO_ERROR) << source->getLastMessage();
+    if (row.open) {
+      ASSERT_EQ(source->newSequence(), STE_NO_ERROR) << source->getLastMessage();
+      ASSERT_EQ(source->run(11), STE_NO_ERROR) << source->getLastMessage();
+    } else {
+      ASSERT_EQ(source->launch(11), STE_NO_ERROR) << source->getLastMessage();
+    }
+    ASSERT_EQ(row_ages(dir.path("s.csv"), Tracer::stats_header(false)), (std::vector<int>{4, 8}));
+
+    SimulatorPtr copy(iSimulator::duplicateSimulator(source.get()));
+    ASSERT_NE(copy, nullptr);
+    row.host(*copy->getTracer(), dir);
+    if (row.open) {
+      EXPECT_EQ(copy->run(12), STE_NO_ERROR) << copy->getLastMessage();
+      EXPECT_EQ(copy->endSequence(), STE_NO_ERROR) << copy->getLastMessage();
+    } else {
+      EXPECT_EQ(copy->launch(12), STE_NO_ERROR) << copy->getLastMessage();
+    }
+    EXPECT_EQ(copy->launch(4), STE_NO_ERROR) << copy->getLastMessage();
+    ASSERT_EQ(copy->getAge(), 27u);
+
+    const std::string general = Tracer::stats_header(false);
+    const std::string centerline = Tracer::CENTERLINE_STATS_HEADER;
+    EXPECT_EQ(row_ages(dir.path("s.csv"), general), row.source_ages);
+    EXPECT_EQ(row_ages(dir.path("s_cl.csv"), centerline), row.source_ages);
+    EXPECT_EQ(row_ages(dir.path("c.csv"), general), row.copy_ages);
+    EXPECT_EQ(row_ages(dir.path("c_cl.csv"), centerline), row.copy_ages);
   }
 }

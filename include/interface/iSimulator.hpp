@@ -80,12 +80,27 @@ public:
   // schedules, generators with their pending draws, wells and counters, so that it continues as
   // the source would, between two sequences or between two run calls of one, whatever
   // parameter changed since the source's sequence start: given the same calls, it makes the
-  // same deposits, events and saves. Where it may still part: its statistics files stay closed
-  // until its next sequence start (the source's files are not touched), so a copy made within
-  // a sequence writes none of that sequence's later rows; and its memory budget is measured at
-  // the copy, from what the process then holds, so that a run near the memory limit may stop
-  // in one of the two and not in the other. Null when source is null, is not a Simulator, or is
-  // not ready (the last after the readiness warning through the source's tracer).
+  // same deposits, events and saves. The copy owns everything it uses (its tracer, parameters,
+  // calculator, random stream, domain, network and channels with their points and flows,
+  // clocks, generators and wells; nothing of it refers to the source), so the source may be
+  // deleted as soon as the copy exists, or run on beside it.
+  // Statistics files: the copy takes its source's tracer settings, the names of the three
+  // statistics files included, its own files closed. It writes no row until its next sequence
+  // start (newSequence, or launch), so a copy made within a sequence writes none of that
+  // sequence's later rows; that start reopens the files under those names for appending, and
+  // the copy's rows go on into the source's files, under the rows there. A host gives the copy
+  // files of its own by naming them on the copy's tracer before that start
+  // (getTracer()->setStatsFile, setCenterlineStatsFile, setGrainsizeStatsFile), or keeps it out
+  // of the source's files by switching its statistics off (setGenerateStatsIteration,
+  // setGenerateStatsAvulsion, setGenerateCenterlineStats, setGenerateGrainsizeStats with
+  // false). resetStatsFiles on the copy's tracer, after naming its files, creates them at once,
+  // header first, so that the rest of a sequence left open goes there too; called without new
+  // names it empties the source's files.
+  // Where the copy may still part from its source: the statistics rows, as above; and its memory
+  // budget, measured at the copy from what the process then holds, so that a run near the
+  // memory limit may stop in one of the two and not in the other. Null when source is null, is
+  // not a Simulator, or is not ready (the last after the readiness warning through the source's
+  // tracer).
   static iSimulator* duplicateSimulator(iSimulator const* source);
 
   // Slots 0, 1. Clears the simulation, then destroys what the simulator owns.

@@ -172,13 +172,16 @@ public:
   // margin factor, counters, statistics, _iteration, _last_ob, _last_av, _ep, _not_filling,
   // scale bases, map bounds, entry points with their weights, filled thickness; copies of
   // other's channel and fill channel with their points, bounding boxes and elevation ranges (no
-  // point linked to a well; the channel's well list copied); the pending value of other's normal
-  // generator; an empty cutoff grid of the geometry of other's (none when other has none); no
-  // aggradation map; other's record of its wet cells as it stands (the cells, their levels,
-  // sides and flows when other took them, what they were found from), even when it no longer
-  // matches the channel (after an abandonment, other keeps the cells of the channel it gave
-  // up). The domain, the generators and the borrowed services stay this network's own, so that
-  // with a copied seed generator the copy draws, cuts off and deposits as other would.
+  // point linked to a well; the channel's well list copied: it still names other's wells, which
+  // the caller replaces by its own, as the simulator's copy does); the pending value of other's
+  // normal generator; an empty cutoff grid of the geometry of other's (none when other has
+  // none); no aggradation map; other's record of its wet cells as it stands (the cells, their
+  // levels, sides and flows when other took them, what they were found from), even when it no
+  // longer matches the channel (after an abandonment, other keeps the cells of the channel it
+  // gave up). The domain, the generators and the borrowed services stay this network's own, so
+  // that with a copied seed generator the copy draws, cuts off and deposits as other would. The
+  // copied channels, points and flows compute with this network's calculator: nothing taken
+  // refers to other's calculator, parameters or tracer, so other may be destroyed at once.
   void resetFrom(Network const& other);
 
   // update_margins(), update_slope_and_flow_direction(), update_scaled_params(), in this order.

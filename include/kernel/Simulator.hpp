@@ -89,8 +89,9 @@ public:
   static iSimulator* duplicate(iSimulator const* source);
 
   // Makes this simulator, fresh from its constructor, a deep copy of source, which must be ready
-  // (its mass balance, domain and network exist): tracer settings (its statistics files are not
-  // touched: closed until the copy's next sequence start), parameters, the concentration its
+  // (its mass balance, domain and network exist): tracer settings (no file is touched: the copy's
+  // statistics files stay closed until its next sequence start, which reopens the files of the
+  // names taken, the source's unless the host names others), parameters, the concentration its
   // calculator noted as given and not used (the flow's refusal names it), seed state, profile
   // level, mass balance, domain (of the source domain's own geometry, with the margins, slope
   // and flow direction the source applied), network (not initialised from the parameters, which
@@ -101,7 +102,10 @@ public:
   // _next_lav, _processes_dirty, _overbank_decay_length, and copies of the wells by name,
   // attached to the new domain; the copied channels list the copies of the wells in the source's
   // order and their points are linked with them as the source's are. Nothing of the source is
-  // shared or changed.
+  // changed, and nothing of the copy refers to it: every copied object (channels, points, flows,
+  // wet cells' flows, wells, clocks, generators) works with this simulator's own calculator,
+  // parameters, tracer, seed generator, domain and mass balance (the flows' grain-size tables,
+  // immutable, are held jointly), so that source may be deleted as soon as the copy exists.
   void resetFrom(Simulator const* source);
 
   // clear() through the interface, then the five construction-time objects are deleted (as by the

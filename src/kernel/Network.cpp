@@ -175,11 +175,14 @@ void Network::resetFrom(Network const& other)
   // flags of the cells the source would (update_domain). Taken, not found again: the record need
   // not match the channel (after an abandonment it holds the cells of the channel given up, on
   // which the follow-up of the next channel's creation lays point bars), and the source goes on
-  // with it.
+  // with it. The flows are this network's own records, on its calculator: the source's
+  // calculator goes with the source.
   _wet_cells = other._wet_cells;
   _wet_levels = other._wet_levels;
   _wet_sides = other._wet_sides;
-  _wet_flows = other._wet_flows;
+  _wet_flows.clear();
+  _wet_flows.reserve(other._wet_flows.size());
+  for (Flow const& flow : other._wet_flows) _wet_flows.emplace_back(_calc, flow);
   _wet_graded = other._wet_graded;
   _footprint_key = other._footprint_key;
 }
