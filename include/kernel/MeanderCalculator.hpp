@@ -507,7 +507,12 @@ public:
   //     (CHNL_MAX_DEPTH 1e+308 m), ...; reduce CHNL_MAX_DEPTH" (under a FRICTION_COEFF:
   //     without it the friction 2 pi he / (beta' wl) is infinite first); the square s he g' / cf
   //     of finite factors: "would be the square root of s he g' / cf, which overflows: s he g' /
-  //     cf = 0.005 x 40 x 1.61865e+308 / 0.0297, beyond 1.79769e+308 m2/s2, where ...".
+  //     cf = 0.005 x 40 x 1.61865e+308 / 0.0297, beyond 1.79769e+308 m2/s2, where ...". Under a
+  //     slope below 0 the text keeps "the square root of a negative number": the square below
+  //     the lowest number, "would be the square root of a negative number, s he g' / cf = -0.002
+  //     x 40 x 1.61865e+308 / 0.0297, beyond -1.79769e+308 m2/s2, where ..." (CONCENTRATION
+  //     1e307, DOMAIN_SLOPE -0.002), and a factor that overflows, "would be the square root of a
+  //     negative number, s he g' / cf, which cannot be computed as g' overflows, where ...".
   // CHNL_MAX_DEPTH is hmax_from_hmean(h). The same arithmetic as the two relations, without
   // their messages: traces nothing, changes nothing.
   std::string flow_refusal(double h, double wl, double slope) const;
