@@ -1265,7 +1265,10 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
 // centerline.txt, and the next restore of B4 takes the topography for no channel. A copy of that
 // folder whose params.txt does not read (AG_TYPE=x) leaves the type unknown, and so a channel
 // possible: the load still refuses it, with that cause (regression: the refusal named the
-// overlap alone, and the cause showed only once the centerline.txt had another name).
+// overlap alone, and the cause showed only once the centerline.txt had another name). So does a
+// copy whose params.txt is empty: it reads, but gives neither AG_TYPE nor the grid, and the
+// restore would refuse it (regression: refused as named twice with no cause, which showed only
+// as the restore's "params.txt: DOMAIN_NX missing" once the centerline.txt had another name).
 TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
 {
   ScratchDir dir;
@@ -1397,6 +1400,23 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
             std::string::npos)
       << unread.out;
   EXPECT_EQ(unread.out.find("Preparing sequence"), std::string::npos) << "ran";
+  EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
+  EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
+
+  std::filesystem::copy("D", "De");
+  write_text("De/params.txt", "");
+  write_text("y.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = De\n"
+                        "LAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
+  const Outcome empty = run_batch({"y.batch"}, 0, true);
+  EXPECT_EQ(empty.status, STE_UNKNOWN_ERROR) << empty.out;
+  EXPECT_NE(empty.out.find(
+                "##  ERROR  ## : Output file B4/centerline.txt is named twice in the batch: the "
+                "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE B4/centerline.txt; "
+                "a channel may exist at that save, the AG_TYPE restored from SNAP_LOAD_DIR De "
+                "(sequence #0) being unknown: params.txt: DOMAIN_NX missing\n"),
+            std::string::npos)
+      << empty.out;
+  EXPECT_EQ(empty.out.find("Preparing sequence"), std::string::npos) << "ran";
   EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
   EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
 }

@@ -174,7 +174,8 @@ public:
   // ---- Frame and domain geometry ------------------------------------------------------------
   // Angles of grid and flow in degrees.
   // (90 − flow_dir − grid_dir) × QV_PI / 180, subtracted in that order (radians, relative frame).
-  double relative_flow_direction(double grid_dir, double flow_dir) const;
+  // Reads no table: a check without a calculator (a snapshot's params.txt) takes it too.
+  static double relative_flow_direction(double grid_dir, double flow_dir);
   // The inverse: round(rel × (−180) / QV_PI + 90 − grid_dir), a whole number of degrees.
   double absolute_flow_direction(double grid_dir, double rel) const;
   // Breadth (m) of the domain lx × ly with margins mx, my (m) seen across the relative flow
