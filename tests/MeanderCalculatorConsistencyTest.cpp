@@ -380,6 +380,18 @@ TEST_F(MeanderCalculatorConsistency, RepeatsItselfWithoutDrawingOrChanging)
 //   turbidite CHNL_MAX_DEPTH 1e308 under FRICTION_COEFF 0.01 (the friction then finite): h =
 //     1e308 × 0.6666666666666666 = 6.666666666666666e307, hmax = h × 1.5 = 1e308, hf = hmax × 3 =
 //     3e308, beyond it, and so he = hf / 3.
+// Under a slope below 0 the same overflows are below the lowest number, −1.79769e+308, and the
+// text still says the number under the root is negative (regression: "s he g' / cf = -inf
+// m2/s2"):
+//   turbidite DOMAIN_SLOPE -0.002 with CONCENTRATION 1e307: u0² = −0.002 × (40 × 1.61865e308) /
+//     0.0297, 40 × 1.61865e308 = 6.4746e309 beyond the largest number, −0.002 × it below the
+//     lowest;
+//   river DOMAIN_SLOPE -1e306 under FRICTION_COEFF 0.01: u0² = −1e306 × (2 × 9.81) / 0.01 =
+//     −1.962e307 / 0.01 = −1.962e309, below it; -9e304: −9e304 × 19.62 = −1.76580e306, / 0.01 =
+//     −1.7658e308, within it, and so written;
+//   turbidite DOMAIN_SLOPE -0.002 with CONCENTRATION 1e308 (g′ overflows) or CHNL_MAX_DEPTH
+//     1e308 under FRICTION_COEFF 0.01 (he overflows): −0.002 × (40 × inf) = −inf, a negative
+//     number that cannot be computed.
 // A velocity of 0 is written 0 (regression: "would be -0 m/s" for DOMAIN_SLOPE -0: −0 × 19.62 /
 // 0.0158 = −0, whose root is −0); the slope is named as set, "-0".
 // The turbidite gravity's concentration, named as the relation takes it (regression:
@@ -533,6 +545,40 @@ TEST_F(MeanderCalculatorConsistency, FlowRefusalNamesTheSettingTheFlowAndTheBoun
        "default 0.1 of SED_LOAD_MEAN), the friction coefficient cf 0.0297; set DOMAIN_SLOPE "
        "above 0",
        0, 0, -0.1},
+      {"a turbidite slope of -0.002 under CONCENTRATION 1e307, a square below the lowest "
+       "number",
+       true, 4000, -0.002, -1, -1, 1e307,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, s "
+       "he g' / cf = -0.002 x 40 x 1.61865e+308 / 0.0297, beyond -1.79769e+308 m2/s2, where it "
+       "must be above 0 and finite: the slope s -0.002 (DOMAIN_SLOPE), the flow depth he 40 m "
+       "(CHNL_MAX_DEPTH 40 m), the reduced gravity g' 1.61865e+308 m/s2 (CONCENTRATION 1e+307), "
+       "the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
+      {"a river's slope of -1e306", false, 375, -1e306, 0.01, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, s "
+       "he g' / cf = -1e+306 x 2 x 9.81 / 0.01, beyond -1.79769e+308 m2/s2, where it must be "
+       "above 0 and finite: the slope s -1e+306 (DOMAIN_SLOPE), the flow depth he 2 m "
+       "(CHNL_MAX_DEPTH 3 m), the gravity g' 9.81 m/s2, the friction coefficient cf 0.01; set "
+       "DOMAIN_SLOPE above 0"},
+      {"a river's slope of -9e304, a square within the lowest number", false, 375, -9e304, 0.01,
+       -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, s "
+       "he g' / cf = -1.7658e+308 m2/s2, where it must be above 0 and finite: the slope s "
+       "-9e+304 (DOMAIN_SLOPE), the flow depth he 2 m (CHNL_MAX_DEPTH 3 m), the gravity g' 9.81 "
+       "m/s2, the friction coefficient cf 0.01; set DOMAIN_SLOPE above 0"},
+      {"a turbidite slope of -0.002 under an infinite gravity", true, 4000, -0.002, -1, -1, 1e308,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, s "
+       "he g' / cf, which cannot be computed as g' overflows, where it must be above 0 and "
+       "finite: the slope s -0.002 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), "
+       "the reduced gravity g' overflows: c R g = 1e+308 x 1.65 x 9.81, beyond 1.79769e+308 m/s2 "
+       "(CONCENTRATION 1e+308), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
+      {"a turbidite slope of -0.002 under a depth of 1e308", true, 4000, -0.002, 0.01, -1, -1,
+       "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, s "
+       "he g' / cf, which cannot be computed as he overflows, where it must be above 0 and "
+       "finite: the slope s -0.002 (DOMAIN_SLOPE), the flow depth he overflows: hmax x hf/hmax = "
+       "1e+308 x 3, beyond 1.79769e+308 m (CHNL_MAX_DEPTH 1e+308 m), the reduced gravity g' "
+       "1.61865 m/s2 (CONCENTRATION not set: the default 0.1 of SED_LOAD_MEAN), the friction "
+       "coefficient cf 0.01; set DOMAIN_SLOPE above 0",
+       0, 1e308},
       {"a sequence's -0.1 under the set's 0.02", true, 4000, 0, -1, -1, 0.02,
        "the flow's velocity sqrt(s he g' / cf) would be 0 m/s, where it must be above 0 and "
        "finite: the slope s 0 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "

@@ -1352,8 +1352,15 @@ TEST(NewJournalFile, AFileAnotherRunHoldsIsRefusedWhateverItsKey)
 // of the file (regression: it named the overlap alone, and the cause showed only once the
 // centerline.txt had another name): "garbled", "long" (a line of 70000 characters), from the run
 // after the restore to the save that meets it, a draping one too; not where the channel exists
-// anyway, a run of overbank after it, or "knotted"'s centerline.txt. A refused load makes
-// nothing.
+// anyway, a run of overbank after it, or "knotted"'s centerline.txt. Every folder holds the grid
+// a save writes (DOMAIN_NX, DOMAIN_NY) but those about it. A file that reads and that the restore
+// refuses all the same restores no known type either, and says why, as the restore would
+// (regression: an empty params.txt, of a draping snapshot, read as one of the default type, and
+// the refusal named the overlap alone): "empty" (no DOMAIN_NX), "half" (no DOMAIN_NY), "wide"
+// (margins of 3e9 cells); "bare", of a draping type and no grid, still makes no channel at load,
+// the run then refusing the restore. A file without an AG_TYPE line says that the default type
+// makes the channel ("snap"), not where the restored centerline.txt ("held") or a sequence's
+// AG_TYPE decides it. A refused load makes nothing.
 TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
 {
   const std::string sequence = "[NEW_SEQ]\nLAUNCH_IT = 1\n";
@@ -1367,6 +1374,12 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
   const std::string unread = "; a channel may exist at that save, the AG_TYPE restored from "
                              "SNAP_LOAD_DIR garbled (sequence #0) being unknown: params.txt does "
                              "not read as a parameter file";
+  const std::string empty = "; a channel may exist at that save, the AG_TYPE restored from "
+                            "SNAP_LOAD_DIR empty (sequence #0) being unknown: params.txt: "
+                            "DOMAIN_NX missing";
+  const std::string defaulted = "; a channel may exist at that save, the AG_TYPE restored from "
+                                "SNAP_LOAD_DIR snap (sequence #0) being the default 2: params.txt "
+                                "gives no AG_TYPE";
   struct Case {
     const char* name;
     std::string global;
@@ -1448,6 +1461,14 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
        sequence + "SNAP_LOAD_DIR = stale\n" + drape + save, ""},
       {"a restore from elsewhere whose params.txt gives no AG_TYPE (overbank)", topo,
        sequence + "SNAP_LOAD_DIR = snap\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt" + defaulted},
+      {"a restore without AG_TYPE, then a sequence of AG_TYPE 2", topo,
+       sequence + "SNAP_LOAD_DIR = snap\n" + sequence + "AG_TYPE = 2\n" + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt"},
+      {"a restore without AG_TYPE, then draping", topo,
+       sequence + "SNAP_LOAD_DIR = snap\n" + sequence + drape + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt" + defaulted},
+      {"a restore of a channel without AG_TYPE", topo, sequence + "SNAP_LOAD_DIR = held\n" + save,
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
       {"a restored draping folder without centerline.txt", topo,
        sequence + "SNAP_LOAD_DIR = drape\n" + save, ""},
@@ -1486,6 +1507,30 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
       {"a restored AG_TYPE out of range", topo, sequence + "SNAP_LOAD_DIR = beyond\n" + save,
        centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt"},
+      {"a restored params.txt that is empty", topo, sequence + "SNAP_LOAD_DIR = empty\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt" + empty},
+      {"a restored empty params.txt, then draping", topo,
+       sequence + "SNAP_LOAD_DIR = empty\n" + sequence + drape + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt" + empty},
+      {"a restored empty params.txt, then overbank", topo,
+       sequence + "SNAP_LOAD_DIR = empty\n" + sequence + "AG_TYPE = 2\n" + save,
+       centerline_twice + "(sequence #1) is TOPO_FILE data/centerline.txt"},
+      {"a restored params.txt without DOMAIN_NY", topo,
+       sequence + "SNAP_LOAD_DIR = half\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt; a channel may exist "
+                          "at that save, the AG_TYPE restored from SNAP_LOAD_DIR half (sequence "
+                          "#0) being unknown: params.txt: DOMAIN_NY missing"},
+      {"a restored params.txt of margins beyond a grid's index", topo,
+       sequence + "SNAP_LOAD_DIR = wide\n" + save,
+       centerline_twice + "(sequence #0) is TOPO_FILE data/centerline.txt; a channel may exist "
+                          "at that save, the AG_TYPE restored from SNAP_LOAD_DIR wide (sequence "
+                          "#0) being unknown: params.txt: CHNL_MARGIN 1e+09 with CHNL_WIDTH 30 m "
+                          "on lags DOMAIN_DX 10 m and DOMAIN_DY 10 m: margins of 3e+09 x 3e+09 "
+                          "cells around 20 x 20 nodes make a grid of 3.6e+19 nodes, more than the "
+                          "2147483647 a grid can index; reduce CHNL_MARGIN or CHNL_WIDTH, or "
+                          "enlarge DOMAIN_DX and DOMAIN_DY"},
+      {"a restored draping params.txt without a grid", topo,
+       sequence + "SNAP_LOAD_DIR = bare\n" + save, ""},
       {"a file every save writes", "STATS_IT = 10\n",
        sequence + save + sequence + "EMAP_FILE = data/emap.txt\n",
        "Output file data/emap.txt" + twice + "the emap.txt of SNAP_SAVE_DIR data (sequence #0) is "
@@ -1494,9 +1539,20 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
   for (Case const& c : cases) {
     BatchRig rig;
     // A folder restored must hold its parameters at load, also one saved earlier in the batch.
+    const std::string grid = "DOMAIN_NX=20\nDOMAIN_NY=20\n";
     for (const char* folder : {"data", "snap", "first", "held", "stale", "blank"}) {
       std::filesystem::create_directories(rig.dir().path(folder));
-      write_text(rig.dir(), std::string(folder) + "/params.txt", "SIM_SEED=1\n");
+      write_text(rig.dir(), std::string(folder) + "/params.txt", "SIM_SEED=1\n" + grid);
+    }
+    // Folders whose params.txt the restore refuses although it reads.
+    for (auto const& [folder, params] :
+         {std::pair<const char*, std::string>{"empty", ""},
+          {"half", "SIM_SEED=1\nDOMAIN_NX=20\n"},
+          {"wide", "SIM_SEED=1\n" + grid +
+                       "DOMAIN_DX=10\nDOMAIN_DY=10\nCHNL_WIDTH=30\nCHNL_MARGIN=1e9\n"},
+          {"bare", "SIM_SEED=1\nAG_TYPE=1\n"}}) {
+      std::filesystem::create_directories(rig.dir().path(folder));
+      write_text(rig.dir(), std::string(folder) + "/params.txt", params);
     }
     // Folders whose params.txt gives an aggradation type, as a save writes it.
     for (auto const& [folder, type] : {std::pair<const char*, const char*>{"drape", "1"},
@@ -1507,7 +1563,7 @@ TEST(NewJournalFile, AnOptionalSnapshotFileIsWrittenWhenTheKeysSaySo)
                                        {"beyond", "7"}}) {
       std::filesystem::create_directories(rig.dir().path(folder));
       write_text(rig.dir(), std::string(folder) + "/params.txt",
-                 "SIM_SEED=1\nAG_TYPE=" + std::string(type) + "\n");
+                 "SIM_SEED=1\n" + grid + "AG_TYPE=" + std::string(type) + "\n");
     }
     write_text(rig.dir(), "channel/centerline.txt", "the user's file\n");
     write_text(rig.dir(), "knotted/centerline.txt", "the user's file\n");

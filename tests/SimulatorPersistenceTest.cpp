@@ -2220,8 +2220,17 @@ TEST(SimulatorPersistence, TheWellsAListNamesAreReadFromTheListAlone)
 // to know whether the restored simulation may make a channel: params.txt read as loadParams
 // reads it, the keys it does not hold at the defaults of the batch's system (AG_TYPE overbank,
 // 2, in both), any int taken as it is; false, the type untouched (-5 here), when the file does
-// not read, and why, in the words of the restore's own check. The first row is the file a
-// draping simulation's save writes.
+// not read, and why, in the words of the restore's own check; whether the file states the type
+// (an AG_TYPE line). The first row is the file a draping simulation's save writes; the others
+// hold the grid a save writes (DOMAIN_NX and DOMAIN_NY, 20 x 20 nodes of the default lags) unless
+// the row is about it. A file that reads and that the restore refuses all the same gives its type
+// and the refusal (regression: an empty params.txt read as one of the default type, overbank,
+// with no word of the restore's "params.txt: DOMAIN_NX missing"): a key line missing, a grid of
+// 0 nodes, margins of trunc(1e9 x 30 / 10) = 3e9 cells, (20 + 6e9)^2 = 3.6e19 nodes, beyond
+// 2147483647; lags of 1e30 m, the domain 19 x 1e30 = 1.9e31 m along the flow (CHNL_FLW_DIR 90
+// on DOMAIN_GRID_DIR 0: the flow along X), margins trunc(12 x 30 / 1e30) = 0 and trunc(12 x 30 /
+// 10) = 36 cells, beyond the 1e6 m a channel may be; also under a draping type, which the
+// channel's limit does not concern.
 TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters)
 {
   Parameters draping(nullptr);
@@ -2232,22 +2241,56 @@ TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters
     bool turbidite;
     bool read;
     int type;
-    std::string problem = std::string();  // why it does not read
+    std::string problem = std::string();  // why the restore refuses it
+    bool stated = true;                   // an AG_TYPE line (or a file that does not read)
   };
   const std::string unread = "params.txt does not read as a parameter file";
+  const std::string grid_of_10 = "DOMAIN_DX=10\nDOMAIN_DY=10\nCHNL_WIDTH=30\nCHNL_MARGIN=12\n";
+  const std::string margins = "DOMAIN_NX=20\nDOMAIN_NY=20\n" + grid_of_10 + "CHNL_MARGIN=1e9\n";
+  const std::string long_lags =
+      "DOMAIN_NX=20\nDOMAIN_NY=20\n" + grid_of_10 + "DOMAIN_DX=1e30\nCHNL_FLW_DIR=90\n";
+  const std::string long_lags_draping = long_lags + "AG_TYPE=1\n";
+  const std::string across =
+      "params.txt: DOMAIN_DX 1e+30 m and DOMAIN_DY 10 m on 20 x 20 nodes, with margins of 0 x 36 "
+      "cells: the domain measures 1.9e+31 m along the flow (CHNL_FLW_DIR 90), and a channel "
+      "across it would be longer than the 1e+06 m a channel of CHNL_WIDTH 30 m may be; reduce "
+      "DOMAIN_DX, DOMAIN_DY or the node counts";
   const Case cases[] = {
       {"a draping save", nullptr, false, true, AGG_DR},
-      {"incision", "SIM_SEED=1\nAG_TYPE=4\n", false, true, AGG_ER},
-      {"no AG_TYPE: the fluvial default", "SIM_SEED=1\n", false, true, AGG_OB},
-      {"no AG_TYPE: the turbidite default", "SIM_SEED=1\n", true, true, AGG_OB},
-      {"a type beyond the five", "AG_TYPE=7\n", false, true, 7},
+      {"incision", "DOMAIN_NX=20\nDOMAIN_NY=20\nAG_TYPE=4\n", false, true, AGG_ER},
+      {"no AG_TYPE: the fluvial default", "DOMAIN_NX=20\nDOMAIN_NY=20\n", false, true, AGG_OB,
+       "", false},
+      {"no AG_TYPE: the turbidite default", "DOMAIN_NX=20\nDOMAIN_NY=20\n", true, true, AGG_OB,
+       "", false},
+      {"a type beyond the five", "DOMAIN_NX=20\nDOMAIN_NY=20\nAG_TYPE=7\n", false, true, 7},
       // 1.9 truncates to 1, as every int key of a parameter file does.
-      {"a real", "AG_TYPE=1.9\n", false, true, AGG_DR},
-      {"the last line wins", "AG_TYPE=1\nAG_TYPE=2\n", false, true, AGG_OB},
+      {"a real", "DOMAIN_NX=20\nDOMAIN_NY=20\nAG_TYPE=1.9\n", false, true, AGG_DR},
+      {"the last line wins", "DOMAIN_NX=20\nDOMAIN_NY=20\nAG_TYPE=1\nAG_TYPE=2\n", false, true,
+       AGG_OB},
       {"no number", "AG_TYPE=one\n", false, false, -5, unread},
       {"an unknown key", "AG_TYPE=1\nNO_SUCH_KEY=1\n", false, false, -5, unread},
       {"beyond an int", "AG_TYPE=1e10\n", false, false, -5, unread},
       {"no params.txt", "", false, false, -5, "params.txt is missing"},
+      {"no grid line", "SIM_SEED=1\n", false, true, AGG_OB, "params.txt: DOMAIN_NX missing",
+       false},
+      {"no DOMAIN_NY", "DOMAIN_NX=20\nAG_TYPE=2\n", false, true, AGG_OB,
+       "params.txt: DOMAIN_NY missing"},
+      {"a draping file without a grid", "AG_TYPE=1\n", false, true, AGG_DR,
+       "params.txt: DOMAIN_NX missing"},
+      {"a grid of 0 nodes", "DOMAIN_NX=0\nDOMAIN_NY=20\nDOMAIN_DX=10\nDOMAIN_DY=10\n", false,
+       true, AGG_OB,
+       "params.txt: DOMAIN_NX=0 x DOMAIN_NY=20 with lags DOMAIN_DX=10 x DOMAIN_DY=10 makes no "
+       "grid (1 to 25000000 nodes, lags above 0)",
+       false},
+      {"margins beyond a grid's index", margins.c_str(), false, true, AGG_OB,
+       "params.txt: CHNL_MARGIN 1e+09 with CHNL_WIDTH 30 m on lags DOMAIN_DX 10 m and DOMAIN_DY "
+       "10 m: margins of 3e+09 x 3e+09 cells around 20 x 20 nodes make a grid of 3.6e+19 nodes, "
+       "more than the 2147483647 a grid can index; reduce CHNL_MARGIN or CHNL_WIDTH, or enlarge "
+       "DOMAIN_DX and DOMAIN_DY",
+       false},
+      {"a channel longer than a channel may be", long_lags.c_str(), false, true, AGG_OB, across,
+       false},
+      {"lags of 1e30 m under draping", long_lags_draping.c_str(), false, true, AGG_DR},
   };
   for (Case const& c : cases) {
     ScratchDir dir;
@@ -2258,12 +2301,26 @@ TEST(SimulatorPersistence, TheAggradationTypeARestoreSetsIsReadFromItsParameters
         << c.name;
     EXPECT_EQ(type, c.type) << c.name;
     std::string problem = "an earlier text";
+    bool stated = !c.stated;
     type = -5;
-    EXPECT_EQ(Simulator::restored_aggradation_type(dir.path(""), c.turbidite, type, &problem),
+    EXPECT_EQ(Simulator::restored_aggradation_type(dir.path(""), c.turbidite, type, &problem,
+                                                   &stated),
               c.read)
         << c.name;
     EXPECT_EQ(problem, c.problem) << c.name;
+    EXPECT_EQ(stated, c.stated) << c.name;
   }
+  // The empty params.txt of the fault: it reads, gives the default and no grid.
+  ScratchDir empty;
+  write_text(empty, "params.txt", "");
+  int overbank = -5;
+  std::string refusal;
+  bool stated = true;
+  EXPECT_TRUE(
+      Simulator::restored_aggradation_type(empty.path(""), false, overbank, &refusal, &stated));
+  EXPECT_EQ(overbank, AGG_OB);
+  EXPECT_EQ(refusal, "params.txt: DOMAIN_NX missing");
+  EXPECT_FALSE(stated);
   // A line too long: the reader's fault follows.
   ScratchDir long_line;
   write_text(long_line, "params.txt", "SIM_SEED=1\n" + std::string(70000, 'x') + "\n");

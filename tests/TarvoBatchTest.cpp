@@ -473,7 +473,12 @@ TEST(TarvoBatch, LargeVelocityPerturbationsRunOnAndTheLengthLimitNamesTheirDrive
 //     first one's 0.02 (g′ = 0.02 × 1.65 × 9.81 = 0.32373), which the text names (its channel
 //     of 50 m: cf = 2π × 50 / (2.11785 × 4000) = 314.159 / 8471.4 = 0.0370847 → 0.0371);
 //   DOMAIN_SLOPE -0 (FORCE_SIMU): u0 = √(−0 × 19.62 / 0.0158) = −0, written "-0 m/s": now 0 m/s,
-//     the slope named as set.
+//     the slope named as set;
+//   turbidite CONCENTRATION 1e307 and DOMAIN_SLOPE -0.002 (FORCE_SIMU): u0² = −0.002 × (40 ×
+//     1.61865e308) / 0.0297, 40 × 1.61865e308 = 6.4746e309 beyond the largest number; river
+//     DOMAIN_SLOPE -1e306 under FRICTION_COEFF 0.01 (FORCE_SIMU): u0² = −1e306 × 19.62 / 0.01 =
+//     −1.962e309. Both were written "s he g' / cf = -inf m2/s2": now the factors, below the
+//     lowest number, and still "the square root of a negative number".
 // No refusal writes "inf", "nan" or "-0 m/s".
 // A later sequence that keeps its channel at its size keeps the flow it has (the run completes,
 // as it did); one that lowers it sets it up from the keys at its start: refused; an avulsion
@@ -569,6 +574,24 @@ TEST(TarvoBatch, FlowsWithoutVelocityAreRefusedWithTheirKeys)
            "slope s 0.005 (DOMAIN_SLOPE), the flow depth he 40 m (CHNL_MAX_DEPTH 40 m), the "
            "reduced gravity g' overflows: c R g = 1e+308 x 1.65 x 9.81, beyond 1.79769e+308 m/s2 "
            "(CONCENTRATION 1e+308), the friction coefficient cf 0.0297; reduce CONCENTRATION"},
+      {"turbidite CONCENTRATION 1e307 and DOMAIN_SLOPE -0.002 with FORCE_SIMU",
+       forced_turbidite + "CONCENTRATION = 1e307\nDOMAIN_SLOPE = -0.002\n", STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, "
+           "s he g' / cf = -0.002 x 40 x 1.61865e+308 / 0.0297, beyond -1.79769e+308 m2/s2, "
+           "where it must be above 0 and finite: the slope s -0.002 (DOMAIN_SLOPE), the flow "
+           "depth he 40 m (CHNL_MAX_DEPTH 40 m), the reduced gravity g' 1.61865e+308 m/s2 "
+           "(CONCENTRATION 1e+307), the friction coefficient cf 0.0297; set DOMAIN_SLOPE above 0"},
+      {"DOMAIN_SLOPE -1e306 and FRICTION_COEFF 0.01 with FORCE_SIMU",
+       "[GLOBAL]\nFORCE_SIMU = 1\nTOPO_FILE = topo.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+       "DOMAIN_NY = 30\nLAUNCH_IT = 20\nDOMAIN_SLOPE = -1e306\nFRICTION_COEFF = 0.01\n",
+       STE_CONSISTENCY_ERROR,
+       start +
+           "the flow's velocity sqrt(s he g' / cf) would be the square root of a negative number, "
+           "s he g' / cf = -1e+306 x 2 x 9.81 / 0.01, beyond -1.79769e+308 m2/s2, where it must "
+           "be above 0 and finite: the slope s -1e+306 (DOMAIN_SLOPE), the flow depth he 2 m "
+           "(CHNL_MAX_DEPTH 3 m), the gravity g' 9.81 m/s2, the friction coefficient cf 0.01; set "
+           "DOMAIN_SLOPE above 0"},
       {"turbidite CONCENTRATION -0.1 and DOMAIN_SLOPE 0 with FORCE_SIMU",
        forced_turbidite + "CONCENTRATION = -0.1\nDOMAIN_SLOPE = 0\n", STE_CONSISTENCY_ERROR,
        start +
@@ -1242,7 +1265,10 @@ TEST(TarvoBatch, ASnapshotSaveKeepsTheUsersFiles)
 // centerline.txt, and the next restore of B4 takes the topography for no channel. A copy of that
 // folder whose params.txt does not read (AG_TYPE=x) leaves the type unknown, and so a channel
 // possible: the load still refuses it, with that cause (regression: the refusal named the
-// overlap alone, and the cause showed only once the centerline.txt had another name).
+// overlap alone, and the cause showed only once the centerline.txt had another name). So does a
+// copy whose params.txt is empty: it reads, but gives neither AG_TYPE nor the grid, and the
+// restore would refuse it (regression: refused as named twice with no cause, which showed only
+// as the restore's "params.txt: DOMAIN_NX missing" once the centerline.txt had another name).
 TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
 {
   ScratchDir dir;
@@ -1374,6 +1400,23 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
             std::string::npos)
       << unread.out;
   EXPECT_EQ(unread.out.find("Preparing sequence"), std::string::npos) << "ran";
+  EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
+  EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
+
+  std::filesystem::copy("D", "De");
+  write_text("De/params.txt", "");
+  write_text("y.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = De\n"
+                        "LAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
+  const Outcome empty = run_batch({"y.batch"}, 0, true);
+  EXPECT_EQ(empty.status, STE_UNKNOWN_ERROR) << empty.out;
+  EXPECT_NE(empty.out.find(
+                "##  ERROR  ## : Output file B4/centerline.txt is named twice in the batch: the "
+                "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE B4/centerline.txt; "
+                "a channel may exist at that save, the AG_TYPE restored from SNAP_LOAD_DIR De "
+                "(sequence #0) being unknown: params.txt: DOMAIN_NX missing\n"),
+            std::string::npos)
+      << empty.out;
+  EXPECT_EQ(empty.out.find("Preparing sequence"), std::string::npos) << "ran";
   EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
   EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
 }

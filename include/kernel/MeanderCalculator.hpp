@@ -174,7 +174,8 @@ public:
   // ---- Frame and domain geometry ------------------------------------------------------------
   // Angles of grid and flow in degrees.
   // (90 − flow_dir − grid_dir) × QV_PI / 180, subtracted in that order (radians, relative frame).
-  double relative_flow_direction(double grid_dir, double flow_dir) const;
+  // Reads no table: a check without a calculator (a snapshot's params.txt) takes it too.
+  static double relative_flow_direction(double grid_dir, double flow_dir);
   // The inverse: round(rel × (−180) / QV_PI + 90 − grid_dir), a whole number of degrees.
   double absolute_flow_direction(double grid_dir, double rel) const;
   // Breadth (m) of the domain lx × ly with margins mx, my (m) seen across the relative flow
@@ -507,7 +508,12 @@ public:
   //     (CHNL_MAX_DEPTH 1e+308 m), ...; reduce CHNL_MAX_DEPTH" (under a FRICTION_COEFF:
   //     without it the friction 2 pi he / (beta' wl) is infinite first); the square s he g' / cf
   //     of finite factors: "would be the square root of s he g' / cf, which overflows: s he g' /
-  //     cf = 0.005 x 40 x 1.61865e+308 / 0.0297, beyond 1.79769e+308 m2/s2, where ...".
+  //     cf = 0.005 x 40 x 1.61865e+308 / 0.0297, beyond 1.79769e+308 m2/s2, where ...". Under a
+  //     slope below 0 the text keeps "the square root of a negative number": the square below
+  //     the lowest number, "would be the square root of a negative number, s he g' / cf = -0.002
+  //     x 40 x 1.61865e+308 / 0.0297, beyond -1.79769e+308 m2/s2, where ..." (CONCENTRATION
+  //     1e307, DOMAIN_SLOPE -0.002), and a factor that overflows, "would be the square root of a
+  //     negative number, s he g' / cf, which cannot be computed as g' overflows, where ...".
   // CHNL_MAX_DEPTH is hmax_from_hmean(h). The same arithmetic as the two relations, without
   // their messages: traces nothing, changes nothing.
   std::string flow_refusal(double h, double wl, double slope) const;

@@ -127,7 +127,11 @@ public:
   //     file B4/centerline.txt is named twice in the batch: the centerline.txt of SNAP_SAVE_DIR
   //     B4 (sequence #0) is TOPO_FILE B4/centerline.txt; a channel may exist at that save, the
   //     AG_TYPE restored from SNAP_LOAD_DIR D (sequence #0) being unknown: params.txt does not
-  //     read as a parameter file" (the restore's own words, Simulator::restored_aggradation_type);
+  //     read as a parameter file" (the restore's own words, Simulator::restored_aggradation_type),
+  //     also for a file that reads and that the restore refuses, unless it gives draping
+  //     ("...being unknown: params.txt: DOMAIN_NX missing" for an empty one, the grid, margins or
+  //     channel refused likewise), and one listed because the file gives no AG_TYPE, the default
+  //     then making the channel ("... being the default 2: params.txt gives no AG_TYPE");
   //   - a file the batch writes that exists and that another run holds (held_by_another_run: the
   //     statistics files of a run, locked as below), whatever the key: "<label> is not writable:
   //     it is in use by another run" for an output of the global section ("TOPO_FILE s.csv is not
@@ -168,8 +172,8 @@ public:
   // folder saved elsewhere what it holds at load (Simulator::restored_optional_files: a
   // centerline.txt, a channel; its AG_TYPE as the restore reads it from its params.txt,
   // Simulator::restored_aggradation_type, the key's default when the file does not give it, and
-  // unknown, so a channel possible, when the file does not read); what the load cannot know the
-  // save refuses itself, keep_from_saves),
+  // unknown, so a channel possible, when the file does not read or when the restore refuses it
+  // and it gives no draping); what the load cannot know the save refuses itself, keep_from_saves),
   // and with T2Q_IT above 0 the periodic blocks "<prefix>_<age>.t2q" of the ages the sequences
   // can reach (from 0, or a restored snapshot's age when an earlier sequence saved it, any age
   // otherwise; a sequence of n iterations reaches its start plus n at most, one without

@@ -158,10 +158,15 @@ public:
   // no regular file, a key line of an unknown key or of no number, a line too long), which the
   // restore then refuses itself. problem, when given, receives why, as the restore's check
   // words it ("params.txt is missing", "params.txt does not read as a parameter file" with ": "
-  // and the reader's fault when it gives one, "... file: not a regular file"), empty when the
-  // file reads. Only params.txt is read, once (InDataFile: a FIFO is never waited on).
+  // and the reader's fault when it gives one, "... file: not a regular file"); for a file that
+  // reads (true, type set), why the restore's check refuses it all the same
+  // (params_content_problem: "params.txt: DOMAIN_NX missing" for an empty file, a grid it cannot
+  // build, margins or a channel beyond their limits), empty when it takes it. stated, when given,
+  // receives whether the file holds an AG_TYPE line (false: type is the system's default; true
+  // when the file does not read). Only params.txt is read (InDataFile: a FIFO is never waited
+  // on): once, and its key lines once more for each of problem and stated given.
   static bool restored_aggradation_type(std::string const& directory, bool turbidite, int& type,
-                                        std::string* problem = nullptr);
+                                        std::string* problem = nullptr, bool* stated = nullptr);
 
   // --- Event clocks and generators (SimulatorInit.cpp) ---------------------------------------
   // Clock records: _ep_process AG_EP_FREQ/_PERIOD/_POISSON; _agg_process AG_OB_... (period and
@@ -565,8 +570,8 @@ protected:
   //   m, <Ey/W> channel widths (CHNL_WIDTH <W> m), more than the 2147483647 cells of one width
   //   the cutoff search grid holds along a side; reduce DOMAIN_DY or DOMAIN_NY, or widen
   //   CHNL_WIDTH" (DOMAIN_DX, DOMAIN_NX for Ex).
-  std::string channel_refusal(DomainGeometry const& g, double width, double mx, double my,
-                              double flow_dir) const;
+  static std::string channel_refusal(DomainGeometry const& g, double width, double mx, double my,
+                                     double flow_dir);
   // Draping (AG_TYPE 1) or incision (AG_TYPE 4) events, with an aggradation clock that fires,
   // whose every draw exceeds DepositionSet::max_step (1e5 m): a constant AG_OB_CONST, or a
   // uniform law whose lower bound does: "AG_OB_CONST <v> m (AG_OB_DIST 0, a constant) with
@@ -818,6 +823,11 @@ protected:
   // (margins_refusal, and channel_refusal unless its AG_TYPE is draping), as "params.txt: " and
   // the refusal. Sets facts.nx, facts.ny, facts.zref.
   std::string params_problem(std::string const& file, SnapshotFacts& facts) const;
+  // The checks of params_problem after the reading, of the params.txt at file once read into
+  // probe: "params.txt: DOMAIN_NX missing", the grid, the margins, the channel; "" when the
+  // restore takes it, facts then set as params_problem says. Reads the file's key lines again.
+  static std::string params_content_problem(std::string const& file, Parameters const& probe,
+                                            SnapshotFacts& facts);
   // simu.dat opened into is ("simu.dat is missing"; "simu.dat cannot be read: not a regular
   // file") and walked through one scratch pillar, no domain built (Domain::walk_block, with
   // Domain::record_beyond_any_run as its check): exactly nx × ny sound records holding no value

@@ -435,7 +435,7 @@ void MeanderCalculator::compute_pde_parameters(double w, double h, double u, dou
 // ---- Frame and domain geometry -----------------------------------------------------------------
 
 // rel = (90 − flow − grid) · π / 180
-double MeanderCalculator::relative_flow_direction(double grid_dir, double flow_dir) const
+double MeanderCalculator::relative_flow_direction(double grid_dir, double flow_dir)
 {
   return (90.0 - flow_dir - grid_dir) * QV_PI / 180.0;
 }

@@ -24,8 +24,9 @@
 // the rounding), when cf is infinite (β′ = 0, or a setting beyond the largest number once
 // multiplied by 10000), or when s·he·g′ is 0 or less, infinite or without value (0 × ∞).
 // A figure the text compares with a bound carries the digits that show it on its side; one
-// beyond the largest number (g′ = c·R·g, he = hmax·hf/hmax / (hf/he), s·he·g′/cf) is named by
-// the product it overflows from, never written as "inf".
+// beyond the largest number (g′ = c·R·g, he = hmax·hf/hmax / (hf/he), s·he·g′/cf, this one also
+// below −1.79769e+308 under a slope below 0) is named by the product it overflows from, never
+// written as "inf" or "-inf"; under a slope below 0 the text still says the number is negative.
 #include "MeanderCalculator.hpp"
 
 #include <algorithm>
@@ -365,26 +366,31 @@ std::string MeanderCalculator::flow_refusal(double h, double wl, double slope) c
   // s·he·g′ is 0 or less, or not finite: the slope, or the gravity of a turbidity current. The
   // root of a number below 0 (a slope below 0), or of a product that has no value (a slope of 0
   // times an infinite he·g′), is no velocity: the text says what lies under it instead. A
-  // factor beyond the largest number (he, g′) or the square itself is named with the product it
-  // comes from, never written as a figure.
+  // factor beyond the largest number (he, g′) or the square itself, above 0 or below it, is named
+  // with the product it comes from, never written as a figure ("inf", "-inf").
   const double g = reduced_gravity(QV_UNKNOWN_REAL_VALUE, s);
   const bool he_overflows = !std::isfinite(he);
   const bool g_overflows = !std::isfinite(g);
-  const std::string beyond = ", beyond " + real_with_digits(std::numeric_limits<double>::max());
+  const double maximum = std::numeric_limits<double>::max();
+  const std::string beyond = ", beyond " + real_with_digits(maximum);
+  // A slope below 0 times factors above 0: a number below 0, −∞ included (the product of a
+  // factor that overflows, or the square itself beyond −1.79769e+308), which the text names so.
+  const bool negative = u2 < 0;
+  const std::string root = negative ? "the square root of a negative number, s he g' / cf"
+                                    : "the square root of s he g' / cf";
   text << "the flow's velocity sqrt(s he g' / cf) would be ";
   if (he_overflows || g_overflows)
-    text << "the square root of s he g' / cf, which "
-         << (std::isnan(u2) ? "has no value" : "cannot be computed") << " as "
-         << (he_overflows ? "he" : "g'") << " overflows";
-  else if (u2 < 0)
-    text << "the square root of a negative number, s he g' / cf = " << real_with_digits(u2)
-         << " m2/s2";
-  else if (std::isnan(u2))
-    text << "the square root of s he g' / cf, which has no value";
-  else if (std::isinf(u2))
-    text << "the square root of s he g' / cf, which overflows: s he g' / cf = "
+    text << root << ", which " << (std::isnan(u2) ? "has no value" : "cannot be computed")
+         << " as " << (he_overflows ? "he" : "g'") << " overflows";
+  else if (std::isinf(u2))  // the factors finite, their product beyond ±1.79769e+308
+    text << root << (negative ? " = " : ", which overflows: s he g' / cf = ")
          << real_with_digits(slope) << " x " << real_with_digits(he) << " x "
-         << real_with_digits(g) << " / " << real_with_digits(cf) << beyond << " m2/s2";
+         << real_with_digits(g) << " / " << real_with_digits(cf) << ", beyond "
+         << real_with_digits(negative ? -maximum : maximum) << " m2/s2";
+  else if (negative)
+    text << root << " = " << real_with_digits(u2) << " m2/s2";
+  else if (std::isnan(u2))
+    text << root << ", which has no value";
   else  // 0, or −0 from a slope of −0: a velocity of 0 either way
     text << real_with_digits(0.0) << " m/s";
   text << ", where it must be above 0 and finite: the slope s " << real_with_digits(slope)

@@ -42,16 +42,18 @@ BlockAge add_ages(BlockAge a, BlockAge b)
 // What the batch knows at load of the channel a snapshot save meets: whether one may exist, and
 // the aggradation type in force (every batch starts from the defaults, AG_TYPE overbank; after
 // the restore of a snapshot saved elsewhere, the one its params.txt gives, unknown when that file
-// does not read). Where the restore leaves the type unknown, why (unread: "the AG_TYPE restored
+// does not read, or when the restore refuses it and it gives no draping). Where the restore leaves
+// the type unknown, or at its default for want of the key, why (type_note: "the AG_TYPE restored
 // from SNAP_LOAD_DIR <dir> (sequence #<i>) being unknown: params.txt does not read as a parameter
-// file"); and where a channel may exist only because the type was unknown at a run, that cause
-// (cause, "a channel may exist at that save, " and unread), which the message of an overlap with
-// the save's centerline.txt gives.
+// file", "...: params.txt: DOMAIN_NX missing", "... being the default 2: params.txt gives no
+// AG_TYPE"); and where a channel may exist only because of that type at a run, that cause
+// (cause, "a channel may exist at that save, " and type_note), which the message of an overlap
+// with the save's centerline.txt gives.
 struct ChannelOutlook {
   bool may_exist = false;
   bool type_known = true;
   int type = AGG_OB;
-  std::string unread;
+  std::string type_note;
   std::string cause;
 };
 
@@ -59,31 +61,31 @@ struct ChannelOutlook {
 // the sequence takes them: the inferences set AG_TYPE to its default (overbank in both systems),
 // the user parameters after them; a new topography gives the channel up, a new centerline makes
 // one; the run start makes one where there is none unless the aggradation is draping, and
-// draping keeps the one there. A channel the run may make only for want of a known type has that
-// cause until a known step decides it.
+// draping keeps the one there. A channel the run may make only for want of a known type, or of a
+// type the restored file states, has that cause until a step of the keys decides it.
 ChannelOutlook after_run(ChannelOutlook outlook, NewJournalSequence const& sequence)
 {
   if (sequence.nexus() || sequence.neqsus()) {
     outlook.type_known = true;
     outlook.type = AGG_OB;
-    outlook.unread.clear();
+    outlook.type_note.clear();
   }
   const auto given = sequence.user_params().find(KEY_AG_TYPE);
   if (given != sequence.user_params().end()) {
     outlook.type_known = qv_truncate_to_int(given->second, outlook.type);
-    outlook.unread.clear();
+    outlook.type_note.clear();
   }
   if (sequence.new_topo() || sequence.new_cl()) {
     outlook.may_exist = sequence.new_cl();
     outlook.cause.clear();
   }
-  if (outlook.type_known && outlook.type != AGG_DR) {
+  if (!outlook.type_known || outlook.type != AGG_DR) {
+    // A type stated (by the keys or the restored file) makes the channel for no other cause.
+    if (outlook.type_known && outlook.type_note.empty())
+      outlook.cause.clear();
+    else if (!outlook.may_exist && !outlook.type_note.empty())
+      outlook.cause = "a channel may exist at that save, " + outlook.type_note;
     outlook.may_exist = true;
-    outlook.cause.clear();
-  } else if (!outlook.type_known && !outlook.may_exist) {
-    outlook.may_exist = true;
-    if (!outlook.unread.empty())
-      outlook.cause = "a channel may exist at that save, " + outlook.unread;
   }
   return outlook;
 }
@@ -156,17 +158,27 @@ BatchFileList NewJournalFile::files() const
         // A snapshot saved elsewhere: its optional files as the restore takes them (a
         // centerline.txt is a channel), its aggradation type as the restore reads it from
         // params.txt. A file that does not read leaves the type unknown, and so a channel
-        // possible; the restore refuses such a folder before any save.
+        // possible; the restore refuses such a folder before any save. So does a file that
+        // reads and that the restore refuses all the same (an empty one gives no DOMAIN_NX): the
+        // type it gives, unless draping, makes a channel possible as an unknown one does, and
+        // stands as unknown, with the refusal as its cause. A draping type is kept: the load
+        // lists no channel for it, and the run stops at that restore, before any save. A file
+        // the restore takes without an AG_TYPE line gives the default, and says so.
         const std::vector<std::string> brought = Simulator::restored_optional_files(folder);
         optional = Optional(brought.begin(), brought.end());
         channel = ChannelOutlook();
         channel.may_exist = optional.erase(SnapshotFiles::CENTERLINE) != 0;
         std::string unread;
-        channel.type_known =
-            Simulator::restored_aggradation_type(folder, turbidite(), channel.type, &unread);
+        bool stated = true;
+        channel.type_known = Simulator::restored_aggradation_type(folder, turbidite(),
+                                                                  channel.type, &unread, &stated);
+        if (!unread.empty() && channel.type != AGG_DR) channel.type_known = false;
+        const std::string restored = "the AG_TYPE restored from SNAP_LOAD_DIR " + folder + tag;
         if (!channel.type_known)
-          channel.unread = "the AG_TYPE restored from SNAP_LOAD_DIR " + folder + tag +
-                           " being unknown: " + unread;
+          channel.type_note = restored + " being unknown: " + unread;
+        else if (!stated)
+          channel.type_note = restored + " being the default " + std::to_string(channel.type) +
+                              ": " + SnapshotFiles::PARAMS + " gives no " + KEY_AG_TYPE;
       }
       for (std::string const& name : SnapshotFiles::names(wells))
         list.add({Use::READ, "the " + name + " of SNAP_LOAD_DIR " + folder + tag,

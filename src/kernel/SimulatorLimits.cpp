@@ -109,7 +109,7 @@ std::string Simulator::margins_refusal(DomainGeometry const& g, double factor, d
 }
 
 std::string Simulator::channel_refusal(DomainGeometry const& g, double width, double mx,
-                                       double my, double flow_dir) const
+                                       double my, double flow_dir)
 {
   const double ex = (g.nx - 1 + 2 * mx) * g.dx;
   const double ey = (g.ny - 1 + 2 * my) * g.dy;
@@ -117,7 +117,7 @@ std::string Simulator::channel_refusal(DomainGeometry const& g, double width, do
 
   // L = Ex·|c| + Ey·|s|: no channel across the margin lines is shorter. Its resampling keeps it
   // within max_length, and within max_points points some short_spacing·hw apart.
-  const double theta = _calc->relative_flow_direction(g.rotation, flow_dir);
+  const double theta = MeanderCalculator::relative_flow_direction(g.rotation, flow_dir);
   const double across = ex * std::fabs(std::cos(theta)) + ey * std::fabs(std::sin(theta));
   const double longest =
       std::min(Channel::max_length, Channel::max_points * Channel::short_spacing * width / 2);

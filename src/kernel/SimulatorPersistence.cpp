@@ -481,6 +481,12 @@ std::string Simulator::params_problem(std::string const& file, SnapshotFacts& fa
   probe.resetFrom(*_params);
   const std::string unread = params_read_problem(file, probe);
   if (!unread.empty()) return unread;
+  return params_content_problem(file, probe, facts);
+}
+
+std::string Simulator::params_content_problem(std::string const& file, Parameters const& probe,
+                                              SnapshotFacts& facts)
+{
   for (char const* key : {KEY_DOMAIN_NX, KEY_DOMAIN_NY})
     if (!persistence_has_key_line(file, key))
       return std::string(SnapshotFiles::PARAMS) + ": " + key + " missing";
@@ -636,18 +642,26 @@ std::vector<std::string> Simulator::restored_optional_files(std::string const& d
 }
 
 bool Simulator::restored_aggradation_type(std::string const& directory, bool turbidite,
-                                          int& type, std::string* problem)
+                                          int& type, std::string* problem, bool* stated)
 {
   // A set of the batch's system reads the file as loadParams will read it into the simulation's
   // own: reset to that system's defaults, then the file's lines. (A later restore after one of
   // the other system reads with that system's defaults; AG_TYPE has one default in both.)
+  // A file that reads and that the restore refuses all the same (an empty one: "params.txt:
+  // DOMAIN_NX missing") gives its type, and why.
   Parameters probe(nullptr);
   if (turbidite) probe.setUsingTurbi();
-  const std::string unread =
-      params_read_problem(directory + "/" + SnapshotFiles::PARAMS, probe);
+  const std::string file = directory + "/" + SnapshotFiles::PARAMS;
+  const std::string unread = params_read_problem(file, probe);
   if (problem != nullptr) *problem = unread;
+  if (stated != nullptr) *stated = true;
   if (!unread.empty()) return false;
   type = probe.getParamInt(KEY_AG_TYPE);
+  if (stated != nullptr) *stated = persistence_has_key_line(file, KEY_AG_TYPE);
+  if (problem != nullptr) {
+    SnapshotFacts facts;
+    *problem = params_content_problem(file, probe, facts);
+  }
   return true;
 }
 
