@@ -242,7 +242,9 @@ public:
   virtual bool getTopo(Topo& topo, bool with_water, unsigned int age) const = 0;
   // Needs ready. Writes the topography extrapolated over margins times the domain's margins on
   // every side as a T2Q grid: the true topography with water depth when true_topo, else the
-  // detrended pseudo-topography (computed afresh). False when the write fails (nothing traced).
+  // detrended pseudo-topography (computed afresh for the export, from a copy of the random
+  // stream: the simulation, its stream and its stored pseudo-topography stay as they are). False
+  // when the write fails (nothing traced).
   // A negative margins, or a grid of more than QV_MAX_NB_NODES nodes: error "Cannot extrapolate
   // topography over <margins> margin(s)", false, nothing written. Extrapolating the true
   // topography off the grid reads the border elevations of the last pseudo-topography (any
