@@ -30,7 +30,12 @@
 // at iteration 40, under the address-space limit (RLIMIT_AS) of 512.0 MiB with 511.2 MiB in
 // use"); any other sets "Exception thrown: look at message window for
 // more details"; the result is then false or STE_UNKNOWN_ERROR (1), init's STE_INIT_ERROR. The
-// read-outs and the save and get operations catch nothing.
+// read-outs and the save and get operations catch nothing, but the measure of the mean velocity
+// perturbation (see getMeanVelocityPerturbation).
+//
+// Observation. No read-out, statistics row, save or export changes the simulation: a run with
+// them between its iterations lays the same deposits, draws the same random numbers and leaves
+// the same channel as one without them.
 //
 // Action lines. Most input and output operations announce themselves through the network as the
 // Info line "Iteration <age> : <text>", the text named in their line.
@@ -119,7 +124,11 @@ public:
   // Needs ready (0). Erodibility per iteration from EROD_COEF times the mean velocity
   // perturbation (m per iteration).
   virtual double getMigrationRate() const = 0;
-  // Needs ready (0); 0 without a channel. The current channel's mean velocity perturbation.
+  // Needs ready (0); 0 without a channel. The current channel's mean velocity perturbation
+  // (m/s) as the next perturbation pass would give it, measured on a scratch copy of the channel
+  // (the channel, its points and wells stay as they are). When the copy cannot be made or its
+  // pass fails: the warning "Mean velocity perturbation not measured: <cause>" and not a number;
+  // nothing is thrown.
   virtual double getMeanVelocityPerturbation() const = 0;
   // The current channel's sinuosity, tortuosity in the domain, wavelength (m) and sand-body
   // extension (m); -1 without a network or a channel, with no warning. The tortuosity is
