@@ -429,19 +429,20 @@ std::vector<ObservedSystem> const& observed_systems()
 constexpr int observed_iterations = 63;
 constexpr int observed_chunk = 7;
 
-// What an observer does: before init (the tracer's switches and files), and after every chunk.
-using ObserverStep = std::function<void(OpenSimulator&, ScratchDir const&)>;
+// What an observer does, with a folder of its own for the files it writes: before init (the
+// tracer's switches and files), and after every chunk.
+using ObserverStep = std::function<void(OpenSimulator&, std::filesystem::path const&)>;
 
-// The statistics switches of a row: files in dir, a row every interval iterations (0: none),
-// rows before avulsions, the facies block, the centerline lines, the grain-size file.
-ObserverStep statistics(QV_age interval, bool avulsions, bool props, bool centerline,
-                        bool grain_sizes)
+// The statistics switches of a row: files in the folder, a row every interval iterations (0:
+// none), rows before avulsions, the facies block, the centerline lines, the grain-size file.
+ObserverStep statistics_switches(QV_age interval, bool avulsions, bool props, bool centerline,
+                                 bool grain_sizes)
 {
-  return [=](OpenSimulator& s, ScratchDir const& dir) {
+  return [=](OpenSimulator& s, std::filesystem::path const& folder) {
     iTracer& t = *s.getTracer();
-    t.setStatsFile(dir.path("stats.csv"));
-    t.setCenterlineStatsFile(dir.path("centerline.csv"));
-    t.setGrainsizeStatsFile(dir.path("grainsize.csv"));
+    t.setStatsFile((folder / "stats.csv").string());
+    t.setCenterlineStatsFile((folder / "centerline.csv").string());
+    t.setGrainsizeStatsFile((folder / "grainsize.csv").string());
     t.setGenerateStatsIteration(interval > 0);
     if (interval > 0) t.setStatsInterval(interval);
     t.setGenerateStatsAvulsion(avulsions);
@@ -453,12 +454,14 @@ ObserverStep statistics(QV_age interval, bool avulsions, bool props, bool center
 
 // The deposits a run in chunks of the given length leaves, file by file: the simulation
 // directory (params.txt, dyparams.txt, simu.dat, emap.txt, centerline.txt), the topography and
-// the deposit block.
+// the deposit block, all written into folder (made here, with the observer's files).
 std::map<std::string, std::string> observed_run(ObservedSystem const& system,
-                                                ScratchDir const& dir, ObserverStep const& before,
+                                                std::filesystem::path const& folder,
+                                                ObserverStep const& before,
                                                 ObserverStep const& between,
                                                 int chunk = observed_chunk)
 {
+  std::filesystem::create_directories(folder / "save");
   auto s = std::make_unique<OpenSimulator>();
   TraceCapture quiet(*s->getTracer());
   iParameters& p = *s->getParameters();
@@ -467,24 +470,22 @@ std::map<std::string, std::string> observed_run(ObservedSystem const& system,
   else
     p.setUsingFluvi();
   for (auto const& [key, value] : system.keys) p.setParam(key, value);
-  if (before) before(*s, dir);
+  if (before) before(*s, folder);
   EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
   EXPECT_EQ(s->newSequence(), STE_NO_ERROR) << s->getLastMessage();
   for (int done = 0; done < observed_iterations; done += chunk) {
     EXPECT_EQ(s->run(chunk), STE_NO_ERROR) << s->getLastMessage();
-    if (between) between(*s, dir);
+    if (between) between(*s, folder);
   }
   EXPECT_EQ(s->endSequence(), STE_NO_ERROR);
-  const std::filesystem::path save = dir.path("save");
-  std::filesystem::create_directories(save);
-  EXPECT_TRUE(s->save(save.string()));
-  EXPECT_TRUE(s->saveTopo(dir.path("topography.t2q"), GFF_T2Q, "+Y +X +Z", true,
+  EXPECT_TRUE(s->save((folder / "save").string()));
+  EXPECT_TRUE(s->saveTopo((folder / "topography.t2q").string(), GFF_T2Q, "+Y +X +Z", true,
                           QV_UNKNOWN_INT_VALUE));
   iDomain const* d = s->getDomain();
-  EXPECT_TRUE(d->saveT2Q(dir.path("block.t2q"), system.turbidite ? 4.0 : 0.25, true, true, true,
-                         d->getZMinGeo(), d->getZMaxGeo()));
+  EXPECT_TRUE(d->saveT2Q((folder / "block.t2q").string(), system.turbidite ? 4.0 : 0.25, true,
+                         true, true, d->getZMinGeo(), d->getZMaxGeo()));
   std::map<std::string, std::string> files;
-  for (auto const& entry : std::filesystem::directory_iterator(save))
+  for (auto const& entry : std::filesystem::directory_iterator(folder / "save"))
     files["save/" + entry.path().filename().string()] = read_file(entry.path().string());
   // The statistics clock's own state (STATS_INIT, STATS_NEXT) is the switch, not the run.
   std::istringstream dynamic(files["save/dyparams.txt"]);
@@ -492,7 +493,8 @@ std::map<std::string, std::string> observed_run(ObservedSystem const& system,
   for (std::string line; std::getline(dynamic, line);)
     if (line.rfind("STATS_", 0) != 0) kept += line + "\n";
   files["save/dyparams.txt"] = kept;
-  for (char const* name : {"topography.t2q", "block.t2q"}) files[name] = read_file(dir.path(name));
+  for (char const* name : {"topography.t2q", "block.t2q"})
+    files[name] = read_file((folder / name).string());
   return files;
 }
 
@@ -527,31 +529,31 @@ TEST(SimulatorStats, ReadoutsStatisticsAndExportsLeaveTheDepositsOfTheRunWithout
   const std::vector<Row> rows = {
       // A batch's periodic exports cut its run into chunks: one run call of every iteration.
       {"a run in one chunk", nullptr, nullptr, observed_iterations},
-      {"statistics every iteration", statistics(1, false, false, true, false), nullptr,
+      {"statistics every iteration", statistics_switches(1, false, false, true, false),
+       nullptr, observed_chunk},
+      {"statistics every 7 iterations", statistics_switches(7, false, false, true, false),
+       nullptr, observed_chunk},
+      {"statistics every 60 iterations", statistics_switches(60, false, false, false, false),
+       nullptr, observed_chunk},
+      {"statistics before avulsions", statistics_switches(0, true, true, true, false), nullptr,
        observed_chunk},
-      {"statistics every 7 iterations", statistics(7, false, false, true, false), nullptr,
-       observed_chunk},
-      {"statistics every 60 iterations", statistics(60, false, false, false, false), nullptr,
-       observed_chunk},
-      {"statistics before avulsions", statistics(0, true, true, true, false), nullptr,
-       observed_chunk},
-      {"statistics with facies proportions", statistics(5, false, true, false, false), nullptr,
-       observed_chunk},
-      {"grain-size statistics", statistics(3, false, false, false, true), nullptr,
+      {"statistics with facies proportions", statistics_switches(5, false, true, false, false),
+       nullptr, observed_chunk},
+      {"grain-size statistics", statistics_switches(3, false, false, false, true), nullptr,
        observed_chunk},
       {"mean velocity perturbation and migration rate", nullptr,
-       between([](OpenSimulator& s, ScratchDir const&) {
+       between([](OpenSimulator& s, std::filesystem::path const&) {
          s.getMeanVelocityPerturbation();
          s.getMigrationRate();
        }),
        observed_chunk},
       {"the channel's own mean velocity perturbation", nullptr,
-       between([](OpenSimulator& s, ScratchDir const&) {
+       between([](OpenSimulator& s, std::filesystem::path const&) {
          if (iChannel* c = s.getChannel()) c->mean_velocity_perturbation();
        }),
        observed_chunk},
       {"inference record and channel measures", nullptr,
-       between([](OpenSimulator& s, ScratchDir const&) {
+       between([](OpenSimulator& s, std::filesystem::path const&) {
          s.getInferenceStats();
          s.getTauCutStats();
          s.getSinuosity();
@@ -567,51 +569,55 @@ TEST(SimulatorStats, ReadoutsStatisticsAndExportsLeaveTheDepositsOfTheRunWithout
        }),
        observed_chunk},
       {"modified topography export", nullptr,
-       between([](OpenSimulator& s, ScratchDir const& dir) {
-         s.saveExtraTopo(dir.path("modified.t2q"), 1, false);
+       between([](OpenSimulator& s, std::filesystem::path const& folder) {
+         s.saveExtraTopo((folder / "modified.t2q").string(), 1, false);
        }),
        observed_chunk},
-      {"exports", nullptr, between([](OpenSimulator& s, ScratchDir const& dir) {
-         s.saveTopo(dir.path("topo.t2q"), GFF_T2Q, "+Y +X +Z", false, 5);
-         s.saveExtraTopo(dir.path("true.t2q"), 1, true);
-         s.saveCenterline(dir.path("centerline.txt"));
-         s.saveCenterlineDisc(dir.path("disc.t2q"), 1.0);
-         s.saveHistogram(dir.path("histogram.csv"), QV_UNKNOWN_REAL_VALUE, 10);
-         s.savePointsSet(dir.path("points.txt"), s.getAge());
-         s.saveEMap(dir.path("emap.t2q"), GFF_T2Q, "+Y +X +Z");
+      {"exports", nullptr,
+       between([](OpenSimulator& s, std::filesystem::path const& folder) {
+         auto in = [&folder](char const* name) { return (folder / name).string(); };
+         s.saveTopo(in("topo.t2q"), GFF_T2Q, "+Y +X +Z", false, 5);
+         s.saveExtraTopo(in("true.t2q"), 1, true);
+         s.saveCenterline(in("centerline.txt"));
+         s.saveCenterlineDisc(in("disc.t2q"), 1.0);
+         s.saveHistogram(in("histogram.csv"), QV_UNKNOWN_REAL_VALUE, 10);
+         s.savePointsSet(in("points.txt"), s.getAge());
+         s.saveEMap(in("emap.t2q"), GFF_T2Q, "+Y +X +Z");
          Core core;
          s.getWell(10, 10, core, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
-         const std::string snapshot = dir.path("snapshot");
-         std::filesystem::create_directories(snapshot);
-         s.save(snapshot);
-         s.getDomain()->saveT2Q(dir.path("block_now.t2q"), 0.5, true, true, true);
+         std::filesystem::create_directories(folder / "snapshot");
+         s.save(in("snapshot"));
+         s.getDomain()->saveT2Q(in("block_now.t2q"), 0.5, true, true, true);
        }),
        observed_chunk},
   };
+  ScratchDir dir;
   for (ObservedSystem const& system : observed_systems()) {
-    ScratchDir reference_dir;
-    const auto reference = observed_run(system, reference_dir, nullptr, nullptr);
-    std::map<std::string, std::string> statistics_files[2];  // every 1 and 7 iterations
-    for (Row const& row : rows) {
+    const std::filesystem::path runs = std::filesystem::path(dir.path(system.name));
+    const auto reference = observed_run(system, runs / "reference", nullptr, nullptr);
+    // The statistics and centerline files of every row, by row name.
+    std::map<std::string, std::map<std::string, std::string>> written;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      Row const& row = rows[k];
       const std::string name = std::string(system.name) + ", " + row.name;
-      ScratchDir dir;
-      const auto observed = observed_run(system, dir, row.before, row.between, row.chunk);
+      const std::filesystem::path folder = runs / std::to_string(k);
+      const auto observed = observed_run(system, folder, row.before, row.between, row.chunk);
       ASSERT_EQ(observed.size(), reference.size()) << name;
       for (auto const& [file, bytes] : reference)
         EXPECT_TRUE(observed.count(file) == 1 && observed.at(file) == bytes)
             << name << ": " << file << " differs";
-      if (std::string(row.name) == "statistics every iteration")
-        statistics_files[0] = {{"stats", read_file(dir.path("stats.csv"))},
-                               {"centerline", read_file(dir.path("centerline.csv"))}};
-      if (std::string(row.name) == "statistics every 7 iterations")
-        statistics_files[1] = {{"stats", read_file(dir.path("stats.csv"))},
-                               {"centerline", read_file(dir.path("centerline.csv"))}};
+      for (char const* file : {"stats.csv", "centerline.csv"})
+        if (std::filesystem::exists(folder / file))
+          written[row.name][file] = read_file((folder / file).string());
     }
+    // The avulsions came: rows were written before them.
+    EXPECT_FALSE(rows_by_age(written["statistics before avulsions"]["stats.csv"]).empty())
+        << system.name;
     // A row is the state it measures: the rows of the file every 7 iterations are those of the
     // file every iteration at the same ages (the centerline lines too).
-    for (char const* file : {"stats", "centerline"}) {
-      const auto every = rows_by_age(statistics_files[0][file]);
-      const auto seventh = rows_by_age(statistics_files[1][file]);
+    for (char const* file : {"stats.csv", "centerline.csv"}) {
+      const auto every = rows_by_age(written["statistics every iteration"][file]);
+      const auto seventh = rows_by_age(written["statistics every 7 iterations"][file]);
       EXPECT_EQ(seventh.size(), static_cast<std::size_t>(observed_iterations / 7)) << file;
       EXPECT_EQ(every.size(), static_cast<std::size_t>(observed_iterations)) << file;
       for (auto const& [age, lines] : seventh) {

@@ -21,7 +21,9 @@
 //
 // Failures. The operations that change the simulation turn an exception into a status or a false
 // result with a last message (run_guarded); read-outs, checkConsistency and the sequence
-// operations let exceptions through, as iSimulator.hpp says.
+// operations let exceptions through, as iSimulator.hpp says, but the measure of the mean velocity
+// perturbation, whose failure gives not a number and a warning (measured_channel). No read-out,
+// statistics row or export changes the simulation.
 //
 // Sources, by topic: Simulator.cpp (ownership, creation, duplication, accessors),
 // SimulatorInit.cpp (initialisation, clearing, event clocks and generators),
