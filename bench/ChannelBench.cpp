@@ -4,6 +4,9 @@
 // - discretization: one resampling pass that inserts and deletes nothing;
 // - compute_velocity_perturbation: the resampling pass, the curvatures with k = 3 and k = 20
 //   points (the parameters' setting) and the velocity perturbation;
+// - perturbed_copy: the read-outs' measure of a stale channel, a copy of every point with its
+//   flow and the perturbation pass (k = 3) on the copy, with "time_per_point" ("allocs_per_pass"
+//   is one per point and one for the channel);
 // - update_flow_sinuosity: the sinuosity against the domain (interval 1) and every point's flow
 //   refreshed to the new depth and velocity;
 // - perturbation_migrate: compute_velocity_perturbation then migrate over a flat domain of 25 m
@@ -22,7 +25,7 @@
 //   and with the grain-size profile, after a first pass has cut the sections (the passes that
 //   follow cut nothing more), the footprint's flags cleared before each pass as the network
 //   does: time per listed footprint node.
-// "allocs_per_pass" counts the heap allocations per pass (expected 0).
+// "allocs_per_pass" counts the heap allocations per pass (expected 0 but for perturbed_copy).
 //
 // The centerline: a sine-generated curve, each step of 15 m turned to θ(s) = 1.2·sin(2π·j/40)
 // (one wavelength every 40 points), from (0, 0), about 10·n m long along x and 195 m wide;
@@ -135,6 +138,21 @@ void BM_Channel_compute_velocity_perturbation(benchmark::State& state, int curva
 }
 BENCHMARK_CAPTURE(BM_Channel_compute_velocity_perturbation, k3, 3)->Apply(channel_sizes);
 BENCHMARK_CAPTURE(BM_Channel_compute_velocity_perturbation, k20, 20)->Apply(channel_sizes);
+
+void BM_Channel_perturbed_copy(benchmark::State& state)
+{
+  Rig r(static_cast<int>(state.range(0)), 3);
+  // Stale, as the network's follow-up leaves the channel for the read-outs.
+  r.channel->update_bounding_box();
+  const std::uint64_t before = allocation_count();
+  for (auto _ : state) {
+    std::unique_ptr<Channel> copy = r.channel->perturbed_copy();
+    benchmark::DoNotOptimize(copy.get());
+  }
+  report(state, before, *r.channel);
+  per_point(state, static_cast<std::size_t>(r.channel->number_of_points()));
+}
+BENCHMARK(BM_Channel_perturbed_copy)->Apply(channel_sizes);
 
 void BM_Channel_update_flow_sinuosity(benchmark::State& state)
 {

@@ -4,7 +4,9 @@
 // path, then each year one migration step and, every 10 years, 5 cm of overbank over every
 // pillar, so that the piles hold point bars, channel lags and fines. Time per pillar (the
 // inverted pillar rate), the mean units per pillar and the allocations per row (the row's text
-// and the channel measures: none per pillar).
+// and the channel measures, among them the scratch copy of the channel on which the row measures
+// the mean velocity perturbation, one allocation per channel point: none per pillar). The
+// channel's perturbation stays stale from row to row, as in a run: every row measures it anew.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

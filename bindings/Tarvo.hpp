@@ -71,7 +71,8 @@ public:
 
   // The simulator's domain, borrowed: valid while this object lives; null without a domain.
   iDomain* getDomain() const;
-  // The simulator's read-outs, unchanged (the age in iterations; see iSimulator).
+  // The simulator's read-outs, unchanged (the age in iterations; see iSimulator). None changes
+  // the simulation: a launch after them runs as it would without them.
   int getAge() const;
   double getAggradationRate() const;
   double getMigrationRate() const;

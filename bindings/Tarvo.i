@@ -34,7 +34,7 @@ class iDomain;
 %feature("docstring") Tarvo::getMigrationRate
 "The erodibility times the mean velocity perturbation (m per iteration).";
 %feature("docstring") Tarvo::getMeanVelocityPerturbation
-"The mean velocity perturbation along the channel (m/s); 0 without a channel.";
+"The mean velocity perturbation along the channel (m/s), measured without changing the simulation; 0 without a channel.";
 %feature("docstring") Tarvo::getSinuosity "The channel's sinuosity; -1 without a channel.";
 %feature("docstring") Tarvo::getTortuosity "The channel's tortuosity; -1 without a channel, 0 for a channel without a whole meander.";
 %feature("docstring") Tarvo::getWavelength

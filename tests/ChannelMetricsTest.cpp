@@ -1,7 +1,7 @@
 // The channel's planform measures: sinuosity, tortuosity, wavelength and sand-body extension of
 // a sampled sine against values computed by hand, the inflection rules, channels without
 // inflection, the errors, the sinuosity between two points, the caches, the spacing check and
-// the trace.
+// the trace; the mean velocity perturbation measured on a copy, which leaves the channel as it is.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "MeanderCalculator.hpp"
 #include "Parameters.hpp"
 #include "Tracer.hpp"
+#include "Well.hpp"
 
 namespace {
 
@@ -301,13 +302,20 @@ TEST(Channel, SinuosityBetweenTwoPoints)
 // ---------------------------------------------------------------------------------------------
 // Mean perturbation and bounding box
 
-TEST(Channel, MeanPerturbationIsRecomputedWhenStale)
+TEST(Channel, MeanPerturbationIsMeasuredWithoutChangingTheChannel)
 {
   DomainServices sv;
   auto c = channel_on(sv.calculator, three_bend_centerline(), 3, 340, 1000, 0.001);
   EXPECT_EQ(c->_mean_u1, QV_MAX_REAL_VALUE);
   const double mean = c->mean_velocity_perturbation();
   EXPECT_GT(mean, 0);
+  // Measured, not stored: the cache stays stale and the points keep their u1 of 0 (no pass ran
+  // on them), so the next pass starts where it would have.
+  EXPECT_EQ(c->_mean_u1, QV_MAX_REAL_VALUE);
+  for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next())
+    EXPECT_EQ(p->flow().u1(), 0);
+  // The pass's own mean, Σ|u1|/n over the points it leaves.
+  c->compute_velocity_perturbation();
   EXPECT_EQ(c->_mean_u1, mean);
   double sum = 0;
   for (ChannelPoint const* p = c->first_point(); p != nullptr; p = p->next())
@@ -323,6 +331,115 @@ TEST(Channel, MeanPerturbationIsRecomputedWhenStale)
   // x from 50 to 1250, y within ±277.164.
   ExpectPoint(lo, 50, -277.16, 0.01, "box min");
   ExpectPoint(hi, 1250, 277.16, 0.01, "box max");
+}
+
+namespace {
+
+// What a read-out may not change of a channel's points, in order: position, elevation,
+// curvature, u1, abscissa, segment length, well and status.
+struct ReadoutPointState {
+  double x, y, z, curvature, u1, s, ds;
+  Well const* well;
+  int status;
+  bool operator==(ReadoutPointState const& o) const
+  {
+    return x == o.x && y == o.y && z == o.z && curvature == o.curvature && u1 == o.u1 &&
+           s == o.s && ds == o.ds && well == o.well && status == o.status;
+  }
+};
+
+std::vector<ReadoutPointState> readout_point_states(Channel const& c)
+{
+  std::vector<ReadoutPointState> states;
+  for (ChannelPoint const* p = c.first_point(); p != nullptr; p = p->next())
+    states.push_back({p->get_abscissa(), p->get_ordinate(), p->get_elevation(), p->curvature(),
+                      p->flow().u1(), p->s(), p->ds(), p->well(), p->status()});
+  return states;
+}
+
+// The three-bend channel after one perturbation pass (so that its points carry u1, and the next
+// pass's first point inherits one), then moved as a migration leaves a channel the pass must
+// resample: its third point 0.2 of the way from the second (about 21 m, below the 85 m the
+// spacing rule keeps: the pass deletes it) and its seventh point removed (a gap of about 380 m
+// above 255 m: the pass inserts points); the perturbation marked stale, as the network's
+// follow-up leaves it.
+std::unique_ptr<OpenChannel> moved_three_bend_channel(MeanderCalculator const& calc)
+{
+  auto c = channel_on(calc, three_bend_centerline(), 3, 340, 1000, 0.001);
+  c->compute_velocity_perturbation();
+  ChannelPoint* p1 = point_at(*c, 1);
+  ChannelPoint* p2 = point_at(*c, 2);
+  p2->set_abscissa(p1->get_abscissa() + 0.2 * (p2->get_abscissa() - p1->get_abscissa()));
+  p2->set_ordinate(p1->get_ordinate() + 0.2 * (p2->get_ordinate() - p1->get_ordinate()));
+  ChannelPoint* p6 = point_at(*c, 6);
+  c->delete_between(p6, p6);
+  c->update_bounding_box();
+  return c;
+}
+
+}  // namespace
+
+// Regression: the mean velocity perturbation of a stale channel ran the perturbation pass on the
+// channel itself, which resampled its points and replaced their curvatures and u1 (the first
+// point's u1 carries over from one pass to the next): a statistics row or a getter between two
+// iterations changed the migration that followed, and so the deposits.
+TEST(Channel, StaleMeanPerturbationIsThePassesOnACopyAndTheChannelStaysAsItIs)
+{
+  DomainServices sv;
+  auto measured = moved_three_bend_channel(sv.calculator);
+  auto passed = moved_three_bend_channel(sv.calculator);
+  // A well linked to the point the pass would delete.
+  Well well(&sv.parameters, nullptr, nullptr);
+  ChannelPoint* doomed = point_at(*measured, 2);
+  well.channel_point(doomed);
+  measured->add_well(&well);
+  const std::vector<ReadoutPointState> before = readout_point_states(*measured);
+  const int count = measured->number_of_points();
+  const double seg_length = measured->_seg_length;
+
+  const double mean = measured->mean_velocity_perturbation();
+  passed->compute_velocity_perturbation();
+  // The pass's mean, bit for bit, on a channel the pass does resample (one point deleted, one
+  // inserted: the count stays 12, the positions change).
+  EXPECT_EQ(mean, passed->_mean_u1);
+  EXPECT_EQ(count, 12);
+  EXPECT_NE(positions(*passed), positions(*measured));
+  // Nothing of the measured channel moved: points, count, caches (still stale), well and link.
+  EXPECT_TRUE(readout_point_states(*measured) == before);
+  EXPECT_EQ(measured->number_of_points(), count);
+  EXPECT_EQ(measured->_mean_u1, QV_MAX_REAL_VALUE);
+  EXPECT_EQ(measured->_seg_length, seg_length);
+  EXPECT_EQ(well.channel_point(), doomed);
+  EXPECT_EQ(doomed->well(), &well);
+  EXPECT_EQ(measured->wells(), std::vector<Well*>{&well});
+
+  // The copy is the channel the pass leaves, point for point, and holds no well.
+  const std::unique_ptr<Channel> copy = measured->perturbed_copy();
+  EXPECT_TRUE(readout_point_states(*copy) == readout_point_states(*passed));
+  EXPECT_EQ(copy->measured_mean_velocity_perturbation(), passed->_mean_u1);
+  EXPECT_EQ(copy->get_nb_well(), 0);
+  EXPECT_TRUE(readout_point_states(*measured) == before);
+  // The read-outs' view: the copy while stale, the channel itself once current.
+  std::unique_ptr<Channel> scratch;
+  EXPECT_NE(&measured->as_measured(scratch), measured.get());
+  EXPECT_NE(scratch, nullptr);
+  EXPECT_EQ(&passed->as_measured(scratch), passed.get());
+  EXPECT_EQ(scratch, nullptr);
+  measured->erase_well(&well);
+}
+
+// A pass that fails on the copy throws, as the pass itself does, and leaves the channel as it
+// was: a point's flow without a reference velocity (p1 = 0) stops the pass at that point.
+TEST(Channel, AFailingPassOnTheCopyLeavesTheChannelAsItWas)
+{
+  DomainServices sv;
+  auto c = moved_three_bend_channel(sv.calculator);
+  point_at(*c, 5)->flow() = Flow(&sv.calculator);
+  const std::vector<ReadoutPointState> before = readout_point_states(*c);
+  EXPECT_TRUE(ThrowsInvariant([&] { c->mean_velocity_perturbation(); }, "p1 > 0.",
+                              channel_source));
+  EXPECT_TRUE(readout_point_states(*c) == before);
+  EXPECT_EQ(c->_mean_u1, QV_MAX_REAL_VALUE);
 }
 
 // ---------------------------------------------------------------------------------------------

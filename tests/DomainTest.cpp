@@ -3,6 +3,7 @@
 // pseudo-topography.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -916,6 +917,53 @@ TEST(Domain, PseudoTopographyIsDeterministic)
   run(second);
   ASSERT_EQ(first.size(), 30u);
   for (std::size_t k = 0; k < first.size(); ++k) EXPECT_EQ(first[k], second[k]) << k;
+}
+
+// A read-out's pseudo-topography (the modified topography export): computed apart, from copies
+// of the generators, it is the one compute_pseudo_topo then stores from the originals, bit for
+// bit (values, border elevations, extrapolation), and it moves neither the pillars nor a stream.
+TEST(Domain, PseudoTopographyApartIsTheStoredOneAndChangesNothing)
+{
+  TestDomain d(domain_grid(10, 20, 5, 4));
+  set_tops(d, {{3, 2, 1, 2, 3}, {2, 2, 3, 1, 1}, {4, 3, 2, 2, 1}, {1, 1, 2, 3, 4}});
+  d.getObject(2, 1).water_depth(0.5);
+  Well well(&d.parameters, nullptr, nullptr);
+  well.channel_settings(well_settings(4));
+  fill_well(well, "W", {{OB, 4}, {PB, 6}});
+  well.erode_down_to_old(1);
+  d.getObject(1, 2).well(&well);
+  d.compute_border_zmin();
+  d.compute_border_zmax();
+  const std::vector<double> stored_before = pseudo_of(d);
+  const std::array<double, 2> zmin_before = d.zmin_border();
+  SeedGenerator stream;
+  stream.reset(77);
+  UniformDistributionGenerator uniform(&stream);
+
+  SeedGenerator stream_copy(stream);
+  SeedGenerator noise_copy(d.seed_generator);
+  UniformDistributionGenerator uniform_copy(&stream_copy);
+  Domain::PseudoTopography apart;
+  d.pseudo_topography(0.5, uniform_copy, &noise_copy, apart);
+  EXPECT_EQ(pseudo_of(d), stored_before);
+  EXPECT_EQ(d.zmin_border(), zmin_before);
+
+  d.compute_pseudo_topo(0.5, &uniform);
+  // The originals, not moved by the read-out, take the draws the copies took and stand where
+  // the copies stand.
+  EXPECT_EQ(stream.get_next(), stream_copy.get_next());
+  EXPECT_EQ(d.seed_generator.get_next(), noise_copy.get_next());
+  ASSERT_EQ(apart.values.size(), 20u);
+  EXPECT_EQ(apart.values, pseudo_of(d));
+  EXPECT_EQ(apart.zmin_border, d.zmin_border()[1]);
+  EXPECT_EQ(apart.zmax_border, d.zmax_border()[1]);
+  for (int j = -3; j < 7; ++j)
+    for (int i = -3; i < 8; ++i)
+      EXPECT_EQ(d.pseudo_topo_extrapolated(apart, i, j),
+                d.get_topo_extrapolated(false, false, i, j, QV_UNKNOWN_INT_VALUE,
+                                        QV_UNKNOWN_INT_VALUE, true))
+          << i << ", " << j;
+  d.getObject(1, 2).well(nullptr);
 }
 
 TEST(Domain, PseudoTopographyRefusesAMissingGenerator)

@@ -309,6 +309,22 @@ inline double last_statistic(std::string const& statistics, std::string const& n
   return std::numeric_limits<double>::quiet_NaN();
 }
 
+// The largest value of column `name` over the rows of a ";"-separated statistics file (its
+// header line first; empty lines skipped); NaN when no row holds a number there.
+inline double largest_statistic(std::string const& statistics, std::string const& name)
+{
+  std::istringstream in(statistics);
+  std::string header;
+  std::getline(in, header);
+  double largest = std::numeric_limits<double>::quiet_NaN();
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    const double value = last_statistic(header + "\n" + line, name);
+    if (std::isnan(largest) || value > largest) largest = value;
+  }
+  return largest;
+}
+
 // Whether text shows "nan" or "inf" as a word of its own (a non-finite real written by a stream),
 // not inside a longer word ("information").
 inline bool shows_non_finite(std::string const& text)

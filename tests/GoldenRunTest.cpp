@@ -356,7 +356,8 @@ TEST(GoldenRun, Fluvial)
   EXPECT_GT(golden_count_lines(outcome.trace, "Local Avulsion Success"), 0);
   EXPECT_GT(golden_count_lines(outcome.trace, "Chute cutoff"), 0);
   EXPECT_GT(golden_count_lines(outcome.trace, "Well well: Completely honored!"), 0);
-  EXPECT_GT(last_statistic(outcome.statistics, "Obsv_Nb_cutoff"), 0);
+  // Obsv_Nb_cutoff counts the neck cutoffs since the last avulsion.
+  EXPECT_GT(largest_statistic(outcome.statistics, "Obsv_Nb_cutoff"), 0);
 }
 
 // 1000 years on the default plain with overbank deposits that thin over about 10 m: each flood's

@@ -331,7 +331,9 @@ TEST(NewJournalFileEndToEnd, ShowcaseBatch)
       EXPECT_EQ(line, info("   Local Avulsion Success - Chute cutoff (no splay)")) << line;
     }
   }
-  EXPECT_GE(last_statistic(stats, "Obsv_Nb_cutoff"), 1);
+  // Obsv_Nb_cutoff counts the neck cutoffs since the last avulsion: the meanders reach their
+  // cutoffs between avulsions, and the run may end soon after one.
+  EXPECT_GE(largest_statistic(stats, "Obsv_Nb_cutoff"), 1);
   EXPECT_GE(last_statistic(stats, "Obsv_Nb_av"), 1);
   EXPECT_GT(last_statistic(stats, "Obsv_Sinuo_Allen"), 1);
   for (char const* label : {"  Global Net to Gross (%): ", "extracted wells gives MaxDepth = "})

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "QvConstants.hpp"
+#include "SeedGenerator.hpp"
 #include "Simulator.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
@@ -1030,6 +1032,47 @@ TEST(SimulatorInputs, SavedTopographies)
   EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(
                                  TL_ERROR, "Cannot extrapolate topography over -1 margin(s)")});
   EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+// Regression: the modified topography export computed its pseudo-topography on the pillars from
+// the run's random stream (one draw per well pillar, one for the erodibility, one per pillar), so
+// that the run went on from another stream and another stored pseudo-topography. It is computed
+// apart now from copies of the stream: the file is the one the stored pseudo-topography the
+// simulation would compute now gives, byte for byte, and the stream, the pillars and the border
+// elevations stay as they were.
+TEST(SimulatorInputs, ModifiedTopographyExportDrawsNothingAndStoresNothing)
+{
+  ScratchDir dir;
+  auto s = channel_simulation();
+  ASSERT_TRUE(keep_well(*s, "W", 150, 100));
+  const std::string pillars = pillar_records(*s->_domain);
+  const std::array<double, 2> zmin = s->_domain->zmin_border();
+  const std::array<double, 2> zmax = s->_domain->zmax_border();
+  const SeedGenerator stream(*s->_seeds);
+  const std::string exported = dir.path("modified.t2q");
+  ASSERT_TRUE(s->saveExtraTopo(exported, 1, false));
+  SeedGenerator replay(stream);
+  EXPECT_EQ(s->_seeds->get_next(), replay.get_next());
+  s->_seeds->resetFrom(stream);  // back to the state before the draw above
+  EXPECT_EQ(pillar_records(*s->_domain), pillars);
+  EXPECT_EQ(s->_domain->zmin_border(), zmin);
+  EXPECT_EQ(s->_domain->zmax_border(), zmax);
+
+  // The same grid from the pseudo-topography the simulation stores now (margins of 6 cells).
+  s->_network->compute_pseudo_topo();
+  const int mx = s->_domain->margin_x();
+  const int my = s->_domain->margin_y();
+  Topo stored(s->_domain->getDx(), s->_domain->getDy(), 30 + 2 * mx, 20 + 2 * my);
+  for (int j = 0; j < 20 + 2 * my; ++j)
+    for (int i = 0; i < 30 + 2 * mx; ++i)
+      stored.set_at(i, j,
+                    s->_domain->get_topo_extrapolated(false, false, i - mx, j - my,
+                                                      QV_UNKNOWN_INT_VALUE,
+                                                      QV_UNKNOWN_INT_VALUE, true));
+  stored.set_name("Extrapolated Modified Topography");
+  const std::string expected = dir.path("stored.t2q");
+  ASSERT_TRUE(stored.write(expected, s->_tracer.get(), GFF_T2Q, "+Y +X +Z"));
+  EXPECT_EQ(read_file(exported), read_file(expected));
 }
 
 // A write that fails (a folder that does not exist) is traced by every save but saveExtraTopo,

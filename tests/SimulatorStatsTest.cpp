@@ -1,17 +1,24 @@
 // The simulator's statistics rows: the general row column for column with the tracer's header
 // (with and without the per-facies columns), its values on hand-laid deposits, the no-channel
 // marks, the texts of the reals (the stream's default format) and the locale; the centerline lines; the dumps into the tracer's
-// files; the mass-balance message.
+// files; the mass-balance message; the run with statistics, read-outs and exports between its
+// iterations against the run without them; a channel the read-outs cannot measure.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Channel.hpp"
 #include "ChannelPoint.hpp"
+#include "Core.hpp"
 #include "Domain.hpp"
 #include "Fixtures.hpp"
 #include "MeanderCalculator.hpp"
@@ -312,10 +319,15 @@ TEST(SimulatorStats, CenterlineLinesOneForEachPoint)
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.back(), '\n');
   const std::vector<std::string> lines = split_fields(text, '\n');
+  // The points of the channel as the read-outs measure it: the follow-up left its perturbation
+  // stale, so a copy after a perturbation pass.
+  ASSERT_FALSE(ch->perturbation_current());
+  std::unique_ptr<Channel> scratch;
+  Channel const& measured = ch->as_measured(scratch);
   std::size_t n = 0;
-  for (ChannelPoint const* p = ch->first_point(); p != nullptr; p = p->next()) ++n;
+  for (ChannelPoint const* p = measured.first_point(); p != nullptr; p = p->next()) ++n;
   ASSERT_EQ(lines.size(), n);
-  ChannelPoint const* p = ch->first_point();
+  ChannelPoint const* p = measured.first_point();
   for (std::size_t k = 0; k < n; ++k, p = p->next()) {
     const std::vector<std::string> f = split_fields(lines[k]);
     ASSERT_EQ(f.size(), 11u) << k;
@@ -323,9 +335,13 @@ TEST(SimulatorStats, CenterlineLinesOneForEachPoint)
     EXPECT_EQ(f[1], streamed_text(p->ds())) << k;
     EXPECT_EQ(f[3], streamed_text(p->getX())) << k;
     EXPECT_EQ(f[4], streamed_text(p->getY())) << k;
+    EXPECT_EQ(f[6], streamed_text(p->getC())) << k;
+    EXPECT_EQ(f[7], streamed_text(p->getFlowU1())) << k;
     EXPECT_EQ(f[9], streamed_text(p->getFlowHmax())) << k;
     EXPECT_EQ(f[10], streamed_text(p->elevation_custom(*s->_domain, true, false))) << k;
   }
+  // The channel stays as the follow-up left it.
+  EXPECT_FALSE(ch->perturbation_current());
   // The centerline header has as many columns.
   EXPECT_EQ(split_fields(Tracer::CENTERLINE_STATS_HEADER).size(), 11u);
 }
@@ -379,4 +395,273 @@ TEST(SimulatorStats, MassBalanceMessageInTheTurbiditeSystemOnly)
     s->statsMassBalance();
     EXPECT_EQ(capture.text(), "");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statistics, read-outs and exports observe the run: it lays the same deposits without them
+
+namespace {
+
+// A small run of one system: a grid of a few thousand nodes and frequent events (floods with
+// levee breaches, local and regional avulsions), 63 iterations in chunks of 7.
+struct ObservedSystem {
+  char const* name;
+  bool turbidite;
+  std::vector<std::pair<char const*, double>> keys;
+};
+
+std::vector<ObservedSystem> const& observed_systems()
+{
+  static const std::vector<ObservedSystem> systems = {
+      {"fluvial",
+       false,
+       {{KEY_DOMAIN_NX, 60}, {KEY_DOMAIN_NY, 45}, {KEY_SIM_SEED, 1234}, {KEY_EROD_COEF, 1.2e-7},
+        {KEY_AV_REG_POISSON, 20}, {KEY_AV_LOC_POISSON, 15}, {KEY_AG_OB_POISSON, 10},
+        {KEY_AV_LV_OB, 1}}},
+      {"turbidite",
+       true,
+       {{KEY_DOMAIN_NX, 50}, {KEY_DOMAIN_NY, 40}, {KEY_SIM_SEED, 4321}, {KEY_AV_REG_POISSON, 20},
+        {KEY_AV_LOC_POISSON, 15}}},
+  };
+  return systems;
+}
+
+constexpr int observed_iterations = 63;
+constexpr int observed_chunk = 7;
+
+// What an observer does, with a folder of its own for the files it writes: before init (the
+// tracer's switches and files), and after every chunk.
+using ObserverStep = std::function<void(OpenSimulator&, std::filesystem::path const&)>;
+
+// The statistics switches of a row: files in the folder, a row every interval iterations (0:
+// none), rows before avulsions, the facies block, the centerline lines, the grain-size file.
+ObserverStep statistics_switches(QV_age interval, bool avulsions, bool props, bool centerline,
+                                 bool grain_sizes)
+{
+  return [=](OpenSimulator& s, std::filesystem::path const& folder) {
+    iTracer& t = *s.getTracer();
+    t.setStatsFile((folder / "stats.csv").string());
+    t.setCenterlineStatsFile((folder / "centerline.csv").string());
+    t.setGrainsizeStatsFile((folder / "grainsize.csv").string());
+    t.setGenerateStatsIteration(interval > 0);
+    if (interval > 0) t.setStatsInterval(interval);
+    t.setGenerateStatsAvulsion(avulsions);
+    t.setGenerateStatsProps(props);
+    t.setGenerateCenterlineStats(centerline);
+    t.setGenerateGrainsizeStats(grain_sizes);
+  };
+}
+
+// The deposits a run in chunks of the given length leaves, file by file: the simulation
+// directory (params.txt, dyparams.txt, simu.dat, emap.txt, centerline.txt), the topography and
+// the deposit block, all written into folder (made here, with the observer's files).
+std::map<std::string, std::string> observed_run(ObservedSystem const& system,
+                                                std::filesystem::path const& folder,
+                                                ObserverStep const& before,
+                                                ObserverStep const& between,
+                                                int chunk = observed_chunk)
+{
+  std::filesystem::create_directories(folder / "save");
+  auto s = std::make_unique<OpenSimulator>();
+  TraceCapture quiet(*s->getTracer());
+  iParameters& p = *s->getParameters();
+  if (system.turbidite)
+    p.setUsingTurbi();
+  else
+    p.setUsingFluvi();
+  for (auto const& [key, value] : system.keys) p.setParam(key, value);
+  if (before) before(*s, folder);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_EQ(s->newSequence(), STE_NO_ERROR) << s->getLastMessage();
+  for (int done = 0; done < observed_iterations; done += chunk) {
+    EXPECT_EQ(s->run(chunk), STE_NO_ERROR) << s->getLastMessage();
+    if (between) between(*s, folder);
+  }
+  EXPECT_EQ(s->endSequence(), STE_NO_ERROR);
+  EXPECT_TRUE(s->save((folder / "save").string()));
+  EXPECT_TRUE(s->saveTopo((folder / "topography.t2q").string(), GFF_T2Q, "+Y +X +Z", true,
+                          QV_UNKNOWN_INT_VALUE));
+  iDomain const* d = s->getDomain();
+  EXPECT_TRUE(d->saveT2Q((folder / "block.t2q").string(), system.turbidite ? 4.0 : 0.25, true,
+                         true, true, d->getZMinGeo(), d->getZMaxGeo()));
+  std::map<std::string, std::string> files;
+  for (auto const& entry : std::filesystem::directory_iterator(folder / "save"))
+    files["save/" + entry.path().filename().string()] = read_file(entry.path().string());
+  // The statistics clock's own state (STATS_INIT, STATS_NEXT) is the switch, not the run.
+  std::istringstream dynamic(files["save/dyparams.txt"]);
+  std::string kept;
+  for (std::string line; std::getline(dynamic, line);)
+    if (line.rfind("STATS_", 0) != 0) kept += line + "\n";
+  files["save/dyparams.txt"] = kept;
+  for (char const* name : {"topography.t2q", "block.t2q"})
+    files[name] = read_file((folder / name).string());
+  return files;
+}
+
+// The lines of a file after its header, by their first field (the age).
+std::map<std::string, std::vector<std::string>> rows_by_age(std::string const& text)
+{
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) rows[line.substr(0, line.find(';'))].push_back(line);
+  return rows;
+}
+
+}  // namespace
+
+// Regression: a statistics row measured the channel's mean velocity perturbation by running the
+// perturbation pass on the channel itself, and the getters of the mean perturbation, the
+// migration rate and the inference record did the same; the modified topography export drew a
+// pseudo-topography from the run's random stream. Each changed the run after it: the showcase
+// with STATS_IT = 10, 20 or no statistics laid three different blocks. Every row must leave the
+// deposits of the run without it, byte for byte.
+TEST(SimulatorStats, ReadoutsStatisticsAndExportsLeaveTheDepositsOfTheRunWithoutThem)
+{
+  auto between = [](ObserverStep f) { return f; };
+  struct Row {
+    char const* name;
+    ObserverStep before;
+    ObserverStep between;
+    int chunk;
+  };
+  const std::vector<Row> rows = {
+      // A batch's periodic exports cut its run into chunks: one run call of every iteration.
+      {"a run in one chunk", nullptr, nullptr, observed_iterations},
+      {"statistics every iteration", statistics_switches(1, false, false, true, false),
+       nullptr, observed_chunk},
+      {"statistics every 7 iterations", statistics_switches(7, false, false, true, false),
+       nullptr, observed_chunk},
+      {"statistics every 60 iterations", statistics_switches(60, false, false, false, false),
+       nullptr, observed_chunk},
+      {"statistics before avulsions", statistics_switches(0, true, true, true, false), nullptr,
+       observed_chunk},
+      {"statistics with facies proportions", statistics_switches(5, false, true, false, false),
+       nullptr, observed_chunk},
+      {"grain-size statistics", statistics_switches(3, false, false, false, true), nullptr,
+       observed_chunk},
+      {"mean velocity perturbation and migration rate", nullptr,
+       between([](OpenSimulator& s, std::filesystem::path const&) {
+         s.getMeanVelocityPerturbation();
+         s.getMigrationRate();
+       }),
+       observed_chunk},
+      {"the channel's own mean velocity perturbation", nullptr,
+       between([](OpenSimulator& s, std::filesystem::path const&) {
+         if (iChannel* c = s.getChannel()) c->mean_velocity_perturbation();
+       }),
+       observed_chunk},
+      {"inference record and channel measures", nullptr,
+       between([](OpenSimulator& s, std::filesystem::path const&) {
+         s.getInferenceStats();
+         s.getTauCutStats();
+         s.getSinuosity();
+         s.getTortuosity();
+         s.getWavelength();
+         s.getSandBodyExtension();
+         s.getIsbx();
+         s.getMeanIsbx();
+         s.getPBProportion();
+         s.getAggradationRate();
+         s.statsLine(true);
+         s.clStatsLine(false);
+       }),
+       observed_chunk},
+      {"modified topography export", nullptr,
+       between([](OpenSimulator& s, std::filesystem::path const& folder) {
+         s.saveExtraTopo((folder / "modified.t2q").string(), 1, false);
+       }),
+       observed_chunk},
+      {"exports", nullptr,
+       between([](OpenSimulator& s, std::filesystem::path const& folder) {
+         auto in = [&folder](char const* name) { return (folder / name).string(); };
+         s.saveTopo(in("topo.t2q"), GFF_T2Q, "+Y +X +Z", false, 5);
+         s.saveExtraTopo(in("true.t2q"), 1, true);
+         s.saveCenterline(in("centerline.txt"));
+         s.saveCenterlineDisc(in("disc.t2q"), 1.0);
+         s.saveHistogram(in("histogram.csv"), QV_UNKNOWN_REAL_VALUE, 10);
+         s.savePointsSet(in("points.txt"), s.getAge());
+         s.saveEMap(in("emap.t2q"), GFF_T2Q, "+Y +X +Z");
+         Core core;
+         s.getWell(10, 10, core, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
+         std::filesystem::create_directories(folder / "snapshot");
+         s.save(in("snapshot"));
+         s.getDomain()->saveT2Q(in("block_now.t2q"), 0.5, true, true, true);
+       }),
+       observed_chunk},
+  };
+  ScratchDir dir;
+  for (ObservedSystem const& system : observed_systems()) {
+    const std::filesystem::path runs = std::filesystem::path(dir.path(system.name));
+    const auto reference = observed_run(system, runs / "reference", nullptr, nullptr);
+    // The statistics and centerline files of every row, by row name.
+    std::map<std::string, std::map<std::string, std::string>> written;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      Row const& row = rows[k];
+      const std::string name = std::string(system.name) + ", " + row.name;
+      const std::filesystem::path folder = runs / std::to_string(k);
+      const auto observed = observed_run(system, folder, row.before, row.between, row.chunk);
+      ASSERT_EQ(observed.size(), reference.size()) << name;
+      for (auto const& [file, bytes] : reference)
+        EXPECT_TRUE(observed.count(file) == 1 && observed.at(file) == bytes)
+            << name << ": " << file << " differs";
+      for (char const* file : {"stats.csv", "centerline.csv"})
+        if (std::filesystem::exists(folder / file))
+          written[row.name][file] = read_file((folder / file).string());
+    }
+    // The avulsions came: rows were written before them.
+    EXPECT_FALSE(rows_by_age(written["statistics before avulsions"]["stats.csv"]).empty())
+        << system.name;
+    // A row is the state it measures: the rows of the file every 7 iterations are those of the
+    // file every iteration at the same ages (the centerline lines too).
+    for (char const* file : {"stats.csv", "centerline.csv"}) {
+      const auto every = rows_by_age(written["statistics every iteration"][file]);
+      const auto seventh = rows_by_age(written["statistics every 7 iterations"][file]);
+      EXPECT_EQ(seventh.size(), static_cast<std::size_t>(observed_iterations / 7)) << file;
+      EXPECT_EQ(every.size(), static_cast<std::size_t>(observed_iterations)) << file;
+      for (auto const& [age, lines] : seventh) {
+        ASSERT_EQ(every.count(age), 1u) << system.name << " " << file << " age " << age;
+        EXPECT_EQ(lines, every.at(age)) << system.name << " " << file << " age " << age;
+      }
+    }
+  }
+}
+
+// A channel whose perturbation pass fails (a point's flow without a reference velocity, p1 = 0,
+// stops the pass at that point): the read-outs that measure it answer "not a number" with a
+// warning instead of letting the pass's exception leave the simulator (before, it left every one
+// of them, and ended the run that wrote a statistics row); the other measures, the centerline
+// lines and the channel itself are those of the channel as it stands.
+TEST(SimulatorStats, AChannelThatCannotBeMeasuredGivesNotANumberAndAWarning)
+{
+  auto s = ready_simulator();
+  TraceCapture capture(*s->getTracer());
+  Channel* ch = channel_down_the_plane(*s);
+  ASSERT_NE(ch, nullptr);
+  s->_network->iteration(3);
+  ch->first_point()->next()->flow() = Flow(s->_calc.get());
+  const int points = ch->number_of_points();
+  capture.clear();
+
+  EXPECT_TRUE(std::isnan(s->getMeanVelocityPerturbation()));
+  EXPECT_TRUE(std::isnan(s->getMigrationRate()));
+  const InferenceStats record = s->getInferenceStats();
+  EXPECT_TRUE(std::isnan(record.mean_vp));
+  EXPECT_TRUE(std::isnan(record.mig_rate));
+  EXPECT_EQ(record.sinuo, ch->compute_real_sinuosity(false, nullptr));
+  std::map<std::string, std::string> c = by_column(s->statsLine(false), false);
+  EXPECT_EQ(c["Obsv_Mean_vp"], "nan");
+  EXPECT_EQ(c["Obsv_Mig_rate"], "nan");
+  EXPECT_EQ(split_fields(s->clStatsLine(false), '\n').size(), static_cast<std::size_t>(points));
+  // One warning per measure, naming the pass's failure.
+  const std::string warning = "Mean velocity perturbation not measured: p1 > 0. failed at [" +
+                              channel_source + ", line: ";
+  ASSERT_EQ(capture.lines().size(), 5u);
+  for (std::size_t k = 0; k < capture.lines().size(); ++k) {
+    EXPECT_EQ(capture.levels()[k], TL_WARNING) << k;
+    EXPECT_NE(capture.lines()[k].find(warning), std::string::npos) << capture.lines()[k];
+  }
+  EXPECT_FALSE(ch->perturbation_current());
+  EXPECT_EQ(ch->number_of_points(), points);
 }

@@ -30,7 +30,8 @@ public:
   virtual QV_real min_elevation() const = 0;
   // The current mean velocity (m/s).
   virtual QV_real mean_flow_velocity() const = 0;
-  // The mean absolute velocity perturbation (m/s), recomputed when stale.
+  // The mean absolute velocity perturbation (m/s): the cached one, or, when stale, the one a
+  // perturbation pass would give now, measured without changing the channel.
   virtual QV_real mean_velocity_perturbation() = 0;
   // The current mean depth (m).
   virtual QV_real mean_depth() const = 0;

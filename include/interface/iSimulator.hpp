@@ -30,7 +30,12 @@
 // at iteration 40, under the address-space limit (RLIMIT_AS) of 512.0 MiB with 511.2 MiB in
 // use"); any other sets "Exception thrown: look at message window for
 // more details"; the result is then false or STE_UNKNOWN_ERROR (1), init's STE_INIT_ERROR. The
-// read-outs and the save and get operations catch nothing.
+// read-outs and the save and get operations catch nothing, but the measure of the mean velocity
+// perturbation (see getMeanVelocityPerturbation).
+//
+// Observation. No read-out, statistics row, save or export changes the simulation: a run with
+// them between its iterations lays the same deposits, draws the same random numbers and leaves
+// the same channel as one without them.
 //
 // Action lines. Most input and output operations announce themselves through the network as the
 // Info line "Iteration <age> : <text>", the text named in their line.
@@ -134,7 +139,11 @@ public:
   // Needs ready (0). Erodibility per iteration from EROD_COEF times the mean velocity
   // perturbation (m per iteration).
   virtual double getMigrationRate() const = 0;
-  // Needs ready (0); 0 without a channel. The current channel's mean velocity perturbation.
+  // Needs ready (0); 0 without a channel. The current channel's mean velocity perturbation
+  // (m/s) as the next perturbation pass would give it, measured on a scratch copy of the channel
+  // (the channel, its points and wells stay as they are). When the copy cannot be made or its
+  // pass fails: the warning "Mean velocity perturbation not measured: <cause>" and not a number;
+  // nothing is thrown.
   virtual double getMeanVelocityPerturbation() const = 0;
   // The current channel's sinuosity, tortuosity in the domain, wavelength (m) and sand-body
   // extension (m); -1 without a network or a channel, with no warning. The tortuosity is
@@ -257,7 +266,9 @@ public:
   virtual bool getTopo(Topo& topo, bool with_water, unsigned int age) const = 0;
   // Needs ready. Writes the topography extrapolated over margins times the domain's margins on
   // every side as a T2Q grid: the true topography with water depth when true_topo, else the
-  // detrended pseudo-topography (computed afresh). False when the write fails (nothing traced).
+  // detrended pseudo-topography (computed afresh for the export, from a copy of the random
+  // stream: the simulation, its stream and its stored pseudo-topography stay as they are). False
+  // when the write fails (nothing traced).
   // A negative margins, or a grid of more than QV_MAX_NB_NODES nodes: error "Cannot extrapolate
   // topography over <margins> margin(s)", false, nothing written. Extrapolating the true
   // topography off the grid reads the border elevations of the last pseudo-topography (any

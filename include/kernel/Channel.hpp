@@ -43,6 +43,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,11 @@ public:
   double min_elevation() const override { return _zmin; }
   // The current mean velocity (m/s).
   double mean_flow_velocity() const override { return _u; }
-  // The cached mean absolute velocity perturbation (m/s); when stale (1e30),
-  // compute_velocity_perturbation runs first (and may throw as it does).
+  // measured_mean_velocity_perturbation(): the cached mean absolute velocity perturbation (m/s)
+  // when current; when stale (1e30), the mean a perturbation pass would give now, measured on a
+  // scratch copy (perturbed_copy, which may throw as compute_velocity_perturbation does). The
+  // channel is not changed: its points, wells and caches (the stale mark included) stay as they
+  // are. Non-const only because the interface slot is.
   double mean_velocity_perturbation() override;
   // The current mean depth (m).
   double mean_depth() const override { return _hmean; }
@@ -485,6 +489,26 @@ public:
                                         ChannelPoint const* b) const;
   // The summed length of the meander segments (m); count receives their number.
   double compute_meander_segments_length(int& count) const;
+  // The read-outs' view of the channel. The perturbation pass (compute_velocity_perturbation)
+  // is not a pure function of the points (the first point's u1 comes from the last pass), so a
+  // read-out that ran it on the channel would change what the next migration starts from. A
+  // read-out runs it on a copy instead.
+  //
+  // A scratch copy of the channel after a perturbation pass: the points copied with their flows
+  // (u1 included), the scalars and caches copied, no well and no tracer (the copy links no well
+  // and traces nothing), then compute_velocity_perturbation on the copy. The same values, bit for
+  // bit, as the pass would leave on this channel; this channel and everything it borrows stay as
+  // they are. The pass's failures (RecordLimit, invariant texts) and a failed allocation are
+  // thrown, the copy released. Linear in the points; allocates the copy.
+  std::unique_ptr<Channel> perturbed_copy() const;
+  // The channel as a read-out measures it: this channel when its mean velocity perturbation is
+  // current, else a perturbed_copy, kept in scratch (which holds nothing otherwise). Throws as
+  // perturbed_copy.
+  Channel const& as_measured(std::unique_ptr<Channel>& scratch) const;
+  // The cached mean velocity perturbation (m/s) when current, else that of perturbed_copy.
+  double measured_mean_velocity_perturbation() const;
+  // Whether the cached mean velocity perturbation is current (not the stale mark 1e30).
+  bool perturbation_current() const { return _mean_u1 != QV_MAX_REAL_VALUE; }
   // Whether the channel holds a meander segment of positive length (the caches refreshed when
   // stale), the condition of the measures over the segments: the Allen sinuosity and the
   // tortuosity are not defined on a channel with fewer than two inflections (a straight or a

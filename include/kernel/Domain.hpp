@@ -96,6 +96,7 @@ class Channel;
 class ChannelPoint;
 class Core;
 class CoreList;
+class DistributionGenerator;
 class Flow;
 class GridReal;
 class MassBalance;
@@ -344,6 +345,27 @@ public:
   // noise draw per pillar (grid order). uniform is borrowed ("uniform != NULL"). Linear in the
   // pillars times the wells; allocates only to grow the reused well list.
   void compute_pseudo_topo(double amplitude, UniformDistributionGenerator* uniform);
+  // A pseudo-topography held apart from the pillars: every pillar's value in grid order (cell
+  // i + nx·j) and the lowest and highest of them on the border ring (m, relative).
+  struct PseudoTopography {
+    std::vector<double> values;
+    double zmin_border = QV_MAX_REAL_VALUE;
+    double zmax_border = QV_MIN_REAL_VALUE;
+  };
+  // What compute_pseudo_topo(amplitude, ...) would store, into out instead of the pillars: the
+  // same values and border elevations, bit for bit, from the same draws, those of uniform and
+  // of a noise generator on seeds, in compute_pseudo_topo's order. The domain does not change;
+  // given copies of the simulation's generators, its random stream does not move either (a
+  // read-out's pseudo-topography). Linear in the pillars times the wells; allocates out's
+  // values.
+  void pseudo_topography(double amplitude, DistributionGenerator& uniform, SeedGenerator* seeds,
+                         PseudoTopography& out) const;
+  // The detrended pseudo-topography p at node (i, j) of the extended grid (m, relative), as
+  // get_topo_extrapolated(false, false, i, j, 2147483647, 2147483647, true) reads it once p is
+  // stored (the domain's margins): inside the grid p's value, outside it extrapolated and
+  // clamped to p's border elevations; then less i·dx·slope_x + j·dy·slope_y. p must hold a value
+  // for every pillar.
+  double pseudo_topo_extrapolated(PseudoTopography const& p, int i, int j) const;
 
   // --- Steepest-path search (DomainSteepest.cpp) ---------------------------------------------
   //
@@ -1142,9 +1164,15 @@ private:
     Well const* well;
     double weight;
   };
-  // Scratch of compute_pseudo_topo, refilled at every call (its capacity is kept): not state,
-  // not copied.
-  std::vector<WeightedWell> _pseudo_wells;
+  // Scratch of compute_pseudo_topo and pseudo_topography, refilled at every call (its capacity
+  // is kept): not state, not copied.
+  mutable std::vector<WeightedWell> _pseudo_wells;
+  // The pseudo-topography's pass: the values of compute_pseudo_topo, each given to put(cell,
+  // value) in grid order, then shifted (put(cell, get(cell) − shift)); the draws of uniform and
+  // of a noise generator on seeds.
+  template <class Put, class Get>
+  void pseudo_pass(double amplitude, DistributionGenerator& uniform, SeedGenerator* seeds,
+                   Put put, Get get) const;
 
   // The node (i, j) of a cell of the grid order, c = i + nx·j.
   int cell_i(std::size_t c) const { return static_cast<int>(c % static_cast<std::size_t>(_nx)); }

@@ -48,6 +48,7 @@
 //   "cp_join != NULL"     a course search that met the channel without naming the point met
 //                         (cannot happen with the domain's search; the course is deleted first);
 //   "join != NULL"        connect without a join point (nothing changed);
+//   "_domain != NULL"     probe_pseudo_topo without a domain (nothing changed);
 //   "nx > 0 && ny > 0"    a cutoff grid of no cell (a channel of no width; the old grid is gone);
 //   the distance map's own texts (see danielsson).
 // The channel's and the domain's failures pass through unchanged.
@@ -378,6 +379,10 @@ public:
   // The domain's pseudo-topography, recomputed with amplitude hmax and the shared uniform
   // generator. Nothing without a domain.
   void compute_pseudo_topo();
+  // The pseudo-topography compute_pseudo_topo would store now, into out (Domain::
+  // pseudo_topography), drawn from copies of the random stream and of the shared uniform
+  // generator: neither the domain nor the stream changes. Needs a domain ("_domain != NULL").
+  void probe_pseudo_topo(Domain::PseudoTopography& out) const;
 
   // The route grid of channel over the domain and its margins: lags dx, dy, (nx + 2·mx) ×
   // (ny + 2·my) cells from (−mx·dx, −my·dy), every cell null but those holding a point of

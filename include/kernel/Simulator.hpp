@@ -21,7 +21,9 @@
 //
 // Failures. The operations that change the simulation turn an exception into a status or a false
 // result with a last message (run_guarded); read-outs, checkConsistency and the sequence
-// operations let exceptions through, as iSimulator.hpp says.
+// operations let exceptions through, as iSimulator.hpp says, but the measure of the mean velocity
+// perturbation, whose failure gives not a number and a warning (measured_channel). No read-out,
+// statistics row or export changes the simulation.
 //
 // Sources, by topic: Simulator.cpp (ownership, creation, duplication, accessors),
 // SimulatorInit.cpp (initialisation, clearing, event clocks and generators),
@@ -233,7 +235,10 @@ public:
   // --- Read-outs, statistics rows, wells (SimulatorReadouts.cpp, SimulatorStats.cpp,
   //     SimulatorWells.cpp) ----------------------------------------------------------------------
   // Parameters read at each call: W CHNL_WIDTH, hmax CHNL_MAX_DEPTH, WL CHNL_WAVELENGTH, S
-  // DOMAIN_SLOPE, E EROD_COEF, T AG_EXP_DEC_THICK, the AG_OB_ keys (M, P below). Catch nothing.
+  // DOMAIN_SLOPE, E EROD_COEF, T AG_EXP_DEC_THICK, the AG_OB_ keys (M, P below). Catch nothing,
+  // but the measure of the mean velocity perturbation (measured_channel). None changes the
+  // simulation: a run with statistics rows or read-outs between its iterations lays the same
+  // deposits as one without.
 
   // The channel measures of the getters (-1 without a network or a channel, no warning; the
   // tortuosity 0 for a channel without a whole meander segment, where it is not defined).
@@ -241,6 +246,14 @@ public:
   double computeTortuosity() const;
   double computeWavelength() const;
   double computeSandBodyExtension() const;
+  // The same measures of ch, the current channel or its measured view (measured_channel): -1
+  // for a null ch; the tortuosity against the domain.
+  double sinuosity_of(Channel const* ch) const;
+  double tortuosity_of(Channel const* ch) const;
+  double wavelength_of(Channel const* ch) const;
+  double sand_body_extension_of(Channel const* ch) const;
+  // The sand-body extension index of ch (-1 for a null ch or a ratio that is no index).
+  int isbx_of(Channel const* ch) const;
   // The sand-body extension index of the current channel (isbx_of_ratio of its extension over
   // its wavelength); -1 when not ready (with the warning), without a channel, or when the
   // ratio is not a finite number (a channel of no wavelength measures none).
@@ -277,17 +290,23 @@ public:
   // counts as integers,
   // composed with the classic locale; localised: the decimal point of the environment's locale
   // instead, when that locale can be made (else the classic one). Without a channel the channel
-  // measures are -1, both extension ratios too. The facies volumes come from one walk over the
-  // pillars.
+  // measures are -1, both extension ratios too. The sinuosities, tortuosity, extension,
+  // wavelength and depth limits are those of the current channel as it stands; the mean
+  // velocity perturbation (Obsv_Mean_vp, and Obsv_Kvp and Obsv_Mig_rate from it) and the index
+  // Obsv_isbx those of the channel as the read-outs measure it (measured_channel: "nan" when it
+  // cannot be measured). The facies volumes come from one walk over the pillars.
   std::string statsLine(bool localised) const;
-  // One line of 11 ";"-separated fields per point of the current channel, upstream first,
-  // lines joined by a newline (none after the last): age, distance to the previous point,
-  // abscissa, x, y, z, curvature, u1, u0, maximum flow depth, true elevation, in the forms of
-  // statsLine. Empty at age 0, when not ready (warning) or without a channel.
+  // One line of 11 ";"-separated fields per point of the current channel as the read-outs
+  // measure it (measured_channel: after a perturbation pass, on a scratch copy when the
+  // channel's perturbation is stale), upstream first, lines joined by a newline (none after the
+  // last): age, distance to the previous point, abscissa, x, y, z, curvature, u1, u0, maximum
+  // flow depth, true elevation, in the forms of statsLine. Empty at age 0, when not ready
+  // (warning) or without a channel.
   std::string clStatsLine(bool localised) const;
-  // The statistics row to the tracer's general file (nothing for an empty row), then, when the
-  // tracer generates centerline statistics, dumpCenterlineStats(). The iteration loop calls it
-  // when the statistics clock fires and before avulsions.
+  // The statistics row to the tracer's general file, then, when the tracer generates centerline
+  // statistics, the centerline lines; the channel measured once for both (measured_channel).
+  // Nothing at age 0 or when not ready. The iteration loop calls it when the statistics clock
+  // fires and before avulsions; it changes nothing the run goes on from.
   void dumpStats() const;
   // clStatsLine(false) to the tracer's centerline file (nothing when empty).
   void dumpCenterlineStats() const;
@@ -320,6 +339,26 @@ protected:
     double hmean, cf, u, d;
   };
   Relations relations() const;
+  // The current channel as the read-outs measure it (Channel::as_measured): the channel itself
+  // when its mean velocity perturbation is current, else a scratch copy after a perturbation
+  // pass (the pass the next follow-up would run, on copies of the points): nothing of the
+  // simulation changes (points, wells, domain, random stream, the channel's caches). channel is
+  // null without a current channel (mean_vp 0); mean_vp is the measured mean velocity
+  // perturbation (m/s). When the copy cannot be made or its pass fails, channel is the current
+  // channel as it stands, mean_vp not a number, and the warning "Mean velocity perturbation not
+  // measured: <cause>" is traced: no exception leaves a read-out. Needs ready (the caller's
+  // test).
+  struct MeasuredChannel {
+    Channel const* channel = nullptr;
+    double mean_vp = 0;
+    std::unique_ptr<Channel> scratch;  // the copy channel points to, when there is one
+  };
+  MeasuredChannel measured_channel() const;
+  // The general statistics row (statsLine) of the state, with the channel measured once as m.
+  // Needs ready and an age above 0 (the caller's tests).
+  std::string stats_row(bool localised, MeasuredChannel const& m) const;
+  // The centerline lines (clStatsLine) of ch.
+  std::string centerline_lines(bool localised, Channel const& ch) const;
   // Gives well (and its children) the settings setWellConfig writes: every well the simulator
   // takes in gets them at once (add, load).
   void configure_well(Well& well) const;

@@ -1,6 +1,7 @@
 // The channel's planform measures: sinuosity (against the straight length, the meander segments
-// or between two points), tortuosity, wavelength and sand-body extension, the cached mean
-// velocity perturbation, the bounding box, a check of the point spacing and a readable trace.
+// or between two points), tortuosity, wavelength and sand-body extension, the mean velocity
+// perturbation as the read-outs measure it (on a scratch copy when stale), the bounding box, a
+// check of the point spacing and a readable trace.
 //
 // Notation (m, relative frame):
 //   S         the channel length, the abscissa s of the last point;
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 
 #include "Domain.hpp"
@@ -184,11 +186,39 @@ double Channel::compute_sand_body_extension() const
   return count > 0 ? sum / count : 0;
 }
 
-double Channel::mean_velocity_perturbation()
+// ---------------------------------------------------------------------------------------------
+// The read-outs' view: the perturbation measured on a copy
+
+std::unique_ptr<Channel> Channel::perturbed_copy() const
 {
-  if (_mean_u1 == QV_MAX_REAL_VALUE) compute_velocity_perturbation();
-  return _mean_u1;
+  auto copy = std::make_unique<Channel>(_mc, *this, true);
+  // The scalars' copy shares the well list: the copy holds none, so that its resampling never
+  // reaches a well (its points, copies, are linked to none). Its resampling messages are not
+  // this channel's.
+  copy->_wells.clear();
+  copy->_tracer = nullptr;
+  copy->compute_velocity_perturbation();
+  return copy;
 }
+
+Channel const& Channel::as_measured(std::unique_ptr<Channel>& scratch) const
+{
+  scratch.reset();
+  if (perturbation_current()) return *this;
+  scratch = perturbed_copy();
+  return *scratch;
+}
+
+double Channel::measured_mean_velocity_perturbation() const
+{
+  if (perturbation_current()) return _mean_u1;
+  return perturbed_copy()->_mean_u1;
+}
+
+double Channel::mean_velocity_perturbation() { return measured_mean_velocity_perturbation(); }
+
+// ---------------------------------------------------------------------------------------------
+// Bounding box
 
 void Channel::get_bounding_box(Point2D& min, Point2D& max) const
 {

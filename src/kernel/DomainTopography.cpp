@@ -15,6 +15,7 @@
 #include "Invariant.hpp"
 #include "Point3D.hpp"
 #include "QvConstants.hpp"
+#include "SeedGenerator.hpp"
 #include "UniformDistributionGenerator.hpp"
 #include "Well.hpp"
 
@@ -172,11 +173,12 @@ void Domain::compute_border_zmax()
 // c_k its avulsion correction at the pillar (positive draws a course towards the well, negative
 // pushes it away); e the pillar's erodibility, so that erodible ground lies lower and draws the
 // courses; A = max(amplitude, top range). Then every z* is lowered by max z* − max top.
-void Domain::compute_pseudo_topo(double amplitude, UniformDistributionGenerator* uniform)
+template <class Put, class Get>
+void Domain::pseudo_pass(double amplitude, DistributionGenerator& uniform, SeedGenerator* seeds,
+                         Put put, Get get) const
 {
-  QV_ASSERT_IN(uniform != NULL, invariant_file);
   // Grid order is the order of the cells (i fastest): the walks run over the cells directly.
-  DepositionSet* const cells = _first_element;
+  DepositionSet const* const cells = _first_element;
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
 
   _pseudo_wells.clear();
@@ -186,11 +188,11 @@ void Domain::compute_pseudo_topo(double amplitude, UniformDistributionGenerator*
     DepositionSet const& pillar = cells[k];
     lowest_top = std::min(lowest_top, pillar._ztop);
     highest_top = std::max(highest_top, pillar._ztop);
-    if (pillar.well() != nullptr) _pseudo_wells.push_back({pillar.well(), 1 + (*uniform)()});
+    if (pillar.well() != nullptr) _pseudo_wells.push_back({pillar.well(), 1 + uniform()});
   }
 
-  UniformDistributionGenerator noise(_seeds, -pseudo_noise, pseudo_noise);
-  const double r = (*uniform)();
+  UniformDistributionGenerator noise(seeds, -pseudo_noise, pseudo_noise);
+  const double r = uniform();
   const double erod_factor = 1 + r;
   amplitude = std::max(amplitude, highest_top - lowest_top);
   // Without any erodible ground (an all-zero map) the erodibility term would be 0 / 0: it is 0.
@@ -198,7 +200,7 @@ void Domain::compute_pseudo_topo(double amplitude, UniformDistributionGenerator*
 
   double highest_pseudo = QV_MIN_REAL_VALUE;
   for (std::size_t k = 0; k < count; ++k) {
-    DepositionSet& pillar = cells[k];
+    DepositionSet const& pillar = cells[k];
     const double z = pillar._ztop + pillar.water_depth();
     const Point3D at(pillar._pos_rel, 0);
     double w = 0;
@@ -207,13 +209,57 @@ void Domain::compute_pseudo_topo(double amplitude, UniformDistributionGenerator*
     const double n = noise();
     const double erosion = erodible ? pillar.erodibility() * erod_factor / _erod_max : 0.0;
     const double pseudo = (z + n) - (w + erosion) * amplitude;
-    pillar.pseudo_topo(pseudo);
+    put(k, pseudo);
     highest_pseudo = std::max(highest_pseudo, pseudo);
   }
 
   const double shift = highest_pseudo - highest_top;
-  for (std::size_t k = 0; k < count; ++k) cells[k].pseudo_topo(cells[k].pseudo_topo() - shift);
+  for (std::size_t k = 0; k < count; ++k) put(k, get(k) - shift);
+}
 
+void Domain::compute_pseudo_topo(double amplitude, UniformDistributionGenerator* uniform)
+{
+  QV_ASSERT_IN(uniform != NULL, invariant_file);
+  DepositionSet* const cells = _first_element;
+  pseudo_pass(
+      amplitude, *uniform, _seeds, [cells](std::size_t k, double v) { cells[k].pseudo_topo(v); },
+      [cells](std::size_t k) { return cells[k].pseudo_topo(); });
   compute_border_zmin();
   compute_border_zmax();
+}
+
+void Domain::pseudo_topography(double amplitude, DistributionGenerator& uniform,
+                               SeedGenerator* seeds, PseudoTopography& out) const
+{
+  std::vector<double>& values = out.values;
+  values.assign(static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny), 0.0);
+  pseudo_pass(
+      amplitude, uniform, seeds, [&values](std::size_t k, double v) { values[k] = v; },
+      [&values](std::size_t k) { return values[k]; });
+  // The border elevations of compute_border_zmin and compute_border_zmax, the same walk.
+  out.zmin_border = QV_MAX_REAL_VALUE;
+  out.zmax_border = QV_MIN_REAL_VALUE;
+  DepositionSet const* const cells = _first_element;
+  walk_border([&](DepositionSet const& pillar) {
+    const double v = values[static_cast<std::size_t>(&pillar - cells)];
+    out.zmin_border = std::min(out.zmin_border, v);
+    out.zmax_border = std::max(out.zmax_border, v);
+  });
+}
+
+double Domain::pseudo_topo_extrapolated(PseudoTopography const& p, int i, int j) const
+{
+  auto value = [&](int a, int b) { return p.values[cell_of(a, b)]; };
+  double z = 0;
+  if (i >= 0 && i < _nx && j >= 0 && j < _ny) {
+    z = value(i, j);
+  } else {
+    const double zmin = p.zmin_border;
+    const double zmax = p.zmax_border;
+    if (zmin == QV_MAX_REAL_VALUE || zmax == QV_MIN_REAL_VALUE) refuse_extrapolation();
+    z = extrapolate(value, [zmin, zmax](double x) { return std::min(std::max(x, zmin), zmax); },
+                    i, j, _margin_x, _margin_y);
+  }
+  // Detrended with the node asked, as get_topo_extrapolated.
+  return z - i * _dx * _slope_x - j * _dy * _slope_y;
 }

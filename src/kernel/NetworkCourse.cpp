@@ -21,6 +21,7 @@
 #include "QvConstants.hpp"
 #include "QvMath.hpp"
 #include "RealText.hpp"
+#include "SeedGenerator.hpp"
 #include "TraceMessage.hpp"
 #include "iParameters.hpp"
 #include "iTracer.hpp"
@@ -38,6 +39,16 @@ void Network::compute_pseudo_topo()
 {
   if (_domain == nullptr) return;
   _domain->compute_pseudo_topo(channel_max_depth(), _uniform);
+}
+
+void Network::probe_pseudo_topo(Domain::PseudoTopography& out) const
+{
+  QV_ASSERT_AT(_domain != nullptr, "_domain != NULL", invariant_file, __LINE__);
+  // The draws compute_pseudo_topo would take, from a copy of the stream the domain and the
+  // shared generator draw from.
+  SeedGenerator seeds(*_domain->seeds());
+  const std::unique_ptr<DistributionGenerator> uniform(_uniform->clone(&seeds));
+  _domain->pseudo_topography(channel_max_depth(), *uniform, &seeds, out);
 }
 
 Grid2D<ChannelPoint*>& Network::route_grid(Channel const* channel)

@@ -254,15 +254,21 @@ bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_to
       return refuse(text_of("Cannot extrapolate topography over ", margins, " margin(s)"));
     action(text_of("Save extrapolated ", true_topo ? "true" : "modified", " topography with ",
                    margins, " margin(s)"));
-    if (!true_topo) _network->compute_pseudo_topo();
+    // The modified topography is a pseudo-topography computed afresh, apart from the pillars and
+    // from copies of the random stream: the export draws nothing and stores nothing, so that the
+    // run goes on as it would without it.
+    Domain::PseudoTopography pseudo;
+    if (!true_topo) _network->probe_pseudo_topo(pseudo);
     Topo extended(_domain->getDx(), _domain->getDy(), static_cast<int>(nx), static_cast<int>(ny));
     for (int j = 0; j < ny; ++j) {
       for (int i = 0; i < nx; ++i) {
+        const int a = i - static_cast<int>(mx);
+        const int b = j - static_cast<int>(my);
         extended.set_at(i, j,
-                        _domain->get_topo_extrapolated(
-                            true_topo, true_topo, i - static_cast<int>(mx),
-                            j - static_cast<int>(my), QV_UNKNOWN_INT_VALUE, QV_UNKNOWN_INT_VALUE,
-                            !true_topo));
+                        true_topo ? _domain->get_topo_extrapolated(true, true, a, b,
+                                                                   QV_UNKNOWN_INT_VALUE,
+                                                                   QV_UNKNOWN_INT_VALUE, false)
+                                  : _domain->pseudo_topo_extrapolated(pseudo, a, b));
       }
     }
     extended.set_name(true_topo ? "Extrapolated True Topography"

@@ -13,6 +13,9 @@
 #include "Simulator.hpp"
 
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
 
 #include "Channel.hpp"
 #include "Core.hpp"
@@ -22,6 +25,8 @@
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "QvMath.hpp"
+#include "TraceMessage.hpp"
+#include "Tracer.hpp"
 
 namespace {
 
@@ -37,15 +42,13 @@ constexpr IsbxBounds TURBIDITE_ISBX{0.25, 0.35};
 
 // --- Channel measures ----------------------------------------------------------------------------
 
-double Simulator::computeSinuosity() const
+double Simulator::sinuosity_of(Channel const* ch) const
 {
-  Channel const* ch = ready(false) ? _network->channel() : nullptr;
   return ch != nullptr ? ch->compute_real_sinuosity(false, nullptr) : -1.0;
 }
 
-double Simulator::computeTortuosity() const
+double Simulator::tortuosity_of(Channel const* ch) const
 {
-  Channel const* ch = ready(false) ? _network->channel() : nullptr;
   if (ch == nullptr) return -1.0;
   // Measured over whole meander segments: a channel with fewer than two inflections (straight,
   // or too short for a bend, as on a domain much narrower than the channel's meanders) has no
@@ -54,16 +57,34 @@ double Simulator::computeTortuosity() const
   return ch->has_meander_segments() ? ch->compute_real_tortuosity(true, _domain.get()) : 0.0;
 }
 
+double Simulator::wavelength_of(Channel const* ch) const
+{
+  return ch != nullptr ? ch->compute_real_wavelength() : -1.0;
+}
+
+double Simulator::sand_body_extension_of(Channel const* ch) const
+{
+  return ch != nullptr ? ch->compute_sand_body_extension() : -1.0;
+}
+
+double Simulator::computeSinuosity() const
+{
+  return sinuosity_of(ready(false) ? _network->channel() : nullptr);
+}
+
+double Simulator::computeTortuosity() const
+{
+  return tortuosity_of(ready(false) ? _network->channel() : nullptr);
+}
+
 double Simulator::computeWavelength() const
 {
-  Channel const* ch = ready(false) ? _network->channel() : nullptr;
-  return ch != nullptr ? ch->compute_real_wavelength() : -1.0;
+  return wavelength_of(ready(false) ? _network->channel() : nullptr);
 }
 
 double Simulator::computeSandBodyExtension() const
 {
-  Channel const* ch = ready(false) ? _network->channel() : nullptr;
-  return ch != nullptr ? ch->compute_sand_body_extension() : -1.0;
+  return sand_body_extension_of(ready(false) ? _network->channel() : nullptr);
 }
 
 double Simulator::getSinuosity() const { return computeSinuosity(); }
@@ -85,13 +106,18 @@ int Simulator::isbx_of_ratio(double ratio, bool turbidite)
   return 2 * half;
 }
 
-int Simulator::computeIsbx() const
+int Simulator::isbx_of(Channel const* ch) const
 {
-  if (!ready(true) || _network->channel() == nullptr) return -1;
-  Channel const* ch = _network->channel();
+  if (ch == nullptr) return -1;
   // A channel of no measurable wavelength gives an infinite or undefined ratio: -1 (no index).
   const double ratio = ch->compute_sand_body_extension() / ch->compute_real_wavelength();
   return isbx_of_ratio(ratio, _params->usingTurbi());
+}
+
+int Simulator::computeIsbx() const
+{
+  if (!ready(true)) return -1;
+  return isbx_of(_network->channel());
 }
 
 int Simulator::getIsbx() const { return computeIsbx(); }
@@ -145,10 +171,12 @@ double Simulator::getAggradationRate() const
   return age == 0 ? v : v / age;
 }
 
+// The channel's perturbation is stale at every read-out (the network's follow-up marks it so once
+// it has computed it): measured on a copy, the channel left as the run left it.
 double Simulator::getMeanVelocityPerturbation() const
 {
   if (!ready(true) || _network->channel() == nullptr) return 0;
-  return _network->channel()->mean_velocity_perturbation();
+  return measured_channel().mean_vp;
 }
 
 // erod_year(E) × the mean velocity perturbation (m per iteration).
@@ -250,6 +278,31 @@ double Simulator::getForecastMeanVelocityPerturbation() const
   return computeMeanVelocityPerturbationForecasting();
 }
 
+// --- The channel as the read-outs measure it -----------------------------------------------------
+
+Simulator::MeasuredChannel Simulator::measured_channel() const
+{
+  MeasuredChannel m;
+  Channel const* ch = _network->channel();
+  if (ch == nullptr) return m;
+  // The copy's failure is the read-out's: the run, its channel and the caller go on.
+  std::string cause;
+  try {
+    m.channel = &ch->as_measured(m.scratch);
+    m.mean_vp = m.channel->measured_mean_velocity_perturbation();
+    return m;
+  } catch (std::string const& text) {
+    cause = text;
+  } catch (std::exception const& e) {
+    cause = e.what();
+  }
+  m.scratch.reset();
+  m.channel = ch;
+  m.mean_vp = std::numeric_limits<double>::quiet_NaN();
+  trace_message(_tracer.get(), TL_WARNING, "Mean velocity perturbation not measured: " + cause);
+  return m;
+}
+
 // --- Records -------------------------------------------------------------------------------------
 
 Simulator::Relations Simulator::relations() const
@@ -278,22 +331,26 @@ Simulator::Relations Simulator::relations() const
   return r;
 }
 
+// The rates and the channel measures of one measured view of the channel (measured_channel):
+// the perturbation after a pass, and the sinuosity, tortuosity, extension and wavelength of the
+// points that pass leaves.
 InferenceStats Simulator::getInferenceStats() const
 {
   InferenceStats s;
   if (!ready(false)) return s;
   const Relations r = relations();
+  const MeasuredChannel m = measured_channel();
   s.age = getAge();
   s.pb_prop = getPBProportion();
   s.sand_prop = getSandProportion();
   s.agg_rate = getAggradationRate();
-  s.mig_rate = getMigrationRate();
-  s.mean_vp = getMeanVelocityPerturbation();
-  s.sinuo = getSinuosity();
-  s.tortuo = getTortuosity();
+  s.mig_rate = _calc->erod_year(r.e) * m.mean_vp;
+  s.mean_vp = m.mean_vp;
+  s.sinuo = sinuosity_of(m.channel);
+  s.tortuo = tortuosity_of(m.channel);
   s.sinuo_allen = s.tortuo > 0 ? s.sinuo / s.tortuo : 0;
-  s.sbext = getSandBodyExtension();
-  s.wl = getWavelength();
+  s.sbext = sand_body_extension_of(m.channel);
+  s.wl = wavelength_of(m.channel);
   s.infer_kob = _calc->inferred_kob(s.agg_rate, r.d, r.w, r.t, r.m, r.p);
   s.infer_kmig = _calc->inferred_kmig(s.pb_prop, r.w, r.hmean, r.u, r.wl, r.e, r.t, r.m, r.p);
   s.infer_kvp = _calc->inferred_kvp(s.mean_vp, r.w, r.u, r.wl);

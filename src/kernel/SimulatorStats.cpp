@@ -87,19 +87,25 @@ private:
 
 std::string Simulator::statsLine(bool localised) const
 {
-  const QV_age age = getAge();
-  if (age == 0 || !ready(true)) return std::string();
+  if (getAge() == 0 || !ready(true)) return std::string();
+  return stats_row(localised, measured_channel());
+}
 
+// The planform measures and depth limits of the channel as it stands; the perturbation and the
+// index of the channel as the read-outs measure it, after a perturbation pass (m).
+std::string Simulator::stats_row(bool localised, MeasuredChannel const& m) const
+{
+  const QV_age age = getAge();
   const Relations r = relations();
-  Channel* ch = _network->channel();
-  const double sinuo = computeSinuosity();
-  const double tortuo = computeTortuosity();
-  const double sbext = computeSandBodyExtension();
-  const double wavelength = computeWavelength();
+  Channel const* ch = _network->channel();
+  const double sinuo = sinuosity_of(ch);
+  const double tortuo = tortuosity_of(ch);
+  const double sbext = sand_body_extension_of(ch);
+  const double wavelength = wavelength_of(ch);
   double min_depth = r.hmax;
   double max_depth = r.hmax;
   if (ch != nullptr) ch->max_depth_limits(min_depth, max_depth);
-  const double mean_vp = ch != nullptr ? ch->mean_velocity_perturbation() : 0.0;
+  const double mean_vp = m.mean_vp;
 
   // V and the facies thicknesses (one walk); proportions of V, 0 for an empty domain.
   const double v = _domain->volume1D(QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE);
@@ -124,7 +130,7 @@ std::string Simulator::statsLine(bool localised) const
       // as measured values).
       .real(ch != nullptr ? sbext / r.wl : -1.0)
       .real(ch != nullptr ? sbext / wavelength : -1.0)
-      .count(computeIsbx())
+      .count(isbx_of(m.channel))
       .real(min_depth)
       .real(max_depth);
   if (_tracer->generateStatsProps()) {
@@ -161,10 +167,16 @@ std::string Simulator::statsLine(bool localised) const
 
 std::string Simulator::clStatsLine(bool localised) const
 {
+  if (getAge() == 0 || !ready(true) || _network->channel() == nullptr) return std::string();
+  const MeasuredChannel m = measured_channel();
+  return centerline_lines(localised, *m.channel);
+}
+
+std::string Simulator::centerline_lines(bool localised, Channel const& ch) const
+{
   const QV_age age = getAge();
-  if (age == 0 || !ready(true) || _network->channel() == nullptr) return std::string();
   Row rows(localised);
-  for (ChannelPoint const* p = _network->channel()->first_point(); p != nullptr; p = p->next()) {
+  for (ChannelPoint const* p = ch.first_point(); p != nullptr; p = p->next()) {
     rows.count(age)
         .real(p->ds())
         .real(p->getS())
@@ -187,9 +199,13 @@ std::string Simulator::clStatsLine(bool localised) const
 
 void Simulator::dumpStats() const
 {
-  const std::string row = statsLine(false);
-  if (!row.empty()) _tracer->dumpStats(row);
-  if (_tracer->generateCenterlineStats()) dumpCenterlineStats();
+  if (getAge() == 0 || !ready(true)) return;
+  // One measure of the channel for the row and the centerline lines that go with it.
+  const MeasuredChannel m = measured_channel();
+  _tracer->dumpStats(stats_row(false, m));
+  if (!_tracer->generateCenterlineStats() || m.channel == nullptr) return;
+  const std::string text = centerline_lines(false, *m.channel);
+  if (!text.empty()) _tracer->dumpCenterlineStats(text);
 }
 
 void Simulator::dumpCenterlineStats() const

@@ -37,7 +37,7 @@ class TestGuide:
     def test_the_continuation_prefix_is_as_described(self):
         # 14 blanks, a colon and a blank: 16 characters, as long as a level prefix.
         assert "14 blanks, a colon and a blank" in GUIDE
-        example = "`              :   Mean Topography (m): 1.8`"
+        example = "`              :   Mean Topography (m): 1.6`"
         assert example in GUIDE
         prefix = example[1:17]
         assert prefix == " " * 14 + ": " and len(prefix) == len("    Info      : ")

@@ -1,6 +1,7 @@
 # The facade Tarvo: construction and its trace level, launch refusals with their traced lines,
 # argument conversions, the read-outs of a fresh simulation, runs that continue from launch to
-# launch, determinism, and the lifetime of the domain it lends.
+# launch, determinism, read-outs between launches that leave the deposits as without them, and
+# the lifetime of the domain it lends.
 import math
 import os
 import re
@@ -347,6 +348,31 @@ class TestTarvoRuns:
         assert small.getAggradationRate() >= 0.0
         assert small.getNbCutoff() >= 0
         assert capsys.readouterr().out == ""  # no read-out complains
+
+    # Regression: the mean velocity perturbation (and the migration rate made from it) was
+    # measured by running the perturbation pass on the channel itself, so that a launch after the
+    # read-out migrated another channel: Tarvo(80, 70, 10.0) launched twice gave another mean
+    # topography when getMigrationRate() was called between the launches.
+    @pytest.mark.parametrize("between", [
+        lambda made: made.getMigrationRate(),
+        lambda made: made.getMeanVelocityPerturbation(),
+        read_outs,
+    ], ids=["getMigrationRate", "getMeanVelocityPerturbation", "every read-out"])
+    def test_read_outs_between_launches_leave_the_deposits_as_without_them(self, capsys,
+                                                                          between):
+        def run(read_out):
+            made = Tarvo(80, 70, 10.0)
+            assert made.launch(1234, niter=60, **GOOD) is True
+            if read_out is not None:
+                read_out(made)
+            assert made.launch(1234, niter=60, **GOOD) is True
+            domain = made.getDomain()
+            return (domain.getMeanTopo(), domain.getRegularFacies(0.25, 1e30, 2147483647),
+                    read_outs(made))
+
+        without = run(None)
+        assert run(between) == without
+        capsys.readouterr()
 
 
 class TestTarvoInterrupt:
