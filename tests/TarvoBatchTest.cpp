@@ -1387,38 +1387,35 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
   ASSERT_NE(type, std::string::npos) << params;
   params.replace(type, 11, "\nAG_TYPE=x\n");
   write_text("Dx/params.txt", params);
-  write_text("B4/centerline.txt", "the user's centerline\n");
-  write_text("x.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = Dx\n"
-                        "LAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
-  const Outcome unread = run_batch({"x.batch"}, 0, true);
-  EXPECT_EQ(unread.status, STE_UNKNOWN_ERROR) << unread.out;
-  EXPECT_NE(unread.out.find(
-                "##  ERROR  ## : Output file B4/centerline.txt is named twice in the batch: the "
-                "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE B4/centerline.txt; "
-                "a channel may exist at that save, the AG_TYPE restored from SNAP_LOAD_DIR Dx "
-                "(sequence #0) being unknown: params.txt does not read as a parameter file\n"),
-            std::string::npos)
-      << unread.out;
-  EXPECT_EQ(unread.out.find("Preparing sequence"), std::string::npos) << "ran";
-  EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
-  EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
-
   std::filesystem::copy("D", "De");
   write_text("De/params.txt", "");
-  write_text("y.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = De\n"
-                        "LAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
-  const Outcome empty = run_batch({"y.batch"}, 0, true);
-  EXPECT_EQ(empty.status, STE_UNKNOWN_ERROR) << empty.out;
-  EXPECT_NE(empty.out.find(
-                "##  ERROR  ## : Output file B4/centerline.txt is named twice in the batch: the "
-                "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE B4/centerline.txt; "
-                "a channel may exist at that save, the AG_TYPE restored from SNAP_LOAD_DIR De "
-                "(sequence #0) being unknown: params.txt: DOMAIN_NX missing\n"),
-            std::string::npos)
-      << empty.out;
-  EXPECT_EQ(empty.out.find("Preparing sequence"), std::string::npos) << "ran";
-  EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
-  EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
+  write_text("B4/centerline.txt", "the user's centerline\n");
+  // Restored from Dx (a params.txt that does not read) and from De (an empty one, which reads and
+  // which the restore refuses): the refusal names why the restored type is unknown.
+  const struct {
+    char const* folder;
+    char const* cause;
+  } restores[] = {{"Dx", "params.txt does not read as a parameter file"},
+                  {"De", "params.txt: DOMAIN_NX missing"}};
+  for (auto const& restore : restores) {
+    SCOPED_TRACE(restore.folder);
+    const std::string folder = restore.folder;
+    write_text("r.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = " +
+                              folder + "\nLAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
+    const Outcome refused = run_batch({"r.batch"}, 0, true);
+    EXPECT_EQ(refused.status, STE_UNKNOWN_ERROR) << refused.out;
+    EXPECT_NE(refused.out.find(
+                  "##  ERROR  ## : Output file B4/centerline.txt is named twice in the batch: the "
+                  "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE "
+                  "B4/centerline.txt; a channel may exist at that save, the AG_TYPE restored from "
+                  "SNAP_LOAD_DIR " +
+                  folder + " (sequence #0) being unknown: " + restore.cause + "\n"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("Preparing sequence"), std::string::npos) << "ran";
+    EXPECT_EQ(entry_names("B4"), Lines{"centerline.txt"}) << "nothing saved";
+    EXPECT_EQ(read_file("B4/centerline.txt"), "the user's centerline\n");
+  }
 }
 
 namespace {
