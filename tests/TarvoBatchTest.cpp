@@ -1397,9 +1397,9 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
     char const* cause;
   } restores[] = {{"Dx", "params.txt does not read as a parameter file"},
                   {"De", "params.txt: DOMAIN_NX missing"}};
-  for (auto const& restore : restores) {
-    SCOPED_TRACE(restore.folder);
-    const std::string folder = restore.folder;
+  for (auto const& row : restores) {
+    SCOPED_TRACE(row.folder);
+    const std::string folder = row.folder;
     write_text("r.batch", "[GLOBAL]\nTOPO_FILE = B4/centerline.txt\n[NEW_SEQ]\nSNAP_LOAD_DIR = " +
                               folder + "\nLAUNCH_IT = 5\nSNAP_SAVE_DIR = B4\n");
     const Outcome refused = run_batch({"r.batch"}, 0, true);
@@ -1409,7 +1409,7 @@ TEST(TarvoBatch, ASnapshotSaveReplacesNoOtherFileOfTheBatch)
                   "centerline.txt of SNAP_SAVE_DIR B4 (sequence #0) is TOPO_FILE "
                   "B4/centerline.txt; a channel may exist at that save, the AG_TYPE restored from "
                   "SNAP_LOAD_DIR " +
-                  folder + " (sequence #0) being unknown: " + restore.cause + "\n"),
+                  folder + " (sequence #0) being unknown: " + row.cause + "\n"),
               std::string::npos)
         << refused.out;
     EXPECT_EQ(refused.out.find("Preparing sequence"), std::string::npos) << "ran";
