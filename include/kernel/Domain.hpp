@@ -1240,6 +1240,12 @@ private:
   // margins before clamping.
   template <class Value, class Clamp>
   double extrapolate(Value value, Clamp clamp, int i, int j, int mx, int my) const;
+  // A surface at node (i, j) of the extended grid: inside the grid value(i, j); outside it
+  // extrapolate(value) clamped to [zmin, zmax], the surface's border elevations (refused while
+  // they are not computed: 1e30 / −1e30).
+  template <class Value>
+  double surface_extrapolated(Value value, double zmin, double zmax, int i, int j, int mx,
+                              int my) const;
   // Traces the error "Domain border elevations not yet computed... Is there any valid domain?"
   // and throws the invariant "false".
   [[noreturn]] void refuse_extrapolation() const;

@@ -82,6 +82,17 @@ double Domain::extrapolate(Value value, Clamp clamp, int i, int j, int mx, int m
   return p;
 }
 
+// Inside the grid the value; outside, the shared extrapolation clamped to the border elevations.
+template <class Value>
+double Domain::surface_extrapolated(Value value, double zmin, double zmax, int i, int j, int mx,
+                                    int my) const
+{
+  if (i >= 0 && i < _nx && j >= 0 && j < _ny) return value(i, j);
+  if (zmin == QV_MAX_REAL_VALUE || zmax == QV_MIN_REAL_VALUE) refuse_extrapolation();
+  return extrapolate(value, [zmin, zmax](double x) { return std::min(std::max(x, zmin), zmax); },
+                     i, j, mx, my);
+}
+
 double Domain::get_topo_extrapolated(bool topo, bool with_water, int i, int j, int mx, int my,
                                      bool detrend) const
 {
@@ -89,19 +100,11 @@ double Domain::get_topo_extrapolated(bool topo, bool with_water, int i, int j, i
   if (my == QV_UNKNOWN_INT_VALUE) my = _margin_y;
   const bool detrended = !topo && detrend;
 
-  double p = 0;
-  if (i >= 0 && i < _nx && j >= 0 && j < _ny) {
-    p = node_topo(topo, with_water, i, j);
-  } else {
-    // The bounds of the true topography are those with water, whatever with_water says.
-    const std::size_t kind = topo ? 0 : 1;
-    const double zmin = _zmin_border[kind];
-    const double zmax = _zmax_border[kind];
-    if (zmin == QV_MAX_REAL_VALUE || zmax == QV_MIN_REAL_VALUE) refuse_extrapolation();
-    p = extrapolate([&](int a, int b) { return node_topo(topo, with_water, a, b); },
-                    [zmin, zmax](double x) { return std::min(std::max(x, zmin), zmax); }, i, j,
-                    mx, my);
-  }
+  // The bounds of the true topography are those with water, whatever with_water says.
+  const std::size_t kind = topo ? 0 : 1;
+  const double p =
+      surface_extrapolated([&](int a, int b) { return node_topo(topo, with_water, a, b); },
+                           _zmin_border[kind], _zmax_border[kind], i, j, mx, my);
   // Detrended: z − i·dx·slope_x − j·dy·slope_y, with the node asked, not its fold.
   if (detrended) return p - i * _dx * _slope_x - j * _dy * _slope_y;
   return p;
@@ -249,17 +252,9 @@ void Domain::pseudo_topography(double amplitude, DistributionGenerator& uniform,
 
 double Domain::pseudo_topo_extrapolated(PseudoTopography const& p, int i, int j) const
 {
-  auto value = [&](int a, int b) { return p.values[cell_of(a, b)]; };
-  double z = 0;
-  if (i >= 0 && i < _nx && j >= 0 && j < _ny) {
-    z = value(i, j);
-  } else {
-    const double zmin = p.zmin_border;
-    const double zmax = p.zmax_border;
-    if (zmin == QV_MAX_REAL_VALUE || zmax == QV_MIN_REAL_VALUE) refuse_extrapolation();
-    z = extrapolate(value, [zmin, zmax](double x) { return std::min(std::max(x, zmin), zmax); },
-                    i, j, _margin_x, _margin_y);
-  }
+  const double z =
+      surface_extrapolated([&](int a, int b) { return p.values[cell_of(a, b)]; }, p.zmin_border,
+                           p.zmax_border, i, j, _margin_x, _margin_y);
   // Detrended with the node asked, as get_topo_extrapolated.
   return z - i * _dx * _slope_x - j * _dy * _slope_y;
 }
