@@ -1026,12 +1026,79 @@ TEST(SimulatorInputs, SavedTopographies)
   ASSERT_TRUE(sim.saveExtraTopo(extra, 1, false));
   EXPECT_NE(read_file(extra).find("Extrapolated Modified Topography"), std::string::npos);
 
+  // A negative count; a count whose grid has more sides than an int counts (its node count
+  // overflowed 64 bits and passed the check, then the grid's own invariant threw).
   const std::string refused = dir.path("refused.t2q");
-  TraceCapture capture(*s->getTracer());
-  EXPECT_FALSE(sim.saveExtraTopo(refused, -1, true));
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{traced_line(
-                                 TL_ERROR, "Cannot extrapolate topography over -1 margin(s)")});
-  EXPECT_FALSE(std::filesystem::exists(refused));
+  for (int margins : {-1, 2000000000}) {
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(sim.saveExtraTopo(refused, margins, true)) << margins;
+    EXPECT_EQ(capture.lines(),
+              std::vector<std::string>{traced_line(
+                  TL_ERROR, "Cannot extrapolate topography over " + std::to_string(margins) +
+                                " margin(s)")});
+    EXPECT_FALSE(std::filesystem::exists(refused)) << margins;
+  }
+}
+
+// Regression: before any border elevations exist (right after init, after draping alone, or
+// after a modified export, which stores none) the true export threw the domain's invariant out
+// of the interface. It now clamps to the border ring as it stands, computed for the export and
+// not stored, which is what the stored elevations then hold: the file is the one the export
+// writes once they are computed. Stored elevations, once they exist, are the ones it clamps to.
+// Tops (relative): 2 everywhere but column 0 at 1 with (0, 12) at 2.9, column 1 at 0.5 with
+// (1, 12) at -0.9, (29, 10) at 3 and (15, 0) at -1: the ring runs from -1 to 3. Margins of 6
+// cells, the grid written from (-6, -6).
+TEST(SimulatorInputs, TrueTopographyExportBeforeAnyBorderElevations)
+{
+  ScratchDir dir;
+  auto s = input_simulation();
+  auto top_at = [&](int i, int j, double top) {
+    fill_pile(s->_domain->getObject(i, j), {unit_of(PB, 200, 0)}, 0, top - 2, ZREF);
+  };
+  for (int j = 0; j < 20; ++j) {
+    top_at(0, j, 1.0);
+    top_at(1, j, 0.5);
+  }
+  top_at(0, 12, 2.9);
+  top_at(1, 12, -0.9);
+  top_at(29, 10, 3.0);
+  top_at(15, 0, -1.0);
+  ASSERT_EQ(s->_domain->zmin_border()[0], QV_MAX_REAL_VALUE);  // not computed
+
+  const std::string apart = dir.path("apart.t2q");
+  ASSERT_TRUE(s->saveExtraTopo(apart, 1, true));
+  EXPECT_EQ(s->_domain->zmin_border()[0], QV_MAX_REAL_VALUE);  // still not computed
+  EXPECT_EQ(s->_domain->zmax_border()[0], QV_MIN_REAL_VALUE);
+  Topo read;
+  ASSERT_TRUE(read.read(apart));
+  ASSERT_EQ(read.getNx(), 42);
+  auto value = [&read](int i, int j) {
+    double v = 0;
+    read.get_at(i + 6, j + 6, v);
+    return v;
+  };
+  // (-1, 5): folded onto (1, 5), mirrored; P = 0.5, B = v(0, 5) = 1, wx = (1/6)^2;
+  // 2B - clamp(B/36 + 35P/36) = 2 - 18.5/36 = 53.5/36.
+  EXPECT_NEAR(value(-1, 5), 53.5 / 36, 1e-12);
+  // (-1, 12): P = -0.9, B = 2.9: 5.8 - (2.9 - 31.5)/36 = 6.594..., clamped to the ring's 3.
+  EXPECT_EQ(value(-1, 12), 3.0);
+  // (-6, 5), a whole margin out: wx = 1, the border value B = 1.
+  EXPECT_NEAR(value(-6, 5), 1.0, 1e-12);
+  EXPECT_EQ(value(15, 0), -1.0);  // on the grid, as is
+
+  // The same file once the simulation has computed the border elevations.
+  s->_domain->compute_border_zmin();
+  s->_domain->compute_border_zmax();
+  const std::string stored = dir.path("stored.t2q");
+  ASSERT_TRUE(s->saveExtraTopo(stored, 1, true));
+  EXPECT_EQ(read_file(stored), read_file(apart));
+
+  // Stored, they stay what the export clamps to until the simulation computes them again.
+  top_at(29, 10, 5.0);
+  const std::string later = dir.path("later.t2q");
+  ASSERT_TRUE(s->saveExtraTopo(later, 1, true));
+  ASSERT_TRUE(read.read(later));
+  EXPECT_EQ(value(-1, 12), 3.0);
 }
 
 // Regression: the modified topography export computed its pseudo-topography on the pillars from

@@ -1,24 +1,35 @@
 // The simulator's read-outs: the answers before init, ready without a channel (draping) and with
 // one; proportions and rates on hand-laid deposits; the cutoff counts; the sand-body extension
 // index; the overbank parameters and the forecasts; the inference and cutoff records; the
-// vertical collections.
+// vertical collections; and every read-out, save and get of iSimulator and iDomain in each state
+// a host meets, none of which throws.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Centerline.hpp"
+#include "CenterlineDisc.hpp"
 #include "Channel.hpp"
+#include "Core.hpp"
 #include "CoreList.hpp"
+#include "EMap.hpp"
 #include "Fixtures.hpp"
 #include "MeanderCalculator.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "QvConstants.hpp"
 #include "Simulator.hpp"
+#include "Topo.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
+#include "iDomain.hpp"
 
 namespace {
 
@@ -366,4 +377,481 @@ TEST(SimulatorReadouts, VCollectionsOfANodeRange)
   EXPECT_TRUE(s->getVCollections(cores, 1, 1, 2, 3, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE));
   ASSERT_EQ(cores.size(), 6u);
   for (Core const& c : cores) EXPECT_NEAR(c.max_height(COMP_SAND), 2.0, 1e-12);
+}
+
+// --- Every read-out, save and get in each state a host meets ---------------------------------
+
+namespace {
+
+// A state of a simulation as a host holds it, and how to reach it (files under folder).
+struct HostState {
+  char const* name;
+  std::function<SimulatorPtr(std::string const& folder)> reach;
+};
+
+// A read-out, save or get of iSimulator or iDomain, its answer as a code (see answer_code), and
+// the code expected in each state of host_states, in their order, separated by blanks.
+struct HostRead {
+  char const* name;
+  std::function<std::string(iSimulator&, std::string const& file)> read;
+  char const* expected;
+};
+
+// A real's answer: "nan", "0", "-1", "u" (1e30 or more), "+" (above 0), "-" (below 0).
+std::string answer_code(double x)
+{
+  if (std::isnan(x)) return "nan";
+  if (x == 0) return "0";
+  if (x == -1) return "-1";
+  if (x >= QV_UNKNOWN_REAL_VALUE) return "u";
+  return x > 0 ? "+" : "-";
+}
+
+// An int's answer, 2147483647 (the undefined int) as "u".
+std::string answer_code(int x) { return x == QV_UNKNOWN_INT_VALUE ? "u" : answer_code(double(x)); }
+
+// A success flag: "T" or "F"; "T?" for true without the file it should have written.
+std::string answer_code(bool done, std::string const& file = std::string())
+{
+  if (!done) return "F";
+  return file.empty() || std::filesystem::exists(file) ? "T" : "T?";
+}
+
+// The simulation of the states below, seed 1234, in the system and with the aggradation type
+// given: 30 x 20 nodes 10 m apart with margins of 2 channel widths (60 m) for the river, 100 m
+// apart with margins of 1 width (800 m) for the turbidite channel, so that the extended grids
+// stay small.
+SimulatorPtr host_simulation(bool turbidite, int aggradation_type)
+{
+  SimulatorPtr s = create_simulator();
+  s->getTracer()->setTraceLevel(TL_NONE);
+  iParameters& p = *s->getParameters();
+  if (turbidite) p.setUsingTurbi();  // the system's defaults first
+  use_small_domain(p);
+  if (turbidite) {
+    p.setParam(KEY_DOMAIN_DX, 100);
+    p.setParam(KEY_DOMAIN_DY, 100);
+    p.setParam(KEY_CHNL_MARGIN, 1);
+  }
+  p.setParam(KEY_SIM_SEED, 1234);
+  p.setParam(KEY_AG_TYPE, aggradation_type);
+  EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// host_simulation after a run of that many years.
+SimulatorPtr host_run(bool turbidite, int aggradation_type, unsigned int years)
+{
+  SimulatorPtr s = host_simulation(turbidite, aggradation_type);
+  EXPECT_EQ(s->launch(years), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
+// A copy of source, the source deleted at once.
+SimulatorPtr host_copy(SimulatorPtr source)
+{
+  SimulatorPtr copy(iSimulator::duplicateSimulator(source.get()));
+  EXPECT_NE(copy, nullptr);
+  return copy;
+}
+
+}  // namespace
+
+// Regression: the extrapolated true topography threw the domain's invariant ("false failed at
+// [src/kernel/Domain.cpp, ...]") out of the interface while the border elevations were not
+// computed: right after init, after draping runs in either system and on their copies. The rows
+// call every read-out, save and get of iSimulator and iDomain in each state a host meets, with
+// ordinary arguments, and say what each answers; none may throw, and none traces an invariant.
+TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
+{
+  ScratchDir dir;
+  const std::vector<HostState> states = {
+      {"created", [](std::string const&) {
+         SimulatorPtr s = create_simulator();
+         s->getTracer()->setTraceLevel(TL_NONE);
+         return s;
+       }},
+      {"initialised", [](std::string const&) { return host_simulation(false, AGG_OB); }},
+      {"after a fluvial draping run", [](std::string const&) { return host_run(false, AGG_DR, 20); }},
+      {"after a turbidite draping run",
+       [](std::string const&) { return host_run(true, AGG_DR, 20); }},
+      {"after a channel run", [](std::string const&) { return host_run(false, AGG_OB, 30); }},
+      {"restored", [](std::string const& folder) {
+         SimulatorPtr source = host_run(false, AGG_OB, 30);
+         std::filesystem::create_directories(folder + "/snap");
+         EXPECT_TRUE(source->save(folder + "/snap"));
+         SimulatorPtr s = create_simulator();
+         s->getTracer()->setTraceLevel(TL_NONE);
+         EXPECT_TRUE(s->load(folder + "/snap")) << s->getLastMessage();
+         return s;
+       }},
+      {"channel abandoned", [](std::string const&) {
+         SimulatorPtr s = host_run(false, AGG_OB, 30);
+         EXPECT_TRUE(s->abandonChannel());
+         return s;
+       }},
+      {"during a turbidite fill", [](std::string const&) {
+         SimulatorPtr s = host_run(true, AGG_OB, 30);
+         s->getParameters()->setParam(KEY_AG_TYPE, AGG_CF);
+         EXPECT_EQ(s->launch(5), STE_NO_ERROR) << s->getLastMessage();
+         return s;
+       }},
+      {"a copy after a channel run",
+       [](std::string const&) { return host_copy(host_run(false, AGG_OB, 30)); }},
+      {"a copy after a draping run",
+       [](std::string const&) { return host_copy(host_run(false, AGG_DR, 20)); }},
+  };
+  const std::string plain = "+Y +X +Z";
+  auto domain_read = [](std::function<std::string(iDomain&)> read) {
+    return [read](iSimulator& s, std::string const&) {
+      iDomain* d = s.getDomain();
+      return d == nullptr ? std::string("null") : read(*d);
+    };
+  };
+  // The columns: created, initialised, fluvial draping, turbidite draping, channel run,
+  // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run.
+  const std::vector<HostRead> rows = {
+      {"printVersion", [](iSimulator& s, std::string const&) { s.printVersion(); return "-"; },
+       "- - - - - - - - - -"},
+      {"getUpperLimitRatio",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getUpperLimitRatio()); },
+       "u u u u u u u u u u"},
+      {"getForecastSand",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getForecastSand()); },
+       "+ + + + + + + + + +"},
+      {"getForecastAggradationRate",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(s.getForecastAggradationRate());
+       },
+       "+ + 0 0 + + + 0 + 0"},
+      {"getForecastMigrationRate",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(s.getForecastMigrationRate());
+       },
+       "+ + + + + + + + + +"},
+      {"getForecastMeanVelocityPerturbation",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(s.getForecastMeanVelocityPerturbation());
+       },
+       "+ + + + + + + + + +"},
+      {"getPBProportion",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getPBProportion()); },
+       "0 0 0 0 0 0 0 + 0 0"},
+      {"getSandProportion",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getSandProportion()); },
+       "0 0 0 0 0 0 0 + 0 0"},
+      {"getAggradationRate",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getAggradationRate()); },
+       "0 0 0 0 + + + + + 0"},
+      {"getMigrationRate",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getMigrationRate()); },
+       "0 0 0 0 + + 0 + + 0"},
+      {"getMeanVelocityPerturbation",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(s.getMeanVelocityPerturbation());
+       },
+       "0 0 0 0 + + 0 + + 0"},
+      {"getSinuosity",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getSinuosity()); },
+       "-1 -1 -1 -1 + + -1 + + -1"},
+      {"getTortuosity",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getTortuosity()); },
+       "-1 -1 -1 -1 + + -1 + + -1"},
+      {"getWavelength",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getWavelength()); },
+       "-1 -1 -1 -1 + + -1 + + -1"},
+      {"getSandBodyExtension",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getSandBodyExtension()); },
+       "-1 -1 -1 -1 + + -1 + + -1"},
+      {"getIsbx", [](iSimulator& s, std::string const&) { return answer_code(s.getIsbx()); },
+       "-1 -1 -1 -1 + + -1 0 + -1"},
+      {"getMeanIsbx",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getMeanIsbx()); },
+       "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+      {"getNbCutoff",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getNbCutoff()); },
+       "0 0 0 0 0 0 0 0 0 0"},
+      {"getMeanNbCutoff",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getMeanNbCutoff()); },
+       "0 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+      {"getDomain",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getDomain() != nullptr); },
+       "F T T T T T T T T T"},
+      {"getParameters",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(s.getParameters() != nullptr);
+       },
+       "T T T T T T T T T T"},
+      {"getMeanderCalculator",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(s.getMeanderCalculator() != nullptr);
+       },
+       "T T T T T T T T T T"},
+      {"getTracer",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getTracer() != nullptr); },
+       "T T T T T T T T T T"},
+      {"getChannel",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getChannel() != nullptr); },
+       "F F F F T T F T T F"},
+      {"getCurrentEP",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getCurrentEP()); },
+       "0 + + + + + + + + +"},
+      {"getCurrentSeed",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getCurrentSeed()); },
+       "+ + + + + + + + + +"},
+      {"getAge",
+       [](iSimulator& s, std::string const&) { return answer_code(int(s.getAge())); },
+       "0 0 + + + + + + + +"},
+      {"saveCenterline",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveCenterline(f), f); },
+       "F F F F T T F T T F"},
+      {"saveCenterlineDisc",
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveCenterlineDisc(f, 1.0), f);
+       },
+       "F F F F T T F T T F"},
+      {"getCenterline",
+       [](iSimulator& s, std::string const&) {
+         Centerline c;
+         return answer_code(s.getCenterline(c));
+       },
+       "F F F F T T F T T F"},
+      {"saveTopo",
+       [&](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveTopo(f, GFF_T2Q, plain, true, QV_UNKNOWN_INT_VALUE), f);
+       },
+       "F T T T T T T T T T"},
+      {"saveTopo at age 5",
+       [&](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveTopo(f, GFF_GSLIB, "+X +Y +Z", false, 5), f);
+       },
+       "F T T T T T T T T T"},
+      {"getTopo",
+       [](iSimulator& s, std::string const&) {
+         Topo t;
+         return answer_code(s.getTopo(t, true, QV_UNKNOWN_INT_VALUE));
+       },
+       "F T T T T T T T T T"},
+      {"saveExtraTopo true, 0 margins",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveExtraTopo(f, 0, true), f); },
+       "F T T T T T T T T T"},
+      {"saveExtraTopo true, 1 margin",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveExtraTopo(f, 1, true), f); },
+       "F T T T T T T T T T"},
+      {"saveExtraTopo modified, 2 margins",
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveExtraTopo(f, 2, false), f);
+       },
+       "F T T T T T T T T T"},
+      {"saveExtraTopo true, 2 margins, after the modified one",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveExtraTopo(f, 2, true), f); },
+       "F T T T T T T T T T"},
+      {"saveExtraTopo true, 2000000000 margins (refused)",
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveExtraTopo(f, 2000000000, true), f);
+       },
+       "F F F F F F F F F F"},
+      {"saveEMap",
+       [&](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveEMap(f, GFF_T2Q, plain), f);
+       },
+       "F T T T T T T T T T"},
+      {"getEMap",
+       [](iSimulator& s, std::string const&) {
+         EMap m;
+         return answer_code(s.getEMap(m));
+       },
+       "F T T T T T T T T T"},
+      {"saveEMapBuiltFromCenterline",
+       [&](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveEMapBuiltFromCenterline(f, 4e-8, 1, 1, GFF_T2Q, plain), f);
+       },
+       "F F F F T T F T T F"},
+      {"getEMapBuiltFromCenterline",
+       [](iSimulator& s, std::string const&) {
+         EMap m;
+         return answer_code(s.getEMapBuiltFromCenterline(m, 4e-8, 1, 1));
+       },
+       "F F F F T T F T T F"},
+      {"getUpperLimit",
+       [](iSimulator& s, std::string const&) {
+         Topo t;
+         return answer_code(s.getUpperLimit(t));
+       },
+       "F T T T T T T T T T"},
+      {"getWell",
+       [](iSimulator& s, std::string const&) {
+         Core c;
+         return answer_code(s.getWell(3, 3, c, open_bound, open_bound));
+       },
+       "F T T T T T T T T T"},
+      {"getWellAt",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(int(s.getWellAt(30, 30, open_bound, open_bound).samples().size()));
+       },
+       "0 0 0 0 + + + + + 0"},
+      {"saveWell of no such well",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveWell("W", f), f); },
+       "F F F F F F F F F F"},
+      {"saveDomain",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveDomain(f), f); },
+       "F T T T T T T F T T"},
+      {"saveWells",
+       [](iSimulator& s, std::string const& f) {
+         std::filesystem::create_directories(f);
+         return answer_code(s.saveWells(f), f + "/wells.txt");
+       },
+       "F T T T T T T T T T"},
+      {"saveParams",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveParams(f), f); },
+       "F T T T T T T T T T"},
+      {"saveDynamicParams",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.saveDynamicParams(f), f); },
+       "F T T T T T T T T T"},
+      {"save",
+       [](iSimulator& s, std::string const& f) {
+         std::filesystem::create_directories(f);
+         return answer_code(s.save(f), f + "/simu.dat");
+       },
+       "F T T T T T T F T T"},
+      {"saveHistogram",
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveHistogram(f, 0.1, QV_UNKNOWN_INT_VALUE), f);
+       },
+       "F F F F T T T T T F"},
+      {"savePointsSet",
+       [](iSimulator& s, std::string const& f) { return answer_code(s.savePointsSet(f, 5), f); },
+       "F T T T T T T T T T"},
+      {"getLastMessage",
+       [](iSimulator& s, std::string const&) { return s.getLastMessage().empty() ? "-" : "-"; },
+       "- - - - - - - - - -"},
+      {"printParams", [](iSimulator& s, std::string const&) { s.printParams(); return "-"; },
+       "- - - - - - - - - -"},
+      {"getInferenceStats",
+       [](iSimulator& s, std::string const&) { return answer_code(s.getInferenceStats().sinuo); },
+       "0 -1 -1 -1 + + -1 + + -1"},
+      {"getTauCutStats",
+       [](iSimulator& s, std::string const&) {
+         return answer_code(int(s.getTauCutStats().age));
+       },
+       "0 0 0 0 0 0 0 0 0 0"},
+      {"getVCollections",
+       [](iSimulator& s, std::string const&) {
+         CoreList cores;
+         return answer_code(s.getVCollections(cores, 0, 0, 3, 3, open_bound, open_bound));
+       },
+       "T T T T T T T T T T"},
+      {"checkConsistency",
+       [](iSimulator& s, std::string const&) { return std::to_string(s.checkConsistency()); },
+       "0 5 5 5 5 5 5 5 5 5"},
+      {"ready", [](iSimulator& s, std::string const&) { return answer_code(s.ready(false)); },
+       "F T T T T T T T T T"},
+      // iDomain
+      {"iDomain geometry and extremes", domain_read([](iDomain& d) {
+         const double sum = d.getSlope() + d.getSlopeAlongX() + d.getSlopeAlongY() +
+                            d.getZrefGeo() + d.getRotGridGeo() + d.getRotFlowGeo() +
+                            d.getOriginGeo().get_abscissa() + d.getErodMax() + d.getOldestAge() +
+                            d.getZMaxGeo() + d.getZMinGeo() + d.getZMaxRel() + d.getZMinRel() +
+                            d.getMeshX() + d.getMeshY() + d.getNbNodeX() + d.getNbNodeY() +
+                            d.getGrid().getNx() + d.getMinTopo() + d.getMaxTopo() +
+                            d.getMeanTopo(false);
+         return answer_code(std::isfinite(sum));
+       }),
+       "null T T T T T T T T T"},
+      {"iDomain getProportionFull", domain_read([](iDomain& d) {
+         return answer_code(d.getProportionFull(FACIES_PB_ID, -open_bound, open_bound));
+       }),
+       "null 0 0 0 + + + + + 0"},
+      {"iDomain getProportion", domain_read([](iDomain& d) {
+         return answer_code(d.getProportion(FACIES_PB_ID, 0, 29, 0, 19, -open_bound, open_bound));
+       }),
+       "null 0 0 0 + + + + + 0"},
+      {"iDomain frames", domain_read([](iDomain& d) {
+         const Point2D p(3, 4);
+         const double sum = d.getGeoPointFromGrid(1, 2).get_abscissa() +
+                            d.getGeoPointFromRel(p).get_abscissa() +
+                            d.getRelPointFromGeo(p).get_abscissa() +
+                            d.getRelPointFromGrid(1, 2).get_abscissa() +
+                            d.getGridPointFromRel(p).get_abscissa() +
+                            d.getGridPointFromGeo(p).get_abscissa();
+         return answer_code(std::isfinite(sum) && d.isValid(1, 2));
+       }),
+       "null T T T T T T T T T"},
+      {"iDomain getDeposits", domain_read([](iDomain& d) {
+         return answer_code(int(d.getDeposits(3, 3).size()));
+       }),
+       "null 0 0 0 + + + + + 0"},
+      {"iDomain getIrregular", domain_read([](iDomain& d) {
+         DepositsList list;
+         return answer_code(d.getIrregular(3, 3, &list));
+       }),
+       "null T T T T T T T T T"},
+      // An empty domain has no range of elevations to cut into cells.
+      {"iDomain getRegularPile", domain_read([](iDomain& d) {
+         FaciesList facies;
+         AgeList ages;
+         RealList grains;
+         return answer_code(d.getRegularPile(3, 3, 0.25, &facies, &ages, &grains));
+       }),
+       "null F F F T T T T T F"},
+      {"iDomain getRegular", domain_read([](iDomain& d) {
+         FaciesList facies;
+         return answer_code(d.getRegular(0, 3, 0, 3, 0.25, &facies));
+       }),
+       "null F F F T T T T T F"},
+      {"iDomain getRegularFacies, Grain and Age", domain_read([](iDomain& d) {
+         const std::size_t n = d.getRegularFacies(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size();
+         const bool same =
+             d.getRegularGrain(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size() == n &&
+             d.getRegularAge(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size() == n;
+         return same ? answer_code(int(n)) : "sizes differ";
+       }),
+       "null 0 0 0 + + + + + 0"},
+      {"iDomain getTopo", domain_read([](iDomain& d) {
+         Topo now;
+         Topo then;
+         return answer_code(d.getTopo(now) && d.getTopo(then, false, 3));
+       }),
+       "null T T T T T T T T T"},
+      {"iDomain saveT2Q", [](iSimulator& s, std::string const& f) {
+         iDomain* d = s.getDomain();
+         return d == nullptr ? "null" : answer_code(d->saveT2Q(f, 0.25, true, true, true), f);
+       },
+       "null F F F T T T T T F"},
+      {"iDomain getCenterlineDisc", [](iSimulator& s, std::string const&) {
+         iDomain* d = s.getDomain();
+         CenterlineDisc disc;
+         return d == nullptr ? "null" : answer_code(d->getCenterlineDisc(disc, s.getChannel()));
+       },
+       "null F F F T T F T T F"},
+  };
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    HostState const& state = states[k];
+    const std::string folder = dir.path(std::to_string(k));
+    std::filesystem::create_directories(folder);
+    SimulatorPtr s = state.reach(folder);
+    ASSERT_NE(s, nullptr) << state.name;
+    TraceCapture capture(*s->getTracer());
+    int n = 0;
+    for (HostRead const& row : rows) {
+      std::istringstream expected(row.expected);
+      std::string code;
+      for (std::size_t column = 0; column <= k; ++column) expected >> code;
+      const std::string file = folder + "/" + std::to_string(n++);
+      std::string answer;
+      try {
+        answer = row.read(*s, file);
+      } catch (std::string const& text) {
+        answer = "throws " + text;
+      } catch (...) {
+        answer = "throws";
+      }
+      EXPECT_EQ(answer, code) << row.name << ", " << state.name;
+    }
+    for (std::string const& line : capture.lines()) {
+      EXPECT_EQ(line.find("failed at ["), std::string::npos) << state.name << ": " << line;
+      EXPECT_EQ(line.find("border elevations not yet computed"), std::string::npos)
+          << state.name << ": " << line;
+    }
+  }
 }

@@ -31,7 +31,9 @@
 // use"); any other sets "Exception thrown: look at message window for
 // more details"; the result is then false or STE_UNKNOWN_ERROR (1), init's STE_INIT_ERROR. The
 // read-outs and the save and get operations catch nothing, but the measure of the mean velocity
-// perturbation (see getMeanVelocityPerturbation).
+// perturbation (see getMeanVelocityPerturbation); with ordinary arguments none of them throws,
+// in any state a host meets (before init, after init, after a run that drapes or lays a
+// channel, after a restore, with the channel abandoned, during a turbidite fill, on a copy).
 //
 // Observation. No read-out, statistics row, save or export changes the simulation: a run with
 // them between its iterations lays the same deposits, draws the same random numbers and leaves
@@ -269,11 +271,15 @@ public:
   // detrended pseudo-topography (computed afresh for the export, from a copy of the random
   // stream: the simulation, its stream and its stored pseudo-topography stay as they are). False
   // when the write fails (nothing traced).
-  // A negative margins, or a grid of more than QV_MAX_NB_NODES nodes: error "Cannot extrapolate
-  // topography over <margins> margin(s)", false, nothing written. Extrapolating the true
-  // topography off the grid reads the border elevations of the last pseudo-topography (any
-  // topography replacement, channel creation or run computes one): before any, the domain's
-  // error and its exception.
+  // A negative margins, or a grid of more than QV_MAX_NB_NODES nodes (or more than that along
+  // one side): error "Cannot extrapolate topography over <margins> margin(s)", false, nothing
+  // written. Otherwise it works in every state of a ready simulator and throws nothing. Off the
+  // grid the true topography is kept between the lowest and highest true topography of the
+  // grid's border ring as the simulation last measured them: with each pseudo-topography
+  // (channel creation, avulsions and levee breaches, the channel lowered, a tectonic step, a
+  // centerline or topography replaced), around an overbank flood, or at a simulation block read
+  // (a restore). Before any of these (right after init, after runs that only drape, on their
+  // copies) the export measures the ring as it stands, for itself alone, and keeps nothing.
   virtual bool saveExtraTopo(std::string const& file, int margins, bool true_topo) const = 0;
 
   // --- Erodibility map -------------------------------------------------------------------------

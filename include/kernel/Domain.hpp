@@ -33,7 +33,8 @@
 // Until update_slope runs, slope, flow frame and margin geometry hold their construction values
 // (1e30, corners at (0, 0)); until the first pseudo-topography (or the first read of a simulation
 // block) the border elevations are not computed (1e30 / −1e30) and extrapolated read-outs outside
-// the grid refuse to work.
+// the grid refuse to work; the export of the true topography measures them for itself then
+// (true_topo_border).
 //
 // Sources: Domain.cpp (construction, copy, accessors, whole-grid values, flow frame and margins)
 // and DomainTopography.cpp (extrapolated read-outs, border elevations, pseudo-topography);
@@ -366,6 +367,18 @@ public:
   // clamped to p's border elevations; then less i·dx·slope_x + j·dy·slope_y. p must hold a value
   // for every pillar.
   double pseudo_topo_extrapolated(PseudoTopography const& p, int i, int j) const;
+  // The lowest and highest true topography with water on the border ring (m, relative), first
+  // and second: the border elevations [0] as the last border computation stored them (at the
+  // last pseudo-topography or block read); while they are not computed (right after
+  // construction, or when the simulation has only draped since), those of the ring as it stands,
+  // computed apart and not stored. The domain does not change. Linear in the ring.
+  std::pair<double, double> true_topo_border() const;
+  // The true topography with water at node (i, j) of the extended grid (m, relative), as
+  // get_topo_extrapolated(true, true, i, j, 2147483647, 2147483647, false) reads it, but clamped
+  // off the grid to border (true_topo_border's lowest and highest) instead of the stored border
+  // elevations: given true_topo_border(), the same value bit for bit where that read-out
+  // answers, and a value where it would throw.
+  double true_topo_extrapolated(std::pair<double, double> const& border, int i, int j) const;
 
   // --- Steepest-path search (DomainSteepest.cpp) ---------------------------------------------
   //

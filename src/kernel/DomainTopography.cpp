@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "Invariant.hpp"
 #include "Point3D.hpp"
@@ -257,4 +258,24 @@ double Domain::pseudo_topo_extrapolated(PseudoTopography const& p, int i, int j)
                            p.zmax_border, i, j, _margin_x, _margin_y);
   // Detrended with the node asked, as get_topo_extrapolated.
   return z - i * _dx * _slope_x - j * _dy * _slope_y;
+}
+
+std::pair<double, double> Domain::true_topo_border() const
+{
+  if (_zmin_border[0] != QV_MAX_REAL_VALUE && _zmax_border[0] != QV_MIN_REAL_VALUE)
+    return {_zmin_border[0], _zmax_border[0]};
+  // Not computed yet: the walk of compute_border_zmin and compute_border_zmax, kept apart.
+  std::pair<double, double> border(QV_MAX_REAL_VALUE, QV_MIN_REAL_VALUE);
+  walk_border([&border](DepositionSet const& pillar) {
+    const double z = pillar._ztop + pillar.water_depth();
+    border.first = std::min(border.first, z);
+    border.second = std::max(border.second, z);
+  });
+  return border;
+}
+
+double Domain::true_topo_extrapolated(std::pair<double, double> const& border, int i, int j) const
+{
+  return surface_extrapolated([&](int a, int b) { return node_topo(true, true, a, b); },
+                              border.first, border.second, i, j, _margin_x, _margin_y);
 }

@@ -243,31 +243,38 @@ bool Simulator::getTopo(Topo& topo, bool with_water, unsigned int age) const
 bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_topo) const
 {
   return inspect_input([&] {
-    // mx, my: margins times the domain's margin widths (cells), on each side.
+    // mx, my: margins times the domain's margin widths (cells), on each side. Products of two
+    // ints, below 2^62, so that nx and ny fit in 64 bits; their product may not (a count of
+    // 2000000000 margins), so each side is checked before it.
     const long long mx = static_cast<long long>(margins) * _domain->margin_x();
     const long long my = static_cast<long long>(margins) * _domain->margin_y();
     const long long nx = _domain->getNbNodeX() + 2 * mx;
     const long long ny = _domain->getNbNodeY() + 2 * my;
     // A negative count, margins not set yet or a grid beyond what a domain may hold would build
     // an empty or an enormous grid: refused before anything is made.
-    if (margins < 0 || !_domain->margins_set() || nx * ny > QV_MAX_NB_NODES)
+    if (margins < 0 || !_domain->margins_set() || nx > QV_MAX_NB_NODES ||
+        ny > QV_MAX_NB_NODES || nx * ny > QV_MAX_NB_NODES)
       return refuse(text_of("Cannot extrapolate topography over ", margins, " margin(s)"));
     action(text_of("Save extrapolated ", true_topo ? "true" : "modified", " topography with ",
                    margins, " margin(s)"));
     // The modified topography is a pseudo-topography computed afresh, apart from the pillars and
     // from copies of the random stream: the export draws nothing and stores nothing, so that the
-    // run goes on as it would without it.
+    // run goes on as it would without it. The true topography is clamped off the grid to the
+    // border elevations the simulation last computed, or, before any (right after init, after
+    // draping alone), to those of the border ring as it stands, computed for the export alone.
     Domain::PseudoTopography pseudo;
-    if (!true_topo) _network->probe_pseudo_topo(pseudo);
+    std::pair<double, double> border;
+    if (true_topo)
+      border = _domain->true_topo_border();
+    else
+      _network->probe_pseudo_topo(pseudo);
     Topo extended(_domain->getDx(), _domain->getDy(), static_cast<int>(nx), static_cast<int>(ny));
     for (int j = 0; j < ny; ++j) {
       for (int i = 0; i < nx; ++i) {
         const int a = i - static_cast<int>(mx);
         const int b = j - static_cast<int>(my);
         extended.set_at(i, j,
-                        true_topo ? _domain->get_topo_extrapolated(true, true, a, b,
-                                                                   QV_UNKNOWN_INT_VALUE,
-                                                                   QV_UNKNOWN_INT_VALUE, false)
+                        true_topo ? _domain->true_topo_extrapolated(border, a, b)
                                   : _domain->pseudo_topo_extrapolated(pseudo, a, b));
       }
     }
