@@ -60,9 +60,35 @@ statistic() {
     END { if (!column || NR < 2) print "(no " name " in the file)"; else printf format "\n", value }
   ' "$run/statistics.csv"
 }
+# neck_cutoffs: the neck cutoffs that the rows of the statistics file show, summed over the rows.
+# Obsv_Nb_cutoff counts them since the last avulsion and starts again from 0 at each one: a row
+# adds its rise since the row before, or the whole of it when Obsv_Nb_av rose between the two. A
+# lower bound of the run's neck cutoffs: one made between a row and an avulsion before the next
+# row is not seen.
+neck_cutoffs() {
+  awk -F';' '
+    NR == 1 {
+      for (k = 1; k <= NF; ++k) {
+        if ($k == "Obsv_Nb_cutoff") cutoffs = k
+        if ($k == "Obsv_Nb_av") avulsions = k
+      }
+      next
+    }
+    {
+      total += $avulsions != last_avulsions ? $cutoffs : $cutoffs - last_cutoffs
+      last_cutoffs = $cutoffs
+      last_avulsions = $avulsions
+    }
+    END {
+      if (!cutoffs || !avulsions || NR < 2) print "(no Obsv_Nb_cutoff and Obsv_Nb_av in the file)"
+      else print total
+    }
+  ' "$run/statistics.csv"
+}
 echo "Summary of the showcase (from $run/meander.log and $run/statistics.csv):"
 summary() { printf '  %-40s %s\n' "$1" "$2"; }
 summary "Net-to-gross (%):" "$(awk -F': ' '/Global Net to Gross/ { v = $NF } END { print v }' "$run/meander.log")"
+summary "Neck cutoffs (at least, from the rows):" "$(neck_cutoffs)"
 summary "Neck cutoffs since the last avulsion:" "$(statistic Obsv_Nb_cutoff)"
 summary "Avulsions:" "$(statistic Obsv_Nb_av)"
 summary "Sinuosity (sinuosity / tortuosity):" "$(statistic Obsv_Sinuo_Allen %.2f)"
