@@ -292,7 +292,17 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
     {"NEQSUS_GRID", "0 or 1", "1", "As NEXUS_GRID, for the NEQSUS_ inference."},
     // inputs
     {"EMAP_FILE", "path of a grid file", "a constant map of EROD_COEF",
-     "An erodibility map (m/s) loaded before the sequence runs."},
+     "An erodibility map (m/s) laid on every node before the sequence runs, after its restore "
+     "(SNAP_LOAD_DIR) and its parameters. A sequence without it lays a constant map of EROD_COEF "
+     "instead (\"Load erodibility map (val=4e-08)\" with the default) and so replaces the map "
+     "the nodes hold: that of an earlier sequence of the batch, or that of a restored snapshot, "
+     "whose erodibility comes back with its deposits and then gives way. To go on with a "
+     "restored map, give it again: EMAP_FILE = <snapshot folder>/emap.txt, in a batch that "
+     "saves into another folder (a save into that one is refused at load: \"Output file "
+     "<snapshot folder>/emap.txt is named twice in the batch\"). A snapshot's emap.txt holds "
+     "each node's erodibility at the top of its deposits: for a map layered in elevation, give "
+     "the map's own file again. The statistics' Obsv_Mig_rate and the Python module's "
+     "getMigrationRate take EROD_COEF, not the map."},
     {"EMAP_OFFSET", "the map's unit", "none",
      "Converts the map's values v to (v - EMAP_OFFSET) x EROD_COEF / mean(v - EMAP_OFFSET), so "
      "that their mean becomes EROD_COEF."},
@@ -311,7 +321,8 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
      "along steepest paths. Of NEW_CL_FILE and NEW_CL_POINT the later line wins."},
     // snapshots and erases
     {"SNAP_LOAD_DIR", "directory", "none",
-     "Restores the simulation saved in this directory before the sequence runs."},
+     "Restores the simulation saved in this directory before the sequence runs (its "
+     "erodibility then gives way to the sequence's map: see EMAP_FILE)."},
     {"SNAP_SAVE_DIR", "directory", "none",
      "Saves the simulation into this directory after the sequence; a missing directory is "
      "created (its parent must exist)."},
@@ -386,7 +397,8 @@ const ParameterText PARAMETER_TEXTS[] = {
     {"CHNL_SCALE_NORM_STDEV", "percent", "Standard deviation of the normal law."},
     {"CHNL_SCALE_LOGNORM_MEAN", "percent", "Mean of the lognormal law."},
     {"CHNL_SCALE_LOGNORM_STDEV", "percent", "Standard deviation of the lognormal law."},
-    {"EROD_COEF", "m/s", "Bank erodibility: the larger, the faster the channel migrates."},
+    {"EROD_COEF", "m/s", "Bank erodibility: the larger, the faster the channel migrates. A "
+                         "sequence without EMAP_FILE lays it on every node."},
     {"EROD_OFFSET", "the map's unit", "Offset of the conversion of an erodibility map that the "
                                       "simulator loads with conversion (a batch file uses "
                                       "EMAP_OFFSET)."},
