@@ -376,8 +376,14 @@ const ParameterText PARAMETER_TEXTS[] = {
     {"DOMAIN_DY", "m", "Node spacing along y."},
     {"DOMAIN_GRID_DIR", "degrees", "Rotation of the grid's axes, counter-clockwise."},
     {"DOMAIN_ZREF", "m", "Reference elevation: pillar elevations are relative to it."},
-    {"SIM_SEED", "", "Seed of the random stream. A sequence that leaves it unchanged continues the "
-                     "stream of the one before."},
+    {"SIM_SEED", "", "Seed of the random stream. Every sequence end writes the stream's state "
+                     "into SIM_SEED, and every sequence start restarts the stream from SIM_SEED "
+                     "when it differs from that state: a sequence that does not give SIM_SEED "
+                     "continues the stream of the one before, and one that gives it starts the "
+                     "stream again from it, even with the value the first sequence gave. The "
+                     "next sequence's parameter listing (\"All parameters:\") and a snapshot's "
+                     "params.txt show the state; given as SIM_SEED, the state continues the "
+                     "stream."},
     {"DOMAIN_SLOPE", "m/m", "Regional slope of the plain or the fan."},
     {"CHNL_WIDTH", "m", "Channel width."},
     {"CHNL_MAX_DEPTH", "m", "Channel maximum depth."},
@@ -672,8 +678,10 @@ bool keys_ref_write(std::ostream& out, std::vector<std::string>& errors)
   out << "\n## Parameters, in a sequence section\n\n"
          "Any other key line of a sequence section sets the parameter of that name to its "
          "number (a bool: 0 false, any other number true) before the sequence runs, after an "
-         "inference; the parameters keep their values from one sequence to the next. A name "
-         "that is no parameter stops the batch (`Unknown parameter :<key>`, exit status 2). "
+         "inference; the parameters keep their values from one sequence to the next, but for "
+         "`SIM_SEED` and `AG_EP_INIT_ELEV`, which every sequence end sets to the state it "
+         "reached. A name that is no parameter stops the batch (`Unknown parameter :<key>`, "
+         "exit status 2). "
          "Before every sequence each value is checked against its range, which applies only "
          "while the key named under \"range applies when\" holds that value; a value out of "
          "range stops the batch unless `FORCE_SIMU = 1`. The system (`SIM_TYPE`, Fluvial or "
