@@ -965,6 +965,10 @@ TEST(NewJournalFile, OutputsThatAreOneFileUnderTwoNamesFail)
        "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_LOAD_DIR = snap\n",
        "Output file snap/emap.txt is named twice in the batch: TOPO_FILE snap/emap.txt is the "
        "emap.txt of SNAP_LOAD_DIR snap (sequence #0)"},
+      // The user's guide gives a restored snapshot's own emap.txt as the sequence's map, so
+      // that the restore keeps its erodibility: read twice, written by no one.
+      {"a restored snapshot's map given again", "STATS_IT = 10\n",
+       "[NEW_SEQ]\nLAUNCH_IT = 1\nSNAP_LOAD_DIR = snap\nEMAP_FILE = snap/emap.txt\n", ""},
       {"an inference's debug file", "TRACE_LEVEL = 5\nSTATS_IT = 10\nWELL_FILE = w.tvk\n",
        "[NEW_SEQ]\nLAUNCH_IT = 1\nNEW_TOPO = well_sand.csv\n",
        "Output file well_sand.csv is named twice in the batch: the debug file well_sand.csv of the "
@@ -1008,7 +1012,7 @@ TEST(NewJournalFile, OutputsThatAreOneFileUnderTwoNamesFail)
     fs::create_symlink("t.t2q", rig.dir().path("alias.t2q"));
     write_text(rig.dir(), "old.t2q", "the user's grid\n");
     fs::create_hard_link(rig.dir().path("old.t2q"), rig.dir().path("hard.t2q"));
-    for (const char* input : {"emap.txt", "w.tvk", "well_sand.csv"})
+    for (const char* input : {"emap.txt", "snap/emap.txt", "w.tvk", "well_sand.csv"})
       write_text(rig.dir(), input, "");
     write_text(rig.dir(), "a.batch", "[GLOBAL]\n" + c.global + c.sequences);
     const Lines before = rig.entries();

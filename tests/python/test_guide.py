@@ -102,6 +102,22 @@ class TestGuide:
         assert "from %s m on" % refused_from in prose
         assert "nearest bound for a deeper turbidite channel is %s m" % top in prose
 
+    def test_two_launches_differ_from_one_as_quoted(self):
+        # Each launch sets SIM_SEED, which starts the random stream again: the guide quotes the
+        # mean topography of 150 + 150 years and of 300 years on the session's grid.
+        def mean_topography(*lengths):
+            simulation = tarvo.Tarvo(150, 130, 10.0)
+            for niter in lengths:
+                assert simulation.launch(1234, 3.0, 100, 40.0, niter=niter)
+            return simulation.getDomain().getMeanTopo()
+
+        split, whole = "%.3f" % mean_topography(150, 150), "%.3f" % mean_topography(300)
+        assert split != whole
+        prose = " ".join(GUIDE.split())
+        assert ("niter=150)` twice leaves a mean topography (`getDomain().getMeanTopo()`) of %s m"
+                % split) in prose
+        assert "launch(1234, 3.0, 100, 40.0, niter=300)` once %s m" % whole in prose
+
 
 def example_files():
     """The files of examples/ (paths relative to it): those git tracks in a clone, so that the

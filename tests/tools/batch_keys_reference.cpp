@@ -292,7 +292,17 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
     {"NEQSUS_GRID", "0 or 1", "1", "As NEXUS_GRID, for the NEQSUS_ inference."},
     // inputs
     {"EMAP_FILE", "path of a grid file", "a constant map of EROD_COEF",
-     "An erodibility map (m/s) loaded before the sequence runs."},
+     "An erodibility map (m/s) laid on every node before the sequence runs, after its restore "
+     "(SNAP_LOAD_DIR) and its parameters. A sequence without it lays a constant map of EROD_COEF "
+     "instead (\"Load erodibility map (val=4e-08)\" with the default) and so replaces the map "
+     "the nodes hold: that of an earlier sequence of the batch, or that of a restored snapshot, "
+     "whose erodibility comes back with its deposits and then gives way. To go on with a "
+     "restored map, give it again: EMAP_FILE = <snapshot folder>/emap.txt, in a batch that "
+     "saves into another folder (a save into that one is refused at load: \"Output file "
+     "<snapshot folder>/emap.txt is named twice in the batch\"). A snapshot's emap.txt holds "
+     "each node's erodibility at the top of its deposits: for a map layered in elevation, give "
+     "the map's own file again. The statistics' Obsv_Mig_rate and the Python module's "
+     "getMigrationRate take EROD_COEF, not the map."},
     {"EMAP_OFFSET", "the map's unit", "none",
      "Converts the map's values v to (v - EMAP_OFFSET) x EROD_COEF / mean(v - EMAP_OFFSET), so "
      "that their mean becomes EROD_COEF."},
@@ -311,7 +321,8 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
      "along steepest paths. Of NEW_CL_FILE and NEW_CL_POINT the later line wins."},
     // snapshots and erases
     {"SNAP_LOAD_DIR", "directory", "none",
-     "Restores the simulation saved in this directory before the sequence runs."},
+     "Restores the simulation saved in this directory before the sequence runs (its "
+     "erodibility then gives way to the sequence's map: see EMAP_FILE)."},
     {"SNAP_SAVE_DIR", "directory", "none",
      "Saves the simulation into this directory after the sequence; a missing directory is "
      "created (its parent must exist)."},
@@ -365,8 +376,14 @@ const ParameterText PARAMETER_TEXTS[] = {
     {"DOMAIN_DY", "m", "Node spacing along y."},
     {"DOMAIN_GRID_DIR", "degrees", "Rotation of the grid's axes, counter-clockwise."},
     {"DOMAIN_ZREF", "m", "Reference elevation: pillar elevations are relative to it."},
-    {"SIM_SEED", "", "Seed of the random stream. A sequence that leaves it unchanged continues the "
-                     "stream of the one before."},
+    {"SIM_SEED", "", "Seed of the random stream. Every sequence end writes the stream's state "
+                     "into SIM_SEED, and every sequence start restarts the stream from SIM_SEED "
+                     "when it differs from that state: a sequence that does not give SIM_SEED "
+                     "continues the stream of the one before, and one that gives it starts the "
+                     "stream again from it, even with the value the first sequence gave. The "
+                     "next sequence's parameter listing (\"All parameters:\") and a snapshot's "
+                     "params.txt show the state; given as SIM_SEED, the state continues the "
+                     "stream."},
     {"DOMAIN_SLOPE", "m/m", "Regional slope of the plain or the fan."},
     {"CHNL_WIDTH", "m", "Channel width."},
     {"CHNL_MAX_DEPTH", "m", "Channel maximum depth."},
@@ -386,7 +403,8 @@ const ParameterText PARAMETER_TEXTS[] = {
     {"CHNL_SCALE_NORM_STDEV", "percent", "Standard deviation of the normal law."},
     {"CHNL_SCALE_LOGNORM_MEAN", "percent", "Mean of the lognormal law."},
     {"CHNL_SCALE_LOGNORM_STDEV", "percent", "Standard deviation of the lognormal law."},
-    {"EROD_COEF", "m/s", "Bank erodibility: the larger, the faster the channel migrates."},
+    {"EROD_COEF", "m/s", "Bank erodibility: the larger, the faster the channel migrates. A "
+                         "sequence without EMAP_FILE lays it on every node."},
     {"EROD_OFFSET", "the map's unit", "Offset of the conversion of an erodibility map that the "
                                       "simulator loads with conversion (a batch file uses "
                                       "EMAP_OFFSET)."},
@@ -660,8 +678,10 @@ bool keys_ref_write(std::ostream& out, std::vector<std::string>& errors)
   out << "\n## Parameters, in a sequence section\n\n"
          "Any other key line of a sequence section sets the parameter of that name to its "
          "number (a bool: 0 false, any other number true) before the sequence runs, after an "
-         "inference; the parameters keep their values from one sequence to the next. A name "
-         "that is no parameter stops the batch (`Unknown parameter :<key>`, exit status 2). "
+         "inference; the parameters keep their values from one sequence to the next, but for "
+         "`SIM_SEED` and `AG_EP_INIT_ELEV`, which every sequence end sets to the state it "
+         "reached. A name that is no parameter stops the batch (`Unknown parameter :<key>`, "
+         "exit status 2). "
          "Before every sequence each value is checked against its range, which applies only "
          "while the key named under \"range applies when\" holds that value; a value out of "
          "range stops the batch unless `FORCE_SIMU = 1`. The system (`SIM_TYPE`, Fluvial or "
