@@ -310,8 +310,10 @@ public:
   // Rewrites core from the pile: head at the geographic location and top; runs of units of one
   // facies id become one vertical sample each (age at its base, grain class of its lowest unit,
   // brief code as attribute, value 0), top first; runs thinner than 0.01 m give no sample but
-  // still lower the samples below. False, with the core emptied and its last error set, when the
-  // core refuses a sample.
+  // still lower the samples below. The age at a run's base is the age at the top of the unit
+  // under it, and the base age under the lowest run, not the age of the run's first deposit: the
+  // time since the unit under it (its first unit's delta, hiatus units included) belongs to the
+  // run. False, with the core emptied and its last error set, when the core refuses a sample.
   bool to_core(Core& core) const;
 
   // Writes the record above; returns os.

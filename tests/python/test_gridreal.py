@@ -1,8 +1,11 @@
-# Grids of real values GridReal and Topo: constructors and resets with their overloads, node
-# values and extremes, the forms Python cannot reach, axis orders and file formats, files written
-# and read back, added variables and their lifetime, and resets through the GridParams entry.
+# Grids of real values GridReal and Topo: constructors and resets with their overloads, copies,
+# node values and extremes, the forms Python cannot reach, axis orders and file formats, files
+# written and read back, added variables and their lifetime, and resets through the GridParams
+# entry.
+import copy
 import math
 import os
+import pickle
 import re
 import sys
 import textwrap
@@ -249,6 +252,22 @@ class TestGridReal:
         values.setRotation(10)
         geometry_only = Topo(values)  # no copying form: the geometry only
         assert geometry_only.get_values() == (U,) * 4 and geometry_only.getRotation() == 10.0
+
+    def test_python_copies_share_the_grid_and_the_copy_form_does_not(self):
+        # As the guide says: copy.copy is a second handle on the same grid, deepcopy and pickle
+        # are refused, GridReal(g) is a grid of its own.
+        grid = GridReal(1.0, 1.0, 2, 2, 0, 0, 3.0)
+        alias = copy.copy(grid)
+        assert alias is not grid and alias.this == grid.this
+        alias.set_at(0, 0, 5.0)
+        assert grid.get_values() == (5.0, 3.0, 3.0, 3.0)
+        own = GridReal(grid)
+        own.set_at(1, 1, 9.0)
+        assert own.get_values() == (5.0, 3.0, 3.0, 9.0)
+        assert grid.get_values() == (5.0, 3.0, 3.0, 3.0)
+        for deep in (copy.deepcopy, pickle.dumps):
+            with pytest.raises(TypeError, match=r"^cannot pickle 'SwigPyObject' object$"):
+                deep(grid)
 
     @pytest.mark.parametrize("entry, args", [
         ("new_GridReal", (None,)), ("new_GridReal", ("grid",)), ("new_GridReal", (Point2D(),)),

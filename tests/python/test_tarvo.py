@@ -1,9 +1,11 @@
 # The facade Tarvo: construction and its trace level, launch refusals with their traced lines,
 # argument conversions, the read-outs of a fresh simulation, runs that continue from launch to
-# launch, determinism, read-outs between launches that leave the deposits as without them, and
-# the lifetime of the domain it lends.
+# launch, determinism, read-outs between launches that leave the deposits as without them, what
+# Python's copies give, and the lifetime of the domain it lends.
+import copy
 import math
 import os
+import pickle
 import re
 import textwrap
 
@@ -315,6 +317,18 @@ class TestTarvoRuns:
         assert small.launch(12, niter=20, **GOOD) is True
         assert small.getAge() == 40
         assert small.getDomain().getOldestAge() <= 40  # the age of the last deposit
+        out = capsys.readouterr().out
+        assert ERROR not in out, out
+
+    def test_copy_module_gives_a_second_handle_on_the_same_simulation(self, small, capsys):
+        # As the guide says: launching the copy ages the original; deepcopy and pickle are refused.
+        alias = copy.copy(small)
+        assert alias is not small and alias.this == small.this
+        assert alias.launch(11, niter=20, **GOOD) is True
+        assert small.getAge() == 20
+        for deep in (copy.deepcopy, pickle.dumps):
+            with pytest.raises(TypeError, match=r"^cannot pickle 'SwigPyObject' object$"):
+                deep(small)
         out = capsys.readouterr().out
         assert ERROR not in out, out
 
