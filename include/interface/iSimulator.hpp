@@ -421,10 +421,12 @@ public:
   // dyparams.txt's OPTIONAL_FILES)"). A refusal changes nothing and leaves the last message
   // "Cannot load simulation from folder <directory>: " followed by the file and, where there is
   // one, the key and the value: "dyparams.txt: AGE=-5 below 0". Then rebuilds the simulator from
-  // the directory (params.txt, init, the wells, dyparams.txt, simu.dat, emap.txt, and the
-  // optional files of the set: those OPTIONAL_FILES lists, or, when dyparams.txt has no such line,
-  // those present); false at the first step that fails, the steps before it kept, the last
-  // message naming that step's file unless the step left its own.
+  // the directory (params.txt, init, the wells, dyparams.txt, simu.dat, and the optional files of
+  // the set: those OPTIONAL_FILES lists, or, when dyparams.txt has no such line, those present);
+  // false at the first step that fails, the steps before it kept, the last message naming that
+  // step's file unless the step left its own. Each node's erodibility comes back with its record
+  // in simu.dat, whole profile included; emap.txt, which holds only the profiles' top values, is
+  // written for the host and not read.
   virtual bool load(std::string const& directory) = 0;
   // Needs ready; catches (traced, the last message unchanged). Writes the simulation directory,
   // which must exist; false at the first file that fails, the later ones not written. Removes
