@@ -390,7 +390,7 @@ struct HostState {
 };
 
 // A read-out, save or get of iSimulator or iDomain, its answer as a code (see answer_code), and
-// the code expected in each state of host_states, in their order, separated by blanks.
+// the code expected in each state of the test's list, in its order, separated by blanks.
 struct HostRead {
   char const* name;
   std::function<std::string(iSimulator&, std::string const& file)> read;
@@ -472,7 +472,8 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
          return s;
        }},
       {"initialised", [](std::string const&) { return host_simulation(false, AGG_OB); }},
-      {"after a fluvial draping run", [](std::string const&) { return host_run(false, AGG_DR, 20); }},
+      {"after a fluvial draping run",
+       [](std::string const&) { return host_run(false, AGG_DR, 20); }},
       {"after a turbidite draping run",
        [](std::string const&) { return host_run(true, AGG_DR, 20); }},
       {"after a channel run", [](std::string const&) { return host_run(false, AGG_OB, 30); }},
@@ -633,10 +634,14 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        },
        "F T T T T T T T T T"},
       {"saveExtraTopo true, 0 margins",
-       [](iSimulator& s, std::string const& f) { return answer_code(s.saveExtraTopo(f, 0, true), f); },
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveExtraTopo(f, 0, true), f);
+       },
        "F T T T T T T T T T"},
       {"saveExtraTopo true, 1 margin",
-       [](iSimulator& s, std::string const& f) { return answer_code(s.saveExtraTopo(f, 1, true), f); },
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveExtraTopo(f, 1, true), f);
+       },
        "F T T T T T T T T T"},
       {"saveExtraTopo modified, 2 margins",
        [](iSimulator& s, std::string const& f) {
@@ -644,7 +649,9 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        },
        "F T T T T T T T T T"},
       {"saveExtraTopo true, 2 margins, after the modified one",
-       [](iSimulator& s, std::string const& f) { return answer_code(s.saveExtraTopo(f, 2, true), f); },
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveExtraTopo(f, 2, true), f);
+       },
        "F T T T T T T T T T"},
       {"saveExtraTopo true, 2000000000 margins (refused)",
        [](iSimulator& s, std::string const& f) {
