@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -386,16 +385,31 @@ namespace {
 // A state of a simulation as a host holds it, and how to reach it (files under folder).
 struct HostState {
   char const* name;
-  std::function<SimulatorPtr(std::string const& folder)> reach;
+  SimulatorPtr (*reach)(std::string const& folder);
 };
 
-// A read-out, save or get of iSimulator or iDomain, its answer as a code (see answer_code), and
-// the code expected in each state of the test's list, in its order, separated by blanks.
+// A read-out, save or get of iSimulator (read, given a file name it may write) or of iDomain
+// (read_domain; "null" without a domain), its answer as a code (see answer_code), and the code
+// expected in each state of the test's list, in its order, separated by blanks. Plain function
+// pointers: as std::function, the same lambdas took the sanitizer build three times as long to
+// compile.
 struct HostRead {
+  HostRead(char const* n, std::string (*r)(iSimulator&, std::string const&), char const* e)
+    : name(n), read(r), expected(e)
+  {
+  }
+  HostRead(char const* n, std::string (*r)(iDomain&), char const* e)
+    : name(n), read_domain(r), expected(e)
+  {
+  }
   char const* name;
-  std::function<std::string(iSimulator&, std::string const& file)> read;
+  std::string (*read)(iSimulator&, std::string const& file) = nullptr;
+  std::string (*read_domain)(iDomain&) = nullptr;
   char const* expected;
 };
+
+// The axis order of the grids the rows write.
+constexpr char host_order[] = "+Y +X +Z";
 
 // A real's answer: "nan", "0", "-1", "u" (1e30 or more), "+" (above 0), "-" (below 0).
 std::string answer_code(double x)
@@ -502,17 +516,10 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
       {"a copy after a draping run",
        [](std::string const&) { return host_copy(host_run(false, AGG_DR, 20)); }},
   };
-  const std::string plain = "+Y +X +Z";
-  auto domain_read = [](std::function<std::string(iDomain&)> read) {
-    return [read](iSimulator& s, std::string const&) {
-      iDomain* d = s.getDomain();
-      return d == nullptr ? std::string("null") : read(*d);
-    };
-  };
   // The columns: created, initialised, fluvial draping, turbidite draping, channel run,
   // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run.
   const std::vector<HostRead> rows = {
-      {"printVersion", [](iSimulator& s, std::string const&) { s.printVersion(); return "-"; },
+      {"printVersion", [](iSimulator& s, std::string const&) { s.printVersion(); return std::string("-"); },
        "- - - - - - - - - -"},
       {"getUpperLimitRatio",
        [](iSimulator& s, std::string const&) { return answer_code(s.getUpperLimitRatio()); },
@@ -618,12 +625,12 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        },
        "F F F F T T F T T F"},
       {"saveTopo",
-       [&](iSimulator& s, std::string const& f) {
-         return answer_code(s.saveTopo(f, GFF_T2Q, plain, true, QV_UNKNOWN_INT_VALUE), f);
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveTopo(f, GFF_T2Q, host_order, true, QV_UNKNOWN_INT_VALUE), f);
        },
        "F T T T T T T T T T"},
       {"saveTopo at age 5",
-       [&](iSimulator& s, std::string const& f) {
+       [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveTopo(f, GFF_GSLIB, "+X +Y +Z", false, 5), f);
        },
        "F T T T T T T T T T"},
@@ -659,8 +666,8 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        },
        "F F F F F F F F F F"},
       {"saveEMap",
-       [&](iSimulator& s, std::string const& f) {
-         return answer_code(s.saveEMap(f, GFF_T2Q, plain), f);
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveEMap(f, GFF_T2Q, host_order), f);
        },
        "F T T T T T T T T T"},
       {"getEMap",
@@ -670,8 +677,8 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        },
        "F T T T T T T T T T"},
       {"saveEMapBuiltFromCenterline",
-       [&](iSimulator& s, std::string const& f) {
-         return answer_code(s.saveEMapBuiltFromCenterline(f, 4e-8, 1, 1, GFF_T2Q, plain), f);
+       [](iSimulator& s, std::string const& f) {
+         return answer_code(s.saveEMapBuiltFromCenterline(f, 4e-8, 1, 1, GFF_T2Q, host_order), f);
        },
        "F F F F T T F T T F"},
       {"getEMapBuiltFromCenterline",
@@ -730,9 +737,11 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        [](iSimulator& s, std::string const& f) { return answer_code(s.savePointsSet(f, 5), f); },
        "F T T T T T T T T T"},
       {"getLastMessage",
-       [](iSimulator& s, std::string const&) { return s.getLastMessage().empty() ? "-" : "-"; },
+       [](iSimulator& s, std::string const&) { s.getLastMessage();
+         return std::string("-");
+       },
        "- - - - - - - - - -"},
-      {"printParams", [](iSimulator& s, std::string const&) { s.printParams(); return "-"; },
+      {"printParams", [](iSimulator& s, std::string const&) { s.printParams(); return std::string("-"); },
        "- - - - - - - - - -"},
       {"getInferenceStats",
        [](iSimulator& s, std::string const&) { return answer_code(s.getInferenceStats().sinuo); },
@@ -754,7 +763,7 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
       {"ready", [](iSimulator& s, std::string const&) { return answer_code(s.ready(false)); },
        "F T T T T T T T T T"},
       // iDomain
-      {"iDomain geometry and extremes", domain_read([](iDomain& d) {
+      {"iDomain geometry and extremes", [](iDomain& d) {
          const double sum = d.getSlope() + d.getSlopeAlongX() + d.getSlopeAlongY() +
                             d.getZrefGeo() + d.getRotGridGeo() + d.getRotFlowGeo() +
                             d.getOriginGeo().get_abscissa() + d.getErodMax() + d.getOldestAge() +
@@ -763,17 +772,17 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
                             d.getGrid().getNx() + d.getMinTopo() + d.getMaxTopo() +
                             d.getMeanTopo(false);
          return answer_code(std::isfinite(sum));
-       }),
+       },
        "null T T T T T T T T T"},
-      {"iDomain getProportionFull", domain_read([](iDomain& d) {
+      {"iDomain getProportionFull", [](iDomain& d) {
          return answer_code(d.getProportionFull(FACIES_PB_ID, -open_bound, open_bound));
-       }),
+       },
        "null 0 0 0 + + + + + 0"},
-      {"iDomain getProportion", domain_read([](iDomain& d) {
+      {"iDomain getProportion", [](iDomain& d) {
          return answer_code(d.getProportion(FACIES_PB_ID, 0, 29, 0, 19, -open_bound, open_bound));
-       }),
+       },
        "null 0 0 0 + + + + + 0"},
-      {"iDomain frames", domain_read([](iDomain& d) {
+      {"iDomain frames", [](iDomain& d) {
          const Point2D p(3, 4);
          const double sum = d.getGeoPointFromGrid(1, 2).get_abscissa() +
                             d.getGeoPointFromRel(p).get_abscissa() +
@@ -782,43 +791,43 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
                             d.getGridPointFromRel(p).get_abscissa() +
                             d.getGridPointFromGeo(p).get_abscissa();
          return answer_code(std::isfinite(sum) && d.isValid(1, 2));
-       }),
+       },
        "null T T T T T T T T T"},
-      {"iDomain getDeposits", domain_read([](iDomain& d) {
+      {"iDomain getDeposits", [](iDomain& d) {
          return answer_code(int(d.getDeposits(3, 3).size()));
-       }),
+       },
        "null 0 0 0 + + + + + 0"},
-      {"iDomain getIrregular", domain_read([](iDomain& d) {
+      {"iDomain getIrregular", [](iDomain& d) {
          DepositsList list;
          return answer_code(d.getIrregular(3, 3, &list));
-       }),
+       },
        "null T T T T T T T T T"},
       // An empty domain has no range of elevations to cut into cells.
-      {"iDomain getRegularPile", domain_read([](iDomain& d) {
+      {"iDomain getRegularPile", [](iDomain& d) {
          FaciesList facies;
          AgeList ages;
          RealList grains;
          return answer_code(d.getRegularPile(3, 3, 0.25, &facies, &ages, &grains));
-       }),
+       },
        "null F F F T T T T T F"},
-      {"iDomain getRegular", domain_read([](iDomain& d) {
+      {"iDomain getRegular", [](iDomain& d) {
          FaciesList facies;
          return answer_code(d.getRegular(0, 3, 0, 3, 0.25, &facies));
-       }),
+       },
        "null F F F T T T T T F"},
-      {"iDomain getRegularFacies, Grain and Age", domain_read([](iDomain& d) {
+      {"iDomain getRegularFacies, Grain and Age", [](iDomain& d) {
          const std::size_t n = d.getRegularFacies(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size();
          const bool same =
              d.getRegularGrain(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size() == n &&
              d.getRegularAge(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size() == n;
-         return same ? answer_code(int(n)) : "sizes differ";
-       }),
+         return same ? answer_code(int(n)) : std::string("sizes differ");
+       },
        "null 0 0 0 + + + + + 0"},
-      {"iDomain getTopo", domain_read([](iDomain& d) {
+      {"iDomain getTopo", [](iDomain& d) {
          Topo now;
          Topo then;
          return answer_code(d.getTopo(now) && d.getTopo(then, false, 3));
-       }),
+       },
        "null T T T T T T T T T"},
       {"iDomain saveT2Q", [](iSimulator& s, std::string const& f) {
          iDomain* d = s.getDomain();
@@ -847,7 +856,10 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
       const std::string file = folder + "/" + std::to_string(n++);
       std::string answer;
       try {
-        answer = row.read(*s, file);
+        if (row.read != nullptr)
+          answer = row.read(*s, file);
+        else
+          answer = s->getDomain() == nullptr ? "null" : row.read_domain(*s->getDomain());
       } catch (std::string const& text) {
         answer = "throws " + text;
       } catch (...) {
