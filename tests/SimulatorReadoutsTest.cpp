@@ -519,7 +519,11 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
   // The columns: created, initialised, fluvial draping, turbidite draping, channel run,
   // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run.
   const std::vector<HostRead> rows = {
-      {"printVersion", [](iSimulator& s, std::string const&) { s.printVersion(); return std::string("-"); },
+      {"printVersion",
+       [](iSimulator& s, std::string const&) {
+         s.printVersion();
+         return std::string("-");
+       },
        "- - - - - - - - - -"},
       {"getUpperLimitRatio",
        [](iSimulator& s, std::string const&) { return answer_code(s.getUpperLimitRatio()); },
@@ -741,7 +745,11 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
          return std::string("-");
        },
        "- - - - - - - - - -"},
-      {"printParams", [](iSimulator& s, std::string const&) { s.printParams(); return std::string("-"); },
+      {"printParams",
+       [](iSimulator& s, std::string const&) {
+         s.printParams();
+         return std::string("-");
+       },
        "- - - - - - - - - -"},
       {"getInferenceStats",
        [](iSimulator& s, std::string const&) { return answer_code(s.getInferenceStats().sinuo); },

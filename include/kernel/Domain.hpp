@@ -1265,6 +1265,10 @@ private:
   // Visits the border ring in its order (corners more than once).
   template <class Visit>
   void walk_border(Visit visit) const;
+  // The lowest and highest value(pillar) over the border ring, as compute_border_zmin and
+  // compute_border_zmax take them, for a surface held apart (nothing stored).
+  template <class Value>
+  std::pair<double, double> border_extremes(Value value) const;
 
   // One step of progress to the host: its answer, true without a tracer.
   bool go_on() const;

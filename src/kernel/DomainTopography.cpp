@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
 #include "Invariant.hpp"
@@ -153,6 +154,18 @@ void Domain::walk_border(Visit visit) const
   for (int i = _nx - 1; i >= 0; --i) visit(getObject(i, 0));
 }
 
+template <class Value>
+std::pair<double, double> Domain::border_extremes(Value value) const
+{
+  std::pair<double, double> extremes(QV_MAX_REAL_VALUE, QV_MIN_REAL_VALUE);
+  walk_border([&](DepositionSet const& pillar) {
+    const double v = value(pillar);
+    extremes.first = std::min(extremes.first, v);
+    extremes.second = std::max(extremes.second, v);
+  });
+  return extremes;
+}
+
 void Domain::compute_border_zmin()
 {
   _zmin_border = {QV_MAX_REAL_VALUE, QV_MAX_REAL_VALUE};
@@ -241,13 +254,9 @@ void Domain::pseudo_topography(double amplitude, DistributionGenerator& uniform,
       amplitude, uniform, seeds, [&values](std::size_t k, double v) { values[k] = v; },
       [&values](std::size_t k) { return values[k]; });
   // The border elevations of compute_border_zmin and compute_border_zmax, the same walk.
-  out.zmin_border = QV_MAX_REAL_VALUE;
-  out.zmax_border = QV_MIN_REAL_VALUE;
   DepositionSet const* const cells = _first_element;
-  walk_border([&](DepositionSet const& pillar) {
-    const double v = values[static_cast<std::size_t>(&pillar - cells)];
-    out.zmin_border = std::min(out.zmin_border, v);
-    out.zmax_border = std::max(out.zmax_border, v);
+  std::tie(out.zmin_border, out.zmax_border) = border_extremes([&](DepositionSet const& pillar) {
+    return values[static_cast<std::size_t>(&pillar - cells)];
   });
 }
 
@@ -264,14 +273,9 @@ std::pair<double, double> Domain::true_topo_border() const
 {
   if (_zmin_border[0] != QV_MAX_REAL_VALUE && _zmax_border[0] != QV_MIN_REAL_VALUE)
     return {_zmin_border[0], _zmax_border[0]};
-  // Not computed yet: the walk of compute_border_zmin and compute_border_zmax, kept apart.
-  std::pair<double, double> border(QV_MAX_REAL_VALUE, QV_MIN_REAL_VALUE);
-  walk_border([&border](DepositionSet const& pillar) {
-    const double z = pillar._ztop + pillar.water_depth();
-    border.first = std::min(border.first, z);
-    border.second = std::max(border.second, z);
-  });
-  return border;
+  // Not computed yet: the ring as it stands, kept apart.
+  return border_extremes(
+      [](DepositionSet const& pillar) { return pillar._ztop + pillar.water_depth(); });
 }
 
 double Domain::true_topo_extrapolated(std::pair<double, double> const& border, int i, int j) const
