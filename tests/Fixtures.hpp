@@ -1450,6 +1450,7 @@ struct OpenNetwork : Network {
   using Network::_wet_flows;
   using Network::_wet_graded;
   using Network::_entry_points;
+  using Network::install_channel;
 };
 
 // Grounds for NetworkRig::shape, the elevation (m, relative) of node (i, j): tilted down the

@@ -15,6 +15,8 @@
 #include "Fixtures.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
+#include "RecordLimit.hpp"
+#include "SeedGenerator.hpp"
 
 namespace {
 
@@ -138,7 +140,12 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
     const char* name;
     std::vector<XY> points;
     std::string error;
+    bool whole = true;  // false: the error line begins with error
   };
+  // The refusals of the course itself speak of the keys that shape it, after "driven by ".
+  const std::string course = "channel course at iteration 0: ";
+  const std::string beyond = " would keep 1 once resampled to points at least 7.5 m apart, fewer "
+                             "than the 3 a channel needs: the channel lies ";
   const Case cases[] = {
       {"two points", {{-100, 100}, {400, 100}}, "Not enough points in the Centerline!"},
       {"first point on a node of the grid", {{0, 100}, {150, 100}, {400, 100}},
@@ -153,6 +160,22 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
       // 1e300 m is a node index far beyond an int: refused before any conversion.
       {"a node index beyond an int", {{-1e300, 100}, {150, 100}, {400, 100}},
        "Centerline point 0 is out of range!"},
+      // Regression: the courses below were taken, the current channel abandoned, then the set-up
+      // threw and left a channel of one point, or of no length, that broke every later run.
+      // Wholly upstream of the upstream border line (x = −60 m), 100 km off: the trimming takes
+      // the points one by one down to the last, at x = −99600 m, 99540 m from the line.
+      {"100 km upstream",
+       {{-100000, 100}, {-99900, 110}, {-99800, 120}, {-99700, 130}, {-99600, 140}},
+       course + "1 points over 0 m" + beyond + "99540 m upstream of the upstream border line, "
+                "whose trimming of its ends takes its points one by one; driven by ",
+       false},
+      // Four points at one place, 440 m upstream of the line: three are left, over 0 m.
+      {"four points at one place", {{-500, 100}, {-500, 100}, {-500, 100}, {-500, 100}},
+       course + "3 points over 0 m would keep 2 once resampled to points at least 7.5 m apart, "
+                "fewer than the 3 a channel needs: the channel lies 440 m upstream of the "
+                "upstream border line, whose trimming of its ends takes its points one by one; "
+                "driven by ",
+       false},
   };
   for (Case const& c : cases) {
     auto rig = located_rig();
@@ -164,12 +187,87 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
     rig->tracer().setTraceLevel(TL_ERROR);
     TraceCapture capture(rig->tracer());
     EXPECT_FALSE(n.load_centerline(centerline_of(c.points), false)) << c.name;
-    EXPECT_EQ(errors(capture), std::vector<std::string>{"##  ERROR  ## : " + c.error + "\n"})
-        << c.name;
+    const std::vector<std::string> lines = errors(capture);
+    if (c.whole) {
+      EXPECT_EQ(lines, std::vector<std::string>{"##  ERROR  ## : " + c.error + "\n"}) << c.name;
+    } else {
+      ASSERT_EQ(lines.size(), 1u) << c.name;
+      EXPECT_EQ(lines[0].rfind("##  ERROR  ## : " + c.error, 0), 0u) << c.name << ": " << lines[0];
+    }
     EXPECT_EQ(n.channel(), before) << c.name;
+    // The stream is where the pseudo-topography of the load leaves it (as on a rig that only
+    // computes it; fewer than 3 points are refused before it): the course tried took no draw.
+    auto same = located_rig();
+    ASSERT_TRUE(same->network.load_centerline(centerline_of(across_domain), false));
+    if (c.points.size() >= 3) same->network.compute_pseudo_topo();
+    SeedGenerator drawn(rig->domain.seed_generator);
+    SeedGenerator expected(same->domain.seed_generator);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(drawn.get_next(), expected.get_next()) << c.name;
     EXPECT_TRUE(same_points(points3(*n.channel()), points)) << c.name;
     EXPECT_TRUE(pillar_piles(rig->domain) == records) << c.name;
   }
+}
+
+// The install of a channel whose set-up fails once the current channel is given up (which the
+// load's trial course does not foresee when the abandonment changes the ground): the failure goes
+// on to the caller, and the network is left without a channel, never with the refused one.
+TEST(NetworkCenterline, InstallThatFailsLeavesNoChannel)
+{
+  auto rig = located_rig();
+  OpenNetwork& n = rig->network;
+  ASSERT_TRUE(n.load_centerline(centerline_of(across_domain), false));
+  const std::vector<Point3D> far = {{-100000, 100, 0}, {-99900, 100, 0}, {-99800, 100, 0}};
+  EXPECT_THROW(n.install_channel(std::make_unique<Channel>(&rig->domain.calculator, far)),
+               RecordLimit);
+  EXPECT_EQ(n.channel(), nullptr);
+  // The next load lays a channel of its own.
+  EXPECT_TRUE(n.load_centerline(centerline_of(across_domain), false));
+  ASSERT_NE(n.channel(), nullptr);
+  EXPECT_GE(n.channel()->number_of_points(), 3);
+}
+
+// A load tries the course on a channel of its own before it installs it. The trial must leave
+// no trace: the channel laid, its deposits and the stream after it are those of an install that
+// skips the trial. The ends stop just off the grid, where their completions search courses (and
+// draw) to the margins.
+TEST(NetworkCenterline, TrialCourseLeavesTheInstallAsWithoutIt)
+{
+  const std::vector<XY> short_of_margins = {{-6, 100}, {140, 115}, {295, 100}};
+  // Every message, the steepest-path searches' debug lines included.
+  auto verbose = [](NetworkRig& rig) {
+    rig.tracer().setTraceLevel(TL_ALL);
+    rig.tracer().setTraceConstruct(true);
+  };
+  auto loaded = located_rig();
+  ASSERT_TRUE(loaded->network.load_centerline(centerline_of(across_domain), false));
+  verbose(*loaded);
+  std::vector<std::string> load_lines;
+  {
+    TraceCapture capture(loaded->tracer());
+    ASSERT_TRUE(loaded->network.load_centerline(centerline_of(short_of_margins, 0), true));
+    load_lines = capture.lines();
+  }
+  auto installed = located_rig();
+  ASSERT_TRUE(installed->network.load_centerline(centerline_of(across_domain), false));
+  verbose(*installed);
+  TraceCapture capture(installed->tracer());
+  installed->network.compute_pseudo_topo();
+  std::vector<Point3D> points;
+  for (XY const& p : short_of_margins) points.emplace_back(p.first, p.second, 0);
+  installed->network.install_channel(
+      std::make_unique<Channel>(&installed->domain.calculator, points));
+  EXPECT_GT(capture.lines().size(), 10u);
+  EXPECT_EQ(load_lines, capture.lines());
+  ASSERT_NE(loaded->network.channel(), nullptr);
+  ASSERT_NE(installed->network.channel(), nullptr);
+  // Completed: more points than given, out to the margins.
+  EXPECT_GT(loaded->network.channel()->number_of_points(), 10);
+  EXPECT_TRUE(same_points(points3(*loaded->network.channel()),
+                          points3(*installed->network.channel())));
+  EXPECT_TRUE(pillar_piles(loaded->domain) == pillar_piles(installed->domain));
+  SeedGenerator drawn(loaded->domain.seed_generator);
+  SeedGenerator expected(installed->domain.seed_generator);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(drawn.get_next(), expected.get_next());
 }
 
 TEST(NetworkCenterline, ThreePointsWithEndsOffTheGridAccepted)

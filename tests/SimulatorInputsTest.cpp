@@ -1407,10 +1407,36 @@ TEST(SimulatorInputs, CenterlineReplacedReadAndSaved)
 // the deposits and the age stay.
 TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
 {
+  ScratchDir dir;
   const std::string missing = test_data("no_such_centerline.txt");
   Centerline two;
   two.add(-100, 95, QV_UNKNOWN_REAL_VALUE, {});
   two.add(400, 95, QV_UNKNOWN_REAL_VALUE, {});
+  // Regression: these courses were taken, the channel abandoned, and the set-up then threw,
+  // leaving a channel of one point (or of no length) that broke every read-out and later run.
+  // Five points 100 km upstream of the upstream border line (x = −60 m): the trimming takes
+  // them down to the last, at x = −99600 m, 99540 m off.
+  Centerline far;
+  for (int k = 0; k < 5; ++k) far.add(-100000.0 + 100 * k, 95 + 10 * k, 0.0, {});
+  // Four points at one place, 440 m upstream of the line: three are left, over 0 m.
+  Centerline one_place;
+  for (int k = 0; k < 4; ++k) one_place.add(-500, 95, 0.0, {});
+  const std::string far_file = dir.path("far.txt");
+  const std::string one_place_file = dir.path("one_place.txt");
+  ASSERT_TRUE(far.write(far_file));
+  ASSERT_TRUE(one_place.write(one_place_file));
+  const std::string keys =
+      "; driven by DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 30, DOMAIN_NY 20, CHNL_MARGIN 2, "
+      "DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 4e-08, DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, "
+      "CHNL_WIDTH 30, CHNL_WAVELENGTH 375";
+  const std::string far_course =
+      "channel course at iteration 0: 1 points over 0 m would keep 1 once resampled to points at "
+      "least 7.5 m apart, fewer than the 3 a channel needs: the channel lies 99540 m upstream of "
+      "the upstream border line, whose trimming of its ends takes its points one by one" + keys;
+  const std::string one_place_course =
+      "channel course at iteration 0: 3 points over 0 m would keep 2 once resampled to points at "
+      "least 7.5 m apart, fewer than the 3 a channel needs: the channel lies 440 m upstream of "
+      "the upstream border line, whose trimming of its ends takes its points one by one" + keys;
   struct Row {
     std::string name;
     std::function<bool(iSimulator&)> call;
@@ -1430,6 +1456,18 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
        [](iSimulator& s) { return s.replaceCenterlineFromPoint(Point2D(-500, 95), true); },
        "Load centerline from point {-500 95}",
        {"Centerline point is not inside the domain!", "Cannot replace centerline"}},
+      {"100 km upstream", [&](iSimulator& s) { return s.replaceCenterline(far, false, true); },
+       "Load centerline", {far_course, "Cannot replace centerline"}},
+      {"100 km upstream, from a file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(far_file, false, true); },
+       "Load centerline from file", {far_course, "Cannot replace centerline from " + far_file}},
+      {"four points at one place",
+       [&](iSimulator& s) { return s.replaceCenterline(one_place, false, true); },
+       "Load centerline", {one_place_course, "Cannot replace centerline"}},
+      {"four points at one place, from a file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(one_place_file, false, true); },
+       "Load centerline from file",
+       {one_place_course, "Cannot replace centerline from " + one_place_file}},
   };
   for (Row const& row : rows) {
     auto s = channel_simulation();
@@ -1449,6 +1487,71 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
     State after = state_of(*s);
     after.pillars = before.pillars;
     EXPECT_TRUE(after == before) << row.name;
+  }
+}
+
+// A refused course leaves the run going on as it was: after it, the run and a copy of the
+// simulation lay what the same run lays without the call, file for file, once the network has
+// refreshed its pseudo-topography (which every load that looks at the ground does first, with its
+// draws). Regression: the course was taken and left a channel that every later launch refused
+// ("Simulator::run : _first != _last failed at [src/kernel/Channel.cpp, line: 72]"), and that a
+// copy copied.
+TEST(SimulatorInputs, RefusedCourseLeavesTheRunGoingOn)
+{
+  ScratchDir dir;
+  // The host of 40 × 30 nodes 10 m apart, margins of 2 widths, 10 years run.
+  auto run = [] {
+    auto s = std::make_unique<OpenSimulator>();
+    s->getTracer()->setTraceFunction(&quiet);
+    iParameters& p = *s->getParameters();
+    p.setUsingFluvi();
+    p.setParam(KEY_DOMAIN_NX, 40);
+    p.setParam(KEY_DOMAIN_NY, 30);
+    p.setParam(KEY_CHNL_MARGIN, 2);
+    EXPECT_EQ(s->init(false), STE_NO_ERROR) << s->getLastMessage();
+    EXPECT_EQ(s->launch(10), STE_NO_ERROR) << s->getLastMessage();
+    return s;
+  };
+  // Its files after 5 more years.
+  auto saved = [&dir](iSimulator& s, std::string const& name) {
+    EXPECT_EQ(s.launch(5), STE_NO_ERROR) << name << ": " << s.getLastMessage();
+    const std::string folder = dir.path(name);
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(s.save(folder)) << name;
+    std::string all;
+    for (char const* f : {"simu.dat", "centerline.txt", "dyparams.txt", "emap.txt"})
+      all += read_file(folder + "/" + f);
+    return all;
+  };
+  auto plain = run();
+  plain->_network->compute_pseudo_topo();
+  const std::string expected = saved(*plain, "plain");
+  Centerline far;
+  for (int k = 0; k < 5; ++k) far.add(-100000.0 + 100 * k, 150.0 + 10 * k, 0.0, {});
+  Centerline one_place;
+  for (int k = 0; k < 4; ++k) one_place.add(-500, 150, 0.0, {});
+  const std::string far_file = dir.path("far.txt");
+  const std::string one_place_file = dir.path("one_place.txt");
+  ASSERT_TRUE(far.write(far_file));
+  ASSERT_TRUE(one_place.write(one_place_file));
+  const std::vector<NamedOperation> refusals = {
+      {"far", [&](iSimulator& s) { return s.replaceCenterline(far, false, false); }},
+      {"far file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(far_file, false, false); }},
+      {"one place", [&](iSimulator& s) { return s.replaceCenterline(one_place, false, false); }},
+      {"one place file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(one_place_file, false, false); }},
+  };
+  for (NamedOperation const& refusal : refusals) {
+    auto s = run();
+    const std::string last_message = s->getLastMessage();
+    EXPECT_FALSE(refusal.call(*s)) << refusal.name;
+    EXPECT_EQ(s->getLastMessage(), last_message) << refusal.name;
+    EXPECT_GT(s->getSinuosity(), 1) << refusal.name;
+    SimulatorPtr copy(iSimulator::duplicateSimulator(s.get()));
+    ASSERT_NE(copy, nullptr) << refusal.name;
+    EXPECT_TRUE(saved(*s, refusal.name) == expected) << refusal.name;
+    EXPECT_TRUE(saved(*copy, refusal.name + " copy") == expected) << refusal.name;
   }
 }
 

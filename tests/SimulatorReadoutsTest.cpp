@@ -469,6 +469,36 @@ SimulatorPtr host_copy(SimulatorPtr source)
   return copy;
 }
 
+// A centerline of five points 100 km upstream of the grid, and one of four points at one place
+// 500 m upstream: courses that the new channel's set-up would not keep (geographic, m).
+Centerline far_upstream()
+{
+  Centerline c;
+  for (int k = 0; k < 5; ++k) c.add(-100000.0 + 100 * k, 95.0 + 10 * k, 0.0, {});
+  return c;
+}
+Centerline one_place()
+{
+  Centerline c;
+  for (int k = 0; k < 4; ++k) c.add(-500, 95, 0.0, {});
+  return c;
+}
+
+// host_run of a river for 30 years, then the replacement of its channel by course refused: in
+// memory, or from a file in folder when folder is not empty.
+SimulatorPtr host_refused(Centerline const& course, std::string const& folder)
+{
+  SimulatorPtr s = host_run(false, AGG_OB, 30);
+  if (folder.empty()) {
+    EXPECT_FALSE(s->replaceCenterline(course, false, false));
+  } else {
+    const std::string file = folder + "/course.txt";
+    EXPECT_TRUE(course.write(file));
+    EXPECT_FALSE(s->replaceCenterlineFromFile(file, false, false));
+  }
+  return s;
+}
+
 }  // namespace
 
 // Regression: the extrapolated true topography threw the domain's invariant ("false failed at
@@ -515,261 +545,273 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        [](std::string const&) { return host_copy(host_run(false, AGG_OB, 30)); }},
       {"a copy after a draping run",
        [](std::string const&) { return host_copy(host_run(false, AGG_DR, 20)); }},
+      // Regression: a refused course was taken, and left a channel of one point (or of no
+      // length) that threw out of getSinuosity and getInferenceStats ("d > 0. failed at
+      // [src/kernel/Channel.cpp, line: 113]") and broke every later launch.
+      {"a course refused, 100 km upstream",
+       [](std::string const&) { return host_refused(far_upstream(), ""); }},
+      {"a course refused, 100 km upstream, from a file",
+       [](std::string const& folder) { return host_refused(far_upstream(), folder); }},
+      {"a course refused, four points at one place",
+       [](std::string const&) { return host_refused(one_place(), ""); }},
+      {"a course refused, four points at one place, from a file",
+       [](std::string const& folder) { return host_refused(one_place(), folder); }},
   };
   // The columns: created, initialised, fluvial draping, turbidite draping, channel run,
-  // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run.
+  // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run, and the
+  // channel run after each refused course (as the channel run: the refusal kept the channel).
   const std::vector<HostRead> rows = {
       {"printVersion",
        [](iSimulator& s, std::string const&) {
          s.printVersion();
          return std::string("-");
        },
-       "- - - - - - - - - -"},
+       "- - - - - - - - - - - - - -"},
       {"getUpperLimitRatio",
        [](iSimulator& s, std::string const&) { return answer_code(s.getUpperLimitRatio()); },
-       "u u u u u u u u u u"},
+       "u u u u u u u u u u u u u u"},
       {"getForecastSand",
        [](iSimulator& s, std::string const&) { return answer_code(s.getForecastSand()); },
-       "+ + + + + + + + + +"},
+       "+ + + + + + + + + + + + + +"},
       {"getForecastAggradationRate",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getForecastAggradationRate());
        },
-       "+ + 0 0 + + + 0 + 0"},
+       "+ + 0 0 + + + 0 + 0 + + + +"},
       {"getForecastMigrationRate",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getForecastMigrationRate());
        },
-       "+ + + + + + + + + +"},
+       "+ + + + + + + + + + + + + +"},
       {"getForecastMeanVelocityPerturbation",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getForecastMeanVelocityPerturbation());
        },
-       "+ + + + + + + + + +"},
+       "+ + + + + + + + + + + + + +"},
       {"getPBProportion",
        [](iSimulator& s, std::string const&) { return answer_code(s.getPBProportion()); },
-       "0 0 0 0 0 0 0 + 0 0"},
+       "0 0 0 0 0 0 0 + 0 0 0 0 0 0"},
       {"getSandProportion",
        [](iSimulator& s, std::string const&) { return answer_code(s.getSandProportion()); },
-       "0 0 0 0 0 0 0 + 0 0"},
+       "0 0 0 0 0 0 0 + 0 0 0 0 0 0"},
       {"getAggradationRate",
        [](iSimulator& s, std::string const&) { return answer_code(s.getAggradationRate()); },
-       "0 0 0 0 + + + + + 0"},
+       "0 0 0 0 + + + + + 0 + + + +"},
       {"getMigrationRate",
        [](iSimulator& s, std::string const&) { return answer_code(s.getMigrationRate()); },
-       "0 0 0 0 + + 0 + + 0"},
+       "0 0 0 0 + + 0 + + 0 + + + +"},
       {"getMeanVelocityPerturbation",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getMeanVelocityPerturbation());
        },
-       "0 0 0 0 + + 0 + + 0"},
+       "0 0 0 0 + + 0 + + 0 + + + +"},
       {"getSinuosity",
        [](iSimulator& s, std::string const&) { return answer_code(s.getSinuosity()); },
-       "-1 -1 -1 -1 + + -1 + + -1"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
       {"getTortuosity",
        [](iSimulator& s, std::string const&) { return answer_code(s.getTortuosity()); },
-       "-1 -1 -1 -1 + + -1 + + -1"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
       {"getWavelength",
        [](iSimulator& s, std::string const&) { return answer_code(s.getWavelength()); },
-       "-1 -1 -1 -1 + + -1 + + -1"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
       {"getSandBodyExtension",
        [](iSimulator& s, std::string const&) { return answer_code(s.getSandBodyExtension()); },
-       "-1 -1 -1 -1 + + -1 + + -1"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
       {"getIsbx", [](iSimulator& s, std::string const&) { return answer_code(s.getIsbx()); },
-       "-1 -1 -1 -1 + + -1 0 + -1"},
+       "-1 -1 -1 -1 + + -1 0 + -1 + + + +"},
       {"getMeanIsbx",
        [](iSimulator& s, std::string const&) { return answer_code(s.getMeanIsbx()); },
-       "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+       "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
       {"getNbCutoff",
        [](iSimulator& s, std::string const&) { return answer_code(s.getNbCutoff()); },
-       "0 0 0 0 0 0 0 0 0 0"},
+       "0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
       {"getMeanNbCutoff",
        [](iSimulator& s, std::string const&) { return answer_code(s.getMeanNbCutoff()); },
-       "0 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+       "0 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
       {"getDomain",
        [](iSimulator& s, std::string const&) { return answer_code(s.getDomain() != nullptr); },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"getParameters",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getParameters() != nullptr);
        },
-       "T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T"},
       {"getMeanderCalculator",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getMeanderCalculator() != nullptr);
        },
-       "T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T"},
       {"getTracer",
        [](iSimulator& s, std::string const&) { return answer_code(s.getTracer() != nullptr); },
-       "T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T"},
       {"getChannel",
        [](iSimulator& s, std::string const&) { return answer_code(s.getChannel() != nullptr); },
-       "F F F F T T F T T F"},
+       "F F F F T T F T T F T T T T"},
       {"getCurrentEP",
        [](iSimulator& s, std::string const&) { return answer_code(s.getCurrentEP()); },
-       "0 + + + + + + + + +"},
+       "0 + + + + + + + + + + + + +"},
       {"getCurrentSeed",
        [](iSimulator& s, std::string const&) { return answer_code(s.getCurrentSeed()); },
-       "+ + + + + + + + + +"},
+       "+ + + + + + + + + + + + + +"},
       {"getAge",
        [](iSimulator& s, std::string const&) { return answer_code(int(s.getAge())); },
-       "0 0 + + + + + + + +"},
+       "0 0 + + + + + + + + + + + +"},
       {"saveCenterline",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveCenterline(f), f); },
-       "F F F F T T F T T F"},
+       "F F F F T T F T T F T T T T"},
       {"saveCenterlineDisc",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveCenterlineDisc(f, 1.0), f);
        },
-       "F F F F T T F T T F"},
+       "F F F F T T F T T F T T T T"},
       {"getCenterline",
        [](iSimulator& s, std::string const&) {
          Centerline c;
          return answer_code(s.getCenterline(c));
        },
-       "F F F F T T F T T F"},
+       "F F F F T T F T T F T T T T"},
       {"saveTopo",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveTopo(f, GFF_T2Q, host_order, true, QV_UNKNOWN_INT_VALUE), f);
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveTopo at age 5",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveTopo(f, GFF_GSLIB, "+X +Y +Z", false, 5), f);
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"getTopo",
        [](iSimulator& s, std::string const&) {
          Topo t;
          return answer_code(s.getTopo(t, true, QV_UNKNOWN_INT_VALUE));
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 0 margins",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 0, true), f);
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 1 margin",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 1, true), f);
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveExtraTopo modified, 2 margins",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 2, false), f);
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 2 margins, after the modified one",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 2, true), f);
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 2000000000 margins (refused)",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 2000000000, true), f);
        },
-       "F F F F F F F F F F"},
+       "F F F F F F F F F F F F F F"},
       {"saveEMap",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveEMap(f, GFF_T2Q, host_order), f);
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"getEMap",
        [](iSimulator& s, std::string const&) {
          EMap m;
          return answer_code(s.getEMap(m));
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveEMapBuiltFromCenterline",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveEMapBuiltFromCenterline(f, 4e-8, 1, 1, GFF_T2Q, host_order), f);
        },
-       "F F F F T T F T T F"},
+       "F F F F T T F T T F T T T T"},
       {"getEMapBuiltFromCenterline",
        [](iSimulator& s, std::string const&) {
          EMap m;
          return answer_code(s.getEMapBuiltFromCenterline(m, 4e-8, 1, 1));
        },
-       "F F F F T T F T T F"},
+       "F F F F T T F T T F T T T T"},
       {"getUpperLimit",
        [](iSimulator& s, std::string const&) {
          Topo t;
          return answer_code(s.getUpperLimit(t));
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"getWell",
        [](iSimulator& s, std::string const&) {
          Core c;
          return answer_code(s.getWell(3, 3, c, open_bound, open_bound));
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"getWellAt",
        [](iSimulator& s, std::string const&) {
          return answer_code(int(s.getWellAt(30, 30, open_bound, open_bound).samples().size()));
        },
-       "0 0 0 0 + + + + + 0"},
+       "0 0 0 0 + + + + + 0 + + + +"},
       {"saveWell of no such well",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveWell("W", f), f); },
-       "F F F F F F F F F F"},
+       "F F F F F F F F F F F F F F"},
       {"saveDomain",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveDomain(f), f); },
-       "F T T T T T T F T T"},
+       "F T T T T T T F T T T T T T"},
       {"saveWells",
        [](iSimulator& s, std::string const& f) {
          std::filesystem::create_directories(f);
          return answer_code(s.saveWells(f), f + "/wells.txt");
        },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveParams",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveParams(f), f); },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"saveDynamicParams",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveDynamicParams(f), f); },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"save",
        [](iSimulator& s, std::string const& f) {
          std::filesystem::create_directories(f);
          return answer_code(s.save(f), f + "/simu.dat");
        },
-       "F T T T T T T F T T"},
+       "F T T T T T T F T T T T T T"},
       {"saveHistogram",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveHistogram(f, 0.1, QV_UNKNOWN_INT_VALUE), f);
        },
-       "F F F F T T T T T F"},
+       "F F F F T T T T T F T T T T"},
       {"savePointsSet",
        [](iSimulator& s, std::string const& f) { return answer_code(s.savePointsSet(f, 5), f); },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       {"getLastMessage",
        [](iSimulator& s, std::string const&) { s.getLastMessage();
          return std::string("-");
        },
-       "- - - - - - - - - -"},
+       "- - - - - - - - - - - - - -"},
       {"printParams",
        [](iSimulator& s, std::string const&) {
          s.printParams();
          return std::string("-");
        },
-       "- - - - - - - - - -"},
+       "- - - - - - - - - - - - - -"},
       {"getInferenceStats",
        [](iSimulator& s, std::string const&) { return answer_code(s.getInferenceStats().sinuo); },
-       "0 -1 -1 -1 + + -1 + + -1"},
+       "0 -1 -1 -1 + + -1 + + -1 + + + +"},
       {"getTauCutStats",
        [](iSimulator& s, std::string const&) {
          return answer_code(int(s.getTauCutStats().age));
        },
-       "0 0 0 0 0 0 0 0 0 0"},
+       "0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
       {"getVCollections",
        [](iSimulator& s, std::string const&) {
          CoreList cores;
          return answer_code(s.getVCollections(cores, 0, 0, 3, 3, open_bound, open_bound));
        },
-       "T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T"},
       {"checkConsistency",
        [](iSimulator& s, std::string const&) { return std::to_string(s.checkConsistency()); },
-       "0 5 5 5 5 5 5 5 5 5"},
+       "0 5 5 5 5 5 5 5 5 5 5 5 5 5"},
       {"ready", [](iSimulator& s, std::string const&) { return answer_code(s.ready(false)); },
-       "F T T T T T T T T T"},
+       "F T T T T T T T T T T T T T"},
       // iDomain
       {"iDomain geometry and extremes", [](iDomain& d) {
          const double sum = d.getSlope() + d.getSlopeAlongX() + d.getSlopeAlongY() +
@@ -781,15 +823,15 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
                             d.getMeanTopo(false);
          return answer_code(std::isfinite(sum));
        },
-       "null T T T T T T T T T"},
+       "null T T T T T T T T T T T T T"},
       {"iDomain getProportionFull", [](iDomain& d) {
          return answer_code(d.getProportionFull(FACIES_PB_ID, -open_bound, open_bound));
        },
-       "null 0 0 0 + + + + + 0"},
+       "null 0 0 0 + + + + + 0 + + + +"},
       {"iDomain getProportion", [](iDomain& d) {
          return answer_code(d.getProportion(FACIES_PB_ID, 0, 29, 0, 19, -open_bound, open_bound));
        },
-       "null 0 0 0 + + + + + 0"},
+       "null 0 0 0 + + + + + 0 + + + +"},
       {"iDomain frames", [](iDomain& d) {
          const Point2D p(3, 4);
          const double sum = d.getGeoPointFromGrid(1, 2).get_abscissa() +
@@ -800,16 +842,16 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
                             d.getGridPointFromGeo(p).get_abscissa();
          return answer_code(std::isfinite(sum) && d.isValid(1, 2));
        },
-       "null T T T T T T T T T"},
+       "null T T T T T T T T T T T T T"},
       {"iDomain getDeposits", [](iDomain& d) {
          return answer_code(int(d.getDeposits(3, 3).size()));
        },
-       "null 0 0 0 + + + + + 0"},
+       "null 0 0 0 + + + + + 0 + + + +"},
       {"iDomain getIrregular", [](iDomain& d) {
          DepositsList list;
          return answer_code(d.getIrregular(3, 3, &list));
        },
-       "null T T T T T T T T T"},
+       "null T T T T T T T T T T T T T"},
       // An empty domain has no range of elevations to cut into cells.
       {"iDomain getRegularPile", [](iDomain& d) {
          FaciesList facies;
@@ -817,12 +859,12 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
          RealList grains;
          return answer_code(d.getRegularPile(3, 3, 0.25, &facies, &ages, &grains));
        },
-       "null F F F T T T T T F"},
+       "null F F F T T T T T F T T T T"},
       {"iDomain getRegular", [](iDomain& d) {
          FaciesList facies;
          return answer_code(d.getRegular(0, 3, 0, 3, 0.25, &facies));
        },
-       "null F F F T T T T T F"},
+       "null F F F T T T T T F T T T T"},
       {"iDomain getRegularFacies, Grain and Age", [](iDomain& d) {
          const std::size_t n = d.getRegularFacies(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size();
          const bool same =
@@ -830,24 +872,29 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
              d.getRegularAge(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size() == n;
          return same ? answer_code(int(n)) : std::string("sizes differ");
        },
-       "null 0 0 0 + + + + + 0"},
+       "null 0 0 0 + + + + + 0 + + + +"},
       {"iDomain getTopo", [](iDomain& d) {
          Topo now;
          Topo then;
          return answer_code(d.getTopo(now) && d.getTopo(then, false, 3));
        },
-       "null T T T T T T T T T"},
+       "null T T T T T T T T T T T T T"},
       {"iDomain saveT2Q", [](iSimulator& s, std::string const& f) {
          iDomain* d = s.getDomain();
          return d == nullptr ? "null" : answer_code(d->saveT2Q(f, 0.25, true, true, true), f);
        },
-       "null F F F T T T T T F"},
+       "null F F F T T T T T F T T T T"},
       {"iDomain getCenterlineDisc", [](iSimulator& s, std::string const&) {
          iDomain* d = s.getDomain();
          CenterlineDisc disc;
          return d == nullptr ? "null" : answer_code(d->getCenterlineDisc(disc, s.getChannel()));
        },
-       "null F F F T T F T T F"},
+       "null F F F T T F T T F T T T T"},
+      // Last, for it changes the state: the simulation goes on (or, not initialised, is not
+      // ready: STE_NOT_READY).
+      {"launch of 5 years",
+       [](iSimulator& s, std::string const&) { return std::to_string(s.launch(5)); },
+       "3 0 0 0 0 0 0 0 0 0 0 0 0 0"},
   };
   for (std::size_t k = 0; k < states.size(); ++k) {
     HostState const& state = states[k];

@@ -814,6 +814,8 @@ public:
   std::array<double, 5> const& quartic() const { return _quartic; }
   MeanderCalculator const* calculator() const { return _mc; }
   iTracer const* tracer() const { return _tracer; }
+  // The channel writes no message from now on (a trial copy whose messages are nobody's).
+  void silence() { _tracer = nullptr; }
 
   // The source file the class's invariant texts name, whichever of its topic files holds the
   // check (the line is that of the check).

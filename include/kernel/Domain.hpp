@@ -310,6 +310,10 @@ public:
   MeanderCalculator const* calc() const { return _calc; }
   iTracer const* tracer() const { return _tracer; }
   SeedGenerator* seeds() const { return _seeds; }
+  // Puts tracer in the place of the one the domain writes its messages and its progress
+  // through, and answers the one it held: a trial whose messages are nobody's runs with null
+  // and gives the old one back.
+  iTracer const* exchange_tracer(iTracer const* tracer);
   MassBalance* mass_balance() const { return _mass_balance; }
 
   // --- Extrapolated topography and pseudo-topography (DomainTopography.cpp) -----------------

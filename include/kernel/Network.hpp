@@ -496,11 +496,16 @@ public:
   // The channel replaced by centerline (geographic points, at least three, both ends off the
   // grid): elevations kept when keep_elevations and the centerline has them, otherwise the true
   // topography with water at each point's nearest node (extrapolated, no margin). The current
-  // channel is abandoned (no plug), then channel_just_created. Refusals (error line, false,
-  // nothing changed but the pseudo-topography): "Not enough points in the Centerline!",
-  // "Centerline point <k> is out of range!" (a coordinate not finite or a node index beyond an
-  // int, k from 0), "Centerline beginning is inside the domain!", "Centerline ending is inside the
-  // domain!". False silently without a domain.
+  // channel is abandoned (no plug), then channel_just_created (install_channel). Refusals (error
+  // line, false, nothing changed but the pseudo-topography): "Not enough points in the
+  // Centerline!", "Centerline point <k> is out of range!" (a coordinate not finite or a node
+  // index beyond an int, k from 0), "Centerline beginning is inside the domain!", "Centerline
+  // ending is inside the domain!", and the text of the RecordLimit the new channel's set-up
+  // would meet (course_refusal: a centerline wholly beyond a border line, whose trimming takes
+  // its points, one of no length, loops that its cutoffs would take whole). False silently
+  // without a domain. A limit that the set-up meets only once the current channel is given up
+  // (its abandonment changes the ground the completions walk) is thrown on and leaves no channel
+  // (install_channel).
   bool load_centerline(Centerline const& centerline, bool keep_elevations);
   // The refusal of load_centerline for centerline on a domain of that grid (lags, counts,
   // location with the reference elevation, rotation), "" when it would take it: the texts above
@@ -511,9 +516,10 @@ public:
   // A channel through the geographic point (on the grid), completed upstream and downstream
   // along the steepest paths. The new channel is completed before the current one is touched;
   // only when the completion changed it is the current channel abandoned (no plug) and replaced,
-  // then channel_just_created. Refusals (error line, false, the channel and the pillars
-  // unchanged, the pseudo-topography recomputed): "Centerline point is not inside the domain!",
-  // "Cannot create the centerline from the given point!". False silently without a domain.
+  // then channel_just_created (install_channel). Refusals (error line, false, the channel and the
+  // pillars unchanged, the pseudo-topography recomputed): "Centerline point is not inside the
+  // domain!", "Cannot create the centerline from the given point!". False silently without a
+  // domain.
   bool load_centerline(Point2D const& point);
   // Appends the channel's points, first to last, in the geographic frame with their geographic
   // elevations, after the points centerline already holds. False (nothing written) without a
@@ -1023,6 +1029,33 @@ protected:
   void complete_short_course();
   // The refusal of complete_short_course for the current channel, resampled with half-width hw.
   [[noreturn]] void refuse_short_course(double hw) const;
+  // The restarts of channel_points_moved: while treat_ends changes the channel, the points the
+  // set-up needs (complete_short_course) and the geometry from the parameters again, at most
+  // max_follow_up_passes times (then the warning "Channel ends still changing after 100
+  // passes"); true when any pass changed the channel.
+  bool settle_ends();
+  // The set-up of a new channel in channel_just_created: the points it needs
+  // (complete_short_course), its geometry from the parameters, both ends completed and trimmed
+  // once (treat_ends).
+  void set_up_new_course();
+  // What channel_just_created would make of a channel laid from points (m, relative), tried on
+  // a channel of its own before the current one changes: the set-up, the follow-up's restarts,
+  // the meander cutoffs (their loops deleted, nothing laid), the flow and the velocity
+  // perturbation. The text of the RecordLimit met (complete_short_course's, the cutoffs' or the
+  // flow's), "" when the course holds. The current channel and its cutoff grid are set aside
+  // meanwhile, as for a network without a channel; nothing is traced (the network's, the
+  // domain's and the trial channel's messages go nowhere) and the stream goes back to where it
+  // was, so that an install after a course that holds draws and writes what it would without the
+  // trial. Other failures are thrown, nothing changed. With a domain.
+  std::string course_refusal(std::vector<Point3D> const& points);
+  // The current channel abandoned (clear_channel, no plug) and fresh installed in its place
+  // (channel_just_created). A failure of the set-up is thrown on after fresh is deleted without
+  // laying anything (drop_channel): the network is left without a channel, as after
+  // abandonChannel, never with one the set-up refused.
+  void install_channel(std::unique_ptr<Channel> fresh);
+  // Deletes the current channel without abandoning it into the pillars (a channel whose set-up
+  // failed); _ch null. The cutoff grid and the wet cells stay, as clear_channel leaves them.
+  void drop_channel();
   // Where the current channel's points lie against the border lines when all of them lie beyond
   // one: side "past the downstream" or "upstream of the upstream", least and most their
   // distances to that line along the flow (m, > 0); side null otherwise.

@@ -317,6 +317,13 @@ void Domain::refuse_extrapolation() const
 
 bool Domain::go_on() const { return _tracer == nullptr || _tracer->progress(1); }
 
+iTracer const* Domain::exchange_tracer(iTracer const* tracer)
+{
+  iTracer const* held = _tracer;
+  _tracer = tracer;
+  return held;
+}
+
 // --- Flow frame and margins --------------------------------------------------------------------
 
 void Domain::update_slope(double slope, double direction)

@@ -11,12 +11,16 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Channel.hpp"
+#include "ChannelGrid.hpp"
 #include "ChannelPoint.hpp"
 #include "Network.hpp"
 #include "Point3D.hpp"
+#include "RecordLimit.hpp"
+#include "SeedGenerator.hpp"
 #include "TraceMessage.hpp"
 
 namespace {
@@ -84,12 +88,86 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
     if (!kept) p.set_elevation(d.get_topo_extrapolated(true, true, i, j, 0, 0, true));
     points.push_back(p);
   }
+  // A course its set-up refuses (a centerline wholly beyond a border line, trimmed point by
+  // point, one of no length, loops that its cutoffs would take whole) is refused before the
+  // current channel is given up.
+  const std::string short_course = course_refusal(points);
+  if (!short_course.empty()) {
+    trace_message(_tracer, TL_ERROR, short_course);
+    return false;
+  }
   // At least three points: the channel constructor cannot refuse them.
-  auto fresh = std::make_unique<Channel>(_calc, points);
+  install_channel(std::make_unique<Channel>(_calc, points));
+  return true;
+}
+
+std::string Network::course_refusal(std::vector<Point3D> const& points)
+{
+  // What channel_just_created makes of the points, step for step, on a channel of its own with
+  // the current channel and its cutoff grid set aside: the set-up, the geometry, the restarts of
+  // the follow-up and the meander cutoffs, whose loops are only deleted (nothing is laid), then
+  // the flow and the velocity perturbation; not the point bars or the wet cells. Its messages
+  // are nobody's, and its course searches draw from the stream as it stands, which then goes
+  // back to where it was: a course that holds is laid again, draw for draw, by the install that
+  // follows.
+  Channel trial(_calc, points);
+  trial.silence();
+  const SeedGenerator stream(*_seeds);
+  struct SetAside {
+    Network& network;
+    Channel* channel;
+    ChannelGrid* cutoff_grid;
+    iTracer const* tracer;
+    iTracer const* domain_tracer;
+    SeedGenerator const& stream;
+    ~SetAside()
+    {
+      network.drop_cutoff_grid();
+      network._cutoff_grid = cutoff_grid;
+      network._ch = channel;
+      network._tracer = tracer;
+      network._domain->exchange_tracer(domain_tracer);
+      network._seeds->resetFrom(stream);
+    }
+  } aside{*this, _ch, _cutoff_grid, _tracer, _domain->exchange_tracer(nullptr), stream};
+  _ch = &trial;
+  _cutoff_grid = nullptr;
+  _tracer = nullptr;
+  try {
+    // channel_just_created, then channel_points_created,
+    set_up_new_course();
+    complete_short_course();
+    refresh_from_parameters();
+    create_intersection_grid();
+    // then channel_points_moved up to the point bars.
+    if (settle_ends()) create_intersection_grid();
+    check_intersections(_ch, true);
+    if (_ch->sinuo_occurs(_iteration, _domain)) _ch->update_flow_sinuosity(_domain);
+    _ch->compute_velocity_perturbation();
+  } catch (RecordLimit const& limit) {
+    return limit.what();
+  }
+  return std::string();
+}
+
+void Network::install_channel(std::unique_ptr<Channel> fresh)
+{
   clear_channel(AddPlug());
   _ch = fresh.release();
-  channel_just_created();
-  return true;
+  try {
+    channel_just_created();
+  } catch (...) {
+    // The current channel is given up already: the one that failed goes too, without laying
+    // anything, and the next run lays a channel of its own.
+    drop_channel();
+    throw;
+  }
+}
+
+void Network::drop_channel()
+{
+  delete _ch;
+  _ch = nullptr;
 }
 
 bool Network::load_centerline(Point2D const& point)
@@ -131,9 +209,7 @@ bool Network::load_centerline(Point2D const& point)
     trace_message(_tracer, TL_ERROR, "Cannot create the centerline from the given point!");
     return false;
   }
-  clear_channel(AddPlug());
-  _ch = fresh.release();
-  channel_just_created();
+  install_channel(std::move(fresh));
   return true;
 }
 

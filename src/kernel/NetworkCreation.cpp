@@ -100,17 +100,15 @@ bool Network::construct_steepest_channel()
 
 void Network::channel_just_created()
 {
-  const double w = _params->getParamDouble(KEY_CHNL_WIDTH);
-  const double h = _params->getParamDouble(KEY_CHNL_MAX_DEPTH);
-  const double wavelength = _params->getParamDouble(KEY_CHNL_WAVELENGTH);
-  const double s = _params->getParamDouble(KEY_DOMAIN_SLOPE);
-  if (_ch != nullptr && _domain != nullptr) {
-    complete_short_course();
-    init_geometry(h, w, wavelength, s);
-    complete_upstream(_ch);
-    complete_downstream(_ch);
-    constrain_extremities(_ch);
-  }
+  if (_ch != nullptr && _domain != nullptr) set_up_new_course();
   channel_points_created();
   reset_statistics();
+}
+
+void Network::set_up_new_course()
+{
+  complete_short_course();
+  refresh_from_parameters();
+  // Both completions and the trimming, once.
+  treat_ends(_ch);
 }

@@ -165,15 +165,8 @@ bool Network::treat_ends(Channel* channel)
   return up || down || trimmed;
 }
 
-void Network::channel_points_moved()
+bool Network::settle_ends()
 {
-  if (_ch == nullptr || _domain == nullptr) return;
-  // A changed end restarts the follow-up on the new points: a loop rather than a recursion,
-  // bounded so that ends that keep changing cannot hold the run. Each restart takes the geometry
-  // again; the cutoff grid, which only the cutoff search below reads, is built once, after the
-  // restarts, over the box the last one left (only a restart's geometry grows the box: it is the
-  // grid the last restart would have built). An end far beyond its border line is trimmed a
-  // point per restart, and a grid per restart cost its whole size each time.
   bool restarted = false;
   for (int pass = 1; treat_ends(_ch); ++pass) {
     // The restart takes the geometry as channel_points_created does: ends trimmed below the
@@ -186,7 +179,19 @@ void Network::channel_points_moved()
       break;
     }
   }
-  if (restarted) create_intersection_grid();
+  return restarted;
+}
+
+void Network::channel_points_moved()
+{
+  if (_ch == nullptr || _domain == nullptr) return;
+  // A changed end restarts the follow-up on the new points: a loop rather than a recursion,
+  // bounded so that ends that keep changing cannot hold the run. Each restart takes the geometry
+  // again; the cutoff grid, which only the cutoff search below reads, is built once, after the
+  // restarts, over the box the last one left (only a restart's geometry grows the box: it is the
+  // grid the last restart would have built). An end far beyond its border line is trimmed a
+  // point per restart, and a grid per restart cost its whole size each time.
+  if (settle_ends()) create_intersection_grid();
   check_intersections(_ch, false);
   if (_ch->sinuo_occurs(_iteration, _domain)) _ch->update_flow_sinuosity(_domain);
   _ch->compute_velocity_perturbation();
