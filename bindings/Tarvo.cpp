@@ -101,6 +101,15 @@ bool Tarvo::launch(int seed, double hmax, int isbx, double ng, double zul, int n
     trace_failure("Error while applying NEXUS:", MeanderCalculator::_msg);
     return false;
   }
+  // The nodes take the erodibility the inference derived (EROD_COEF, from the wavelength), as a
+  // batch sequence without an erodibility map lays it: migration reads the nodes' erodibility,
+  // and the inference's forecasts (the flood period among them) assume it. A simulation that
+  // could not be initialised has no nodes, and fails below with its own reason.
+  if (_init_failure.empty() &&
+      !_simulator->loadEMapFromCst(params->getParamDouble(KEY_EROD_COEF))) {
+    trace_failure("Error while loading erodibility map:", refusal());
+    return false;
+  }
   if (zul >= 0 && !_simulator->loadUpperLimitFromCst(zul, ZUL_NEUTRAL)) {
     trace_failure("Error while loading upper limit:", refusal());
     return false;

@@ -37,9 +37,12 @@ public:
 
   // Runs one sequence of the simulation from the seed and the three numbers of the inference:
   // channel maximum depth hmax (m), sand-body extension index isbx, net-to-gross ng (%), the
-  // grid kept as built. zul >= 0 loads a constant neutral upper limit at zul first (it stays
-  // loaded for later launches); niter >= 1 iterations are run, or up to 100000 when only zul is
-  // given. True when the sequence ended without error (reaching the upper limit counts as
+  // grid kept as built (its margins too: 12 widths of the default 30 m channel, whatever width
+  // the inference derives). Every node then takes the erodibility the inference derived
+  // (EROD_COEF, 4e-08 × √(wavelength / 375 m)), as a constant map (loadEMapFromCst), as a batch
+  // sequence without an erodibility map lays it; each launch lays its own. zul >= 0 loads a
+  // constant neutral upper limit at zul then (it stays loaded for later launches); niter >= 1
+  // iterations are run, or up to 100000 when only zul is given. True when the sequence ended without error (reaching the upper limit counts as
   // success). zul = -inf counts as negative; +inf, as any zul of 1e30 or more, is refused where
   // the upper limit is loaded. Refusals, false:
   //   zul NaN: "Error while loading upper limit:" and "zul nan is not a number: give an elevation
@@ -47,6 +50,8 @@ public:
   //   zul < 0 and niter < 1: "You must set zul or niter value." (nothing changed);
   //   the inference refuses its inputs: "Error while applying NEXUS:" and the inference's
   //   message (SIM_SEED already set);
+  //   the erodibility map cannot be laid: "Error while loading erodibility map:" and the
+  //   simulator's last message (the inferred keys stay set);
   //   the upper limit cannot be loaded: "Error while loading upper limit:" and the simulator's
   //   last message (the inferred keys stay set);
   //   the run fails: "Error while running Tarvo:" and the simulator's last message.

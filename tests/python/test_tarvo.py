@@ -47,6 +47,13 @@ def read_outs(simulation):
             simulation.getSandBodyExtension()]
 
 
+def migration_erodibility(simulation):
+    """The erodibility the migration-rate read-out takes: the rate (m/year) over the mean velocity
+    perturbation (m/s) and the seconds of a year."""
+    return (simulation.getMigrationRate() / simulation.getMeanVelocityPerturbation()
+            / 31557600)
+
+
 def traced(message):
     return message + "\n" + SINK_END
 
@@ -362,6 +369,34 @@ class TestTarvoRuns:
         assert small.getAggradationRate() >= 0.0
         assert small.getNbCutoff() >= 0
         assert capsys.readouterr().out == ""  # no read-out complains
+
+    # Regression: a launch ran on the erodibility that init had laid from the default EROD_COEF,
+    # 4e-08, whatever the inference derived from its depth, while the migration-rate read-out and
+    # the inference's flood period took the derived one: the channel moved 1.41 times the rate
+    # reported for a depth of 1.5 m, 0.71 times it for 6 m. EROD_COEF = 4e-08 x sqrt(wavelength /
+    # 375 m), kept to 0.01e-08, the wavelength round(12.5 x width), the width round(15 x 2/3 x
+    # depth): 1.5 m: width 15, wavelength 188 (187.5 rounded half away from zero), 4e-08 x
+    # sqrt(188 / 375) = 2.832e-08; 3 m: 30, 375, 4e-08; 6 m: 60, 750, 4e-08 x sqrt(2) = 5.657e-08.
+    @pytest.mark.parametrize("depth, erodibility", [
+        (1.5, 2.83e-08), (3.0, 4e-08), (6.0, 5.66e-08),
+    ], ids=["1.5 m", "3 m", "6 m"])
+    def test_launch_runs_on_the_erodibility_of_its_inference(self, capsys, depth, erodibility):
+        made = Tarvo(150, 130, 10.0)
+        assert made.launch(1234, depth, 100, 40.0, niter=5) is True
+        assert made.getDomain().getErodMax() == pytest.approx(erodibility, rel=1e-12)
+        assert migration_erodibility(made) == pytest.approx(erodibility, rel=1e-9)
+        out = capsys.readouterr().out
+        assert ERROR not in out, out
+
+    def test_relaunch_runs_on_its_own_inference(self, capsys):
+        made = Tarvo(150, 130, 10.0)
+        for depth, erodibility in ((6.0, 5.66e-08), (1.5, 2.83e-08), (3.0, 4e-08)):
+            assert made.launch(1234, depth, 100, 40.0, niter=5) is True
+            assert made.getDomain().getErodMax() == pytest.approx(erodibility, rel=1e-12), depth
+            assert migration_erodibility(made) == pytest.approx(erodibility, rel=1e-9), depth
+        assert made.getAge() == 15
+        out = capsys.readouterr().out
+        assert ERROR not in out, out
 
     # Regression: the mean velocity perturbation (and the migration rate made from it) was
     # measured by running the perturbation pass on the channel itself, so that a launch after the
