@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "QvConstants.hpp"
 #include "SeedGenerator.hpp"
 #include "Simulator.hpp"
+#include "SystemMemory.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -1037,6 +1039,77 @@ TEST(SimulatorInputs, SavedTopographies)
                   TL_ERROR, "Cannot extrapolate topography over " + std::to_string(margins) +
                                 " margin(s)")});
     EXPECT_FALSE(std::filesystem::exists(refused)) << margins;
+  }
+}
+
+// Regression: an extended grid under the node cap but beyond the memory let std::bad_alloc out of
+// saveExtraTopo. The margins of 6 cells: 100 margins make 30 + 1200 = 1230 by 20 + 1200 = 1220
+// nodes, 8 B each: 12004800 B = 11.4 MiB for the true topography, 4800 B more for the domain's
+// pseudo-topography held apart (12009600 B, 11.5 MiB); a budget of 8 MiB (9 MiB less 1 MiB in use)
+// leaves less. Refused before anything is made, with the sizes; no file.
+TEST(SimulatorInputs, ExtendedGridBeyondTheMemoryBudget)
+{
+  ScratchDir dir;
+  auto s = input_simulation();
+  ASSERT_TRUE(s->replaceTopo(quadrants(*s, 101, 102, 103, 104), SURF_REPL, FILL_OVERBANK, false));
+  constexpr std::uint64_t mib = 1 << 20;
+  s->_domain->memory_budget(SystemMemory::Budget{true, 8 * mib, 9 * mib, mib, "a test limit"},
+                            [] { return SystemMemory::InUse{mib, 0}; });
+  const std::string file = dir.path("extra.t2q");
+  for (bool true_topo : {true, false}) {
+    TraceCapture capture(*s->getTracer());
+    EXPECT_FALSE(s->saveExtraTopo(file, 100, true_topo)) << true_topo;
+    EXPECT_EQ(capture.lines(),
+              std::vector<std::string>{traced_line(
+                  TL_ERROR, std::string("Cannot extrapolate topography over 100 margin(s)\n") +
+                                "Not enough memory for the extended grid of 1230 x 1220 nodes: "
+                                "it would take " + (true_topo ? "11.4" : "11.5") +
+                                " MiB, more than the 8.0 MiB the memory budget leaves (a test "
+                                "limit of 9.0 MiB less 1.0 MiB in use at initialisation, less "
+                                "the piles' units)")})
+        << true_topo;
+    EXPECT_FALSE(std::filesystem::exists(file)) << true_topo;
+  }
+  // Within the budget it is written.
+  EXPECT_TRUE(s->saveExtraTopo(file, 10, true));
+}
+
+// An allocation that fails all the same (here no budget known, and a child whose address space
+// cannot hold the 4830 x 4820 nodes of 400 margins, 186244800 B = 177.6 MiB): refused with the
+// size, the limit and the memory in use, no file, nothing thrown.
+TEST(SimulatorInputs, ExtendedGridThatCannotBeAllocated)
+{
+  if (built_with_address_sanitizer) GTEST_SKIP() << "a limited address space and ASan conflict";
+  ScratchDir dir;
+  const std::string file = dir.path("extra.t2q");
+  for (bool true_topo : {true, false}) {
+    const ChildReport report = run_with_address_space_limit(64u << 20, [&](std::string& text) {
+      auto s = input_simulation();
+      s->_domain->memory_budget(SystemMemory::Budget{}, nullptr);
+      TraceCapture capture(*s->getTracer());
+      bool done = true;
+      try {
+        done = s->saveExtraTopo(file, 400, true_topo);
+      } catch (...) {
+        return 10;
+      }
+      if (done) return 11;
+      // The action line, then the refusal.
+      if (capture.lines().size() != 2) return 12;
+      text = capture.lines().back();
+      return 0;
+    });
+    EXPECT_EQ(report.status, 0) << report.text;
+    const std::string lead = "Cannot extrapolate topography over 400 margin(s)\nNot enough memory "
+                             "for the extended grid of 4830 x 4820 nodes (177.6 MiB) "
+                             "(std::bad_alloc) at iteration 0";
+    // The traced line without its line end: the lead, then the limit and the memory in use.
+    const std::string line = report.text.substr(0, report.text.size() - 1);
+    const std::string traced_lead = traced_line(TL_ERROR, lead);
+    EXPECT_TRUE(ends_with_address_space_clause(line, "",
+                                               traced_lead.substr(0, traced_lead.size() - 1)))
+        << report.text;
+    EXPECT_FALSE(std::filesystem::exists(file)) << true_topo;
   }
 }
 

@@ -3,11 +3,16 @@
 // load, and a resumed run that continues as the uninterrupted one).
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1394,6 +1399,88 @@ TEST(SimulatorPersistence, SavesThatCannotStart)
   EXPECT_EQ(capture.text(), traced_line(TL_ERROR, "Cannot save parameters into file " + missing +
                                                       "/params.txt: No such file or directory"));
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+namespace {
+
+// Runs body in a forked child whose file-system root is folder (chroot; without the right to, in
+// a user namespace of its own where the child may), so that whatever body makes at "/" lands in
+// folder and never in the machine's root. The child's exit status, body's answer (0 to 255);
+// 77 when the root could not be moved (the caller skips); -1 when the child did not exit by
+// itself.
+int in_child_rooted_at(std::string const& folder, std::function<int()> const& body)
+{
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chroot(folder.c_str()) != 0) {
+      const std::string uid = "0 " + std::to_string(::getuid()) + " 1";
+      const std::string gid = "0 " + std::to_string(::getgid()) + " 1";
+      if (::unshare(CLONE_NEWUSER) != 0) ::_exit(77);
+      auto put = [](char const* file, std::string const& text) {
+        std::ofstream out(file);
+        out << text;
+        return static_cast<bool>(out.flush());
+      };
+      if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", uid) ||
+          !put("/proc/self/gid_map", gid) || ::chroot(folder.c_str()) != 0)
+        ::_exit(77);
+    }
+    if (::chdir("/") != 0) ::_exit(77);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// Regression: save(""), saveWells("") and load("") made their paths as "" + "/" + name: the file
+// system's root. With the rights to write there, save("") wrote params.txt, simu.dat,
+// dyparams.txt, emap.txt, centerline.txt and wells.txt into the root and returned true. An empty
+// folder name names no folder: each operation (loadWells("") too) refuses it and makes nothing.
+// They run in a child whose root is a scratch folder, so that a regression writes there, not
+// into the machine's root; the child's own write at "/" shows that the folder is its root.
+TEST(SimulatorPersistence, AnEmptyFolderNameIsRefused)
+{
+  ScratchDir dir;
+  const std::string root = dir.path("root");
+  std::filesystem::create_directories(root);
+  auto s = small_simulation();
+  ASSERT_EQ(s->launch(5), STE_NO_ERROR) << s->getLastMessage();
+  ASSERT_TRUE(keep_well(*s, "W1", 100, 100));
+  const std::string earlier = s->getLastMessage();
+  const int status = in_child_rooted_at(root, [&] {
+    struct Case {
+      char const* name;
+      std::function<bool()> call;
+      std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"save", [&] { return s->save(""); },
+         "Cannot save simulation into folder : no folder name"},
+        {"saveWells", [&] { return s->saveWells(""); },
+         "Cannot save wells into folder : no folder name"},
+        {"loadWells", [&] { return s->loadWells(""); }, "Cannot load wells: no folder name"},
+        {"load", [&] { return s->load(""); },
+         "Cannot load simulation from folder : no folder name"},
+    };
+    int code = 10;
+    for (Case const& c : cases) {
+      TraceCapture capture(*s->getTracer());
+      if (c.call()) return code;
+      if (capture.text() != traced_line(TL_ERROR, c.error)) return code + 1;
+      code += 2;
+    }
+    // The load's refusal is its last message; the others' leave it.
+    if (s->getLastMessage() != "Cannot load simulation from folder : no folder name") return 20;
+    return s->saveParams("/probe.txt") ? 0 : 21;
+  });
+  if (status == 77) GTEST_SKIP() << "the child's root cannot be moved here";
+  EXPECT_EQ(status, 0);
+  // Nothing but the child's own probe.
+  EXPECT_EQ(names_of(folder_files(root)), std::vector<std::string>{"probe.txt"});
+  EXPECT_EQ(s->getLastMessage(), earlier);
 }
 
 // Regression: a full disk gave "Cannot save ... into file <f>" with no cause. Each writer of a

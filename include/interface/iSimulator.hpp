@@ -280,7 +280,14 @@ public:
   // when the write fails (nothing traced).
   // A negative margins, or a grid of more than QV_MAX_NB_NODES nodes (or more than that along
   // one side): error "Cannot extrapolate topography over <margins> margin(s)", false, nothing
-  // written. Otherwise it works in every state of a ready simulator and throws nothing. Off the
+  // written. A grid whose values (8 bytes a node, and as much a node of the domain for the
+  // modified one) exceed the memory the run may still take: the same error, then on its own line
+  // "Not enough memory for the extended grid of <nx> x <ny> nodes: it would take <size>, more
+  // than the <room> the memory budget leaves (<its origin>, less the piles' units)"; an
+  // allocation that fails all the same: "Not enough memory for the extended grid of <nx> x <ny>
+  // nodes (<size>) (std::bad_alloc)" and the limit in force (as the failure contract above
+  // writes it); false, no file written. Otherwise it works in every state of a ready simulator
+  // and throws nothing. Off the
   // grid the true topography is kept between the lowest and highest true topography of the
   // grid's border ring as the simulation last measured them: with each pseudo-topography
   // (channel creation, avulsions and levee breaches, the channel lowered, a tectonic step, a
@@ -398,12 +405,14 @@ public:
   // Channel Fill option.", "Cannot save simulation block into file <file>", false.
   virtual bool saveDomain(std::string const& file) const = 0;
   // Reads <directory>/wells.txt and every well it lists; false at the first failure (the wells
-  // read before it stay). A list that is not a regular file, holds a line longer than 65536
+  // read before it stay). An empty directory names no folder: error "Cannot load wells: no
+  // folder name", false, nothing read. A list that is not a regular file, holds a line longer than 65536
   // characters or cannot be read: error "Cannot load wells: <list>: <cause>" (or the message of
   // the failure it caused followed by ": <cause>").
   virtual bool loadWells(std::string const& directory) = 0;
   // Needs ready. Writes every well's binary file, then <directory>/wells.txt; error "Cannot save
-  // wells into folder <directory>", false.
+  // wells into folder <directory>", false. An empty directory names no folder: error "Cannot save
+  // wells into folder : no folder name", false, nothing written.
   virtual bool saveWells(std::string const& directory) const = 0;
   // Reads the parameter file (every key back to its default first); works before init. A file
   // that is not a regular file, or holds a line longer than 65536 characters, or cannot be read:
@@ -433,13 +442,17 @@ public:
   // false at the first step that fails, the steps before it kept, the last message naming that
   // step's file unless the step left its own. Each node's erodibility comes back with its record
   // in simu.dat, whole profile included; emap.txt, which holds only the profiles' top values, is
-  // written for the host and not read.
+  // written for the host and not read. An empty directory names no folder: the last message
+  // "Cannot load simulation from folder : no folder name", false, nothing read or changed.
   virtual bool load(std::string const& directory) = 0;
   // Needs ready; catches (traced, the last message unchanged). Writes the simulation directory,
   // which must exist; false at the first file that fails, the later ones not written. Removes
   // nothing: the other files of the folder stay. When the folder holds a file under the name of
   // an optional file this save does not write (centerline.txt, tecto.txt, zul.txt), dyparams.txt
-  // lists the optional files of this save under OPTIONAL_FILES, and a load takes no other.
+  // lists the optional files of this save under OPTIONAL_FILES, and a load takes no other. An
+  // empty directory names no folder (the paths, directory + "/" + name, would be the file
+  // system's root's): error "Cannot save simulation into folder : no folder name", false,
+  // nothing written.
   virtual bool save(std::string const& directory) const = 0;
 
   // --- Exports ---------------------------------------------------------------------------------

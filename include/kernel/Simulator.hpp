@@ -768,6 +768,12 @@ protected:
                          std::string const& what);
   // The text of the other exceptions of the input operations.
   static const std::string exception_message;
+  // The work of saveExtraTopo once its grid is admitted: the nx × ny nodes of the topography
+  // (true_topo) or of a pseudo-topography computed apart, extrapolated over mx and my cells of
+  // margin on each side, written to file as a T2Q grid; what the write answers. Lets a failed
+  // allocation out to the caller.
+  bool write_extra_topo(std::string const& file, bool true_topo, long long mx, long long my,
+                        long long nx, long long ny) const;
 
   // --- Persistence (SimulatorPersistence.cpp, SimulatorDynamicParams.cpp,
   //     SimulatorWellFiles.cpp) -----------------------------------------------------------------

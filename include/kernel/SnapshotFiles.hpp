@@ -25,6 +25,9 @@ struct SnapshotFiles {
   static constexpr char const* OPTIONAL[] = {CENTERLINE, TECTO, ZUL};
   // The ending of each well's binary file, named after the well.
   static constexpr char WELL_SUFFIX[] = ".dat";
+  // Why an empty directory text is refused by the operations that make paths of it: it names no
+  // folder, and the paths "/<name>" would be the file system's root's.
+  static constexpr char NO_FOLDER_NAME[] = "no folder name";
 
   static std::string well_file(std::string const& well) { return well + WELL_SUFFIX; }
   // Whether name is one of OPTIONAL.

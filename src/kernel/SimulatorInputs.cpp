@@ -14,6 +14,8 @@
 // channel was given up for it.
 #include "Simulator.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -22,9 +24,11 @@
 #include "EMap.hpp"
 #include "Facies.hpp"
 #include "GridReal.hpp"
+#include "MemoryShortage.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
 #include "RealText.hpp"
+#include "SystemMemory.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
 #include "TraceMessage.hpp"
@@ -252,36 +256,69 @@ bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_to
     const long long ny = _domain->getNbNodeY() + 2 * my;
     // A negative count, margins not set yet or a grid beyond what a domain may hold would build
     // an empty or an enormous grid: refused before anything is made.
+    const std::string refusal = text_of("Cannot extrapolate topography over ", margins, " margin(s)");
     if (margins < 0 || !_domain->margins_set() || nx > QV_MAX_NB_NODES ||
         ny > QV_MAX_NB_NODES || nx * ny > QV_MAX_NB_NODES)
-      return refuse(text_of("Cannot extrapolate topography over ", margins, " margin(s)"));
+      return refuse(refusal);
+    // The grid's values, and the pseudo-topography held apart for the modified one: refused
+    // beyond the memory the run may still take, as the regular read-outs refuse their lists, and
+    // when an allocation fails all the same.
+    const double bytes =
+        sizeof(double) * (static_cast<double>(nx) * static_cast<double>(ny) +
+                          (true_topo ? 0.0
+                                     : static_cast<double>(_domain->getNbNodeX()) *
+                                           static_cast<double>(_domain->getNbNodeY())));
+    const std::string grid = text_of("for the extended grid of ", nx, " x ", ny, " nodes");
+    const std::uint64_t room = _domain->readout_room();
+    if (bytes > static_cast<double>(room)) {
+      const auto figures = SystemMemory::in_units_apart(bytes, static_cast<double>(room));
+      return refuse(refusal + "\nNot enough memory " + grid + ": it would take " +
+                    figures.first + ", more than the " + figures.second +
+                    " the memory budget leaves (" + _domain->memory_budget().origin() +
+                    ", less the piles' units)");
+    }
     action(text_of("Save extrapolated ", true_topo ? "true" : "modified", " topography with ",
                    margins, " margin(s)"));
-    // The modified topography is a pseudo-topography computed afresh, apart from the pillars and
-    // from copies of the random stream: the export draws nothing and stores nothing, so that the
-    // run goes on as it would without it. The true topography is clamped off the grid to the
-    // border elevations the simulation last computed, or, before any (right after init, after
-    // draping alone), to those of the border ring as it stands, computed for the export alone.
-    Domain::PseudoTopography pseudo;
-    std::pair<double, double> border;
-    if (true_topo)
-      border = _domain->true_topo_border();
-    else
-      _network->probe_pseudo_topo(pseudo);
-    Topo extended(_domain->getDx(), _domain->getDy(), static_cast<int>(nx), static_cast<int>(ny));
-    for (int j = 0; j < ny; ++j) {
-      for (int i = 0; i < nx; ++i) {
-        const int a = i - static_cast<int>(mx);
-        const int b = j - static_cast<int>(my);
-        extended.set_at(i, j,
-                        true_topo ? _domain->true_topo_extrapolated(border, a, b)
-                                  : _domain->pseudo_topo_extrapolated(pseudo, a, b));
-      }
+    try {
+      return write_extra_topo(file, true_topo, mx, my, nx, ny);
+    } catch (...) {
+      // A failed allocation: the file is not written (the grid's write goes through a temporary
+      // file, which goes too). Anything else is no shortage, and goes on.
+      const std::optional<std::string> what = MemoryShortage::current_failure();
+      if (!what) throw;
+      return refuse(refusal + "\n" +
+                    memory_text(grid + " (" + SystemMemory::in_units(bytes) + ")", what->c_str()));
     }
-    extended.set_name(true_topo ? "Extrapolated True Topography"
-                                : "Extrapolated Modified Topography");
-    return extended.write(file, _tracer.get(), GFF_T2Q, "+Y +X +Z");
   });
+}
+
+bool Simulator::write_extra_topo(std::string const& file, bool true_topo, long long mx,
+                                 long long my, long long nx, long long ny) const
+{
+  // The modified topography is a pseudo-topography computed afresh, apart from the pillars and
+  // from copies of the random stream: the export draws nothing and stores nothing, so that the
+  // run goes on as it would without it. The true topography is clamped off the grid to the
+  // border elevations the simulation last computed, or, before any (right after init, after
+  // draping alone), to those of the border ring as it stands, computed for the export alone.
+  Domain::PseudoTopography pseudo;
+  std::pair<double, double> border;
+  if (true_topo)
+    border = _domain->true_topo_border();
+  else
+    _network->probe_pseudo_topo(pseudo);
+  Topo extended(_domain->getDx(), _domain->getDy(), static_cast<int>(nx), static_cast<int>(ny));
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      const int a = i - static_cast<int>(mx);
+      const int b = j - static_cast<int>(my);
+      extended.set_at(i, j,
+                      true_topo ? _domain->true_topo_extrapolated(border, a, b)
+                                : _domain->pseudo_topo_extrapolated(pseudo, a, b));
+    }
+  }
+  extended.set_name(true_topo ? "Extrapolated True Topography"
+                              : "Extrapolated Modified Topography");
+  return extended.write(file, _tracer.get(), GFF_T2Q, "+Y +X +Z");
 }
 
 // --- Erodibility map ----------------------------------------------------------------------------

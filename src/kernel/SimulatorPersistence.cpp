@@ -387,6 +387,14 @@ std::string Simulator::kept_refusal(std::string const& target) const
 bool Simulator::save_directory(std::string const& directory) const
 {
   if (!ready(true)) return false;
+  // The paths are the folder, "/" and the name: an empty name would make them the file system's
+  // root.
+  if (directory.empty()) {
+    trace_message(_tracer.get(), TL_ERROR,
+                  std::string("Cannot save simulation into folder : ") +
+                      SnapshotFiles::NO_FOLDER_NAME);
+    return false;
+  }
   const std::string base = directory + "/";
   StagedFiles files;
   // Writes one file of the directory under its temporary name; error names the target and the
@@ -672,6 +680,11 @@ bool Simulator::load_directory(std::string const& directory)
   const std::string base = directory + "/";
   const std::string dynamic = base + SnapshotFiles::DYNAMIC;
   const std::string lead = "Cannot load simulation from folder " + directory + ": ";
+  // An empty name names no folder (the paths would be the file system's root's).
+  if (directory.empty()) {
+    fail(lead + SnapshotFiles::NO_FOLDER_NAME);
+    return false;
+  }
   // Without dyparams.txt the directory is no whole snapshot (a save stopped while moving its
   // files): refused before anything changes.
   if (!can_open(dynamic)) {

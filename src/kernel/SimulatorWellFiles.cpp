@@ -166,6 +166,11 @@ bool Simulator::saveWells(std::string const& directory) const
     trace_message(_tracer.get(), TL_ERROR, folder_error);
     return false;
   }
+  // An empty name names no folder (the paths would be the file system's root's).
+  if (directory.empty()) {
+    trace_message(_tracer.get(), TL_ERROR, folder_error + ": " + SnapshotFiles::NO_FOLDER_NAME);
+    return false;
+  }
   StagedFiles files;
   if (!stage_wells(files, directory)) return false;
   std::string reason;
@@ -304,6 +309,12 @@ std::vector<std::string> Simulator::listed_wells(std::string const& directory)
 
 bool Simulator::loadWells(std::string const& directory)
 {
+  // An empty name names no folder (the list would be the file system's root's).
+  if (directory.empty()) {
+    trace_message(_tracer.get(), TL_ERROR,
+                  std::string("Cannot load wells: ") + SnapshotFiles::NO_FOLDER_NAME);
+    return false;
+  }
   InDataFile list(directory + "/" + WELL_LIST);
   // A list refused or cut short (a line too long, a read error) says why.
   auto refused = [&] {
