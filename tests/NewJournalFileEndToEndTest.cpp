@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -677,6 +679,63 @@ TEST(NewJournalFileEndToEnd, TheGuidesParameterListing)
     if (line != "  ...") {
       EXPECT_NE(text.find(line + "\n", start), std::string::npos) << line;
     }
+  }
+}
+
+// The guide's batch of a river 6 m deep, and the same with 3 m, against which it sets a Python
+// launch of the same numbers (tests/python/test_guide.py runs that side): the figures it quotes
+// for the batch are the batch's. The mean topography is that of the exported topography (the
+// summary writes two digits), the floods are the "Overbank Flow" lines.
+TEST(NewJournalFileEndToEnd, TheGuidesDeepRiverBatch)
+{
+  const std::string guide = guide_text();
+  const std::string head = "```text\n[GLOBAL]\nTOPO_FILE = deep_river.t2q\n";
+  const std::string::size_type start = guide.find(head);
+  ASSERT_NE(start, std::string::npos) << "the guide quotes the batch";
+  const std::string batch =
+      guide.substr(start + 8, guide.find("\n```", start + 8) - (start + 8) + 1);
+  // The guide's prose on one line.
+  std::string prose;
+  for (char c : guide) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank || (!prose.empty() && prose.back() != ' ')) prose += blank ? ' ' : c;
+  }
+  struct Case {
+    const char* depth;
+    std::string quoted;  // with the figures in the order: mean, first flood, floods in all
+  };
+  const Case cases[] = {
+      {"6", "and the batch %s m, its first flood in year %s and %s in all"},
+      {"3", "(a mean of %s m, the first flood in year %s)"},
+  };
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    std::string text = batch;
+    const std::string key = "NEXUS_HMAX = 6\n";
+    ASSERT_NE(text.find(key), std::string::npos);
+    text.replace(text.find(key), key.size(), std::string("NEXUS_HMAX = ") + c.depth + "\n");
+    Lines lines;
+    ASSERT_EQ(run_in(dir.path(""), text, &lines), STE_NO_ERROR) << c.depth;
+    std::vector<int> floods;
+    const std::regex flood("Iteration ([0-9]+) : Overbank Flow");
+    for (std::string const& line : lines) {
+      std::smatch m;
+      if (std::regex_search(line, m, flood)) floods.push_back(std::stoi(m[1]));
+    }
+    ASSERT_FALSE(floods.empty()) << c.depth;
+    Topo topography;
+    ASSERT_TRUE(topography.read(dir.path("deep_river.t2q"))) << topography.last_error();
+    const std::vector<double> z = topography.get_values();
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%.3f",
+                  std::accumulate(z.begin(), z.end(), 0.0) / static_cast<double>(z.size()));
+    std::string expected = c.quoted;
+    for (std::string const& figure :
+         {std::string(mean), std::to_string(floods.front()), std::to_string(floods.size())}) {
+      const std::string::size_type at = expected.find("%s");
+      if (at != std::string::npos) expected.replace(at, 2, figure);
+    }
+    EXPECT_NE(prose.find(expected), std::string::npos) << expected;
   }
 }
 

@@ -118,6 +118,33 @@ class TestGuide:
                 % split) in prose
         assert "launch(1234, 3.0, 100, 40.0, niter=300)` once %s m" % whole in prose
 
+    def test_a_launch_runs_on_its_inference_and_parts_from_the_batch_as_quoted(self, capsys):
+        # The Python side of the guide's comparison with a batch of the same numbers (the batch's
+        # side runs as NewJournalFileEndToEnd.TheGuidesDeepRiverBatch): the erodibility each
+        # depth lays, and the mean topography and floods of 200 years on the session's grid. The
+        # floods are the "Overbank Flow" lines that a verbose Tarvo prints.
+        prose = " ".join(GUIDE.split())
+        laid = []
+        for depth in (3.0, 1.5, 6.0):
+            simulation = tarvo.Tarvo(150, 130, 10.0)
+            assert simulation.launch(1234, depth, 100, 40.0, niter=1)
+            laid.append("%g for %g m" % (simulation.getDomain().getErodMax(), depth))
+        assert ", ".join(laid) in prose
+        capsys.readouterr()
+
+        def run(depth):
+            simulation = tarvo.Tarvo(150, 130, 10.0, True)
+            assert simulation.launch(1234, depth, 100, 40.0, niter=200)
+            floods = [int(age) for age in re.findall(r"Iteration (\d+) : Overbank Flow",
+                                                     capsys.readouterr().out)]
+            return "%.3f" % simulation.getDomain().getMeanTopo(), floods
+
+        mean, floods = run(3.0)
+        assert "(a mean of %s m, the first flood in year %d)" % (mean, floods[0]) in prose
+        mean, floods = run(6.0)
+        assert ("niter=200)` leaves a mean topography of %s m, its first flood in year %d and %d "
+                "floods in all" % (mean, floods[0], len(floods))) in prose
+
 
 def example_files():
     """The files of examples/ (paths relative to it): those git tracks in a clone, so that the
