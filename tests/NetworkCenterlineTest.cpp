@@ -140,7 +140,9 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
     const char* name;
     std::vector<XY> points;
     std::string error;
-    bool whole = true;  // false: the error line begins with error
+    // A course the set-up would refuse throws its limit, whose text begins with error, and
+    // traces nothing; the others trace error, and answer false.
+    bool thrown = false;
   };
   // The refusals of the course itself speak of the keys that shape it, after "driven by ".
   const std::string course = "channel course at iteration 0: ";
@@ -168,14 +170,14 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
        {{-100000, 100}, {-99900, 110}, {-99800, 120}, {-99700, 130}, {-99600, 140}},
        course + "1 points over 0 m" + beyond + "99540 m upstream of the upstream border line, "
                 "whose trimming of its ends takes its points one by one; driven by ",
-       false},
+       true},
       // Four points at one place, 440 m upstream of the line: three are left, over 0 m.
       {"four points at one place", {{-500, 100}, {-500, 100}, {-500, 100}, {-500, 100}},
        course + "3 points over 0 m would keep 2 once resampled to points at least 7.5 m apart, "
                 "fewer than the 3 a channel needs: the channel lies 440 m upstream of the "
                 "upstream border line, whose trimming of its ends takes its points one by one; "
                 "driven by ",
-       false},
+       true},
   };
   for (Case const& c : cases) {
     auto rig = located_rig();
@@ -186,13 +188,19 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
     const std::string records = pillar_piles(rig->domain);
     rig->tracer().setTraceLevel(TL_ERROR);
     TraceCapture capture(rig->tracer());
-    EXPECT_FALSE(n.load_centerline(centerline_of(c.points), false)) << c.name;
-    const std::vector<std::string> lines = errors(capture);
-    if (c.whole) {
-      EXPECT_EQ(lines, std::vector<std::string>{"##  ERROR  ## : " + c.error + "\n"}) << c.name;
+    if (c.thrown) {
+      std::string limit;
+      try {
+        n.load_centerline(centerline_of(c.points), false);
+      } catch (RecordLimit const& e) {
+        limit = e.what();
+      }
+      EXPECT_EQ(limit.rfind(c.error, 0), 0u) << c.name << ": " << limit;
+      EXPECT_TRUE(errors(capture).empty()) << c.name;
     } else {
-      ASSERT_EQ(lines.size(), 1u) << c.name;
-      EXPECT_EQ(lines[0].rfind("##  ERROR  ## : " + c.error, 0), 0u) << c.name << ": " << lines[0];
+      EXPECT_FALSE(n.load_centerline(centerline_of(c.points), false)) << c.name;
+      EXPECT_EQ(errors(capture), std::vector<std::string>{"##  ERROR  ## : " + c.error + "\n"})
+          << c.name;
     }
     EXPECT_EQ(n.channel(), before) << c.name;
     // The stream is where the pseudo-topography of the load leaves it (as on a rig that only

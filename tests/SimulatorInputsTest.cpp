@@ -1515,6 +1515,7 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
     std::function<bool(iSimulator&)> call;
     std::string action;
     std::vector<std::string> errors;
+    bool last_message = false;  // the last error is the last message too
   };
   const std::vector<Row> rows = {
       {"missing file",
@@ -1529,18 +1530,20 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
        [](iSimulator& s) { return s.replaceCenterlineFromPoint(Point2D(-500, 95), true); },
        "Load centerline from point {-500 95}",
        {"Centerline point is not inside the domain!", "Cannot replace centerline"}},
+      // The course's refusal is the last message: the operation's error and the cause.
       {"100 km upstream", [&](iSimulator& s) { return s.replaceCenterline(far, false, true); },
-       "Load centerline", {far_course, "Cannot replace centerline"}},
+       "Load centerline", {"Simulator::replaceCenterline : " + far_course}, true},
       {"100 km upstream, from a file",
        [&](iSimulator& s) { return s.replaceCenterlineFromFile(far_file, false, true); },
-       "Load centerline from file", {far_course, "Cannot replace centerline from " + far_file}},
+       "Load centerline from file",
+       {"Cannot replace centerline from " + far_file + ":\n" + far_course}, true},
       {"four points at one place",
        [&](iSimulator& s) { return s.replaceCenterline(one_place, false, true); },
-       "Load centerline", {one_place_course, "Cannot replace centerline"}},
+       "Load centerline", {"Simulator::replaceCenterline : " + one_place_course}, true},
       {"four points at one place, from a file",
        [&](iSimulator& s) { return s.replaceCenterlineFromFile(one_place_file, false, true); },
        "Load centerline from file",
-       {one_place_course, "Cannot replace centerline from " + one_place_file}},
+       {"Cannot replace centerline from " + one_place_file + ":\n" + one_place_course}, true},
   };
   for (Row const& row : rows) {
     auto s = channel_simulation();
@@ -1559,6 +1562,10 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
     EXPECT_EQ(pillar_piles(*s->_domain), piles) << row.name;
     State after = state_of(*s);
     after.pillars = before.pillars;
+    if (row.last_message) {
+      EXPECT_EQ(after.last_message, row.errors.back()) << row.name;
+      after.last_message = before.last_message;
+    }
     EXPECT_TRUE(after == before) << row.name;
   }
 }
@@ -1617,9 +1624,10 @@ TEST(SimulatorInputs, RefusedCourseLeavesTheRunGoingOn)
   };
   for (NamedOperation const& refusal : refusals) {
     auto s = run();
-    const std::string last_message = s->getLastMessage();
     EXPECT_FALSE(refusal.call(*s)) << refusal.name;
-    EXPECT_EQ(s->getLastMessage(), last_message) << refusal.name;
+    // The cause is the last message.
+    EXPECT_NE(s->getLastMessage().find("channel course at iteration 10: "), std::string::npos)
+        << refusal.name << ": " << s->getLastMessage();
     EXPECT_GT(s->getSinuosity(), 1) << refusal.name;
     SimulatorPtr copy(iSimulator::duplicateSimulator(s.get()));
     ASSERT_NE(copy, nullptr) << refusal.name;

@@ -193,21 +193,23 @@ public:
 
   // Needs ready; catches. Action line "Load centerline from file". A points-set file that cannot
   // be read: error "Cannot load centerline from <file>:\n<the points set's last error>", false,
-  // the channel kept; a centerline the network refuses: its cause as an error line (fewer than 3
-  // points, an end on the grid, a point out of range, or a course the new channel's set-up would
-  // not keep: "channel course at iteration <it>: ... fewer than the 3 a channel needs ..." for a
-  // centerline wholly beyond a border line or of no length, "meander cutoffs at iteration <it>:
-  // ..." for loops its cutoffs would take whole), then the error "Cannot replace centerline from
-  // <file>", false, and nothing changed: the current channel, the deposits, the age and the last
-  // message stay as they were, and the next run goes on from them. A limit the set-up meets only
-  // once the current channel is abandoned: the last message "Simulator::<operation> : <its
-  // text>", false, and no channel (the next run lays one). keep_elevations keeps the z of the
-  // points, otherwise each takes the topography under it.
+  // the channel kept; a centerline the network refuses (fewer than 3 points, an end on the grid,
+  // a point out of range): its cause as an error line, then the error "Cannot replace centerline
+  // from <file>", false; a course the new channel's set-up would not keep ("channel course at
+  // iteration <it>: ... fewer than the 3 a channel needs ..." for a centerline wholly beyond a
+  // border line or of no length, "meander cutoffs at iteration <it>: ..." for loops its cutoffs
+  // would take whole): the error and last message "Cannot replace centerline from <file>:\n<the
+  // cause>", false. Either refusal changes nothing else: the current channel, the deposits and
+  // the age stay as they were, and the next run goes on from them. A limit the set-up meets only
+  // once the current channel is abandoned: the same error, false, and no channel (the next run
+  // lays one). keep_elevations keeps the z of the points, otherwise each takes the topography
+  // under it.
   virtual bool replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
                                          bool increment_age) = 0;
   // Needs ready; catches. The same from a centerline in memory (more than 2 points, both ends
   // outside the domain); action line "Load centerline"; refusal: the network's cause, then the
-  // error "Cannot replace centerline", false, nothing changed.
+  // error "Cannot replace centerline", false; a course the set-up would not keep: the error and
+  // last message "Simulator::replaceCenterline : <the cause>", false; nothing else changed.
   virtual bool replaceCenterline(Centerline const& centerline, bool keep_elevations,
                                  bool increment_age) = 0;
   // Needs ready; catches. A channel through the point (m, geographic), completed upstream and

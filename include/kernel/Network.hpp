@@ -500,11 +500,12 @@ public:
   // line, false, nothing changed but the pseudo-topography): "Not enough points in the
   // Centerline!", "Centerline point <k> is out of range!" (a coordinate not finite or a node
   // index beyond an int, k from 0), "Centerline beginning is inside the domain!", "Centerline
-  // ending is inside the domain!", and the text of the RecordLimit the new channel's set-up
-  // would meet (course_refusal: a centerline wholly beyond a border line, whose trimming takes
-  // its points, one of no length, loops that its cutoffs would take whole). False silently
-  // without a domain. A limit that the set-up meets only once the current channel is given up
-  // (its abandonment changes the ground the completions walk) is thrown on and leaves no channel
+  // ending is inside the domain!". A course the new channel's set-up would refuse (course_refusal:
+  // a centerline wholly beyond a border line, whose trimming takes its points, one of no length,
+  // loops that its cutoffs would take whole) throws the set-up's RecordLimit before anything
+  // changes but the pseudo-topography (nothing traced here). False silently without a domain. A
+  // limit that the set-up meets only once the current channel is given up (its abandonment
+  // changes the ground the completions walk) is thrown on too, and leaves no channel
   // (install_channel).
   bool load_centerline(Centerline const& centerline, bool keep_elevations);
   // The refusal of load_centerline for centerline on a domain of that grid (lags, counts,

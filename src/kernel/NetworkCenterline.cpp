@@ -90,12 +90,9 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
   }
   // A course its set-up refuses (a centerline wholly beyond a border line, trimmed point by
   // point, one of no length, loops that its cutoffs would take whole) is refused before the
-  // current channel is given up.
+  // current channel is given up: its limit goes on to the caller, nothing changed.
   const std::string short_course = course_refusal(points);
-  if (!short_course.empty()) {
-    trace_message(_tracer, TL_ERROR, short_course);
-    return false;
-  }
+  if (!short_course.empty()) throw RecordLimit(short_course);
   // At least three points: the channel constructor cannot refuse them.
   install_channel(std::make_unique<Channel>(_calc, points));
   return true;

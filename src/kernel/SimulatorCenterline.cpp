@@ -15,6 +15,7 @@
 #include "Domain.hpp"
 #include "EMap.hpp"
 #include "Network.hpp"
+#include "RecordLimit.hpp"
 #include "TraceMessage.hpp"
 #include "Tracer.hpp"
 
@@ -62,8 +63,16 @@ bool Simulator::replaceCenterlineFromFile(std::string const& file, bool keep_ele
     Centerline centerline;
     if (!centerline.read(file))
       return refuse("Cannot load centerline from " + file + "\n" + centerline.last_error());
-    if (!_network->load_centerline(centerline, keep_elevations))
-      return refuse("Cannot replace centerline from " + file);
+    // A course the new channel cannot take (a limit its set-up meets) is named as a refusal of
+    // the file, with its cause, kept as the last message.
+    bool loaded = false;
+    try {
+      loaded = _network->load_centerline(centerline, keep_elevations);
+    } catch (RecordLimit const& limit) {
+      fail("Cannot replace centerline from " + file + ":\n" + limit.what());
+      return false;
+    }
+    if (!loaded) return refuse("Cannot replace centerline from " + file);
     count_replacement(increment_age);
     return true;
   }, exception_message, nullptr, "to read " + file);
