@@ -42,6 +42,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Centerline.hpp"
 #include "Channel.hpp"
 #include "ConvexPolyedra2D.hpp"
 #include "CoreList.hpp"
@@ -1727,6 +1728,29 @@ inline bool keep_well(OpenSimulator& s, std::string const& name, double x, doubl
 
 // ---------------------------------------------------------------------------------------------
 // Avulsions, breaches and centerline import
+
+// Two centerlines (geographic, m) whose courses the set-up of a new channel refuses on a grid
+// from (0, 0) with the flow along +x and margins narrower than 500 m: five points 100 km upstream
+// (x from −100000 to −99600 m, y from y0 up by 10 m a point), which the trimming takes down to
+// one, and four points at one place, (−500, y0), three of which are left over 0 m; with the same
+// written as centerline files in folder (far.txt, one_place.txt).
+struct RefusedCourses {
+  Centerline far;
+  Centerline one_place;
+  std::string far_file;
+  std::string one_place_file;
+};
+inline RefusedCourses refused_courses(std::string const& folder, double y0)
+{
+  RefusedCourses c;
+  for (int k = 0; k < 5; ++k) c.far.add(-100000.0 + 100 * k, y0 + 10 * k, 0.0, {});
+  for (int k = 0; k < 4; ++k) c.one_place.add(-500, y0, 0.0, {});
+  c.far_file = folder + "/far.txt";
+  c.one_place_file = folder + "/one_place.txt";
+  EXPECT_TRUE(c.far.write(c.far_file));
+  EXPECT_TRUE(c.one_place.write(c.one_place_file));
+  return c;
+}
 
 // What the pillars of d hold, without the pseudo-topography that every course search draws
 // anew: per pillar in grid order its bottom, top and water depth (m) and every deposit's nature,

@@ -1488,16 +1488,13 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
   // Regression: these courses were taken, the channel abandoned, and the set-up then threw,
   // leaving a channel of one point (or of no length) that broke every read-out and later run.
   // Five points 100 km upstream of the upstream border line (x = −60 m): the trimming takes
-  // them down to the last, at x = −99600 m, 99540 m off.
-  Centerline far;
-  for (int k = 0; k < 5; ++k) far.add(-100000.0 + 100 * k, 95 + 10 * k, 0.0, {});
-  // Four points at one place, 440 m upstream of the line: three are left, over 0 m.
-  Centerline one_place;
-  for (int k = 0; k < 4; ++k) one_place.add(-500, 95, 0.0, {});
-  const std::string far_file = dir.path("far.txt");
-  const std::string one_place_file = dir.path("one_place.txt");
-  ASSERT_TRUE(far.write(far_file));
-  ASSERT_TRUE(one_place.write(one_place_file));
+  // them down to the last, at x = −99600 m, 99540 m off. Four points at one place, 440 m
+  // upstream of the line: three are left, over 0 m.
+  const RefusedCourses courses = refused_courses(dir.path(""), 95);
+  Centerline const& far = courses.far;
+  Centerline const& one_place = courses.one_place;
+  std::string const& far_file = courses.far_file;
+  std::string const& one_place_file = courses.one_place_file;
   const std::string keys =
       "; driven by DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 30, DOMAIN_NY 20, CHNL_MARGIN 2, "
       "DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 4e-08, DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, "
@@ -1606,21 +1603,14 @@ TEST(SimulatorInputs, RefusedCourseLeavesTheRunGoingOn)
   auto plain = run();
   plain->_network->compute_pseudo_topo();
   const std::string expected = saved(*plain, "plain");
-  Centerline far;
-  for (int k = 0; k < 5; ++k) far.add(-100000.0 + 100 * k, 150.0 + 10 * k, 0.0, {});
-  Centerline one_place;
-  for (int k = 0; k < 4; ++k) one_place.add(-500, 150, 0.0, {});
-  const std::string far_file = dir.path("far.txt");
-  const std::string one_place_file = dir.path("one_place.txt");
-  ASSERT_TRUE(far.write(far_file));
-  ASSERT_TRUE(one_place.write(one_place_file));
+  const RefusedCourses c = refused_courses(dir.path(""), 150);
   const std::vector<NamedOperation> refusals = {
-      {"far", [&](iSimulator& s) { return s.replaceCenterline(far, false, false); }},
+      {"far", [&](iSimulator& s) { return s.replaceCenterline(c.far, false, false); }},
       {"far file",
-       [&](iSimulator& s) { return s.replaceCenterlineFromFile(far_file, false, false); }},
-      {"one place", [&](iSimulator& s) { return s.replaceCenterline(one_place, false, false); }},
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.far_file, false, false); }},
+      {"one place", [&](iSimulator& s) { return s.replaceCenterline(c.one_place, false, false); }},
       {"one place file",
-       [&](iSimulator& s) { return s.replaceCenterlineFromFile(one_place_file, false, false); }},
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.one_place_file, false, false); }},
   };
   for (NamedOperation const& refusal : refusals) {
     auto s = run();

@@ -469,33 +469,17 @@ SimulatorPtr host_copy(SimulatorPtr source)
   return copy;
 }
 
-// A centerline of five points 100 km upstream of the grid, and one of four points at one place
-// 500 m upstream: courses that the new channel's set-up would not keep (geographic, m).
-Centerline far_upstream()
-{
-  Centerline c;
-  for (int k = 0; k < 5; ++k) c.add(-100000.0 + 100 * k, 95.0 + 10 * k, 0.0, {});
-  return c;
-}
-Centerline one_place()
-{
-  Centerline c;
-  for (int k = 0; k < 4; ++k) c.add(-500, 95, 0.0, {});
-  return c;
-}
-
-// host_run of a river for 30 years, then the replacement of its channel by course refused: in
-// memory, or from a file in folder when folder is not empty.
-SimulatorPtr host_refused(Centerline const& course, std::string const& folder)
+// host_run of a river for 30 years, then the replacement of its channel by a course refused
+// (refused_courses, written into folder): the one 100 km upstream (far) or the four points at one
+// place, in memory or from its file.
+SimulatorPtr host_refused(std::string const& folder, bool far, bool from_file)
 {
   SimulatorPtr s = host_run(false, AGG_OB, 30);
-  if (folder.empty()) {
-    EXPECT_FALSE(s->replaceCenterline(course, false, false));
-  } else {
-    const std::string file = folder + "/course.txt";
-    EXPECT_TRUE(course.write(file));
-    EXPECT_FALSE(s->replaceCenterlineFromFile(file, false, false));
-  }
+  const RefusedCourses c = refused_courses(folder, 95);
+  if (from_file)
+    EXPECT_FALSE(s->replaceCenterlineFromFile(far ? c.far_file : c.one_place_file, false, false));
+  else
+    EXPECT_FALSE(s->replaceCenterline(far ? c.far : c.one_place, false, false));
   return s;
 }
 
@@ -549,13 +533,13 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
       // length) that threw out of getSinuosity and getInferenceStats ("d > 0. failed at
       // [src/kernel/Channel.cpp, line: 113]") and broke every later launch.
       {"a course refused, 100 km upstream",
-       [](std::string const&) { return host_refused(far_upstream(), ""); }},
+       [](std::string const& folder) { return host_refused(folder, true, false); }},
       {"a course refused, 100 km upstream, from a file",
-       [](std::string const& folder) { return host_refused(far_upstream(), folder); }},
+       [](std::string const& folder) { return host_refused(folder, true, true); }},
       {"a course refused, four points at one place",
-       [](std::string const&) { return host_refused(one_place(), ""); }},
+       [](std::string const& folder) { return host_refused(folder, false, false); }},
       {"a course refused, four points at one place, from a file",
-       [](std::string const& folder) { return host_refused(one_place(), folder); }},
+       [](std::string const& folder) { return host_refused(folder, false, true); }},
   };
   // The columns: created, initialised, fluvial draping, turbidite draping, channel run,
   // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run, and the
