@@ -42,9 +42,10 @@ public:
   // (EROD_COEF, 4e-08 × √(wavelength / 375 m)), as a constant map (loadEMapFromCst), as a batch
   // sequence without an erodibility map lays it; each launch lays its own. zul >= 0 loads a
   // constant neutral upper limit at zul then (it stays loaded for later launches); niter >= 1
-  // iterations are run, or up to 100000 when only zul is given. True when the sequence ended without error (reaching the upper limit counts as
-  // success). zul = -inf counts as negative; +inf, as any zul of 1e30 or more, is refused where
-  // the upper limit is loaded. Refusals, false:
+  // iterations are run, or up to 100000 when only zul is given. True when the sequence ended
+  // without error (reaching the upper limit counts as success). zul = -inf counts as negative;
+  // +inf, as any zul of 1e30 or more, is refused where the upper limit is loaded. Refusals,
+  // false:
   //   zul NaN: "Error while loading upper limit:" and "zul nan is not a number: give an elevation
   //   (m, geographic), or a negative value for none" (nothing changed);
   //   zul < 0 and niter < 1: "You must set zul or niter value." (nothing changed);

@@ -199,17 +199,19 @@ public:
   // iteration <it>: ... fewer than the 3 a channel needs ..." for a centerline wholly beyond a
   // border line or of no length, "meander cutoffs at iteration <it>: ..." for loops its cutoffs
   // would take whole): the error and last message "Cannot replace centerline from <file>:\n<the
-  // cause>", false. Either refusal changes nothing else: the current channel, the deposits and
-  // the age stay as they were, and the next run goes on from them. A limit the set-up meets only
-  // once the current channel is abandoned: the same error, false, and no channel (the next run
-  // lays one). keep_elevations keeps the z of the points, otherwise each takes the topography
-  // under it.
+  // cause>", false. Either refusal leaves the current channel, the deposits and the age as they
+  // were, and the next run goes on from them; only the pseudo-topography, which the network
+  // computes afresh before it looks at the points (with its draws), is new. A limit the set-up
+  // meets only once the current channel is abandoned: the same error, false, and no channel (the
+  // next run lays one). keep_elevations keeps the z of the points, otherwise each takes the
+  // topography under it.
   virtual bool replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
                                          bool increment_age) = 0;
   // Needs ready; catches. The same from a centerline in memory (more than 2 points, both ends
   // outside the domain); action line "Load centerline"; refusal: the network's cause, then the
   // error "Cannot replace centerline", false; a course the set-up would not keep: the error and
-  // last message "Simulator::replaceCenterline : <the cause>", false; nothing else changed.
+  // last message "Simulator::replaceCenterline : <the cause>", false; the channel, the deposits
+  // and the age kept.
   virtual bool replaceCenterline(Centerline const& centerline, bool keep_elevations,
                                  bool increment_age) = 0;
   // Needs ready; catches. A channel through the point (m, geographic), completed upstream and
@@ -408,9 +410,9 @@ public:
   virtual bool saveDomain(std::string const& file) const = 0;
   // Reads <directory>/wells.txt and every well it lists; false at the first failure (the wells
   // read before it stay). An empty directory names no folder: error "Cannot load wells: no
-  // folder name", false, nothing read. A list that is not a regular file, holds a line longer than 65536
-  // characters or cannot be read: error "Cannot load wells: <list>: <cause>" (or the message of
-  // the failure it caused followed by ": <cause>").
+  // folder name", false, nothing read. A list that is not a regular file, holds a line longer
+  // than 65536 characters or cannot be read: error "Cannot load wells: <list>: <cause>" (or the
+  // message of the failure it caused followed by ": <cause>").
   virtual bool loadWells(std::string const& directory) = 0;
   // Needs ready. Writes every well's binary file, then <directory>/wells.txt; error "Cannot save
   // wells into folder <directory>", false. An empty directory names no folder: error "Cannot save

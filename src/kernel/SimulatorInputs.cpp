@@ -254,9 +254,10 @@ bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_to
     const long long my = static_cast<long long>(margins) * _domain->margin_y();
     const long long nx = _domain->getNbNodeX() + 2 * mx;
     const long long ny = _domain->getNbNodeY() + 2 * my;
+    const std::string refusal =
+        text_of("Cannot extrapolate topography over ", margins, " margin(s)");
     // A negative count, margins not set yet or a grid beyond what a domain may hold would build
     // an empty or an enormous grid: refused before anything is made.
-    const std::string refusal = text_of("Cannot extrapolate topography over ", margins, " margin(s)");
     if (margins < 0 || !_domain->margins_set() || nx > QV_MAX_NB_NODES ||
         ny > QV_MAX_NB_NODES || nx * ny > QV_MAX_NB_NODES)
       return refuse(refusal);
