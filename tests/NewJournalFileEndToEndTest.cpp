@@ -688,15 +688,13 @@ TEST(NewJournalFileEndToEnd, TheGuidesParameterListing)
 // summary writes two digits), the floods are the "Overbank Flow" lines.
 TEST(NewJournalFileEndToEnd, TheGuidesDeepRiverBatch)
 {
-  const std::string guide = guide_text();
-  const std::string head = "```text\n[GLOBAL]\nTOPO_FILE = deep_river.t2q\n";
-  const std::string::size_type start = guide.find(head);
-  ASSERT_NE(start, std::string::npos) << "the guide quotes the batch";
-  const std::string batch =
-      guide.substr(start + 8, guide.find("\n```", start + 8) - (start + 8) + 1);
+  const std::vector<std::string> block = guide_block("[GLOBAL]\nTOPO_FILE = deep_river.t2q");
+  ASSERT_FALSE(block.empty()) << "the guide quotes the batch";
+  std::string batch;
+  for (std::string const& line : block) batch += line + "\n";
   // The guide's prose on one line.
   std::string prose;
-  for (char c : guide) {
+  for (char c : guide_text()) {
     const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
     if (!blank || (!prose.empty() && prose.back() != ' ')) prose += blank ? ' ' : c;
   }
