@@ -1035,6 +1035,14 @@ protected:
   // max_follow_up_passes times (then the warning "Channel ends still changing after 100
   // passes"); true when any pass changed the channel.
   bool settle_ends();
+  // The start of channel_points_created: the points the set-up needs (complete_short_course),
+  // the geometry and flow from the parameters, a new cutoff grid.
+  void prepare_points();
+  // The course part of channel_points_moved, before the bounding box and what the channel lays:
+  // the ends settled (settle_ends, then a new cutoff grid when they changed), the meander cutoffs
+  // (check_intersections; with delete_only their loops are only deleted), the flow refresh when
+  // the sinuosity clock fires, the velocity perturbation. With a channel and a domain.
+  void settle_course(bool delete_only);
   // The set-up of a new channel in channel_just_created: the points it needs
   // (complete_short_course), its geometry from the parameters, both ends completed and trimmed
   // once (treat_ends).

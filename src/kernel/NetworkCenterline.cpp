@@ -131,16 +131,10 @@ std::string Network::course_refusal(std::vector<Point3D> const& points)
   _cutoff_grid = nullptr;
   _tracer = nullptr;
   try {
-    // channel_just_created, then channel_points_created,
+    // channel_just_created, then channel_points_created up to the point bars.
     set_up_new_course();
-    complete_short_course();
-    refresh_from_parameters();
-    create_intersection_grid();
-    // then channel_points_moved up to the point bars.
-    if (settle_ends()) create_intersection_grid();
-    check_intersections(_ch, true);
-    if (_ch->sinuo_occurs(_iteration, _domain)) _ch->update_flow_sinuosity(_domain);
-    _ch->compute_velocity_perturbation();
+    prepare_points();
+    settle_course(true);
   } catch (RecordLimit const& limit) {
     return limit.what();
   }

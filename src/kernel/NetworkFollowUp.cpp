@@ -79,10 +79,15 @@ void Network::refresh_from_parameters()
 
 void Network::channel_points_created()
 {
+  prepare_points();
+  channel_points_moved();
+}
+
+void Network::prepare_points()
+{
   complete_short_course();
   refresh_from_parameters();
   create_intersection_grid();
-  channel_points_moved();
 }
 
 void Network::complete_short_course()
@@ -191,14 +196,19 @@ void Network::channel_points_moved()
   // restarts, over the box the last one left (only a restart's geometry grows the box: it is the
   // grid the last restart would have built). An end far beyond its border line is trimmed a
   // point per restart, and a grid per restart cost its whole size each time.
-  if (settle_ends()) create_intersection_grid();
-  check_intersections(_ch, false);
-  if (_ch->sinuo_occurs(_iteration, _domain)) _ch->update_flow_sinuosity(_domain);
-  _ch->compute_velocity_perturbation();
+  settle_course(false);
   _ch->update_bounding_box();
   _ch->update_min_max_elevations();
   update_domain();
   install_footprint();
+}
+
+void Network::settle_course(bool delete_only)
+{
+  if (settle_ends()) create_intersection_grid();
+  check_intersections(_ch, delete_only);
+  if (_ch->sinuo_occurs(_iteration, _domain)) _ch->update_flow_sinuosity(_domain);
+  _ch->compute_velocity_perturbation();
 }
 
 bool Network::complete_upstream(Channel* channel) { return complete_end(channel, upstream_end); }
