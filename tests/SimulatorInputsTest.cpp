@@ -1072,6 +1072,13 @@ TEST(SimulatorInputs, ExtendedGridBeyondTheMemoryBudget)
   }
   // Within the budget it is written.
   EXPECT_TRUE(s->saveExtraTopo(file, 10, true));
+  // Just inside it too: 83 margins, 1026 x 1016 nodes, 8339328 B of values (7.95 MiB), and the
+  // domain's 600 nodes more for the modified topography; one margin more, 1038 x 1028 nodes
+  // (8.14 MiB), is beyond it.
+  for (bool true_topo : {true, false}) {
+    EXPECT_TRUE(s->saveExtraTopo(file, 83, true_topo)) << true_topo;
+    EXPECT_FALSE(s->saveExtraTopo(file, 84, true_topo)) << true_topo;
+  }
 }
 
 // An allocation that fails all the same (here no budget known, and a child whose address space
