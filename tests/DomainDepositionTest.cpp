@@ -17,6 +17,7 @@
 #include "Flow.hpp"
 #include "TectoMap.hpp"
 #include "Topo.hpp"
+#include "Well.hpp"
 
 namespace {
 
@@ -877,4 +878,64 @@ TEST(Domain, SameSequenceTwiceGivesTheSameRecords)
   // The sequence did lay something everywhere.
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(a.getObject(i, j)._units.empty()) << i << j;
+}
+
+// --- Journal of the pillars ----------------------------------------------------------------------
+
+TEST(Domain, TheJournalPutsBackThePillarsItRecorded)
+{
+  // Every operation that changes a pillar while the journal is open is undone by the roll-back:
+  // the piles, the water, the well's honouring state, the ledger of units and slots (as a recount
+  // finds them), and no visited flag up. Closing keeps the changes.
+  for (bool roll_back : {true, false}) {
+    TestDomain d(domain_grid(10, 10, 3, 2));
+    MassBalance* mb = d.mass_balance();
+    d.deposit(RE_OVERBANK, 1, 0, 2.0, OB, 10, mb);
+    d.deposit(RE_OVERBANK, 2, 1, 1.0, LV, 10, mb);
+    Parameters params(nullptr);
+    Well well(&params, nullptr, nullptr);
+    fill_well(well, "W", {{facies_of(FACIES_OB_ID, 3), 3}, {facies_of(FACIES_PB_ID, 11), 2}});
+    d.getObject(1, 0).well(&well);
+    const std::string piles = pillar_piles(d);
+    const Well::Honouring honouring = well.honouring();
+    const std::int64_t units = d.units_held();
+
+    d.open_journal();
+    d.deposit(RE_CHANNEL, 1, 0, 0.75, PB, 11, mb, 0.5);
+    d.deposit_up_to(RE_SPLAY, 0, 1, 3.0, OB, 0.3, 11, mb);
+    d.erode(RE_CHANNEL, 2, 1, 0.5, mb);
+    d.erode_down_to(RE_CHANNEL, 1, 0, 1.0, mb, 0.0);
+    d.erode_from_bottom(RE_TOPOGRAPHY, 0, 0, 0.25);
+    d.water_depth(2, 0, 1.5);
+    d.getObject(1, 1).visited(true);
+    // The deposits told the well.
+    EXPECT_NE(well.zdom(), honouring.zdom);
+    EXPECT_NE(pillar_piles(d), piles);
+    if (roll_back) {
+      d.roll_back_journal();
+      EXPECT_EQ(pillar_piles(d), piles);
+      EXPECT_EQ(well.zdom(), honouring.zdom);
+      EXPECT_EQ(well.al(), honouring.al);
+      EXPECT_EQ(well.wet(), honouring.wet);
+      EXPECT_EQ(d.getObject(1, 0).well(), &well);
+      EXPECT_EQ(d.units_held(), units);
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(d.getObject(i, j).visited()) << i << ", " << j;
+    } else {
+      d.close_journal();
+      EXPECT_NE(pillar_piles(d), piles);
+      d.roll_back_journal();  // closed: nothing to undo
+      EXPECT_NE(pillar_piles(d), piles);
+    }
+    EXPECT_FALSE(d.journal_open());
+    // The ledger is what the buffers hold.
+    std::int64_t held = 0, slots = 0;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) {
+        held += static_cast<std::int64_t>(d.getObject(i, j)._units.size());
+        slots += static_cast<std::int64_t>(d.getObject(i, j)._units.capacity());
+      }
+    EXPECT_EQ(d.units_held(), held);
+    EXPECT_EQ(d.unit_slots(), slots);
+  }
 }

@@ -1729,26 +1729,45 @@ inline bool keep_well(OpenSimulator& s, std::string const& name, double x, doubl
 // ---------------------------------------------------------------------------------------------
 // Avulsions, breaches and centerline import
 
-// Two centerlines (geographic, m) whose courses the set-up of a new channel refuses on a grid
-// from (0, 0) with the flow along +x and margins narrower than 500 m: five points 100 km upstream
-// (x from −100000 to −99600 m, y from y0 up by 10 m a point), which the trimming takes down to
-// one, and four points at one place, (−500, y0), three of which are left over 0 m; with the same
-// written as centerline files in folder (far.txt, one_place.txt).
+// Centerlines (geographic, m) refused on a grid from (0, 0) with the flow along +x, at most 400 m
+// long along it, and margins narrower than 500 m, with the same written as centerline files in
+// folder (<name>.txt):
+//   far        five points 100 km upstream (x from −100000 to −99600 m, y from y0 up by 10 m a
+//              point): wholly beyond the upstream border line;
+//   one_place  four points at one place, (−500, y0): wholly beyond it too;
+//   far60      60 points over 6 km, 100 km upstream (x from −106000 to −100000 m, y0 and y0 + 10
+//              m in turn): wholly beyond it, more points than the trimming's 100 passes take;
+//   high_bed   60 points across the grid (x from −100 to 500 m, y0 and y0 + 10 m in turn), the
+//              elevation 0 but every seventh point (the first included) 1e20 m: with the
+//              elevations kept, its bed stands beyond what one deposit may lay, which the install
+//              meets once the current channel is given up.
 struct RefusedCourses {
   Centerline far;
   Centerline one_place;
+  Centerline far60;
+  Centerline high_bed;
   std::string far_file;
   std::string one_place_file;
+  std::string far60_file;
+  std::string high_bed_file;
 };
 inline RefusedCourses refused_courses(std::string const& folder, double y0)
 {
   RefusedCourses c;
   for (int k = 0; k < 5; ++k) c.far.add(-100000.0 + 100 * k, y0 + 10 * k, 0.0, {});
   for (int k = 0; k < 4; ++k) c.one_place.add(-500, y0, 0.0, {});
+  for (int k = 0; k < 60; ++k) {
+    c.far60.add(-106000.0 + 6000.0 * k / 59, y0 + 10 * (k % 2), 0.0, {});
+    c.high_bed.add(-100.0 + 600.0 * k / 59, y0 + 10 * (k % 2), k % 7 == 0 ? 1e20 : 0.0, {});
+  }
   c.far_file = folder + "/far.txt";
   c.one_place_file = folder + "/one_place.txt";
+  c.far60_file = folder + "/far60.txt";
+  c.high_bed_file = folder + "/high_bed.txt";
   EXPECT_TRUE(c.far.write(c.far_file));
   EXPECT_TRUE(c.one_place.write(c.one_place_file));
+  EXPECT_TRUE(c.far60.write(c.far60_file));
+  EXPECT_TRUE(c.high_bed.write(c.high_bed_file));
   return c;
 }
 

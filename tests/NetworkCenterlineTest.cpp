@@ -3,20 +3,24 @@
 // elevations kept or taken from the ground, and the channel handed back in the geographic frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AddPlug.hpp"
 #include "Centerline.hpp"
 #include "Channel.hpp"
 #include "EMap.hpp"
 #include "Fixtures.hpp"
+#include "MassBalance.hpp"
 #include "Network.hpp"
 #include "QvConstants.hpp"
 #include "RecordLimit.hpp"
 #include "SeedGenerator.hpp"
+#include "Well.hpp"
 
 namespace {
 
@@ -130,6 +134,29 @@ TEST(NetworkCenterline, ElevationsKeptOrTakenFromTheGround)
     }
   }
   EXPECT_TRUE(found);
+
+  // Regression: an elevation that holds no value was kept: 1e30 (what a points set holds for a
+  // point given without one) made a bed 1e30 m up, whose deposit the install refused once the
+  // current channel was given up. Such a point (1e30, −1e30, an infinity, NaN) takes the ground
+  // under it; the others keep theirs.
+  const double none[] = {QV_UNKNOWN_REAL_VALUE, -QV_UNKNOWN_REAL_VALUE,
+                         std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()};
+  for (double z : none) {
+    Centerline c;
+    for (std::size_t k = 0; k < across_domain.size(); ++k)
+      c.add(across_domain[k].first + X0, across_domain[k].second + Y0, k == 1 ? z : 7.0 + Z0, {});
+    auto rig = located_rig();
+    ASSERT_TRUE(rig->network.load_centerline(c, true)) << z;
+    const std::vector<Point3D> points = points3(*rig->network.channel());
+    bool ground_kept = false;
+    for (Point3D const& p : points)
+      if (p.get_abscissa() == 150.0) ground_kept = p.get_elevation() == -0.15;
+    EXPECT_TRUE(ground_kept) << z;
+    // The first point, trimmed to x = −70 m, lies between (−100, 7) and (150, −0.15):
+    // 7 − 30 × 7.15 / 250 = 6.142 m.
+    EXPECT_NEAR(points.front().get_elevation(), 6.142, 1e-9) << z;
+  }
 }
 
 TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
@@ -146,8 +173,20 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
   };
   // The refusals of the course itself speak of the keys that shape it, after "driven by ".
   const std::string course = "channel course at iteration 0: ";
-  const std::string beyond = " would keep 1 once resampled to points at least 7.5 m apart, fewer "
-                             "than the 3 a channel needs: the channel lies ";
+  // A course wholly beyond a border line: where it lies, and what to do; the keys as the rig's
+  // parameters hold them (their node counts are the defaults, not the rig's grid).
+  const std::string trimming = " border line, whose trimming of its ends would take its points "
+                               "one by one; give the centerline in the grid's geographic frame; "
+                               "driven by DOMAIN_OX 0, DOMAIN_OY 0, DOMAIN_DX 10, DOMAIN_DY 10, "
+                               "DOMAIN_NX 251, DOMAIN_NY 201, DOMAIN_GRID_DIR 0, CHNL_MARGIN 2, "
+                               "CHNL_WIDTH 30, CHNL_FLW_DIR 90";
+  // n points from x0 to x1 (m, relative) at y = 100 m, every other one 10 m aside.
+  auto straight = [](int n, double x0, double x1) {
+    std::vector<XY> points;
+    for (int k = 0; k < n; ++k)
+      points.emplace_back(x0 + (x1 - x0) * k / (n - 1), 100.0 + 10 * (k % 2));
+    return points;
+  };
   const Case cases[] = {
       {"two points", {{-100, 100}, {400, 100}}, "Not enough points in the Centerline!"},
       {"first point on a node of the grid", {{0, 100}, {150, 100}, {400, 100}},
@@ -163,20 +202,44 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
       {"a node index beyond an int", {{-1e300, 100}, {150, 100}, {400, 100}},
        "Centerline point 0 is out of range!"},
       // Regression: the courses below were taken, the current channel abandoned, then the set-up
-      // threw and left a channel of one point, or of no length, that broke every later run.
-      // Wholly upstream of the upstream border line (x = −60 m), 100 km off: the trimming takes
-      // the points one by one down to the last, at x = −99600 m, 99540 m from the line.
+      // threw and left a channel of one point, or of no length, that broke every later run; and
+      // from 16 points on a course wholly beyond a line was taken, for the trimming stopped at
+      // its 100 passes, and the next run stopped on it. Each is refused now, whatever its number
+      // of points, before anything changes. The upstream border line lies at x = −60 m, the
+      // downstream one at x = 350 m (6 cells of margin).
+      // 5 points 100 km off, 4 segments of √(100² + 10²) = 100.499 m: 401.995 m, from
+      // −60 + 100000 = 99940 m to −60 + 99600 = 99540 m from the line.
       {"100 km upstream",
        {{-100000, 100}, {-99900, 110}, {-99800, 120}, {-99700, 130}, {-99600, 140}},
-       course + "1 points over 0 m" + beyond + "99540 m upstream of the upstream border line, "
-                "whose trimming of its ends takes its points one by one; driven by ",
+       course + "5 points over 401.995 m: the centerline lies 99540 to 99940 m upstream of the "
+                "upstream" + trimming,
        true},
-      // Four points at one place, 440 m upstream of the line: three are left, over 0 m.
+      // 60 points over 6 km, 100 km off: 59 segments of √(101.695² + 10²) = 102.185 m,
+      // 6028.94 m; from −60 + 106000 = 105940 m to −60 + 100000 = 99940 m from the line.
+      {"60 points over 6 km, 100 km upstream", straight(60, -106000, -100000),
+       course + "60 points over 6028.94 m: the centerline lies 99940 to 105940 m upstream of the "
+                "upstream" + trimming,
+       true},
+      // The same 3 to 9 km past the downstream line, x = 3350 to 9350 m.
+      {"60 points over 6 km past the downstream line", straight(60, 3350, 9350),
+       course + "60 points over 6028.94 m: the centerline lies 3000 to 9000 m past the "
+                "downstream" + trimming,
+       true},
+      // 200 points over 20 km: they were taken, and the runs went on with a channel 100 km from
+      // the grid.
+      {"200 points over 20 km, 100 km upstream", straight(200, -120000, -100000),
+       course + "200 points over 20098.8 m: the centerline lies 99940 to 119940 m upstream of "
+                "the upstream" + trimming,
+       true},
+      // Four points at one place, 440 m upstream of the line.
       {"four points at one place", {{-500, 100}, {-500, 100}, {-500, 100}, {-500, 100}},
+       course + "4 points over 0 m: the centerline lies 440 m upstream of the upstream" + trimming,
+       true},
+      // A course of no length that lies on no side beyond a line: three points at one place in
+      // the upstream margin, 20 m inside the line, its ends off the grid; the set-up refuses it.
+      {"three points at one place in the margin", {{-40, 100}, {-40, 100}, {-40, 100}},
        course + "3 points over 0 m would keep 2 once resampled to points at least 7.5 m apart, "
-                "fewer than the 3 a channel needs: the channel lies 440 m upstream of the "
-                "upstream border line, whose trimming of its ends takes its points one by one; "
-                "driven by ",
+                "fewer than the 3 a channel needs, and its ends reach no margin; driven by ",
        true},
   };
   for (Case const& c : cases) {
@@ -195,7 +258,10 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
       } catch (RecordLimit const& e) {
         limit = e.what();
       }
-      EXPECT_EQ(limit.rfind(c.error, 0), 0u) << c.name << ": " << limit;
+      if (c.error.find("give the centerline") != std::string::npos)
+        EXPECT_EQ(limit, c.error) << c.name;
+      else
+        EXPECT_EQ(limit.rfind(c.error, 0), 0u) << c.name << ": " << limit;
       EXPECT_TRUE(errors(capture).empty()) << c.name;
     } else {
       EXPECT_FALSE(n.load_centerline(centerline_of(c.points), false)) << c.name;
@@ -216,22 +282,167 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
   }
 }
 
-// The install of a channel whose set-up fails once the current channel is given up (which the
-// load's trial course does not foresee when the abandonment changes the ground): the failure goes
-// on to the caller, and the network is left without a channel, never with the refused one.
-TEST(NetworkCenterline, InstallThatFailsLeavesNoChannel)
+namespace {
+
+// What a failed install must leave as it found it: the pillars, the well of a pillar under the
+// channel (its honouring state and its link to the channel), the mass balance, the stream, the
+// counters, the cutoff grid and the wet cells.
+struct InstallWitness {
+  explicit InstallWitness(NetworkRig& rig, Well const& well)
+      : channel(rig.network.channel()), points(points3(*channel)), piles(pillar_piles(rig.domain)),
+        honouring(well.honouring()), linked(well.channel_point()), balance(rig.domain.balance),
+        stream(rig.domain.seed_generator), nb_cutoff(rig.network.nb_cutoff()),
+        nb_avulsion(rig.network.nb_avulsion()), cutoff_grid(rig.network.cutoff_grid()),
+        wet_cells(rig.network.wet_cells())
+  {
+  }
+  // The differences from what rig and well hold now, one line each ("" when none).
+  std::string differences(NetworkRig& rig, Well const& well) const
+  {
+    std::string found;
+    auto differs = [&found](bool same, char const* what) {
+      if (!same) found += std::string(what) + "\n";
+    };
+    OpenNetwork& n = rig.network;
+    differs(n.channel() == channel, "the channel");
+    differs(n.channel() != nullptr && same_points(points3(*n.channel()), points), "its points");
+    differs(pillar_piles(rig.domain) == piles, "the pillars");
+    const Well::Honouring h = well.honouring();
+    differs(h.al == honouring.al && h.ab == honouring.ab && h.botab == honouring.botab &&
+                h.topab == honouring.topab && h.zdom == honouring.zdom &&
+                h.wet == honouring.wet,
+            "the well's honouring");
+    differs(well.channel_point() == linked && linked->well() == &well, "the well's link");
+    bool same_balance = true;
+    for (int c = 0; c < MD_NB_CLASS_GR; ++c) {
+      MassBalance const& b = rig.domain.balance;
+      same_balance = same_balance && b.input(c) == balance.input(c) &&
+                     b.available(c) == balance.available(c) &&
+                     b.eroded(c) == balance.eroded(c) && b.deposited(c) == balance.deposited(c);
+    }
+    differs(same_balance, "the mass balance");
+    SeedGenerator drawn(rig.domain.seed_generator);
+    SeedGenerator expected(stream);
+    bool same_stream = true;
+    for (int k = 0; k < 3; ++k) same_stream = same_stream && drawn.get_next() == expected.get_next();
+    differs(same_stream, "the stream");
+    differs(n.nb_cutoff() == nb_cutoff && n.nb_avulsion() == nb_avulsion, "the counters");
+    differs(n.cutoff_grid() == cutoff_grid, "the cutoff grid");
+    differs(n.wet_cells().size() == wet_cells.size() &&
+                std::equal(wet_cells.begin(), wet_cells.end(), n.wet_cells().begin(),
+                           [](IPos const& a, IPos const& b) { return a.i == b.i && a.j == b.j; }),
+            "the wet cells");
+    return found;
+  }
+
+  Channel const* channel;
+  std::vector<Point3D> points;
+  std::string piles;
+  Well::Honouring honouring;
+  ChannelPoint const* linked;
+  MassBalance balance;
+  SeedGenerator stream;
+  int nb_cutoff;
+  int nb_avulsion;
+  ChannelGrid const* cutoff_grid;
+  std::vector<IPos> wet_cells;
+};
+
+// The located rig with the channel across the domain, and a well of 30 m of point bar from 20 m
+// down on the pillar under its middle, node (15, 10), linked to the channel's point nearest to it.
+// The counters set apart from 0.
+struct WellUnderTheChannel {
+  WellUnderTheChannel() : rig(located_rig()), well(&rig->params(), nullptr, nullptr)
+  {
+    OpenNetwork& n = rig->network;
+    EXPECT_TRUE(n.load_centerline(centerline_of(across_domain), false));
+    fill_well(well, "W", {{facies_of(FACIES_PB_ID, 11), 30}}, -20, Point2D(150, 100));
+    rig->domain.getObject(15, 10).well(&well);
+    ChannelPoint* nearest = n.channel()->first_point();
+    for (ChannelPoint* p = nearest; p != nullptr; p = p->next())
+      if (std::abs(p->getX() - 150) < std::abs(nearest->getX() - 150)) nearest = p;
+    nearest->well(&well);
+    well.link_channel_point(nearest);
+    n.nb_cutoff(3);
+    n.nb_avulsion(4);
+  }
+  std::unique_ptr<NetworkRig> rig;
+  Well well;  // destroyed first: it unlinks its channel point
+};
+
+}  // namespace
+
+// Regression: an install that failed once the current channel was given up left no channel, and
+// the pillars changed: the abandoned channel's fill laid, and the new channel's cut half laid (a
+// bed 1e20 m high deposits beyond what one deposit may lay). A host's next runs then started
+// from that ground. Every failure now puts back what the install changed and goes on to the
+// caller: the current channel, with its well still linked, and every pillar as before.
+TEST(NetworkCenterline, AFailedInstallPutsEverythingBack)
 {
-  auto rig = located_rig();
-  OpenNetwork& n = rig->network;
-  ASSERT_TRUE(n.load_centerline(centerline_of(across_domain), false));
-  const std::vector<Point3D> far = {{-100000, 100, 0}, {-99900, 100, 0}, {-99800, 100, 0}};
-  EXPECT_THROW(n.install_channel(std::make_unique<Channel>(&rig->domain.calculator, far)),
-               RecordLimit);
-  EXPECT_EQ(n.channel(), nullptr);
-  // The next load lays a channel of its own.
-  EXPECT_TRUE(n.load_centerline(centerline_of(across_domain), false));
-  ASSERT_NE(n.channel(), nullptr);
-  EXPECT_GE(n.channel()->number_of_points(), 3);
+  struct Case {
+    const char* name;
+    std::vector<Point3D> points;  // relative
+    std::string limit;            // the beginning of the limit thrown
+  };
+  const Case cases[] = {
+      // A course 100 km upstream (installed without the trial of a load): the set-up refuses it
+      // after the abandonment of the current channel.
+      {"a course the set-up refuses",
+       {{-100000, 100, 0}, {-99900, 100, 0}, {-99800, 100, 0}},
+       "channel course at iteration 0: 1 points over 0 m"},
+      // A bed 1e20 m up: the sections deposit up to it, beyond the 100000 m of one deposit.
+      {"a bed 1e20 m high", {{-100, 100, 1e20}, {150, 110, 1e20}, {400, 100, 1e20}},
+       "channel deposit at node ("},
+  };
+  for (Case const& c : cases) {
+    WellUnderTheChannel fixture;
+    NetworkRig& rig = *fixture.rig;
+    OpenNetwork& n = rig.network;
+    const InstallWitness before(rig, fixture.well);
+    std::string limit;
+    try {
+      n.install_channel(std::make_unique<Channel>(&rig.domain.calculator, c.points));
+    } catch (RecordLimit const& e) {
+      limit = e.what();
+    }
+    EXPECT_EQ(limit.rfind(c.limit, 0), 0u) << c.name << ": " << limit;
+    EXPECT_EQ(before.differences(rig, fixture.well), "") << c.name;
+    // The network goes on: the next load lays a channel of its own.
+    EXPECT_TRUE(n.load_centerline(centerline_of(across_domain), false)) << c.name;
+    ASSERT_NE(n.channel(), nullptr) << c.name;
+    EXPECT_GE(n.channel()->number_of_points(), 3) << c.name;
+  }
+}
+
+// An install abandons a copy of the current channel and keeps the channel aside until the new one
+// stands. It must lay what abandoning the channel itself, then setting up the new one, lays: the
+// same pillars (the well's among them), channel, honouring and stream.
+TEST(NetworkCenterline, InstallLaysWhatTheChannelsAbandonmentLays)
+{
+  const std::vector<Point3D> points = {{-100, 90, 0}, {140, 115, 0}, {400, 105, 0}};
+  WellUnderTheChannel installed;
+  WellUnderTheChannel by_hand;
+  installed.rig->network.install_channel(
+      std::make_unique<Channel>(&installed.rig->domain.calculator, points));
+  OpenNetwork& n = by_hand.rig->network;
+  n.clear_channel(AddPlug());
+  n._ch = new Channel(&by_hand.rig->domain.calculator, points);
+  n.channel_just_created();
+  ASSERT_NE(installed.rig->network.channel(), nullptr);
+  EXPECT_TRUE(same_points(points3(*installed.rig->network.channel()), points3(*n.channel())));
+  const std::string piles = pillar_piles(installed.rig->domain);
+  EXPECT_TRUE(piles == pillar_piles(by_hand.rig->domain));
+  // The abandonment filled the old channel's bed: the pillars changed.
+  EXPECT_FALSE(piles == pillar_piles(WellUnderTheChannel().rig->domain));
+  const Well::Honouring a = installed.well.honouring();
+  const Well::Honouring b = by_hand.well.honouring();
+  EXPECT_TRUE(a.al == b.al && a.ab == b.ab && a.zdom == b.zdom && a.wet == b.wet);
+  // Both wells were unlinked with the points of the channel given up.
+  EXPECT_EQ(installed.well.channel_point(), nullptr);
+  EXPECT_EQ(by_hand.well.channel_point(), nullptr);
+  SeedGenerator drawn(installed.rig->domain.seed_generator);
+  SeedGenerator expected(by_hand.rig->domain.seed_generator);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(drawn.get_next(), expected.get_next());
 }
 
 // A load tries the course on a channel of its own before it installs it. The trial must leave

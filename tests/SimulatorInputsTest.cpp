@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -1493,27 +1494,46 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
   two.add(-100, 95, QV_UNKNOWN_REAL_VALUE, {});
   two.add(400, 95, QV_UNKNOWN_REAL_VALUE, {});
   // Regression: these courses were taken, the channel abandoned, and the set-up then threw,
-  // leaving a channel of one point (or of no length) that broke every read-out and later run.
-  // Five points 100 km upstream of the upstream border line (x = −60 m): the trimming takes
-  // them down to the last, at x = −99600 m, 99540 m off. Four points at one place, 440 m
-  // upstream of the line: three are left, over 0 m.
+  // leaving a channel of one point (or of no length) that broke every read-out and later run;
+  // from 16 points on, a course wholly beyond a line was taken and the next run stopped on it.
+  // Five points 100 km upstream of the upstream border line (x = −60 m), 99540 to 99940 m off,
+  // over 4 × √(100² + 10²) = 401.995 m; four points at one place, 440 m upstream of the line; 60
+  // points over 6 km, 100 km off, 59 × √((6000 / 59)² + 10²) = 6028.94 m long, 99940 to 105940 m
+  // off. Each is refused before anything changes.
   const RefusedCourses courses = refused_courses(dir.path(""), 95);
   Centerline const& far = courses.far;
   Centerline const& one_place = courses.one_place;
   std::string const& far_file = courses.far_file;
   std::string const& one_place_file = courses.one_place_file;
-  const std::string keys =
-      "; driven by DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 30, DOMAIN_NY 20, CHNL_MARGIN 2, "
-      "DOMAIN_GRID_DIR 0, CHNL_FLW_DIR 90, EROD_COEF 4e-08, DOMAIN_SLOPE 0.001, CHNL_MAX_DEPTH 3, "
-      "CHNL_WIDTH 30, CHNL_WAVELENGTH 375";
-  const std::string far_course =
-      "channel course at iteration 0: 1 points over 0 m would keep 1 once resampled to points at "
-      "least 7.5 m apart, fewer than the 3 a channel needs: the channel lies 99540 m upstream of "
-      "the upstream border line, whose trimming of its ends takes its points one by one" + keys;
-  const std::string one_place_course =
-      "channel course at iteration 0: 3 points over 0 m would keep 2 once resampled to points at "
-      "least 7.5 m apart, fewer than the 3 a channel needs: the channel lies 440 m upstream of "
-      "the upstream border line, whose trimming of its ends takes its points one by one" + keys;
+  const std::string beyond =
+      " m upstream of the upstream border line, whose trimming of its ends would take its points "
+      "one by one; give the centerline in the grid's geographic frame; driven by DOMAIN_OX 0, "
+      "DOMAIN_OY 0, DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 30, DOMAIN_NY 20, DOMAIN_GRID_DIR 0, "
+      "CHNL_MARGIN 2, CHNL_WIDTH 30, CHNL_FLW_DIR 90";
+  const std::string far_course = "channel course at iteration 0: 5 points over 401.995 m: the "
+                                 "centerline lies 99540 to 99940" + beyond;
+  const std::string one_place_course = "channel course at iteration 0: 4 points over 0 m: the "
+                                       "centerline lies 440" + beyond;
+  const std::string far60_course = "channel course at iteration 0: 60 points over 6028.94 m: the "
+                                   "centerline lies 99940 to 105940" + beyond;
+  // Regression: a bed 1e20 m up (every seventh point, its elevation kept) was refused only once
+  // the channel was given up and part of the new one's cut laid; the refusal left no channel and
+  // changed pillars. Now it leaves them as they were. The node and the thickness (the bed there,
+  // between points 0 and 1e20 m high) are the resampled channel's: written (i, j) and th below.
+  const std::string high_bed_deposit =
+      "channel deposit at node (i, j): th m in one deposit, more than the 100000 m one deposit "
+      "may lay; driven by AG_TYPE 2, AG_OB_DIST 2, AG_OB_NORM_MEAN 0.1, AG_OB_NORM_STDEV 0.03, "
+      "AG_EP_DIST 0, AG_EP_CONST 0.1, CHNL_MAX_DEPTH 3, DOMAIN_ZREF 100";
+  // A deposit's node and thickness written (i, j) and th, the thickness checked beyond 1e19 m.
+  const std::regex deposit("node \\([0-9]+, [0-9]+\\): ([0-9.e+]+) m in one deposit");
+  auto figures_apart = [&deposit](std::string text) {
+    std::smatch m;
+    if (std::regex_search(text, m, deposit)) {
+      EXPECT_GT(std::stod(m[1]), 1e19) << text;
+      text = std::regex_replace(text, deposit, "node (i, j): th m in one deposit");
+    }
+    return text;
+  };
   struct Row {
     std::string name;
     std::function<bool(iSimulator&)> call;
@@ -1548,6 +1568,23 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
        [&](iSimulator& s) { return s.replaceCenterlineFromFile(one_place_file, false, true); },
        "Load centerline from file",
        {"Cannot replace centerline from " + one_place_file + ":\n" + one_place_course}, true},
+      {"60 points over 6 km, 100 km upstream",
+       [&](iSimulator& s) { return s.replaceCenterline(courses.far60, false, true); },
+       "Load centerline", {"Simulator::replaceCenterline : " + far60_course}, true},
+      {"60 points over 6 km, 100 km upstream, from a file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(courses.far60_file, false, true); },
+       "Load centerline from file",
+       {"Cannot replace centerline from " + courses.far60_file + ":\n" + far60_course}, true},
+      {"a bed 1e20 m high",
+       [&](iSimulator& s) { return s.replaceCenterline(courses.high_bed, true, true); },
+       "Load centerline", {"Simulator::replaceCenterline : " + high_bed_deposit}, true},
+      {"a bed 1e20 m high, from a file",
+       [&](iSimulator& s) {
+         return s.replaceCenterlineFromFile(courses.high_bed_file, true, true);
+       },
+       "Load centerline from file",
+       {"Cannot replace centerline from " + courses.high_bed_file + ":\n" + high_bed_deposit},
+       true},
   };
   for (Row const& row : rows) {
     auto s = channel_simulation();
@@ -1560,12 +1597,15 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
     EXPECT_FALSE(row.call(*s)) << row.name;
     EXPECT_EQ(capture.lines().front(), traced_line(TL_INFO, "Iteration 0 : " + row.action))
         << row.name;
-    EXPECT_TRUE(EndsWithErrors(capture.lines(), row.errors)) << row.name;
+    std::vector<std::string> lines = capture.lines();
+    for (std::string& line : lines) line = figures_apart(line);
+    EXPECT_TRUE(EndsWithErrors(lines, row.errors)) << row.name;
     // The network may refresh the pseudo-topography before it looks at the centerline: the
     // piles, not the whole records, stay.
     EXPECT_EQ(pillar_piles(*s->_domain), piles) << row.name;
     State after = state_of(*s);
     after.pillars = before.pillars;
+    after.last_message = figures_apart(after.last_message);
     if (row.last_message) {
       EXPECT_EQ(after.last_message, row.errors.back()) << row.name;
       after.last_message = before.last_message;
@@ -1611,19 +1651,42 @@ TEST(SimulatorInputs, RefusedCourseLeavesTheRunGoingOn)
   plain->_network->compute_pseudo_topo();
   const std::string expected = saved(*plain, "plain");
   const RefusedCourses c = refused_courses(dir.path(""), 150);
-  const std::vector<NamedOperation> refusals = {
-      {"far", [&](iSimulator& s) { return s.replaceCenterline(c.far, false, false); }},
-      {"far file",
-       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.far_file, false, false); }},
-      {"one place", [&](iSimulator& s) { return s.replaceCenterline(c.one_place, false, false); }},
-      {"one place file",
-       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.one_place_file, false, false); }},
+  // Each refusal, and the beginning of its cause.
+  struct Refusal {
+    std::string name;
+    Operation call;
+    std::string cause;
   };
-  for (NamedOperation const& refusal : refusals) {
+  const std::string course = "channel course at iteration 10: ";
+  // A bed 1e20 m up is refused by the install, once the channel is given up and part of the new
+  // one laid: everything is put back, the stream and the pillars included.
+  const std::string deposit = "channel deposit at node (";
+  const std::vector<Refusal> refusals = {
+      {"far", [&](iSimulator& s) { return s.replaceCenterline(c.far, false, false); }, course},
+      {"far file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.far_file, false, false); },
+       course},
+      {"one place", [&](iSimulator& s) { return s.replaceCenterline(c.one_place, false, false); },
+       course},
+      {"one place file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.one_place_file, false, false); },
+       course},
+      {"60 points far", [&](iSimulator& s) { return s.replaceCenterline(c.far60, false, false); },
+       course},
+      {"60 points far file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.far60_file, false, false); },
+       course},
+      {"high bed", [&](iSimulator& s) { return s.replaceCenterline(c.high_bed, true, false); },
+       deposit},
+      {"high bed file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.high_bed_file, true, false); },
+       deposit},
+  };
+  for (Refusal const& refusal : refusals) {
     auto s = run();
     EXPECT_FALSE(refusal.call(*s)) << refusal.name;
     // The cause is the last message.
-    EXPECT_NE(s->getLastMessage().find("channel course at iteration 10: "), std::string::npos)
+    EXPECT_NE(s->getLastMessage().find(refusal.cause), std::string::npos)
         << refusal.name << ": " << s->getLastMessage();
     EXPECT_GT(s->getSinuosity(), 1) << refusal.name;
     SimulatorPtr copy(iSimulator::duplicateSimulator(s.get()));

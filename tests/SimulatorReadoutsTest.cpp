@@ -376,6 +376,31 @@ TEST(SimulatorReadouts, VCollectionsOfANodeRange)
   EXPECT_TRUE(s->getVCollections(cores, 1, 1, 2, 3, QV_UNKNOWN_REAL_VALUE, QV_UNKNOWN_REAL_VALUE));
   ASSERT_EQ(cores.size(), 6u);
   for (Core const& c : cores) EXPECT_NEAR(c.max_height(COMP_SAND), 2.0, 1e-12);
+  // The corners are 1-based and inclusive, clipped to the grid of nx × ny nodes: the whole grid
+  // is (1, 1, nx, ny); the 0-based corners of the whole grid, (0, 0, nx − 1, ny − 1), leave out
+  // its last column and row; row 0 holds no node. The first core is node (1, 1), the 0-based
+  // pillar (0, 0).
+  iDomain const& d = *s->getDomain();
+  const int nx = d.getNbNodeX();
+  const int ny = d.getNbNodeY();
+  struct Box {
+    const char* name;
+    int i0, j0, i1, j1;
+    std::size_t cores;
+  };
+  const Box boxes[] = {
+      {"the whole grid, 1-based", 1, 1, nx, ny, std::size_t(nx) * std::size_t(ny)},
+      {"0-based corners", 0, 0, nx - 1, ny - 1, std::size_t(nx - 1) * std::size_t(ny - 1)},
+      {"row 0", 0, 0, nx - 1, 0, 0},
+  };
+  for (Box const& b : boxes) {
+    EXPECT_TRUE(s->getVCollections(cores, b.i0, b.j0, b.i1, b.j1, QV_UNKNOWN_REAL_VALUE,
+                                   QV_UNKNOWN_REAL_VALUE))
+        << b.name;
+    EXPECT_EQ(cores.size(), b.cores) << b.name;
+    if (!cores.empty())
+      EXPECT_TRUE(cores.begin()->top_location() == d.getGeoPointFromGrid(0, 0)) << b.name;
+  }
 }
 
 // --- Every read-out, save and get in each state a host meets ---------------------------------
@@ -469,17 +494,37 @@ SimulatorPtr host_copy(SimulatorPtr source)
   return copy;
 }
 
+// The courses of refused_courses.
+enum class Refused { far, one_place, far60, high_bed };
+
 // host_run of a river for 30 years, then the replacement of its channel by a course refused
-// (refused_courses, written into folder): the one 100 km upstream (far) or the four points at one
-// place, in memory or from its file.
-SimulatorPtr host_refused(std::string const& folder, bool far, bool from_file)
+// (refused_courses, written into folder), in memory or from its file; the high bed with its
+// elevations kept.
+SimulatorPtr host_refused(std::string const& folder, Refused course, bool from_file)
 {
   SimulatorPtr s = host_run(false, AGG_OB, 30);
   const RefusedCourses c = refused_courses(folder, 95);
+  Centerline const* const lines[] = {&c.far, &c.one_place, &c.far60, &c.high_bed};
+  std::string const* const files[] = {&c.far_file, &c.one_place_file, &c.far60_file,
+                                      &c.high_bed_file};
+  const auto k = static_cast<std::size_t>(course);
+  const bool keep = course == Refused::high_bed;
   if (from_file)
-    EXPECT_FALSE(s->replaceCenterlineFromFile(far ? c.far_file : c.one_place_file, false, false));
+    EXPECT_FALSE(s->replaceCenterlineFromFile(*files[k], keep, false));
   else
-    EXPECT_FALSE(s->replaceCenterline(far ? c.far : c.one_place, false, false));
+    EXPECT_FALSE(s->replaceCenterline(*lines[k], keep, false));
+  return s;
+}
+
+// A simulation left by a batch run that stopped on a limit (launchBatch of the text, written
+// into folder, its topography written there too; the batch fails).
+SimulatorPtr host_stopped(std::string const& folder, std::string const& batch)
+{
+  SimulatorPtr s = create_simulator();
+  s->getTracer()->setTraceLevel(TL_NONE);
+  const std::string file = folder + "/a.batch";
+  write_text(file, "[GLOBAL]\nTOPO_FILE = " + folder + "/topo.t2q\n" + batch);
+  EXPECT_EQ(s->launchBatch(file), STE_UNKNOWN_ERROR) << batch;
   return s;
 }
 
@@ -533,269 +578,306 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
       // length) that threw out of getSinuosity and getInferenceStats ("d > 0. failed at
       // [src/kernel/Channel.cpp, line: 113]") and broke every later launch.
       {"a course refused, 100 km upstream",
-       [](std::string const& folder) { return host_refused(folder, true, false); }},
+       [](std::string const& folder) { return host_refused(folder, Refused::far, false); }},
       {"a course refused, 100 km upstream, from a file",
-       [](std::string const& folder) { return host_refused(folder, true, true); }},
+       [](std::string const& folder) { return host_refused(folder, Refused::far, true); }},
       {"a course refused, four points at one place",
-       [](std::string const& folder) { return host_refused(folder, false, false); }},
+       [](std::string const& folder) { return host_refused(folder, Refused::one_place, false); }},
       {"a course refused, four points at one place, from a file",
-       [](std::string const& folder) { return host_refused(folder, false, true); }},
+       [](std::string const& folder) { return host_refused(folder, Refused::one_place, true); }},
+      // Regression: from 16 points on, a course wholly beyond a border line was taken, and the
+      // next run stopped on it and left a channel of one point.
+      {"a course refused, 60 points 100 km upstream",
+       [](std::string const& folder) { return host_refused(folder, Refused::far60, false); }},
+      {"a course refused, 60 points 100 km upstream, from a file",
+       [](std::string const& folder) { return host_refused(folder, Refused::far60, true); }},
+      // Regression: refused once the channel was given up, leaving none and changed pillars.
+      {"a course refused, a bed 1e20 m high",
+       [](std::string const& folder) { return host_refused(folder, Refused::high_bed, false); }},
+      {"a course refused, a bed 1e20 m high, from a file",
+       [](std::string const& folder) { return host_refused(folder, Refused::high_bed, true); }},
+      // Regression: a run that stopped on a limit while the follow-up trimmed the channel's ends
+      // left a channel of one point (throws out of getSinuosity, every later launch on "_first !=
+      // _last failed at [src/kernel/Channel.cpp, line: 72]"). A domain 26 m along the flow, its
+      // slope and erodibility high: the channel migrates past the downstream border line whole
+      // within a few years and the run stops on the course's limit; the channel goes with it.
+      {"a run stopped on the course at the border lines",
+       [](std::string const& folder) {
+         return host_stopped(folder,
+                             "FORCE_SIMU = 1\n[NEW_SEQ]\nDOMAIN_NX = 26\nDOMAIN_NY = 25\n"
+                             "DOMAIN_DX = 1\nDOMAIN_DY = 76.6333\nCHNL_MAX_DEPTH = 1.61035\n"
+                             "CHNL_WAVELENGTH = 8796.72\nDOMAIN_SLOPE = 0.0336612\n"
+                             "CHNL_MARGIN = 1\nEROD_COEF = 1.688e-07\nLAUNCH_IT = 50\n");
+       }},
+      // A turbidite channel 800 m wide on lags of 1 m along the flow and 200 m across: the course
+      // laid turns back within one width all along, and the run stops on the meander cutoffs'
+      // limit at its first iteration, before they take anything: the channel stays.
+      {"a run stopped on the meander cutoffs",
+       [](std::string const& folder) {
+         return host_stopped(folder,
+                             "USE_TURBIDITE = 1\n[NEW_SEQ]\nDOMAIN_NX = 40\nDOMAIN_NY = 40\n"
+                             "DOMAIN_DX = 1\nSIM_SEED = 1\nLAUNCH_IT = 50\n");
+       }},
   };
   // The columns: created, initialised, fluvial draping, turbidite draping, channel run,
-  // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run, and the
-  // channel run after each refused course (as the channel run: the refusal kept the channel).
+  // restored, abandoned, turbidite fill, copy of a channel run, copy of a draping run, the
+  // channel run after each refused course (as the channel run: the refusal kept the channel and
+  // the pillars), the run stopped on the course at the border lines (no channel: the channel
+  // trimmed past the line went; its parameters out of range, a launch without FORCE_SIMU refuses
+  // them, 6) and the run stopped on the meander cutoffs (its channel kept, at age 0; the next
+  // launch stops on the same limit, 1).
   const std::vector<HostRead> rows = {
       {"printVersion",
        [](iSimulator& s, std::string const&) {
          s.printVersion();
          return std::string("-");
        },
-       "- - - - - - - - - - - - - -"},
+       "- - - - - - - - - - - - - - - - - - - -"},
       {"getUpperLimitRatio",
        [](iSimulator& s, std::string const&) { return answer_code(s.getUpperLimitRatio()); },
-       "u u u u u u u u u u u u u u"},
+       "u u u u u u u u u u u u u u u u u u u u"},
       {"getForecastSand",
        [](iSimulator& s, std::string const&) { return answer_code(s.getForecastSand()); },
-       "+ + + + + + + + + + + + + +"},
+       "+ + + + + + + + + + + + + + + + + + + +"},
       {"getForecastAggradationRate",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getForecastAggradationRate());
        },
-       "+ + 0 0 + + + 0 + 0 + + + +"},
+       "+ + 0 0 + + + 0 + 0 + + + + + + + + + +"},
       {"getForecastMigrationRate",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getForecastMigrationRate());
        },
-       "+ + + + + + + + + + + + + +"},
+       "+ + + + + + + + + + + + + + + + + + + +"},
       {"getForecastMeanVelocityPerturbation",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getForecastMeanVelocityPerturbation());
        },
-       "+ + + + + + + + + + + + + +"},
+       "+ + + + + + + + + + + + + + + + + + + +"},
       {"getPBProportion",
        [](iSimulator& s, std::string const&) { return answer_code(s.getPBProportion()); },
-       "0 0 0 0 0 0 0 + 0 0 0 0 0 0"},
+       "0 0 0 0 0 0 0 + 0 0 0 0 0 0 0 0 0 0 0 0"},
       {"getSandProportion",
        [](iSimulator& s, std::string const&) { return answer_code(s.getSandProportion()); },
-       "0 0 0 0 0 0 0 + 0 0 0 0 0 0"},
+       "0 0 0 0 0 0 0 + 0 0 0 0 0 0 0 0 0 0 0 0"},
       {"getAggradationRate",
        [](iSimulator& s, std::string const&) { return answer_code(s.getAggradationRate()); },
-       "0 0 0 0 + + + + + 0 + + + +"},
+       "0 0 0 0 + + + + + 0 + + + + + + + + 0 0"},
       {"getMigrationRate",
        [](iSimulator& s, std::string const&) { return answer_code(s.getMigrationRate()); },
-       "0 0 0 0 + + 0 + + 0 + + + +"},
+       "0 0 0 0 + + 0 + + 0 + + + + + + + + 0 +"},
       {"getMeanVelocityPerturbation",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getMeanVelocityPerturbation());
        },
-       "0 0 0 0 + + 0 + + 0 + + + +"},
+       "0 0 0 0 + + 0 + + 0 + + + + + + + + 0 +"},
       {"getSinuosity",
        [](iSimulator& s, std::string const&) { return answer_code(s.getSinuosity()); },
-       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + + + + + + -1 +"},
       {"getTortuosity",
        [](iSimulator& s, std::string const&) { return answer_code(s.getTortuosity()); },
-       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + + + + + + -1 +"},
       {"getWavelength",
        [](iSimulator& s, std::string const&) { return answer_code(s.getWavelength()); },
-       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + + + + + + -1 +"},
       {"getSandBodyExtension",
        [](iSimulator& s, std::string const&) { return answer_code(s.getSandBodyExtension()); },
-       "-1 -1 -1 -1 + + -1 + + -1 + + + +"},
+       "-1 -1 -1 -1 + + -1 + + -1 + + + + + + + + -1 +"},
       {"getIsbx", [](iSimulator& s, std::string const&) { return answer_code(s.getIsbx()); },
-       "-1 -1 -1 -1 + + -1 0 + -1 + + + +"},
+       "-1 -1 -1 -1 + + -1 0 + -1 + + + + + + + + -1 -"},
       {"getMeanIsbx",
        [](iSimulator& s, std::string const&) { return answer_code(s.getMeanIsbx()); },
-       "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+       "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
       {"getNbCutoff",
        [](iSimulator& s, std::string const&) { return answer_code(s.getNbCutoff()); },
-       "0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+       "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
       {"getMeanNbCutoff",
        [](iSimulator& s, std::string const&) { return answer_code(s.getMeanNbCutoff()); },
-       "0 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+       "0 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"},
       {"getDomain",
        [](iSimulator& s, std::string const&) { return answer_code(s.getDomain() != nullptr); },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"getParameters",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getParameters() != nullptr);
        },
-       "T T T T T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T T T T T T T"},
       {"getMeanderCalculator",
        [](iSimulator& s, std::string const&) {
          return answer_code(s.getMeanderCalculator() != nullptr);
        },
-       "T T T T T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T T T T T T T"},
       {"getTracer",
        [](iSimulator& s, std::string const&) { return answer_code(s.getTracer() != nullptr); },
-       "T T T T T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T T T T T T T"},
       {"getChannel",
        [](iSimulator& s, std::string const&) { return answer_code(s.getChannel() != nullptr); },
-       "F F F F T T F T T F T T T T"},
+       "F F F F T T F T T F T T T T T T T T F T"},
       {"getCurrentEP",
        [](iSimulator& s, std::string const&) { return answer_code(s.getCurrentEP()); },
-       "0 + + + + + + + + + + + + +"},
+       "0 + + + + + + + + + + + + + + + + + + +"},
       {"getCurrentSeed",
        [](iSimulator& s, std::string const&) { return answer_code(s.getCurrentSeed()); },
-       "+ + + + + + + + + + + + + +"},
+       "+ + + + + + + + + + + + + + + + + + + +"},
       {"getAge",
        [](iSimulator& s, std::string const&) { return answer_code(int(s.getAge())); },
-       "0 0 + + + + + + + + + + + +"},
+       "0 0 + + + + + + + + + + + + + + + + + 0"},
       {"saveCenterline",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveCenterline(f), f); },
-       "F F F F T T F T T F T T T T"},
+       "F F F F T T F T T F T T T T T T T T F T"},
       {"saveCenterlineDisc",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveCenterlineDisc(f, 1.0), f);
        },
-       "F F F F T T F T T F T T T T"},
+       "F F F F T T F T T F T T T T T T T T F T"},
       {"getCenterline",
        [](iSimulator& s, std::string const&) {
          Centerline c;
          return answer_code(s.getCenterline(c));
        },
-       "F F F F T T F T T F T T T T"},
+       "F F F F T T F T T F T T T T T T T T F T"},
       {"saveTopo",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveTopo(f, GFF_T2Q, host_order, true, QV_UNKNOWN_INT_VALUE), f);
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveTopo at age 5",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveTopo(f, GFF_GSLIB, "+X +Y +Z", false, 5), f);
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"getTopo",
        [](iSimulator& s, std::string const&) {
          Topo t;
          return answer_code(s.getTopo(t, true, QV_UNKNOWN_INT_VALUE));
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 0 margins",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 0, true), f);
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 1 margin",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 1, true), f);
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveExtraTopo modified, 2 margins",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 2, false), f);
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 2 margins, after the modified one",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 2, true), f);
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveExtraTopo true, 2000000000 margins (refused)",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveExtraTopo(f, 2000000000, true), f);
        },
-       "F F F F F F F F F F F F F F"},
+       "F F F F F F F F F F F F F F F F F F F F"},
       {"saveEMap",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveEMap(f, GFF_T2Q, host_order), f);
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"getEMap",
        [](iSimulator& s, std::string const&) {
          EMap m;
          return answer_code(s.getEMap(m));
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveEMapBuiltFromCenterline",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveEMapBuiltFromCenterline(f, 4e-8, 1, 1, GFF_T2Q, host_order), f);
        },
-       "F F F F T T F T T F T T T T"},
+       "F F F F T T F T T F T T T T T T T T F T"},
       {"getEMapBuiltFromCenterline",
        [](iSimulator& s, std::string const&) {
          EMap m;
          return answer_code(s.getEMapBuiltFromCenterline(m, 4e-8, 1, 1));
        },
-       "F F F F T T F T T F T T T T"},
+       "F F F F T T F T T F T T T T T T T T F T"},
       {"getUpperLimit",
        [](iSimulator& s, std::string const&) {
          Topo t;
          return answer_code(s.getUpperLimit(t));
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"getWell",
        [](iSimulator& s, std::string const&) {
          Core c;
          return answer_code(s.getWell(3, 3, c, open_bound, open_bound));
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"getWellAt",
        [](iSimulator& s, std::string const&) {
          return answer_code(int(s.getWellAt(30, 30, open_bound, open_bound).samples().size()));
        },
-       "0 0 0 0 + + + + + 0 + + + +"},
+       "0 0 0 0 + + + + + 0 + + + + + + + + 0 0"},
       {"saveWell of no such well",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveWell("W", f), f); },
-       "F F F F F F F F F F F F F F"},
+       "F F F F F F F F F F F F F F F F F F F F"},
       {"saveDomain",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveDomain(f), f); },
-       "F T T T T T T F T T T T T T"},
+       "F T T T T T T F T T T T T T T T T T T T"},
       {"saveWells",
        [](iSimulator& s, std::string const& f) {
          std::filesystem::create_directories(f);
          return answer_code(s.saveWells(f), f + "/wells.txt");
        },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveParams",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveParams(f), f); },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"saveDynamicParams",
        [](iSimulator& s, std::string const& f) { return answer_code(s.saveDynamicParams(f), f); },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"save",
        [](iSimulator& s, std::string const& f) {
          std::filesystem::create_directories(f);
          return answer_code(s.save(f), f + "/simu.dat");
        },
-       "F T T T T T T F T T T T T T"},
+       "F T T T T T T F T T T T T T T T T T T T"},
       {"saveHistogram",
        [](iSimulator& s, std::string const& f) {
          return answer_code(s.saveHistogram(f, 0.1, QV_UNKNOWN_INT_VALUE), f);
        },
-       "F F F F T T T T T F T T T T"},
+       "F F F F T T T T T F T T T T T T T T T F"},
       {"savePointsSet",
        [](iSimulator& s, std::string const& f) { return answer_code(s.savePointsSet(f, 5), f); },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       {"getLastMessage",
        [](iSimulator& s, std::string const&) { s.getLastMessage();
          return std::string("-");
        },
-       "- - - - - - - - - - - - - -"},
+       "- - - - - - - - - - - - - - - - - - - -"},
       {"printParams",
        [](iSimulator& s, std::string const&) {
          s.printParams();
          return std::string("-");
        },
-       "- - - - - - - - - - - - - -"},
+       "- - - - - - - - - - - - - - - - - - - -"},
       {"getInferenceStats",
        [](iSimulator& s, std::string const&) { return answer_code(s.getInferenceStats().sinuo); },
-       "0 -1 -1 -1 + + -1 + + -1 + + + +"},
+       "0 -1 -1 -1 + + -1 + + -1 + + + + + + + + -1 +"},
       {"getTauCutStats",
        [](iSimulator& s, std::string const&) {
          return answer_code(int(s.getTauCutStats().age));
        },
-       "0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+       "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
       {"getVCollections",
        [](iSimulator& s, std::string const&) {
          CoreList cores;
          return answer_code(s.getVCollections(cores, 0, 0, 3, 3, open_bound, open_bound));
        },
-       "T T T T T T T T T T T T T T"},
+       "T T T T T T T T T T T T T T T T T T T T"},
       {"checkConsistency",
        [](iSimulator& s, std::string const&) { return std::to_string(s.checkConsistency()); },
-       "0 5 5 5 5 5 5 5 5 5 5 5 5 5"},
+       "0 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 6 5"},
       {"ready", [](iSimulator& s, std::string const&) { return answer_code(s.ready(false)); },
-       "F T T T T T T T T T T T T T"},
+       "F T T T T T T T T T T T T T T T T T T T"},
       // iDomain
       {"iDomain geometry and extremes", [](iDomain& d) {
          const double sum = d.getSlope() + d.getSlopeAlongX() + d.getSlopeAlongY() +
@@ -807,15 +889,15 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
                             d.getMeanTopo(false);
          return answer_code(std::isfinite(sum));
        },
-       "null T T T T T T T T T T T T T"},
+       "null T T T T T T T T T T T T T T T T T T T"},
       {"iDomain getProportionFull", [](iDomain& d) {
          return answer_code(d.getProportionFull(FACIES_PB_ID, -open_bound, open_bound));
        },
-       "null 0 0 0 + + + + + 0 + + + +"},
+       "null 0 0 0 + + + + + 0 + + + + + + + + + 0"},
       {"iDomain getProportion", [](iDomain& d) {
          return answer_code(d.getProportion(FACIES_PB_ID, 0, 29, 0, 19, -open_bound, open_bound));
        },
-       "null 0 0 0 + + + + + 0 + + + +"},
+       "null 0 0 0 + + + + + 0 + + + + + + + + 0 0"},
       {"iDomain frames", [](iDomain& d) {
          const Point2D p(3, 4);
          const double sum = d.getGeoPointFromGrid(1, 2).get_abscissa() +
@@ -826,16 +908,16 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
                             d.getGridPointFromGeo(p).get_abscissa();
          return answer_code(std::isfinite(sum) && d.isValid(1, 2));
        },
-       "null T T T T T T T T T T T T T"},
+       "null T T T T T T T T T T T T T T T T T T T"},
       {"iDomain getDeposits", [](iDomain& d) {
          return answer_code(int(d.getDeposits(3, 3).size()));
        },
-       "null 0 0 0 + + + + + 0 + + + +"},
+       "null 0 0 0 + + + + + 0 + + + + + + + + 0 0"},
       {"iDomain getIrregular", [](iDomain& d) {
          DepositsList list;
          return answer_code(d.getIrregular(3, 3, &list));
        },
-       "null T T T T T T T T T T T T T"},
+       "null T T T T T T T T T T T T T T T T T T T"},
       // An empty domain has no range of elevations to cut into cells.
       {"iDomain getRegularPile", [](iDomain& d) {
          FaciesList facies;
@@ -843,12 +925,12 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
          RealList grains;
          return answer_code(d.getRegularPile(3, 3, 0.25, &facies, &ages, &grains));
        },
-       "null F F F T T T T T F T T T T"},
+       "null F F F T T T T T F T T T T T T T T T F"},
       {"iDomain getRegular", [](iDomain& d) {
          FaciesList facies;
          return answer_code(d.getRegular(0, 3, 0, 3, 0.25, &facies));
        },
-       "null F F F T T T T T F T T T T"},
+       "null F F F T T T T T F T T T T T T T T T F"},
       {"iDomain getRegularFacies, Grain and Age", [](iDomain& d) {
          const std::size_t n = d.getRegularFacies(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size();
          const bool same =
@@ -856,29 +938,35 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
              d.getRegularAge(0.25, open_bound, QV_UNKNOWN_INT_VALUE).size() == n;
          return same ? answer_code(int(n)) : std::string("sizes differ");
        },
-       "null 0 0 0 + + + + + 0 + + + +"},
+       "null 0 0 0 + + + + + 0 + + + + + + + + + 0"},
       {"iDomain getTopo", [](iDomain& d) {
          Topo now;
          Topo then;
          return answer_code(d.getTopo(now) && d.getTopo(then, false, 3));
        },
-       "null T T T T T T T T T T T T T"},
+       "null T T T T T T T T T T T T T T T T T T T"},
       {"iDomain saveT2Q", [](iSimulator& s, std::string const& f) {
          iDomain* d = s.getDomain();
          return d == nullptr ? "null" : answer_code(d->saveT2Q(f, 0.25, true, true, true), f);
        },
-       "null F F F T T T T T F T T T T"},
+       "null F F F T T T T T F T T T T T T T T T F"},
       {"iDomain getCenterlineDisc", [](iSimulator& s, std::string const&) {
          iDomain* d = s.getDomain();
          CenterlineDisc disc;
          return d == nullptr ? "null" : answer_code(d->getCenterlineDisc(disc, s.getChannel()));
        },
-       "null F F F T T F T T F T T T T"},
+       "null F F F T T F T T F T T T T T T T T F T"},
       // Last, for it changes the state: the simulation goes on (or, not initialised, is not
       // ready: STE_NOT_READY).
       {"launch of 5 years",
-       [](iSimulator& s, std::string const&) { return std::to_string(s.launch(5)); },
-       "3 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+       [](iSimulator& s, std::string const&) {
+         const int status = s.launch(5);
+         // A launch refused names its cause, never an invariant.
+         if (status != STE_NO_ERROR && status != STE_NOT_READY)
+           EXPECT_FALSE(s.getLastMessage().empty());
+         return std::to_string(status);
+       },
+       "3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 6 1"},
   };
   for (std::size_t k = 0; k < states.size(); ++k) {
     HostState const& state = states[k];

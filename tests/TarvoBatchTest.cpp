@@ -170,6 +170,27 @@ TEST(TarvoBatch, ExitsWithTheBatchStatus)
   const Outcome ok = run_batch({"ok.batch"});
   EXPECT_EQ(ok.status, STE_NO_ERROR) << ok.out;
   EXPECT_NE(ok.out.find("End of batch!"), std::string::npos);
+
+  // A centerline that a second sequence cannot take: 2, at the centerline. Regression: 60 points
+  // 100 km upstream were taken (after the warnings "Channel ends still changing after 100
+  // passes"), and the batch ended at the next iteration with 1.
+  const RefusedCourses courses = refused_courses(dir.path(""), 150);
+  write_text(dir, "far.batch",
+             "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\nDOMAIN_NY = 30\n"
+             "CHNL_MARGIN = 2\nLAUNCH_IT = 10\n[NEW_SEQ]\nNEW_CL_FILE = far60.txt\n"
+             "LAUNCH_IT = 5\n");
+  const Outcome far = run_batch({"far.batch"});
+  EXPECT_EQ(far.status, STE_INIT_ERROR) << far.out;
+  EXPECT_NE(far.out.find("##  ERROR  ## : Simulator::replaceCenterline : channel course at "
+                         "iteration 10: 60 points over 6028.94 m: the centerline lies 99940 to "
+                         "105940 m upstream of the upstream border line"),
+            std::string::npos)
+      << far.out;
+  EXPECT_NE(far.out.find("##  ERROR  ## : Error replacing centerline from file: far60.txt\n"),
+            std::string::npos)
+      << far.out;
+  EXPECT_EQ(far.out.find("Channel ends still changing"), std::string::npos) << far.out;
+  EXPECT_EQ(far.out.find("Iteration 11 :"), std::string::npos) << far.out;
 }
 
 // An empty batch file has no section to check: it runs nothing, writes nothing and ends with

@@ -45,9 +45,11 @@
 // Units and frames. Lengths and elevations in metres, geographic unless said otherwise (the
 // elevation of the domain's grid location is the reference elevation); ages in iterations (one
 // iteration is one year); (i, j) node indices of the domain grid, 1-based for the well read-outs
-// (getWell) and 0-based elsewhere. 1e30 marks an open or undefined real, 2147483647 an undefined
-// integer. Files are opened for one operation and closed before it returns; grid files are read
-// in any format GridReal::get_format detects unless a line says T2Q only.
+// (getWell) and the vertical collections (getVCollections), 0-based elsewhere (node (i, j) of a
+// 1-based index is node (i − 1, j − 1) of a 0-based one). 1e30 marks an open or undefined real,
+// 2147483647 an undefined integer. Files are opened for one operation and closed before it
+// returns; grid files are read in any format GridReal::get_format detects unless a line says T2Q
+// only.
 //
 // The operations are declared in the order of the interface's slots (the destructor takes slots
 // 0 and 1); a host reaches them in this order. Not thread-safe: one simulator, one thread.
@@ -195,23 +197,34 @@ public:
   // be read: error "Cannot load centerline from <file>:\n<the points set's last error>", false,
   // the channel kept; a centerline the network refuses (fewer than 3 points, an end on the grid,
   // a point out of range): its cause as an error line, then the error "Cannot replace centerline
-  // from <file>", false; a course the new channel's set-up would not keep ("channel course at
-  // iteration <it>: ... fewer than the 3 a channel needs ..." for a centerline wholly beyond a
-  // border line or of no length, "meander cutoffs at iteration <it>: ..." for loops its cutoffs
-  // would take whole): the error and last message "Cannot replace centerline from <file>:\n<the
-  // cause>", false. Either refusal leaves the current channel, the deposits and the age as they
-  // were, and the next run goes on from them; only the pseudo-topography, which the network
-  // computes afresh before it looks at the points (with its draws), is new. A limit the set-up
-  // meets only once the current channel is abandoned: the same error, false, and no channel (the
-  // next run lays one). keep_elevations keeps the z of the points, otherwise each takes the
-  // topography under it.
+  // from <file>", false; a course wholly beyond one border line, whatever its number of points
+  // ("channel course at iteration <it>: <n> points over <L> m: the centerline lies <a> to <b> m
+  // upstream of the upstream border line, ...; give the centerline in the grid's geographic
+  // frame; driven by <the grid's and the margins' keys>", or "past the downstream border line"),
+  // a course the new channel's set-up would not keep ("channel course at iteration <it>: ...
+  // fewer than the 3 a channel needs ..." for one of no length, "meander cutoffs at iteration
+  // <it>: ..." for loops its cutoffs would take whole), or a limit the install meets once the
+  // current channel is given up (a deposit of its abandonment, or of the new channel's cut,
+  // beyond the record's bounds, "channel deposit at node (<i>, <j>): ..."): the error and last
+  // message "Cannot replace centerline from <file>:\n<the cause>", false. Every refusal leaves the
+  // current channel (its wells still linked), every pillar and the age as they were before the
+  // call: what the install laid is put back. Only the pseudo-topography, which the network
+  // computes afresh before it looks at the points, is new, and its draws move the random
+  // stream: getCurrentSeed() reads another state, and the next run differs from a run without
+  // the call (as it would after a replacement that was taken). keep_elevations keeps the z of
+  // the points, otherwise each takes the topography under it; a point whose z holds no value
+  // (1e30, as a points set holds for a point without one, or a z that is not finite) takes the
+  // topography under it even so.
   virtual bool replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
                                          bool increment_age) = 0;
   // Needs ready; catches. The same from a centerline in memory (more than 2 points, both ends
   // outside the domain); action line "Load centerline"; refusal: the network's cause, then the
-  // error "Cannot replace centerline", false; a course the set-up would not keep: the error and
-  // last message "Simulator::replaceCenterline : <the cause>", false; the channel, the deposits
-  // and the age kept.
+  // error "Cannot replace centerline", false; a course wholly beyond a border line, a course the
+  // set-up would not keep, or a limit the install meets (as above): the error and last message
+  // "Simulator::replaceCenterline : <the cause>", false. Every refusal keeps the channel, every
+  // pillar and the age as they were; only the pseudo-topography is computed afresh, with its
+  // draws, so that the next run differs from a run without the call. Kept elevations that hold
+  // no value (1e30, not finite) are taken from the topography, as above.
   virtual bool replaceCenterline(Centerline const& centerline, bool keep_elevations,
                                  bool increment_age) = 0;
   // Needs ready; catches. A channel through the point (m, geographic), completed upstream and
@@ -564,9 +577,12 @@ public:
   virtual InferenceStats getInferenceStats() const = 0;
   // The channel state at the last counted meander cutoff; all zero when not ready or before it.
   virtual TauCutStats getTauCutStats() const = 0;
-  // Empties cores, then fills it with one core per pillar of the nodes (i0, j0) to (i1, j1)
-  // between the elevations z0 and z1 (m, geographic). True with an empty list when not ready;
-  // false (list emptied) when the domain refuses.
+  // Empties cores, then fills it with one core per pillar of the nodes (i0, j0) to (i1, j1),
+  // 1-based and inclusive (node (i, j) is the 0-based pillar (i − 1, j − 1)) and clipped to the
+  // grid, i outer and j inner, between the elevations z0 and z1 (m, geographic): on 40 × 30 nodes
+  // (1, 1, 40, 30) gives 1200 cores, (0, 0, 39, 29) the 39 × 29 = 1131 of (1, 1, 39, 29), and a
+  // box of row 0 none. True with an empty list when not ready; false (list emptied) when the
+  // domain refuses.
   virtual bool getVCollections(CoreList& cores, int i0, int j0, int i1, int j1, double z0,
                                double z1) const = 0;
   // Runs a batch file: loads and checks all of it, then runs its sequences and final exports.

@@ -85,6 +85,7 @@
 #include "GridParams.hpp"
 #include "IPos.hpp"
 #include "Line2D.hpp"
+#include "PillarJournal.hpp"
 #include "Point2D.hpp"
 #include "QvTypes.hpp"
 #include "RecordLimit.hpp"
@@ -868,6 +869,28 @@ public:
   // that changed pillars directly). Linear in the pillars.
   void count_units();
 
+  // The water depth of pillar (i, j) (m, ≥ 0: the pillar's "wd >= 0." otherwise), its well told
+  // (DepositionSet::water_depth), for a caller that dries or wets a pillar without a deposit.
+  void water_depth(int i, int j, double wd);
+
+  // --- Journal of the pillars (DomainDeposition.cpp) -----------------------------------------
+  //
+  // For an operation that must leave the pillars as it found them when it fails half-way (the
+  // install of a new channel: the old one's abandonment, the new one's cutoffs and point bars).
+  // While the journal is open, every pillar that a deposit, an erosion or a water depth above is
+  // about to change is first copied, once, with the honouring state of its well (PillarJournal).
+  // roll_back_journal puts every copy back (its well's honouring state too, the pillar's well
+  // kept), brings the ledger of units and slots up to date with what the pillars then hold, puts
+  // the ledger's bookkeeping of growth and readings back as it was at the opening, clears every
+  // pillar's visited flag (a walk that failed half-way leaves flags up; none is up between
+  // walks), then closes the journal. close_journal forgets the copies. Opening costs a byte per
+  // pillar; a recorded pillar costs its copy. Nothing else is kept: the mass balance and the
+  // wells' channel links are the caller's to put back.
+  void open_journal();
+  void close_journal();
+  void roll_back_journal();
+  bool journal_open() const { return _journal.is_open(); }
+
   // What drives a thickness th (m) refused to event, as the thickness and erosion messages above
   // name it (DomainSurfaces.cpp):
   //   RE_TOPOGRAPHY              the keys load_topo was given for the surface it lays ("the
@@ -1132,6 +1155,18 @@ private:
   std::int64_t _units_at_age = 0;
   std::int64_t _last_growth = 0;
   unsigned _growth_age = 0;
+
+  // The journal of the pillars (open_journal), and the ledger's bookkeeping when it was opened.
+  struct LedgerMarks {
+    double reading_use;
+    std::int64_t reading_slots;
+    unsigned ledger_age;
+    std::int64_t units_at_age;
+    std::int64_t last_growth;
+    unsigned growth_age;
+  };
+  PillarJournal _journal;
+  LedgerMarks _journal_marks{};
 
   // What shaped the ground, for thickness_keys (copied by resetFrom; a snapshot keeps none of it):
   // the keys of the surface load_topo is laying (empty outside it); the keys and relief (m) of

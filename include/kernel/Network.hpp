@@ -1028,15 +1028,32 @@ protected:
   // would insert more (the set-up starts from three): "<n> points over <L> m, fewer than the 3 a
   // channel needs; driven by <channel_course_keys>".
   void complete_short_course();
-  // The refusal of complete_short_course for the current channel, resampled with half-width hw.
-  [[noreturn]] void refuse_short_course(double hw) const;
+  // A refused channel goes (drop_channel) before the limit is thrown: no channel of fewer points
+  // than the set-up takes is ever left.
+  //
+  // The refusal's text of complete_short_course for the current channel, resampled with
+  // half-width hw.
+  std::string short_course_refusal(double hw) const;
   // The restarts of channel_points_moved: while treat_ends changes the channel, the points the
   // set-up needs (complete_short_course) and the geometry from the parameters again, at most
   // max_follow_up_passes times (then the warning "Channel ends still changing after 100
-  // passes"); true when any pass changed the channel.
+  // passes"); true when any pass changed the channel. A limit (or any failure) met in a pass
+  // goes on to the caller and leaves the channel the pass began with when the pass had not
+  // changed its points yet, otherwise no channel (drop_channel): never one trimmed below what the
+  // set-up takes, nor one half set up.
   bool settle_ends();
+  // What a step of the follow-up began with: the channel's first and last points and its count.
+  struct PointsMark {
+    ChannelPoint const* first;
+    ChannelPoint const* last;
+    int count;
+  };
+  PointsMark points_mark() const;
+  // After a failure: drops the current channel when its points are no longer those of mark.
+  void drop_changed_channel(PointsMark const& mark);
   // The start of channel_points_created: the points the set-up needs (complete_short_course),
-  // the geometry and flow from the parameters, a new cutoff grid.
+  // the geometry and flow from the parameters, a new cutoff grid. New points that the first two
+  // cannot set up make no channel: a failure there drops it and goes on.
   void prepare_points();
   // The course part of channel_points_moved, before the bounding box and what the channel lays:
   // the ends settled (settle_ends, then a new cutoff grid when they changed), the meander cutoffs
@@ -1045,8 +1062,15 @@ protected:
   void settle_course(bool delete_only);
   // The set-up of a new channel in channel_just_created: the points it needs
   // (complete_short_course), its geometry from the parameters, both ends completed and trimmed
-  // once (treat_ends).
+  // once (treat_ends). A failure drops the new channel and goes on.
   void set_up_new_course();
+  // The refusal of a course laid from points (m, relative) that lie every one beyond one border
+  // line, "" otherwise (span_past_border): "channel course at iteration <it>: <n> points over
+  // <L> m: the centerline lies <a>[ to <b>] m upstream of the upstream border line, whose
+  // trimming of its ends would take its points one by one; give the centerline in the grid's
+  // geographic frame; driven by <centerline_frame_keys>" ("past the downstream border line" at
+  // the other end; L the plan length along the points, a and b the least and most distances).
+  std::string course_beyond_border(std::vector<Point3D> const& points) const;
   // What channel_just_created would make of a channel laid from points (m, relative), tried on
   // a channel of its own before the current one changes: the set-up, the follow-up's restarts,
   // the meander cutoffs (their loops deleted, nothing laid), the flow and the velocity
@@ -1058,10 +1082,17 @@ protected:
   // trial. Other failures are thrown, nothing changed. With a domain.
   std::string course_refusal(std::vector<Point3D> const& points);
   // The current channel abandoned (clear_channel, no plug) and fresh installed in its place
-  // (channel_just_created). A failure of the set-up is thrown on after fresh is deleted without
-  // laying anything (drop_channel): the network is left without a channel, as after
-  // abandonChannel, never with one the set-up refused.
+  // (channel_just_created). A failure anywhere in it (a limit met by the abandonment, by the new
+  // channel's set-up, cutoffs or point bars, or a failed allocation) is thrown on after
+  // everything is put back as it was before the call: the pillars and their wells' honouring
+  // (the domain's journal), the current channel with its wells' links, the cutoff grid, the wet
+  // cells, the counters and _tau_cut, the stream and the mass balance; what fresh became is
+  // deleted unlaid. Messages already traced stay. Cost beyond the install: a copy of the
+  // current channel (its abandonment lays that copy, which lays what the channel would), a byte
+  // per pillar and a copy of every pillar changed.
   void install_channel(std::unique_ptr<Channel> fresh);
+  // What install_channel keeps to put back.
+  struct InstallRecord;
   // Deletes the current channel without abandoning it into the pillars (a channel whose set-up
   // failed); _ch null. The cutoff grid and the wet cells stay, as clear_channel leaves them.
   void drop_channel();
@@ -1074,6 +1105,8 @@ protected:
     double most;
   };
   BorderSpan span_past_border() const;
+  // The same for plan positions (m, relative).
+  BorderSpan span_past_border(std::vector<Point2D> const& points) const;
 
 public:
   // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).

@@ -114,3 +114,9 @@ std::string channel_course_keys(iParameters const* params);
 // 1.688e-07, DOMAIN_SLOPE 0.0336612, CHNL_MAX_DEPTH 1.61035, CHNL_WIDTH 30, CHNL_WAVELENGTH
 // 8796.72". Without a parameter set, every name.
 std::string channel_drift_keys(iParameters const* params);
+
+// The grid a centerline's geographic points are placed on and the border lines across the flow
+// at the ends of its margins: "DOMAIN_OX 0, DOMAIN_OY 0, DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 40,
+// DOMAIN_NY 30, DOMAIN_GRID_DIR 0, CHNL_MARGIN 2, CHNL_WIDTH 30, CHNL_FLW_DIR 90". Without a
+// parameter set, every name.
+std::string centerline_frame_keys(iParameters const* params);

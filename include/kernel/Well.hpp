@@ -208,6 +208,30 @@ public:
   std::size_t active_brick() const { return _ab; }
   bool completely_honored() const { return _ab >= _bricks.size(); }
 
+  // What the pillar's reports move (deposit, erode_down_to, erode_up_to, the wet flag): the
+  // active level, the active brick with its bottom and top, the pillar's top as last reported and
+  // the wet flag. Taken and put back as a whole, so that a pillar put back as it was (an install
+  // of a channel that failed) leaves its well as it was too; the bricks, the children and the
+  // channel link are not in it.
+  struct Honouring {
+    double al;
+    std::size_t ab;
+    double botab;
+    double topab;
+    double zdom;
+    bool wet;
+  };
+  Honouring honouring() const { return Honouring{_al, _ab, _botab, _topab, _zdom, _wet}; }
+  void honouring(Honouring const& h)
+  {
+    _al = h.al;
+    _ab = h.ab;
+    _botab = h.botab;
+    _topab = h.topab;
+    _zdom = h.zdom;
+    _wet = h.wet;
+  }
+
   Facies const& neutral_facies() const { return _neutral; }
   Facies const& thin_sand_facies() const { return _thin_sand; }
 

@@ -448,7 +448,7 @@ void Channel::fill_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
     DepositionSet& pillar = sec.pillar;
     const double depth = sec.depth;
     double z = sec.zb;
-    pillar.water_depth(0);
+    dom->water_depth(n.i, n.j, 0);
     // A top laid in this very iteration is kept: the fill lays nothing below it.
     if (z < sec.top && pillar.age() != iter)
       dom->erode_down_to(RE_CHANNEL_PLUG, n.i, n.j, z, mb);
@@ -469,5 +469,5 @@ void Channel::fill_section(Domain* dom, MassBalance* mb, ChannelPoint const* A,
 
 void Channel::dry_section(Domain* dom, ChannelPoint const* A, ChannelPoint const* B) const
 {
-  for (IPos const& n : segment_nodes(A, B, *dom)) dom->getObject(n.i, n.j).water_depth(0);
+  for (IPos const& n : segment_nodes(A, B, *dom)) dom->water_depth(n.i, n.j, 0);
 }

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Flow.hpp"
 #include "Invariant.hpp"
@@ -231,6 +232,7 @@ void Domain::lay(RecordEvent event, DepositionSet& pillar, std::size_t cell, dou
                  double const* water)
 {
   admit_deposit(event, cell, pillar, th, f, age);
+  _journal.record(cell, pillar);
   if (water != nullptr) pillar.water_depth(*water);
   booked(pillar, [&] {
     if (own_granulo)
@@ -282,6 +284,7 @@ void Domain::erode(RecordEvent event, int i, int j, double th, MassBalance* mb,
 {
   DepositionSet& pillar = getObject(i, j);
   admit_erosion(event, i, j, th);
+  _journal.record(cell_of(i, j), pillar);
   if (water) pillar.water_depth(*water);
   booked(pillar, [&] { pillar.erode_thickness(th, mb); });
 }
@@ -297,7 +300,51 @@ void Domain::erode_from_bottom(RecordEvent event, int i, int j, double th)
 {
   DepositionSet& pillar = getObject(i, j);
   admit_erosion(event, i, j, th);
+  _journal.record(cell_of(i, j), pillar);
   booked(pillar, [&] { pillar.erode_thickness_from_bottom(th); });
+}
+
+void Domain::water_depth(int i, int j, double wd)
+{
+  DepositionSet& pillar = getObject(i, j);
+  _journal.record(cell_of(i, j), pillar);
+  pillar.water_depth(wd);
+}
+
+void Domain::open_journal()
+{
+  _journal.open(static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny));
+  _journal_marks = LedgerMarks{_reading_use,  _reading_slots, _ledger_age,
+                               _units_at_age, _last_growth,   _growth_age};
+}
+
+void Domain::close_journal() { _journal.close(); }
+
+void Domain::roll_back_journal()
+{
+  if (!_journal.is_open()) return;
+  DepositionSet* const cells = _first_element;
+  // Latest first: each cell has one entry, so the order changes nothing but reads naturally.
+  std::vector<PillarJournal::Entry> const& entries = _journal.entries();
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+    DepositionSet& pillar = cells[e->cell];
+    // The copy holds no well: the pillar keeps its own, whose state goes back with it.
+    Well* const well = pillar.well();
+    booked(pillar, [&] {
+      pillar.resetFrom(*e->pillar);
+      pillar.well(well);
+    });
+    if (e->well != nullptr) e->well->honouring(e->honouring);
+  }
+  const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
+  for (std::size_t c = 0; c < count; ++c) cells[c].visited(false);
+  _reading_use = _journal_marks.reading_use;
+  _reading_slots = _journal_marks.reading_slots;
+  _ledger_age = _journal_marks.ledger_age;
+  _units_at_age = _journal_marks.units_at_age;
+  _last_growth = _journal_marks.last_growth;
+  _growth_age = _journal_marks.growth_age;
+  _journal.close();
 }
 
 void Domain::count_units()

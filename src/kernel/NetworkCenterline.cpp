@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +18,16 @@
 #include "Channel.hpp"
 #include "ChannelGrid.hpp"
 #include "ChannelPoint.hpp"
+#include "Flow.hpp"
+#include "IPos.hpp"
+#include "MassBalance.hpp"
 #include "Network.hpp"
 #include "Point3D.hpp"
+#include "QvConstants.hpp"
+#include "RealText.hpp"
 #include "RecordLimit.hpp"
 #include "SeedGenerator.hpp"
+#include "TauCutStats.hpp"
 #include "TraceMessage.hpp"
 
 namespace {
@@ -33,6 +40,11 @@ bool fits_index(double g)
          g <= std::numeric_limits<int>::max();
 }
 
+// Whether a kept elevation (m) holds a value: 1e30 (what a points set holds for a point given
+// without one, and the lowest real −1e30), an infinity or NaN is no elevation, and the point
+// takes the ground under it as a centerline without elevations does.
+bool holds_elevation(double z) { return std::abs(z) < QV_UNKNOWN_REAL_VALUE; }
+
 }  // namespace
 
 std::string Network::centerline_refusal(Centerline const& centerline, GridParams const& grid,
@@ -43,7 +55,8 @@ std::string Network::centerline_refusal(Centerline const& centerline, GridParams
   const bool kept = keep_elevations && centerline.has_elevations();
   for (QV_int k = 0; k < n; ++k) {
     Point3D p = centerline.get_at(k);
-    if (!kept) p.set_elevation(grid.getLocation().get_elevation());
+    if (!kept || !holds_elevation(p.get_elevation()))
+      p.set_elevation(grid.getLocation().get_elevation());
     grid.geo2Rel(p);
     Point2D g(p);
     grid.rel2Grid(g, true);
@@ -76,26 +89,49 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
   points.reserve(static_cast<std::size_t>(n));
   for (QV_int k = 0; k < n; ++k) {
     Point3D p = centerline.get_at(k);
-    if (!kept) p.set_elevation(d.getZrefGeo());
+    const bool own = kept && holds_elevation(p.get_elevation());
+    if (!own) p.set_elevation(d.getZrefGeo());
     d.geo2Rel(p);
     Point2D g(p);
     d.rel2Grid(g, true);
     // Every point passed the refusals above: its node fits an int.
     const int i = static_cast<int>(g.get_abscissa());
     const int j = static_cast<int>(g.get_ordinate());
-    // Without kept elevations, the true topography with water at the nearest node, extrapolated
-    // without margin off the grid.
-    if (!kept) p.set_elevation(d.get_topo_extrapolated(true, true, i, j, 0, 0, true));
+    // Without an elevation of its own, the true topography with water at the nearest node,
+    // extrapolated without margin off the grid.
+    if (!own) p.set_elevation(d.get_topo_extrapolated(true, true, i, j, 0, 0, true));
     points.push_back(p);
   }
-  // A course its set-up refuses (a centerline wholly beyond a border line, trimmed point by
-  // point, one of no length, loops that its cutoffs would take whole) is refused before the
-  // current channel is given up: its limit goes on to the caller, nothing changed.
+  // A course wholly beyond a border line (a centerline in another frame, most often) is refused
+  // whatever its number of points: the trimming of its ends would take them one by one, and no
+  // completion finds a course back from off the grid. A course its set-up refuses (one of no
+  // length, loops that its cutoffs would take whole) is refused too, before the current channel
+  // is given up: either limit goes on to the caller, nothing changed.
+  const std::string beyond = course_beyond_border(points);
+  if (!beyond.empty()) throw RecordLimit(beyond);
   const std::string short_course = course_refusal(points);
   if (!short_course.empty()) throw RecordLimit(short_course);
   // At least three points: the channel constructor cannot refuse them.
   install_channel(std::make_unique<Channel>(_calc, points));
   return true;
+}
+
+std::string Network::course_beyond_border(std::vector<Point3D> const& points) const
+{
+  std::vector<Point2D> plan(points.begin(), points.end());
+  const BorderSpan past = span_past_border(plan);
+  if (past.side == nullptr) return std::string();
+  double length = 0;
+  for (std::size_t k = 1; k < plan.size(); ++k) length += plan[k - 1].distance(plan[k]);
+  std::ostringstream text;
+  text << "channel course at iteration " << _iteration << ": " << points.size()
+       << " points over " << real_with_digits(length)
+       << " m: the centerline lies " << real_with_digits(past.least);
+  if (past.most > past.least) text << " to " << real_with_digits(past.most);
+  text << " m " << past.side << " border line, whose trimming of its ends would take its "
+       << "points one by one; give the centerline in the grid's geographic frame; driven by "
+       << centerline_frame_keys(_params);
+  return text.str();
 }
 
 std::string Network::course_refusal(std::vector<Point3D> const& points)
@@ -107,8 +143,6 @@ std::string Network::course_refusal(std::vector<Point3D> const& points)
   // are nobody's, and its course searches draw from the stream as it stands, which then goes
   // back to where it was: a course that holds is laid again, draw for draw, by the install that
   // follows.
-  Channel trial(_calc, points);
-  trial.silence();
   const SeedGenerator stream(*_seeds);
   struct SetAside {
     Network& network;
@@ -119,6 +153,8 @@ std::string Network::course_refusal(std::vector<Point3D> const& points)
     SeedGenerator const& stream;
     ~SetAside()
     {
+      // The trial channel, unless its set-up dropped it already.
+      delete network._ch;
       network.drop_cutoff_grid();
       network._cutoff_grid = cutoff_grid;
       network._ch = channel;
@@ -127,9 +163,11 @@ std::string Network::course_refusal(std::vector<Point3D> const& points)
       network._seeds->resetFrom(stream);
     }
   } aside{*this, _ch, _cutoff_grid, _tracer, _domain->exchange_tracer(nullptr), stream};
-  _ch = &trial;
+  _ch = nullptr;
   _cutoff_grid = nullptr;
   _tracer = nullptr;
+  _ch = new Channel(_calc, points);
+  _ch->silence();
   try {
     // channel_just_created, then channel_points_created up to the point bars.
     set_up_new_course();
@@ -141,18 +179,94 @@ std::string Network::course_refusal(std::vector<Point3D> const& points)
   return std::string();
 }
 
+// What an install changes beside the pillars, kept as it was so that a failed install puts it
+// back: the current channel itself (set aside whole, its points still linked to their wells; a
+// copy of it is abandoned in its place), the cutoff grid, the wet cells with what they were found
+// from, the counters and _tau_cut, the random stream and the mass balance.
+struct Network::InstallRecord {
+  explicit InstallRecord(Network& n)
+    : network(n), current(n._ch), cutoff_grid(n._cutoff_grid), wet_cells(n._wet_cells),
+      wet_levels(n._wet_levels), wet_sides(n._wet_sides), wet_flows(n._wet_flows),
+      wet_graded(n._wet_graded), footprint_key(n._footprint_key), nb_cutoff(n._nb_cutoff),
+      nb_chute_cutoff(n._nb_chute_cutoff), nb_avulsion(n._nb_avulsion),
+      nb_cutoff_avuls(n._nb_cutoff_avuls), nb_cutoff_sum(n._nb_cutoff_sum), tau_cut(n._tau_cut),
+      stream(*n._seeds)
+  {
+    if (n._mb != nullptr) balance = std::make_unique<MassBalance>(*n._mb);
+  }
+
+  // The network as it was, the channel the install left (if any) deleted unlaid.
+  void put_back()
+  {
+    Network& n = network;
+    delete n._ch;
+    n._ch = current;
+    n.drop_cutoff_grid();
+    n._cutoff_grid = cutoff_grid;
+    n._wet_cells.swap(wet_cells);
+    n._wet_levels.swap(wet_levels);
+    n._wet_sides.swap(wet_sides);
+    n._wet_flows.swap(wet_flows);
+    n._wet_graded = wet_graded;
+    n._footprint_key.swap(footprint_key);
+    n._nb_cutoff = nb_cutoff;
+    n._nb_chute_cutoff = nb_chute_cutoff;
+    n._nb_avulsion = nb_avulsion;
+    n._nb_cutoff_avuls = nb_cutoff_avuls;
+    n._nb_cutoff_sum = nb_cutoff_sum;
+    n._tau_cut = tau_cut;
+    n._seeds->resetFrom(stream);
+    if (balance != nullptr) *n._mb = *balance;
+  }
+
+  Network& network;
+  Channel* current;
+  ChannelGrid* cutoff_grid;
+  std::vector<IPos> wet_cells;
+  std::vector<double> wet_levels;
+  std::vector<int> wet_sides;
+  std::vector<Flow> wet_flows;
+  bool wet_graded;
+  std::vector<double> footprint_key;
+  int nb_cutoff;
+  int nb_chute_cutoff;
+  int nb_avulsion;
+  int nb_cutoff_avuls;
+  int nb_cutoff_sum;
+  TauCutStats tau_cut;
+  SeedGenerator stream;
+  std::unique_ptr<MassBalance> balance;
+};
+
 void Network::install_channel(std::unique_ptr<Channel> fresh)
 {
-  clear_channel(AddPlug());
-  _ch = fresh.release();
+  // The pillars each step changes are kept as they were (the domain's journal), the rest of
+  // what the install changes by the record: a failure anywhere, in the abandonment of the
+  // current channel or in the set-up, the cutoffs and the point bars of the new one, puts
+  // everything back and goes on to the caller.
+  InstallRecord record(*this);
+  _domain->open_journal();
   try {
+    // The current channel's copy is abandoned (what the channel itself would lay: its points,
+    // flows and extent are the channel's), the channel set aside with its wells' links. The old
+    // cutoff grid stays aside too: the new channel's set-up builds its own.
+    if (record.current != nullptr) {
+      _ch = new Channel(_calc, *record.current, true);
+      _ch->take_extent(*record.current);
+    }
+    _cutoff_grid = nullptr;
+    clear_channel(AddPlug());
+    _ch = fresh.release();
     channel_just_created();
   } catch (...) {
-    // The current channel is given up already: the one that failed goes too, without laying
-    // anything, and the next run lays a channel of its own.
-    drop_channel();
+    record.put_back();
+    _domain->roll_back_journal();
     throw;
   }
+  _domain->close_journal();
+  // Given up for good: its points unlink their wells, as its abandonment did.
+  delete record.current;
+  delete record.cutoff_grid;
 }
 
 void Network::drop_channel()

@@ -107,8 +107,14 @@ void Network::channel_just_created()
 
 void Network::set_up_new_course()
 {
-  complete_short_course();
-  refresh_from_parameters();
-  // Both completions and the trimming, once.
-  treat_ends(_ch);
+  // A new course the set-up cannot take is no channel: it goes, unlaid, and the limit goes on.
+  try {
+    complete_short_course();
+    refresh_from_parameters();
+    // Both completions and the trimming, once.
+    treat_ends(_ch);
+  } catch (...) {
+    drop_channel();
+    throw;
+  }
 }

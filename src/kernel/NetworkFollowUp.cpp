@@ -15,6 +15,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Channel.hpp"
 #include "ChannelGrid.hpp"
@@ -85,8 +86,15 @@ void Network::channel_points_created()
 
 void Network::prepare_points()
 {
-  complete_short_course();
-  refresh_from_parameters();
+  // New points that cannot be set up (too few, or a geometry the limits refuse) make no channel:
+  // whatever the set-up left of it goes, unlaid, and the limit goes on.
+  try {
+    complete_short_course();
+    refresh_from_parameters();
+  } catch (...) {
+    drop_channel();
+    throw;
+  }
   create_intersection_grid();
 }
 
@@ -102,10 +110,13 @@ void Network::complete_short_course()
   if (enough()) return;
   treat_ends(_ch);
   if (enough()) return;
-  refuse_short_course(hw);
+  // A channel the set-up cannot take is no channel: it goes, unlaid, before the limit goes on.
+  const std::string refusal = short_course_refusal(hw);
+  drop_channel();
+  throw RecordLimit(refusal);
 }
 
-void Network::refuse_short_course(double hw) const
+std::string Network::short_course_refusal(double hw) const
 {
   const int points = _ch->number_of_points();
   // Counted on a copy only for a channel that spreads over a few half-widths: two points far
@@ -137,20 +148,29 @@ void Network::refuse_short_course(double hw) const
   } else {
     text << "; driven by " << channel_course_keys(_params);
   }
-  throw RecordLimit(text.str());
+  return text.str();
 }
 
 Network::BorderSpan Network::span_past_border() const
+{
+  std::vector<Point2D> plan;
+  plan.reserve(static_cast<std::size_t>(std::max(_ch->number_of_points(), 0)));
+  for (ChannelPoint const* p = _ch->first_point(); p != nullptr; p = p->next())
+    plan.push_back(plan_point(p));
+  return span_past_border(plan);
+}
+
+Network::BorderSpan Network::span_past_border(std::vector<Point2D> const& points) const
 {
   // Along the flow d: a = (upstream corner − p)·d, above 0 upstream of the upstream border line;
   // b = (p − downstream corner)·d, above 0 past the downstream one.
   const Point2D d(_domain->cos_flow(), _domain->sin_flow());
   BorderSpan upstream{"upstream of the upstream", QV_MAX_REAL_VALUE, 0};
   BorderSpan downstream{"past the downstream", QV_MAX_REAL_VALUE, 0};
-  if (_ch->first_point() == nullptr) return BorderSpan{nullptr, 0, 0};
-  for (ChannelPoint const* p = _ch->first_point(); p != nullptr; p = p->next()) {
-    const double a = (_domain->up_margin_corner() - plan_point(p)).scalar(d);
-    const double b = (plan_point(p) - _domain->down_margin_corner()).scalar(d);
+  if (points.empty()) return BorderSpan{nullptr, 0, 0};
+  for (Point2D const& p : points) {
+    const double a = (_domain->up_margin_corner() - p).scalar(d);
+    const double b = (p - _domain->down_margin_corner()).scalar(d);
     upstream.least = std::min(upstream.least, a);
     upstream.most = std::max(upstream.most, a);
     downstream.least = std::min(downstream.least, b);
@@ -170,14 +190,43 @@ bool Network::treat_ends(Channel* channel)
   return up || down || trimmed;
 }
 
+Network::PointsMark Network::points_mark() const
+{
+  if (_ch == nullptr) return PointsMark{nullptr, nullptr, 0};
+  return PointsMark{_ch->first_point(), _ch->last_point(), _ch->number_of_points()};
+}
+
+void Network::drop_changed_channel(PointsMark const& mark)
+{
+  if (_ch == nullptr) return;
+  if (_ch->first_point() != mark.first || _ch->last_point() != mark.last ||
+      _ch->number_of_points() != mark.count)
+    drop_channel();
+}
+
 bool Network::settle_ends()
 {
   bool restarted = false;
-  for (int pass = 1; treat_ends(_ch); ++pass) {
-    // The restart takes the geometry as channel_points_created does: ends trimmed below the
-    // points the set-up needs are completed again, or refused with the keys that drive them.
-    complete_short_course();
-    refresh_from_parameters();
+  for (int pass = 1;; ++pass) {
+    // A limit met in a pass leaves the channel the pass began with when the pass had not changed
+    // its points yet (a completion's search refused before it added any), and no channel
+    // otherwise: never one trimmed below what the set-up takes or half set up.
+    const PointsMark mark = points_mark();
+    bool changed = false;
+    try {
+      changed = treat_ends(_ch);
+      if (!changed) break;
+      // The restart takes the geometry as channel_points_created does: ends trimmed below the
+      // points the set-up needs are completed again, or refused with the keys that drive them.
+      complete_short_course();
+      refresh_from_parameters();
+    } catch (...) {
+      if (changed)
+        drop_channel();
+      else
+        drop_changed_channel(mark);
+      throw;
+    }
     restarted = true;
     if (pass == max_follow_up_passes) {
       trace_message(_tracer, TL_WARNING, "Channel ends still changing after 100 passes");

@@ -79,22 +79,31 @@ bool Network::check_intersections(Channel* channel, bool delete_only)
   // The cutoffs come in channel order and never overlap, so removing one loop leaves the later
   // ones valid; a cutoff that starts where the previous one ends continues its loop.
   const std::size_t count = _cutoffs.size();
-  for (std::size_t c = 0; c < count;) {
-    ChannelPoint* a = nullptr;
-    ChannelPoint* v = nullptr;
-    next_loop(_cutoffs, c, a, v);
-    if (delete_only) {
-      channel->delete_between(a, v);
-      continue;
+  const int points = channel->number_of_points();
+  try {
+    for (std::size_t c = 0; c < count;) {
+      ChannelPoint* a = nullptr;
+      ChannelPoint* v = nullptr;
+      next_loop(_cutoffs, c, a, v);
+      if (delete_only) {
+        channel->delete_between(a, v);
+        continue;
+      }
+      const double ds = v->getS() - a->getS();
+      if (ds > threshold) {
+        trace_parts(_tracer, TL_DEBUG, "New cutoff of ds=", ds, " at age=", _iteration);
+        if (_tau_cut.tau_cut == 0) record_tau_cut(channel, W);
+        _nb_cutoff_avuls = count_more(_nb_cutoff_avuls);
+        _nb_cutoff = count_more(_nb_cutoff);
+      }
+      channel->abandon_between(a, v, _domain, _mb, _iteration, oxbow_fill);
     }
-    const double ds = v->getS() - a->getS();
-    if (ds > threshold) {
-      trace_parts(_tracer, TL_DEBUG, "New cutoff of ds=", ds, " at age=", _iteration);
-      if (_tau_cut.tau_cut == 0) record_tau_cut(channel, W);
-      _nb_cutoff_avuls = count_more(_nb_cutoff_avuls);
-      _nb_cutoff = count_more(_nb_cutoff);
-    }
-    channel->abandon_between(a, v, _domain, _mb, _iteration, oxbow_fill);
+  } catch (...) {
+    // A limit met while the loops are laid (an oxbow's deposit) leaves the channel whole when no
+    // loop was taken out yet; once one was, the channel is neither the one the cutoffs began
+    // with nor the one they end with, and goes, unlaid.
+    if (channel == _ch && channel->number_of_points() != points) drop_channel();
+    throw;
   }
   return count != 0;
 }

@@ -265,6 +265,25 @@ std::string channel_course_keys(iParameters const* params)
   return text.str();
 }
 
+std::string centerline_frame_keys(iParameters const* params)
+{
+  std::ostringstream text;
+  KeyWriter keys(params, text);
+  // The grid in the geographic frame: its origin, lags, node counts and rotation.
+  keys.real_key(KEY_DOMAIN_OX);
+  keys.real_key(KEY_DOMAIN_OY);
+  keys.real_key(KEY_DOMAIN_DX);
+  keys.real_key(KEY_DOMAIN_DY);
+  keys.int_key(KEY_DOMAIN_NX);
+  keys.int_key(KEY_DOMAIN_NY);
+  keys.real_key(KEY_DOMAIN_GRID_DIR);
+  // The margins beyond it (in widths of the channel) and the flow they lie along.
+  keys.real_key(KEY_CHNL_MARGIN);
+  keys.real_key(KEY_CHNL_WIDTH);
+  keys.real_key(KEY_CHNL_FLW_DIR);
+  return text.str();
+}
+
 std::string channel_drift_keys(iParameters const* params)
 {
   std::ostringstream text;
