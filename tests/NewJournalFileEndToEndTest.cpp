@@ -592,6 +592,46 @@ std::vector<std::string> guide_block(std::string const& first_line)
   return lines;
 }
 
+// The guide's prose on one line: every run of blanks and line ends as one blank.
+std::string guide_prose()
+{
+  std::string prose;
+  for (char c : guide_text()) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank || (!prose.empty() && prose.back() != ' ')) prose += blank ? ' ' : c;
+  }
+  return prose;
+}
+
+// The values of the T2Q topography a batch wrote; empty when it does not read.
+std::vector<double> topography_values(std::string const& file)
+{
+  Topo topography;
+  if (!topography.read(file)) {
+    ADD_FAILURE() << file << ": " << topography.last_error();
+    return {};
+  }
+  return topography.get_values();
+}
+
+// A figure as the guide writes it: value with the given number of decimals.
+std::string decimals(double value, int count)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", count, value);
+  return text;
+}
+
+// text with each "%s" replaced by the next of figures, in order.
+std::string with_figures(std::string text, std::vector<std::string> const& figures)
+{
+  for (std::string const& figure : figures) {
+    const std::string::size_type at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, figure);
+  }
+  return text;
+}
+
 // The messages of a run joined, one line per message line.
 std::string joined(Lines const& lines)
 {
@@ -692,12 +732,7 @@ TEST(NewJournalFileEndToEnd, TheGuidesDeepRiverBatch)
   ASSERT_FALSE(block.empty()) << "the guide quotes the batch";
   std::string batch;
   for (std::string const& line : block) batch += line + "\n";
-  // The guide's prose on one line.
-  std::string prose;
-  for (char c : guide_text()) {
-    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
-    if (!blank || (!prose.empty() && prose.back() != ' ')) prose += blank ? ' ' : c;
-  }
+  const std::string prose = guide_prose();
   struct Case {
     const char* depth;
     std::string quoted;  // with the figures in the order: mean, first flood, floods in all
@@ -721,19 +756,87 @@ TEST(NewJournalFileEndToEnd, TheGuidesDeepRiverBatch)
       if (std::regex_search(line, m, flood)) floods.push_back(std::stoi(m[1]));
     }
     ASSERT_FALSE(floods.empty()) << c.depth;
-    Topo topography;
-    ASSERT_TRUE(topography.read(dir.path("deep_river.t2q"))) << topography.last_error();
-    const std::vector<double> z = topography.get_values();
-    char mean[32];
-    std::snprintf(mean, sizeof mean, "%.3f",
-                  std::accumulate(z.begin(), z.end(), 0.0) / static_cast<double>(z.size()));
-    std::string expected = c.quoted;
-    for (std::string const& figure :
-         {std::string(mean), std::to_string(floods.front()), std::to_string(floods.size())}) {
-      const std::string::size_type at = expected.find("%s");
-      if (at != std::string::npos) expected.replace(at, 2, figure);
-    }
+    const std::vector<double> z = topography_values(dir.path("deep_river.t2q"));
+    ASSERT_FALSE(z.empty()) << c.depth;
+    const std::string mean =
+        decimals(std::accumulate(z.begin(), z.end(), 0.0) / static_cast<double>(z.size()), 3);
+    const std::string expected = with_figures(
+        c.quoted, {mean, std::to_string(floods.front()), std::to_string(floods.size())});
     EXPECT_NE(prose.find(expected), std::string::npos) << expected;
+  }
+}
+
+// The guide's batch whose second sequence asks for a river a quarter as deep (1.5 m after 6 m),
+// and so a channel a quarter as wide: the run start resizes the channel of the first sequence and
+// lowers it into its own bed, by 6 - 1.5 = 4.5 m, which leaves a trench in the topography. With
+// 1.6 m, a channel 16 m wide, it only resizes it; with a new centerline through a point in the
+// second sequence, the old channel is given up and the new one, laid at the new size, is neither
+// resized nor lowered. The figures the guide quotes are the batch's: the mean (3 decimals) and
+// the lowest node (2 decimals) of the exported topography, the widths the inference derived
+// ("width=<w>m" in its output), and whether the run start said "move_channel_down".
+TEST(NewJournalFileEndToEnd, TheGuidesShallowerSequence)
+{
+  const std::vector<std::string> block = guide_block("[GLOBAL]\nTOPO_FILE = shallower.t2q");
+  ASSERT_FALSE(block.empty()) << "the guide quotes the batch";
+  std::string batch;
+  for (std::string const& line : block) batch += line + "\n";
+  const std::string prose = guide_prose();
+  struct Case {
+    const char* name;
+    const char* depth;     // the second sequence's NEXUS_HMAX
+    const char* appended;  // a line added at the end of the second sequence
+    bool resized;          // the run start of the second sequence says "move_channel_down"
+    const char* sunk;      // the depth of the lowest node below 0 m, to 1 decimal
+    std::string quoted;    // with the mean and the lowest node
+    std::string width;     // with the width of the second sequence's channel
+  };
+  const Case cases[] = {
+      {"as quoted", "1.5", "", true, "4.5",
+       "Its topography (`TOPO_FILE`, water included) has a mean of %s m and its lowest node at "
+       "%s m",
+       "The inference makes of 6 m a channel 60 m wide, and of 1.5 m one %s m wide"},
+      {"1.6 m", "1.6", "", true, "0.0",
+       "the channel is only resized: a mean of %s m and the lowest node at %s m",
+       "With `NEXUS_HMAX = 1.6` in the second sequence (a channel %s m wide, more than a quarter "
+       "of 60 m)"},
+      {"a new centerline", "1.5", "NEW_CL_POINT = 750 ; 650\n", false, "0.0",
+       "says no \"move_channel_down\": a mean of %s m and the lowest node at %s m",
+       "`NEW_CL_POINT = 750 ; 650` (the middle of the grid) in the second sequence gives the old "
+       "channel up into the deposits and lays a new one, %s m wide"},
+  };
+  const std::string second = "NEXUS_HMAX = 1.5\n";
+  ASSERT_NE(batch.find(second), std::string::npos);
+  // The channel sinks by its depth less the new one: 6 - 1.5 m, the depth of the trench.
+  EXPECT_NE(prose.find(std::string("sinks its channel by 6 − 1.5 = ") + cases[0].sunk +
+                       " m as it starts"),
+            std::string::npos);
+  const std::regex width("width=([0-9.]+)m");
+  for (Case const& c : cases) {
+    ScratchDir dir;
+    std::string text = batch;
+    text.replace(text.find(second), second.size(), std::string("NEXUS_HMAX = ") + c.depth + "\n");
+    text += c.appended;
+    Lines lines;
+    ASSERT_EQ(run_in(dir.path(""), text, &lines), STE_NO_ERROR) << c.name << "\n" << joined(lines);
+    std::vector<std::string> widths;
+    for (std::string const& line : lines) {
+      std::smatch m;
+      if (std::regex_search(line, m, width)) widths.push_back(m[1]);
+    }
+    ASSERT_EQ(widths.size(), 2u) << c.name;
+    EXPECT_EQ(widths.front(), "60") << c.name;
+    EXPECT_EQ(has_line(lines, info("move_channel_down")), c.resized) << c.name;
+    const std::vector<double> z = topography_values(dir.path("shallower.t2q"));
+    ASSERT_FALSE(z.empty()) << c.name;
+    const std::string mean =
+        decimals(std::accumulate(z.begin(), z.end(), 0.0) / static_cast<double>(z.size()), 3);
+    const double low = *std::min_element(z.begin(), z.end());
+    EXPECT_EQ(decimals(-low, 1), c.sunk) << c.name;
+    const std::string lowest = decimals(low, 2);
+    const std::string expected = with_figures(c.quoted, {mean, lowest});
+    EXPECT_NE(prose.find(expected), std::string::npos) << c.name << ": " << expected;
+    const std::string expected_width = with_figures(c.width, {widths.back()});
+    EXPECT_NE(prose.find(expected_width), std::string::npos) << c.name << ": " << expected_width;
   }
 }
 

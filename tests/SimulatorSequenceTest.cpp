@@ -849,6 +849,41 @@ TEST(SimulatorSequence, RunStartLowersTheChannelOnlyWhenItsSizeChanged)
   }
 }
 
+TEST(SimulatorSequence, AQuarterOfTheSectionLowersTheChannelUnlessAHostAbandonedIt)
+{
+  // A run start that finds the channel of the run before 6 m deep and 60 m wide, and the keys
+  // at 1.5 m and 15 m, a quarter of both, resizes it and lowers it into its own bed by 6 - 1.5 =
+  // 4.5 m: its points and the water of the domain's lowest node sink by that much. A host that
+  // abandons the channel before the run gets a new channel of the new size, neither resized nor
+  // lowered (the user's guide says so for native hosts).
+  const std::string lowering = traced_line(TL_INFO, "move_channel_down");
+  for (const bool abandoned : {false, true}) {
+    auto s = simulation(AGG_OB);
+    iParameters& p = *s->getParameters();
+    p.setParam(KEY_CHNL_MAX_DEPTH, 6.0);
+    p.setParam(KEY_CHNL_WIDTH, 60.0);
+    ASSERT_EQ(s->newSequence(), STE_NO_ERROR);
+    ASSERT_EQ(s->run(0), STE_NO_ERROR) << s->getLastMessage();
+    ASSERT_NE(s->getChannel(), nullptr);
+    const double first = s->getChannel()->get_point(0)->getZ();
+    const double lowest = s->getDomain()->getMinTopo();
+    p.setParam(KEY_CHNL_MAX_DEPTH, 1.5);
+    p.setParam(KEY_CHNL_WIDTH, 15.0);
+    if (abandoned) {
+      ASSERT_TRUE(s->abandonChannel());
+    }
+    TraceCapture capture(*s->getTracer());
+    ASSERT_EQ(s->run(0), STE_NO_ERROR) << s->getLastMessage();
+    ASSERT_NE(s->getChannel(), nullptr) << abandoned;
+    EXPECT_EQ(s->getChannel()->width(), 15.0) << abandoned;
+    EXPECT_EQ(has_line(capture, lowering), !abandoned) << abandoned;
+    // The lowest node sinks with the water, within the plain's fall along the channel.
+    const double sunk = abandoned ? 0.0 : 4.5;
+    EXPECT_NEAR(s->getChannel()->get_point(0)->getZ(), first - sunk, 1e-9) << abandoned;
+    EXPECT_NEAR(s->getDomain()->getMinTopo(), lowest - sunk, 0.05) << abandoned;
+  }
+}
+
 TEST(SimulatorSequence, TurbiditeChannelFillRate)
 {
   // dz = mean thickness / mean interval: 0.4 m every 4 iterations fills 0.1 m per iteration, 0.3 m

@@ -145,6 +145,36 @@ class TestGuide:
         assert ("niter=200)` leaves a mean topography of %s m, its first flood in year %d and %d "
                 "floods in all" % (mean, floods[0], len(floods))) in prose
 
+    # The guide's launches at another depth on the session's grid, from seed 1234: (depth, years)
+    # of each launch, and the sentence that quotes the mean topography (3 decimals) and the lowest
+    # node (2 decimals) they leave. From 6 m to 1.5 m the channel, a quarter as deep and as wide,
+    # is lowered into its own bed by 6 - 1.5 = 4.5 m (the depth of the lowest node, to 1 decimal),
+    # and the trench stays; to 1.6 m, or in two steps through 3 m, it is only resized.
+    @pytest.mark.parametrize("launches, quoted", [
+        ([(6.0, 10), (1.5, 10)],
+         "`launch(1234, 6.0, 100, 40.0, niter=10)` and then `launch(1234, 1.5, 100, 40.0, "
+         "niter=10)` leave a mean topography of {mean} m and the lowest node "
+         "(`getDomain().getMinTopo()`) at {lowest} m: the 15 m channel runs {sunk} m below the "
+         "plain"),
+        ([(6.0, 10), (1.5, 100)],
+         "with `niter=100` in the second launch the trench is still there, {mean} m and "
+         "{lowest} m"),
+        ([(6.0, 10), (1.6, 10)], "the channel is only resized: {mean} m and {lowest} m"),
+        ([(6.0, 10), (3.0, 1), (1.5, 10)],
+         "`launch(1234, 3.0, 100, 40.0, niter=1)`, resizes the channel twice and never lowers it, "
+         "and the 1.5 m launch then leaves {mean} m and {lowest} m"),
+    ], ids=["6 then 1.5 m", "6 then 1.5 m for 100 years", "6 then 1.6 m", "6, 3 then 1.5 m"])
+    def test_a_launch_at_another_depth_resizes_or_lowers_the_channel_as_quoted(self, launches,
+                                                                            quoted):
+        simulation = tarvo.Tarvo(150, 130, 10.0)
+        for depth, years in launches:
+            assert simulation.launch(1234, depth, 100, 40.0, niter=years)
+        domain = simulation.getDomain()
+        lowest = domain.getMinTopo()
+        prose = " ".join(GUIDE.split())
+        assert quoted.format(mean="%.3f" % domain.getMeanTopo(), lowest="%.2f" % lowest,
+                             sunk="%.1f" % -lowest) in prose
+
 
 def example_files():
     """The files of examples/ (paths relative to it): those git tracks in a clone, so that the
