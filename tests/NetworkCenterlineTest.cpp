@@ -258,10 +258,11 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
       } catch (RecordLimit const& e) {
         limit = e.what();
       }
-      if (c.error.find("give the centerline") != std::string::npos)
+      if (c.error.find("give the centerline") != std::string::npos) {
         EXPECT_EQ(limit, c.error) << c.name;
-      else
+      } else {
         EXPECT_EQ(limit.rfind(c.error, 0), 0u) << c.name << ": " << limit;
+      }
       EXPECT_TRUE(errors(capture).empty()) << c.name;
     } else {
       EXPECT_FALSE(n.load_centerline(centerline_of(c.points), false)) << c.name;

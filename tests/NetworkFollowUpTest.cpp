@@ -496,6 +496,14 @@ TEST(NetworkFollowUp, EndsTrimmedBelowThreePointsAreCompletedOrEndTheRunOnALimit
     EXPECT_TRUE(ThrowsRecordLimit([&] { rig.network.channel_points_moved(); },
                                   row.text + "; driven by " + keys))
         << row.name;
+    // Regression: the channel trimmed below three points stayed, and threw out of every later
+    // read-out and run ("_first != _last failed at [src/kernel/Channel.cpp, line: 72]"). It goes,
+    // unlaid; the next creation lays a channel of its own.
+    EXPECT_EQ(rig.network.channel(), nullptr) << row.name;
+    std::string error;
+    EXPECT_EQ(rig.network.create_channel(error), STE_NO_ERROR) << row.name << ": " << error;
+    ASSERT_NE(rig.network.channel(), nullptr) << row.name;
+    EXPECT_GE(rig.network.channel()->number_of_points(), 3) << row.name;
   }
 }
 

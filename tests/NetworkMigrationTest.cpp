@@ -241,6 +241,46 @@ TEST(NetworkMigration, CutoffsThatWouldTakeTheChannelAreRefused)
   }
 }
 
+// A limit met while the loops are laid as oxbows (a fill beyond what one deposit may lay, its bed
+// 1e20 m up) ends the cutoffs there. Regression: the channel stayed with the loops cut before
+// it taken out and the one that failed half laid, neither the channel the cutoffs began with nor
+// the one they end with. Now it goes, unlaid, once a loop was taken out; a limit met at the first
+// loop leaves it whole. Loops: points 1 to 10 (point 10 moved to (25, 120), next to point 1) and
+// a second one from point 16 or so to point 25 (moved to (175, 120)); the high bed is that of
+// the points of the second loop.
+TEST(NetworkMigration, ALimitMetWhileLoopsAreLaidLeavesNoHalfCutChannel)
+{
+  struct Case {
+    char const* name;
+    bool first_loop;  // the loop 1..10 comes first, and is cut before the high one fails
+  };
+  const Case cases[] = {{"after a loop was cut", true}, {"at the first loop", false}};
+  for (Case const& c : cases) {
+    auto small = NetworkRig::small();
+    NetworkRig& rig = small->shape(tilted);
+    auto channel = loop_channel(rig, false);
+    if (!c.first_loop) point_at(*channel, 10)->set_abscissa(100);  // back in line
+    point_at(*channel, 25)->set_abscissa(175);
+    point_at(*channel, 25)->set_ordinate(120);
+    for (int k = 14; k <= 27; ++k) point_at(*channel, k)->set_elevation(1e20);
+    OpenChannel* ch = install(rig, std::move(channel), 5);
+    const int points = ch->number_of_points();
+    std::string limit;
+    try {
+      rig.network.check_intersections(ch, false);
+    } catch (RecordLimit const& e) {
+      limit = e.what();
+    }
+    EXPECT_EQ(limit.rfind("channel plug deposit at node (", 0), 0u) << c.name << ": " << limit;
+    if (c.first_loop) {
+      EXPECT_EQ(rig.network.channel(), nullptr) << c.name;
+    } else {
+      ASSERT_EQ(rig.network.channel(), ch) << c.name;
+      EXPECT_EQ(ch->number_of_points(), points) << c.name;
+    }
+  }
+}
+
 TEST(NetworkMigration, NoCutoffSearchWithoutGrid)
 {
   auto small = NetworkRig::small();

@@ -398,8 +398,9 @@ TEST(SimulatorReadouts, VCollectionsOfANodeRange)
                                    QV_UNKNOWN_REAL_VALUE))
         << b.name;
     EXPECT_EQ(cores.size(), b.cores) << b.name;
-    if (!cores.empty())
+    if (!cores.empty()) {
       EXPECT_TRUE(cores.begin()->top_location() == d.getGeoPointFromGrid(0, 0)) << b.name;
+    }
   }
 }
 
@@ -962,8 +963,9 @@ TEST(SimulatorReadouts, NoReadoutSaveOrGetThrowsInAnyState)
        [](iSimulator& s, std::string const&) {
          const int status = s.launch(5);
          // A launch refused names its cause, never an invariant.
-         if (status != STE_NO_ERROR && status != STE_NOT_READY)
+         if (status != STE_NO_ERROR && status != STE_NOT_READY) {
            EXPECT_FALSE(s.getLastMessage().empty());
+         }
          return std::to_string(status);
        },
        "3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 6 1"},
