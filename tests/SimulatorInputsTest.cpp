@@ -1649,7 +1649,12 @@ TEST(SimulatorInputs, RefusedCourseLeavesTheRunGoingOn)
   };
   auto plain = run();
   plain->_network->compute_pseudo_topo();
+  const int seed_after_refresh = plain->getCurrentSeed();
   const std::string expected = saved(*plain, "plain");
+  // The refresh's draws move the stream: a run without the call differs, and so does its seed.
+  auto untouched = run();
+  EXPECT_NE(untouched->getCurrentSeed(), seed_after_refresh);
+  EXPECT_FALSE(saved(*untouched, "untouched") == expected);
   const RefusedCourses c = refused_courses(dir.path(""), 150);
   // Each refusal, and the beginning of its cause.
   struct Refusal {

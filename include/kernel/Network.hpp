@@ -494,19 +494,20 @@ public:
   void local_avulsion(double prob1, double prob2, bool forced);
 
   // The channel replaced by centerline (geographic points, at least three, both ends off the
-  // grid): elevations kept when keep_elevations and the centerline has them, otherwise the true
+  // grid): elevations kept when keep_elevations and the centerline has them (a point whose
+  // elevation holds no value, 1e30, −1e30 or not finite, takes the ground), otherwise the true
   // topography with water at each point's nearest node (extrapolated, no margin). The current
   // channel is abandoned (no plug), then channel_just_created (install_channel). Refusals (error
   // line, false, nothing changed but the pseudo-topography): "Not enough points in the
   // Centerline!", "Centerline point <k> is out of range!" (a coordinate not finite or a node
   // index beyond an int, k from 0), "Centerline beginning is inside the domain!", "Centerline
-  // ending is inside the domain!". A course the new channel's set-up would refuse (course_refusal:
-  // a centerline wholly beyond a border line, whose trimming takes its points, one of no length,
-  // loops that its cutoffs would take whole) throws the set-up's RecordLimit before anything
-  // changes but the pseudo-topography (nothing traced here). False silently without a domain. A
-  // limit that the set-up meets only once the current channel is given up (its abandonment
-  // changes the ground the completions walk) is thrown on too, and leaves no channel
-  // (install_channel).
+  // ending is inside the domain!". A course wholly beyond one border line, whatever its number of
+  // points (course_beyond_border), and a course the new channel's set-up would refuse
+  // (course_refusal: one of no length, loops that its cutoffs would take whole) throw their
+  // RecordLimit before anything changes but the pseudo-topography (nothing traced here). A limit
+  // that the install meets once the current channel is given up (its abandonment changes the
+  // ground the completions walk; the new channel's cut lays a deposit beyond a pillar's bounds)
+  // is thrown on too, everything put back (install_channel). False silently without a domain.
   bool load_centerline(Centerline const& centerline, bool keep_elevations);
   // The refusal of load_centerline for centerline on a domain of that grid (lags, counts,
   // location with the reference elevation, rotation), "" when it would take it: the texts above

@@ -103,8 +103,8 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
     points.push_back(p);
   }
   // A course wholly beyond a border line (a centerline in another frame, most often) is refused
-  // whatever its number of points: the trimming of its ends would take them one by one, and no
-  // completion finds a course back from off the grid. A course its set-up refuses (one of no
+  // whatever its number of points: the trimming of its ends would take them one by one, and the
+  // channel would keep nothing of the course given. A course its set-up refuses (one of no
   // length, loops that its cutoffs would take whole) is refused too, before the current channel
   // is given up: either limit goes on to the caller, nothing changed.
   const std::string beyond = course_beyond_border(points);
