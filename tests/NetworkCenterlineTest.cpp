@@ -490,6 +490,43 @@ TEST(NetworkCenterline, TrialCourseLeavesTheInstallAsWithoutIt)
   for (int k = 0; k < 3; ++k) EXPECT_EQ(drawn.get_next(), expected.get_next());
 }
 
+// The limit of the refusal of a course wholly beyond a line: 20 points from 2 km upstream up to
+// 1 m inside the upstream border line (x = −60 m) are taken, as before (the trimming takes the
+// points beyond the line, the completion lays the rest of the course from the last one); the same
+// up to 1 m beyond the line are refused, 1 to 1941 m upstream of it.
+TEST(NetworkCenterline, ACourseUpToTheBorderLineIsTakenAndOneBeyondItRefused)
+{
+  for (double last : {-59.0, -61.0}) {
+    std::vector<XY> points;
+    for (int k = 0; k < 20; ++k) points.emplace_back(-2000 + (last + 2000) * k / 19, 100);
+    auto rig = located_rig();
+    OpenNetwork& n = rig->network;
+    ASSERT_TRUE(n.load_centerline(centerline_of(across_domain), false));
+    Channel const* before = n.channel();
+    if (last > -60) {
+      EXPECT_TRUE(n.load_centerline(centerline_of(points), false));
+      ASSERT_NE(n.channel(), nullptr);
+      EXPECT_NE(n.channel(), before);
+      EXPECT_GE(n.channel()->number_of_points(), 3);
+      // Across the domain to the downstream border line.
+      EXPECT_GE(n.channel()->last_point()->getX(), 350.0);
+    } else {
+      std::string limit;
+      try {
+        n.load_centerline(centerline_of(points), false);
+      } catch (RecordLimit const& e) {
+        limit = e.what();
+      }
+      EXPECT_EQ(limit.rfind("channel course at iteration 0: 20 points over 1939 m: the centerline "
+                            "lies 1 to 1940 m upstream of the upstream border line",
+                            0),
+                0u)
+          << limit;
+      EXPECT_EQ(n.channel(), before);
+    }
+  }
+}
+
 TEST(NetworkCenterline, ThreePointsWithEndsOffTheGridAccepted)
 {
   // The ends just off the grid: (−6, 100) rounds to node (−1, 10), (295, 100) to (30, 10).

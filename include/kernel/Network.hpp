@@ -1029,12 +1029,11 @@ protected:
   // would insert more (the set-up starts from three): "<n> points over <L> m, fewer than the 3 a
   // channel needs; driven by <channel_course_keys>".
   void complete_short_course();
-  // A refused channel goes (drop_channel) before the limit is thrown: no channel of fewer points
-  // than the set-up takes is ever left.
+  // Every caller (prepare_points, set_up_new_course, settle_ends) drops the channel so refused:
+  // no channel of fewer points than the set-up takes is ever left.
   //
-  // The refusal's text of complete_short_course for the current channel, resampled with
-  // half-width hw.
-  std::string short_course_refusal(double hw) const;
+  // The refusal of complete_short_course for the current channel, resampled with half-width hw.
+  [[noreturn]] void refuse_short_course(double hw) const;
   // The restarts of channel_points_moved: while treat_ends changes the channel, the points the
   // set-up needs (complete_short_course) and the geometry from the parameters again, at most
   // max_follow_up_passes times (then the warning "Channel ends still changing after 100

@@ -163,6 +163,8 @@ std::string Network::course_refusal(std::vector<Point3D> const& points)
       network._seeds->resetFrom(stream);
     }
   } aside{*this, _ch, _cutoff_grid, _tracer, _domain->exchange_tracer(nullptr), stream};
+  // Null before the trial channel is made: should making it fail, the set-aside deletes nothing
+  // of the current channel's.
   _ch = nullptr;
   _cutoff_grid = nullptr;
   _tracer = nullptr;

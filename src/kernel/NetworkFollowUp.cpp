@@ -110,13 +110,10 @@ void Network::complete_short_course()
   if (enough()) return;
   treat_ends(_ch);
   if (enough()) return;
-  // A channel the set-up cannot take is no channel: it goes, unlaid, before the limit goes on.
-  const std::string refusal = short_course_refusal(hw);
-  drop_channel();
-  throw RecordLimit(refusal);
+  refuse_short_course(hw);
 }
 
-std::string Network::short_course_refusal(double hw) const
+void Network::refuse_short_course(double hw) const
 {
   const int points = _ch->number_of_points();
   // Counted on a copy only for a channel that spreads over a few half-widths: two points far
@@ -148,7 +145,7 @@ std::string Network::short_course_refusal(double hw) const
   } else {
     text << "; driven by " << channel_course_keys(_params);
   }
-  return text.str();
+  throw RecordLimit(text.str());
 }
 
 Network::BorderSpan Network::span_past_border() const
