@@ -126,6 +126,10 @@ public:
 
   // Becomes a copy of other (base part, units, every pillar field and the profile) with no well.
   void resetFrom(DepositionSet const& other);
+  // Becomes what kept is, as resetFrom(kept) would, by taking kept's units and profile instead
+  // of copying them (kept is left with this pillar's): nothing is allocated, so that a copy put
+  // aside can be put back when memory is short. No well.
+  void take_from(DepositionSet& kept) noexcept;
 
   // The base setters, then the same value to the attached well's setter.
   void set_zul_rel(double z) override;

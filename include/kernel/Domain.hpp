@@ -881,14 +881,15 @@ public:
   // about to change is first copied, once, with the honouring state of its well (PillarJournal).
   // roll_back_journal puts every copy back (its well's honouring state too, the pillar's well
   // kept), brings the ledger of units and slots up to date with what the pillars then hold, puts
-  // the ledger's bookkeeping of growth and readings back as it was at the opening, clears every
-  // pillar's visited flag (a walk that failed half-way leaves flags up; none is up between
-  // walks), then closes the journal. close_journal forgets the copies. Opening costs a byte per
-  // pillar; a recorded pillar costs its copy. Nothing else is kept: the mass balance and the
+  // the ledger's bookkeeping of growth and readings back as it was at the opening, sets every
+  // pillar's visited flag as it was at the opening (a walk that failed half-way leaves flags up,
+  // and a run leaves some up between walks, which a save writes), then closes the journal; it
+  // allocates nothing and never throws. close_journal forgets the copies. Opening costs a byte
+  // per pillar; a recorded pillar costs its copy. Nothing else is kept: the mass balance and the
   // wells' channel links are the caller's to put back.
   void open_journal();
   void close_journal();
-  void roll_back_journal();
+  void roll_back_journal() noexcept;
   bool journal_open() const { return _journal.is_open(); }
 
   // What drives a thickness th (m) refused to event, as the thickness and erosion messages above

@@ -508,13 +508,21 @@ public:
   // that the install meets once the current channel is given up (its abandonment changes the
   // ground the completions walk; the new channel's cut lays a deposit beyond a pillar's bounds)
   // is thrown on too, everything put back (install_channel). False silently without a domain.
-  bool load_centerline(Centerline const& centerline, bool keep_elevations);
+  // restoring: a snapshot's own channel, taken wherever it lies (a channel may have migrated out
+  // through a side margin): no course is refused for lying beyond a border line or beside the
+  // grid.
+  bool load_centerline(Centerline const& centerline, bool keep_elevations,
+                       bool restoring = false);
   // The refusal of load_centerline for centerline on a domain of that grid (lags, counts,
-  // location with the reference elevation, rotation), "" when it would take it: the texts above
-  // in their order, the first point that fails named. Builds nothing: the check of a snapshot's
-  // centerline.txt before the load changes anything.
+  // location with the reference elevation, rotation) with margins of mx and my cells, "" when it
+  // would take it: the texts above in their order, the first point that fails named. An end
+  // whose node lies on the grid is inside the domain, save on the grid's edge on a side whose
+  // margin is 0 cells (columns 0 and nx − 1 when mx is 0, rows 0 and ny − 1 when my is 0): there
+  // the border lines run along the edge, where a channel's own ends lie, and a saved channel
+  // must load back. Builds nothing: the check of a snapshot's centerline.txt before the load
+  // changes anything.
   static std::string centerline_refusal(Centerline const& centerline, GridParams const& grid,
-                                        bool keep_elevations);
+                                        double mx, double my, bool keep_elevations);
   // A channel through the geographic point (on the grid), completed upstream and downstream
   // along the steepest paths. The new channel is completed before the current one is touched;
   // only when the completion changed it is the current channel abandoned (no plug) and replaced,
@@ -1070,6 +1078,12 @@ protected:
   // trimming of its ends would take its points one by one; give the centerline in the grid's
   // geographic frame; driven by <centerline_frame_keys>" ("past the downstream border line" at
   // the other end; L the plan length along the points, a and b the least and most distances).
+  // Then, of a course that lies every one beside the grid, beyond the outer edge of one side
+  // margin (span_beside_grid): "...: the centerline lies <a>[ to <b>] m left of the flow, beyond
+  // the outer edge of the side margin, beside the grid, where the channel would lay nothing on
+  // it; give the centerline in the grid's geographic frame; driven by <centerline_frame_keys>"
+  // ("right of the flow" on the other side). A course partly in a margin, on the grid or across
+  // it is no such course.
   std::string course_beyond_border(std::vector<Point3D> const& points) const;
   // What channel_just_created would make of a channel laid from points (m, relative), tried on
   // a channel of its own before the current one changes: the set-up, the follow-up's restarts,
@@ -1107,6 +1121,12 @@ protected:
   BorderSpan span_past_border() const;
   // The same for plan positions (m, relative).
   BorderSpan span_past_border(std::vector<Point2D> const& points) const;
+  // Where plan positions (m, relative) lie when all of them lie beyond one long side of the
+  // flow-aligned box around the grid and its margins (Domain::box_corners: lines A and B along
+  // the flow; the border lines are its short sides): side "left of the flow" (beyond the side
+  // the flow's left, (−s, c), points to) or "right of the flow", least and most their distances
+  // to that side across the flow (m, > 0); side null otherwise.
+  BorderSpan span_beside_grid(std::vector<Point2D> const& points) const;
 
 public:
   // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).

@@ -664,6 +664,21 @@ protected:
   // well lists and well links rebuilt on them (resetFrom).
   void copy_wells(Simulator const& source);
 
+  // What was being built or read when an allocation failed, for the guard's message: lead then
+  // name ("to read " and a file name), kept as pointers so that naming it allocates nothing
+  // before the guard runs; both must outlive the guarded call. Empty without lead and name.
+  struct Subject {
+    Subject() = default;
+    Subject(std::string const& text) : name(&text) {}  // NOLINT: a text is a subject
+    Subject(char const* lead_text, std::string const& name_text)
+      : lead(lead_text), name(&name_text)
+    {
+    }
+    std::string text() const { return std::string(lead) + (name != nullptr ? *name : ""); }
+    char const* lead = "";
+    std::string const* name = nullptr;
+  };
+
   // Runs body under the exception guard of the operations that change the simulation: a text
   // exception, a limit of the deposit record met (RecordLimit) and, with standard_is_text, a
   // standard exception's description set the last message "Simulator::<operation> : <text>",
@@ -674,18 +689,26 @@ protected:
   // given up first so that the message can be made (MemoryShortage); any other sets
   // other_message, not traced. The reserve is taken again as body starts. True when body
   // returned normally.
+  // The failure's report allocates nothing before it is needed: the subject is put together
+  // only for the message, and a report that cannot be made (an allocation failing once more)
+  // leaves the shortest text that can be, "Simulator::<operation> : Not enough memory", or at
+  // worst the last message emptied: no exception leaves the guard.
   template <class Body>
   bool run_guarded(char const* operation, std::string const& other_message, Body&& body,
-                   bool standard_is_text = false, std::string const& subject = std::string());
+                   bool standard_is_text = false, Subject const& subject = Subject());
   // "Not enough memory <subject> (<what>)", or "Not enough memory (<what>)" without subject, then
   // what was being done and the limit in force: " " and the text given to doing when set, " at
   // iteration <age>" when the simulation exists, ", " and MemoryShortage::limit_clause() ("under
   // the address-space limit (RLIMIT_AS) of 40.9 MiB with 40.8 MiB in use"): "Not enough memory
   // (std::bad_alloc) in sequence #0 at iteration 176, under ...". The figures are left out when
   // they cannot be read.
-  std::string memory_text(std::string const& subject, char const* what) const;
+  std::string memory_text(Subject const& subject, char const* what) const;
   // The guard's answer to a failed allocation (see run_guarded).
-  void memory_failure(char const* operation, std::string const& subject, char const* what);
+  void memory_failure(char const* operation, Subject const& subject, char const* what);
+  // The guard's report of the exception being handled (called from its catch block), as
+  // run_guarded says; never throws.
+  void report_failure(char const* operation, std::string const& other_message,
+                      bool standard_is_text, Subject const& subject) noexcept;
   // age + ⌊interval / 2⌋ (iterations), held at the largest age rather than wrapping around: the
   // first age at which the wells may force an avulsion after a new or restarted avulsion clock
   // of that mean interval.
@@ -727,11 +750,17 @@ protected:
   // message "Simulator::<operation> : <text>" (traced), any other the other_message (not
   // traced); after either, after_exception runs when given; the result is false. inspect_input,
   // for the read-outs and saves, catches nothing. Both answer what the work answers.
-  bool replace_input(char const* operation, std::function<bool()> const& work,
+  // replace_input takes the work as it is given (no copy): nothing is allocated before the guard.
+  template <class Work>
+  bool replace_input(char const* operation, Work&& work,
                      std::string const& other_message = exception_message,
                      std::function<void()> const& after_exception = nullptr,
-                     std::string const& subject = std::string());
+                     Subject const& subject = Subject());
   bool inspect_input(std::function<bool()> const& work) const;
+  // replaceCenterlineFromFile; restoring: a snapshot's centerline.txt, its channel taken
+  // wherever it lies (Network::load_centerline).
+  bool replace_centerline_from_file(std::string const& file, bool keep_elevations,
+                                    bool increment_age, bool restoring);
   // The action line "Iteration <age> : <text>" at TL_INFO (the network's printout).
   void action(std::string const& text) const;
   // With increment: the age grows by one and the clocks are rebuilt at the next sequence start.
@@ -856,6 +885,9 @@ protected:
     int ny = 0;
     double zref = 0;
     DomainGeometry grid{};
+    // The margins init gives that grid (cells along x and y).
+    double mx = 0;
+    double my = 0;
     QV_age newest = 0;
     QV_age oldest = 0;
     int oldest_i = 0;
@@ -866,7 +898,7 @@ protected:
   // cause when the file is refused or cut short); DOMAIN_NX and DOMAIN_NY given (the block holds
   // no grid size); a grid init can build; then the limits a sequence start applies to the grid
   // (margins_refusal, and channel_refusal unless its AG_TYPE is draping), as "params.txt: " and
-  // the refusal. Sets facts.nx, facts.ny, facts.zref.
+  // the refusal. Sets facts.nx, facts.ny, facts.zref, facts.mx, facts.my.
   std::string params_problem(std::string const& file, SnapshotFacts& facts) const;
   // The checks of params_problem after the reading, of the params.txt at file once read into
   // probe: "params.txt: DOMAIN_NX missing", the grid, the margins, the channel; "" when the
@@ -911,8 +943,8 @@ protected:
   //   "Cannot load centerline from <file>: <the points set's error>" (cut short, a point that is
   //   no number, not a regular file);
   //   "Cannot replace centerline from <file>: <the network's refusal>" on the grid of params.txt
-  //   (Network::centerline_refusal: fewer than 3 points, a point beyond an int's nodes, an end
-  //   inside the domain); either also sets reported to the same text, the error
+  //   and its margins (Network::centerline_refusal: fewer than 3 points, a point beyond an int's
+  //   nodes, an end inside the domain); either also sets reported to the same text, the error
   //   replaceCenterlineFromFile traces, which the load traces before its refusal;
   //   "Cannot read tectonic deformation map from file <file>: <the format's fault or the grid's
   //   error>" ("not a T2Q grid" for a file of another format); a file that is no T2Q grid also
@@ -976,27 +1008,28 @@ protected:
 
 template <class Body>
 bool Simulator::run_guarded(char const* operation, std::string const& other_message, Body&& body,
-                            bool standard_is_text, std::string const& subject)
+                            bool standard_is_text, Subject const& subject)
 {
   MemoryShortage::reserve();
   try {
     body();
     return true;
-  } catch (std::string const& text) {
-    fail(std::string("Simulator::") + operation + " : " + text);
-  } catch (RecordLimit const& limit) {
-    fail(std::string("Simulator::") + operation + " : " + limit.what());
-  } catch (std::bad_alloc const& e) {
-    memory_failure(operation, subject, e.what());
-  } catch (std::length_error const& e) {
-    memory_failure(operation, subject, e.what());
-  } catch (std::exception const& e) {
-    if (standard_is_text)
-      fail(std::string("Simulator::") + operation + " : " + e.what());
-    else
-      _last_message = other_message;
   } catch (...) {
-    _last_message = other_message;
+    report_failure(operation, other_message, standard_is_text, subject);
   }
   return false;
+}
+
+template <class Work>
+bool Simulator::replace_input(char const* operation, Work&& work,
+                              std::string const& other_message,
+                              std::function<void()> const& after_exception,
+                              Subject const& subject)
+{
+  if (!ready(true)) return false;
+  bool done = false;
+  if (!run_guarded(operation, other_message, [&] { done = work(); }, false, subject) &&
+      after_exception)
+    after_exception();
+  return done;
 }

@@ -7,6 +7,7 @@
 // line (the reason behind an error, a line of a group) carries the blank prefix instead and goes
 // out at TL_ALL without a level test of its own. A null tracer receives nothing.
 
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -34,12 +35,16 @@ void trace_continuation(iTracer const* tracer, std::string const& text);
 bool trace_admits(iTracer const* tracer, TraceLevel level);
 
 // trace_message with the text made of parts written one after the other on a fresh stream (its
-// default format); the text is composed only when tracer admits level.
+// default format); the text is composed only when tracer admits level. A stream that could not
+// take a part (its buffer's allocation failed, which a stream only records) throws
+// std::bad_alloc, as trace_message does when the line cannot be made: a line is never traced cut
+// short.
 template <class... Parts>
 void trace_parts(iTracer const* tracer, TraceLevel level, Parts const&... parts)
 {
   if (!trace_admits(tracer, level)) return;
   std::ostringstream text;
   (text << ... << parts);
+  if (!text) throw std::bad_alloc();
   trace_message(tracer, level, text.str());
 }

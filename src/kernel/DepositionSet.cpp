@@ -55,6 +55,24 @@ void DepositionSet::resetFrom(DepositionSet const& other)
   _tecto_rate = other._tecto_rate;
 }
 
+void DepositionSet::take_from(DepositionSet& kept) noexcept
+{
+  VCollection::operator=(kept);
+  _units.swap(kept._units);
+  _last_facies = kept._last_facies;
+  _age = kept._age;
+  _visited = kept._visited;
+  _wd = kept._wd;
+  _erod.swap(kept._erod);
+  _erod_index = kept._erod_index;
+  _erod_slice = kept._erod_slice;
+  _erod_base = kept._erod_base;
+  _well = nullptr;
+  _pseudo_topo = kept._pseudo_topo;
+  _residual = kept._residual;
+  _tecto_rate = kept._tecto_rate;
+}
+
 void DepositionSet::set_zul_rel(double z)
 {
   VCollection::set_zul_rel(z);

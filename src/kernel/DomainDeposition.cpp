@@ -313,31 +313,35 @@ void Domain::water_depth(int i, int j, double wd)
 
 void Domain::open_journal()
 {
-  _journal.open(static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny));
+  _journal.open(static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny), _first_element);
   _journal_marks = LedgerMarks{_reading_use,  _reading_slots, _ledger_age,
                                _units_at_age, _last_growth,   _growth_age};
 }
 
 void Domain::close_journal() { _journal.close(); }
 
-void Domain::roll_back_journal()
+void Domain::roll_back_journal() noexcept
 {
   if (!_journal.is_open()) return;
   DepositionSet* const cells = _first_element;
-  // Latest first: each cell has one entry, so the order changes nothing but reads naturally.
-  std::vector<PillarJournal::Entry> const& entries = _journal.entries();
+  // Latest first: each cell has one entry, so the order changes nothing but reads naturally. The
+  // copies are taken back, not copied: nothing is allocated, so that a failed allocation is
+  // rolled back like any other failure.
+  std::vector<PillarJournal::Entry>& entries = _journal.entries();
   for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
     DepositionSet& pillar = cells[e->cell];
     // The copy holds no well: the pillar keeps its own, whose state goes back with it.
     Well* const well = pillar.well();
     booked(pillar, [&] {
-      pillar.resetFrom(*e->pillar);
+      pillar.take_from(*e->pillar);
       pillar.well(well);
     });
     if (e->well != nullptr) e->well->honouring(e->honouring);
   }
+  // Every flag as it was at the opening: a walk that failed half-way leaves flags up, and a
+  // pillar the operation never recorded may have had its flag raised or lowered.
   const std::size_t count = static_cast<std::size_t>(_nx) * static_cast<std::size_t>(_ny);
-  for (std::size_t c = 0; c < count; ++c) cells[c].visited(false);
+  for (std::size_t c = 0; c < count; ++c) cells[c].visited(_journal.visited_at_opening(c));
   _reading_use = _journal_marks.reading_use;
   _reading_slots = _journal_marks.reading_slots;
   _ledger_age = _journal_marks.ledger_age;

@@ -7,6 +7,7 @@
 //   zref       the domain's reference elevation (m, geographic);
 //   (c, s)     the unit flow direction (cos θ, sin θ) in the relative frame;
 //   diag       the mesh diagonal √(dx² + dy²) (m).
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -45,10 +46,23 @@ bool fits_index(double g)
 // takes the ground under it as a centerline without elevations does.
 bool holds_elevation(double z) { return std::abs(z) < QV_UNKNOWN_REAL_VALUE; }
 
+// Whether an end of a centerline at node g (grid coordinates, rounded) lies inside the domain:
+// on the grid, save on its edge on a side whose margin is 0 cells (mx along x, my along y). There
+// the border lines run along the edge, and the ends of a channel, trimmed at them, lie on it.
+bool end_inside(GridParams const& grid, Point2D const& g, double mx, double my)
+{
+  if (!grid.is_on_grid(g)) return false;
+  const double i = g.get_abscissa();
+  const double j = g.get_ordinate();
+  if (mx == 0 && (i == 0 || i == grid.getNx() - 1)) return false;
+  if (my == 0 && (j == 0 || j == grid.getNy() - 1)) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string Network::centerline_refusal(Centerline const& centerline, GridParams const& grid,
-                                        bool keep_elevations)
+                                        double mx, double my, bool keep_elevations)
 {
   const QV_int n = centerline.size();
   if (n < 3) return "Not enough points in the Centerline!";
@@ -63,13 +77,15 @@ std::string Network::centerline_refusal(Centerline const& centerline, GridParams
     if (!fits_index(g.get_abscissa()) || !fits_index(g.get_ordinate()) ||
         !std::isfinite(p.get_elevation()))
       return "Centerline point " + std::to_string(k) + " is out of range!";
-    if (k == 0 && grid.is_on_grid(g)) return "Centerline beginning is inside the domain!";
-    if (k == n - 1 && grid.is_on_grid(g)) return "Centerline ending is inside the domain!";
+    if (k == 0 && end_inside(grid, g, mx, my)) return "Centerline beginning is inside the domain!";
+    if (k == n - 1 && end_inside(grid, g, mx, my))
+      return "Centerline ending is inside the domain!";
   }
   return "";
 }
 
-bool Network::load_centerline(Centerline const& centerline, bool keep_elevations)
+bool Network::load_centerline(Centerline const& centerline, bool keep_elevations,
+                              bool restoring)
 {
   if (_domain == nullptr) return false;
   Domain const& d = *_domain;
@@ -79,7 +95,8 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
     return false;
   }
   compute_pseudo_topo();
-  const std::string refusal = centerline_refusal(centerline, d, keep_elevations);
+  const std::string refusal =
+      centerline_refusal(centerline, d, d.margin_x(), d.margin_y(), keep_elevations);
   if (!refusal.empty()) {
     trace_message(_tracer, TL_ERROR, refusal);
     return false;
@@ -104,10 +121,12 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
   }
   // A course wholly beyond a border line (a centerline in another frame, most often) is refused
   // whatever its number of points: the trimming of its ends would take them one by one, and the
-  // channel would keep nothing of the course given. A course its set-up refuses (one of no
-  // length, loops that its cutoffs would take whole) is refused too, before the current channel
-  // is given up: either limit goes on to the caller, nothing changed.
-  const std::string beyond = course_beyond_border(points);
+  // channel would keep nothing of the course given. So is one wholly beside the grid, beyond a
+  // side margin, where it would lay nothing. A course its set-up refuses (one of no length,
+  // loops that its cutoffs would take whole) is refused too, before the current channel is given
+  // up: either limit goes on to the caller, nothing changed. A snapshot's channel is its own,
+  // wherever it went.
+  const std::string beyond = restoring ? std::string() : course_beyond_border(points);
   if (!beyond.empty()) throw RecordLimit(beyond);
   const std::string short_course = course_refusal(points);
   if (!short_course.empty()) throw RecordLimit(short_course);
@@ -120,18 +139,51 @@ std::string Network::course_beyond_border(std::vector<Point3D> const& points) co
 {
   std::vector<Point2D> plan(points.begin(), points.end());
   const BorderSpan past = span_past_border(plan);
-  if (past.side == nullptr) return std::string();
+  // Beyond a side, the channel would be taken and migrate off the grid, laying nothing on it
+  // until an avulsion brings it back, its floods spreading over the whole span between.
+  const BorderSpan beside = past.side == nullptr ? span_beside_grid(plan) : past;
+  if (beside.side == nullptr) return std::string();
   double length = 0;
   for (std::size_t k = 1; k < plan.size(); ++k) length += plan[k - 1].distance(plan[k]);
   std::ostringstream text;
   text << "channel course at iteration " << _iteration << ": " << points.size()
        << " points over " << real_with_digits(length)
-       << " m: the centerline lies " << real_with_digits(past.least);
-  if (past.most > past.least) text << " to " << real_with_digits(past.most);
-  text << " m " << past.side << " border line, whose trimming of its ends would take its "
-       << "points one by one; give the centerline in the grid's geographic frame; driven by "
+       << " m: the centerline lies " << real_with_digits(beside.least);
+  if (beside.most > beside.least) text << " to " << real_with_digits(beside.most);
+  if (past.side != nullptr)
+    text << " m " << past.side << " border line, whose trimming of its ends would take its "
+         << "points one by one";
+  else
+    text << " m " << beside.side << ", beyond the outer edge of the side margin, beside the "
+         << "grid, where the channel would lay nothing on it";
+  text << "; give the centerline in the grid's geographic frame; driven by "
        << centerline_frame_keys(_params);
   return text.str();
+}
+
+Network::BorderSpan Network::span_beside_grid(std::vector<Point2D> const& points) const
+{
+  // Across the flow n = (−s, c), the flow's left: the two long sides at a = A·n and b = B·n (A
+  // and B on lines A and B); t = p·n above the larger lies beyond the left side, below the
+  // smaller beyond the right one.
+  if (points.empty()) return BorderSpan{nullptr, 0, 0};
+  const Point2D n(-_domain->sin_flow(), _domain->cos_flow());
+  const double a = _domain->box_corners()[0].scalar(n);
+  const double b = _domain->box_corners()[1].scalar(n);
+  const double high = std::max(a, b);
+  const double low = std::min(a, b);
+  BorderSpan left{"left of the flow", QV_MAX_REAL_VALUE, 0};
+  BorderSpan right{"right of the flow", QV_MAX_REAL_VALUE, 0};
+  for (Point2D const& p : points) {
+    const double t = p.scalar(n);
+    left.least = std::min(left.least, t - high);
+    left.most = std::max(left.most, t - high);
+    right.least = std::min(right.least, low - t);
+    right.most = std::max(right.most, low - t);
+  }
+  if (left.least > 0) return left;
+  if (right.least > 0) return right;
+  return BorderSpan{nullptr, 0, 0};
 }
 
 std::string Network::course_refusal(std::vector<Point3D> const& points)
@@ -251,12 +303,15 @@ void Network::install_channel(std::unique_ptr<Channel> fresh)
   try {
     // The current channel's copy is abandoned (what the channel itself would lay: its points,
     // flows and extent are the channel's), the channel set aside with its wells' links. The old
-    // cutoff grid stays aside too: the new channel's set-up builds its own.
+    // cutoff grid stays aside too: the new channel's set-up builds its own. Both are the
+    // record's from here on, before the copy is made: should it fail, the put-back deletes
+    // nothing but what the install made.
+    _ch = nullptr;
+    _cutoff_grid = nullptr;
     if (record.current != nullptr) {
       _ch = new Channel(_calc, *record.current, true);
       _ch->take_extent(*record.current);
     }
-    _cutoff_grid = nullptr;
     clear_channel(AddPlug());
     _ch = fresh.release();
     channel_just_created();

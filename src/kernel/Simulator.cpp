@@ -3,6 +3,8 @@
 #include "Simulator.hpp"
 
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "Channel.hpp"
 #include "ChannelPoint.hpp"
@@ -13,6 +15,7 @@
 #include "MemoryShortage.hpp"
 #include "Network.hpp"
 #include "Parameters.hpp"
+#include "RecordLimit.hpp"
 #include "SeedGenerator.hpp"
 #include "SystemMemory.hpp"
 #include "TimeProcess.hpp"
@@ -251,12 +254,13 @@ void Simulator::fail(std::string const& text)
   trace_message(_tracer.get(), TL_ERROR, _last_message);
 }
 
-std::string Simulator::memory_text(std::string const& subject, char const* what) const
+std::string Simulator::memory_text(Subject const& subject, char const* what) const
 {
   // The figures first, the reserve given back before anything else is made.
   const std::string limit = MemoryShortage::limit_clause();
   std::string text = "Not enough memory";
-  if (!subject.empty()) text += " " + subject;
+  if (*subject.lead != '\0' || (subject.name != nullptr && !subject.name->empty()))
+    text += " " + subject.text();
   text += std::string(" (") + what + ")";
   if (!_doing.empty()) text += " " + _doing;
   if (ready(false)) text += " at iteration " + std::to_string(getAge());
@@ -264,11 +268,52 @@ std::string Simulator::memory_text(std::string const& subject, char const* what)
   return text;
 }
 
-void Simulator::memory_failure(char const* operation, std::string const& subject,
+void Simulator::memory_failure(char const* operation, Subject const& subject,
                                char const* what)
 {
   MemoryShortage::release();
   fail(std::string("Simulator::") + operation + " : " + memory_text(subject, what));
+}
+
+void Simulator::report_failure(char const* operation, std::string const& other_message,
+                               bool standard_is_text, Subject const& subject) noexcept
+{
+  try {
+    try {
+      throw;
+    } catch (std::string const& text) {
+      fail(std::string("Simulator::") + operation + " : " + text);
+    } catch (RecordLimit const& limit) {
+      fail(std::string("Simulator::") + operation + " : " + limit.what());
+    } catch (std::bad_alloc const& e) {
+      memory_failure(operation, subject, e.what());
+    } catch (std::length_error const& e) {
+      memory_failure(operation, subject, e.what());
+    } catch (std::exception const& e) {
+      if (standard_is_text)
+        fail(std::string("Simulator::") + operation + " : " + e.what());
+      else
+        _last_message = other_message;
+    } catch (...) {
+      _last_message = other_message;
+    }
+    return;
+  } catch (std::bad_alloc const& e) {
+    // The report itself met a failed allocation: reported as one, the reserve given up first.
+    try {
+      memory_failure(operation, subject, e.what());
+      return;
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+  // Nothing more can be made: the shortest text, in the room the last message already holds
+  // when it is long enough, else no text at all.
+  try {
+    _last_message.assign("Simulator::").append(operation).append(" : Not enough memory");
+  } catch (...) {
+    _last_message.clear();
+  }
 }
 
 std::unique_ptr<TimeProcess> Simulator::clone_clock(std::unique_ptr<TimeProcess> const& c) const

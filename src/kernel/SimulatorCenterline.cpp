@@ -6,6 +6,7 @@
 // from the domain's relative frame.
 #include "Simulator.hpp"
 
+#include <new>
 #include <sstream>
 
 #include "AddPlug.hpp"
@@ -58,6 +59,12 @@ bool Simulator::saveCenterlineDisc(std::string const& file, double scale) const
 bool Simulator::replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
                                           bool increment_age)
 {
+  return replace_centerline_from_file(file, keep_elevations, increment_age, false);
+}
+
+bool Simulator::replace_centerline_from_file(std::string const& file, bool keep_elevations,
+                                             bool increment_age, bool restoring)
+{
   return replace_input("replaceCenterlineFromFile", [&] {
     action("Load centerline from file");
     Centerline centerline;
@@ -67,7 +74,7 @@ bool Simulator::replaceCenterlineFromFile(std::string const& file, bool keep_ele
     // the file, with its cause, kept as the last message.
     bool loaded = false;
     try {
-      loaded = _network->load_centerline(centerline, keep_elevations);
+      loaded = _network->load_centerline(centerline, keep_elevations, restoring);
     } catch (RecordLimit const& limit) {
       fail("Cannot replace centerline from " + file + ":\n" + limit.what());
       return false;
@@ -75,7 +82,7 @@ bool Simulator::replaceCenterlineFromFile(std::string const& file, bool keep_ele
     if (!loaded) return refuse("Cannot replace centerline from " + file);
     count_replacement(increment_age);
     return true;
-  }, exception_message, nullptr, "to read " + file);
+  }, exception_message, nullptr, Subject("to read ", file));
 }
 
 bool Simulator::replaceCenterline(Centerline const& centerline, bool keep_elevations,
@@ -95,6 +102,8 @@ bool Simulator::replaceCenterlineFromPoint(Point2D const& point, bool increment_
   return replace_input("replaceCenterlineFromPoint", [&] {
     std::ostringstream text;
     text << "Load centerline from point {" << point << "}";
+    // A stream only records a failed allocation: the line is not traced cut short.
+    if (!text) throw std::bad_alloc();
     action(text.str());
     if (!_network->load_centerline(point)) return refuse("Cannot replace centerline");
     count_replacement(increment_age);

@@ -56,19 +56,6 @@ const std::string Simulator::exception_message =
 
 // --- The shared shape ---------------------------------------------------------------------------
 
-bool Simulator::replace_input(char const* operation, std::function<bool()> const& work,
-                              std::string const& other_message,
-                              std::function<void()> const& after_exception,
-                              std::string const& subject)
-{
-  if (!ready(true)) return false;
-  bool done = false;
-  if (!run_guarded(operation, other_message, [&] { done = work(); }, false, subject) &&
-      after_exception)
-    after_exception();
-  return done;
-}
-
 bool Simulator::inspect_input(std::function<bool()> const& work) const
 {
   return ready(true) && work();
@@ -162,7 +149,7 @@ bool Simulator::replaceTopoFromFile(std::string const& file, SurfMode mode, Fill
       return false;
     return reshape_topography(surface, mode, facies, increment_age, false,
                               "Cannot replace topography from " + file);
-  }, exception_message, nullptr, "to read " + file);
+  }, exception_message, nullptr, Subject("to read ", file));
 }
 
 bool Simulator::replaceTopo(Topo const& surface, SurfMode mode, FillingFacies facies,
@@ -336,7 +323,7 @@ bool Simulator::loadEMapFromFile(std::string const& file, bool convert)
                 : map.read(file);
     if (!grid_read(read, map, "Cannot read erodibility map from file ", file)) return false;
     return _domain->load_emap(map) || refuse("Cannot load erodibility map from " + file);
-  }, exception_message, nullptr, "to read " + file);
+  }, exception_message, nullptr, Subject("to read ", file));
 }
 
 bool Simulator::loadEMap(EMap const& map, bool convert)
@@ -406,7 +393,7 @@ bool Simulator::loadUpperLimitFromFile(std::string const& file, ZulType type)
         return apply_upper_limit(surface, type, "Cannot load upper limit topography from " + file,
                                  "the upper limit from " + file);
       },
-      upper_limit_exception_message, nullptr, "to read " + file);
+      upper_limit_exception_message, nullptr, Subject("to read ", file));
 }
 
 bool Simulator::loadUpperLimit(Topo const& surface, ZulType type)
@@ -469,7 +456,7 @@ bool Simulator::loadTectoMapFromFile(std::string const& file)
         _tecto_map_loaded = true;
         return true;
       },
-      exception_message, [this] { _tecto_map_loaded = false; }, "to read " + file);
+      exception_message, [this] { _tecto_map_loaded = false; }, Subject("to read ", file));
 }
 
 bool Simulator::loadTectoMap(TectoMap const& map)

@@ -332,7 +332,7 @@ bool Simulator::load_block(std::string const& file, std::istream* checked)
         if (!loaded)
           trace_message(_tracer.get(), TL_ERROR, refusal.empty() ? error : error + ": " + refusal);
       },
-      false, "to read " + file);
+      false, Subject("to read ", file));
   return normal && loaded;
 }
 
@@ -522,6 +522,8 @@ std::string Simulator::params_content_problem(std::string const& file, Parameter
   facts.ny = g.ny;
   facts.zref = g.zref;
   facts.grid = g;
+  facts.mx = mx;
+  facts.my = my;
   return "";
 }
 
@@ -602,7 +604,8 @@ std::string Simulator::optional_file_problem(std::string const& base, char const
       return reported;
     }
     const std::string refusal = Network::centerline_refusal(
-        centerline, snapshot_grid(g.dx, g.dy, g.nx, g.ny, g.ox, g.oy, g.rotation, g.zref), true);
+        centerline, snapshot_grid(g.dx, g.dy, g.nx, g.ny, g.ox, g.oy, g.rotation, g.zref),
+        facts.mx, facts.my, true);
     if (!refusal.empty()) reported = "Cannot replace centerline from " + file + ": " + refusal;
     return reported;
   }
@@ -746,7 +749,8 @@ bool Simulator::load_directory(std::string const& directory)
   _domain->refresh_erodibility_extremes();
   const std::string centerline = base + SnapshotFiles::CENTERLINE;
   if (members.holds(base, SnapshotFiles::CENTERLINE) &&
-      !step(replaceCenterlineFromFile(centerline, true, false), SnapshotFiles::CENTERLINE))
+      !step(replace_centerline_from_file(centerline, true, false, true),
+            SnapshotFiles::CENTERLINE))
     return false;
   // The flag tells whether this directory holds a map, not whether this simulator loaded one
   // before.
@@ -764,6 +768,6 @@ bool Simulator::load(std::string const& directory)
   bool loaded = false;
   const bool normal = run_guarded(
       "load", exception_message, [&] { loaded = load_directory(directory); }, false,
-      "to load the simulation folder " + directory);
+      Subject("to load the simulation folder ", directory));
   return normal && loaded;
 }

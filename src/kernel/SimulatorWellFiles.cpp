@@ -226,7 +226,7 @@ bool Simulator::loadWell(std::string const& file)
     // Attached, given its channel settings and kept as an added well; without the age test and
     // the cap on the number of wells of an addition, which a saved simulation has passed.
     loaded = take_well(name, std::move(well), file);
-  }, false, "to read " + file);
+  }, false, Subject("to read ", file));
   return normal && loaded;
 }
 

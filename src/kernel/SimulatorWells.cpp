@@ -97,7 +97,7 @@ bool Simulator::addWellFromFile(std::string const& name, std::string const& file
       return;
     }
     added = take_well(name, std::move(well), file);
-  }, false, "to read " + file);
+  }, false, Subject("to read ", file));
   return added;
 }
 
