@@ -25,7 +25,7 @@ class iDomain;
 %feature("docstring") Tarvo::Tarvo
 "Makes the simulation of nx x ny nodes mesh m apart; verbose also prints information messages (otherwise warnings and errors only). A simulation that cannot be initialised says why, and its launches return False.";
 %feature("docstring") Tarvo::launch
-"Runs one sequence from seed for a channel hmax m deep at most, a sand-body extension index isbx and ng % net-to-gross, until the upper limit zul (m, geographic; -1: none) or for niter years (-1: none), one of the two given; True when it ran without error.";
+"Runs one sequence from seed for a channel hmax m deep at most, a sand-body extension index isbx and ng % net-to-gross, until the upper limit zul (m, geographic; -1: none) or for niter years (-1: none), one of the two given; True when it ran without error. A later launch keeps the channel of the one before, set to the new depth and width where it lies when either differs from its own, and first lowered into its own bed, by its depth less the new one, when the new depth and the new width are both a quarter of its own or less.";
 %feature("docstring") Tarvo::getDomain
 "The domain's read-outs (iDomain), valid while this Tarvo lives; None without a domain.";
 %feature("docstring") Tarvo::getAge "The age of the simulation (iterations, one year each).";

@@ -886,7 +886,9 @@ TEST(Domain, TheJournalPutsBackThePillarsItRecorded)
 {
   // Every operation that changes a pillar while the journal is open is undone by the roll-back:
   // the piles, the water, the well's honouring state, the ledger of units and slots (as a recount
-  // finds them), and no visited flag up. Closing keeps the changes.
+  // finds them), and every visited flag as it was at the opening: a run leaves flags up between
+  // walks, which a save writes (regression: the roll-back cleared them all). Closing keeps the
+  // changes.
   for (bool roll_back : {true, false}) {
     TestDomain d(domain_grid(10, 10, 3, 2));
     MassBalance* mb = d.mass_balance();
@@ -896,6 +898,17 @@ TEST(Domain, TheJournalPutsBackThePillarsItRecorded)
     Well well(&params, nullptr, nullptr);
     fill_well(well, "W", {{facies_of(FACIES_OB_ID, 3), 3}, {facies_of(FACIES_PB_ID, 11), 2}});
     d.getObject(1, 0).well(&well);
+    // Flags up before the opening: on a pillar the operation changes, and on one it leaves.
+    d.getObject(1, 0).visited(true);
+    d.getObject(0, 1).visited(true);
+    d.getObject(2, 1).visited(true);
+    auto flags = [&d] {
+      std::string up;
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) up += d.getObject(i, j).visited() ? '1' : '0';
+      return up;
+    };
+    const std::string flags_before = flags();
     const std::string piles = pillar_piles(d);
     const Well::Honouring honouring = well.honouring();
     const std::int64_t units = d.units_held();
@@ -908,6 +921,7 @@ TEST(Domain, TheJournalPutsBackThePillarsItRecorded)
     d.erode_from_bottom(RE_TOPOGRAPHY, 0, 0, 0.25);
     d.water_depth(2, 0, 1.5);
     d.getObject(1, 1).visited(true);
+    d.getObject(2, 1).visited(false);
     // The deposits told the well.
     EXPECT_NE(well.zdom(), honouring.zdom);
     EXPECT_NE(pillar_piles(d), piles);
@@ -919,8 +933,8 @@ TEST(Domain, TheJournalPutsBackThePillarsItRecorded)
       EXPECT_EQ(well.wet(), honouring.wet);
       EXPECT_EQ(d.getObject(1, 0).well(), &well);
       EXPECT_EQ(d.units_held(), units);
-      for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 3; ++i) EXPECT_FALSE(d.getObject(i, j).visited()) << i << ", " << j;
+      EXPECT_EQ(flags(), flags_before);
+      EXPECT_EQ(flags_before, "010101");
     } else {
       d.close_journal();
       EXPECT_NE(pillar_piles(d), piles);

@@ -1740,16 +1740,21 @@ inline bool keep_well(OpenSimulator& s, std::string const& name, double x, doubl
 //   high_bed   60 points across the grid (x from −100 to 500 m, y0 and y0 + 10 m in turn), the
 //              elevation 0 but every seventh point (the first included) 1e20 m: with the
 //              elevations kept, its bed stands beyond what one deposit may lay, which the install
-//              meets once the current channel is given up.
+//              meets once the current channel is given up;
+//   beside     60 points along the grid (x as high_bed's), 100 km beside it (y0 + 100000 and y0 +
+//              100010 m in turn): wholly beyond the outer edge of the side margin on the flow's
+//              left.
 struct RefusedCourses {
   Centerline far;
   Centerline one_place;
   Centerline far60;
   Centerline high_bed;
+  Centerline beside;
   std::string far_file;
   std::string one_place_file;
   std::string far60_file;
   std::string high_bed_file;
+  std::string beside_file;
 };
 inline RefusedCourses refused_courses(std::string const& folder, double y0)
 {
@@ -1759,15 +1764,18 @@ inline RefusedCourses refused_courses(std::string const& folder, double y0)
   for (int k = 0; k < 60; ++k) {
     c.far60.add(-106000.0 + 6000.0 * k / 59, y0 + 10 * (k % 2), 0.0, {});
     c.high_bed.add(-100.0 + 600.0 * k / 59, y0 + 10 * (k % 2), k % 7 == 0 ? 1e20 : 0.0, {});
+    c.beside.add(-100.0 + 600.0 * k / 59, y0 + 100000 + 10 * (k % 2), 0.0, {});
   }
   c.far_file = folder + "/far.txt";
   c.one_place_file = folder + "/one_place.txt";
   c.far60_file = folder + "/far60.txt";
   c.high_bed_file = folder + "/high_bed.txt";
+  c.beside_file = folder + "/beside.txt";
   EXPECT_TRUE(c.far.write(c.far_file));
   EXPECT_TRUE(c.one_place.write(c.one_place_file));
   EXPECT_TRUE(c.far60.write(c.far60_file));
   EXPECT_TRUE(c.high_bed.write(c.high_bed_file));
+  EXPECT_TRUE(c.beside.write(c.beside_file));
   return c;
 }
 

@@ -180,11 +180,18 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
                                "driven by DOMAIN_OX 0, DOMAIN_OY 0, DOMAIN_DX 10, DOMAIN_DY 10, "
                                "DOMAIN_NX 251, DOMAIN_NY 201, DOMAIN_GRID_DIR 0, CHNL_MARGIN 2, "
                                "CHNL_WIDTH 30, CHNL_FLW_DIR 90";
-  // n points from x0 to x1 (m, relative) at y = 100 m, every other one 10 m aside.
-  auto straight = [](int n, double x0, double x1) {
+  // A course wholly beside the grid, beyond the outer edge of a side margin: where it lies, and
+  // what to do.
+  const std::string beside = ", beyond the outer edge of the side margin, beside the grid, where "
+                             "the channel would lay nothing on it; give the centerline in the "
+                             "grid's geographic frame; driven by DOMAIN_OX 0, DOMAIN_OY 0, "
+                             "DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 251, DOMAIN_NY 201, "
+                             "DOMAIN_GRID_DIR 0, CHNL_MARGIN 2, CHNL_WIDTH 30, CHNL_FLW_DIR 90";
+  // n points from x0 to x1 (m, relative) at y (100 m unless given), every other one 10 m aside.
+  auto straight = [](int n, double x0, double x1, double y = 100) {
     std::vector<XY> points;
     for (int k = 0; k < n; ++k)
-      points.emplace_back(x0 + (x1 - x0) * k / (n - 1), 100.0 + 10 * (k % 2));
+      points.emplace_back(x0 + (x1 - x0) * k / (n - 1), y + 10 * (k % 2));
     return points;
   };
   const Case cases[] = {
@@ -230,6 +237,20 @@ TEST(NetworkCenterline, RefusalsLeaveTheChannelAsItWas)
       {"200 points over 20 km, 100 km upstream", straight(200, -120000, -100000),
        course + "200 points over 20098.8 m: the centerline lies 99940 to 119940 m upstream of "
                 "the upstream" + trimming,
+       true},
+      // Along the flow but beside the grid (a northing of another frame): the side margins'
+      // outer edges lie at y = −60 m and y = 190 + 60 = 250 m, the flow's left towards +y. 60
+      // points from x = −100 to 400 m, 59 segments of √((500 / 59)² + 10²) = 13.1079 m: 773.369 m,
+      // at y = 100250 and 100260 m, 100000 to 100010 m left of the flow; at y = −1060 and −1050
+      // m, −60 + 1060 = 1000 to 990 m right of it. They were taken, and the channel laid nothing
+      // on the grid until an avulsion brought it back, its floods spreading over the span.
+      {"60 points 100 km left of the flow", straight(60, -100, 400, 100250),
+       course + "60 points over 773.369 m: the centerline lies 100000 to 100010 m left of the "
+                "flow" + beside,
+       true},
+      {"60 points 1 km right of the flow", straight(60, -100, 400, -1060),
+       course + "60 points over 773.369 m: the centerline lies 990 to 1000 m right of the flow" +
+           beside,
        true},
       // Four points at one place, 440 m upstream of the line.
       {"four points at one place", {{-500, 100}, {-500, 100}, {-500, 100}, {-500, 100}},
@@ -294,8 +315,16 @@ struct InstallWitness {
         honouring(well.honouring()), linked(well.channel_point()), balance(rig.domain.balance),
         stream(rig.domain.seed_generator), nb_cutoff(rig.network.nb_cutoff()),
         nb_avulsion(rig.network.nb_avulsion()), cutoff_grid(rig.network.cutoff_grid()),
-        wet_cells(rig.network.wet_cells())
+        wet_cells(rig.network.wet_cells()), flags(visited_flags(rig.domain))
   {
+  }
+  // The visited flag of every pillar, in grid order ('1' up).
+  static std::string visited_flags(Domain const& d)
+  {
+    std::string up;
+    for (int j = 0; j < d.getNbNodeY(); ++j)
+      for (int i = 0; i < d.getNbNodeX(); ++i) up += d.getObject(i, j).visited() ? '1' : '0';
+    return up;
   }
   // The differences from what rig and well hold now, one line each ("" when none).
   std::string differences(NetworkRig& rig, Well const& well) const
@@ -333,6 +362,7 @@ struct InstallWitness {
                 std::equal(wet_cells.begin(), wet_cells.end(), n.wet_cells().begin(),
                            [](IPos const& a, IPos const& b) { return a.i == b.i && a.j == b.j; }),
             "the wet cells");
+    differs(visited_flags(rig.domain) == flags, "the visited flags");
     return found;
   }
 
@@ -347,6 +377,7 @@ struct InstallWitness {
   int nb_avulsion;
   ChannelGrid const* cutoff_grid;
   std::vector<IPos> wet_cells;
+  std::string flags;
 };
 
 // The located rig with the channel across the domain, and a well of 30 m of point bar from 20 m
@@ -399,6 +430,11 @@ TEST(NetworkCenterline, AFailedInstallPutsEverythingBack)
     WellUnderTheChannel fixture;
     NetworkRig& rig = *fixture.rig;
     OpenNetwork& n = rig.network;
+    // Flags a run leaves up between its walks, on every seventh pillar, under the channel too:
+    // they stay up (regression: the roll-back cleared them, and a save wrote the change).
+    for (int j = 0; j < rig.domain.getNbNodeY(); ++j)
+      for (int i = 0; i < rig.domain.getNbNodeX(); ++i)
+        if ((i + j * rig.domain.getNbNodeX()) % 7 == 0) rig.domain.getObject(i, j).visited(true);
     const InstallWitness before(rig, fixture.well);
     std::string limit;
     try {
@@ -490,40 +526,111 @@ TEST(NetworkCenterline, TrialCourseLeavesTheInstallAsWithoutIt)
   for (int k = 0; k < 3; ++k) EXPECT_EQ(drawn.get_next(), expected.get_next());
 }
 
-// The limit of the refusal of a course wholly beyond a line: 20 points from 2 km upstream up to
-// 1 m inside the upstream border line (x = −60 m) are taken, as before (the trimming takes the
-// points beyond the line, the completion lays the rest of the course from the last one); the same
-// up to 1 m beyond the line are refused, 1 to 1941 m upstream of it.
+// The limits of the refusals of a course wholly beyond a line or beside the grid. 20 points from
+// 2 km upstream up to 1 m inside the upstream border line (x = −60 m) are taken, as before (the
+// trimming takes the points beyond the line, the completion lays the rest of the course from the
+// last one); the same up to 1 m beyond the line are refused, 1 to 1940 m upstream of it. 20
+// points across the domain's length (x = −100 to 400 m, 19 segments of 500 / 19 m: 500 m) 1 m
+// inside the outer edge of a side margin (y = 249 m, or −59 m) are taken, the same 1 m beyond it
+// (y = 251 m, or −61 m) refused; so is a course partly beside the grid and partly on it.
 TEST(NetworkCenterline, ACourseUpToTheBorderLineIsTakenAndOneBeyondItRefused)
 {
-  for (double last : {-59.0, -61.0}) {
+  // n points from (x0, y0) to (x1, y1).
+  auto line = [](int n, XY from, XY to) {
     std::vector<XY> points;
-    for (int k = 0; k < 20; ++k) points.emplace_back(-2000 + (last + 2000) * k / 19, 100);
+    for (int k = 0; k < n; ++k)
+      points.emplace_back(from.first + (to.first - from.first) * k / (n - 1),
+                          from.second + (to.second - from.second) * k / (n - 1));
+    return points;
+  };
+  struct Case {
+    const char* name;
+    std::vector<XY> points;
+    std::string refusal;  // the beginning of the limit thrown; "" when taken
+  };
+  const std::string course = "channel course at iteration 0: 20 points over ";
+  std::vector<XY> partly = line(20, {-100, 100}, {400, 100});
+  for (std::size_t k = 10; k < partly.size(); ++k) partly[k].second = 100250;
+  const Case cases[] = {
+      {"1 m inside the upstream border line", line(20, {-2000, 100}, {-59, 100}), ""},
+      {"1 m beyond the upstream border line", line(20, {-2000, 100}, {-61, 100}),
+       course + "1939 m: the centerline lies 1 to 1940 m upstream of the upstream border line"},
+      {"1 m inside the left side margin's edge", line(20, {-100, 249}, {400, 249}), ""},
+      {"1 m beyond the left side margin's edge", line(20, {-100, 251}, {400, 251}),
+       course + "500 m: the centerline lies 1 m left of the flow, beyond the outer edge of the "
+                "side margin"},
+      {"1 m inside the right side margin's edge", line(20, {-100, -59}, {400, -59}), ""},
+      {"1 m beyond the right side margin's edge", line(20, {-100, -61}, {400, -61}),
+       course + "500 m: the centerline lies 1 m right of the flow, beyond the outer edge of the "
+                "side margin"},
+      {"half on the grid, half 100 km beside it", partly, ""},
+  };
+  for (Case const& c : cases) {
     auto rig = located_rig();
     OpenNetwork& n = rig->network;
     ASSERT_TRUE(n.load_centerline(centerline_of(across_domain), false));
     Channel const* before = n.channel();
-    if (last > -60) {
-      EXPECT_TRUE(n.load_centerline(centerline_of(points), false));
-      ASSERT_NE(n.channel(), nullptr);
-      EXPECT_NE(n.channel(), before);
-      EXPECT_GE(n.channel()->number_of_points(), 3);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(n.load_centerline(centerline_of(c.points), false)) << c.name;
+      ASSERT_NE(n.channel(), nullptr) << c.name;
+      EXPECT_NE(n.channel(), before) << c.name;
+      EXPECT_GE(n.channel()->number_of_points(), 3) << c.name;
       // Across the domain to the downstream border line.
-      EXPECT_GE(n.channel()->last_point()->getX(), 350.0);
+      EXPECT_GE(n.channel()->last_point()->getX(), 350.0) << c.name;
     } else {
       std::string limit;
       try {
-        n.load_centerline(centerline_of(points), false);
+        n.load_centerline(centerline_of(c.points), false);
       } catch (RecordLimit const& e) {
         limit = e.what();
       }
-      EXPECT_EQ(limit.rfind("channel course at iteration 0: 20 points over 1939 m: the centerline "
-                            "lies 1 to 1940 m upstream of the upstream border line",
-                            0),
-                0u)
-          << limit;
-      EXPECT_EQ(n.channel(), before);
+      EXPECT_EQ(limit.rfind(c.refusal, 0), 0u) << c.name << ": " << limit;
+      EXPECT_EQ(n.channel(), before) << c.name;
     }
+  }
+}
+
+// Where a margin is 0 cells (CHNL_MARGIN × CHNL_WIDTH below the lag), the border lines run along
+// the grid's edge, where a channel's ends lie once trimmed: an end on that edge is off the domain.
+// An end anywhere else on the grid, and on an edge whose margin is a cell or more, is inside. The
+// grid: 30 × 20 nodes 10 m apart from (0, 0); the ends at nodes (i, j).
+TEST(NetworkCenterline, AnEndOnTheEdgeOfAMarginOfNoCellIsOffTheDomain)
+{
+  const GridParams grid = domain_grid(10, 10, 30, 20);
+  const std::string begins = "Centerline beginning is inside the domain!";
+  const std::string ends = "Centerline ending is inside the domain!";
+  struct Case {
+    double mx, my;
+    XY first, last;       // nodes
+    std::string refusal;  // "" when taken
+  };
+  const Case cases[] = {
+      // No cell along x: the first and last columns.
+      {0, 3, {0, 10}, {29, 10}, ""},
+      {0, 3, {0, 0}, {29, 19}, ""},
+      {0, 3, {1, 10}, {29, 10}, begins},
+      {0, 3, {0, 10}, {28, 10}, ends},
+      {0, 3, {10, 0}, {29, 10}, begins},  // the first row: its margin is 3 cells
+      // No cell along y: the first and last rows.
+      {3, 0, {10, 0}, {12, 19}, ""},
+      {3, 0, {0, 10}, {12, 19}, begins},
+      {3, 0, {10, 0}, {12, 18}, ends},
+      // Neither: every edge node.
+      {0, 0, {0, 7}, {5, 19}, ""},
+      {0, 0, {1, 7}, {5, 19}, begins},
+      // A cell or more either way: every node of the grid is inside.
+      {1, 1, {0, 10}, {40, 10}, begins},
+      {1, 1, {-1, 10}, {29, 10}, ends},
+      {1, 1, {-1, 10}, {30, 10}, ""},
+  };
+  for (Case const& c : cases) {
+    Centerline line;
+    line.add(c.first.first * 10, c.first.second * 10, QV_UNKNOWN_REAL_VALUE, {});
+    line.add(150, 100, QV_UNKNOWN_REAL_VALUE, {});
+    line.add(c.last.first * 10, c.last.second * 10, QV_UNKNOWN_REAL_VALUE, {});
+    EXPECT_EQ(Network::centerline_refusal(line, grid, c.mx, c.my, false), c.refusal)
+        << c.mx << " x " << c.my << " cells: (" << c.first.first << ", " << c.first.second
+        << ") to (" << c.last.first << ", " << c.last.second << ")";
   }
 }
 

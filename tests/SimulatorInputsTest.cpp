@@ -1516,6 +1516,15 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
                                        "centerline lies 440" + beyond;
   const std::string far60_course = "channel course at iteration 0: 60 points over 6028.94 m: the "
                                    "centerline lies 99940 to 105940" + beyond;
+  // 60 points from x = −100 to 500 m, 59 segments of √((600 / 59)² + 10²) = 14.2625 m: 841.487
+  // m, at y = 100095 and 100105 m, beyond the side margin's outer edge at y = 190 + 60 = 250 m by
+  // 99845 to 99855 m.
+  const std::string beside_course =
+      "channel course at iteration 0: 60 points over 841.487 m: the centerline lies 99845 to "
+      "99855 m left of the flow, beyond the outer edge of the side margin, beside the grid, where "
+      "the channel would lay nothing on it; give the centerline in the grid's geographic frame; "
+      "driven by DOMAIN_OX 0, DOMAIN_OY 0, DOMAIN_DX 10, DOMAIN_DY 10, DOMAIN_NX 30, DOMAIN_NY "
+      "20, DOMAIN_GRID_DIR 0, CHNL_MARGIN 2, CHNL_WIDTH 30, CHNL_FLW_DIR 90";
   // Regression: a bed 1e20 m up (every seventh point, its elevation kept) was refused only once
   // the channel was given up and part of the new one's cut laid; the refusal left no channel and
   // changed pillars. Now it leaves them as they were. The node and the thickness (the bed there,
@@ -1575,6 +1584,13 @@ TEST(SimulatorInputs, RefusedCenterlinesKeepTheChannel)
        [&](iSimulator& s) { return s.replaceCenterlineFromFile(courses.far60_file, false, true); },
        "Load centerline from file",
        {"Cannot replace centerline from " + courses.far60_file + ":\n" + far60_course}, true},
+      {"60 points 100 km beside the grid",
+       [&](iSimulator& s) { return s.replaceCenterline(courses.beside, false, true); },
+       "Load centerline", {"Simulator::replaceCenterline : " + beside_course}, true},
+      {"60 points 100 km beside the grid, from a file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(courses.beside_file, false, true); },
+       "Load centerline from file",
+       {"Cannot replace centerline from " + courses.beside_file + ":\n" + beside_course}, true},
       {"a bed 1e20 m high",
        [&](iSimulator& s) { return s.replaceCenterline(courses.high_bed, true, true); },
        "Load centerline", {"Simulator::replaceCenterline : " + high_bed_deposit}, true},
@@ -1680,6 +1696,11 @@ TEST(SimulatorInputs, RefusedCourseLeavesTheRunGoingOn)
        course},
       {"60 points far file",
        [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.far60_file, false, false); },
+       course},
+      {"beside", [&](iSimulator& s) { return s.replaceCenterline(c.beside, false, false); },
+       course},
+      {"beside file",
+       [&](iSimulator& s) { return s.replaceCenterlineFromFile(c.beside_file, false, false); },
        course},
       {"high bed", [&](iSimulator& s) { return s.replaceCenterline(c.high_bed, true, false); },
        deposit},

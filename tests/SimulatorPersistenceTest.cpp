@@ -1715,14 +1715,16 @@ TEST(SimulatorPersistence, AResumedRunContinuesAsTheUninterruptedOne)
 
 namespace {
 
-// A fluvial run of the small domain with the default keys: the run start creates the channel,
-// which then migrates and floods for the given iterations.
-SimulatorPtr fluvial_run(unsigned int iterations)
+// A fluvial run of the small domain with the default keys (then those keys sets, when given):
+// the run start creates the channel, which then migrates and floods for the given iterations.
+SimulatorPtr fluvial_run(unsigned int iterations,
+                         std::function<void(iParameters&)> const& keys = nullptr)
 {
   SimulatorPtr s = create_simulator();
   s->getTracer()->setTraceLevel(TL_NONE);
   use_small_domain(*s->getParameters());
   s->getParameters()->setParam(KEY_SIM_SEED, 1717);
+  if (keys) keys(*s->getParameters());
   EXPECT_EQ(s->init(true), STE_NO_ERROR) << s->getLastMessage();
   EXPECT_EQ(s->launch(iterations), STE_NO_ERROR) << s->getLastMessage();
   return s;
@@ -1747,58 +1749,116 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
   // elevations kept: fresh geometry and flow along the same nodes. A resumed run with a channel
   // therefore continues from an equivalent state, not a bit-identical one (a run without a
   // channel resumes bit for bit: AResumedRunContinuesAsTheUninterruptedOne).
-  ScratchDir dir;
-  SimulatorPtr a = fluvial_run(20);
-  ASSERT_NE(a->getChannel(), nullptr);
-  Centerline saved;
-  ASSERT_TRUE(a->getCenterline(saved));
-  ASSERT_GT(saved.size(), 2);
-  ASSERT_TRUE(a->save(dir.path(""))) << a->getLastMessage();
-  EXPECT_EQ(names_of(folder_files(dir.path(""))),
-            (std::vector<std::string>{"centerline.txt", "dyparams.txt", "emap.txt", "params.txt",
-                                      "simu.dat", "wells.txt"}));
-  // The file holds the channel's nodes exactly (reals written to read back the same double).
-  Centerline written;
-  ASSERT_TRUE(written.read(dir.path("centerline.txt"))) << written.last_error();
-  EXPECT_EQ(centerline_nodes(written), centerline_nodes(saved));
+  // Whatever the margins: where CHNL_MARGIN × CHNL_WIDTH (2 × 30 m, or 1 × 30 m) is below a lag,
+  // a margin is 0 cells, the border lines run along the grid's edge and the channel's ends lie on
+  // its edge nodes. Regression: the load refused such an end as "Centerline beginning is inside
+  // the domain!", and the save never came back. The flow (CHNL_FLW_DIR) runs towards the margins
+  // of no cell: east along x, north along y, north-east for both.
+  struct Margins {
+    const char* name;
+    double dx, dy, factor, flow;
+  };
+  const Margins rows[] = {
+      {"margins of 6 cells", 10, 10, 2, 90},
+      {"no cell along x, 3 along y", 40, 10, 1, 90},
+      {"3 cells along x, no cell along y", 10, 40, 1, 0},
+      {"no cell either way", 40, 40, 1, 45},
+      {"one cell either way", 40, 40, 1.5, 90},
+  };
+  for (Margins const& m : rows) {
+    SCOPED_TRACE(m.name);
+    ScratchDir dir;
+    SimulatorPtr a = fluvial_run(20, [&m](iParameters& p) {
+      p.setParam(KEY_DOMAIN_DX, m.dx);
+      p.setParam(KEY_DOMAIN_DY, m.dy);
+      p.setParam(KEY_CHNL_MARGIN, m.factor);
+      p.setParam(KEY_CHNL_FLW_DIR, m.flow);
+    });
+    ASSERT_NE(a->getChannel(), nullptr);
+    Centerline saved;
+    ASSERT_TRUE(a->getCenterline(saved));
+    ASSERT_GT(saved.size(), 2);
+    ASSERT_TRUE(a->save(dir.path(""))) << a->getLastMessage();
+    EXPECT_EQ(names_of(folder_files(dir.path(""))),
+              (std::vector<std::string>{"centerline.txt", "dyparams.txt", "emap.txt",
+                                        "params.txt", "simu.dat", "wells.txt"}));
+    // The file holds the channel's nodes exactly (reals written to read back the same double).
+    Centerline written;
+    ASSERT_TRUE(written.read(dir.path("centerline.txt"))) << written.last_error();
+    EXPECT_EQ(centerline_nodes(written), centerline_nodes(saved));
 
+    SimulatorPtr b = create_simulator();
+    b->getTracer()->setTraceLevel(TL_NONE);
+    ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
+    ASSERT_NE(b->getChannel(), nullptr);
+    EXPECT_EQ(b->getAge(), a->getAge());
+    Centerline loaded;
+    ASSERT_TRUE(b->getCenterline(loaded));
+    EXPECT_EQ(centerline_nodes(loaded), centerline_nodes(saved));
+    // Saved again at once, the state is the saved one but for the block, where the import's
+    // follow-up laid its point bars along the rebuilt channel.
+    const std::string again = dir.path("again");
+    std::filesystem::create_directories(again);
+    ASSERT_TRUE(b->save(again)) << b->getLastMessage();
+    auto first = folder_files(dir.path(""));
+    auto second = folder_files(again);
+    ASSERT_EQ(names_of(second), names_of(first));
+    for (auto const& [name, bytes] : first) {
+      if (name == "simu.dat") continue;
+      EXPECT_TRUE(second[name] == bytes) << name << " differs";
+    }
+
+    // The resumed run goes on, and a second resume of the same directory goes on alike: the
+    // rebuild draws nothing that the next run depends on, bit for bit.
+    SimulatorPtr c = create_simulator();
+    c->getTracer()->setTraceLevel(TL_NONE);
+    ASSERT_TRUE(c->load(dir.path(""))) << c->getLastMessage();
+    for (iSimulator* resumed : {b.get(), c.get()}) {
+      EXPECT_EQ(resumed->launch(10), STE_NO_ERROR) << resumed->getLastMessage();
+      EXPECT_EQ(resumed->getAge(), a->getAge() + 10);
+      EXPECT_NE(resumed->getChannel(), nullptr);
+    }
+    Centerline on_b, on_c;
+    ASSERT_TRUE(b->getCenterline(on_b));
+    ASSERT_TRUE(c->getCenterline(on_c));
+    EXPECT_EQ(centerline_nodes(on_c), centerline_nodes(on_b));
+    EXPECT_EQ(topography_of(*c), topography_of(*b));
+    EXPECT_EQ(c->getCurrentSeed(), b->getCurrentSeed());
+  }
+}
+
+// A snapshot's channel comes back wherever it lies, though a host's centerline lying there is
+// refused: a channel may migrate out through a side margin, and its save must come back. The
+// small domain's snapshot with its channel moved 300 m north, beyond the side margin's outer edge
+// (y = 190 + 60 = 250 m), wholly beside the grid.
+TEST(SimulatorPersistence, ASnapshotsChannelBesideTheGridLoads)
+{
+  ScratchDir dir;
+  ASSERT_TRUE(fluvial_run(5)->save(dir.path(""))) << dir.path("");
+  const std::string file = dir.path("centerline.txt");
+  Centerline moved;
+  {
+    Centerline saved;
+    ASSERT_TRUE(saved.read(file)) << saved.last_error();
+    for (QV_int k = 0; k < saved.size(); ++k) {
+      const Point3D p = saved.get_at(k);
+      moved.add(p.get_abscissa(), p.get_ordinate() + 300, p.get_elevation(), {});
+    }
+  }
+  ASSERT_TRUE(moved.write(file));
+  SimulatorPtr host = fluvial_run(5);
+  EXPECT_FALSE(host->replaceCenterlineFromFile(file, true, false));
+  EXPECT_NE(host->getLastMessage().find("m left of the flow, beyond the outer edge of the side "
+                                        "margin, beside the grid"),
+            std::string::npos)
+      << host->getLastMessage();
   SimulatorPtr b = create_simulator();
   b->getTracer()->setTraceLevel(TL_NONE);
   ASSERT_TRUE(b->load(dir.path(""))) << b->getLastMessage();
   ASSERT_NE(b->getChannel(), nullptr);
-  EXPECT_EQ(b->getAge(), a->getAge());
   Centerline loaded;
   ASSERT_TRUE(b->getCenterline(loaded));
-  EXPECT_EQ(centerline_nodes(loaded), centerline_nodes(saved));
-  // Saved again at once, the state is the saved one but for the block, where the import's
-  // follow-up laid its point bars along the rebuilt channel.
-  const std::string again = dir.path("again");
-  std::filesystem::create_directories(again);
-  ASSERT_TRUE(b->save(again)) << b->getLastMessage();
-  auto first = folder_files(dir.path(""));
-  auto second = folder_files(again);
-  ASSERT_EQ(names_of(second), names_of(first));
-  for (auto const& [name, bytes] : first) {
-    if (name == "simu.dat") continue;
-    EXPECT_TRUE(second[name] == bytes) << name << " differs";
-  }
-
-  // The resumed run goes on, and a second resume of the same directory goes on alike: the
-  // rebuild draws nothing that the next run depends on, bit for bit.
-  SimulatorPtr c = create_simulator();
-  c->getTracer()->setTraceLevel(TL_NONE);
-  ASSERT_TRUE(c->load(dir.path(""))) << c->getLastMessage();
-  for (iSimulator* resumed : {b.get(), c.get()}) {
-    EXPECT_EQ(resumed->launch(10), STE_NO_ERROR) << resumed->getLastMessage();
-    EXPECT_EQ(resumed->getAge(), a->getAge() + 10);
-    EXPECT_NE(resumed->getChannel(), nullptr);
-  }
-  Centerline on_b, on_c;
-  ASSERT_TRUE(b->getCenterline(on_b));
-  ASSERT_TRUE(c->getCenterline(on_c));
-  EXPECT_EQ(centerline_nodes(on_c), centerline_nodes(on_b));
-  EXPECT_EQ(topography_of(*c), topography_of(*b));
-  EXPECT_EQ(c->getCurrentSeed(), b->getCurrentSeed());
+  EXPECT_EQ(centerline_nodes(loaded), centerline_nodes(moved));
 }
 
 TEST(SimulatorPersistence, ADirectorySavedWithoutAChannelAfterOneWithLoadsWithoutIt)

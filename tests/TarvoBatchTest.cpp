@@ -191,6 +191,26 @@ TEST(TarvoBatch, ExitsWithTheBatchStatus)
       << far.out;
   EXPECT_EQ(far.out.find("Channel ends still changing"), std::string::npos) << far.out;
   EXPECT_EQ(far.out.find("Iteration 11 :"), std::string::npos) << far.out;
+
+  // The same for a course along the grid but 100 km beside it (a northing of another frame):
+  // 60 points over 841.487 m at y = 100150 and 100160 m, beyond the side margin's outer edge at
+  // y = 290 + 60 = 350 m. Regression: it was taken, and the channel laid nothing on the grid.
+  write_text(dir, "beside.batch",
+             "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\nDOMAIN_NY = 30\n"
+             "CHNL_MARGIN = 2\nLAUNCH_IT = 10\n[NEW_SEQ]\nNEW_CL_FILE = beside.txt\n"
+             "LAUNCH_IT = 5\n");
+  const Outcome beside = run_batch({"beside.batch"});
+  EXPECT_EQ(beside.status, STE_INIT_ERROR) << beside.out;
+  EXPECT_NE(beside.out.find("##  ERROR  ## : Simulator::replaceCenterline : channel course at "
+                            "iteration 10: 60 points over 841.487 m: the centerline lies 99800 "
+                            "to 99810 m left of the flow, beyond the outer edge of the side "
+                            "margin"),
+            std::string::npos)
+      << beside.out;
+  EXPECT_NE(beside.out.find("##  ERROR  ## : Error replacing centerline from file: beside.txt\n"),
+            std::string::npos)
+      << beside.out;
+  EXPECT_EQ(beside.out.find("Iteration 11 :"), std::string::npos) << beside.out;
 }
 
 // An empty batch file has no section to check: it runs nothing, writes nothing and ends with

@@ -193,43 +193,54 @@ public:
   // The replacements abandon the current channel and build a new one; increment_age true counts
   // the replacement as one iteration (age + 1, event clocks rebuilt at the next sequence start).
 
-  // Needs ready; catches. Action line "Load centerline from file". A points-set file that cannot
-  // be read: error "Cannot load centerline from <file>:\n<the points set's last error>", false,
-  // the channel kept; a centerline the network refuses (fewer than 3 points, an end on the grid,
-  // a point out of range): its cause as an error line, then the error "Cannot replace centerline
-  // from <file>", false; a course wholly beyond one border line, whatever its number of points
-  // ("channel course at iteration <it>: <n> points over <L> m: the centerline lies <a> to <b> m
-  // upstream of the upstream border line, ...; give the centerline in the grid's geographic
-  // frame; driven by <the grid's and the margins' keys>", or "past the downstream border line"),
-  // a course the new channel's set-up would not keep ("channel course at iteration <it>: ...
-  // fewer than the 3 a channel needs ..." for one of no length, "meander cutoffs at iteration
-  // <it>: ..." for loops its cutoffs would take whole), or a limit the install meets once the
-  // current channel is given up (a deposit of its abandonment, or of the new channel's cut,
-  // beyond the record's bounds, "channel deposit at node (<i>, <j>): ..."): the error and last
-  // message "Cannot replace centerline from <file>:\n<the cause>", false. Every refusal leaves the
-  // current channel (its wells still linked), every pillar and the age as they were before the
-  // call: what the install laid is put back. Only the pseudo-topography, which the network
-  // computes afresh before it looks at the points, is new, and its draws move the random
-  // stream: getCurrentSeed() reads another state, and the next run differs from a run without
-  // the call (as it would after a replacement that was taken). keep_elevations keeps the z of
-  // the points, otherwise each takes the topography under it; a point whose z holds no value
-  // (1e30, as a points set holds for a point without one, or a z that is not finite) takes the
-  // topography under it even so.
+  // Needs ready; catches. Action line "Load centerline from file". A points-set file that cannot be
+  // read: error "Cannot load centerline from <file>:\n<the points set's last error>", false, the
+  // channel kept; a centerline the network refuses (fewer than 3 points, an end on the grid, a
+  // point out of range): its cause as an error line, then the error "Cannot replace centerline from
+  // <file>", false. An end on the grid's edge is off the domain where the margin on that side is 0
+  // cells (CHNL_MARGIN × CHNL_WIDTH below DOMAIN_DX or DOMAIN_DY): the border lines run along the
+  // edge there, and a channel's own ends lie on it. A course wholly beyond one border line,
+  // whatever its number of points ("channel course at iteration <it>: <n> points over <L> m: the
+  // centerline lies <a> to <b> m upstream of the upstream border line, ...; give the centerline in
+  // the grid's geographic frame; driven by <the grid's and the margins' keys>", or "past the
+  // downstream border line"), a course wholly beside the grid, beyond the outer edge of a side
+  // margin ("...: the centerline lies <a> to <b> m left of the flow, beyond the outer edge of the
+  // side margin, beside the grid, where the channel would lay nothing on it; give the centerline
+  // ...", or "right of the flow"; a course in a side margin, or partly beside the grid and partly
+  // on it, is taken), a course the new channel's set-up would not keep ("channel course at
+  // iteration <it>: ... fewer than the 3 a channel needs ..." for one of no length, "meander
+  // cutoffs at iteration <it>: ..." for loops its cutoffs would take whole), or a limit the install
+  // meets once the current channel is given up (a deposit of its abandonment, or of the new
+  // channel's cut, beyond the record's bounds, "channel deposit at node (<i>, <j>): ..."): the
+  // error and last message "Cannot replace centerline from <file>:\n<the cause>", false. Every
+  // refusal leaves the current channel (its wells still linked), every pillar and the age as they
+  // were before the call: what the install laid is put back. Only the pseudo-topography, which the
+  // network computes afresh before it looks at the points, is new, and its draws move the random
+  // stream: getCurrentSeed() reads another state, and the next run differs from a run without the
+  // call (as it would after a replacement that was taken). An allocation that fails anywhere in the
+  // call answers the same way: false, the last message "Simulator::<operation> : Not enough memory
+  // ... (std::bad_alloc) ...", and the channel, the pillars and the age as they were; no exception
+  // leaves the call (so for the two calls below). keep_elevations keeps the z of the points,
+  // otherwise each takes the topography under it; a point whose z holds no value (1e30, as a points
+  // set holds for a point without one, or a z that is not finite) takes the topography under it
+  // even so.
   virtual bool replaceCenterlineFromFile(std::string const& file, bool keep_elevations,
                                          bool increment_age) = 0;
   // Needs ready; catches. The same from a centerline in memory (more than 2 points, both ends
   // outside the domain); action line "Load centerline"; refusal: the network's cause, then the
-  // error "Cannot replace centerline", false; a course wholly beyond a border line, a course the
-  // set-up would not keep, or a limit the install meets (as above): the error and last message
-  // "Simulator::replaceCenterline : <the cause>", false. Every refusal keeps the channel, every
-  // pillar and the age as they were; only the pseudo-topography is computed afresh, with its
-  // draws, so that the next run differs from a run without the call. Kept elevations that hold
-  // no value (1e30, not finite) are taken from the topography, as above.
+  // error "Cannot replace centerline", false; a course wholly beyond a border line or beside the
+  // grid, a course the set-up would not keep, or a limit the install meets (as above): the error
+  // and last message "Simulator::replaceCenterline : <the cause>", false. Every refusal keeps
+  // the channel, every pillar and the age as they were; only the pseudo-topography is computed
+  // afresh, with its draws, so that the next run differs from a run without the call. Kept
+  // elevations that hold no value (1e30, not finite) are taken from the topography, as above.
   virtual bool replaceCenterline(Centerline const& centerline, bool keep_elevations,
                                  bool increment_age) = 0;
   // Needs ready; catches. A channel through the point (m, geographic), completed upstream and
   // downstream along steepest paths; action line "Load centerline from point {<x> <y>}";
-  // refusal: error "Cannot replace centerline", false; the age grows on success only.
+  // refusal: error "Cannot replace centerline", false; the age grows on success only. A limit
+  // the install meets, or a failed allocation, leaves the channel and the pillars as they were
+  // (the completions' draws stay taken), false.
   virtual bool replaceCenterlineFromPoint(Point2D const& point, bool increment_age) = 0;
   // Needs ready. Writes the current channel as a centerline file; action line "Save
   // centerline". No channel: warning "Cannot retrieve centerline", false; a failed write: error
@@ -448,19 +459,21 @@ public:
   // (readable, DOMAIN_NX and DOMAIN_NY given), simu.dat (exactly their count of sound pillar
   // records), dyparams.txt (every key the load needs, whole numbers written as such, AGE not below
   // the newest deposit of simu.dat nor more than 1e7 iterations after it, the last-event ages not
-  // above AGE, no negative counter), wells.txt (NB_WELLS within the wells listed, each listed
-  // once with its file) and the optional files dyparams.txt lists under OPTIONAL_FILES (each one
-  // of centerline.txt, tecto.txt, zul.txt, and there: "centerline.txt is missing (listed by
-  // dyparams.txt's OPTIONAL_FILES)"). A refusal changes nothing and leaves the last message
-  // "Cannot load simulation from folder <directory>: " followed by the file and, where there is
-  // one, the key and the value: "dyparams.txt: AGE=-5 below 0". Then rebuilds the simulator from
-  // the directory (params.txt, init, the wells, dyparams.txt, simu.dat, and the optional files of
-  // the set: those OPTIONAL_FILES lists, or, when dyparams.txt has no such line, those present);
-  // false at the first step that fails, the steps before it kept, the last message naming that
-  // step's file unless the step left its own. Each node's erodibility comes back with its record
-  // in simu.dat, whole profile included; emap.txt, which holds only the profiles' top values, is
-  // written for the host and not read. An empty directory names no folder: the last message
-  // "Cannot load simulation from folder : no folder name", false, nothing read or changed.
+  // above AGE, no negative counter), wells.txt (NB_WELLS within the wells listed, each listed once
+  // with its file) and the optional files dyparams.txt lists under OPTIONAL_FILES (each one of
+  // centerline.txt, tecto.txt, zul.txt, and there: "centerline.txt is missing (listed by
+  // dyparams.txt's OPTIONAL_FILES)"). A refusal changes nothing and leaves the last message "Cannot
+  // load simulation from folder <directory>: " followed by the file and, where there is one, the
+  // key and the value: "dyparams.txt: AGE=-5 below 0". Then rebuilds the simulator from the
+  // directory (params.txt, init, the wells, dyparams.txt, simu.dat, and the optional files of the
+  // set: those OPTIONAL_FILES lists, or, when dyparams.txt has no such line, those present); false
+  // at the first step that fails, the steps before it kept, the last message naming that step's
+  // file unless the step left its own. The channel of centerline.txt is taken wherever it lies (a
+  // channel may have migrated out through a side margin), with its elevations, as
+  // replaceCenterlineFromFile takes a course otherwise. Each node's erodibility comes back with its
+  // record in simu.dat, whole profile included; emap.txt, which holds only the profiles' top
+  // values, is written for the host and not read. An empty directory names no folder: the last
+  // message "Cannot load simulation from folder : no folder name", false, nothing read or changed.
   virtual bool load(std::string const& directory) = 0;
   // Needs ready; catches (traced, the last message unchanged). Writes the simulation directory,
   // which must exist; false at the first file that fails, the later ones not written. Removes

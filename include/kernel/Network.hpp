@@ -513,14 +513,13 @@ public:
   // grid.
   bool load_centerline(Centerline const& centerline, bool keep_elevations,
                        bool restoring = false);
-  // The refusal of load_centerline for centerline on a domain of that grid (lags, counts,
-  // location with the reference elevation, rotation) with margins of mx and my cells, "" when it
-  // would take it: the texts above in their order, the first point that fails named. An end
-  // whose node lies on the grid is inside the domain, save on the grid's edge on a side whose
-  // margin is 0 cells (columns 0 and nx − 1 when mx is 0, rows 0 and ny − 1 when my is 0): there
-  // the border lines run along the edge, where a channel's own ends lie, and a saved channel
-  // must load back. Builds nothing: the check of a snapshot's centerline.txt before the load
-  // changes anything.
+  // The refusal of load_centerline for centerline on a domain of that grid (lags, counts, location
+  // with the reference elevation, rotation) with margins of mx and my cells, "" when it would take
+  // it: the texts above in their order, the first point that fails named. An end whose node lies on
+  // the grid is inside the domain, save on the grid's edge on a side whose margin is 0 cells
+  // (columns 0 and nx − 1 when mx is 0, rows 0 and ny − 1 when my is 0): there the border lines run
+  // along the edge, where a channel's own ends lie, and a saved channel must load back. Builds
+  // nothing: the check of a snapshot's centerline.txt before the load changes anything.
   static std::string centerline_refusal(Centerline const& centerline, GridParams const& grid,
                                         double mx, double my, bool keep_elevations);
   // A channel through the geographic point (on the grid), completed upstream and downstream

@@ -53,6 +53,15 @@ class TestTarvo:
         output = python_stdout("import tarvo; help(tarvo.Tarvo.launch)", cwd=tmp_path)
         assert "launch(self, seed, hmax, isbx, ng, zul=-1.0, niter=-1) -> bool" in output
 
+    # A later launch lays no new channel: help() tells what becomes of the one it keeps, resized
+    # to the new depth and width, and lowered into its own bed when they are a quarter or less.
+    def test_help_of_launch_tells_what_a_later_launch_does_with_the_channel(self):
+        doc = " ".join(inspect.getdoc(tarvo.Tarvo.launch).split())
+        for words in ("A later launch keeps the channel of the one before",
+                      "set to the new depth and width", "lowered into its own bed",
+                      "by its depth less the new one", "a quarter of its own or less"):
+            assert words in doc, words
+
     @pytest.mark.parametrize("method, signature", [
         ("__init__", "__init__(self, nx, ny, mesh, verbose=False) -> Tarvo"),
         ("getDomain", "getDomain(self) -> iDomain"),

@@ -315,7 +315,9 @@ std::vector<SectionKeyText> sequence_key_texts(std::vector<std::string>& errors)
      "removes deposits from the base."},
     {"NEW_TOPO_FACIES", "facies id, 0 to 13", "0", "The facies of the deposits NEW_TOPO adds."},
     {"NEW_CL_FILE", "path of a centerline file", "none",
-     "Replaces the channel by this centerline before the sequence runs."},
+     "Replaces the channel by the course of this centerline file before the sequence runs. The "
+     "file's layout, that of a snapshot's centerline.txt, is in the user's guide: [A centerline "
+     "of your own](guide.md#a-centerline-of-your-own)."},
     {"NEW_CL_POINT", "x ; y (m, geographic)", "none",
      "Replaces the channel by a new one through this point, completed upstream and downstream "
      "along steepest paths. Of NEW_CL_FILE and NEW_CL_POINT the later line wins."},
