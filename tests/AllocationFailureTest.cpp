@@ -87,23 +87,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-void quiet(char const*, TraceLevel) {}
-
-// A river on 40 × 30 nodes 10 m apart, margins of 2 widths, after 10 years.
-std::unique_ptr<OpenSimulator> river()
-{
-  auto s = std::make_unique<OpenSimulator>();
-  s->getTracer()->setTraceFunction(&quiet);
-  iParameters& p = *s->getParameters();
-  p.setUsingFluvi();
-  p.setParam(KEY_DOMAIN_NX, 40);
-  p.setParam(KEY_DOMAIN_NY, 30);
-  p.setParam(KEY_CHNL_MARGIN, 2);
-  EXPECT_EQ(s->init(false), STE_NO_ERROR) << s->getLastMessage();
-  EXPECT_EQ(s->launch(10), STE_NO_ERROR) << s->getLastMessage();
-  return s;
-}
-
 // What a refusal leaves as it was: the channel (the same object, its points) and its sinuosity,
 // the age, every pillar's pile and visited flag.
 struct Kept {
@@ -221,7 +204,7 @@ TEST(AllocationFailure, AReplacementThatRunsShortOfMemoryKeepsTheChannel)
     }
     if (script.count[0] < 0) {
       // The allocations of that size, counted in a call that fails none.
-      auto dry = river();
+      auto dry = river_after_ten_years();
       g_script = AllocationScript{};
       g_script.size[0] = script.size[0];
       g_script.armed = true;
@@ -230,7 +213,7 @@ TEST(AllocationFailure, AReplacementThatRunsShortOfMemoryKeepsTheChannel)
       ASSERT_GT(g_script.counted, 0);
       script.count[0] = g_script.counted;
     }
-    auto s = river();
+    auto s = river_after_ten_years();
     const Kept before(*s);
     g_script = script;
     g_script.armed = true;

@@ -1701,6 +1701,25 @@ struct OpenSimulator : Simulator {
   using Simulator::write_zul;
 };
 
+// A trace function that keeps nothing: the messages are made, and go nowhere.
+inline void discard_trace(char const*, TraceLevel) {}
+
+// A river of 40 × 30 nodes 10 m apart (the default lags), margins of 2 channel widths, after 10
+// years; its messages are made and discarded (discard_trace).
+inline std::unique_ptr<OpenSimulator> river_after_ten_years()
+{
+  auto s = std::make_unique<OpenSimulator>();
+  s->getTracer()->setTraceFunction(&discard_trace);
+  iParameters& p = *s->getParameters();
+  p.setUsingFluvi();
+  p.setParam(KEY_DOMAIN_NX, 40);
+  p.setParam(KEY_DOMAIN_NY, 30);
+  p.setParam(KEY_CHNL_MARGIN, 2);
+  EXPECT_EQ(s->init(false), STE_NO_ERROR) << s->getLastMessage();
+  EXPECT_EQ(s->launch(10), STE_NO_ERROR) << s->getLastMessage();
+  return s;
+}
+
 // The keys of a small fluvial domain: 30 × 20 nodes 10 m apart at the geographic origin, margins
 // of 2 channel widths (60 m, 6 cells).
 inline void use_small_domain(iParameters& params)

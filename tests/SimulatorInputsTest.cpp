@@ -1640,18 +1640,7 @@ TEST(SimulatorInputs, RefusedCourseLeavesTheRunGoingOn)
 {
   ScratchDir dir;
   // The host of 40 × 30 nodes 10 m apart, margins of 2 widths, 10 years run.
-  auto run = [] {
-    auto s = std::make_unique<OpenSimulator>();
-    s->getTracer()->setTraceFunction(&quiet);
-    iParameters& p = *s->getParameters();
-    p.setUsingFluvi();
-    p.setParam(KEY_DOMAIN_NX, 40);
-    p.setParam(KEY_DOMAIN_NY, 30);
-    p.setParam(KEY_CHNL_MARGIN, 2);
-    EXPECT_EQ(s->init(false), STE_NO_ERROR) << s->getLastMessage();
-    EXPECT_EQ(s->launch(10), STE_NO_ERROR) << s->getLastMessage();
-    return s;
-  };
+  const auto run = &river_after_ten_years;
   // Its files after 5 more years.
   auto saved = [&dir](iSimulator& s, std::string const& name) {
     EXPECT_EQ(s.launch(5), STE_NO_ERROR) << name << ": " << s.getLastMessage();

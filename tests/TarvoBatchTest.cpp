@@ -173,44 +173,37 @@ TEST(TarvoBatch, ExitsWithTheBatchStatus)
 
   // A centerline that a second sequence cannot take: 2, at the centerline. Regression: 60 points
   // 100 km upstream were taken (after the warnings "Channel ends still changing after 100
-  // passes"), and the batch ended at the next iteration with 1.
-  const RefusedCourses courses = refused_courses(dir.path(""), 150);
-  write_text(dir, "far.batch",
-             "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\nDOMAIN_NY = 30\n"
-             "CHNL_MARGIN = 2\nLAUNCH_IT = 10\n[NEW_SEQ]\nNEW_CL_FILE = far60.txt\n"
-             "LAUNCH_IT = 5\n");
-  const Outcome far = run_batch({"far.batch"});
-  EXPECT_EQ(far.status, STE_INIT_ERROR) << far.out;
-  EXPECT_NE(far.out.find("##  ERROR  ## : Simulator::replaceCenterline : channel course at "
-                         "iteration 10: 60 points over 6028.94 m: the centerline lies 99940 to "
-                         "105940 m upstream of the upstream border line"),
-            std::string::npos)
-      << far.out;
-  EXPECT_NE(far.out.find("##  ERROR  ## : Error replacing centerline from file: far60.txt\n"),
-            std::string::npos)
-      << far.out;
-  EXPECT_EQ(far.out.find("Channel ends still changing"), std::string::npos) << far.out;
-  EXPECT_EQ(far.out.find("Iteration 11 :"), std::string::npos) << far.out;
-
-  // The same for a course along the grid but 100 km beside it (a northing of another frame):
-  // 60 points over 841.487 m at y = 100150 and 100160 m, beyond the side margin's outer edge at
-  // y = 290 + 60 = 350 m. Regression: it was taken, and the channel laid nothing on the grid.
-  write_text(dir, "beside.batch",
-             "[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\nDOMAIN_NY = 30\n"
-             "CHNL_MARGIN = 2\nLAUNCH_IT = 10\n[NEW_SEQ]\nNEW_CL_FILE = beside.txt\n"
-             "LAUNCH_IT = 5\n");
-  const Outcome beside = run_batch({"beside.batch"});
-  EXPECT_EQ(beside.status, STE_INIT_ERROR) << beside.out;
-  EXPECT_NE(beside.out.find("##  ERROR  ## : Simulator::replaceCenterline : channel course at "
-                            "iteration 10: 60 points over 841.487 m: the centerline lies 99800 "
-                            "to 99810 m left of the flow, beyond the outer edge of the side "
-                            "margin"),
-            std::string::npos)
-      << beside.out;
-  EXPECT_NE(beside.out.find("##  ERROR  ## : Error replacing centerline from file: beside.txt\n"),
-            std::string::npos)
-      << beside.out;
-  EXPECT_EQ(beside.out.find("Iteration 11 :"), std::string::npos) << beside.out;
+  // passes"), and the batch ended at the next iteration with 1. So were 60 points along the grid
+  // but 100 km beside it (a northing of another frame), whose channel then laid nothing on the
+  // grid: 841.487 m at y = 100150 and 100160 m, beyond the side margin's outer edge at y = 290 +
+  // 60 = 350 m.
+  refused_courses(dir.path(""), 150);  // the files
+  const std::pair<char const*, char const*> refused[] = {
+      {"far60.txt",
+       "channel course at iteration 10: 60 points over 6028.94 m: the centerline lies 99940 to "
+       "105940 m upstream of the upstream border line"},
+      {"beside.txt",
+       "channel course at iteration 10: 60 points over 841.487 m: the centerline lies 99800 to "
+       "99810 m left of the flow, beyond the outer edge of the side margin"},
+  };
+  for (auto const& [file, cause] : refused) {
+    write_text(dir, "refused.batch",
+               std::string("[GLOBAL]\nTOPO_FILE = t.t2q\n[NEW_SEQ]\nDOMAIN_NX = 40\n"
+                           "DOMAIN_NY = 30\nCHNL_MARGIN = 2\nLAUNCH_IT = 10\n[NEW_SEQ]\n"
+                           "NEW_CL_FILE = ") +
+                   file + "\nLAUNCH_IT = 5\n");
+    const Outcome outcome = run_batch({"refused.batch"});
+    EXPECT_EQ(outcome.status, STE_INIT_ERROR) << outcome.out;
+    EXPECT_NE(outcome.out.find(std::string("##  ERROR  ## : Simulator::replaceCenterline : ") + cause),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find(std::string("##  ERROR  ## : Error replacing centerline from file: ") +
+                           file + "\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find("Channel ends still changing"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("Iteration 11 :"), std::string::npos) << outcome.out;
+  }
 }
 
 // An empty batch file has no section to check: it runs nothing, writes nothing and ends with

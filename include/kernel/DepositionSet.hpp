@@ -368,6 +368,9 @@ private:
   // its whole multiples of 255 and the rest is returned; otherwise delta itself.
   unsigned hiatus_beyond_one_unit(unsigned delta, Facies const& f);
 
+  // The pillar's own fields of other (not the base part, the units or the profile); no well.
+  void copy_fields(DepositionSet const& other) noexcept;
+
   Facies _last_facies;
   unsigned _age;
   bool _visited;

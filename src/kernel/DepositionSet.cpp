@@ -41,11 +41,24 @@ DepositionSet::DepositionSet()
 void DepositionSet::resetFrom(DepositionSet const& other)
 {
   DepositionUnitCollection::operator=(other);
+  if (this != &other) _erod = other._erod;
+  copy_fields(other);
+}
+
+void DepositionSet::take_from(DepositionSet& kept) noexcept
+{
+  VCollection::operator=(kept);
+  _units.swap(kept._units);
+  _erod.swap(kept._erod);
+  copy_fields(kept);
+}
+
+void DepositionSet::copy_fields(DepositionSet const& other) noexcept
+{
   _last_facies = other._last_facies;
   _age = other._age;
   _visited = other._visited;
   _wd = other._wd;
-  if (this != &other) _erod = other._erod;
   _erod_index = other._erod_index;
   _erod_slice = other._erod_slice;
   _erod_base = other._erod_base;
@@ -53,24 +66,6 @@ void DepositionSet::resetFrom(DepositionSet const& other)
   _pseudo_topo = other._pseudo_topo;
   _residual = other._residual;
   _tecto_rate = other._tecto_rate;
-}
-
-void DepositionSet::take_from(DepositionSet& kept) noexcept
-{
-  VCollection::operator=(kept);
-  _units.swap(kept._units);
-  _last_facies = kept._last_facies;
-  _age = kept._age;
-  _visited = kept._visited;
-  _wd = kept._wd;
-  _erod.swap(kept._erod);
-  _erod_index = kept._erod_index;
-  _erod_slice = kept._erod_slice;
-  _erod_base = kept._erod_base;
-  _well = nullptr;
-  _pseudo_topo = kept._pseudo_topo;
-  _residual = kept._residual;
-  _tecto_rate = kept._tecto_rate;
 }
 
 void DepositionSet::set_zul_rel(double z)
