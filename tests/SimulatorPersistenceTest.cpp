@@ -1753,17 +1753,23 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
   // a margin is 0 cells, the border lines run along the grid's edge and the channel's ends lie on
   // its edge nodes. Regression: the load refused such an end as "Centerline beginning is inside
   // the domain!", and the save never came back. The flow (CHNL_FLW_DIR) runs towards the margins
-  // of no cell: east along x, north along y, north-east for both.
+  // of no cell: east along x, north along y, north-east for both. A CHNL_WIDTH changed later (30
+  // to 45 m: 45 m would make a margin of one cell) leaves the margins as they were, of no cell,
+  // while the saved parameters say one: the channel comes back all the same, in the margins the
+  // restored simulation takes from its parameters, its ends completed out to them (the saved
+  // nodes' plan positions in a row between).
   struct Margins {
     const char* name;
     double dx, dy, factor, flow;
+    double later_width;  // 0: none
   };
   const Margins rows[] = {
-      {"margins of 6 cells", 10, 10, 2, 90},
-      {"no cell along x, 3 along y", 40, 10, 1, 90},
-      {"3 cells along x, no cell along y", 10, 40, 1, 0},
-      {"no cell either way", 40, 40, 1, 45},
-      {"one cell either way", 40, 40, 1.5, 90},
+      {"margins of 6 cells", 10, 10, 2, 90, 0},
+      {"no cell along x, 3 along y", 40, 10, 1, 90, 0},
+      {"3 cells along x, no cell along y", 10, 40, 1, 0, 0},
+      {"no cell either way", 40, 40, 1, 45, 0},
+      {"one cell either way", 40, 40, 1.5, 90, 0},
+      {"no cell along x, the width then changed", 40, 10, 1, 90, 45},
   };
   for (Margins const& m : rows) {
     SCOPED_TRACE(m.name);
@@ -1774,6 +1780,10 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
       p.setParam(KEY_CHNL_MARGIN, m.factor);
       p.setParam(KEY_CHNL_FLW_DIR, m.flow);
     });
+    if (m.later_width > 0) {
+      a->getParameters()->setParam(KEY_CHNL_WIDTH, m.later_width);
+      ASSERT_EQ(a->launch(1), STE_NO_ERROR) << a->getLastMessage();
+    }
     ASSERT_NE(a->getChannel(), nullptr);
     Centerline saved;
     ASSERT_TRUE(a->getCenterline(saved));
@@ -1794,9 +1804,26 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
     EXPECT_EQ(b->getAge(), a->getAge());
     Centerline loaded;
     ASSERT_TRUE(b->getCenterline(loaded));
-    EXPECT_EQ(centerline_nodes(loaded), centerline_nodes(saved));
+    const auto saved_nodes = centerline_nodes(saved);
+    const auto loaded_nodes = centerline_nodes(loaded);
+    if (m.later_width > 0) {
+      // The plan positions: the completed ends set the elevations near them anew.
+      auto plan = [](std::vector<std::vector<double>> nodes) {
+        for (auto& node : nodes) node.resize(2);
+        return nodes;
+      };
+      const auto saved_plan = plan(saved_nodes);
+      const auto loaded_plan = plan(loaded_nodes);
+      EXPECT_GT(loaded_plan.size(), saved_plan.size());
+      EXPECT_NE(std::search(loaded_plan.begin(), loaded_plan.end(), saved_plan.begin(),
+                            saved_plan.end()),
+                loaded_plan.end());
+    } else {
+      EXPECT_EQ(loaded_nodes, saved_nodes);
+    }
     // Saved again at once, the state is the saved one but for the block, where the import's
-    // follow-up laid its point bars along the rebuilt channel.
+    // follow-up laid its point bars along the rebuilt channel (and for the channel completed to
+    // other margins).
     const std::string again = dir.path("again");
     std::filesystem::create_directories(again);
     ASSERT_TRUE(b->save(again)) << b->getLastMessage();
@@ -1804,7 +1831,7 @@ TEST(SimulatorPersistence, ADirectoryWithAChannelLoadsItsCenterline)
     auto second = folder_files(again);
     ASSERT_EQ(names_of(second), names_of(first));
     for (auto const& [name, bytes] : first) {
-      if (name == "simu.dat") continue;
+      if (name == "simu.dat" || (m.later_width > 0 && name == "centerline.txt")) continue;
       EXPECT_TRUE(second[name] == bytes) << name << " differs";
     }
 

@@ -510,7 +510,9 @@ public:
   // is thrown on too, everything put back (install_channel). False silently without a domain.
   // restoring: a snapshot's own channel, taken wherever it lies (a channel may have migrated out
   // through a side margin): no course is refused for lying beyond a border line or beside the
-  // grid.
+  // grid, and its ends are checked as with margins of no cell, for the run that saved it may have
+  // had such margins whatever its parameters say now (CHNL_WIDTH changed later leaves the margins
+  // as they were): an end on the grid's edge is off the domain, one further in is inside.
   bool load_centerline(Centerline const& centerline, bool keep_elevations,
                        bool restoring = false);
   // The refusal of load_centerline for centerline on a domain of that grid (lags, counts, location

@@ -885,9 +885,6 @@ protected:
     int ny = 0;
     double zref = 0;
     DomainGeometry grid{};
-    // The margins init gives that grid (cells along x and y).
-    double mx = 0;
-    double my = 0;
     QV_age newest = 0;
     QV_age oldest = 0;
     int oldest_i = 0;
@@ -898,7 +895,7 @@ protected:
   // cause when the file is refused or cut short); DOMAIN_NX and DOMAIN_NY given (the block holds
   // no grid size); a grid init can build; then the limits a sequence start applies to the grid
   // (margins_refusal, and channel_refusal unless its AG_TYPE is draping), as "params.txt: " and
-  // the refusal. Sets facts.nx, facts.ny, facts.zref, facts.mx, facts.my.
+  // the refusal. Sets facts.nx, facts.ny, facts.zref.
   std::string params_problem(std::string const& file, SnapshotFacts& facts) const;
   // The checks of params_problem after the reading, of the params.txt at file once read into
   // probe: "params.txt: DOMAIN_NX missing", the grid, the margins, the channel; "" when the
@@ -943,8 +940,9 @@ protected:
   //   "Cannot load centerline from <file>: <the points set's error>" (cut short, a point that is
   //   no number, not a regular file);
   //   "Cannot replace centerline from <file>: <the network's refusal>" on the grid of params.txt
-  //   and its margins (Network::centerline_refusal: fewer than 3 points, a point beyond an int's
-  //   nodes, an end inside the domain); either also sets reported to the same text, the error
+  //   as for a snapshot's channel (Network::centerline_refusal with margins of no cell: fewer
+  //   than 3 points, a point beyond an int's nodes, an end inside the grid, off its edge);
+  //   either also sets reported to the same text, the error
   //   replaceCenterlineFromFile traces, which the load traces before its refusal;
   //   "Cannot read tectonic deformation map from file <file>: <the format's fault or the grid's
   //   error>" ("not a T2Q grid" for a file of another format); a file that is no T2Q grid also

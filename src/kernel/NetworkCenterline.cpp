@@ -95,8 +95,11 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
     return false;
   }
   compute_pseudo_topo();
+  // A snapshot's channel may end on the grid's edge whatever the margins are now: the run that
+  // saved it may have had margins of no cell (a later CHNL_WIDTH leaves the margins as they were).
   const std::string refusal =
-      centerline_refusal(centerline, d, d.margin_x(), d.margin_y(), keep_elevations);
+      restoring ? centerline_refusal(centerline, d, 0, 0, keep_elevations)
+                : centerline_refusal(centerline, d, d.margin_x(), d.margin_y(), keep_elevations);
   if (!refusal.empty()) {
     trace_message(_tracer, TL_ERROR, refusal);
     return false;

@@ -522,8 +522,6 @@ std::string Simulator::params_content_problem(std::string const& file, Parameter
   facts.ny = g.ny;
   facts.zref = g.zref;
   facts.grid = g;
-  facts.mx = mx;
-  facts.my = my;
   return "";
 }
 
@@ -594,9 +592,10 @@ std::string Simulator::optional_file_problem(std::string const& base, char const
   const std::string file = base + name;
   DomainGeometry const& g = facts.grid;
   if (std::string(name) == SnapshotFiles::CENTERLINE) {
-    // Read as replaceCenterlineFromFile reads it, then taken as the network takes it (elevations
-    // kept), on the grid of params.txt; each failure under that operation's error for it, which
-    // is also traced on its own line, as the operation traces it.
+    // Read as replaceCenterlineFromFile reads it, then taken as the network takes a snapshot's
+    // channel (elevations kept, an end on the grid's edge off the domain), on the grid of
+    // params.txt; each failure under that operation's error for it, which is also traced on its
+    // own line, as the operation traces it.
     Centerline centerline;
     if (!centerline.read(file)) {
       reported = "Cannot load centerline from " + file + ": " +
@@ -604,8 +603,8 @@ std::string Simulator::optional_file_problem(std::string const& base, char const
       return reported;
     }
     const std::string refusal = Network::centerline_refusal(
-        centerline, snapshot_grid(g.dx, g.dy, g.nx, g.ny, g.ox, g.oy, g.rotation, g.zref),
-        facts.mx, facts.my, true);
+        centerline, snapshot_grid(g.dx, g.dy, g.nx, g.ny, g.ox, g.oy, g.rotation, g.zref), 0, 0,
+        true);
     if (!refusal.empty()) reported = "Cannot replace centerline from " + file + ": " + refusal;
     return reported;
   }
