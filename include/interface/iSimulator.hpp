@@ -468,12 +468,13 @@ public:
   // directory (params.txt, init, the wells, dyparams.txt, simu.dat, and the optional files of the
   // set: those OPTIONAL_FILES lists, or, when dyparams.txt has no such line, those present); false
   // at the first step that fails, the steps before it kept, the last message naming that step's
-  // file unless the step left its own. The channel of centerline.txt is taken wherever it lies (a
-  // channel may have migrated out through a side margin), with its elevations, as
-  // replaceCenterlineFromFile takes a course otherwise. Each node's erodibility comes back with its
-  // record in simu.dat, whole profile included; emap.txt, which holds only the profiles' top
-  // values, is written for the host and not read. An empty directory names no folder: the last
-  // message "Cannot load simulation from folder : no folder name", false, nothing read or changed.
+  // file unless the step left its own. The channel of centerline.txt is taken wherever it lies
+  // beside the grid (a channel may have migrated out through a side margin), with its elevations
+  // and its ends on the grid's edge whatever the margins, as replaceCenterlineFromFile takes a
+  // course otherwise. Each node's erodibility comes back with its record in simu.dat, whole profile
+  // included; emap.txt, which holds only the profiles' top values, is written for the host and not
+  // read. An empty directory names no folder: the last message "Cannot load simulation from folder
+  // : no folder name", false, nothing read or changed.
   virtual bool load(std::string const& directory) = 0;
   // Needs ready; catches (traced, the last message unchanged). Writes the simulation directory,
   // which must exist; false at the first file that fails, the later ones not written. Removes

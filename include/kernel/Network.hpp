@@ -508,11 +508,12 @@ public:
   // that the install meets once the current channel is given up (its abandonment changes the
   // ground the completions walk; the new channel's cut lays a deposit beyond a pillar's bounds)
   // is thrown on too, everything put back (install_channel). False silently without a domain.
-  // restoring: a snapshot's own channel, taken wherever it lies (a channel may have migrated out
-  // through a side margin): no course is refused for lying beyond a border line or beside the
-  // grid, and its ends are checked as with margins of no cell, for the run that saved it may have
-  // had such margins whatever its parameters say now (CHNL_WIDTH changed later leaves the margins
-  // as they were): an end on the grid's edge is off the domain, one further in is inside.
+  // restoring: a snapshot's own channel, taken wherever it lies beside the grid (a channel may have
+  // migrated out through a side margin): it is not refused for lying beside the grid (one wholly
+  // beyond a border line is, as any course), and its ends are checked as with margins of no cell,
+  // for the run that saved it may have had such margins whatever its parameters say now (CHNL_WIDTH
+  // changed later leaves the margins as they were): an end on the grid's edge is off the domain,
+  // one further in is inside.
   bool load_centerline(Centerline const& centerline, bool keep_elevations,
                        bool restoring = false);
   // The refusal of load_centerline for centerline on a domain of that grid (lags, counts, location
@@ -1079,13 +1080,13 @@ protected:
   // trimming of its ends would take its points one by one; give the centerline in the grid's
   // geographic frame; driven by <centerline_frame_keys>" ("past the downstream border line" at
   // the other end; L the plan length along the points, a and b the least and most distances).
-  // Then, of a course that lies every one beside the grid, beyond the outer edge of one side
-  // margin (span_beside_grid): "...: the centerline lies <a>[ to <b>] m left of the flow, beyond
-  // the outer edge of the side margin, beside the grid, where the channel would lay nothing on
-  // it; give the centerline in the grid's geographic frame; driven by <centerline_frame_keys>"
-  // ("right of the flow" on the other side). A course partly in a margin, on the grid or across
-  // it is no such course.
-  std::string course_beyond_border(std::vector<Point3D> const& points) const;
+  // Then, with beside_too, of a course that lies every one beside the grid, beyond the outer edge
+  // of one side margin (span_beside_grid): "...: the centerline lies <a>[ to <b>] m left of the
+  // flow, beyond the outer edge of the side margin, beside the grid, where the channel would lay
+  // nothing on it; give the centerline in the grid's geographic frame; driven by
+  // <centerline_frame_keys>" ("right of the flow" on the other side). A course partly in a margin,
+  // on the grid or across it is no such course.
+  std::string course_beyond_border(std::vector<Point3D> const& points, bool beside_too) const;
   // What channel_just_created would make of a channel laid from points (m, relative), tried on
   // a channel of its own before the current one changes: the set-up, the follow-up's restarts,
   // the meander cutoffs (their loops deleted, nothing laid), the flow and the velocity

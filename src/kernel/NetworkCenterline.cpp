@@ -128,8 +128,8 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
   // side margin, where it would lay nothing. A course its set-up refuses (one of no length,
   // loops that its cutoffs would take whole) is refused too, before the current channel is given
   // up: either limit goes on to the caller, nothing changed. A snapshot's channel is its own,
-  // wherever it went.
-  const std::string beyond = restoring ? std::string() : course_beyond_border(points);
+  // wherever it went beside the grid.
+  const std::string beyond = course_beyond_border(points, !restoring);
   if (!beyond.empty()) throw RecordLimit(beyond);
   const std::string short_course = course_refusal(points);
   if (!short_course.empty()) throw RecordLimit(short_course);
@@ -138,13 +138,15 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
   return true;
 }
 
-std::string Network::course_beyond_border(std::vector<Point3D> const& points) const
+std::string Network::course_beyond_border(std::vector<Point3D> const& points,
+                                          bool beside_too) const
 {
   std::vector<Point2D> plan(points.begin(), points.end());
   const BorderSpan past = span_past_border(plan);
   // Beyond a side, the channel would be taken and migrate off the grid, laying nothing on it
   // until an avulsion brings it back, its floods spreading over the whole span between.
-  const BorderSpan beside = past.side == nullptr ? span_beside_grid(plan) : past;
+  const BorderSpan beside =
+      past.side != nullptr || !beside_too ? past : span_beside_grid(plan);
   if (beside.side == nullptr) return std::string();
   double length = 0;
   for (std::size_t k = 1; k < plan.size(); ++k) length += plan[k - 1].distance(plan[k]);
