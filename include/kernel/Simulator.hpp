@@ -668,15 +668,15 @@ protected:
   // name ("to read " and a file name), kept as pointers so that naming it allocates nothing
   // before the guard runs; both must outlive the guarded call. Empty without lead and name.
   struct Subject {
-    Subject() = default;
-    Subject(std::string const& text) : name(&text) {}  // NOLINT: a text is a subject
+    Subject() : lead(""), name(nullptr) {}
+    Subject(std::string const& text) : lead(""), name(&text) {}  // NOLINT: a text is a subject
     Subject(char const* lead_text, std::string const& name_text)
       : lead(lead_text), name(&name_text)
     {
     }
     std::string text() const { return std::string(lead) + (name != nullptr ? *name : ""); }
-    char const* lead = "";
-    std::string const* name = nullptr;
+    char const* lead;
+    std::string const* name;
   };
 
   // Runs body under the exception guard of the operations that change the simulation: a text
