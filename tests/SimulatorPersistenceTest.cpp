@@ -1886,6 +1886,9 @@ TEST(SimulatorPersistence, ASnapshotsChannelBesideTheGridLoads)
   Centerline loaded;
   ASSERT_TRUE(b->getCenterline(loaded));
   EXPECT_EQ(centerline_nodes(loaded), centerline_nodes(moved));
+  // The run goes on from there.
+  EXPECT_EQ(b->launch(5), STE_NO_ERROR) << b->getLastMessage();
+  EXPECT_NE(b->getChannel(), nullptr);
 }
 
 TEST(SimulatorPersistence, ADirectorySavedWithoutAChannelAfterOneWithLoadsWithoutIt)

@@ -1129,6 +1129,13 @@ protected:
   // the flow's left, (−s, c), points to) or "right of the flow", least and most their distances
   // to that side across the flow (m, > 0); side null otherwise.
   BorderSpan span_beside_grid(std::vector<Point2D> const& points) const;
+  // Where plan positions lie against two lines across d (a unit vector) through low and high
+  // (high further along d): when all of them lie short of the line through low, side below and
+  // their distances (low − p)·d; when all lie past the line through high, side above and
+  // (p − high)·d; side null otherwise.
+  static BorderSpan span_beyond(std::vector<Point2D> const& points, Point2D const& d,
+                                Point2D const& low, Point2D const& high, char const* below,
+                                char const* above);
 
 public:
   // The end a completion extends and the words of its messages (NetworkFollowUp.cpp).

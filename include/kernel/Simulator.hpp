@@ -674,6 +674,7 @@ protected:
       : lead(lead_text), name(&name_text)
     {
     }
+    bool empty() const { return *lead == '\0' && (name == nullptr || name->empty()); }
     std::string text() const { return std::string(lead) + (name != nullptr ? *name : ""); }
     char const* lead;
     std::string const* name;

@@ -34,17 +34,23 @@ void trace_continuation(iTracer const* tracer, std::string const& text);
 // Whether tracer is given and admits level.
 bool trace_admits(iTracer const* tracer, TraceLevel level);
 
-// trace_message with the text made of parts written one after the other on a fresh stream (its
-// default format); the text is composed only when tracer admits level. A stream that could not
-// take a part (its buffer's allocation failed, which a stream only records) throws
-// std::bad_alloc, as trace_message does when the line cannot be made: a line is never traced cut
-// short.
+// The parts written one after the other on a fresh stream (its default format). A stream that
+// could not take a part (its buffer's allocation failed, which a stream only records) throws
+// std::bad_alloc, as a string does: a text is never made cut short.
+template <class... Parts>
+std::string message_text(Parts const&... parts)
+{
+  std::ostringstream text;
+  (text << ... << parts);
+  if (!text) throw std::bad_alloc();
+  return text.str();
+}
+
+// trace_message with the text message_text(parts...); the text is composed only when tracer
+// admits level.
 template <class... Parts>
 void trace_parts(iTracer const* tracer, TraceLevel level, Parts const&... parts)
 {
   if (!trace_admits(tracer, level)) return;
-  std::ostringstream text;
-  (text << ... << parts);
-  if (!text) throw std::bad_alloc();
-  trace_message(tracer, level, text.str());
+  trace_message(tracer, level, message_text(parts...));
 }

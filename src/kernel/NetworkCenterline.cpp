@@ -97,9 +97,9 @@ bool Network::load_centerline(Centerline const& centerline, bool keep_elevations
   compute_pseudo_topo();
   // A snapshot's channel may end on the grid's edge whatever the margins are now: the run that
   // saved it may have had margins of no cell (a later CHNL_WIDTH leaves the margins as they were).
-  const std::string refusal =
-      restoring ? centerline_refusal(centerline, d, 0, 0, keep_elevations)
-                : centerline_refusal(centerline, d, d.margin_x(), d.margin_y(), keep_elevations);
+  const double mx = restoring ? 0 : d.margin_x();
+  const double my = restoring ? 0 : d.margin_y();
+  const std::string refusal = centerline_refusal(centerline, d, mx, my, keep_elevations);
   if (!refusal.empty()) {
     trace_message(_tracer, TL_ERROR, refusal);
     return false;
@@ -145,21 +145,20 @@ std::string Network::course_beyond_border(std::vector<Point3D> const& points,
   const BorderSpan past = span_past_border(plan);
   // Beyond a side, the channel would be taken and migrate off the grid, laying nothing on it
   // until an avulsion brings it back, its floods spreading over the whole span between.
-  const BorderSpan beside =
-      past.side != nullptr || !beside_too ? past : span_beside_grid(plan);
-  if (beside.side == nullptr) return std::string();
+  const BorderSpan span = past.side != nullptr || !beside_too ? past : span_beside_grid(plan);
+  if (span.side == nullptr) return std::string();
   double length = 0;
   for (std::size_t k = 1; k < plan.size(); ++k) length += plan[k - 1].distance(plan[k]);
   std::ostringstream text;
   text << "channel course at iteration " << _iteration << ": " << points.size()
        << " points over " << real_with_digits(length)
-       << " m: the centerline lies " << real_with_digits(beside.least);
-  if (beside.most > beside.least) text << " to " << real_with_digits(beside.most);
+       << " m: the centerline lies " << real_with_digits(span.least);
+  if (span.most > span.least) text << " to " << real_with_digits(span.most);
   if (past.side != nullptr)
     text << " m " << past.side << " border line, whose trimming of its ends would take its "
          << "points one by one";
   else
-    text << " m " << beside.side << ", beyond the outer edge of the side margin, beside the "
+    text << " m " << span.side << ", beyond the outer edge of the side margin, beside the "
          << "grid, where the channel would lay nothing on it";
   text << "; give the centerline in the grid's geographic frame; driven by "
        << centerline_frame_keys(_params);
@@ -168,27 +167,14 @@ std::string Network::course_beyond_border(std::vector<Point3D> const& points,
 
 Network::BorderSpan Network::span_beside_grid(std::vector<Point2D> const& points) const
 {
-  // Across the flow n = (−s, c), the flow's left: the two long sides at a = A·n and b = B·n (A
-  // and B on lines A and B); t = p·n above the larger lies beyond the left side, below the
-  // smaller beyond the right one.
-  if (points.empty()) return BorderSpan{nullptr, 0, 0};
+  // Across the flow, n = (−s, c), the flow's left: the long sides through lines A and B (the box's
+  // corners 0 and 1), the one further along n on the left.
   const Point2D n(-_domain->sin_flow(), _domain->cos_flow());
-  const double a = _domain->box_corners()[0].scalar(n);
-  const double b = _domain->box_corners()[1].scalar(n);
-  const double high = std::max(a, b);
-  const double low = std::min(a, b);
-  BorderSpan left{"left of the flow", QV_MAX_REAL_VALUE, 0};
-  BorderSpan right{"right of the flow", QV_MAX_REAL_VALUE, 0};
-  for (Point2D const& p : points) {
-    const double t = p.scalar(n);
-    left.least = std::min(left.least, t - high);
-    left.most = std::max(left.most, t - high);
-    right.least = std::min(right.least, low - t);
-    right.most = std::max(right.most, low - t);
-  }
-  if (left.least > 0) return left;
-  if (right.least > 0) return right;
-  return BorderSpan{nullptr, 0, 0};
+  Point2D const& a = _domain->box_corners()[0];
+  Point2D const& b = _domain->box_corners()[1];
+  const bool a_left = a.scalar(n) > b.scalar(n);
+  return span_beyond(points, n, a_left ? b : a, a_left ? a : b, "right of the flow",
+                     "left of the flow");
 }
 
 std::string Network::course_refusal(std::vector<Point3D> const& points)

@@ -159,22 +159,30 @@ Network::BorderSpan Network::span_past_border() const
 
 Network::BorderSpan Network::span_past_border(std::vector<Point2D> const& points) const
 {
-  // Along the flow d: a = (upstream corner − p)·d, above 0 upstream of the upstream border line;
-  // b = (p − downstream corner)·d, above 0 past the downstream one.
-  const Point2D d(_domain->cos_flow(), _domain->sin_flow());
-  BorderSpan upstream{"upstream of the upstream", QV_MAX_REAL_VALUE, 0};
-  BorderSpan downstream{"past the downstream", QV_MAX_REAL_VALUE, 0};
+  return span_beyond(points, Point2D(_domain->cos_flow(), _domain->sin_flow()),
+                     _domain->up_margin_corner(), _domain->down_margin_corner(),
+                     "upstream of the upstream", "past the downstream");
+}
+
+Network::BorderSpan Network::span_beyond(std::vector<Point2D> const& points, Point2D const& d,
+                                         Point2D const& low, Point2D const& high,
+                                         char const* below, char const* above)
+{
+  // Along d: a = (low − p)·d, above 0 short of the line through low; b = (p − high)·d, above 0
+  // past the line through high.
+  BorderSpan short_of{below, QV_MAX_REAL_VALUE, 0};
+  BorderSpan past{above, QV_MAX_REAL_VALUE, 0};
   if (points.empty()) return BorderSpan{nullptr, 0, 0};
   for (Point2D const& p : points) {
-    const double a = (_domain->up_margin_corner() - p).scalar(d);
-    const double b = (p - _domain->down_margin_corner()).scalar(d);
-    upstream.least = std::min(upstream.least, a);
-    upstream.most = std::max(upstream.most, a);
-    downstream.least = std::min(downstream.least, b);
-    downstream.most = std::max(downstream.most, b);
+    const double a = (low - p).scalar(d);
+    const double b = (p - high).scalar(d);
+    short_of.least = std::min(short_of.least, a);
+    short_of.most = std::max(short_of.most, a);
+    past.least = std::min(past.least, b);
+    past.most = std::max(past.most, b);
   }
-  if (upstream.least > 0) return upstream;
-  if (downstream.least > 0) return downstream;
+  if (short_of.least > 0) return short_of;
+  if (past.least > 0) return past;
   return BorderSpan{nullptr, 0, 0};
 }
 

@@ -259,8 +259,7 @@ std::string Simulator::memory_text(Subject const& subject, char const* what) con
   // The figures first, the reserve given back before anything else is made.
   const std::string limit = MemoryShortage::limit_clause();
   std::string text = "Not enough memory";
-  if (*subject.lead != '\0' || (subject.name != nullptr && !subject.name->empty()))
-    text += " " + subject.text();
+  if (!subject.empty()) text += " " + subject.text();
   text += std::string(" (") + what + ")";
   if (!_doing.empty()) text += " " + _doing;
   if (ready(false)) text += " at iteration " + std::to_string(getAge());

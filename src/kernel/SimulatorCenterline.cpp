@@ -6,8 +6,6 @@
 // from the domain's relative frame.
 #include "Simulator.hpp"
 
-#include <new>
-#include <sstream>
 
 #include "AddPlug.hpp"
 #include "Centerline.hpp"
@@ -100,11 +98,7 @@ bool Simulator::replaceCenterline(Centerline const& centerline, bool keep_elevat
 bool Simulator::replaceCenterlineFromPoint(Point2D const& point, bool increment_age)
 {
   return replace_input("replaceCenterlineFromPoint", [&] {
-    std::ostringstream text;
-    text << "Load centerline from point {" << point << "}";
-    // A stream only records a failed allocation: the line is not traced cut short.
-    if (!text) throw std::bad_alloc();
-    action(text.str());
+    action(message_text("Load centerline from point {", point, "}"));
     if (!_network->load_centerline(point)) return refuse("Cannot replace centerline");
     count_replacement(increment_age);
     return true;

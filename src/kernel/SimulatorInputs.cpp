@@ -36,15 +36,6 @@
 
 namespace {
 
-// The parts written one after the other on a fresh stream (its default format).
-template <class... Parts>
-std::string text_of(Parts const&... parts)
-{
-  std::ostringstream text;
-  (text << ... << parts);
-  return text.str();
-}
-
 // The upper-limit file load says "Look" with a capital L, unlike every other operation.
 const std::string upper_limit_exception_message =
     "Exception thrown: Look at message window for more details";
@@ -162,7 +153,7 @@ bool Simulator::replaceTopo(Topo const& surface, SurfMode mode, FillingFacies fa
 bool Simulator::replace_topo_body(Topo const& surface, SurfMode mode, FillingFacies facies,
                                   bool increment_age)
 {
-  action(text_of(mode == SURF_EROD_UP ? "Erode up to given surface (mean="
+  action(message_text(mode == SURF_EROD_UP ? "Erode up to given surface (mean="
                                       : "Replace topography (mean=",
                  surface.get_mean(), ")"));
   return reshape_topography(surface, mode, facies, increment_age, true,
@@ -173,7 +164,7 @@ bool Simulator::replaceTopoFromCst(double z, SurfMode mode, FillingFacies facies
                                    bool increment_age)
 {
   return replace_input("replaceTopoFromCst", [&] {
-    action(text_of(mode == SURF_EROD_UP ? "Erode up to constant surface (val="
+    action(message_text(mode == SURF_EROD_UP ? "Erode up to constant surface (val="
                                         : "Replace topography by constant one (val=",
                    z, ")"));
     const Topo surface(_domain->getGrid(), z);
@@ -194,7 +185,7 @@ bool Simulator::replaceFacies(FillingFacies facies, bool increment_age)
 bool Simulator::eraseFacies(double z, bool increment_age)
 {
   return replace_input("eraseFacies", [&] {
-    action(text_of("Erase deposits up to elevation ", z));
+    action(message_text("Erase deposits up to elevation ", z));
     const Topo surface(_domain->getGrid(), z);
     const bool erased = _domain->load_topo(surface, SURF_EROD_UP, _network->iteration(),
                                            FILL_UNDEFINED, _input_keys);
@@ -206,7 +197,7 @@ bool Simulator::eraseFacies(double z, bool increment_age)
 bool Simulator::eraseFaciesFake(double z)
 {
   return replace_input("eraseFaciesFake", [&] {
-    action(text_of("(Fake) erase deposits up to elevation ", z));
+    action(message_text("(Fake) erase deposits up to elevation ", z));
     _domain->forget_remaining();
     return true;
   });
@@ -242,7 +233,7 @@ bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_to
     const long long nx = _domain->getNbNodeX() + 2 * mx;
     const long long ny = _domain->getNbNodeY() + 2 * my;
     const std::string refusal =
-        text_of("Cannot extrapolate topography over ", margins, " margin(s)");
+        message_text("Cannot extrapolate topography over ", margins, " margin(s)");
     // A negative count, margins not set yet or a grid beyond what a domain may hold would build
     // an empty or an enormous grid: refused before anything is made.
     if (margins < 0 || !_domain->margins_set() || nx > QV_MAX_NB_NODES ||
@@ -256,7 +247,7 @@ bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_to
                           (true_topo ? 0.0
                                      : static_cast<double>(_domain->getNbNodeX()) *
                                            static_cast<double>(_domain->getNbNodeY())));
-    const std::string grid = text_of("for the extended grid of ", nx, " x ", ny, " nodes");
+    const std::string grid = message_text("for the extended grid of ", nx, " x ", ny, " nodes");
     const std::uint64_t room = _domain->readout_room();
     if (bytes > static_cast<double>(room)) {
       const auto figures = SystemMemory::in_units_apart(bytes, static_cast<double>(room));
@@ -265,7 +256,7 @@ bool Simulator::saveExtraTopo(std::string const& file, int margins, bool true_to
                     " the memory budget leaves (" + _domain->memory_budget().origin() +
                     ", less the piles' units)");
     }
-    action(text_of("Save extrapolated ", true_topo ? "true" : "modified", " topography with ",
+    action(message_text("Save extrapolated ", true_topo ? "true" : "modified", " topography with ",
                    margins, " margin(s)"));
     try {
       return write_extra_topo(file, true_topo, mx, my, nx, ny);
@@ -329,7 +320,7 @@ bool Simulator::loadEMapFromFile(std::string const& file, bool convert)
 bool Simulator::loadEMap(EMap const& map, bool convert)
 {
   return replace_input("loadEMap", [&] {
-    action(text_of("Load erodibility map (mean=", map.get_mean(), ")"));
+    action(message_text("Load erodibility map (mean=", map.get_mean(), ")"));
     if (!convert) return _domain->load_emap(map) || refuse("Cannot load erodibility map");
     // The caller's map stays as it was given: a copy is converted.
     EMap converted(map);
@@ -343,7 +334,7 @@ bool Simulator::loadEMap(EMap const& map, bool convert)
 bool Simulator::loadEMapFromCst(double value)
 {
   return replace_input("loadEMapFromCst", [&] {
-    action(text_of("Load erodibility map (val=", value, ")"));
+    action(message_text("Load erodibility map (val=", value, ")"));
     const EMap map(_domain->getGrid(), value);
     return _domain->load_emap(map) || refuse("Cannot load constant erodibility map");
   });
@@ -399,7 +390,7 @@ bool Simulator::loadUpperLimitFromFile(std::string const& file, ZulType type)
 bool Simulator::loadUpperLimit(Topo const& surface, ZulType type)
 {
   return replace_input("loadUpperLimit", [&] {
-    action(text_of("Load upper limit (mean=", surface.get_mean(), ")"));
+    action(message_text("Load upper limit (mean=", surface.get_mean(), ")"));
     return apply_upper_limit(surface, type, "Cannot load upper limit", "the upper limit surface");
   });
 }
@@ -407,12 +398,12 @@ bool Simulator::loadUpperLimit(Topo const& surface, ZulType type)
 bool Simulator::loadUpperLimitFromCst(double z, ZulType type)
 {
   return replace_input("loadUpperLimitFromCst", [&] {
-    action(text_of("Load upper limit (val=", z, ")"));
+    action(message_text("Load upper limit (val=", z, ")"));
     // 1e30 and above (and NaN) are no elevation: every node would be undefined and the domain
     // would refuse the surface without saying why. The reason is the last message too, for the
     // host that reports it.
     if (!(z < QV_UNKNOWN_REAL_VALUE)) {
-      fail(text_of("Cannot load constant upper limit: elevation ", z, " m is not below ",
+      fail(message_text("Cannot load constant upper limit: elevation ", z, " m is not below ",
                    QV_UNKNOWN_REAL_VALUE, " m, the undefined value"));
       return false;
     }
@@ -462,7 +453,7 @@ bool Simulator::loadTectoMapFromFile(std::string const& file)
 bool Simulator::loadTectoMap(TectoMap const& map)
 {
   return replace_input("loadTectoMap", [&] {
-    action(text_of("Load tectonic deformation map (mean=", map.get_mean(), ")"));
+    action(message_text("Load tectonic deformation map (mean=", map.get_mean(), ")"));
     if (!_domain->load_tecto(map, _input_keys))
       return refuse("Cannot load tectonic deformation map");
     _tecto_map_loaded = true;
